@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace rtl {
+
+// Base of every failure the system raises. The class name is what scripts see as
+// ExceptionClassName; the message is the user-visible text as it stands.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(const QString& message, const QString& className = QStringLiteral("Exception"));
+
+    const QString& message() const { return FMessage; }
+    const QString& className() const { return FClassName; }
+    const char* what() const noexcept override { return FUtf8.c_str(); }
+
+private:
+    QString FMessage;
+    QString FClassName;
+    std::string FUtf8;
+};
+
+// A text that does not convert to the wanted type (numbers, dates, enumeration names).
+class EConvertError : public Exception
+{
+public:
+    explicit EConvertError(const QString& message) : Exception(message, QStringLiteral("EConvertError")) {}
+};
+
+// An index outside a list's bounds.
+class EListError : public Exception
+{
+public:
+    explicit EListError(const QString& message) : Exception(message, QStringLiteral("EListError")) {}
+};
+
+// A file that cannot be opened, read or written.
+class EFileError : public Exception
+{
+public:
+    explicit EFileError(const QString& message) : Exception(message, QStringLiteral("EFOpenError")) {}
+};
+
+} // namespace rtl

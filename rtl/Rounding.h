@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace rtl {
+
+// Rounds halves to the even neighbour (2.5 -> 2, 3.5 -> 4), the rule every "round" of the
+// system follows; relies on the default floating-point rounding mode.
+inline double roundHalfEven(double value) { return std::nearbyint(value); }
+
+// The same, as an integer; the caller keeps the value inside the 64-bit range.
+inline int64_t roundToInt64(double value) { return static_cast<int64_t>(std::nearbyint(value)); }
+
+} // namespace rtl

@@ -47,3 +47,18 @@ TEST(CodePage, Windows1252RoundTrip)
     EXPECT_EQ(rtl::stringToAnsi(text), bytes);
     EXPECT_EQ(rtl::stringToAnsi(QStringLiteral("\u4e2d")), QByteArray("?"));
 }
+
+#include "rtl/TempFile.h"
+
+#include <QFile>
+
+TEST(TempFile, EachCallCreatesANewEmptyFile)
+{
+    const QString a = rtl::createTempFile();
+    const QString b = rtl::createTempFile();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(QFile(a).size(), 0);
+    QFile::remove(a);
+    QFile::remove(b);
+}

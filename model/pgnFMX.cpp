@@ -1,0 +1,211 @@
+#include "model/pgnFMX.h"
+
+#include <QClipboard>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+// Pixels of a font of Size points at PixelsPerInch: the product is formed in double and rounded
+// once to a 32-bit float, so the result is the float nearest the exact value.
+float pointsToPixels(float Size, float PixelsPerInch)
+{
+    return static_cast<float>(static_cast<double>(Size) * PixelsPerInch / 72.0);
+}
+
+} // namespace
+
+TpgnFont::TpgnFont()
+    : FName(QStringLiteral("Arial")), FSize(10.0f), FPixelsPerInch(pgnScreenPixelsPerInch), FColor(0xFF000000)
+{}
+
+void TpgnFont::DoChange()
+{
+    if (FOnChange)
+        FOnChange(this);
+}
+
+void TpgnFont::Assign(const TpgnFont& Source)
+{
+    FName = Source.FName;
+    FSize = Source.FSize;
+    FStyle = Source.FStyle;
+    FColor = Source.FColor;
+    DoChange();
+}
+
+void TpgnFont::SetName(const QString& Value)
+{
+    if (FName == Value)
+        return;
+    FName = Value;
+    DoChange();
+}
+
+void TpgnFont::SetSize(float Value)
+{
+    if (FSize == Value)
+        return;
+    FSize = Value;
+    DoChange();
+}
+
+void TpgnFont::SetStyle(TFontStyles Value)
+{
+    if (FStyle == Value)
+        return;
+    FStyle = Value;
+    DoChange();
+}
+
+void TpgnFont::SetColor(TAlphaColor Value)
+{
+    if (FColor == Value)
+        return;
+    FColor = Value;
+    DoChange();
+}
+
+float TpgnFont::Height() const
+{
+    return -pointsToPixels(FSize, FPixelsPerInch);
+}
+
+void TpgnFont::SetHeight(float Value)
+{
+    SetSize(static_cast<float>(-static_cast<double>(Value) * 72.0 / FPixelsPerInch));
+}
+
+float TpgnFont::GetHeight(const QPainter*) const
+{
+    return pointsToPixels(FSize, FPixelsPerInch);
+}
+
+namespace {
+
+void applyStyle(QFont& Font, TFontStyles Style)
+{
+    Font.setBold(Style.contains(fsBold));
+    Font.setItalic(Style.contains(fsItalic));
+    Font.setUnderline(Style.contains(fsUnderline));
+    Font.setStrikeOut(Style.contains(fsStrikeOut));
+}
+
+} // namespace
+
+void TpgnFont::AssignToFont(QFont& Font) const
+{
+    Font.setFamily(FName);
+    // Qt refuses (with a warning) sizes that are not positive; such a font keeps its size.
+    if (FSize > 0)
+        Font.setPointSizeF(FSize);
+    applyStyle(Font, FStyle);
+}
+
+void TpgnFont::AssignToCanvas(QPainter& Canvas) const
+{
+    QFont font = Canvas.font();
+    font.setFamily(FName);
+    // Qt fonts take whole pixel sizes only; a point size at the device's resolution keeps the
+    // fraction (13.333... pixels for 10 points at 96 pixels per inch).
+    const double pixels = pointsToPixels(FSize, FPixelsPerInch);
+    const QPaintDevice* device = Canvas.device();
+    const int dpi = device != nullptr && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    if (pixels > 0)
+        font.setPointSizeF(pixels * 72.0 / dpi);
+    applyStyle(font, FStyle);
+    Canvas.setFont(font);
+
+    // Text is drawn in the fill colour. Qt draws text with the pen, so both the brush (fills) and
+    // the pen's colour take it; a painter without a pen would draw no text at all.
+    const QColor color = QColor::fromRgba(FColor);
+    Canvas.setBrush(color);
+    QPen pen = Canvas.pen();
+    if (pen.style() == Qt::NoPen)
+        pen.setStyle(Qt::SolidLine);
+    pen.setColor(color);
+    Canvas.setPen(pen);
+}
+
+void FillFontsList(rtl::StringList& List)
+{
+    rtl::StringList names;
+    names.SetSorted(true);
+    names.SetDuplicates(rtl::dupIgnore);
+    // Qt's font database needs a GUI application; without one the families cannot be had.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        for (const QString& family : QFontDatabase::families())
+            names.Add(family);
+    }
+
+    List.Clear();
+    if (names.Count() == 0)
+        List.Add(QStringLiteral("Unable to retrieve fonts"));
+    else
+        List.AddStrings(names);
+}
+
+namespace {
+
+QClipboard* clipboard()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return nullptr;
+    return QGuiApplication::clipboard();
+}
+
+} // namespace
+
+void SetClipboard(const QString& Text)
+{
+    if (QClipboard* c = clipboard())
+        c->setText(Text);
+}
+
+QString GetClipboard()
+{
+    if (QClipboard* c = clipboard())
+        return c->text();
+    return QString();
+}
+
+QString GetShortHint(const QString& Hint)
+{
+    const qsizetype i = Hint.indexOf(QLatin1Char('|'));
+    return i < 0 ? Hint : Hint.left(i);
+}
+
+QString GetLongHint(const QString& Hint)
+{
+    const qsizetype i = Hint.indexOf(QLatin1Char('|'));
+    return i < 0 ? Hint : Hint.mid(i + 1);
+}
+
+QTransform CreateRotationMatrix(float Angle)
+{
+    const float c = static_cast<float>(std::cos(static_cast<double>(Angle)));
+    const float s = static_cast<float>(std::sin(static_cast<double>(Angle)));
+    return QTransform(c, s, 0, -s, c, 0, 0, 0, 1);
+}
+
+QTransform CreateTranslateMatrix(float DX, float DY)
+{
+    return QTransform(1, 0, 0, 0, 1, 0, DX, DY, 1);
+}
+
+QWidget* GetComponentForm(const QObject* Control)
+{
+    for (QObject* p = Control != nullptr ? Control->parent() : nullptr; p != nullptr; p = p->parent()) {
+        QWidget* w = qobject_cast<QWidget*>(p);
+        if (w != nullptr && w->isWindow())
+            return w;
+    }
+    return nullptr;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "rtl/StringList.h"
+
+#include <QString>
+#include <QTransform>
+#include <QtGlobal>
+
+#include <functional>
+#include <initializer_list>
+
+class QFont;
+class QObject;
+class QPainter;
+class QWidget;
+
+// An ARGB colour, alpha in the top byte: 0xFF000000 is opaque black.
+using TAlphaColor = quint32;
+
+enum TFontStyle
+{
+    fsBold,
+    fsItalic,
+    fsUnderline,
+    fsStrikeOut
+};
+
+// A set of font styles: one bit per TFontStyle ordinal (bold 1, italic 2, underline 4, strike-out 8).
+class TFontStyles
+{
+public:
+    constexpr TFontStyles() = default;
+    constexpr TFontStyles(std::initializer_list<TFontStyle> styles)
+    {
+        for (TFontStyle s : styles)
+            FBits |= bit(s);
+    }
+    static constexpr TFontStyles fromBits(quint32 bits)
+    {
+        TFontStyles r;
+        r.FBits = bits & 0xF;
+        return r;
+    }
+
+    constexpr quint32 bits() const { return FBits; }
+    constexpr bool contains(TFontStyle s) const { return (FBits & bit(s)) != 0; }
+    constexpr bool empty() const { return FBits == 0; }
+    constexpr void include(TFontStyle s) { FBits |= bit(s); }
+    constexpr void exclude(TFontStyle s) { FBits &= ~bit(s); }
+    friend constexpr bool operator==(TFontStyles a, TFontStyles b) = default;
+
+private:
+    static constexpr quint32 bit(TFontStyle s) { return 1u << static_cast<unsigned>(s); }
+    quint32 FBits = 0;
+};
+
+// The report font: the font of every report object and style. Size is in points; the height in
+// pixels follows from PixelsPerInch (Height = -Size * PixelsPerInch / 72) and is what templates
+// store. Sizes, heights and resolutions are 32-bit floats and compare exactly, so a value read
+// back from a file compares equal to the one written.
+class TpgnFont
+{
+public:
+    using TNotifyEvent = std::function<void(TpgnFont* Sender)>;
+
+    TpgnFont();
+    virtual ~TpgnFont() = default;
+    TpgnFont(const TpgnFont&) = delete;
+    TpgnFont& operator=(const TpgnFont&) = delete;
+
+    // Copies Name, Size, Style and Color (PixelsPerInch stays) and raises the change event once.
+    void Assign(const TpgnFont& Source);
+    // Family, point size and style into a Qt font; the colour is not part of a Qt font.
+    void AssignToFont(QFont& Font) const;
+    // Gives a painter the font (pixel size Size * PixelsPerInch / 72) and the text colour.
+    void AssignToCanvas(QPainter& Canvas) const;
+    // The font's height in pixels, positive.
+    float GetHeight(const QPainter* Canvas = nullptr) const;
+
+    const QString& Name() const { return FName; }
+    void SetName(const QString& Value);
+    float Size() const { return FSize; }
+    void SetSize(float Value);
+    float PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(float Value) { FPixelsPerInch = Value; }
+    TFontStyles Style() const { return FStyle; }
+    void SetStyle(TFontStyles Value);
+    TAlphaColor Color() const { return FColor; }
+    void SetColor(TAlphaColor Value);
+    float Height() const;
+    void SetHeight(float Value);
+
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+protected:
+    virtual void DoChange();
+
+private:
+    QString FName;
+    float FSize;
+    float FPixelsPerInch;
+    TFontStyles FStyle;
+    TAlphaColor FColor;
+    TNotifyEvent FOnChange;
+};
+
+// The screen resolution the library lays reports out at.
+inline constexpr float pgnScreenPixelsPerInch = 96.0f;
+
+// Fills List with the installed font families, sorted (case-insensitive) and each once; when the
+// families cannot be had, List holds the one line "Unable to retrieve fonts".
+void FillFontsList(rtl::StringList& List);
+
+// Plain text on the system clipboard; without a GUI application nothing is stored and the text read
+// is empty.
+void SetClipboard(const QString& Text);
+QString GetClipboard();
+
+// A hint "short|long": the text before the first '|' and the text after it; without '|' both are
+// the whole hint.
+QString GetShortHint(const QString& Hint);
+QString GetLongHint(const QString& Hint);
+
+// Row-vector matrices (a point is transformed as p * M, translation in the third row); the cells
+// are 32-bit floats widened into QTransform.
+QTransform CreateRotationMatrix(float Angle);
+QTransform CreateTranslateMatrix(float DX, float DY);
+
+// The window that holds a widget: the first of its parents that is a window; nullptr when none.
+QWidget* GetComponentForm(const QObject* Control);

@@ -1,0 +1,317 @@
+#include "model/pgnFMX.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A font that counts its change events.
+struct CountingFont
+{
+    TpgnFont Font;
+    int Changes = 0;
+    TpgnFont* LastSender = nullptr;
+
+    CountingFont()
+    {
+        Font.SetOnChange([this](TpgnFont* Sender) {
+            ++Changes;
+            LastSender = Sender;
+        });
+    }
+};
+
+} // namespace
+
+TEST(FontTest, DefaultsAndDefaultHeight)
+{
+    TpgnFont f;
+    EXPECT_EQ(f.Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(f.Size(), 10.0f);
+    EXPECT_EQ(f.PixelsPerInch(), 96.0f);
+    EXPECT_TRUE(f.Style().empty());
+    EXPECT_EQ(f.Color(), 0xFF000000u);
+    // -10 * 96 / 72 as the nearest 32-bit float.
+    EXPECT_EQ(f.Height(), -40.0f / 3.0f);
+    EXPECT_EQ(static_cast<double>(f.Height()), -13.333333015441895);
+    EXPECT_EQ(f.GetHeight(), 40.0f / 3.0f);
+}
+
+TEST(FontTest, HeightSetsSizeThroughPixelsPerInch)
+{
+    CountingFont c;
+    c.Font.SetHeight(-16.0f);
+    EXPECT_EQ(c.Font.Size(), 12.0f);
+    EXPECT_EQ(c.Font.Height(), -16.0f);
+    EXPECT_EQ(c.Changes, 1);
+
+    // The height read back from a template sets the size through the resolution held at that time.
+    c.Font.SetPixelsPerInch(72.0f);
+    EXPECT_EQ(c.Changes, 1) << "PixelsPerInch raises no change event";
+    c.Font.SetHeight(-16.0f);
+    EXPECT_EQ(c.Font.Size(), 16.0f);
+    EXPECT_EQ(c.Changes, 2);
+}
+
+TEST(FontTest, HeightAndSizeRoundTripForTheUsualSizes)
+{
+    for (float size :
+         {8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 14.0f, 16.0f, 20.0f, 26.0f, 28.0f, 48.0f, 72.0f, 10.5f}) {
+        TpgnFont f;
+        f.SetSize(size);
+        const float height = f.Height();
+        f.SetSize(1.0f);
+        f.SetHeight(height);
+        EXPECT_EQ(f.Size(), size) << size;
+    }
+}
+
+TEST(FontTest, At72PixelsPerInchHeightIsMinusSize)
+{
+    TpgnFont f;
+    f.SetPixelsPerInch(72.0f);
+    for (float size : {10.0f, 7.3f, 12.5f, 0.1f, 100.0f}) {
+        f.SetSize(size);
+        EXPECT_EQ(f.Height(), -size) << size;
+        EXPECT_EQ(f.GetHeight(), size) << size;
+    }
+    f.SetHeight(-9.7f);
+    EXPECT_EQ(f.Size(), 9.7f);
+}
+
+TEST(FontTest, SettersRaiseChangeOnlyWhenTheValueDiffers)
+{
+    CountingFont c;
+    c.Font.SetSize(10.0f);
+    c.Font.SetName(QStringLiteral("Arial"));
+    c.Font.SetStyle({});
+    c.Font.SetColor(0xFF000000);
+    EXPECT_EQ(c.Changes, 0);
+
+    // Sizes compare exactly: the nearest float above 10 is a change.
+    c.Font.SetSize(std::nextafter(10.0f, 11.0f));
+    EXPECT_EQ(c.Changes, 1);
+    c.Font.SetName(QStringLiteral("arial"));
+    EXPECT_EQ(c.Changes, 2);
+    c.Font.SetStyle({fsBold});
+    EXPECT_EQ(c.Changes, 3);
+    c.Font.SetColor(0xFFFF0000);
+    EXPECT_EQ(c.Changes, 4);
+    EXPECT_EQ(c.LastSender, &c.Font);
+    c.Font.SetColor(0xFFFF0000);
+    c.Font.SetStyle({fsBold});
+    EXPECT_EQ(c.Changes, 4);
+}
+
+TEST(FontTest, AssignCopiesAllButPixelsPerInchAndRaisesOneChange)
+{
+    TpgnFont source;
+    source.SetName(QStringLiteral("DejaVu Sans"));
+    source.SetSize(14.5f);
+    source.SetStyle({fsItalic, fsStrikeOut});
+    source.SetColor(0x80112233);
+    source.SetPixelsPerInch(300.0f);
+
+    CountingFont c;
+    c.Font.SetPixelsPerInch(72.0f);
+    c.Font.Assign(source);
+    EXPECT_EQ(c.Changes, 1);
+    EXPECT_EQ(c.Font.Name(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(c.Font.Size(), 14.5f);
+    EXPECT_EQ(c.Font.Style(), TFontStyles({fsItalic, fsStrikeOut}));
+    EXPECT_EQ(c.Font.Color(), 0x80112233u);
+    EXPECT_EQ(c.Font.PixelsPerInch(), 72.0f);
+
+    // Once even when nothing differs.
+    c.Font.Assign(source);
+    EXPECT_EQ(c.Changes, 2);
+}
+
+TEST(FontTest, StyleBits)
+{
+    EXPECT_EQ(TFontStyles({fsBold}).bits(), 1u);
+    EXPECT_EQ(TFontStyles({fsItalic}).bits(), 2u);
+    EXPECT_EQ(TFontStyles({fsUnderline}).bits(), 4u);
+    EXPECT_EQ(TFontStyles({fsStrikeOut}).bits(), 8u);
+    EXPECT_EQ(TFontStyles({fsBold, fsStrikeOut}).bits(), 9u);
+    EXPECT_EQ(TFontStyles::fromBits(0xFF).bits(), 15u);
+}
+
+TEST(FontTest, AssignToFontCopiesFamilySizeAndStyle)
+{
+    struct Case
+    {
+        TFontStyles Style;
+        bool Bold, Italic, Underline, StrikeOut;
+    };
+    const Case cases[] = {
+        {{}, false, false, false, false},
+        {{fsBold}, true, false, false, false},
+        {{fsItalic, fsUnderline}, false, true, true, false},
+        {{fsBold, fsItalic, fsUnderline, fsStrikeOut}, true, true, true, true},
+    };
+    for (const Case& k : cases) {
+        TpgnFont f;
+        f.SetName(QStringLiteral("DejaVu Serif"));
+        f.SetSize(11.5f);
+        f.SetStyle(k.Style);
+        // Start from a font with every style set so that clearing is checked too.
+        QFont q(QStringLiteral("Other"), 30, QFont::Bold, true);
+        q.setUnderline(true);
+        q.setStrikeOut(true);
+        f.AssignToFont(q);
+        EXPECT_EQ(q.family(), QStringLiteral("DejaVu Serif"));
+        EXPECT_EQ(q.pointSizeF(), 11.5);
+        EXPECT_EQ(q.bold(), k.Bold) << k.Style.bits();
+        EXPECT_EQ(q.italic(), k.Italic) << k.Style.bits();
+        EXPECT_EQ(q.underline(), k.Underline) << k.Style.bits();
+        EXPECT_EQ(q.strikeOut(), k.StrikeOut) << k.Style.bits();
+    }
+}
+
+TEST(FontTest, AssignToFontKeepsSizeWhenNotPositive)
+{
+    TpgnFont f;
+    f.SetHeight(16.0f); // a positive height gives a negative size
+    ASSERT_EQ(f.Size(), -12.0f);
+    QFont q(QStringLiteral("Other"), 30);
+    f.AssignToFont(q);
+    EXPECT_EQ(q.pointSizeF(), 30.0);
+    EXPECT_EQ(q.family(), QStringLiteral("Arial"));
+}
+
+TEST(FontTest, AssignToCanvasSetsPixelSizeStyleAndTextColour)
+{
+    QImage image(120, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+
+    TpgnFont f;
+    f.SetName(QStringLiteral("DejaVu Sans"));
+    f.SetStyle({fsBold});
+    f.SetColor(0xFFFF0000);
+    f.AssignToCanvas(painter);
+
+    const double dpi = image.logicalDpiY();
+    EXPECT_NEAR(painter.font().pointSizeF() * dpi / 72.0, 40.0 / 3.0, 1e-6);
+    EXPECT_EQ(painter.font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(painter.font().bold());
+    EXPECT_FALSE(painter.font().italic());
+    EXPECT_EQ(painter.brush().color(), QColor(255, 0, 0));
+    EXPECT_EQ(painter.brush().style(), Qt::SolidPattern);
+    EXPECT_EQ(painter.pen().color(), QColor(255, 0, 0));
+
+    // Text is drawn in the font's colour even though the painter had no pen before.
+    painter.drawText(QRectF(0, 0, 120, 60), Qt::AlignCenter, QStringLiteral("XXXX"));
+    painter.end();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(255, 0, 0))
+                ++red;
+    EXPECT_GT(red, 20);
+}
+
+TEST(FontTest, AssignToCanvasFollowsPixelsPerInch)
+{
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    TpgnFont f;
+    f.SetPixelsPerInch(72.0f);
+    f.SetSize(12.0f);
+    f.AssignToCanvas(painter);
+    EXPECT_NEAR(painter.font().pointSizeF() * image.logicalDpiY() / 72.0, 12.0, 1e-9);
+}
+
+TEST(FmxTest, FillFontsListGivesSortedDistinctFamilies)
+{
+    rtl::StringList list;
+    list.Add(QStringLiteral("left over"));
+    FillFontsList(list);
+    ASSERT_GT(list.Count(), 0);
+    EXPECT_NE(list.Strings(0), QStringLiteral("Unable to retrieve fonts"));
+    EXPECT_GE(list.IndexOf(QStringLiteral("DejaVu Sans")), 0);
+    EXPECT_EQ(list.IndexOf(QStringLiteral("left over")), -1);
+    for (int i = 1; i < list.Count(); ++i)
+        EXPECT_LT(QString::compare(list.Strings(i - 1), list.Strings(i), Qt::CaseInsensitive), 0)
+            << list.Strings(i - 1).toStdString() << " / " << list.Strings(i).toStdString();
+}
+
+TEST(FmxTest, ClipboardCarriesPlainText)
+{
+    SetClipboard(QStringLiteral("<TpgnMemoView Name=\"Memo1\"/> äö"));
+    EXPECT_EQ(GetClipboard(), QStringLiteral("<TpgnMemoView Name=\"Memo1\"/> äö"));
+    SetClipboard(QString());
+    EXPECT_EQ(GetClipboard(), QString());
+}
+
+TEST(FmxTest, ShortAndLongHint)
+{
+    struct Case
+    {
+        const char* Hint;
+        const char* Short;
+        const char* Long;
+    };
+    const Case cases[] = {
+        {"Save|Saves the report", "Save", "Saves the report"},
+        {"Save the report", "Save the report", "Save the report"},
+        {"a|b|c", "a", "b|c"},
+        {"|long", "", "long"},
+        {"short|", "short", ""},
+        {"", "", ""},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(GetShortHint(QString::fromUtf8(k.Hint)), QString::fromUtf8(k.Short)) << k.Hint;
+        EXPECT_EQ(GetLongHint(QString::fromUtf8(k.Hint)), QString::fromUtf8(k.Long)) << k.Hint;
+    }
+}
+
+TEST(FmxTest, RotationAndTranslationMatrices)
+{
+    const float angle = 0.5f;
+    const QTransform r = CreateRotationMatrix(angle);
+    const float c = static_cast<float>(std::cos(0.5)), s = static_cast<float>(std::sin(0.5));
+    EXPECT_EQ(r.m11(), c);
+    EXPECT_EQ(r.m12(), s);
+    EXPECT_EQ(r.m13(), 0.0);
+    EXPECT_EQ(r.m21(), -s);
+    EXPECT_EQ(r.m22(), c);
+    EXPECT_EQ(r.m23(), 0.0);
+    EXPECT_EQ(r.m31(), 0.0);
+    EXPECT_EQ(r.m32(), 0.0);
+    EXPECT_EQ(r.m33(), 1.0);
+    // Row vectors: (1, 0) goes to (cos, sin).
+    const QPointF p = r.map(QPointF(1, 0));
+    EXPECT_DOUBLE_EQ(p.x(), c);
+    EXPECT_DOUBLE_EQ(p.y(), s);
+
+    const QTransform t = CreateTranslateMatrix(2.5f, -3.0f);
+    EXPECT_EQ(t.m31(), 2.5);
+    EXPECT_EQ(t.m32(), -3.0);
+    EXPECT_EQ(t.map(QPointF(1, 1)), QPointF(3.5, -2.0));
+    EXPECT_TRUE(CreateTranslateMatrix(0, 0).isIdentity());
+}
+
+TEST(FmxTest, ComponentFormIsTheFirstWindowAbove)
+{
+    auto form = std::make_unique<QWidget>();
+    auto* panel = new QWidget(form.get());
+    auto* button = new QWidget(panel);
+    EXPECT_EQ(GetComponentForm(button), form.get());
+    EXPECT_EQ(GetComponentForm(panel), form.get());
+    EXPECT_EQ(GetComponentForm(form.get()), nullptr);
+    EXPECT_EQ(GetComponentForm(nullptr), nullptr);
+
+    QObject plain;
+    QObject child(&plain);
+    EXPECT_EQ(GetComponentForm(&child), nullptr);
+}

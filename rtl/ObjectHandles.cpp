@@ -1,0 +1,201 @@
+#include "rtl/ObjectHandles.h"
+
+#include <limits>
+
+namespace rtl {
+
+namespace {
+
+struct Table
+{
+    int32_t LastHandle = 0;
+    std::size_t SweepAt = 1024;
+};
+
+Table& table()
+{
+    static Table t;
+    return t;
+}
+
+} // namespace
+
+// The maps live in functions so the table works during static initialisation and shutdown alike.
+std::unordered_map<int32_t, ObjectHandles::Entry>& ObjectHandles::byHandle()
+{
+    static std::unordered_map<int32_t, ObjectHandles::Entry> map;
+    return map;
+}
+
+std::unordered_map<const void*, int32_t>& ObjectHandles::byAddress(int kind)
+{
+    static std::unordered_map<const void*, int32_t> maps[3];
+    return maps[kind];
+}
+
+HandleTarget::~HandleTarget()
+{
+    if (FHandle != 0)
+        ObjectHandles::release(this);
+}
+
+int32_t ObjectHandles::issue(Entry entry)
+{
+    Table& t = table();
+    if (t.LastHandle == std::numeric_limits<int32_t>::max())
+        throw Exception(QStringLiteral("Too many object references"));
+    if (byHandle().size() >= t.SweepAt)
+        sweep();
+    const int32_t handle = ++t.LastHandle;
+    byAddress(entry.FKind)[entry.FAddress] = handle;
+    byHandle().emplace(handle, std::move(entry));
+    return handle;
+}
+
+// Drops the entries of QObjects that died since they were handed out, so the table stays the size
+// of the live population.
+void ObjectHandles::sweep()
+{
+    auto& handles = byHandle();
+    for (auto it = handles.begin(); it != handles.end();) {
+        if (it->second.FKind == Entry::kQObject && it->second.FQObject.isNull()) {
+            auto& addresses = byAddress(Entry::kQObject);
+            auto a = addresses.find(it->second.FAddress);
+            if (a != addresses.end() && a->second == it->first)
+                addresses.erase(a);
+            it = handles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    table().SweepAt = std::max<std::size_t>(1024, handles.size() * 2);
+}
+
+int32_t ObjectHandles::handleOf(QObject* object)
+{
+    if (!object)
+        return 0;
+    auto& addresses = byAddress(Entry::kQObject);
+    auto it = addresses.find(object);
+    if (it != addresses.end()) {
+        auto e = byHandle().find(it->second);
+        if (e != byHandle().end() && e->second.FQObject.data() == object)
+            return it->second;
+        // The object that had this address died; a new one lives there now.
+        dropDead(it->second);
+    }
+    return issue(Entry{Entry::kQObject, object, QPointer<QObject>(object), nullptr});
+}
+
+int32_t ObjectHandles::handleOf(HandleTarget* object)
+{
+    if (!object)
+        return 0;
+    if (object->FHandle == 0)
+        object->FHandle = issue(Entry{Entry::kTarget, object, {}, object});
+    return object->FHandle;
+}
+
+int32_t ObjectHandles::handleOfClass(const QMetaObject* classRef)
+{
+    if (!classRef)
+        return 0;
+    auto& addresses = byAddress(Entry::kClass);
+    auto it = addresses.find(classRef);
+    if (it != addresses.end())
+        return it->second;
+    return issue(Entry{Entry::kClass, classRef, {}, nullptr});
+}
+
+void ObjectHandles::release(HandleTarget* object)
+{
+    byAddress(Entry::kTarget).erase(object);
+    byHandle().erase(object->FHandle);
+    object->FHandle = 0;
+}
+
+void ObjectHandles::dropDead(int32_t handle)
+{
+    auto e = byHandle().find(handle);
+    if (e == byHandle().end())
+        return;
+    auto& addresses = byAddress(e->second.FKind);
+    auto a = addresses.find(e->second.FAddress);
+    if (a != addresses.end() && a->second == handle)
+        addresses.erase(a);
+    byHandle().erase(e);
+}
+
+const ObjectHandles::Entry& ObjectHandles::entryOf(int32_t handle)
+{
+    auto e = byHandle().find(handle);
+    if (e != byHandle().end()) {
+        if (e->second.FKind != Entry::kQObject || !e->second.FQObject.isNull())
+            return e->second;
+        dropDead(handle);
+    } else if (handle < 0 || handle > table().LastHandle) {
+        throw EInvalidHandle(QStringLiteral("Invalid object reference: %1").arg(handle));
+    }
+    throw EInvalidHandle(QStringLiteral("Object reference %1 refers to a freed object").arg(handle));
+}
+
+[[noreturn]] void ObjectHandles::raiseKind(int32_t handle, const char* wanted)
+{
+    throw EInvalidHandle(QStringLiteral("Object reference %1 is not of the expected class %2")
+                             .arg(handle)
+                             .arg(QLatin1String(wanted)));
+}
+
+QObject* ObjectHandles::qobject(int32_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    const Entry& e = entryOf(handle);
+    if (e.FKind != Entry::kQObject)
+        raiseKind(handle, "QObject");
+    return e.FQObject.data();
+}
+
+HandleTarget* ObjectHandles::target(int32_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    const Entry& e = entryOf(handle);
+    if (e.FKind != Entry::kTarget)
+        raiseKind(handle, "object");
+    return e.FTarget;
+}
+
+const QMetaObject* ObjectHandles::classOf(int32_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    const Entry& e = entryOf(handle);
+    if (e.FKind != Entry::kClass)
+        raiseKind(handle, "class");
+    return static_cast<const QMetaObject*>(e.FAddress);
+}
+
+bool ObjectHandles::isLive(int32_t handle)
+{
+    auto e = byHandle().find(handle);
+    return e != byHandle().end() && (e->second.FKind != Entry::kQObject || !e->second.FQObject.isNull());
+}
+
+bool ObjectHandles::isClass(int32_t handle)
+{
+    auto e = byHandle().find(handle);
+    return e != byHandle().end() && e->second.FKind == Entry::kClass;
+}
+
+bool ObjectHandles::isQObject(int32_t handle)
+{
+    return isLive(handle) && byHandle().find(handle)->second.FKind == Entry::kQObject;
+}
+
+std::size_t ObjectHandles::size()
+{
+    return byHandle().size();
+}
+
+} // namespace rtl

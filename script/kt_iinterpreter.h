@@ -1,0 +1,70 @@
+#pragma once
+
+#include "rtl/StringList.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+class TktScript;
+
+// Supplies the text of a used unit (set UnitText).
+using TktGetUnitEvent = std::function<void(TktScript* Sender, const QString& UnitName, QString& UnitText)>;
+
+// The component through which a host uses the script engine. This part holds the script text, its
+// syntax and the error of the last parse; registration, compiling and running come with the
+// compiler.
+class TktScript : public QObject
+{
+public:
+    explicit TktScript(QObject* AOwner = nullptr);
+    ~TktScript() override;
+
+    rtl::StringList& Lines() { return FLines; }
+    const rtl::StringList& Lines() const { return FLines; }
+    void SetLines(const rtl::StringList& Value) { FLines.Assign(Value); }
+
+    // "PascalScript" unless set.
+    const QString& SyntaxType() const { return FSyntaxType; }
+    void SetSyntaxType(const QString& Value) { FSyntaxType = Value; }
+
+    // Last error: message, position as "line:column", and the used unit it lies in (empty for the
+    // main text). All three are cleared when a parse starts.
+    const QString& ErrorMsg() const { return FErrorMsg; }
+    void SetErrorMsg(const QString& Value) { FErrorMsg = Value; }
+    const QString& ErrorPos() const { return FErrorPos; }
+    void SetErrorPos(const QString& Value) { FErrorPos = Value; }
+    const QString& ErrorUnit() const { return FErrorUnit; }
+    void SetErrorUnit(const QString& Value) { FErrorUnit = Value; }
+    void ClearErrors();
+
+    // Folders searched for used units when no OnGetUnit handler is set; one empty entry at first.
+    rtl::StringList& IncludePath() { return FIncludePath; }
+    const rtl::StringList& IncludePath() const { return FIncludePath; }
+
+    const TktGetUnitEvent& OnGetUnit() const { return FOnGetUnit; }
+    void SetOnGetUnit(TktGetUnitEvent Value) { FOnGetUnit = std::move(Value); }
+
+    // Adds the characters 128..255 to the identifier characters of every syntax.
+    bool ExtendedCharset() const { return FExtendedCharset; }
+    void SetExtendedCharset(bool Value) { FExtendedCharset = Value; }
+
+    // The script's whole text as the front end reads it.
+    QString ScriptText() const { return FLines.Text(); }
+
+    // Turns Lines into intermediate code and writes it to Stream. True when the text parsed; on
+    // a syntax error false with ErrorMsg and ErrorPos set and nothing written.
+    bool GetILCode(QIODevice& Stream);
+
+private:
+    rtl::StringList FLines;
+    rtl::StringList FIncludePath;
+    QString FSyntaxType = QStringLiteral("PascalScript");
+    QString FErrorMsg;
+    QString FErrorPos;
+    QString FErrorUnit;
+    bool FExtendedCharset = false;
+    TktGetUnitEvent FOnGetUnit;
+};

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QPoint>
+#include <QSet>
+#include <QString>
+
+#include <bitset>
+#include <vector>
+
+// The token reader of all script syntaxes. It reads one token of the kind asked for at the current
+// position; the grammar interpreter moves the position back itself when a rule fails. Everything
+// that differs between syntaxes is configuration copied from the grammar's parser element.
+//
+// Positions are 1-based character indexes into the text. Line ends: with SkipEOL off (significant
+// line ends), a carriage return, a line feed that does not follow a carriage return, and the end of
+// the text each count as a line end, so texts with CR LF, LF or no final line break read alike.
+class TktParser
+{
+public:
+    TktParser();
+
+    // Resets the configuration to the defaults (keeps CaseSensitive, CommentLine2 and the text).
+    void Clear();
+
+    void SkipSpaces();
+    bool GetEOL();
+    QString Ident();
+    bool IsKeyWord(const QString& s) const;
+    QString GetIdent();
+    QString GetWord();
+    QString GetChar();
+    QString GetNumber();
+    // The joined pieces wrapped in apostrophes, or the empty text. A malformed "#" code raises
+    // rtl::EConvertError.
+    QString GetString();
+    // A report-data reference up to the bracket that closes it (not consumed); no blanks skipped.
+    QString GetPGString();
+    // "line:column" of the current position, both from 1.
+    QString GetXYPosition() const;
+    // "line:column" of any position.
+    QString XYPositionOf(int Position) const;
+    // Character index of column pt.x() in line pt.y(), or -1 when the line does not exist.
+    int GetPlainPosition(const QPoint& pt) const;
+
+    void ConstructCharset(const QString& s);
+    void AddKeyword(const QString& s);
+    void AddExtendedCharset(); // characters 128..255
+
+    const QString& Text() const { return FText; }
+    void SetText(const QString& Value);
+    int Size() const { return FSize; }
+    int Position() const { return FPosition; }
+    void SetPosition(int Value)
+    {
+        FPosition = Value;
+        FLastPosition = Value;
+    }
+    int LastPosition() const { return FLastPosition; }
+    void SetLastPosition(int Value) { FLastPosition = Value; }
+
+    bool CaseSensitive() const { return FCaseSensitive; }
+    void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
+    const QString& CommentLine1() const { return FCommentLine1; }
+    void SetCommentLine1(const QString& Value) { FCommentLine1 = Value; }
+    const QString& CommentLine2() const { return FCommentLine2; }
+    void SetCommentLine2(const QString& Value) { FCommentLine2 = Value; }
+    const QString& CommentBlock1() const { return FCommentBlock1; }
+    void SetCommentBlock1(const QString& Value);
+    const QString& CommentBlock2() const { return FCommentBlock2; }
+    void SetCommentBlock2(const QString& Value);
+    const QString& HexSequence() const { return FHexSequence; }
+    void SetHexSequence(const QString& Value) { FHexSequence = Value; }
+    const QString& StringQuotes() const { return FStringQuotes; }
+    void SetStringQuotes(const QString& Value) { FStringQuotes = Value; }
+    bool SpecStrChar() const { return FSpecStrChar; }
+    void SetSpecStrChar(bool Value) { FSpecStrChar = Value; }
+    const QString& SkipChar() const { return FSkiPChar; }
+    void SetSkipChar(const QString& Value) { FSkiPChar = Value; }
+    bool SkipEOL() const { return FSkipEOL; }
+    void SetSkipEOL(bool Value) { FSkipEOL = Value; }
+    bool SkipSpace() const { return FSkipSpace; }
+    void SetSkipSpace(bool Value) { FSkipSpace = Value; }
+    bool UseY() const { return FUseY; }
+    void SetUseY(bool Value) { FUseY = Value; }
+
+private:
+    QChar at(int i) const { return i >= 1 && i <= FSize ? FText[i - 1] : QChar(u' '); }
+    bool startsWith(int i, const QString& s) const;
+    bool isLineEnd(int i) const;
+    bool isIdentChar(QChar c) const;
+    // Length of an unsigned integer at i (0: none); Hex receives whether the hex form was taken.
+    int unsignedInteger(int i) const;
+    int digitsAt(int i, bool hex) const;
+    void skipLineEnds();
+
+    QString FText;
+    int FSize = 0;
+    int FPosition = 1;
+    int FLastPosition = 1;
+    std::vector<int> FYList;
+    QSet<QString> FKeywords;      // as written
+    QSet<QString> FKeywordsLower; // case folded
+    bool FCaseSensitive = false;
+    QString FCommentLine1;
+    QString FCommentLine2;
+    QString FCommentBlock1, FCommentBlock11, FCommentBlock12;
+    QString FCommentBlock2, FCommentBlock21, FCommentBlock22;
+    QString FHexSequence;
+    std::bitset<256> FIdentifierCharset;
+    QString FStringQuotes;
+    bool FSpecStrChar = false;
+    QString FSkiPChar;
+    bool FSkipEOL = true;
+    bool FSkipSpace = true;
+    bool FUseY = true;
+};

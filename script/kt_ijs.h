@@ -1,0 +1,4 @@
+#pragma once
+
+// The JScript syntax: a grammar text registered under the language name "JScript".
+void ktRegisterJScript();

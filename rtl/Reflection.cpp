@@ -1,0 +1,580 @@
+#include "rtl/Reflection.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace rtl {
+
+// ---- EnumInfo ----
+
+QString EnumInfo::Name(int64_t ordinal) const
+{
+    if (ordinal < 0 || ordinal >= FNames.size())
+        return QString();
+    return FNames[static_cast<qsizetype>(ordinal)];
+}
+
+std::optional<int> EnumInfo::Ordinal(const QString& name) const
+{
+    for (int i = 0; i < FNames.size(); ++i)
+        if (FNames[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return std::nullopt;
+}
+
+std::optional<int> EnumInfo::Parse(const QString& text) const
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok, 10);
+    if (ok)
+        return n >= 0 && n < Count() ? std::optional<int>(static_cast<int>(n)) : std::nullopt;
+    return Ordinal(text);
+}
+
+bool EnumInfo::IsBoolean() const
+{
+    return FTypeName.compare(QLatin1String("Boolean"), Qt::CaseInsensitive) == 0 ||
+           FTypeName.compare(QLatin1String("bool"), Qt::CaseInsensitive) == 0;
+}
+
+const EnumInfo& EnumInfo::boolean()
+{
+    static const EnumInfo info(QStringLiteral("Boolean"), {QStringLiteral("False"), QStringLiteral("True")});
+    return info;
+}
+
+// ---- PropInfo ----
+
+bool PropInfo::IsReadOnly() const
+{
+    switch (Kind) {
+    case PropKind::Integer:
+    case PropKind::Int64:
+    case PropKind::Char:
+    case PropKind::Set:
+    case PropKind::Enumeration: return !SetOrd;
+    case PropKind::Float32:
+    case PropKind::Float64: return !SetFloat;
+    case PropKind::String:
+    case PropKind::WideStrings: return !SetStr;
+    case PropKind::Variant: return !SetVariantText;
+    case PropKind::Component:
+    case PropKind::Object:
+    case PropKind::SubObject: return !SetObj;
+    case PropKind::StringList: return !GetList;
+    case PropKind::Method: return !SetEvent;
+    case PropKind::Unsupported: return true;
+    }
+    return true;
+}
+
+// ---- ClassInfo ----
+
+ClassInfo::ClassInfo(const QString& name, const ClassInfo* parent) : FName(name), FParent(parent) {}
+
+void ClassInfo::Finish()
+{
+    FPublished = FParent ? FParent->FPublished : std::vector<const PropInfo*>();
+    for (const auto& own : FOwn) {
+        if (!own->Published)
+            continue;
+        auto same = std::find_if(FPublished.begin(), FPublished.end(), [&](const PropInfo* p) {
+            return p->Name.compare(own->Name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != FPublished.end())
+            *same = own.get();
+        else
+            FPublished.push_back(own.get());
+    }
+    FSorted = FPublished;
+    std::stable_sort(FSorted.begin(), FSorted.end(), [](const PropInfo* a, const PropInfo* b) {
+        return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
+    });
+}
+
+const PropInfo* ClassInfo::FindProperty(const QString& name) const
+{
+    for (const PropInfo* p : FPublished)
+        if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    return nullptr;
+}
+
+const PropInfo* ClassInfo::FindDeclared(const QString& name) const
+{
+    for (auto it = FOwn.rbegin(); it != FOwn.rend(); ++it)
+        if ((*it)->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return it->get();
+    return FParent ? FParent->FindDeclared(name) : nullptr;
+}
+
+bool ClassInfo::InheritsFrom(const ClassInfo& other) const
+{
+    for (const ClassInfo* c = this; c; c = c->FParent)
+        if (c == &other)
+            return true;
+    return false;
+}
+
+bool ClassInfo::InheritsFrom(const QString& className) const
+{
+    for (const ClassInfo* c = this; c; c = c->FParent)
+        if (c->FName.compare(className, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+Persistent* ClassInfo::Create(Component* owner) const
+{
+    if (!FFactory)
+        throw EClassNotFound(QStringLiteral("Cannot create an instance of %1").arg(FName));
+    return FFactory(owner);
+}
+
+// ---- Persistent ----
+
+const ClassInfo& Persistent::staticClassInfo()
+{
+    static const ClassInfo info = ClassBuilder<Persistent>(QStringLiteral("TPersistent"), nullptr).build();
+    return info;
+}
+
+void Persistent::Assign(const Persistent* Source)
+{
+    const QString from = Source ? Source->ClassName() : QStringLiteral("nil");
+    throw EConvertError(QStringLiteral("Cannot assign a %1 to a %2").arg(from, ClassName()));
+}
+
+void Persistent::DefineProperties(Filer&) {}
+
+// ---- Component ----
+
+const ClassInfo& Component::staticClassInfo()
+{
+    static const ClassInfo info =
+        ClassBuilder<Component>(QStringLiteral("TComponent"), &Persistent::staticClassInfo())
+            .string(QStringLiteral("Name"), &Component::Name, &Component::SetName,
+                    QStringLiteral("TComponentName"))
+            .stored(false)
+            .integer(QStringLiteral("Tag"), &Component::Tag, &Component::SetTag)
+            .def(0)
+            .creatable()
+            .build();
+    return info;
+}
+
+Component::Component(Component* AOwner)
+{
+    if (AOwner)
+        AOwner->InsertComponent(this);
+}
+
+Component::~Component()
+{
+    FComponentState |= csDestroying;
+    DestroyComponents();
+    if (FOwner)
+        FOwner->RemoveComponent(this);
+}
+
+namespace {
+
+bool isValidIdent(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const bool ok = c == QLatin1Char('_') || c.isLetter() || (i > 0 && c.isDigit());
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Component::SetName(const QString& NewName)
+{
+    if (FName == NewName)
+        return;
+    if (!NewName.isEmpty() && !isValidIdent(NewName))
+        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(NewName));
+    if (FOwner && !NewName.isEmpty() && FName.compare(NewName, Qt::CaseInsensitive) != 0 &&
+        FOwner->FindComponent(NewName))
+        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
+    FName = NewName;
+}
+
+int Component::ComponentIndex() const
+{
+    if (!FOwner)
+        return -1;
+    auto it = std::find(FOwner->FComponents.begin(), FOwner->FComponents.end(), this);
+    return it == FOwner->FComponents.end() ? -1 : static_cast<int>(it - FOwner->FComponents.begin());
+}
+
+Component* Component::FindComponent(const QString& AName) const
+{
+    if (AName.isEmpty())
+        return nullptr;
+    for (Component* c : FComponents)
+        if (c->FName.compare(AName, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+void Component::InsertComponent(Component* AComponent)
+{
+    if (!AComponent || AComponent->FOwner == this)
+        return;
+    if (AComponent->FOwner)
+        AComponent->FOwner->RemoveComponent(AComponent);
+    FComponents.push_back(AComponent);
+    AComponent->FOwner = this;
+    Notification(AComponent, opInsert);
+}
+
+void Component::RemoveComponent(Component* AComponent)
+{
+    auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
+    if (it == FComponents.end())
+        return;
+    FComponents.erase(it);
+    AComponent->FOwner = nullptr;
+    Notification(AComponent, opRemove);
+}
+
+void Component::DestroyComponents()
+{
+    while (!FComponents.empty()) {
+        Component* c = FComponents.back();
+        FComponents.pop_back();
+        c->FOwner = nullptr;
+        delete c;
+    }
+}
+
+void Component::SetState(TComponentStateFlag flag, bool on)
+{
+    if (on)
+        FComponentState |= flag;
+    else
+        FComponentState &= ~static_cast<uint32_t>(flag);
+}
+
+void Component::Loaded()
+{
+    SetState(csLoading, false);
+}
+
+void Component::Notification(Component* AComponent, TOperation Operation)
+{
+    // Copy: a component may leave the list while it is told.
+    const std::vector<Component*> components = FComponents;
+    for (Component* c : components)
+        if (c != AComponent)
+            c->Notification(AComponent, Operation);
+}
+
+// ---- Filer and the records of DefineProperties ----
+
+void Filer::DefineBinaryProperty(const QString& Name, const std::function<void(const QByteArray&)>& Read,
+                                 const std::function<QByteArray()>& Write, bool HasData)
+{
+    DefineProperty(
+        Name, [Read](RecordReader& r) { Read(r.ReadBinary()); },
+        [Write](RecordWriter& w) { w.WriteBinary(Write()); }, HasData);
+}
+
+namespace {
+
+class WriterFiler : public Filer
+{
+public:
+    WriterFiler(RecordWriter& writer, Component* root, Persistent* ancestor)
+        : Filer(root, ancestor), FWriter(writer)
+    {}
+    void DefineProperty(const QString& Name, const ReadProc&, const WriteProc& Write, bool HasData) override
+    {
+        if (!HasData || !Write)
+            return;
+        FWriter.WritePropName(Name);
+        Write(FWriter);
+    }
+    bool IsWriting() const override { return true; }
+
+private:
+    RecordWriter& FWriter;
+};
+
+class ReaderFiler : public Filer
+{
+public:
+    ReaderFiler(RecordReader& reader, Component* root, const QString& name)
+        : Filer(root, nullptr), FReader(reader), FName(name)
+    {}
+    void DefineProperty(const QString& Name, const ReadProc& Read, const WriteProc&, bool) override
+    {
+        if (FHandled || !Read || Name.compare(FName, Qt::CaseInsensitive) != 0)
+            return;
+        Read(FReader);
+        FHandled = true;
+    }
+    bool IsWriting() const override { return false; }
+    bool Handled() const { return FHandled; }
+
+private:
+    RecordReader& FReader;
+    QString FName;
+    bool FHandled = false;
+};
+
+} // namespace
+
+QByteArray WriteDefinedProperties(Persistent& Obj, Component* Root, Persistent* Ancestor)
+{
+    QByteArray data;
+    RecordWriter writer(data);
+    WriterFiler filer(writer, Root, Ancestor);
+    Obj.DefineProperties(filer);
+    return data;
+}
+
+void ReadDefinedProperty(Persistent& Obj, RecordReader& Reader, Component* Root)
+{
+    const QString name = Reader.ReadPropName();
+    ReaderFiler filer(Reader, Root, name);
+    Obj.DefineProperties(filer);
+    if (filer.Handled())
+        return;
+    const PropInfo* p = Obj.classInfo().FindProperty(name);
+    if (p && isOrdinalKind(p->Kind) && p->SetOrd) {
+        p->SetOrd(Obj, Reader.ReadInteger());
+        return;
+    }
+    if (p && p->Kind == PropKind::String && p->SetStr) {
+        p->SetStr(Obj, Reader.ReadString());
+        return;
+    }
+    throw EReadError(
+        QStringLiteral("Error reading %1.%2: Property %2 does not exist").arg(Obj.ClassName(), name));
+}
+
+// ---- registries ----
+
+namespace {
+
+QHash<QString, const ClassInfo*>& classRegistry()
+{
+    static QHash<QString, const ClassInfo*> registry;
+    return registry;
+}
+
+std::vector<Component*>& globalComponents()
+{
+    static std::vector<Component*> list;
+    return list;
+}
+
+} // namespace
+
+void registerClass(const ClassInfo& cls)
+{
+    classRegistry().insert(cls.Name().toLower(), &cls);
+}
+
+void unregisterClass(const ClassInfo& cls)
+{
+    auto it = classRegistry().find(cls.Name().toLower());
+    if (it != classRegistry().end() && it.value() == &cls)
+        classRegistry().erase(it);
+}
+
+const ClassInfo* findClass(const QString& name)
+{
+    return classRegistry().value(name.toLower(), nullptr);
+}
+
+const ClassInfo& getClass(const QString& name)
+{
+    const ClassInfo* cls = findClass(name);
+    if (!cls)
+        throw EClassNotFound(QStringLiteral("Class %1 not found").arg(name));
+    return *cls;
+}
+
+void registerGlobalComponent(Component* c)
+{
+    if (std::find(globalComponents().begin(), globalComponents().end(), c) == globalComponents().end())
+        globalComponents().push_back(c);
+}
+
+void unregisterGlobalComponent(Component* c)
+{
+    auto& list = globalComponents();
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
+Component* findGlobalComponent(const QString& name)
+{
+    for (Component* c : globalComponents())
+        if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+// ---- access by name ----
+
+const PropInfo* findProperty(const Persistent& obj, const QString& name)
+{
+    return obj.classInfo().FindProperty(name);
+}
+
+namespace {
+
+const PropInfo& requireProp(const Persistent& obj, const QString& name)
+{
+    const PropInfo* p = findProperty(obj, name);
+    if (!p)
+        throw EPropertyError(QStringLiteral("Unknown property: %1").arg(name));
+    return *p;
+}
+
+[[noreturn]] void invalidValue()
+{
+    throw EPropertyError(QStringLiteral("Invalid property value"));
+}
+
+void requireWritable(const PropInfo& p)
+{
+    if (p.IsReadOnly())
+        throw EPropertyError(QStringLiteral("Property %1 is read-only").arg(p.Name));
+}
+
+} // namespace
+
+bool setEvent(Persistent& obj, const QString& name, const std::any& handler)
+{
+    const PropInfo* p = findProperty(obj, name);
+    if (!p || p->Kind != PropKind::Method || !p->SetEvent)
+        return false;
+    p->SetEvent(obj, handler);
+    return true;
+}
+
+bool clearEvent(Persistent& obj, const QString& name)
+{
+    return setEvent(obj, name, std::any());
+}
+
+int64_t getOrdProp(const Persistent& obj, const QString& name)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (!isOrdinalKind(p.Kind))
+        invalidValue();
+    return p.GetOrd(obj);
+}
+
+void setOrdProp(Persistent& obj, const QString& name, int64_t value)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (!isOrdinalKind(p.Kind))
+        invalidValue();
+    requireWritable(p);
+    p.SetOrd(obj, value);
+}
+
+double getFloatProp(const Persistent& obj, const QString& name)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (!isFloatKind(p.Kind))
+        invalidValue();
+    return p.GetFloat(obj);
+}
+
+void setFloatProp(Persistent& obj, const QString& name, double value)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (!isFloatKind(p.Kind))
+        invalidValue();
+    requireWritable(p);
+    p.SetFloat(obj, value);
+}
+
+QString getStrProp(const Persistent& obj, const QString& name)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (p.Kind == PropKind::StringList)
+        return p.GetList(obj)->Text();
+    if (!p.GetStr)
+        invalidValue();
+    return p.GetStr(obj);
+}
+
+void setStrProp(Persistent& obj, const QString& name, const QString& value)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (p.Kind == PropKind::StringList) {
+        p.GetList(obj)->SetText(value);
+        return;
+    }
+    if (p.Kind != PropKind::String && p.Kind != PropKind::WideStrings)
+        invalidValue();
+    requireWritable(p);
+    p.SetStr(obj, value);
+}
+
+Persistent* getObjectProp(const Persistent& obj, const QString& name)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (!p.GetObj)
+        invalidValue();
+    return p.GetObj(obj);
+}
+
+void setObjectProp(Persistent& obj, const QString& name, Persistent* value)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (!p.GetObj)
+        invalidValue();
+    requireWritable(p);
+    if (value && p.Class && !value->InheritsFrom(*p.Class))
+        invalidValue();
+    p.SetObj(obj, value);
+}
+
+QString getEnumProp(const Persistent& obj, const QString& name)
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (p.Kind == PropKind::Enumeration)
+        return p.Enum->Name(p.GetOrd(obj));
+    if (p.Kind == PropKind::Set)
+        return QString::number(static_cast<int32_t>(p.GetOrd(obj)));
+    invalidValue();
+}
+
+void setEnumProp(Persistent& obj, const QString& name, const QString& value)
+{
+    const PropInfo& p = requireProp(obj, name);
+    requireWritable(p);
+    if (p.Kind == PropKind::Enumeration) {
+        const std::optional<int> ord = p.Enum->Parse(value);
+        if (!ord)
+            invalidValue();
+        p.SetOrd(obj, *ord);
+        return;
+    }
+    if (p.Kind == PropKind::Set) {
+        bool ok = false;
+        const int32_t mask = value.trimmed().toInt(&ok);
+        if (!ok)
+            invalidValue();
+        p.SetOrd(obj, mask);
+        return;
+    }
+    invalidValue();
+}
+
+} // namespace rtl

@@ -22,6 +22,39 @@ float pointsToPixels(float Size, float PixelsPerInch)
 
 } // namespace
 
+const rtl::EnumInfo& TFontStyleInfo()
+{
+    static const rtl::EnumInfo info(QStringLiteral("TFontStyle"),
+                                    {QStringLiteral("fsBold"), QStringLiteral("fsItalic"),
+                                     QStringLiteral("fsUnderline"), QStringLiteral("fsStrikeOut")});
+    return info;
+}
+
+const rtl::ClassInfo& TpgnFont::staticClassInfo()
+{
+    // The height, not the size, is stored: it is what drawing uses, and reading it back sets the
+    // size through the resolution the font holds at that time. Colours cross as signed 32-bit
+    // values (opaque black is -16777216), as files hold them.
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TpgnFont>(QStringLiteral("TpgnFont"), &rtl::Persistent::staticClassInfo())
+            .string(QStringLiteral("Name"), &TpgnFont::Name, &TpgnFont::SetName)
+            .float32(QStringLiteral("Size"), &TpgnFont::Size, &TpgnFont::SetSize)
+            .stored(false)
+            .float32(QStringLiteral("PixelsPerInch"), &TpgnFont::PixelsPerInch, &TpgnFont::SetPixelsPerInch)
+            .set(QStringLiteral("Style"), &TpgnFont::Style, &TpgnFont::SetStyle, TFontStyleInfo(),
+                 QStringLiteral("TFontStyles"))
+            .def(0)
+            .integer(
+                QStringLiteral("Color"), [](const TpgnFont& f) { return static_cast<qint32>(f.Color()); },
+                &TpgnFont::SetColor, QStringLiteral("TAlphaColor"))
+            .def(-16777216)
+            .float32(QStringLiteral("Height"), &TpgnFont::Height, &TpgnFont::SetHeight)
+            .event(QStringLiteral("OnChange"), &TpgnFont::OnChange, &TpgnFont::SetOnChange,
+                   QStringLiteral("TNotifyEvent"))
+            .build();
+    return info;
+}
+
 TpgnFont::TpgnFont()
     : FName(QStringLiteral("Arial")), FSize(10.0f), FPixelsPerInch(pgnScreenPixelsPerInch), FColor(0xFF000000)
 {}
@@ -32,12 +65,17 @@ void TpgnFont::DoChange()
         FOnChange(this);
 }
 
-void TpgnFont::Assign(const TpgnFont& Source)
+void TpgnFont::Assign(const rtl::Persistent* Source)
 {
-    FName = Source.FName;
-    FSize = Source.FSize;
-    FStyle = Source.FStyle;
-    FColor = Source.FColor;
+    const auto* font = dynamic_cast<const TpgnFont*>(Source);
+    if (font == nullptr) {
+        rtl::Persistent::Assign(Source);
+        return;
+    }
+    FName = font->FName;
+    FSize = font->FSize;
+    FStyle = font->FStyle;
+    FColor = font->FColor;
     DoChange();
 }
 
@@ -92,10 +130,10 @@ namespace {
 
 void applyStyle(QFont& Font, TFontStyles Style)
 {
-    Font.setBold(Style.contains(fsBold));
-    Font.setItalic(Style.contains(fsItalic));
-    Font.setUnderline(Style.contains(fsUnderline));
-    Font.setStrikeOut(Style.contains(fsStrikeOut));
+    Font.setBold(Style.Contains(fsBold));
+    Font.setItalic(Style.Contains(fsItalic));
+    Font.setUnderline(Style.Contains(fsUnderline));
+    Font.setStrikeOut(Style.Contains(fsStrikeOut));
 }
 
 } // namespace

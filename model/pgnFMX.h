@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtl/Reflection.h"
 #include "rtl/StringList.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 #include <QtGlobal>
 
 #include <functional>
-#include <initializer_list>
 
 class QFont;
 class QObject;
@@ -26,50 +26,28 @@ enum TFontStyle
 };
 
 // A set of font styles: one bit per TFontStyle ordinal (bold 1, italic 2, underline 4, strike-out 8).
-class TFontStyles
-{
-public:
-    constexpr TFontStyles() = default;
-    constexpr TFontStyles(std::initializer_list<TFontStyle> styles)
-    {
-        for (TFontStyle s : styles)
-            FBits |= bit(s);
-    }
-    static constexpr TFontStyles fromBits(quint32 bits)
-    {
-        TFontStyles r;
-        r.FBits = bits & 0xF;
-        return r;
-    }
+using TFontStyles = rtl::EnumSet<TFontStyle>;
 
-    constexpr quint32 bits() const { return FBits; }
-    constexpr bool contains(TFontStyle s) const { return (FBits & bit(s)) != 0; }
-    constexpr bool empty() const { return FBits == 0; }
-    constexpr void include(TFontStyle s) { FBits |= bit(s); }
-    constexpr void exclude(TFontStyle s) { FBits &= ~bit(s); }
-    friend constexpr bool operator==(TFontStyles a, TFontStyles b) = default;
-
-private:
-    static constexpr quint32 bit(TFontStyle s) { return 1u << static_cast<unsigned>(s); }
-    quint32 FBits = 0;
-};
+// The identifiers of TFontStyle (fsBold, fsItalic, fsUnderline, fsStrikeOut).
+const rtl::EnumInfo& TFontStyleInfo();
 
 // The report font: the font of every report object and style. Size is in points; the height in
 // pixels follows from PixelsPerInch (Height = -Size * PixelsPerInch / 72) and is what templates
 // store. Sizes, heights and resolutions are 32-bit floats and compare exactly, so a value read
 // back from a file compares equal to the one written.
-class TpgnFont
+//
+// Published: Name, Size (not stored: the height is), PixelsPerInch, Style, Color, Height, OnChange.
+class TpgnFont : public rtl::Persistent
 {
+    RTL_DECLARE_CLASS(TpgnFont)
 public:
-    using TNotifyEvent = std::function<void(TpgnFont* Sender)>;
+    using TNotifyEvent = std::function<void(rtl::Persistent* Sender)>;
 
     TpgnFont();
-    virtual ~TpgnFont() = default;
-    TpgnFont(const TpgnFont&) = delete;
-    TpgnFont& operator=(const TpgnFont&) = delete;
 
-    // Copies Name, Size, Style and Color (PixelsPerInch stays) and raises the change event once.
-    void Assign(const TpgnFont& Source);
+    // From another font: copies Name, Size, Style and Color (PixelsPerInch stays) and raises the
+    // change event once. Anything else raises "Cannot assign a ... to a TpgnFont".
+    void Assign(const rtl::Persistent* Source) override;
     // Family, point size and style into a Qt font; the colour is not part of a Qt font.
     void AssignToFont(QFont& Font) const;
     // Gives a painter the font (pixel size Size * PixelsPerInch / 72) and the text colour.

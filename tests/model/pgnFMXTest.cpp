@@ -17,11 +17,11 @@ struct CountingFont
 {
     TpgnFont Font;
     int Changes = 0;
-    TpgnFont* LastSender = nullptr;
+    rtl::Persistent* LastSender = nullptr;
 
     CountingFont()
     {
-        Font.SetOnChange([this](TpgnFont* Sender) {
+        Font.SetOnChange([this](rtl::Persistent* Sender) {
             ++Changes;
             LastSender = Sender;
         });
@@ -36,7 +36,7 @@ TEST(FontTest, DefaultsAndDefaultHeight)
     EXPECT_EQ(f.Name(), QStringLiteral("Arial"));
     EXPECT_EQ(f.Size(), 10.0f);
     EXPECT_EQ(f.PixelsPerInch(), 96.0f);
-    EXPECT_TRUE(f.Style().empty());
+    EXPECT_TRUE(f.Style().IsEmpty());
     EXPECT_EQ(f.Color(), 0xFF000000u);
     // -10 * 96 / 72 as the nearest 32-bit float.
     EXPECT_EQ(f.Height(), -40.0f / 3.0f);
@@ -121,7 +121,7 @@ TEST(FontTest, AssignCopiesAllButPixelsPerInchAndRaisesOneChange)
 
     CountingFont c;
     c.Font.SetPixelsPerInch(72.0f);
-    c.Font.Assign(source);
+    c.Font.Assign(&source);
     EXPECT_EQ(c.Changes, 1);
     EXPECT_EQ(c.Font.Name(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(c.Font.Size(), 14.5f);
@@ -130,18 +130,67 @@ TEST(FontTest, AssignCopiesAllButPixelsPerInchAndRaisesOneChange)
     EXPECT_EQ(c.Font.PixelsPerInch(), 72.0f);
 
     // Once even when nothing differs.
-    c.Font.Assign(source);
+    c.Font.Assign(&source);
     EXPECT_EQ(c.Changes, 2);
 }
 
-TEST(FontTest, StyleBits)
+TEST(FontTest, PublishedProperties)
 {
-    EXPECT_EQ(TFontStyles({fsBold}).bits(), 1u);
-    EXPECT_EQ(TFontStyles({fsItalic}).bits(), 2u);
-    EXPECT_EQ(TFontStyles({fsUnderline}).bits(), 4u);
-    EXPECT_EQ(TFontStyles({fsStrikeOut}).bits(), 8u);
-    EXPECT_EQ(TFontStyles({fsBold, fsStrikeOut}).bits(), 9u);
-    EXPECT_EQ(TFontStyles::fromBits(0xFF).bits(), 15u);
+    const rtl::ClassInfo& info = TpgnFont::staticClassInfo();
+    EXPECT_EQ(info.Name(), QStringLiteral("TpgnFont"));
+    QStringList names;
+    for (const rtl::PropInfo* p : info.Properties())
+        names << p->Name;
+    EXPECT_EQ(names.join(u','), QStringLiteral("Name,Size,PixelsPerInch,Style,Color,Height,OnChange"));
+
+    TpgnFont f;
+    const rtl::PropInfo* size = info.FindProperty(QStringLiteral("Size"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->Kind, rtl::PropKind::Float32);
+    EXPECT_FALSE(size->IsStored(f));
+    EXPECT_TRUE(info.FindProperty(QStringLiteral("Height"))->IsStored(f));
+    EXPECT_EQ(info.FindProperty(QStringLiteral("OnChange"))->Kind, rtl::PropKind::Method);
+
+    const rtl::PropInfo* style = info.FindProperty(QStringLiteral("Style"));
+    EXPECT_EQ(style->Kind, rtl::PropKind::Set);
+    EXPECT_EQ(style->Default, 0);
+    f.SetStyle({fsBold, fsStrikeOut});
+    EXPECT_EQ(rtl::getOrdProp(f, QStringLiteral("Style")), 9);
+    rtl::setOrdProp(f, QStringLiteral("Style"), 6);
+    EXPECT_EQ(f.Style(), TFontStyles({fsItalic, fsUnderline}));
+
+    // Colours cross as signed 32-bit values: opaque black is the default -16777216.
+    const rtl::PropInfo* color = info.FindProperty(QStringLiteral("Color"));
+    EXPECT_EQ(color->TypeName, QStringLiteral("TAlphaColor"));
+    EXPECT_EQ(color->Default, -16777216);
+    EXPECT_EQ(rtl::getOrdProp(f, QStringLiteral("Color")), -16777216);
+    rtl::setOrdProp(f, QStringLiteral("Color"), -1);
+    EXPECT_EQ(f.Color(), 0xFFFFFFFFu);
+
+    // A template sets the height, which sets the size.
+    rtl::setFloatProp(f, QStringLiteral("Height"), -16.0);
+    EXPECT_EQ(f.Size(), 12.0f);
+    EXPECT_EQ(rtl::getFloatProp(f, QStringLiteral("Height")), -16.0);
+
+    int changes = 0;
+    EXPECT_TRUE(rtl::setEvent(f, QStringLiteral("OnChange"),
+                              TpgnFont::TNotifyEvent([&changes](rtl::Persistent*) { ++changes; })));
+    f.SetName(QStringLiteral("Courier"));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(FontTest, AssignFromAnotherClassRaises)
+{
+    TpgnFont f;
+    rtl::Persistent other;
+    EXPECT_THROW(f.Assign(&other), rtl::Exception);
+    try {
+        f.Assign(nullptr);
+        ADD_FAILURE();
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot assign a nil to a TpgnFont"));
+    }
+    EXPECT_EQ(f.Name(), QStringLiteral("Arial"));
 }
 
 TEST(FontTest, AssignToFontCopiesFamilySizeAndStyle)
@@ -169,10 +218,10 @@ TEST(FontTest, AssignToFontCopiesFamilySizeAndStyle)
         f.AssignToFont(q);
         EXPECT_EQ(q.family(), QStringLiteral("DejaVu Serif"));
         EXPECT_EQ(q.pointSizeF(), 11.5);
-        EXPECT_EQ(q.bold(), k.Bold) << k.Style.bits();
-        EXPECT_EQ(q.italic(), k.Italic) << k.Style.bits();
-        EXPECT_EQ(q.underline(), k.Underline) << k.Style.bits();
-        EXPECT_EQ(q.strikeOut(), k.StrikeOut) << k.Style.bits();
+        EXPECT_EQ(q.bold(), k.Bold) << k.Style.Mask();
+        EXPECT_EQ(q.italic(), k.Italic) << k.Style.Mask();
+        EXPECT_EQ(q.underline(), k.Underline) << k.Style.Mask();
+        EXPECT_EQ(q.strikeOut(), k.StrikeOut) << k.Style.Mask();
     }
 }
 

@@ -1,0 +1,1119 @@
+#include "model/pgnXML.h"
+
+#include "rtl/CodePage.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/ShortestFloat.h"
+#include "rtl/TempFile.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kInvalidFormat = QStringLiteral("Invalid file format");
+
+// Large enough that the stream's read call costs nothing per tag, small enough for swapped items.
+constexpr qsizetype kReadChunk = 64 * 1024;
+constexpr qsizetype kWriteChunk = 64 * 1024;
+
+[[noreturn]] void raiseListIndex(qsizetype index)
+{
+    throw rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+// The run-time library's integer conversion: optional blanks and sign, then decimal digits or
+// hexadecimal ones after "$", "x" or "0x"; nothing may follow. Hexadecimal wraps to 32 bits.
+int strToInt(QStringView s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && s[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (s[i] == u'-' || s[i] == u'+')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < n && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) {
+        hex = true;
+        ++i;
+    } else if (i + 1 < n && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    quint64 value = 0;
+    const quint64 limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    bool ok = i < n;
+    for (; ok && i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0) {
+            ok = false;
+            break;
+        }
+        value = value * (hex ? 16 : 10) + static_cast<quint64>(digit);
+        ok = value <= limit;
+    }
+    if (!ok)
+        throw rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+    const auto bits = static_cast<quint32>(value);
+    const auto result = static_cast<qint32>(bits);
+    return negative ? static_cast<int>(0u - bits) : result;
+}
+
+void appendCodePoint(QString& out, int code)
+{
+    if (code >= 0 && code <= 0xFFFF) {
+        out += QChar(static_cast<char16_t>(code));
+    } else if (code > 0xFFFF && code <= 0x10FFFF) {
+        const char32_t c = static_cast<char32_t>(code);
+        out += QStringView(QChar::fromUcs4(c));
+    } else {
+        out += QChar(QChar::ReplacementCharacter);
+    }
+}
+
+// The date part of a date-time (days since 30 Dec 1899) in the user's short date format:
+// d dd ddd dddd, m mm mmm mmmm, yy yyyy, "/" for the date separator, quoted literals.
+QString shortDateText(double dateTime)
+{
+    const rtl::FormatSettings& fs = rtl::formatSettings();
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::trunc(dateTime)));
+    const QString& f = fs.ShortDateFormat;
+    QString out;
+    qsizetype i = 0;
+    auto run = [&](QChar c) {
+        qsizetype n = 0;
+        while (i + n < f.size() && f[i + n].toLower() == c)
+            ++n;
+        return n;
+    };
+    while (i < f.size()) {
+        const QChar c = f[i];
+        const QChar lc = c.toLower();
+        if (lc == u'd') {
+            const qsizetype n = run(u'd');
+            const int dow = date.dayOfWeek() % 7; // Sunday first
+            if (n == 1)
+                out += QString::number(date.day());
+            else if (n == 2)
+                out += QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
+            else if (n == 3)
+                out += fs.ShortDayNames[static_cast<size_t>(dow)];
+            else
+                out += fs.LongDayNames[static_cast<size_t>(dow)];
+            i += n;
+        } else if (lc == u'm') {
+            const qsizetype n = run(u'm');
+            const auto month = static_cast<size_t>(date.month() - 1);
+            if (n == 1)
+                out += QString::number(date.month());
+            else if (n == 2)
+                out += QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
+            else if (n == 3)
+                out += fs.ShortMonthNames[month];
+            else
+                out += fs.LongMonthNames[month];
+            i += n;
+        } else if (lc == u'y') {
+            const qsizetype n = run(u'y');
+            if (n <= 2)
+                out += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+            else
+                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+            i += n;
+        } else if (c == u'/') {
+            out += fs.DateSeparator;
+            ++i;
+        } else if (c == u'"' || c == u'\'') {
+            const qsizetype close = f.indexOf(c, i + 1);
+            const qsizetype end = close < 0 ? f.size() : close;
+            out += QStringView(f).mid(i + 1, end - i - 1);
+            i = end + 1;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isAscii(const char* data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+void appendAnsi(QByteArray& out, const QString& s)
+{
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i].unicode() >= 0x80) {
+            out += rtl::stringToAnsi(s);
+            return;
+        }
+    }
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char* dst = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i)
+        dst[i] = static_cast<char>(p[i].unicode());
+}
+
+bool sameUpper(QChar a, QChar b)
+{
+    return a == b || a.toUpper() == b.toUpper();
+}
+
+} // namespace
+
+// ---- exception and value -------------------------------------------------------------------
+
+TpgnInvalidXMLException::TpgnInvalidXMLException()
+    : rtl::Exception(kInvalidFormat, QStringLiteral("TpgnInvalidXMLException"))
+{}
+
+TpgnXMLValue TpgnXMLValue::integer(qint64 v, TKind kind)
+{
+    TpgnXMLValue r;
+    r.Kind = kind;
+    r.Int = v;
+    return r;
+}
+
+TpgnXMLValue TpgnXMLValue::floating(double v, TKind kind)
+{
+    TpgnXMLValue r;
+    r.Kind = kind;
+    r.Float = v;
+    return r;
+}
+
+TpgnXMLValue TpgnXMLValue::date(double v)
+{
+    return floating(v, vkDate);
+}
+
+TpgnXMLValue TpgnXMLValue::boolean(bool v)
+{
+    TpgnXMLValue r;
+    r.Kind = vkBoolean;
+    r.Bool = v;
+    return r;
+}
+
+TpgnXMLValue TpgnXMLValue::string(const QString& v)
+{
+    TpgnXMLValue r;
+    r.Kind = vkString;
+    r.Str = v;
+    return r;
+}
+
+// ---- text functions ------------------------------------------------------------------------
+
+QString pgnStrToXML(const QString& S)
+{
+    const QChar* s = S.constData();
+    const qsizetype n = S.size();
+    auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\r' || u == u'"' || u == u'&' || u == u'<' || u == u'>';
+    };
+    qsizetype first = 0;
+    while (first < n && !special(s[first]))
+        ++first;
+    if (first == n)
+        return S;
+
+    QString out;
+    out.reserve(n + 32);
+    out.append(s, first);
+    for (qsizetype i = first; i < n; ++i) {
+        switch (s[i].unicode()) {
+        case u'\n': out += QLatin1String("&#10;"); break;
+        case u'\r': out += QLatin1String("&#13;"); break;
+        case u'"': out += QLatin1String("&#34;"); break;
+        case u'<': out += QLatin1String("&#60;"); break;
+        case u'>': out += QLatin1String("&#62;"); break;
+        case u'&':
+            if (QStringView(S).mid(i).startsWith(u"&quot;")) {
+                out += QLatin1String("&#34;");
+                i += 5;
+            } else {
+                out += QLatin1String("&#38;");
+            }
+            break;
+        default: out += s[i];
+        }
+    }
+    return out;
+}
+
+QString pgnXMLToStr(const QString& S)
+{
+    qsizetype amp = S.indexOf(u'&');
+    if (amp < 0)
+        return S;
+    const QStringView s(S);
+    const qsizetype n = s.size();
+    QString out;
+    out.reserve(n);
+    qsizetype done = 0; // input consumed so far
+    // The last character cannot start a reference and is never examined.
+    while (amp >= 0 && amp < n - 1) {
+        out += s.mid(done, amp - done);
+        qsizetype next = amp + 1; // where the walk goes on
+        if (n - amp - 1 >= 3 && s[amp + 1] == u'#') {
+            const qsizetype semi = s.indexOf(u';', amp + 3);
+            if (semi < 0) {
+                // An unclosed numeric reference: the rest stays as it is.
+                done = amp;
+                break;
+            }
+            appendCodePoint(out, strToInt(s.mid(amp + 2, semi - amp - 2)));
+            next = semi + 1;
+        } else {
+            const QStringView rest = s.mid(amp + 1);
+            if (rest.startsWith(u"quot;")) {
+                out += u'"';
+                next = amp + 6;
+            } else if (rest.startsWith(u"amp;")) {
+                out += u'&';
+                next = amp + 5;
+            } else if (rest.startsWith(u"lt;")) {
+                out += u'<';
+                next = amp + 4;
+            } else if (rest.startsWith(u"gt;")) {
+                out += u'>';
+                next = amp + 4;
+            } else {
+                out += u'&';
+            }
+        }
+        done = next;
+        amp = s.indexOf(u'&', next);
+    }
+    out += s.mid(done);
+    return out;
+}
+
+QString pgnValueToXML(const TpgnXMLValue& Value)
+{
+    switch (Value.Kind) {
+    case TpgnXMLValue::vkSmallint:
+    case TpgnXMLValue::vkInteger:
+    case TpgnXMLValue::vkByte: return QString::number(Value.Int);
+    case TpgnXMLValue::vkSingle: return rtl::shortestFloatText(static_cast<float>(Value.Float));
+    case TpgnXMLValue::vkDouble:
+    case TpgnXMLValue::vkCurrency: return rtl::shortestFloatText(Value.Float);
+    case TpgnXMLValue::vkDate: return shortDateText(Value.Float);
+    case TpgnXMLValue::vkBoolean: return Value.Bool ? QStringLiteral("1") : QStringLiteral("0");
+    case TpgnXMLValue::vkString: return pgnStrToXML(Value.Str);
+    default: return QString();
+    }
+}
+
+// ---- item ----------------------------------------------------------------------------------
+
+TpgnXMLItem::TpgnXMLItem() = default;
+
+TpgnXMLItem::~TpgnXMLItem()
+{
+    Clear();
+    if (FParent)
+        FParent->Detach(this);
+}
+
+void TpgnXMLItem::Clear()
+{
+    if (!FItems.empty()) {
+        // Freed without recursion, so that no depth of tree can exhaust the stack.
+        std::vector<std::unique_ptr<TpgnXMLItem>> pending = std::move(FItems);
+        FItems.shrink_to_fit();
+        while (!pending.empty()) {
+            std::unique_ptr<TpgnXMLItem> item = std::move(pending.back());
+            pending.pop_back();
+            item->FParent = nullptr;
+            for (auto& child : item->FItems)
+                pending.push_back(std::move(child));
+            item->FItems.clear();
+        }
+    }
+    if (FUnloadable)
+        FLoaded = false;
+}
+
+void TpgnXMLItem::Detach(TpgnXMLItem* Child)
+{
+    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+        if (it->get() == Child) {
+            it->release();
+            FItems.erase(it);
+            return;
+        }
+    }
+}
+
+TpgnXMLItem* TpgnXMLItem::Add()
+{
+    auto* item = new TpgnXMLItem; // owned by this item from the next line on
+    AddItem(item);
+    return item;
+}
+
+TpgnXMLItem* TpgnXMLItem::Add(const QString& Name)
+{
+    TpgnXMLItem* item = Add();
+    item->FName = Name;
+    return item;
+}
+
+void TpgnXMLItem::AddItem(TpgnXMLItem* Item)
+{
+    if (!Item)
+        return;
+    TpgnXMLItem* former = Item->FParent;
+    FItems.emplace_back(Item);
+    // Taking it out of the former list after appending moves an item of this list to the end.
+    if (former)
+        former->Detach(Item);
+    Item->FParent = this;
+}
+
+void TpgnXMLItem::InsertItem(int Index, TpgnXMLItem* Item)
+{
+    AddItem(Item);
+    if (Index < 0 || Index >= Count())
+        raiseListIndex(Index);
+    auto last = std::move(FItems.back());
+    FItems.pop_back();
+    FItems.insert(FItems.begin() + Index, std::move(last));
+}
+
+int TpgnXMLItem::Find(const QString& Name) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->FName.compare(Name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TpgnXMLItem* TpgnXMLItem::FindItem(const QString& Name)
+{
+    const int i = Find(Name);
+    return i < 0 ? Add(Name) : FItems[static_cast<size_t>(i)].get();
+}
+
+int TpgnXMLItem::IndexOf(const TpgnXMLItem* Item) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == Item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TpgnXMLItem* TpgnXMLItem::Root()
+{
+    TpgnXMLItem* item = this;
+    while (item->FParent)
+        item = item->FParent;
+    return item;
+}
+
+TpgnXMLItem* TpgnXMLItem::Items(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        raiseListIndex(Index);
+    return FItems[static_cast<size_t>(Index)].get();
+}
+
+qsizetype TpgnXMLItem::FindProp(const QString& Index) const
+{
+    // An attribute starts the text or follows a blank, and its name is followed by '="'.
+    const qsizetype n = Index.size();
+    const qsizetype len = FText.size();
+    const QChar* t = FText.constData();
+    const QChar* name = Index.constData();
+    qsizetype p = 0;
+    while (p + n + 2 <= len) {
+        bool match = t[p + n] == u'=' && t[p + n + 1] == u'"';
+        for (qsizetype k = 0; match && k < n; ++k)
+            match = sameUpper(t[p + k], name[k]);
+        if (match)
+            return p;
+        const qsizetype blank = FText.indexOf(u' ', p);
+        if (blank < 0)
+            break;
+        p = blank + 1;
+    }
+    return -1;
+}
+
+QString TpgnXMLItem::GetProp(const QString& Index) const
+{
+    const qsizetype p = FindProp(Index);
+    if (p < 0)
+        return QString();
+    const qsizetype start = p + Index.size() + 2;
+    qsizetype end = FText.indexOf(u'"', start);
+    if (end < 0)
+        end = FText.size();
+    return pgnXMLToStr(FText.mid(start, end - start));
+}
+
+void TpgnXMLItem::SetProp(const QString& Index, const QString& Value)
+{
+    QString attr = Index + QLatin1String("=\"") + pgnStrToXML(Value) + u'"';
+    qsizetype p = FindProp(Index);
+    if (p >= 0) {
+        const qsizetype close = FText.indexOf(u'"', p + Index.size() + 2);
+        const qsizetype end = close < 0 ? FText.size() : close + 1;
+        FText.remove(p, end - p);
+    } else {
+        p = FText.size();
+    }
+    if (p > 0 && FText[p - 1] != u' ')
+        attr.prepend(u' ');
+    FText.insert(p, attr);
+}
+
+bool TpgnXMLItem::PropExists(const QString& Index) const
+{
+    return FindProp(Index) >= 0;
+}
+
+void TpgnXMLItem::DeleteProp(const QString& Index)
+{
+    const qsizetype p = FindProp(Index);
+    if (p < 0)
+        return;
+    SetProp(Index, QString());
+    // name, '=', the two quotes and the separating blank after them
+    FText.remove(p, Index.size() + 4);
+}
+
+// ---- reader --------------------------------------------------------------------------------
+
+struct TpgnXMLReader::NameCache
+{
+    // Element names repeat throughout a file; sharing one QString per name saves an allocation
+    // and a conversion per tag.
+    QHash<QByteArray, QString> Names;
+};
+
+TpgnXMLReader::TpgnXMLReader(QIODevice& Stream)
+    : FStream(Stream), FBuffer(static_cast<size_t>(kReadChunk)), FNames(std::make_unique<NameCache>())
+{
+    FBufPos = FBufEnd = FBuffer.data();
+    FBufStart = Stream.pos();
+    FSize = Stream.isSequential() ? std::numeric_limits<qint64>::max() : Stream.size();
+    FTag.reserve(4096);
+}
+
+TpgnXMLReader::~TpgnXMLReader()
+{
+    if (!FStream.isSequential())
+        FStream.seek(Position());
+}
+
+void TpgnXMLReader::SetPosition(qint64 Value)
+{
+    FBufStart = Value;
+    FBufPos = FBufEnd = FBuffer.data();
+    FStream.seek(Value);
+}
+
+bool TpgnXMLReader::ReadBuffer()
+{
+    const qint64 pos = Position();
+    const qint64 remaining = FSize - pos;
+    if (remaining <= 0)
+        return false;
+    const qint64 want = std::min<qint64>(kReadChunk, remaining);
+    if (!FStream.isSequential() && FStream.pos() != pos)
+        FStream.seek(pos);
+    const qint64 got = FStream.read(FBuffer.data(), want);
+    if (got <= 0) {
+        if (FStream.isSequential())
+            return false;
+        throw rtl::EFileError(QStringLiteral("Stream read error"));
+    }
+    FBufStart = pos;
+    FBufPos = FBuffer.data();
+    FBufEnd = FBufPos + got;
+    return true;
+}
+
+void TpgnXMLReader::RaiseException()
+{
+    throw TpgnInvalidXMLException();
+}
+
+bool TpgnXMLReader::SkipComment()
+{
+    // Closed by two dashes directly followed by '>'; a third dash starts the count again.
+    int dashes = 0;
+    for (;;) {
+        if (FBufPos == FBufEnd && !ReadBuffer())
+            return false;
+        const char c = *FBufPos++;
+        if (dashes == 2) {
+            if (c == '>')
+                return true;
+            dashes = 0;
+        } else if (c == '-') {
+            ++dashes;
+        } else {
+            dashes = 0;
+        }
+    }
+}
+
+bool TpgnXMLReader::ReadTag()
+{
+    for (;;) {
+        // Outside a tag: everything up to the next '<' is skipped.
+        for (;;) {
+            if (FBufPos == FBufEnd && !ReadBuffer())
+                return false;
+            const auto* lt = static_cast<const char*>(std::memchr(FBufPos, '<', FBufEnd - FBufPos));
+            if (lt) {
+                FBufPos = lt + 1;
+                break;
+            }
+            FBufPos = FBufEnd;
+        }
+        FTag.clear();
+        bool comment = false;
+        for (;;) {
+            if (FBufPos == FBufEnd && !ReadBuffer())
+                RaiseException();
+            if (FTag.size() < 3) {
+                // The first three bytes decide whether this is a comment.
+                const char c = *FBufPos++;
+                if (c == '>')
+                    return true;
+                if (c == '<')
+                    RaiseException();
+                FTag.push_back(c);
+                if (FTag.size() == 3 && FTag[0] == '!' && FTag[1] == '-' && FTag[2] == '-') {
+                    comment = true;
+                    break;
+                }
+                continue;
+            }
+            const auto* gt = static_cast<const char*>(std::memchr(FBufPos, '>', FBufEnd - FBufPos));
+            const char* stop = gt ? gt : FBufEnd;
+            if (std::memchr(FBufPos, '<', stop - FBufPos))
+                RaiseException();
+            FTag.insert(FTag.end(), FBufPos, stop);
+            if (gt) {
+                FBufPos = gt + 1;
+                return true;
+            }
+            FBufPos = FBufEnd;
+        }
+        if (comment && !SkipComment())
+            return false;
+    }
+}
+
+const QString& TpgnXMLReader::NameFromBytes(const char* Data, qsizetype Size)
+{
+    auto& names = FNames->Names;
+    const auto it = names.constFind(QByteArray::fromRawData(Data, Size));
+    if (it != names.cend())
+        return *it;
+    if (names.size() > 4096)
+        names.clear(); // a file with endless distinct names must not grow the cache without bound
+    const QString name =
+        isAscii(Data, Size) ? QString::fromLatin1(Data, Size) : rtl::ansiToString(QByteArrayView(Data, Size));
+    return *names.insert(QByteArray(Data, Size), name);
+}
+
+QString TpgnXMLReader::TextFromBytes(const char* Data, qsizetype Size) const
+{
+    if (FOldFormat)
+        return rtl::ansiToString(QByteArrayView(Data, Size));
+    return QString::fromUtf8(Data, Size);
+}
+
+namespace {
+
+// A tag split into its name and its attribute text, as byte ranges of the reader's tag buffer.
+struct RawTag
+{
+    const char* Name = nullptr;
+    qsizetype NameSize = 0;
+    const char* Text = nullptr;
+    qsizetype TextSize = 0;
+};
+
+RawTag splitTag(const std::vector<char>& tag)
+{
+    RawTag t;
+    qsizetype size = static_cast<qsizetype>(tag.size());
+    if (size > 0 && tag[static_cast<size_t>(size - 1)] == ' ')
+        --size;
+    t.Name = tag.data();
+    const auto* blank = static_cast<const char*>(std::memchr(tag.data(), ' ', static_cast<size_t>(size)));
+    if (blank) {
+        t.NameSize = blank - tag.data();
+        t.Text = blank + 1;
+        t.TextSize = size - t.NameSize - 1;
+    } else {
+        t.NameSize = size;
+        t.Text = tag.data() + size;
+    }
+    return t;
+}
+
+} // namespace
+
+void TpgnXMLReader::ReadItem(QString& Name, QString& Text)
+{
+    if (!ReadTag()) {
+        Name.clear();
+        Text.clear();
+        return;
+    }
+    const RawTag t = splitTag(FTag);
+    Name = NameFromBytes(t.Name, t.NameSize);
+    Text = TextFromBytes(t.Text, t.TextSize);
+}
+
+void TpgnXMLReader::ReadHeader()
+{
+    if (!ReadTag())
+        RaiseException();
+    const RawTag t = splitTag(FTag);
+    if (std::string_view(t.Name, static_cast<size_t>(t.NameSize)).substr(0, 4) != "?xml")
+        RaiseException();
+    const std::string_view tag(FTag.data(), FTag.size());
+    const size_t version = tag.find("version=");
+    if (version != std::string_view::npos && tag.substr(version + 9, 3) == "1.0" &&
+        tag.find("standalone=") == std::string_view::npos)
+        FOldFormat = true;
+}
+
+void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
+{
+    // Read without recursion: an open element is a frame on this stack. A frame without an item
+    // stands for an element of a swapped subtree that is only checked, not kept.
+    struct Frame
+    {
+        TpgnXMLItem* Item;
+        QString Name;
+        bool Skip; // its children are not kept
+    };
+    std::vector<Frame> stack;
+    static const QString kMark = QStringLiteral(" ld=\"0\"");
+
+    // Reads one tag; false when it closes an element (or the data ended). On an opening tag,
+    // sets name and text of Target (when given) and tells whether the element is complete.
+    struct Opened
+    {
+        QString Name;
+        QString Text;
+        bool Complete = false;
+    };
+    auto next = [&](Opened& o, QString& closing) -> bool {
+        if (!ReadTag()) {
+            closing.clear();
+            return false;
+        }
+        RawTag t = splitTag(FTag);
+        if (t.NameSize == 0) {
+            closing.clear();
+            return false;
+        }
+        if (t.Name[0] == '/') {
+            closing = NameFromBytes(t.Name, t.NameSize);
+            return false;
+        }
+        o.Complete = false;
+        if (t.Name[t.NameSize - 1] == '/') {
+            --t.NameSize;
+            o.Complete = true;
+        }
+        if (t.TextSize > 0 && t.Text[t.TextSize - 1] == '/') {
+            --t.TextSize;
+            o.Complete = true;
+        }
+        o.Name = NameFromBytes(t.Name, t.NameSize);
+        o.Text = TextFromBytes(t.Text, t.TextSize);
+        return true;
+    };
+    // An element with an end tag marked ld="0" loses the mark; when children are not read, it
+    // is left in the stream at Start and its children are skipped.
+    auto open = [&](TpgnXMLItem* item, Opened& o, qint64 start) {
+        item->FName = std::move(o.Name);
+        item->FText = std::move(o.Text);
+        if (o.Complete)
+            return;
+        if (static_cast<int>(stack.size()) >= MaxDepth)
+            RaiseException();
+        bool skip = false;
+        // The writer puts the mark right after the name when an item has no attributes, so the
+        // text is searched as if it began with a blank.
+        qsizetype mark = item->FText.indexOf(kMark, 0, Qt::CaseInsensitive);
+        qsizetype markSize = kMark.size();
+        if (mark < 0 && QStringView(item->FText).startsWith(QStringView(kMark).mid(1), Qt::CaseInsensitive)) {
+            const qsizetype bare = kMark.size() - 1;
+            mark = 0;
+            markSize = bare + (item->FText.size() > bare && item->FText[bare] == u' ' ? 1 : 0);
+        }
+        if (mark >= 0) {
+            item->FText.remove(mark, markSize);
+            if (!ReadChildren) {
+                item->Clear();
+                item->FOffset = start;
+                item->FUnloadable = true;
+                item->FLoaded = false;
+                skip = true;
+            }
+        }
+        stack.push_back({item, item->FName, skip});
+    };
+
+    Opened o;
+    QString closing;
+    qint64 start = Position();
+    if (!next(o, closing)) {
+        // A closing tag or the end of data where an element was expected.
+        Item->FName = closing;
+        Item->FText.clear();
+        return;
+    }
+    open(Item, o, start);
+
+    while (!stack.empty()) {
+        start = Position();
+        if (!next(o, closing)) {
+            Frame& top = stack.back();
+            if (!closing.isEmpty() && QStringView(closing).mid(1).compare(top.Name, Qt::CaseInsensitive) != 0)
+                RaiseException();
+            stack.pop_back();
+            continue;
+        }
+        Frame& top = stack.back();
+        if (top.Skip || !top.Item) {
+            // Inside a subtree left in the stream: check its structure, keep nothing.
+            if (!o.Complete) {
+                if (static_cast<int>(stack.size()) >= MaxDepth)
+                    RaiseException();
+                stack.push_back({nullptr, std::move(o.Name), true});
+            }
+            continue;
+        }
+        if (static_cast<int>(stack.size()) >= MaxDepth)
+            RaiseException();
+        auto child = std::make_unique<TpgnXMLItem>();
+        TpgnXMLItem* item = child.get();
+        top.Item->FItems.push_back(std::move(child));
+        item->FParent = top.Item;
+        open(item, o, start);
+    }
+}
+
+// ---- writer --------------------------------------------------------------------------------
+
+TpgnXMLWriter::TpgnXMLWriter(QIODevice& Stream) : FStream(Stream)
+{
+    FBuffer.reserve(kWriteChunk + 4096);
+}
+
+TpgnXMLWriter::~TpgnXMLWriter()
+{
+    try {
+        FlushBuffer();
+    } catch (...) {
+        // Callers that need to know call FlushBuffer themselves.
+    }
+}
+
+void TpgnXMLWriter::FlushBuffer()
+{
+    if (FBuffer.isEmpty())
+        return;
+    const qint64 written = FStream.write(FBuffer);
+    const bool complete = written == FBuffer.size();
+    FBuffer.clear();
+    if (!complete)
+        throw rtl::EFileError(QStringLiteral("Stream write error"));
+}
+
+void TpgnXMLWriter::WriteLn()
+{
+    if (FAutoIndent)
+        FBuffer += "\r\n";
+    if (FBuffer.size() > kWriteChunk)
+        FlushBuffer();
+}
+
+void TpgnXMLWriter::WriteHeader()
+{
+    FBuffer += R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>)";
+    WriteLn();
+}
+
+void TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
+{
+    FBuffer += '<';
+    appendAnsi(FBuffer, Item.Name());
+    const QString& text = Item.Text();
+    if (!text.isEmpty()) {
+        if (text[0] != u' ')
+            FBuffer += ' ';
+        FBuffer += text.toUtf8();
+    }
+    if (Item.Unloadable())
+        FBuffer += R"( ld="0")";
+    FBuffer += HasChildren ? ">" : "/>";
+}
+
+void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
+{
+    // Written without recursion; a swapped-out item is read back into a scratch item for the
+    // time it is written, so that writing never changes what is in memory.
+    struct Frame
+    {
+        const TpgnXMLItem* Item;
+        std::unique_ptr<TpgnXMLItem> Fetched;
+        const TpgnXMLItem* Children;
+        int Next;
+    };
+    std::vector<Frame> stack;
+    auto indent = [&](size_t depth) {
+        if (FAutoIndent)
+            FBuffer.append(static_cast<qsizetype>(2 * depth), ' ');
+    };
+    auto open = [&](const TpgnXMLItem* item) {
+        const TpgnXMLItem* children = item;
+        std::unique_ptr<TpgnXMLItem> fetched;
+        if (item->Unloadable() && !item->Loaded() && FTempStream) {
+            fetched = std::make_unique<TpgnXMLItem>();
+            TpgnXMLReader reader(*FTempStream);
+            reader.SetOldFormat(FTempOldFormat);
+            reader.SetPosition(item->Offset());
+            reader.ReadRootItem(fetched.get(), true);
+            children = fetched.get();
+        }
+        const bool hasChildren = children->Count() > 0;
+        indent(stack.size());
+        WriteOpenTag(*item, hasChildren);
+        WriteLn();
+        if (hasChildren)
+            stack.push_back({item, std::move(fetched), children, 0});
+    };
+
+    open(RootItem);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.Next < top.Children->Count()) {
+            open(top.Children->FItems[static_cast<size_t>(top.Next++)].get());
+            continue;
+        }
+        indent(stack.size() - 1);
+        FBuffer += "</";
+        appendAnsi(FBuffer, top.Item->Name());
+        FBuffer += '>';
+        WriteLn();
+        stack.pop_back();
+    }
+}
+
+// ---- document ------------------------------------------------------------------------------
+
+TpgnXMLDocument::TpgnXMLDocument() : FRoot(std::make_unique<TpgnXMLItem>()) {}
+
+TpgnXMLDocument::~TpgnXMLDocument()
+{
+    DeleteTempFile();
+}
+
+void TpgnXMLDocument::Clear()
+{
+    FRoot->Clear();
+    DeleteTempFile();
+}
+
+void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
+{
+    DeleteTempFile();
+    TpgnXMLReader reader(Stream);
+    FRoot->Clear();
+    FRoot->FOffset = 0;
+    FRoot->FUnloadable = false;
+    FRoot->FLoaded = true;
+    reader.ReadHeader();
+    FOldVersion = reader.OldFormat();
+    reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
+}
+
+void TpgnXMLDocument::LoadFromStream(QIODevice& Stream)
+{
+    Load(Stream, false);
+}
+
+void TpgnXMLDocument::LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading)
+{
+    Load(*Stream, AllowPartialLoading);
+    if (AllowPartialLoading)
+        FTempStream = std::move(Stream);
+}
+
+void TpgnXMLDocument::SaveToStream(QIODevice& Stream)
+{
+    TpgnXMLWriter writer(Stream);
+    writer.SetTempStream(FTempStream.get(), TempOldFormat());
+    writer.SetAutoIndent(FAutoIndent);
+    writer.WriteHeader();
+    writer.WriteRootItem(FRoot.get());
+    writer.FlushBuffer();
+}
+
+void TpgnXMLDocument::LoadFromFile(const QString& FileName)
+{
+    auto file = std::make_unique<QFile>(FileName);
+    if (!file->open(QIODevice::ReadOnly))
+        throw rtl::EFileError(QStringLiteral("Cannot open file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(FileName), file->errorString()));
+    LoadFromStream(std::move(file), true);
+}
+
+void TpgnXMLDocument::SaveToFile(const QString& FileName)
+{
+    const QString tempName = FileName + QStringLiteral(".tmp");
+    {
+        QFile out(tempName);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw rtl::EFileError(QStringLiteral("Cannot create file \"%1\". %2")
+                                      .arg(QDir::toNativeSeparators(tempName), out.errorString()));
+        try {
+            SaveToStream(out);
+            if (!out.flush() || ::fsync(out.handle()) != 0)
+                throw rtl::EFileError(QStringLiteral("Stream write error"));
+        } catch (...) {
+            out.close();
+            QFile::remove(tempName);
+            throw;
+        }
+        out.close();
+    }
+    if (QFile::exists(FileName))
+        QFile::setPermissions(tempName, QFile::permissions(FileName));
+    DeleteTempFile();
+    // One rename replaces the old file, so at every moment one complete file is on disk.
+    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(FileName).constData()) != 0) {
+        const int error = errno;
+        // The swap state is gone: read the saved copy, so that nothing of the document is lost.
+        LoadFromFile(tempName);
+        throw rtl::EFileError(QStringLiteral("Cannot rename file \"%1\" to \"%2\". %3")
+                                  .arg(QDir::toNativeSeparators(tempName), QDir::toNativeSeparators(FileName),
+                                       QString::fromLocal8Bit(std::strerror(error))));
+    }
+    LoadFromFile(FileName);
+}
+
+void TpgnXMLDocument::CreateTempFile()
+{
+    const QString name = rtl::createTempFile();
+    auto file = std::make_unique<QFile>(name);
+    if (!file->open(QIODevice::ReadWrite)) {
+        const QString error = file->errorString();
+        QFile::remove(name);
+        throw rtl::EFileError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(name), error));
+    }
+    FTempFile = name;
+    FTempStream = std::move(file);
+    FTempFileCreated = true;
+}
+
+void TpgnXMLDocument::DeleteTempFile()
+{
+    if (FTempFileCreated) {
+        FTempStream.reset();
+        QFile::remove(FTempFile);
+        FTempFile.clear();
+        FTempFileCreated = false;
+    }
+    FTempStream.reset();
+}
+
+void TpgnXMLDocument::LoadItem(TpgnXMLItem* Item)
+{
+    if (!FTempStream || !Item || !Item->FUnloadable || Item->FLoaded)
+        return;
+    const QString name = Item->FName;
+    const QString text = Item->FText;
+    {
+        TpgnXMLReader reader(*FTempStream);
+        reader.SetOldFormat(TempOldFormat());
+        reader.SetPosition(Item->FOffset);
+        reader.ReadRootItem(Item, true);
+    }
+    Item->FName = name;
+    Item->FText = text;
+    Item->FLoaded = true;
+}
+
+void TpgnXMLDocument::UnloadItem(TpgnXMLItem* Item)
+{
+    if (!Item || !Item->FLoaded || !Item->FUnloadable)
+        return;
+    if (!FTempFileCreated) {
+        // The swap stream is the source of a partial load: offsets into it and into a new
+        // temporary file could not be told apart, so its swapped items come back first.
+        if (FTempStream) {
+            std::vector<TpgnXMLItem*> pending{FRoot.get()};
+            while (!pending.empty()) {
+                TpgnXMLItem* item = pending.back();
+                pending.pop_back();
+                LoadItem(item);
+                for (auto& child : item->FItems)
+                    pending.push_back(child.get());
+            }
+            FTempStream.reset();
+        }
+        CreateTempFile();
+    }
+    // Written to memory first: the item may hold swapped items that are read from the same file.
+    QBuffer data;
+    data.open(QIODevice::WriteOnly);
+    {
+        TpgnXMLWriter writer(data);
+        writer.SetTempStream(FTempStream.get());
+        writer.WriteRootItem(Item);
+        writer.FlushBuffer();
+    }
+    const qint64 offset = FTempStream->size();
+    if (!FTempStream->seek(offset) || FTempStream->write(data.data()) != data.size())
+        throw rtl::EFileError(QStringLiteral("Stream write error"));
+    Item->FOffset = offset;
+    Item->Clear();
+}

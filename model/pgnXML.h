@@ -1,0 +1,262 @@
+#pragma once
+
+// The XML document every file of the report library is read into and written from: a tree of
+// items, each with a name, its attributes kept as one raw text (decoded only when asked for) and
+// its children. Items of big documents may be swapped out to a temporary file and read back.
+
+#include "rtl/Exception.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// Raised for every malformed file; the message is always "Invalid file format".
+class TpgnInvalidXMLException : public rtl::Exception
+{
+public:
+    TpgnInvalidXMLException();
+};
+
+// Stand-in for the project's variant in pgnValueToXML: only the kinds that function tells apart.
+// To be replaced by the run-time library's variant once it exists.
+struct TpgnXMLValue
+{
+    enum TKind
+    {
+        vkEmpty,
+        vkNull,
+        vkSmallint,
+        vkInteger,
+        vkByte,
+        vkSingle,
+        vkDouble,
+        vkCurrency,
+        vkDate, // Float holds the date-time as days since 30 Dec 1899
+        vkBoolean,
+        vkString,
+        vkInt64, // 64-bit and unsigned integers, short integers, words: written as empty text
+        vkOther, // interfaces, errors
+    };
+    TKind Kind = vkEmpty;
+    qint64 Int = 0;
+    double Float = 0;
+    bool Bool = false;
+    QString Str;
+
+    static TpgnXMLValue integer(qint64 v, TKind kind = vkInteger);
+    static TpgnXMLValue floating(double v, TKind kind = vkDouble);
+    static TpgnXMLValue date(double v);
+    static TpgnXMLValue boolean(bool v);
+    static TpgnXMLValue string(const QString& v);
+};
+
+// Escapes LF, CR, double quote, ampersand, less-than and greater-than as decimal character
+// references; the six characters "&quot;" become "&#34;".
+QString pgnStrToXML(const QString& S);
+// Decodes numeric references and &quot; &amp; &lt; &gt;. Raises rtl::EConvertError when the digits
+// of a numeric reference do not convert.
+QString pgnXMLToStr(const QString& S);
+// Attribute text of a value (see TpgnXMLValue); uses rtl::formatSettings().
+QString pgnValueToXML(const TpgnXMLValue& Value);
+
+// One element. An item owns its children; deleting an item takes it out of its parent's list.
+class TpgnXMLItem
+{
+public:
+    TpgnXMLItem();
+    ~TpgnXMLItem();
+    TpgnXMLItem(const TpgnXMLItem&) = delete;
+    TpgnXMLItem& operator=(const TpgnXMLItem&) = delete;
+
+    // Frees every child; an unloadable item becomes not loaded.
+    void Clear();
+    TpgnXMLItem* Add();
+    TpgnXMLItem* Add(const QString& Name);
+    // Appends Item (taking ownership) and takes it out of its former parent's list; adding an
+    // item to its own parent moves it to the end.
+    void AddItem(TpgnXMLItem* Item);
+    void AddItem(std::unique_ptr<TpgnXMLItem> Item) { AddItem(Item.release()); }
+    void InsertItem(int Index, TpgnXMLItem* Item);
+    // Index of the first child named Name (ignoring case), -1 when none.
+    int Find(const QString& Name) const;
+    // That child, appended when there is none.
+    TpgnXMLItem* FindItem(const QString& Name);
+    int IndexOf(const TpgnXMLItem* Item) const;
+    TpgnXMLItem* Root();
+
+    // Attribute access by name (ignoring case); the attribute text keeps its order.
+    QString GetProp(const QString& Index) const;
+    void SetProp(const QString& Index, const QString& Value);
+    bool PropExists(const QString& Index) const;
+    void DeleteProp(const QString& Index);
+    QString Prop(const QString& Index) const { return GetProp(Index); }
+
+    qint64 Offset() const { return FOffset; }
+    void SetOffset(qint64 Value) { FOffset = Value; }
+    bool Loaded() const { return FLoaded; }
+    bool Unloadable() const { return FUnloadable; }
+    void SetUnloadable(bool Value) { FUnloadable = Value; }
+    void* Data() const { return FData; }
+    void SetData(void* Value) { FData = Value; }
+    const QString& Name() const { return FName; }
+    void SetName(const QString& Value) { FName = Value; }
+    const QString& Text() const { return FText; }
+    void SetText(const QString& Value) { FText = Value; }
+    TpgnXMLItem* Parent() const { return FParent; }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    // Raises rtl::EListError outside 0..Count-1.
+    TpgnXMLItem* Items(int Index) const;
+
+private:
+    friend class TpgnXMLReader;
+    friend class TpgnXMLWriter;
+    friend class TpgnXMLDocument;
+
+    // Position of Index's attribute name in FText, -1 when absent.
+    qsizetype FindProp(const QString& Index) const;
+    void Detach(TpgnXMLItem* Child);
+
+    QString FName;
+    QString FText;
+    std::vector<std::unique_ptr<TpgnXMLItem>> FItems;
+    TpgnXMLItem* FParent = nullptr;
+    void* FData = nullptr;
+    qint64 FOffset = 0;
+    bool FLoaded = true;
+    bool FUnloadable = false;
+};
+
+// Reads the dialect from a stream, from the stream's current position. Destroying the reader
+// puts the stream's position right after the last byte it consumed.
+class TpgnXMLReader
+{
+public:
+    // Files nested deeper than this are rejected as malformed.
+    static constexpr int MaxDepth = 10000;
+
+    explicit TpgnXMLReader(QIODevice& Stream);
+    ~TpgnXMLReader();
+    TpgnXMLReader(const TpgnXMLReader&) = delete;
+    TpgnXMLReader& operator=(const TpgnXMLReader&) = delete;
+
+    // Reads the prologue; raises when the first tag is not "<?xml ...".
+    void ReadHeader();
+    // Reads one element into Item; with ReadChildren false, elements marked ld="0" are left on
+    // the stream (their offset kept) instead of being read into memory.
+    void ReadRootItem(TpgnXMLItem* Item, bool ReadChildren = true);
+    // Reads the next tag (comments and text between tags skipped); empty at the end of data.
+    void ReadItem(QString& Name, QString& Text);
+
+    // Attribute texts are 8-bit (the old prologue) rather than UTF-8.
+    bool OldFormat() const { return FOldFormat; }
+    void SetOldFormat(bool Value) { FOldFormat = Value; }
+    qint64 Position() const { return FBufStart + (FBufPos - FBuffer.data()); }
+    void SetPosition(qint64 Value);
+
+private:
+    bool ReadBuffer();
+    // Reads the next tag's raw bytes into FTag; false at the end of data outside a tag.
+    bool ReadTag();
+    // Skips to the end of a comment; false when the data ends first.
+    bool SkipComment();
+    [[noreturn]] void RaiseException();
+    const QString& NameFromBytes(const char* Data, qsizetype Size);
+    QString TextFromBytes(const char* Data, qsizetype Size) const;
+
+    QIODevice& FStream;
+    std::vector<char> FBuffer;
+    const char* FBufPos = nullptr;
+    const char* FBufEnd = nullptr;
+    qint64 FBufStart = 0; // stream position of FBuffer[0]
+    qint64 FSize = 0;
+    bool FOldFormat = false;
+    std::vector<char> FTag;
+    struct NameCache;
+    std::unique_ptr<NameCache> FNames;
+};
+
+// Writes the dialect to a stream.
+class TpgnXMLWriter
+{
+public:
+    explicit TpgnXMLWriter(QIODevice& Stream);
+    ~TpgnXMLWriter();
+    TpgnXMLWriter(const TpgnXMLWriter&) = delete;
+    TpgnXMLWriter& operator=(const TpgnXMLWriter&) = delete;
+
+    void WriteHeader();
+    // Writes RootItem and its descendants; swapped-out items are fetched from TempStream.
+    void WriteRootItem(TpgnXMLItem* RootItem);
+    // Writes what is pending; also done by the destructor (which cannot report errors).
+    void FlushBuffer();
+
+    bool AutoIndent() const { return FAutoIndent; }
+    void SetAutoIndent(bool Value) { FAutoIndent = Value; }
+    // The document's swap stream (not owned) and whether its texts are 8-bit.
+    void SetTempStream(QIODevice* Value, bool OldFormat = false)
+    {
+        FTempStream = Value;
+        FTempOldFormat = OldFormat;
+    }
+
+private:
+    void WriteLn();
+    void WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren);
+
+    QIODevice& FStream;
+    QByteArray FBuffer;
+    bool FAutoIndent = false;
+    QIODevice* FTempStream = nullptr;
+    bool FTempOldFormat = false;
+};
+
+class TpgnXMLDocument
+{
+public:
+    TpgnXMLDocument();
+    ~TpgnXMLDocument();
+    TpgnXMLDocument(const TpgnXMLDocument&) = delete;
+    TpgnXMLDocument& operator=(const TpgnXMLDocument&) = delete;
+
+    // Clears the root and drops the swap state.
+    void Clear();
+    // Loads everything from Stream (from its current position); the stream stays the caller's.
+    void LoadFromStream(QIODevice& Stream);
+    // With AllowPartialLoading, items marked ld="0" stay in Stream, which the document then keeps
+    // as its swap stream; otherwise Stream is freed after loading.
+    void LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading);
+    void SaveToStream(QIODevice& Stream);
+    // Loads partially, keeping the file open as the swap stream.
+    void LoadFromFile(const QString& FileName);
+    // Writes FileName + ".tmp", then renames it over FileName (the old file stays until then),
+    // then loads the saved file again.
+    void SaveToFile(const QString& FileName);
+    // Reads a swapped-out item back (its attribute text keeps any change made meanwhile).
+    void LoadItem(TpgnXMLItem* Item);
+    // Swaps a loaded, unloadable item out to the document's temporary file.
+    void UnloadItem(TpgnXMLItem* Item);
+    void CreateTempFile();
+    void DeleteTempFile();
+
+    TpgnXMLItem* Root() const { return FRoot.get(); }
+    bool AutoIndent() const { return FAutoIndent; }
+    void SetAutoIndent(bool Value) { FAutoIndent = Value; }
+    bool OldVersion() const { return FOldVersion; }
+    void SetOldVersion(bool Value) { FOldVersion = Value; }
+    // Path of the temporary swap file; empty when there is none.
+    const QString& TempFile() const { return FTempFile; }
+
+private:
+    void Load(QIODevice& Stream, bool AllowPartialLoading);
+    // The swap stream holds 8-bit attribute texts (it is an old-form source file).
+    bool TempOldFormat() const { return FOldVersion && !FTempFileCreated; }
+
+    std::unique_ptr<TpgnXMLItem> FRoot;
+    bool FAutoIndent = false;
+    bool FOldVersion = false;
+    QString FTempFile;
+    std::unique_ptr<QIODevice> FTempStream;
+    bool FTempFileCreated = false;
+};

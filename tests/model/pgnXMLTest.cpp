@@ -1,0 +1,676 @@
+#include "model/pgnXML.h"
+
+#include "rtl/FormatSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+const QByteArray kProlog = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>)";
+
+std::unique_ptr<TpgnXMLDocument> load(const QByteArray& data)
+{
+    auto doc = std::make_unique<TpgnXMLDocument>();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    doc->LoadFromStream(buffer);
+    return doc;
+}
+
+std::unique_ptr<TpgnXMLDocument> loadPartially(const QByteArray& data)
+{
+    auto doc = std::make_unique<TpgnXMLDocument>();
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(data);
+    buffer->open(QIODevice::ReadOnly);
+    doc->LoadFromStream(std::move(buffer), true);
+    return doc;
+}
+
+QByteArray save(TpgnXMLDocument& doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    doc.SaveToStream(buffer);
+    return buffer.data();
+}
+
+// "name[text](children...)" for comparing trees at a glance.
+QString shape(const TpgnXMLItem* item)
+{
+    QString s = item->Name();
+    if (!item->Text().isEmpty())
+        s += u'[' + item->Text() + u']';
+    if (item->Count() > 0) {
+        s += u'(';
+        for (int i = 0; i < item->Count(); ++i)
+            s += (i ? QStringLiteral(",") : QString()) + shape(item->Items(i));
+        s += u')';
+    }
+    return s;
+}
+
+void expectInvalid(const QByteArray& data)
+{
+    try {
+        load(data);
+        ADD_FAILURE() << "accepted: " << data.left(200).toStdString();
+    } catch (const TpgnInvalidXMLException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Invalid file format"));
+        EXPECT_EQ(e.className(), QStringLiteral("TpgnInvalidXMLException"));
+    }
+}
+
+QByteArray readFile(const QString& name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+void writeFile(const QString& name, const QByteArray& data)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+} // namespace
+
+// Readable failure messages for texts.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+// ---- escaping --------------------------------------------------------------------------------
+
+TEST(XmlText, EscapingShortAndLongTextsAlike)
+{
+    const QString mix = QStringLiteral("a&b&quot;c\"d<e>f\ng\rh\u00e9");
+    const QString escaped = QStringLiteral("a&#38;b&#34;c&#34;d&#60;e&#62;f&#10;g&#13;h\u00e9");
+    // 31 and 32 characters: the two lengths the escaping treats differently.
+    const QString shortText = mix + QString(31 - mix.size(), u'x');
+    const QString longText = mix + QString(32 - mix.size(), u'x');
+    ASSERT_EQ(shortText.size(), 31);
+    EXPECT_EQ(pgnStrToXML(shortText), escaped + QString(31 - mix.size(), u'x'));
+    EXPECT_EQ(pgnStrToXML(longText), escaped + QString(32 - mix.size(), u'x'));
+    EXPECT_EQ(pgnStrToXML(QStringLiteral("&")), QStringLiteral("&#38;"));
+    EXPECT_EQ(pgnStrToXML(QStringLiteral("&quot;")), QStringLiteral("&#34;"));
+    EXPECT_EQ(pgnStrToXML(QStringLiteral("&quot")), QStringLiteral("&#38;quot"));
+    EXPECT_EQ(pgnStrToXML(QStringLiteral("plain \u20ac'")), QStringLiteral("plain \u20ac'"));
+    EXPECT_EQ(pgnStrToXML(QString()), QString());
+}
+
+TEST(XmlText, Unescaping)
+{
+    const struct
+    {
+        const char16_t* in;
+        const char16_t* out;
+    } cases[] = {
+        {u"&lt;&amp;&gt;", u"<&>"},
+        {u"&amp;amp;", u"&amp;"}, // a decoded ampersand is never decoded again
+        {u"&amp;lt;", u"&lt;"},
+        {u"&#38;lt;", u"&lt;"},
+        {u"&quot;x&#34;", u"\"x\""},
+        {u"&apos;", u"&apos;"},
+        {u"&QUOT;", u"&QUOT;"},
+        {u"&#65;&#x42;&#$43;&#0x44;", u"ABCD"},
+        {u"&#10;&#13;", u"\n\r"},
+        {u"a&", u"a&"},
+        {u"&#1", u"&#1"},
+        {u"&lt", u"&lt"},
+        {u"&#;", u"&#;"},
+        {u"&#128512;", u"\U0001F600"},   // above U+FFFF: a surrogate pair
+        {u"&#x1F600;!", u"\U0001F600!"}, // and the walk goes on after both halves
+        {u"&#1114112;", u"\uFFFD"},      // not a character at all
+        {u"x&#65;y&#66", u"xAy&#66"},    // unclosed: the rest stays as it is
+        {u"&#12 &lt", u"&#12 &lt"},
+        {u"caf\u00e9 &amp; \u20ac", u"caf\u00e9 & \u20ac"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pgnXMLToStr(QString::fromUtf16(c.in)), QString::fromUtf16(c.out))
+            << QString::fromUtf16(c.in).toStdString();
+}
+
+TEST(XmlText, NumericReferencesThatDoNotConvertRaise)
+{
+    for (const char* bad : {"&#zz;", "&#12 3;", "&#99999999999;", "&#12 &amp;"}) {
+        try {
+            pgnXMLToStr(QString::fromLatin1(bad));
+            ADD_FAILURE() << bad;
+        } catch (const rtl::EConvertError& e) {
+            EXPECT_EQ(e.className(), QStringLiteral("EConvertError"));
+        }
+    }
+    try {
+        pgnXMLToStr(QStringLiteral("&#zz;"));
+    } catch (const rtl::EConvertError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'zz' is not a valid integer value"));
+    }
+}
+
+TEST(XmlText, EscapingRoundTrips)
+{
+    const QString s = QStringLiteral("<a href=\"x&y\">\r\n\u00fc\U0001F600 &#38; &amp;</a>");
+    EXPECT_EQ(pgnXMLToStr(pgnStrToXML(s)), s);
+}
+
+TEST(XmlText, ValueToXml)
+{
+    using V = TpgnXMLValue;
+    rtl::FormatSettings point = rtl::FormatSettings::invariant();
+    point.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    point.DateSeparator = u'.';
+    rtl::FormatSettings comma = point;
+    comma.DecimalSeparator = u',';
+    const struct
+    {
+        V value;
+        const char* withPoint;
+        const char* withComma;
+    } cases[] = {
+        {V::integer(42), "42", "42"},
+        {V::integer(-7, V::vkSmallint), "-7", "-7"},
+        {V::integer(255, V::vkByte), "255", "255"},
+        {V::floating(1.5), "1.5", "1,5"},
+        {V::floating(-0.25), "-0.25", "-0,25"},
+        {V::floating(123), "123", "123"},
+        {V::floating(0.1f, V::vkSingle), "0.1", "0,1"},
+        {V::floating(0.1), "0.1", "0,1"},
+        {V::floating(1e20), "100000000000000000000", "100000000000000000000"},
+        {V::floating(1.5e-7), "0.00000015", "0,00000015"},
+        {V::floating(0.00001), "0.00001", "0,00001"},
+        {V::floating(123456789012345), "123456789012345", "123456789012345"},
+        {V::floating(12.34, V::vkCurrency), "12.34", "12,34"},
+        {V::date(45000.75), "15.03.2023", "15.03.2023"},
+        {V::boolean(true), "1", "1"},
+        {V::boolean(false), "0", "0"},
+        {V::string(QStringLiteral("a\"b<c")), "a&#34;b&#60;c", "a&#34;b&#60;c"},
+        {V(), "", ""},
+        {V::integer(0, V::vkNull), "", ""},
+        {V::integer(1LL << 40, V::vkInt64), "", ""},
+    };
+    for (const auto& c : cases) {
+        {
+            rtl::ScopedFormatSettings pin(point);
+            EXPECT_EQ(pgnValueToXML(c.value), QString::fromLatin1(c.withPoint)) << c.withPoint;
+        }
+        {
+            rtl::ScopedFormatSettings pin(comma);
+            EXPECT_EQ(pgnValueToXML(c.value), QString::fromLatin1(c.withComma)) << c.withComma;
+        }
+    }
+}
+
+// ---- items -----------------------------------------------------------------------------------
+
+TEST(XmlItem, PropEditingKeepsAttributePlaces)
+{
+    TpgnXMLItem item;
+    item.SetProp(QStringLiteral("Left"), QStringLiteral("10"));
+    EXPECT_EQ(item.Text(), QStringLiteral("Left=\"10\""));
+    item.SetProp(QStringLiteral("Top"), QStringLiteral("5"));
+    EXPECT_EQ(item.Text(), QStringLiteral("Left=\"10\" Top=\"5\""));
+    item.SetProp(QStringLiteral("LEFT"), QStringLiteral("7"));
+    EXPECT_EQ(item.Text(), QStringLiteral("LEFT=\"7\" Top=\"5\""));
+    EXPECT_EQ(item.GetProp(QStringLiteral("left")), QStringLiteral("7"));
+    EXPECT_TRUE(item.PropExists(QStringLiteral("top")));
+    EXPECT_FALSE(item.PropExists(QStringLiteral("Width")));
+    EXPECT_EQ(item.GetProp(QStringLiteral("Width")), QString());
+    item.DeleteProp(QStringLiteral("Left"));
+    EXPECT_EQ(item.Text(), QStringLiteral("Top=\"5\""));
+    item.DeleteProp(QStringLiteral("Width"));
+    EXPECT_EQ(item.Text(), QStringLiteral("Top=\"5\""));
+}
+
+TEST(XmlItem, PropValuesAreEscapedAndNamesMatchWhole)
+{
+    TpgnXMLItem item;
+    item.SetProp(QStringLiteral("A"), QStringLiteral("x\"y"));
+    EXPECT_EQ(item.Text(), QStringLiteral("A=\"x&#34;y\""));
+    EXPECT_EQ(item.GetProp(QStringLiteral("A")), QStringLiteral("x\"y"));
+    item.SetProp(QStringLiteral("B"), QStringLiteral("&quot;"));
+    EXPECT_EQ(item.Text(), QStringLiteral("A=\"x&#34;y\" B=\"&#34;\""));
+    EXPECT_EQ(item.GetProp(QStringLiteral("B")), QStringLiteral("\""));
+
+    item.SetText(QStringLiteral("XLeft=\"1\" Left=\"2\" C=\"&quot;\""));
+    EXPECT_EQ(item.GetProp(QStringLiteral("Left")), QStringLiteral("2"));
+    EXPECT_EQ(item.GetProp(QStringLiteral("C")), QStringLiteral("\""));
+    item.SetProp(QStringLiteral("Left"), QStringLiteral("3"));
+    EXPECT_EQ(item.Text(), QStringLiteral("XLeft=\"1\" Left=\"3\" C=\"&quot;\""));
+
+    item.SetText(QStringLiteral("A=\"1\" "));
+    item.SetProp(QStringLiteral("B"), QStringLiteral("2"));
+    EXPECT_EQ(item.Text(), QStringLiteral("A=\"1\" B=\"2\""));
+    item.SetText(QStringLiteral("\u00fc=\"1\""));
+    EXPECT_EQ(item.GetProp(QStringLiteral("\u00dc")), QStringLiteral("1"));
+}
+
+TEST(XmlItem, TreeOperations)
+{
+    TpgnXMLItem root;
+    TpgnXMLItem* a = root.Add(QStringLiteral("a"));
+    TpgnXMLItem* b = root.Add(QStringLiteral("B"));
+    TpgnXMLItem* c = root.Add();
+    EXPECT_EQ(root.Count(), 3);
+    EXPECT_EQ(root.Find(QStringLiteral("b")), 1);
+    EXPECT_EQ(root.Find(QStringLiteral("x")), -1);
+    EXPECT_EQ(root.FindItem(QStringLiteral("A")), a);
+    TpgnXMLItem* x = root.FindItem(QStringLiteral("x"));
+    EXPECT_EQ(root.IndexOf(x), 3);
+    EXPECT_EQ(x->Name(), QStringLiteral("x"));
+
+    root.AddItem(a); // to its own parent: moves to the end
+    EXPECT_EQ(root.IndexOf(a), 3);
+    EXPECT_EQ(root.IndexOf(b), 0);
+
+    b->AddItem(c); // from another parent
+    EXPECT_EQ(root.IndexOf(c), -1);
+    EXPECT_EQ(c->Parent(), b);
+    EXPECT_EQ(c->Root(), &root);
+
+    root.InsertItem(0, c);
+    EXPECT_EQ(root.IndexOf(c), 0);
+    EXPECT_EQ(b->Count(), 0);
+    EXPECT_EQ(shape(&root), QStringLiteral("(,B,x,a)"));
+
+    delete x; // takes itself out of its parent's list
+    EXPECT_EQ(root.Count(), 3);
+    EXPECT_EQ(root.IndexOf(a), 2);
+
+    EXPECT_THROW(root.Items(3), rtl::EListError);
+    EXPECT_THROW(root.Items(-1), rtl::EListError);
+
+    a->Add(QStringLiteral("child"));
+    a->SetUnloadable(true);
+    a->Clear();
+    EXPECT_EQ(a->Count(), 0);
+    EXPECT_FALSE(a->Loaded());
+    b->Clear();
+    EXPECT_TRUE(b->Loaded());
+}
+
+TEST(XmlItem, DeepTreesAreFreedAndWrittenWithoutRecursion)
+{
+    TpgnXMLDocument doc;
+    TpgnXMLItem* item = doc.Root();
+    item->SetName(QStringLiteral("r"));
+    for (int i = 0; i < 200000; ++i)
+        item = item->Add(QStringLiteral("d"));
+    const QByteArray out = save(doc);
+    EXPECT_EQ(out.size(), kProlog.size() + 11 + 199999 * 7);
+    doc.Clear();
+    EXPECT_EQ(doc.Root()->Count(), 0);
+}
+
+// ---- writing ---------------------------------------------------------------------------------
+
+namespace {
+
+void buildSample(TpgnXMLDocument& doc)
+{
+    TpgnXMLItem* root = doc.Root();
+    root->SetName(QStringLiteral("TpgnReport"));
+    root->SetProp(QStringLiteral("Name"), QStringLiteral("R\u00e9"));
+    TpgnXMLItem* page = root->Add(QStringLiteral("page"));
+    page->SetText(QStringLiteral(" a=\"1\""));
+    page->Add(QStringLiteral("b"));
+    TpgnXMLItem* swap = root->Add(QStringLiteral("p"));
+    swap->SetUnloadable(true);
+    swap->Add(QStringLiteral("c"))->SetProp(QStringLiteral("t"), QStringLiteral("x\ny"));
+    root->Add(QStringLiteral("e"))->SetUnloadable(true);
+}
+
+} // namespace
+
+TEST(XmlWrite, WithoutIndentIsOneLine)
+{
+    TpgnXMLDocument doc;
+    buildSample(doc);
+    EXPECT_EQ(save(doc), kProlog + "<TpgnReport Name=\"R\xc3\xa9\"><page a=\"1\"><b/></page>"
+                                   "<p ld=\"0\"><c t=\"x&#10;y\"/></p><e ld=\"0\"/></TpgnReport>");
+}
+
+TEST(XmlWrite, AutoIndentUsesCrLfAndTwoBlanksPerLevel)
+{
+    TpgnXMLDocument doc;
+    buildSample(doc);
+    doc.SetAutoIndent(true);
+    EXPECT_EQ(save(doc), kProlog + "\r\n"
+                                   "<TpgnReport Name=\"R\xc3\xa9\">\r\n"
+                                   "  <page a=\"1\">\r\n"
+                                   "    <b/>\r\n"
+                                   "  </page>\r\n"
+                                   "  <p ld=\"0\">\r\n"
+                                   "    <c t=\"x&#10;y\"/>\r\n"
+                                   "  </p>\r\n"
+                                   "  <e ld=\"0\"/>\r\n"
+                                   "</TpgnReport>\r\n");
+}
+
+TEST(XmlWrite, NamesAreEightBit)
+{
+    TpgnXMLDocument doc;
+    doc.Root()->SetName(QStringLiteral("\u00e9\u20ac"));
+    EXPECT_EQ(save(doc), kProlog + "<\xe9\x80/>");
+    auto back = load(save(doc));
+    EXPECT_EQ(back->Root()->Name(), QStringLiteral("\u00e9\u20ac"));
+}
+
+// ---- reading ---------------------------------------------------------------------------------
+
+TEST(XmlRead, RoundTripKeepsTextRaw)
+{
+    TpgnXMLDocument doc;
+    buildSample(doc);
+    const QByteArray out = save(doc);
+    auto back = load(out);
+    // The mark is taken off on reading; a full load keeps the children in memory.
+    EXPECT_EQ(shape(back->Root()),
+              QStringLiteral("TpgnReport[Name=\"R\u00e9\"](page[a=\"1\"](b),p(c[t=\"x&#10;y\"]),"
+                             "e[ld=\"0\"])"));
+    EXPECT_EQ(back->Root()->Items(1)->Items(0)->GetProp(QStringLiteral("t")), QStringLiteral("x\ny"));
+    EXPECT_FALSE(back->OldVersion());
+}
+
+TEST(XmlRead, CommentsAndStrayTextAreSkipped)
+{
+    const QByteArray plain = kProlog + "<a x=\"1\"><b/><c y=\"2\"></c></a>";
+    const QByteArray noisy = "<!-- before --> junk\r\n" + kProlog +
+                             "\r\n<!-- a > b <c> -- -->text<a x=\"1\">more<!----><b/>\n"
+                             "<!--x---> still a comment --><c y=\"2\"></c></a><!-- end";
+    EXPECT_EQ(shape(load(noisy)->Root()), shape(load(plain)->Root()));
+    // Three dashes before '>' do not close a comment: the element inside stays in it.
+    EXPECT_EQ(shape(load(kProlog + "<a><!-- x ---><b/> --><c/></a>")->Root()), QStringLiteral("a(c)"));
+}
+
+TEST(XmlRead, EmptyElementsAndEndTags)
+{
+    EXPECT_EQ(shape(load(kProlog + "<r><a/><b x=\"1\"/><c></c><d x=\"2\"></D></r>")->Root()),
+              QStringLiteral("r(a,b[x=\"1\"],c,d[x=\"2\"])"));
+    expectInvalid(kProlog + "<r><a></b></r>");
+    expectInvalid(kProlog + "<r><a></a></x>");
+}
+
+TEST(XmlRead, MalformedFilesAreRejected)
+{
+    expectInvalid("");
+    expectInvalid("<a/>");
+    expectInvalid("<?xm version=\"1.0\"?><a/>");
+    expectInvalid(kProlog + "<r><b x=\"1");         // cut off inside a tag
+    expectInvalid(kProlog + "<r><b x=\"<\"/></r>"); // '<' inside a tag
+    expectInvalid(kProlog.left(20));
+}
+
+TEST(XmlRead, FileCutOffBetweenElementsLoads)
+{
+    auto doc = load(kProlog + "<r><a><b x=\"1\"/><c>  ");
+    EXPECT_EQ(shape(doc->Root()), QStringLiteral("r(a(b[x=\"1\"],c))"));
+    EXPECT_EQ(shape(load(kProlog + "<r><a/><!-- open comment")->Root()), QStringLiteral("r(a)"));
+}
+
+TEST(XmlRead, OldPrologueReadsEightBitText)
+{
+    auto old = load("<?xml version=\"1.0\"?><a t=\"\xe9\x80\"/>");
+    EXPECT_TRUE(old->OldVersion());
+    EXPECT_EQ(old->Root()->GetProp(QStringLiteral("t")), QStringLiteral("\u00e9\u20ac"));
+
+    auto utf8 = load("<?xml version=\"1.0\" standalone=\"no\"?><a t=\"\xc3\xa9\xe2\x82\xac\"/>");
+    EXPECT_FALSE(utf8->OldVersion());
+    EXPECT_EQ(utf8->Root()->GetProp(QStringLiteral("t")), QStringLiteral("\u00e9\u20ac"));
+}
+
+TEST(XmlRead, NestingLimit)
+{
+    auto nested = [](int depth) {
+        QByteArray s = kProlog;
+        for (int i = 0; i < depth; ++i)
+            s += "<d>";
+        for (int i = 0; i < depth; ++i)
+            s += "</d>";
+        return s;
+    };
+    auto doc = load(nested(TpgnXMLReader::MaxDepth));
+    int depth = 1;
+    for (const TpgnXMLItem* item = doc->Root(); item->Count() > 0; item = item->Items(0))
+        ++depth;
+    EXPECT_EQ(depth, TpgnXMLReader::MaxDepth);
+    expectInvalid(nested(TpgnXMLReader::MaxDepth + 1));
+    expectInvalid(nested(1000000));
+    // An empty element one level too deep counts as well.
+    QByteArray s = kProlog;
+    for (int i = 0; i < TpgnXMLReader::MaxDepth; ++i)
+        s += "<d>";
+    expectInvalid(s + "<e/>");
+}
+
+TEST(XmlRead, TagsAndCommentsAcrossBufferBoundaries)
+{
+    // The reader takes the stream in blocks; every piece of syntax must survive being split.
+    const qsizetype block = 64 * 1024;
+    for (qsizetype shift = 0; shift < 12; ++shift) {
+        QByteArray s = kProlog + "<r>";
+        s += QByteArray(block - s.size() - 6 + shift, ' ');
+        s += "<!-- <x/> --><a x=\"1\"/><b y=\"" + QByteArray(3000, 'v') + "\"></b></r>";
+        EXPECT_EQ(shape(load(s)->Root()),
+                  QStringLiteral("r(a[x=\"1\"],b[y=\"") + QString(3000, u'v') + QStringLiteral("\"])"))
+            << shift;
+    }
+    QByteArray bad = kProlog + "<r>";
+    bad += QByteArray(block - bad.size() - 2, ' ');
+    expectInvalid(bad + "<a x=\"" + QByteArray(100000, 'v') + "<\"/></r>");
+}
+
+TEST(XmlRead, BigDocumentRoundTripsByteForByte)
+{
+    TpgnXMLDocument doc;
+    doc.Root()->SetName(QStringLiteral("pages"));
+    for (int p = 0; p < 50; ++p) {
+        TpgnXMLItem* page = doc.Root()->Add(QStringLiteral("page"));
+        page->SetProp(QStringLiteral("n"), QString::number(p));
+        for (int i = 0; i < 200; ++i) {
+            TpgnXMLItem* m = page->Add(QStringLiteral("TpgnMemoView"));
+            m->SetProp(QStringLiteral("l"), QString::number(i * 1.25));
+            m->SetProp(QStringLiteral("Text"), QStringLiteral("Line <%1> & \"\u00fc\"\r\n").arg(i));
+        }
+    }
+    for (bool indent : {false, true}) {
+        doc.SetAutoIndent(indent);
+        const QByteArray out = save(doc);
+        auto back = load(out);
+        back->SetAutoIndent(indent);
+        EXPECT_EQ(save(*back), out);
+    }
+}
+
+TEST(XmlRead, ReaderLeavesStreamAfterLastByteConsumed)
+{
+    QBuffer buffer;
+    buffer.setData(kProlog + "<a/>TRAILING");
+    buffer.open(QIODevice::ReadOnly);
+    TpgnXMLDocument doc;
+    doc.LoadFromStream(buffer);
+    EXPECT_EQ(buffer.pos(), kProlog.size() + 4);
+}
+
+// ---- partial loading and swapping --------------------------------------------------------------
+
+TEST(XmlSwap, PartialLoadLeavesMarkedItemsInTheStream)
+{
+    // The mark stands last, or alone where an item has no other attributes; case does not matter.
+    const QByteArray data = kProlog +
+                            "<r><p n=\"1\" ld=\"0\"><c/><d><e/></d></p><q fold=\"0\" n=\"2\"><c/></q>"
+                            "<t LD=\"0\"><c/></t><s ld=\"0\"/></r>";
+    auto full = load(data);
+    EXPECT_EQ(shape(full->Root()),
+              QStringLiteral("r(p[n=\"1\"](c,d(e)),q[fold=\"0\" n=\"2\"](c),t(c),s[ld=\"0\"])"));
+    EXPECT_FALSE(full->Root()->Items(0)->Unloadable());
+
+    auto doc = loadPartially(data);
+    TpgnXMLItem* p = doc->Root()->Items(0);
+    EXPECT_EQ(shape(doc->Root()), QStringLiteral("r(p[n=\"1\"],q[fold=\"0\" n=\"2\"](c),t,s[ld=\"0\"])"));
+    EXPECT_TRUE(doc->Root()->Items(2)->Unloadable());
+    EXPECT_FALSE(doc->Root()->Items(3)->Unloadable());
+    EXPECT_TRUE(p->Unloadable());
+    EXPECT_FALSE(p->Loaded());
+    EXPECT_EQ(p->Offset(), kProlog.size() + 3);
+
+    p->SetProp(QStringLiteral("n"), QStringLiteral("changed"));
+    doc->LoadItem(p);
+    EXPECT_TRUE(p->Loaded());
+    EXPECT_EQ(shape(p), QStringLiteral("p[n=\"changed\"](c,d(e))"));
+}
+
+TEST(XmlSwap, UnloadLoadAndSaveWhileSwapped)
+{
+    TpgnXMLDocument doc;
+    doc.Root()->SetName(QStringLiteral("pages"));
+    std::vector<TpgnXMLItem*> pages;
+    for (int p = 0; p < 3; ++p) {
+        TpgnXMLItem* page = doc.Root()->Add(QStringLiteral("page"));
+        page->SetProp(QStringLiteral("n"), QString::number(p));
+        page->SetUnloadable(true);
+        for (int i = 0; i <= p; ++i)
+            page->Add(QStringLiteral("m"))
+                ->SetProp(QStringLiteral("v"), QStringLiteral("%1.%2 \u00e9").arg(p).arg(i));
+        pages.push_back(page);
+    }
+    const QByteArray before = save(doc);
+    for (TpgnXMLItem* page : pages)
+        doc.UnloadItem(page);
+    const QString tempFile = doc.TempFile();
+    EXPECT_TRUE(QFile::exists(tempFile));
+    for (TpgnXMLItem* page : pages) {
+        EXPECT_FALSE(page->Loaded());
+        EXPECT_EQ(page->Count(), 0);
+    }
+    // Saving writes every swapped item whole and leaves it swapped.
+    EXPECT_EQ(save(doc), before);
+    for (TpgnXMLItem* page : pages)
+        EXPECT_FALSE(page->Loaded());
+
+    pages[1]->SetProp(QStringLiteral("n"), QStringLiteral("one"));
+    for (int i : {2, 0, 1})
+        doc.LoadItem(pages[static_cast<size_t>(i)]);
+    EXPECT_EQ(shape(pages[0]), QStringLiteral("page[n=\"0\"](m[v=\"0.0 \u00e9\"])"));
+    EXPECT_EQ(shape(pages[1]), QStringLiteral("page[n=\"one\"](m[v=\"1.0 \u00e9\"],m[v=\"1.1 \u00e9\"])"));
+    EXPECT_EQ(shape(pages[2]),
+              QStringLiteral("page[n=\"2\"](m[v=\"2.0 \u00e9\"],m[v=\"2.1 \u00e9\"],m[v=\"2.2 \u00e9\"])"));
+
+    // Unloading again appends; the item keeps working.
+    doc.UnloadItem(pages[1]);
+    doc.LoadItem(pages[1]);
+    EXPECT_EQ(pages[1]->Count(), 2);
+
+    doc.Clear();
+    EXPECT_FALSE(QFile::exists(tempFile));
+    EXPECT_TRUE(doc.TempFile().isEmpty());
+}
+
+TEST(XmlSwap, UnloadAfterPartialLoadKeepsSourceItems)
+{
+    auto doc = loadPartially(kProlog + "<r><p ld=\"0\"><c/></p><q/></r>");
+    TpgnXMLItem* q = doc->Root()->Items(1);
+    q->SetUnloadable(true);
+    q->Add(QStringLiteral("x"));
+    doc->UnloadItem(q);
+    TpgnXMLItem* p = doc->Root()->Items(0);
+    EXPECT_TRUE(p->Loaded());
+    EXPECT_EQ(shape(p), QStringLiteral("p(c)"));
+    doc->LoadItem(q);
+    EXPECT_EQ(shape(q), QStringLiteral("q(x)"));
+}
+
+// ---- files -------------------------------------------------------------------------------------
+
+TEST(XmlFile, SaveReplacesTheFileAndReloadsPartially)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("report.qpg"));
+    writeFile(name, "OLD");
+
+    TpgnXMLDocument doc;
+    buildSample(doc);
+    TpgnXMLItem* p = doc.Root()->Items(1);
+    doc.UnloadItem(p);
+    const QString tempFile = doc.TempFile();
+    doc.SaveToFile(name);
+    const QByteArray expected = kProlog + "<TpgnReport Name=\"R\xc3\xa9\"><page a=\"1\"><b/></page>"
+                                          "<p ld=\"0\"><c t=\"x&#10;y\"/></p><e ld=\"0\"/></TpgnReport>";
+    EXPECT_EQ(readFile(name), expected);
+    EXPECT_FALSE(QFile::exists(name + QStringLiteral(".tmp")));
+    EXPECT_FALSE(QFile::exists(tempFile));
+
+    // The document now swaps from the saved file.
+    p = doc.Root()->Items(1);
+    EXPECT_FALSE(p->Loaded());
+    doc.LoadItem(p);
+    EXPECT_EQ(shape(p), QStringLiteral("p(c[t=\"x&#10;y\"])"));
+
+    // Saving over the file it swaps from.
+    doc.Root()->SetProp(QStringLiteral("Name"), QStringLiteral("S"));
+    doc.UnloadItem(doc.Root()->Items(1));
+    doc.SaveToFile(name);
+    auto again = std::make_unique<TpgnXMLDocument>();
+    again->LoadFromFile(name);
+    EXPECT_EQ(again->Root()->GetProp(QStringLiteral("Name")), QStringLiteral("S"));
+    again->LoadItem(again->Root()->Items(1));
+    EXPECT_EQ(shape(again->Root()->Items(1)), QStringLiteral("p(c[t=\"x&#10;y\"])"));
+}
+
+TEST(XmlFile, FailedSaveKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.qpg"));
+    const QString target = dir.filePath(QStringLiteral("target.qpg"));
+    writeFile(source, kProlog + "<r><p ld=\"0\"><c/></p></r>");
+    writeFile(target, "OLD");
+
+    TpgnXMLDocument doc;
+    doc.LoadFromFile(source);
+    {
+        // Spoil the swapped item in the source, so that writing it fails half-way.
+        QFile spoil(source);
+        ASSERT_TRUE(spoil.open(QIODevice::ReadWrite));
+        spoil.seek(kProlog.size() + 3);
+        spoil.write("<p <<");
+    }
+    EXPECT_THROW(doc.SaveToFile(target), TpgnInvalidXMLException);
+    EXPECT_EQ(readFile(target), "OLD");
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".tmp")));
+}
+
+TEST(XmlFile, FailedRenameKeepsOldFileAndDocument)
+{
+    QTemporaryDir dir;
+    // A directory cannot be replaced by a file: the rename fails after the new content is written.
+    const QString target = dir.filePath(QStringLiteral("taken"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("taken/inside")));
+
+    TpgnXMLDocument doc;
+    buildSample(doc);
+    doc.UnloadItem(doc.Root()->Items(1));
+    EXPECT_THROW(doc.SaveToFile(target), rtl::EFileError);
+    EXPECT_TRUE(QDir(target + QStringLiteral("/inside")).exists());
+    // The swapped item is still there, now read from the written copy.
+    TpgnXMLItem* p = doc.Root()->Items(1);
+    doc.LoadItem(p);
+    EXPECT_EQ(shape(p), QStringLiteral("p(c[t=\"x&#10;y\"])"));
+}
+
+TEST(XmlFile, MissingFileRaises)
+{
+    TpgnXMLDocument doc;
+    EXPECT_THROW(doc.LoadFromFile(QStringLiteral("/nonexistent/dir/x.qpg")), rtl::EFileError);
+}

@@ -118,6 +118,9 @@ float TpgnFont::Height() const
 
 void TpgnFont::SetHeight(float Value)
 {
+    // No size follows from a height at zero pixels per inch (a broken file); the size stays.
+    if (FPixelsPerInch == 0.0f)
+        return;
     SetSize(static_cast<float>(-static_cast<double>(Value) * 72.0 / FPixelsPerInch));
 }
 
@@ -141,8 +144,9 @@ void applyStyle(QFont& Font, TFontStyles Style)
 void TpgnFont::AssignToFont(QFont& Font) const
 {
     Font.setFamily(FName);
-    // Qt refuses (with a warning) sizes that are not positive; such a font keeps its size.
-    if (FSize > 0)
+    // Qt refuses sizes that are not positive, and an infinite one cannot be drawn; such a font keeps
+    // its size.
+    if (FSize > 0 && std::isfinite(FSize))
         Font.setPointSizeF(FSize);
     applyStyle(Font, FStyle);
 }
@@ -156,7 +160,7 @@ void TpgnFont::AssignToCanvas(QPainter& Canvas) const
     const double pixels = pointsToPixels(FSize, FPixelsPerInch);
     const QPaintDevice* device = Canvas.device();
     const int dpi = device != nullptr && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
-    if (pixels > 0)
+    if (pixels > 0 && std::isfinite(pixels))
         font.setPointSizeF(pixels * 72.0 / dpi);
     applyStyle(font, FStyle);
     Canvas.setFont(font);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -225,7 +226,7 @@ TEST(FontTest, AssignToFontCopiesFamilySizeAndStyle)
     }
 }
 
-TEST(FontTest, AssignToFontKeepsSizeWhenNotPositive)
+TEST(FontTest, AssignToFontAndCanvasKeepSizeWhenNotPositiveOrInfinite)
 {
     TpgnFont f;
     f.SetHeight(16.0f); // a positive height gives a negative size
@@ -234,6 +235,25 @@ TEST(FontTest, AssignToFontKeepsSizeWhenNotPositive)
     f.AssignToFont(q);
     EXPECT_EQ(q.pointSizeF(), 30.0);
     EXPECT_EQ(q.family(), QStringLiteral("Arial"));
+
+    // Nor is an infinite one.
+    f.SetSize(std::numeric_limits<float>::infinity());
+    f.AssignToFont(q);
+    EXPECT_EQ(q.pointSizeF(), 30.0);
+    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const qreal before = painter.font().pointSizeF();
+    f.AssignToCanvas(painter);
+    EXPECT_EQ(painter.font().pointSizeF(), before);
+}
+
+TEST(FontTest, HeightAtZeroPixelsPerInchLeavesTheSize)
+{
+    CountingFont c;
+    c.Font.SetPixelsPerInch(0.0f);
+    c.Font.SetHeight(-16.0f);
+    EXPECT_EQ(c.Font.Size(), 10.0f);
+    EXPECT_EQ(c.Changes, 0);
 }
 
 TEST(FontTest, AssignToCanvasSetsPixelSizeStyleAndTextColour)

@@ -48,7 +48,42 @@ template <typename F> QString messageOf(F f)
     return QString();
 }
 
+// An object publishing a wide string list, as the text object publishes its Memo.
+class TWideStringsHolder : public rtl::Persistent
+{
+    RTL_DECLARE_CLASS(TWideStringsHolder)
+public:
+    TpgnWideStrings* Memo() { return &FMemo; }
+
+private:
+    TpgnWideStrings FMemo;
+};
+
+const rtl::ClassInfo& TWideStringsHolder::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TWideStringsHolder>(QStringLiteral("TWideStringsHolder"),
+                                              &rtl::Persistent::staticClassInfo())
+            .wideStrings(QStringLiteral("Memo"), &TWideStringsHolder::Memo,
+                         TpgnWideStrings::staticClassInfo())
+            .build();
+    return info;
+}
+
 } // namespace
+
+TEST(WideStringsTest, PublishedAsAWideStringListProperty)
+{
+    TWideStringsHolder h;
+    const rtl::PropInfo* memo = rtl::findProperty(h, QStringLiteral("memo"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Kind, rtl::PropKind::WideStrings);
+    EXPECT_EQ(memo->TypeName, QStringLiteral("TpgnWideStrings"));
+    rtl::setStrProp(h, QStringLiteral("Memo"), QStringLiteral("a\nb"));
+    EXPECT_EQ(lines(*h.Memo()), QStringList({"a", "b"}));
+    EXPECT_EQ(rtl::getStrProp(h, QStringLiteral("Memo")), QStringLiteral("a\r\nb\r\n"));
+    EXPECT_EQ(rtl::getObjectProp(h, QStringLiteral("Memo")), h.Memo());
+}
 
 TEST(WideStringsTest, TextSplitsAtLineBreaks)
 {

@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 
 #include <cerrno>
 #include <cmath>
@@ -520,8 +519,22 @@ void TpgnXMLItem::DeleteProp(const QString& Index)
 struct TpgnXMLReader::NameCache
 {
     // Element names repeat throughout a file; sharing one QString per name saves an allocation
-    // and a conversion per tag.
-    QHash<QByteArray, QString> Names;
+    // and a conversion per tag. Direct-mapped: a colliding name simply takes the slot over.
+    struct Slot
+    {
+        QByteArray Key;
+        QString Name;
+    };
+    static constexpr size_t Size = 512;
+    Slot Slots[Size];
+
+    static size_t hash(const char* data, qsizetype size)
+    {
+        quint32 h = 2166136261u; // FNV-1a
+        for (qsizetype i = 0; i < size; ++i)
+            h = (h ^ static_cast<unsigned char>(data[i])) * 16777619u;
+        return h % Size;
+    }
 };
 
 TpgnXMLReader::TpgnXMLReader(QIODevice& Stream)
@@ -643,15 +656,14 @@ bool TpgnXMLReader::ReadTag()
 
 const QString& TpgnXMLReader::NameFromBytes(const char* Data, qsizetype Size)
 {
-    auto& names = FNames->Names;
-    const auto it = names.constFind(QByteArray::fromRawData(Data, Size));
-    if (it != names.cend())
-        return *it;
-    if (names.size() > 4096)
-        names.clear(); // a file with endless distinct names must not grow the cache without bound
-    const QString name =
-        isAscii(Data, Size) ? QString::fromLatin1(Data, Size) : rtl::ansiToString(QByteArrayView(Data, Size));
-    return *names.insert(QByteArray(Data, Size), name);
+    NameCache::Slot& slot = FNames->Slots[NameCache::hash(Data, Size)];
+    if (slot.Key.size() != Size ||
+        (Size > 0 && std::memcmp(slot.Key.constData(), Data, static_cast<size_t>(Size)) != 0)) {
+        slot.Key = QByteArray(Data, Size);
+        slot.Name = isAscii(Data, Size) ? QString::fromLatin1(Data, Size)
+                                        : rtl::ansiToString(QByteArrayView(Data, Size));
+    }
+    return slot.Name;
 }
 
 QString TpgnXMLReader::TextFromBytes(const char* Data, qsizetype Size) const

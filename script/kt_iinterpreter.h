@@ -67,4 +67,43 @@ private:
     QString FErrorUnit;
     bool FExtendedCharset = false;
     TktGetUnitEvent FOnGetUnit;
+
+    // ==== BEGIN registry block (owner: items; implemented in kt_iinterpreterRegistry.cpp) ====
+    // Every name the script can reach. Names compare without regard to case, duplicates are
+    // accepted and of equal names the one added last is found; a name not found here is looked up
+    // in Parent. Types are those of script/kt_iinterpreterItems.h.
+public:
+    // Adds an entry that owns Item. A variable-family item gets the script's AddedBy stamp.
+    void Add(const QString& Name, std::unique_ptr<class TktRegistryObject> Item);
+    // Adds an entry that only points to Item (a procedure's parameters in its local script).
+    void AddUnowned(const QString& Name, class TktCustomVariable* Item);
+    // Takes Item's entry out without freeing Item; returns the ownership it had (or nullptr).
+    std::unique_ptr<class TktRegistryObject> Remove(class TktRegistryObject* Item);
+    int Count() const;
+    class TktRegistryObject* Items(int Index) const;
+    QString ItemNames(int Index) const;
+    // The item of that name in this script; entries that are not items (modules, bridges) never.
+    class TktCustomVariable* FindLocal(const QString& Name) const;
+    // FindLocal, then up the parent chain.
+    class TktCustomVariable* Find(const QString& Name) const;
+    // Find, when the item is a class descriptor.
+    class TktClassVariable* FindClass(const QString& Name) const;
+    TktScript* Parent() const;
+    void SetParent(TktScript* Value);
+    // Owner stamped onto every item added while it is set (ktAddedByModules for binding modules).
+    const void* AddedBy() const;
+    void SetAddedBy(const void* Value);
+    // Read hook handed to variables registered later.
+    const class TktGetVariableValueEvent& OnGetVarValue() const;
+    void SetOnGetVarValue(const class TktGetVariableValueEvent& Value);
+    // Compiler switch, copied into the local scripts of procedures.
+    bool UseClassLateBinding() const;
+    void SetUseClassLateBinding(bool Value);
+
+private:
+    struct Registry;
+    static Registry* newRegistry();
+    static void freeRegistry(Registry* R);
+    std::unique_ptr<Registry, void (*)(Registry*)> FRegistry{newRegistry(), &freeRegistry};
+    // ==== END registry block ====
 };

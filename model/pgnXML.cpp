@@ -691,7 +691,9 @@ RawTag splitTag(const std::vector<char>& tag)
     if (size > 0 && tag[static_cast<size_t>(size - 1)] == ' ')
         --size;
     t.Name = tag.data();
-    const auto* blank = static_cast<const char*>(std::memchr(tag.data(), ' ', static_cast<size_t>(size)));
+    const auto* blank =
+        size > 0 ? static_cast<const char*>(std::memchr(tag.data(), ' ', static_cast<size_t>(size)))
+                 : nullptr;
     if (blank) {
         t.NameSize = blank - tag.data();
         t.Text = blank + 1;

@@ -532,6 +532,17 @@ TEST(XmlSwap, PartialLoadLeavesMarkedItemsInTheStream)
     EXPECT_EQ(shape(p), QStringLiteral("p[n=\"changed\"](c,d(e))"));
 }
 
+TEST(XmlSwap, ItemsSwappedInAnOldFileReadBackAsEightBit)
+{
+    auto doc = loadPartially("<?xml version=\"1.0\"?><r><p ld=\"0\"><c t=\"\xe9\"/></p></r>");
+    TpgnXMLItem* p = doc->Root()->Items(0);
+    EXPECT_FALSE(p->Loaded());
+    // Saved in the current form: the swapped item is fetched as 8-bit text and written as UTF-8.
+    EXPECT_EQ(save(*doc), kProlog + "<r><p ld=\"0\"><c t=\"\xc3\xa9\"/></p></r>");
+    doc->LoadItem(p);
+    EXPECT_EQ(p->Items(0)->GetProp(QStringLiteral("t")), QStringLiteral("\u00e9"));
+}
+
 TEST(XmlSwap, UnloadLoadAndSaveWhileSwapped)
 {
     TpgnXMLDocument doc;

@@ -85,7 +85,7 @@ class Filer;
 // The kind of a published property: what the serializer writes and how a value crosses the layer.
 enum class PropKind
 {
-    Integer,     // 32-bit ordinal (colours are integers with the type name TAlphaColor)   GetOrd/SetOrd
+    Integer,     // 32-bit ordinal, signed (a TAlphaColor 0xFFFFFFFF reads -1)              GetOrd/SetOrd
     Int64,       // 64-bit ordinal                                                         GetOrd/SetOrd
     Char,        // one UTF-16 unit as its code                                            GetOrd/SetOrd
     Set,         // bit mask of element ordinals                                           GetOrd/SetOrd
@@ -696,7 +696,12 @@ private:
     {
         PropInfo& p = add(name, kind, typeName);
         p.Enum = info;
-        p.GetOrd = [get](const Persistent& o) { return detail::toOrd(std::invoke(get, self(o))); };
+        if (kind == PropKind::Integer) // colours and other 32-bit values cross as signed 32-bit
+            p.GetOrd = [get](const Persistent& o) {
+                return static_cast<int64_t>(static_cast<int32_t>(detail::toOrd(std::invoke(get, self(o)))));
+            };
+        else
+            p.GetOrd = [get](const Persistent& o) { return detail::toOrd(std::invoke(get, self(o))); };
         if constexpr (!std::is_null_pointer_v<S>) {
             using A = typename detail::member_traits<S>::arg;
             const bool checkRange = kind == PropKind::Enumeration;

@@ -252,7 +252,7 @@ TEST(Reflection, ReadWriteByNameAndStoredRules)
     RFull f(nullptr);
     rtl::setOrdProp(f, "color", 0xFFFFFFFFu);
     EXPECT_EQ(f.Color(), 0xFFFFFFFFu);
-    EXPECT_EQ(static_cast<int32_t>(rtl::getOrdProp(f, "Color")), -1);
+    EXPECT_EQ(rtl::getOrdProp(f, "Color"), -1);
     rtl::setEnumProp(f, "Align", "ALCENTER");
     EXPECT_EQ(f.Align(), alCenter);
     rtl::setEnumProp(f, "Align", "1");

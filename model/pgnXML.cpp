@@ -746,8 +746,8 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     std::vector<Frame> stack;
     static const QString kMark = QStringLiteral(" ld=\"0\"");
 
-    // Reads one tag; false when it closes an element (or the data ended). On an opening tag,
-    // sets name and text of Target (when given) and tells whether the element is complete.
+    // Reads one tag; false for a closing tag (its name, with the slash, in Closing) or the end
+    // of data (Closing empty). An opening tag gives its name and text and whether it is complete.
     struct Opened
     {
         QString Name;
@@ -788,8 +788,6 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         item->FText = std::move(o.Text);
         if (o.Complete)
             return;
-        if (static_cast<int>(stack.size()) >= MaxDepth)
-            RaiseException();
         bool skip = false;
         // The writer puts the mark right after the name when an item has no attributes, so the
         // text is searched as if it began with a blank.

@@ -91,7 +91,6 @@ public:
     void SetProp(const QString& Index, const QString& Value);
     bool PropExists(const QString& Index) const;
     void DeleteProp(const QString& Index);
-    QString Prop(const QString& Index) const { return GetProp(Index); }
 
     qint64 Offset() const { return FOffset; }
     void SetOffset(qint64 Value) { FOffset = Value; }

@@ -728,8 +728,8 @@ void TpgnXMLReader::ReadHeader()
         RaiseException();
     const std::string_view tag(FTag.data(), FTag.size());
     const size_t version = tag.find("version=");
-    if (version != std::string_view::npos && tag.substr(version + 9, 3) == "1.0" &&
-        tag.find("standalone=") == std::string_view::npos)
+    if (version != std::string_view::npos && version + 9 <= tag.size() &&
+        tag.substr(version + 9, 3) == "1.0" && tag.find("standalone=") == std::string_view::npos)
         FOldFormat = true;
 }
 

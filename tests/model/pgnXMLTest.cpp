@@ -494,6 +494,38 @@ TEST(XmlRead, BigDocumentRoundTripsByteForByte)
     }
 }
 
+TEST(XmlRead, DamagedFilesLoadOrFailCleanly)
+{
+    // Every damaged copy either loads or raises the format error; nothing else may happen.
+    const QByteArray good = kProlog + "<r a=\"1 &#60; 2\"><!-- c --><p ld=\"0\"><m t=\"&amp;&#x1F600;\"/></p>"
+                                      "<q><m/></q></r>";
+    const char pieces[] = "<>/!-\" &#;x ld=\"0\"";
+    quint32 seed = 12345;
+    auto random = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray data = good;
+        for (int k = 0, edits = 1 + static_cast<int>(random(4)); k < edits; ++k) {
+            const auto at = static_cast<qsizetype>(random(static_cast<quint32>(data.size())));
+            switch (random(3)) {
+            case 0: data[at] = pieces[random(sizeof pieces - 1)]; break;
+            case 1: data.remove(at, 1 + static_cast<qsizetype>(random(8))); break;
+            default: data.insert(at, pieces[random(sizeof pieces - 1)]);
+            }
+        }
+        for (bool partial : {false, true}) {
+            try {
+                auto doc = partial ? loadPartially(data) : load(data);
+                save(*doc);
+            } catch (const TpgnInvalidXMLException&) {
+            } catch (const rtl::EConvertError&) {
+            }
+        }
+    }
+}
+
 TEST(XmlRead, ReaderLeavesStreamAfterLastByteConsumed)
 {
     QBuffer buffer;

@@ -1,0 +1,286 @@
+#include "model/pgnUtils.h"
+
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/TempFile.h"
+
+#include <QBuffer>
+#include <QFileDevice>
+#include <QIODevice>
+
+#include <array>
+#include <cmath>
+
+// ---- Geometry ----
+
+TpgnRect pgnRect(double Left, double Top, double Right, double Bottom)
+{
+    return TpgnRect{Left, Top, Right, Bottom};
+}
+
+TpgnPoint pgnPoint(double X, double Y)
+{
+    return TpgnPoint{X, Y};
+}
+
+TpgnRectArea::TpgnRectArea(double Left, double Top, double Right, double Bottom)
+    : X(Left), Y(Top), X1(Right), Y1(Bottom)
+{}
+
+bool TpgnRectArea::InterceptsX(const TpgnRectArea& a) const
+{
+    return a.X < X1 - 0.0001 && a.X1 > X + 0.0001;
+}
+
+bool TpgnRectArea::InterceptsY(const TpgnRectArea& a) const
+{
+    return a.Y < Y1 - 0.0001 && a.Y1 > Y + 0.0001;
+}
+
+std::unique_ptr<TpgnRectArea> TpgnRectArea::InterceptX(const TpgnRectArea& a) const
+{
+    if (!InterceptsX(a))
+        return nullptr;
+    return std::make_unique<TpgnRectArea>(Max(X, a.X), 0, Min(X1, a.X1), 0);
+}
+
+std::unique_ptr<TpgnRectArea> TpgnRectArea::InterceptY(const TpgnRectArea& a) const
+{
+    if (!InterceptsY(a))
+        return nullptr;
+    return std::make_unique<TpgnRectArea>(0, Max(Y, a.Y), 0, Min(Y1, a.Y1));
+}
+
+// ---- Numbers as text ----
+
+static QString prepareFloatText(const QString& s)
+{
+    const QChar separator = rtl::formatSettings().DecimalSeparator;
+    QString result;
+    result.reserve(s.size());
+    for (QChar c : s) {
+        if (c == QLatin1Char(' '))
+            continue;
+        result += (c == QLatin1Char(',') || c == QLatin1Char('.')) ? separator : c;
+    }
+    return result;
+}
+
+double pgnStrToFloat(const QString& s)
+{
+    return rtl::StrToFloat(prepareFloatText(s));
+}
+
+QString pgnFloatToStr(double d)
+{
+    if (std::isfinite(d) && d == std::trunc(d))
+        return rtl::FloatToStr(d);
+    return rtl::Format(QStringLiteral("%2.2f"), {d});
+}
+
+bool pgnIsValidFloat(const QString& s)
+{
+    return rtl::TryStrToFloat(prepareFloatText(s)).has_value();
+}
+
+// ---- Streams ----
+
+static const std::array<uint32_t, 256>& crcTable()
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+uint32_t pgnStreamCRC32(QIODevice& Stream)
+{
+    const std::array<uint32_t, 256>& table = crcTable();
+    const qint64 saved = Stream.pos();
+    Stream.seek(0);
+    uint32_t crc = 0xFFFFFFFFu;
+    char buffer[64 * 1024];
+    qint64 n;
+    while ((n = Stream.read(buffer, sizeof buffer)) > 0)
+        for (qint64 k = 0; k < n; ++k)
+            crc = table[(crc ^ static_cast<uint8_t>(buffer[k])) & 0xFF] ^ (crc >> 8);
+    Stream.seek(saved);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void pgnStreamToString(QIODevice& Stream, QString& s)
+{
+    Stream.seek(0);
+    s = QString::fromLatin1(Stream.readAll().toHex().toUpper());
+}
+
+static int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+void pgnStringToStream(const QString& s, QIODevice& Stream)
+{
+    QByteArray bytes;
+    bytes.reserve(s.size() / 2);
+    for (qsizetype k = 0; k + 1 < s.size(); k += 2) {
+        const int high = hexDigit(s[k]);
+        const int low = hexDigit(s[k + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes.append(static_cast<char>(high * 16 + low));
+    }
+    Stream.seek(0);
+    Stream.write(bytes);
+    // Nothing of an older, longer content may follow the decoded bytes.
+    if (auto* buffer = qobject_cast<QBuffer*>(&Stream))
+        buffer->buffer().resize(bytes.size());
+    else if (auto* file = qobject_cast<QFileDevice*>(&Stream))
+        file->resize(bytes.size());
+    Stream.seek(0);
+}
+
+// ---- Text scanning ----
+
+QString pgnGetBrackedVariableW(const QString& Str, const QString& OpenBracket, const QString& CloseBracket,
+                               int& i, int& j)
+{
+    j = i;
+    if (Str.isEmpty() || i < 0 || i >= Str.size() || OpenBracket.isEmpty() || CloseBracket.isEmpty())
+        return QString();
+    const QStringView text(Str);
+    int depth = 0;
+    bool outsideDouble = true;
+    bool outsideSingle = true;
+    const int last = static_cast<int>(Str.size()) - 1;
+    int open = i;
+    for (;;) {
+        if (outsideDouble && outsideSingle) {
+            if (text.mid(j).startsWith(OpenBracket)) {
+                if (depth == 0)
+                    open = j;
+                ++depth;
+            } else if (text.mid(j).startsWith(CloseBracket)) {
+                --depth;
+            }
+        }
+        if (Str[j] == QLatin1Char('"') && outsideSingle)
+            outsideDouble = !outsideDouble;
+        else if (Str[j] == QLatin1Char('\'') && outsideDouble)
+            outsideSingle = !outsideSingle;
+        if (depth == 0 || j >= last)
+            break;
+        ++j;
+    }
+    if (depth != 0) {
+        // The brackets never close: nothing is found.
+        j = i;
+        return QString();
+    }
+    i = open;
+    const int start = i + static_cast<int>(OpenBracket.size());
+    const QString result = j > start ? Str.mid(start, j - start) : QString();
+    if (i != j)
+        j += static_cast<int>(CloseBracket.size()) - 1;
+    return result;
+}
+
+void pgnSetCommaText(const QString& Text, rtl::StringList& sl, QChar Comma)
+{
+    sl.Clear();
+    if (Text.isEmpty())
+        return;
+    QStringList pieces = Text.split(Comma);
+    if (Text.endsWith(Comma))
+        pieces.removeLast();
+    sl.AddStrings(pieces);
+}
+
+void pgnParsePageNumbers(const QString& PageNumbers, rtl::StringList& List, int Total)
+{
+    List.Clear();
+    QString text = PageNumbers;
+    text.remove(QLatin1Char(' '));
+    if (text.isEmpty())
+        return;
+    if (text.endsWith(QLatin1Char('-')))
+        text += QString::number(Total);
+    text += QLatin1Char(',');
+    qsizetype pieceStart = 0;
+    bool rangePending = false;
+    int rangeStart = 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const QChar c = text[k];
+        if (c == QLatin1Char('-')) {
+            rangeStart = rtl::StrToInt(text.mid(pieceStart, k - pieceStart));
+            rangePending = true;
+            pieceStart = k + 1;
+        } else if (c == QLatin1Char(',')) {
+            const int number = rtl::StrToInt(text.mid(pieceStart, k - pieceStart));
+            if (rangePending) {
+                for (int64_t page = rangeStart; page <= number; ++page)
+                    List.Add(QString::number(page));
+                rangePending = false;
+            } else {
+                List.Add(QString::number(number));
+            }
+            pieceStart = k + 1;
+        }
+    }
+}
+
+// ---- Files and folders ----
+
+QString GetTempFile()
+{
+    return rtl::createTempFile();
+}
+
+QString pgnCreateTempFile(const QString& TempDir)
+{
+    Q_UNUSED(TempDir);
+    return rtl::createTempFile();
+}
+
+QString GetAppPath()
+{
+    return QString();
+}
+
+// ---- Alignment ----
+
+TTextAlign pgnHAlignToTextAlign(TpgnHAlign HAlign)
+{
+    switch (HAlign) {
+    case haLeft: return TTextAlign::Leading;
+    case haRight: return TTextAlign::Trailing;
+    case haCenter:
+    case haBlock: break;
+    }
+    return TTextAlign::Center;
+}
+
+TTextAlign pgnVAlignToTextAlign(TpgnVAlign VAlign)
+{
+    switch (VAlign) {
+    case vaTop: return TTextAlign::Leading;
+    case vaBottom: return TTextAlign::Trailing;
+    case vaCenter: break;
+    }
+    return TTextAlign::Center;
+}

@@ -389,15 +389,10 @@ Currency Variant::toCurrency() const
 
 double Variant::toDateTime() const
 {
-    switch (FType) {
-    case varUString:
+    if (FType == varUString) {
         if (const auto d = TryStrToDateTime(stringValue()))
             return *d;
-        break;
-    case varNull:
-    default:
-        if (isArray() || FType == varNull)
-            break;
+    } else if (FType != varNull && !isArray()) {
         return toDouble();
     }
     throwCast(*this, varDate);

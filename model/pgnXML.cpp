@@ -1,12 +1,13 @@
 #include "model/pgnXML.h"
 
 #include "rtl/CodePage.h"
+#include "rtl/DateTime.h"
+#include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/ShortestFloat.h"
 #include "rtl/TempFile.h"
 
 #include <QBuffer>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -32,51 +33,16 @@ constexpr qsizetype kWriteChunk = 64 * 1024;
     throw rtl::EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
-// The run-time library's integer conversion: optional blanks and sign, then decimal digits or
-// hexadecimal ones after "$", "x" or "0x"; nothing may follow. Hexadecimal wraps to 32 bits.
-int strToInt(QStringView s)
+// The run-time library's integer conversion, which also takes a lone "x" as hexadecimal prefix here
+// ("&#x41;" is the usual way to write a hexadecimal reference).
+int referenceCode(QStringView digits)
 {
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n && s[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < n && (s[i] == u'-' || s[i] == u'+')) {
-        negative = s[i] == u'-';
-        ++i;
-    }
-    bool hex = false;
-    if (i < n && (s[i] == u'$' || s[i] == u'x' || s[i] == u'X')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < n && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
-        hex = true;
-        i += 2;
-    }
-    quint64 value = 0;
-    const quint64 limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    bool ok = i < n;
-    for (; ok && i < n; ++i) {
-        const char16_t c = s[i].unicode();
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        if (digit < 0) {
-            ok = false;
-            break;
-        }
-        value = value * (hex ? 16 : 10) + static_cast<quint64>(digit);
-        ok = value <= limit;
-    }
-    if (!ok)
-        throw rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-    const auto bits = static_cast<quint32>(value);
-    const auto result = static_cast<qint32>(bits);
-    return negative ? static_cast<int>(0u - bits) : result;
+    QString text = digits.toString();
+    if (text.startsWith(u'x') || text.startsWith(u'X'))
+        text.replace(0, 1, u'$');
+    if (const auto code = rtl::TryStrToInt(text))
+        return *code;
+    throw rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
 }
 
 void appendCodePoint(QString& out, int code)
@@ -89,71 +55,6 @@ void appendCodePoint(QString& out, int code)
     } else {
         out += QChar(QChar::ReplacementCharacter);
     }
-}
-
-// The date part of a date-time (days since 30 Dec 1899) in the user's short date format:
-// d dd ddd dddd, m mm mmm mmmm, yy yyyy, "/" for the date separator, quoted literals.
-QString shortDateText(double dateTime)
-{
-    const rtl::FormatSettings& fs = rtl::formatSettings();
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::trunc(dateTime)));
-    const QString& f = fs.ShortDateFormat;
-    QString out;
-    qsizetype i = 0;
-    auto run = [&](QChar c) {
-        qsizetype n = 0;
-        while (i + n < f.size() && f[i + n].toLower() == c)
-            ++n;
-        return n;
-    };
-    while (i < f.size()) {
-        const QChar c = f[i];
-        const QChar lc = c.toLower();
-        if (lc == u'd') {
-            const qsizetype n = run(u'd');
-            const int dow = date.dayOfWeek() % 7; // Sunday first
-            if (n == 1)
-                out += QString::number(date.day());
-            else if (n == 2)
-                out += QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
-            else if (n == 3)
-                out += fs.ShortDayNames[static_cast<size_t>(dow)];
-            else
-                out += fs.LongDayNames[static_cast<size_t>(dow)];
-            i += n;
-        } else if (lc == u'm') {
-            const qsizetype n = run(u'm');
-            const auto month = static_cast<size_t>(date.month() - 1);
-            if (n == 1)
-                out += QString::number(date.month());
-            else if (n == 2)
-                out += QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
-            else if (n == 3)
-                out += fs.ShortMonthNames[month];
-            else
-                out += fs.LongMonthNames[month];
-            i += n;
-        } else if (lc == u'y') {
-            const qsizetype n = run(u'y');
-            if (n <= 2)
-                out += QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-            else
-                out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
-            i += n;
-        } else if (c == u'/') {
-            out += fs.DateSeparator;
-            ++i;
-        } else if (c == u'"' || c == u'\'') {
-            const qsizetype close = f.indexOf(c, i + 1);
-            const qsizetype end = close < 0 ? f.size() : close;
-            out += QStringView(f).mid(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
 }
 
 bool isAscii(const char* data, qsizetype size)
@@ -193,43 +94,6 @@ bool sameUpper(QChar a, QChar b)
 TpgnInvalidXMLException::TpgnInvalidXMLException()
     : rtl::Exception(kInvalidFormat, QStringLiteral("TpgnInvalidXMLException"))
 {}
-
-TpgnXMLValue TpgnXMLValue::integer(qint64 v, TKind kind)
-{
-    TpgnXMLValue r;
-    r.Kind = kind;
-    r.Int = v;
-    return r;
-}
-
-TpgnXMLValue TpgnXMLValue::floating(double v, TKind kind)
-{
-    TpgnXMLValue r;
-    r.Kind = kind;
-    r.Float = v;
-    return r;
-}
-
-TpgnXMLValue TpgnXMLValue::date(double v)
-{
-    return floating(v, vkDate);
-}
-
-TpgnXMLValue TpgnXMLValue::boolean(bool v)
-{
-    TpgnXMLValue r;
-    r.Kind = vkBoolean;
-    r.Bool = v;
-    return r;
-}
-
-TpgnXMLValue TpgnXMLValue::string(const QString& v)
-{
-    TpgnXMLValue r;
-    r.Kind = vkString;
-    r.Str = v;
-    return r;
-}
 
 // ---- text functions ------------------------------------------------------------------------
 
@@ -292,7 +156,7 @@ QString pgnXMLToStr(const QString& S)
                 done = amp;
                 break;
             }
-            appendCodePoint(out, strToInt(s.mid(amp + 2, semi - amp - 2)));
+            appendCodePoint(out, referenceCode(s.mid(amp + 2, semi - amp - 2)));
             next = semi + 1;
         } else {
             const QStringView rest = s.mid(amp + 1);
@@ -319,19 +183,16 @@ QString pgnXMLToStr(const QString& S)
     return out;
 }
 
-QString pgnValueToXML(const TpgnXMLValue& Value)
+QString pgnValueToXML(const rtl::Variant& Value)
 {
-    switch (Value.Kind) {
-    case TpgnXMLValue::vkSmallint:
-    case TpgnXMLValue::vkInteger:
-    case TpgnXMLValue::vkByte: return QString::number(Value.Int);
-    case TpgnXMLValue::vkSingle: return rtl::shortestFloatText(static_cast<float>(Value.Float));
-    case TpgnXMLValue::vkDouble:
-    case TpgnXMLValue::vkCurrency: return rtl::shortestFloatText(Value.Float);
-    case TpgnXMLValue::vkDate: return shortDateText(Value.Float);
-    case TpgnXMLValue::vkBoolean: return Value.Bool ? QStringLiteral("1") : QStringLiteral("0");
-    case TpgnXMLValue::vkString: return pgnStrToXML(Value.Str);
-    default: return QString();
+    switch (Value.varType()) {
+    case rtl::varInteger: return QString::number(Value.int32Value());
+    case rtl::varDouble: return rtl::shortestFloatText(Value.doubleValue());
+    case rtl::varCurrency: return rtl::CurrToStr(Value.currencyValue());
+    case rtl::varDate: return rtl::DateToStr(std::trunc(Value.doubleValue()));
+    case rtl::varBoolean: return Value.boolValue() ? QStringLiteral("1") : QStringLiteral("0");
+    case rtl::varUString: return pgnStrToXML(Value.stringValue());
+    default: return QString(); // Empty, Null, Int64, arrays
     }
 }
 

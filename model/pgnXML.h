@@ -5,6 +5,7 @@
 // its children. Items of big documents may be swapped out to a temporary file and read back.
 
 #include "rtl/Exception.h"
+#include "rtl/Variant.h"
 
 #include <QIODevice>
 #include <QString>
@@ -19,47 +20,16 @@ public:
     TpgnInvalidXMLException();
 };
 
-// Stand-in for the project's variant in pgnValueToXML: only the kinds that function tells apart.
-// To be replaced by the run-time library's variant once it exists.
-struct TpgnXMLValue
-{
-    enum TKind
-    {
-        vkEmpty,
-        vkNull,
-        vkSmallint,
-        vkInteger,
-        vkByte,
-        vkSingle,
-        vkDouble,
-        vkCurrency,
-        vkDate, // Float holds the date-time as days since 30 Dec 1899
-        vkBoolean,
-        vkString,
-        vkInt64, // 64-bit and unsigned integers, short integers, words: written as empty text
-        vkOther, // interfaces, errors
-    };
-    TKind Kind = vkEmpty;
-    qint64 Int = 0;
-    double Float = 0;
-    bool Bool = false;
-    QString Str;
-
-    static TpgnXMLValue integer(qint64 v, TKind kind = vkInteger);
-    static TpgnXMLValue floating(double v, TKind kind = vkDouble);
-    static TpgnXMLValue date(double v);
-    static TpgnXMLValue boolean(bool v);
-    static TpgnXMLValue string(const QString& v);
-};
-
 // Escapes LF, CR, double quote, ampersand, less-than and greater-than as decimal character
 // references; the six characters "&quot;" become "&#34;".
 QString pgnStrToXML(const QString& S);
 // Decodes numeric references and &quot; &amp; &lt; &gt;. Raises rtl::EConvertError when the digits
 // of a numeric reference do not convert.
 QString pgnXMLToStr(const QString& S);
-// Attribute text of a value (see TpgnXMLValue); uses rtl::formatSettings().
-QString pgnValueToXML(const TpgnXMLValue& Value);
+// Attribute text of a value: integers in decimal, floating and currency values in their shortest
+// text with the user's decimal separator, dates as the date alone in the user's short date format,
+// Booleans as "1"/"0", texts escaped; Empty, Null, 64-bit integers and arrays as the empty text.
+QString pgnValueToXML(const rtl::Variant& Value);
 
 // One element. An item owns its children; deleting an item takes it out of its parent's list.
 class TpgnXMLItem

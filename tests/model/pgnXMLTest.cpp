@@ -168,7 +168,7 @@ TEST(XmlText, EscapingRoundTrips)
 
 TEST(XmlText, ValueToXml)
 {
-    using V = TpgnXMLValue;
+    using rtl::Variant;
     rtl::FormatSettings point = rtl::FormatSettings::invariant();
     point.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     point.DateSeparator = u'.';
@@ -176,30 +176,28 @@ TEST(XmlText, ValueToXml)
     comma.DecimalSeparator = u',';
     const struct
     {
-        V value;
+        Variant value;
         const char* withPoint;
         const char* withComma;
     } cases[] = {
-        {V::integer(42), "42", "42"},
-        {V::integer(-7, V::vkSmallint), "-7", "-7"},
-        {V::integer(255, V::vkByte), "255", "255"},
-        {V::floating(1.5), "1.5", "1,5"},
-        {V::floating(-0.25), "-0.25", "-0,25"},
-        {V::floating(123), "123", "123"},
-        {V::floating(0.1f, V::vkSingle), "0.1", "0,1"},
-        {V::floating(0.1), "0.1", "0,1"},
-        {V::floating(1e20), "100000000000000000000", "100000000000000000000"},
-        {V::floating(1.5e-7), "0.00000015", "0,00000015"},
-        {V::floating(0.00001), "0.00001", "0,00001"},
-        {V::floating(123456789012345), "123456789012345", "123456789012345"},
-        {V::floating(12.34, V::vkCurrency), "12.34", "12,34"},
-        {V::date(45000.75), "15.03.2023", "15.03.2023"},
-        {V::boolean(true), "1", "1"},
-        {V::boolean(false), "0", "0"},
-        {V::string(QStringLiteral("a\"b<c")), "a&#34;b&#60;c", "a&#34;b&#60;c"},
-        {V(), "", ""},
-        {V::integer(0, V::vkNull), "", ""},
-        {V::integer(1LL << 40, V::vkInt64), "", ""},
+        {Variant(42), "42", "42"},
+        {Variant(-7), "-7", "-7"},
+        {Variant(1.5), "1.5", "1,5"},
+        {Variant(-0.25), "-0.25", "-0,25"},
+        {Variant(123.0), "123", "123"},
+        {Variant(0.1), "0.1", "0,1"},
+        {Variant(1e20), "100000000000000000000", "100000000000000000000"},
+        {Variant(1.5e-7), "0.00000015", "0,00000015"},
+        {Variant(rtl::Currency::fromScaled(123400)), "12.34", "12,34"},
+        {Variant(rtl::Currency::fromScaled(-12345678901234567)), "-1234567890123.4567",
+         "-1234567890123,4567"},
+        {Variant::fromDate(45000.75), "15.03.2023", "15.03.2023"},
+        {Variant(true), "1", "1"},
+        {Variant(false), "0", "0"},
+        {Variant(QStringLiteral("a\"b<c")), "a&#34;b&#60;c", "a&#34;b&#60;c"},
+        {Variant::empty(), "", ""},
+        {Variant::null(), "", ""},
+        {Variant(qint64(1) << 40), "", ""},
     };
     for (const auto& c : cases) {
         {

@@ -1,16 +1,11 @@
 #include "rtl/IniFile.h"
 
 #include "rtl/Exception.h"
-#include "rtl/FormatSettings.h"
+#include "rtl/Format.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <QtDebug>
-
-#include <cmath>
-#include <cstdio>
-#include <limits>
 
 namespace rtl {
 
@@ -19,115 +14,6 @@ namespace {
 bool sameText(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
-
-// The run-time library's integer text: optional blanks, sign, decimal digits or "$"/"0x" hex.
-bool parseInteger(const QString& text, int& result)
-{
-    const QString& s = text;
-    qsizetype p = 0;
-    while (p < s.size() && s[p] == QLatin1Char(' '))
-        ++p;
-    bool negative = false;
-    if (p < s.size() && (s[p] == QLatin1Char('-') || s[p] == QLatin1Char('+'))) {
-        negative = s[p] == QLatin1Char('-');
-        ++p;
-    }
-    int base = 10;
-    if (p < s.size() && s[p] == QLatin1Char('$')) {
-        base = 16;
-        ++p;
-    } else if (p + 1 < s.size() && s[p] == QLatin1Char('0') &&
-               (s[p + 1] == QLatin1Char('x') || s[p + 1] == QLatin1Char('X'))) {
-        base = 16;
-        p += 2;
-    }
-    if (p >= s.size())
-        return false;
-    qint64 value = 0;
-    for (; p < s.size(); ++p) {
-        const char16_t c = s[p].unicode();
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0 || digit >= base)
-            return false;
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFLL)
-            return false;
-    }
-    if (base == 16 && !negative) {
-        // Hexadecimal texts name the 32-bit pattern ($FFFFFFFF is -1).
-        result = static_cast<int>(static_cast<quint32>(value));
-        return true;
-    }
-    if (negative)
-        value = -value;
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return false;
-    result = static_cast<int>(value);
-    return true;
-}
-
-// General format with 15 significant digits, as the run-time library writes floats: fixed
-// notation for decimal exponents -4..14, else mantissa, "E" and the exponent ("1E20", "1.5E-7").
-QString floatToText(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (value == 0)
-        return QStringLiteral("0");
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QString text = QString::fromLatin1(buffer);
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    QString digits = text.left(e).remove(QLatin1Char('-')).remove(QLatin1Char('.'));
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    const int exponent = text.mid(e + 1).toInt(); // value = d.ddd * 10^exponent
-    const QChar separator = formatSettings().DecimalSeparator;
-    QString result;
-    if (exponent >= 15 || exponent < -4) {
-        result = digits.left(1);
-        if (digits.size() > 1)
-            result += separator + digits.mid(1);
-        result += QLatin1Char('E') + QString::number(exponent);
-    } else if (exponent < 0) {
-        result = QStringLiteral("0") + separator + QString(-exponent - 1, QLatin1Char('0')) + digits;
-    } else if (digits.size() <= exponent + 1) {
-        result = digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
-    } else {
-        result = digits.left(exponent + 1) + separator + digits.mid(exponent + 1);
-    }
-    return negative ? QLatin1Char('-') + result : result;
-}
-
-// The reverse under the user's decimal separator; false when the text is no number.
-bool textToFloat(const QString& text, double& result)
-{
-    const QChar separator = formatSettings().DecimalSeparator;
-    QString s = text.trimmed();
-    if (s.isEmpty())
-        return false;
-    if (separator != QLatin1Char('.')) {
-        if (s.contains(QLatin1Char('.')))
-            return false;
-        s.replace(separator, QLatin1Char('.'));
-    }
-    for (QChar c : s)
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && c != QLatin1Char('-') &&
-            c != QLatin1Char('+') && c != QLatin1Char('e') && c != QLatin1Char('E'))
-            return false;
-    bool ok = false;
-    result = s.toDouble(&ok);
-    return ok;
 }
 
 } // namespace
@@ -208,8 +94,7 @@ void IniFile::WriteString(const QString& section, const QString& ident, const QS
 
 int IniFile::ReadInteger(const QString& section, const QString& ident, int defaultValue) const
 {
-    int result = 0;
-    return parseInteger(ReadString(section, ident, QString()), result) ? result : defaultValue;
+    return TryStrToInt(ReadString(section, ident, QString())).value_or(defaultValue);
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& ident, int value)
@@ -229,13 +114,12 @@ void IniFile::WriteBool(const QString& section, const QString& ident, bool value
 
 double IniFile::ReadFloat(const QString& section, const QString& ident, double defaultValue) const
 {
-    double result = 0;
-    return textToFloat(ReadString(section, ident, QString()), result) ? result : defaultValue;
+    return TryStrToFloat(ReadString(section, ident, QString())).value_or(defaultValue);
 }
 
 void IniFile::WriteFloat(const QString& section, const QString& ident, double value)
 {
-    WriteString(section, ident, floatToText(value));
+    WriteString(section, ident, FloatToStr(value));
 }
 
 bool IniFile::SectionExists(const QString& section) const

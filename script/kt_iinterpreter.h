@@ -51,8 +51,8 @@ public:
     bool ExtendedCharset() const { return FExtendedCharset; }
     void SetExtendedCharset(bool Value) { FExtendedCharset = Value; }
 
-    // The script's whole text as the front end reads it.
-    QString ScriptText() const { return FLines.Text(); }
+    // The script's whole text as the front end reads it: every line followed by CR LF.
+    QString ScriptText() const;
 
     // Turns Lines into intermediate code and writes it to Stream. True when the text parsed; on
     // a syntax error false with ErrorMsg and ErrorPos set and nothing written.

@@ -1,0 +1,774 @@
+// The front half of TktILParser: script text to intermediate code by walking the grammar.
+
+#include "script/kt_iconst.h"
+#include "script/kt_iilparser.h"
+#include "script/kt_iilparserGrammar.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_itools.h"
+
+#include "rtl/Exception.h"
+#include "rtl/StringList.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <map>
+#include <mutex>
+
+// ---------------------------------------------------------------------------------------------
+// Grammar compilation
+
+namespace {
+
+TktGrammarElement::Kind kindOf(const QString& lowerName, bool& known)
+{
+    static const QHash<QString, TktGrammarElement::Kind> kinds = {
+        {QStringLiteral("char"), TktGrammarElement::Char},
+        {QStringLiteral("keyword"), TktGrammarElement::Keyword},
+        {QStringLiteral("ident"), TktGrammarElement::Ident},
+        {QStringLiteral("number"), TktGrammarElement::Number},
+        {QStringLiteral("string"), TktGrammarElement::String},
+        {QStringLiteral("pgstring"), TktGrammarElement::PGString},
+        {QStringLiteral("eol"), TktGrammarElement::Eol},
+        {QStringLiteral("sequence"), TktGrammarElement::Sequence},
+        {QStringLiteral("switch"), TktGrammarElement::Switch},
+        {QStringLiteral("optionalswitch"), TktGrammarElement::OptionalSwitch},
+        {QStringLiteral("optional"), TktGrammarElement::Optional},
+        {QStringLiteral("loop"), TktGrammarElement::Loop},
+        {QStringLiteral("optionalloop"), TktGrammarElement::OptionalLoop},
+    };
+    const auto it = kinds.constFind(lowerName);
+    known = it != kinds.constEnd();
+    return known ? *it : TktGrammarElement::Reference;
+}
+
+class GrammarCompiler
+{
+public:
+    explicit GrammarCompiler(TktCompiledGrammar& g) : FG(g) {}
+
+    void compile()
+    {
+        const TktXMLItem* root = FG.doc->Root();
+        // Messages and switches first: elements look their "err" keys up.
+        for (int i = 0; i < root->Count(); ++i) {
+            const TktXMLItem* item = root->Items(i);
+            const QString name = item->Name().toLower();
+            if (name == u"parser")
+                readParser(item);
+            else if (name == u"types" && !FG.types)
+                FG.types = item;
+        }
+        for (int i = 0; i < root->Count(); ++i) {
+            const TktXMLItem* item = root->Items(i);
+            const QString name = item->Name().toLower();
+            if (name == u"parser" || name == u"types" || FRules.contains(name))
+                continue;
+            TktGrammarElement* rule = newElement();
+            FRules.insert(name, rule);
+            FRuleItems.emplace_back(rule, item);
+        }
+        for (auto& [rule, item] : FRuleItems) {
+            fill(*rule, item);
+            rule->kind = TktGrammarElement::RuleDef;
+        }
+        for (TktGrammarElement* ref : FReferences)
+            ref->rule = FRules.value(ref->name, nullptr);
+        FG.program = FRules.value(QStringLiteral("program"), nullptr);
+        if (!FG.program) {
+            TktGrammarElement* empty = newElement();
+            empty->kind = TktGrammarElement::RuleDef;
+            empty->name = QStringLiteral("program");
+            FG.program = empty;
+        }
+    }
+
+private:
+    TktGrammarElement* newElement()
+    {
+        FG.elements.push_back(std::make_unique<TktGrammarElement>());
+        return FG.elements.back().get();
+    }
+
+    void readParser(const TktXMLItem* parser)
+    {
+        for (int i = 0; i < parser->Count(); ++i) {
+            const TktXMLItem* item = parser->Items(i);
+            const QString name = item->Name().toLower();
+            if (name == u"keywords") {
+                for (int k = 0; k < item->Count(); ++k)
+                    FG.keywords.append(item->Items(k)->Name());
+            } else if (name == u"errors") {
+                for (int k = 0; k < item->Count(); ++k) {
+                    const QString key = item->Items(k)->Name().toLower();
+                    if (!FErrors.contains(key))
+                        FErrors.insert(key, item->Items(k)->Prop(QStringLiteral("text")));
+                }
+            } else {
+                FG.switches.emplace_back(name, item->Prop(QStringLiteral("text")));
+            }
+        }
+    }
+
+    // Reads the attributes and children of item into e (the kind from the element name).
+    void fill(TktGrammarElement& e, const TktXMLItem* item)
+    {
+        e.name = item->Name().toLower();
+        bool known = false;
+        e.kind = kindOf(e.name, known);
+        e.text = item->Prop(QStringLiteral("text")).toLower();
+        e.node = item->Prop(QStringLiteral("node")).toLower();
+        e.add = item->Prop(QStringLiteral("add"));
+        e.hasAddText = item->PropExists(QStringLiteral("addtext"));
+        e.addText = item->Prop(QStringLiteral("addtext"));
+        e.term = item->Prop(QStringLiteral("term")) == u"1";
+        const QString skip = item->Prop(QStringLiteral("skip"));
+        e.noSkip = skip == u"0";
+        e.skipError = skip == u"1";
+        switch (e.kind) {
+        case TktGrammarElement::Sequence:
+        case TktGrammarElement::Optional:
+        case TktGrammarElement::OptionalSwitch:
+        case TktGrammarElement::Loop:
+        case TktGrammarElement::OptionalLoop: break; // no message of their own
+        default:
+            const QString key = item->Prop(QStringLiteral("err")).toLower();
+            if (!key.isEmpty())
+                e.errorText = FErrors.value(key);
+        }
+        switch (e.kind) {
+        case TktGrammarElement::Switch:
+        case TktGrammarElement::OptionalSwitch:
+        case TktGrammarElement::Optional:
+        case TktGrammarElement::Loop:
+        case TktGrammarElement::OptionalLoop:
+            // Choices and repetitions neither wrap nor emit.
+            e.node.clear();
+            e.add.clear();
+            break;
+        default: break;
+        }
+        if (e.kind == TktGrammarElement::Reference)
+            FReferences.push_back(&e);
+        for (int i = 0; i < item->Count(); ++i) {
+            TktGrammarElement* child = newElement();
+            fill(*child, item->Items(i));
+            e.children.push_back(child);
+        }
+    }
+
+    TktCompiledGrammar& FG;
+    QHash<QString, QString> FErrors;
+    QHash<QString, TktGrammarElement*> FRules;
+    std::vector<std::pair<TktGrammarElement*, const TktXMLItem*>> FRuleItems;
+    std::vector<TktGrammarElement*> FReferences;
+};
+
+} // namespace
+
+std::shared_ptr<const TktCompiledGrammar> ktCompileGrammar(const QString& GrammarText)
+{
+    // Grammars are few and parsed often (every compile, every Evaluate): keep the compiled forms.
+    static std::mutex lock;
+    static std::map<QString, std::shared_ptr<const TktCompiledGrammar>> cache;
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = cache.find(GrammarText); it != cache.end())
+        return it->second;
+
+    auto g = std::make_shared<TktCompiledGrammar>();
+    g->doc = std::make_unique<TktXMLDocument>();
+    QByteArray bytes = GrammarText.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    g->doc->LoadFromStream(buffer);
+    GrammarCompiler(*g).compile();
+    if (cache.size() >= 32)
+        cache.clear();
+    cache.emplace(GrammarText, g);
+    return g;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grammar interpreter
+
+namespace {
+
+// The attribute value as the front end stores it: besides what StrToXML escapes, the ampersand
+// becomes "&#38;", so that the reader gives back exactly what the script wrote ("&#60;" in a
+// string literal stays those five characters).
+QString escapeValue(const QString& value)
+{
+    QString result;
+    result.reserve(value.size() + 8);
+    for (QChar c : value) {
+        switch (c.unicode()) {
+        case 10: result += QLatin1String("&#10;"); break;
+        case 13: result += QLatin1String("&#13;"); break;
+        case 34: result += QLatin1String("&#34;"); break;
+        case 38: result += QLatin1String("&#38;"); break;
+        case 60: result += QLatin1String("&#60;"); break;
+        case 62: result += QLatin1String("&#62;"); break;
+        default: result += c;
+        }
+    }
+    return result;
+}
+
+// One line of the output before it becomes the document.
+struct OutLine
+{
+    enum Kind : unsigned char
+    {
+        Open,
+        Close,
+        Empty,
+        Subtree
+    };
+    Kind kind = Empty;
+    QString name;
+    QString attrs; // raw attribute text
+    QString value; // the token of an emitted element (the unit name of a "uses" listing)
+    std::unique_ptr<TktXMLItem> subtree;
+};
+
+// Raised when the script nests deeper than the interpreter allows.
+struct NestingTooDeep
+{
+};
+
+// Grammar elements nest this deep at most: about ten per bracket or block level of a script, so
+// some three hundred levels of brackets; within a few megabytes of stack even in sanitizer builds.
+constexpr int kMaxNesting = 3000;
+
+} // namespace
+
+class TktGrammarRunner
+{
+public:
+    TktGrammarRunner(TktILParser& owner) : FOwner(owner), FParser(*owner.FParser) {}
+
+    // Runs the start rule; true when it matched.
+    bool runProgram()
+    {
+        try {
+            return run(*FOwner.FGrammar->program);
+        } catch (const NestingTooDeep&) {
+            if (FErrorMsg.isEmpty()) {
+                FErrorMsg = ktMessage(SNestingTooDeep);
+                FErrorPos = FParser.GetXYPosition();
+            }
+            return false;
+        }
+    }
+
+    std::vector<OutLine> FLines;
+    QString FErrorMsg;
+    QString FErrorPos;
+    bool FErrorTerm = false;
+    int FFarthest = 1; // the farthest point a matched token reached
+
+private:
+    QString positionAfterBlanks(int position)
+    {
+        const int saved = FParser.Position();
+        const int savedLast = FParser.LastPosition();
+        FParser.SetPosition(position);
+        FParser.SkipSpaces();
+        const QString xy = FParser.GetXYPosition();
+        FParser.SetPosition(saved);
+        FParser.SetLastPosition(savedLast);
+        return xy;
+    }
+
+    Q_NEVER_INLINE void recordError(const TktGrammarElement& e, int start)
+    {
+        if (e.errorText.isEmpty() || !FErrorMsg.isEmpty())
+            return;
+        FErrorMsg = e.errorText;
+        FErrorPos = positionAfterBlanks(start);
+        FErrorTerm = e.term;
+    }
+
+    bool tokenMatches(const TktGrammarElement& e, const QString& token) const
+    {
+        if (token.isEmpty())
+            return false;
+        if (e.text.isEmpty())
+            return true;
+        if (FParser.CaseSensitive())
+            return token == e.text;
+        return token.compare(e.text, Qt::CaseInsensitive) == 0;
+    }
+
+    bool run(const TktGrammarElement& e)
+    {
+        // No guard object: any exception ends the whole run, so the count need not be restored.
+        if (++FDepth > kMaxNesting)
+            throw NestingTooDeep();
+        bool ok;
+        switch (e.kind) {
+        case TktGrammarElement::Switch:
+        case TktGrammarElement::OptionalSwitch: ok = runSwitch(e); break;
+        case TktGrammarElement::Optional: ok = runOptional(e); break;
+        case TktGrammarElement::Loop:
+        case TktGrammarElement::OptionalLoop: ok = runLoop(e); break;
+        default: ok = runElement(e);
+        }
+        --FDepth;
+        return ok;
+    }
+
+    bool runSwitch(const TktGrammarElement& e)
+    {
+        if (e.children.empty())
+            return true;
+        const int start = FParser.Position();
+        for (const TktGrammarElement* child : e.children) {
+            if (run(*child))
+                return true;
+        }
+        if (e.kind == TktGrammarElement::OptionalSwitch)
+            return true;
+        recordError(e, start);
+        FParser.SetPosition(start);
+        return false;
+    }
+
+    bool runOptional(const TktGrammarElement& e)
+    {
+        const int start = FParser.Position();
+        for (const TktGrammarElement* child : e.children) {
+            if (!run(*child)) {
+                FParser.SetPosition(start);
+                break;
+            }
+        }
+        return true;
+    }
+
+    // Blanks, then the separator character; false (and nothing read) when another follows.
+    Q_NEVER_INLINE bool readSeparator(const TktGrammarElement& e)
+    {
+        FParser.SkipSpaces();
+        const int before = FParser.Position();
+        if (FParser.GetChar() == e.text)
+            return true;
+        FParser.SetPosition(before);
+        return false;
+    }
+
+    bool runLoop(const TktGrammarElement& e)
+    {
+        const int start = FParser.Position();
+        const bool separated = !e.text.isEmpty();
+        int iterations = 0;
+        int stop = start;
+        bool lastFailed = false;
+        for (;;) {
+            const int iterationStart = FParser.Position();
+            ++iterations;
+            bool ok = true;
+            for (const TktGrammarElement* child : e.children) {
+                if (!run(*child)) {
+                    ok = false;
+                    break;
+                }
+            }
+            stop = FParser.Position();
+            if (!ok) {
+                lastFailed = true;
+                break;
+            }
+            if (separated && !readSeparator(e))
+                break;
+            if (FParser.Position() == iterationStart)
+                break;
+        }
+        if (iterations > 1) {
+            if (e.skipError || FErrorTerm) {
+                FErrorMsg.clear();
+                FErrorPos.clear();
+            }
+            FParser.SetPosition(stop);
+            return true;
+        }
+        if (lastFailed) {
+            if (e.kind == TktGrammarElement::Loop)
+                return false; // the position stays after the children that matched
+            FParser.SetPosition(start);
+            return true;
+        }
+        FParser.SetPosition(stop);
+        return true;
+    }
+
+    Q_NEVER_INLINE void emitPGString(const QString& reference)
+    {
+        const QString p = QStringLiteral("pos=\"%1\"").arg(FParser.GetXYPosition());
+        FLines.push_back({OutLine::Open, QStringLiteral("dsgn"), p, {}, {}});
+        FLines.push_back(
+            {OutLine::Empty, QStringLiteral("node"), QStringLiteral("text=\"Get\" ") + p, {}, {}});
+        FLines.push_back({OutLine::Open, QStringLiteral("expr"), p, {}, {}});
+        FLines.push_back({OutLine::Empty,
+                          QStringLiteral("string"),
+                          QStringLiteral("text=\"'") + escapeValue(reference) + QStringLiteral("'\" ") + p,
+                          {},
+                          {}});
+        FLines.push_back({OutLine::Close, QStringLiteral("expr"), {}, {}, {}});
+        FLines.push_back({OutLine::Close, QStringLiteral("dsgn"), {}, {}, {}});
+    }
+
+    // The recursive path (run, runElement, runSwitch, runLoop) keeps its frames small: token
+    // texts and output lines are handled in helpers that are not inlined into it.
+    bool runElement(const TktGrammarElement& e)
+    {
+        const int start = FParser.Position();
+        const size_t insertion = FLines.size();
+        switch (e.kind) {
+        case TktGrammarElement::Reference:
+            if (!e.rule)
+                invalidLanguage();
+            if (!run(*e.rule)) {
+                failed(e, start);
+                return false;
+            }
+            matched(e, start, insertion, QString());
+            break;
+        case TktGrammarElement::Sequence:
+        case TktGrammarElement::RuleDef: matched(e, start, insertion, QString()); break;
+        default:
+            if (!matchToken(e, start, insertion))
+                return false;
+        }
+        for (const TktGrammarElement* child : e.children) {
+            if (!run(*child)) {
+                FParser.SetPosition(start);
+                if (e.kind == TktGrammarElement::RuleDef && !e.node.isEmpty())
+                    nodeFailed(e, insertion);
+                return false;
+            }
+        }
+        if (e.kind == TktGrammarElement::RuleDef && !e.node.isEmpty())
+            nodeSucceeded(e, start, insertion);
+        return true;
+    }
+
+    [[noreturn]] Q_DECL_COLD_FUNCTION void invalidLanguage()
+    {
+        throw rtl::Exception(ktMessage(SInvalidLanguage));
+    }
+
+    Q_NEVER_INLINE void failed(const TktGrammarElement& e, int start)
+    {
+        recordError(e, start);
+        FParser.SetPosition(start);
+    }
+
+    // Reads the token of a token element or eol; on a match its node and add take effect.
+    Q_NEVER_INLINE bool matchToken(const TktGrammarElement& e, int start, size_t insertion)
+    {
+        QString token;
+        bool ok = false;
+        switch (e.kind) {
+        case TktGrammarElement::Char:
+            if (!e.noSkip && FParser.SkipSpace())
+                FParser.SkipSpaces();
+            token = FParser.GetChar();
+            ok = tokenMatches(e, token);
+            break;
+        case TktGrammarElement::Keyword:
+            token = FParser.GetWord();
+            ok = tokenMatches(e, token);
+            break;
+        case TktGrammarElement::Ident:
+            token = FParser.GetIdent();
+            ok = tokenMatches(e, token);
+            break;
+        case TktGrammarElement::Number:
+            token = FParser.GetNumber();
+            ok = tokenMatches(e, token);
+            break;
+        case TktGrammarElement::String:
+            token = FParser.GetString();
+            ok = tokenMatches(e, token);
+            break;
+        case TktGrammarElement::PGString:
+            token = FParser.GetPGString();
+            emitPGString(token);
+            ok = !token.isEmpty();
+            break;
+        case TktGrammarElement::Eol: ok = FParser.GetEOL(); break;
+        default: break;
+        }
+        if (!ok) {
+            failed(e, start);
+            return false;
+        }
+        if (e.kind != TktGrammarElement::Eol && FParser.Position() > FFarthest)
+            FFarthest = FParser.Position();
+        matched(e, start, insertion, token);
+        return true;
+    }
+
+    // After an element matched: its node (rule definitions wrap later, after their children),
+    // then its add.
+    Q_NEVER_INLINE void matched(const TktGrammarElement& e, int start, size_t insertion, const QString& token)
+    {
+        if (e.kind != TktGrammarElement::RuleDef && !e.node.isEmpty())
+            nodeSucceeded(e, start, insertion);
+        if (!e.add.isEmpty()) {
+            const QString value = e.hasAddText ? e.addText : token;
+            FLines.push_back({OutLine::Empty,
+                              e.add,
+                              QStringLiteral("text=\"") + escapeValue(value) + QStringLiteral("\" pos=\"") +
+                                  FParser.GetXYPosition() + u'"',
+                              value,
+                              {}});
+        }
+    }
+
+    Q_NEVER_INLINE void nodeSucceeded(const TktGrammarElement& e, int start, size_t insertion)
+    {
+        if (e.node == u"uses") {
+            includeUnits(insertion);
+            return;
+        }
+        QString attrs = QStringLiteral("pos=\"") + positionAfterBlanks(start) + u'"';
+        if (e.node == u"expr")
+            attrs += QStringLiteral(" pos1=\"") + FParser.GetXYPosition() + u'"';
+        FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(insertion),
+                      {OutLine::Open, e.node, attrs, {}, {}});
+        FLines.push_back({OutLine::Close, e.node, {}, {}, {}});
+    }
+
+    Q_NEVER_INLINE void nodeFailed(const TktGrammarElement& e, size_t insertion)
+    {
+        if (e.node == u"uses") {
+            includeUnits(insertion);
+            return;
+        }
+        FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(insertion), FLines.end());
+    }
+
+    // The lines after the insertion point list unit names (string tokens): each is replaced by the
+    // unit's code, the last listed first, so that the units appear in the reverse order.
+    void includeUnits(size_t insertion)
+    {
+        std::vector<OutLine> listed;
+        listed.reserve(FLines.size() - insertion);
+        for (size_t i = insertion; i < FLines.size(); ++i)
+            listed.push_back(std::move(FLines[i]));
+        FLines.resize(insertion);
+        for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+            if (it->kind != OutLine::Empty)
+                continue;
+            const QString unit = it->value.mid(1, it->value.size() - 2);
+            includeUnit(unit);
+        }
+    }
+
+    void includeUnit(const QString& unit);
+
+    TktILParser& FOwner;
+    TktParser& FParser;
+    int FDepth = 0;
+};
+
+void TktGrammarRunner::includeUnit(const QString& unit)
+{
+    for (const QString& used : FOwner.FUsesList) {
+        if (used.compare(unit, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    FOwner.FUsesList.append(unit);
+
+    TktScript* script = FOwner.FProgram;
+    QString text;
+    if (script->OnGetUnit()) {
+        script->OnGetUnit()(script, unit, text);
+    } else {
+        QString fileName = unit;
+        const rtl::StringList& path = script->IncludePath();
+        for (int i = 0; i < path.Count(); ++i) {
+            QString folder = path.Strings(i);
+            if (!folder.isEmpty() && !folder.endsWith(u'/'))
+                folder += u'/';
+            fileName = folder + unit;
+            if (QFile::exists(fileName))
+                break;
+        }
+        rtl::StringList lines;
+        lines.LoadFromFile(fileName);
+        text = lines.Count() > 0 ? lines.Text() : QString();
+    }
+
+    std::unique_ptr<TktXMLItem> code;
+    if (!text.isEmpty()) {
+        TktILParser nested(script);
+        nested.SetUnitName(unit);
+        nested.SelectLanguage(FOwner.FLangName);
+        nested.SetUsesList(FOwner.FUsesList);
+        if (nested.MakeILScript(text)) {
+            FOwner.FUsesList = nested.UsesList();
+            code = std::make_unique<TktXMLItem>();
+            code->Assign(*nested.ILScript().Root());
+        } else {
+            FErrorMsg = script->ErrorMsg();
+            FErrorPos = script->ErrorPos();
+            if (script->ErrorUnit().isEmpty())
+                script->SetErrorUnit(unit);
+        }
+    }
+    FLines.push_back({OutLine::Open,
+                      QStringLiteral("uses"),
+                      QStringLiteral("unit=\"") + escapeValue(unit) + u'"',
+                      {},
+                      {}});
+    if (code)
+        FLines.push_back({OutLine::Subtree, {}, {}, {}, std::move(code)});
+    FLines.push_back({OutLine::Close, QStringLiteral("uses"), {}, {}, {}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// TktILParser, front half
+
+void TktILParser::SelectLanguage(const QString& LangName)
+{
+    FParser->Clear();
+    FLangName = LangName;
+    FGrammar = ktCompileGrammar(ktGetLanguage(LangName));
+    for (const QString& keyword : FGrammar->keywords)
+        FParser->AddKeyword(keyword);
+    FNeedDeclareVars = true;
+    FStrictEnd = false;
+    for (const auto& [name, value] : FGrammar->switches) {
+        if (name == u"identchars")
+            FParser->ConstructCharset(value);
+        else if (name == u"commentline1")
+            FParser->SetCommentLine1(value);
+        else if (name == u"commentline2")
+            FParser->SetCommentLine2(value);
+        else if (name == u"commentblock1")
+            FParser->SetCommentBlock1(value);
+        else if (name == u"commentblock2")
+            FParser->SetCommentBlock2(value);
+        else if (name == u"stringquotes")
+            FParser->SetStringQuotes(value);
+        else if (name == u"hexsequence")
+            FParser->SetHexSequence(value);
+        else if (name == u"specstrchar" && value == u"1")
+            FParser->SetSpecStrChar(true);
+        else if (name == u"declarevars" && value == u"0")
+            FNeedDeclareVars = false;
+        else if (name == u"skipeol" && value == u"0")
+            FParser->SetSkipEOL(false);
+        else if (name == u"skipchar")
+            FParser->SetSkipChar(value);
+        else if (name == u"casesensitive" && value == u"1")
+            FParser->SetCaseSensitive(true);
+        else if (name == u"strictend" && value == u"1")
+            FStrictEnd = true;
+    }
+    if (FProgram && FProgram->ExtendedCharset())
+        FParser->AddExtendedCharset();
+}
+
+namespace {
+
+// Builds the program element from the balanced output lines.
+void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines)
+{
+    std::vector<TktXMLItem*> open{program};
+    for (OutLine& line : lines) {
+        switch (line.kind) {
+        case OutLine::Open: {
+            TktXMLItem* item = open.back()->Add();
+            item->SetName(line.name);
+            item->SetText(line.attrs);
+            open.push_back(item);
+            break;
+        }
+        case OutLine::Close:
+            if (open.size() > 1)
+                open.pop_back();
+            break;
+        case OutLine::Empty: {
+            TktXMLItem* item = open.back()->Add();
+            item->SetName(line.name);
+            item->SetText(line.attrs);
+            break;
+        }
+        case OutLine::Subtree: open.back()->AddItem(line.subtree.release()); break;
+        }
+    }
+}
+
+} // namespace
+
+bool TktILParser::MakeILScript(const QString& Text)
+{
+    if (!FGrammar)
+        SelectLanguage(FLangName);
+    if (FUnitName.isEmpty() && FProgram)
+        FProgram->ClearErrors();
+    FParser->SetText(Text);
+
+    // "#language Name" as the first line switches the syntax for this text.
+    int start = 1;
+    if (Text.startsWith(u'#')) {
+        FParser->SetPosition(2);
+        if (FParser->GetWord().compare(QLatin1String("language"), Qt::CaseInsensitive) == 0) {
+            const int from = FParser->Position();
+            int end = from;
+            while (end <= Text.size() && Text[end - 1] != u'\r' && Text[end - 1] != u'\n')
+                ++end;
+            const QString name = Text.mid(from - 1, end - from).trimmed();
+            SelectLanguage(name);
+            start = end;
+            if (start <= Text.size() && Text[start - 1] == u'\r')
+                ++start;
+            if (start <= Text.size() && Text[start - 1] == u'\n')
+                ++start;
+        }
+    }
+    FParser->SetPosition(start);
+
+    TktGrammarRunner runner(*this);
+    bool matched = runner.runProgram();
+    if (matched && runner.FErrorMsg.isEmpty() && FStrictEnd) {
+        // Text left after the statements is an error, not something to ignore.
+        while (FParser->GetEOL() && FParser->Position() <= FParser->Size()) {
+        }
+        if (FParser->Position() <= FParser->Size()) {
+            runner.FErrorMsg = ktMessage(SSyntaxError);
+            runner.FErrorPos = FParser->GetXYPosition();
+        }
+    }
+    if (!matched && runner.FErrorMsg.isEmpty()) {
+        // A text that does not parse is never reported as parsed.
+        FParser->SetPosition(runner.FFarthest);
+        FParser->SkipSpaces();
+        runner.FErrorMsg = ktMessage(SSyntaxError);
+        runner.FErrorPos = FParser->GetXYPosition();
+    }
+
+    const bool ok = matched && runner.FErrorMsg.isEmpty();
+    if (ok) {
+        runner.FErrorPos.clear();
+        FILScript->Clear();
+        TktXMLItem* program = FILScript->Root();
+        program->SetName(QStringLiteral("program"));
+        program->SetText(QString());
+        buildProgram(program, runner.FLines);
+        TktXMLItem* types = program->Add();
+        if (FGrammar->types)
+            types->Assign(*FGrammar->types);
+        else
+            types->SetName(QStringLiteral("types"));
+    }
+    if (FProgram) {
+        FProgram->SetErrorMsg(runner.FErrorMsg);
+        FProgram->SetErrorPos(runner.FErrorPos);
+    }
+    return ok;
+}

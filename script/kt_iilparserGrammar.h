@@ -1,0 +1,63 @@
+#pragma once
+
+// Internal to the front end: a grammar document read once into a tree of rule elements with their
+// attributes decoded and their references resolved, so that parsing never searches the document.
+
+#include "script/kt_xml.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+struct TktGrammarElement
+{
+    enum Kind
+    {
+        Char,
+        Keyword,
+        Ident,
+        Number,
+        String,
+        PGString,
+        Eol,
+        Sequence,
+        Switch,
+        OptionalSwitch,
+        Optional,
+        Loop,
+        OptionalLoop,
+        Reference,
+        RuleDef
+    };
+
+    Kind kind = Sequence;
+    QString name;    // element name, lower case (the rule's name for a reference or a rule)
+    QString text;    // "text", lower case; empty when absent
+    QString node;    // "node", lower case
+    QString add;     // "add", as written
+    QString addText; // "addtext"
+    bool hasAddText = false;
+    QString errorText; // the message of "err", empty when none (or the element takes none)
+    bool term = false;
+    bool noSkip = false;    // char: skip="0"
+    bool skipError = false; // repetitions: skip="1"
+    std::vector<const TktGrammarElement*> children;
+    const TktGrammarElement* rule = nullptr; // a reference's rule; null: unknown name
+};
+
+struct TktCompiledGrammar
+{
+    std::unique_ptr<TktXMLDocument> doc;
+    std::vector<std::unique_ptr<TktGrammarElement>> elements; // owns every element
+    const TktGrammarElement* program = nullptr;
+    const TktXMLItem* types = nullptr; // may be null
+    QStringList keywords;
+    // Tokenizer switches: lower-case element name and value, in document order.
+    std::vector<std::pair<QString, QString>> switches;
+};
+
+// The compiled form of a grammar text, shared between parsers of the same text.
+std::shared_ptr<const TktCompiledGrammar> ktCompileGrammar(const QString& GrammarText);

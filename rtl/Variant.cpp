@@ -876,11 +876,10 @@ Variant varDiv(const Variant& a, const Variant& b)
         throw EVariantInvalidOpError();
     const double x = numericOperand(a).toDouble();
     const double y = numericOperand(b).toDouble();
-    if (y == 0.0) {
-        if (x == 0.0 || std::isnan(x))
-            throw EInvalidOp();
+    // 0 / 0 too: the report's "ignore division by zero" option catches exactly this error, and
+    // an average over no records is the commonest division by zero.
+    if (y == 0.0)
         throw EZeroDivide();
-    }
     return Variant(checkedFloat(x / y, x, y));
 }
 

@@ -129,7 +129,7 @@ public:
     using Exception::Exception;
 };
 
-// "Floating point division by zero": real division of a non-zero value by zero.
+// "Floating point division by zero": real division by zero (0 / 0 included).
 class EZeroDivide : public EMathError
 {
 public:
@@ -138,7 +138,7 @@ public:
     {}
 };
 
-// "Invalid floating point operation": 0 / 0 and other operations without a number as result.
+// "Invalid floating point operation": finite operands without a number as result.
 class EInvalidOp : public EMathError
 {
 public:

@@ -321,7 +321,9 @@ TEST_F(VariantTest, ArithmeticThatRaises)
     EXPECT_EQ(raised([] { (void)rtl::varDiv(Variant(1.5), Variant(0.0)); }),
               QStringLiteral("EZeroDivide: Floating point division by zero"));
     EXPECT_EQ(raised([] { (void)rtl::varDiv(Variant(0), Variant(0)); }),
-              QStringLiteral("EInvalidOp: Invalid floating point operation"));
+              QStringLiteral("EZeroDivide: Floating point division by zero"));
+    EXPECT_EQ(raised([] { (void)rtl::varDiv(Variant(1), Variant("0")); }),
+              QStringLiteral("EZeroDivide: Floating point division by zero"));
     EXPECT_EQ(raised([] { (void)rtl::varMul(Variant(1e200), Variant(1e200)); }),
               QStringLiteral("EOverflow: Floating point overflow"));
     EXPECT_EQ(

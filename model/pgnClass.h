@@ -1,0 +1,256 @@
+#pragma once
+
+// The component tree of a report: TpgnComponent (owner and parent links, children, bounds, font
+// inheritance, names, loading and saving of a subtree) and TpgnReportComponent (the printing
+// contract). The report classes derive from these.
+
+#include "model/pgnFMX.h"
+#include "rtl/Reflection.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TpgnXMLSerializer;
+
+enum TpgnRestriction
+{
+    rfDontModify,
+    rfDontSize,
+    rfDontMove,
+    rfDontDelete,
+    rfDontEdit
+};
+using TpgnRestrictions = rtl::EnumSet<TpgnRestriction>;
+const rtl::EnumInfo& TpgnRestrictionInfo();
+
+enum TpgnComponentStyleItem
+{
+    csContainer,
+    csPreviewVisible,
+    csDefaultDiff
+};
+using TpgnComponentStyle = rtl::EnumSet<TpgnComponentStyleItem>;
+
+struct TpgnRectF
+{
+    double Left = 0;
+    double Top = 0;
+    double Right = 0;
+    double Bottom = 0;
+};
+
+// A name used by another object of the same report.
+class EDuplicateName : public rtl::Exception
+{
+public:
+    explicit EDuplicateName(const QString& message)
+        : rtl::Exception(message, QStringLiteral("EDuplicateName"))
+    {}
+};
+
+// What the serializer needs of a text object (TpgnCustomMemoView implements it): its text.
+class IpgnTextObject
+{
+public:
+    virtual ~IpgnTextObject() = default;
+    virtual QString GetText() const = 0;
+    virtual void SetText(const QString& Value) = 0;
+};
+
+// Base of every object of a report. The platform owner (rtl::Component) is the report; the
+// parent is the object in whose Objects list this one sits. A parent frees its children
+// (Clear, destructor); the report frees whatever it still owns when it is destroyed.
+//
+// Declared for descendants (published by none here; subclasses publish what they store):
+// Left, Top, Width, Height, Description, ParentFont, Restrictions, Visible, Font (stored only
+// while ParentFont is false), GroupIndex.
+class TpgnComponent : public rtl::Component
+{
+    RTL_DECLARE_CLASS(TpgnComponent)
+public:
+    // With a TpgnComponent as AOwner, the platform owner becomes AOwner's report (none when it has
+    // none) and the object becomes AOwner's last child; otherwise AOwner is the platform owner and
+    // there is no parent.
+    explicit TpgnComponent(rtl::Component* AOwner);
+    ~TpgnComponent() override;
+
+    const std::vector<TpgnComponent*>& Objects() const { return FObjects; }
+    // Every descendant, depth-first in pre-order, rebuilt on each call.
+    const std::vector<TpgnComponent*>& AllObjects();
+    TpgnComponent* Parent() const { return FParent; }
+    virtual void SetParent(TpgnComponent* AParent);
+    // The first object up the parent chain (this one included) that is a TpgnReport / TpgnPage.
+    TpgnComponent* Report();
+    TpgnComponent* Page();
+
+    double Left() const { return FLeft; }
+    double Top() const { return FTop; }
+    double Width() const { return FWidth; }
+    double Height() const { return FHeight; }
+    virtual void SetLeft(double Value);
+    virtual void SetTop(double Value);
+    virtual void SetWidth(double Value);
+    virtual void SetHeight(double Value);
+    void SetBounds(double ALeft, double ATop, double AWidth, double AHeight);
+    double AbsLeft() const;
+    double AbsTop() const;
+
+    TpgnFont* Font() const { return FFont.get(); }
+    virtual void SetFont(TpgnFont* Value);
+    bool ParentFont() const { return FParentFont; }
+    virtual void SetParentFont(bool Value);
+    bool Visible() const { return FVisible; }
+    virtual void SetVisible(bool Value);
+    const QString& Description() const { return FDescription; }
+    void SetDescription(const QString& Value) { FDescription = Value; }
+    TpgnRestrictions Restrictions() const { return FRestrictions; }
+    void SetRestrictions(TpgnRestrictions Value) { FRestrictions = Value; }
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int Value) { FGroupIndex = Value; }
+    TpgnComponentStyle pgComponentStyle() const { return FComponentStyle; }
+    void SetpgComponentStyle(TpgnComponentStyle Value) { FComponentStyle = Value; }
+    // The stem of generated names: the class name without its first "Tpgn", then its first "View".
+    QString BaseName() const;
+    const QString& AliasName() const { return FAliasName; }
+    void SetAliasName(const QString& Value) { FAliasName = Value; }
+
+    // Inherited from a parent template.
+    bool IsAncestor() const { return HasState(rtl::csAncestor) || FAncestor; }
+    void SetIsAncestor(bool Value) { FAncestor = Value; }
+    bool IsDesigning() const { return FIsDesigning; }
+    void SetIsDesigning(bool Value) { FIsDesigning = Value; }
+    bool IsLoading() const { return FIsLoading || HasState(rtl::csLoading); }
+    void SetIsLoading(bool Value) { FIsLoading = Value; }
+    bool IsPrinting() const { return FIsPrinting; }
+    void SetIsPrinting(bool Value) { FIsPrinting = Value; }
+    bool IsWriting() const { return FIsWriting; }
+    void SetIsWriting(bool Value) { FIsWriting = Value; }
+
+    TpgnComponent* OriginalComponent() const { return FOriginalComponent; }
+    void SetOriginalComponent(TpgnComponent* Value) { FOriginalComponent = Value; }
+    TpgnComponent* OriginalBand() const { return FOriginalBand; }
+    void SetOriginalBand(TpgnComponent* Value) { FOriginalBand = Value; }
+
+    // The report's object search: the first of AllObjects named AName, ignoring case.
+    TpgnComponent* FindObject(const QString& AName);
+    // Names the object BaseName + the first unused number within the report (or the parent).
+    void CreateUniqueName();
+    // Frees the children, except those inherited from a parent template, which are cleared.
+    virtual void Clear();
+    // Rejects a name used by another object of the report ("Duplicate name") and renaming an
+    // inherited object (key "clCantRen").
+    void SetName(const QString& AName) override;
+    virtual QString GetDescription() const { return ClassName(); }
+
+    // Copies Source's published properties and non-published data (without children).
+    void Assign(const rtl::Persistent* Source) override;
+    void AssignAll(TpgnComponent* Source, bool Streaming = false);
+    // Reading errors do not raise: they go to the report's AddLoadErrors.
+    virtual void LoadFromStream(QIODevice& Stream);
+    virtual void SaveToStream(QIODevice& Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
+                              bool Streaming = false);
+
+    // Called by the font when it changes: the object no longer follows its parent's font, and
+    // children that do take the new font.
+    virtual void FontChanged(rtl::Persistent* Sender);
+
+    // Hooks of the report root: the serializer a load runs with (nullptr afterwards), so that
+    // collections read from non-published data resolve references with the rest of the tree;
+    // and the error lines of a finished load.
+    virtual void SetLoadingSerializer(TpgnXMLSerializer* Serializer) { (void)Serializer; }
+    virtual TpgnXMLSerializer* LoadingSerializer() const { return nullptr; }
+    virtual void AddLoadErrors(const rtl::StringList& Lines) { (void)Lines; }
+
+private:
+    void BuildAllObjects(std::vector<TpgnComponent*>& List) const;
+
+    std::unique_ptr<TpgnFont> FFont;
+    std::vector<TpgnComponent*> FObjects;
+    std::vector<TpgnComponent*> FAllObjects;
+    TpgnComponent* FParent = nullptr;
+    double FLeft = 0;
+    double FTop = 0;
+    double FWidth = 0;
+    double FHeight = 0;
+    bool FParentFont = true;
+    int FGroupIndex = 0;
+    bool FIsDesigning = false;
+    bool FIsLoading = false;
+    bool FIsPrinting = false;
+    bool FIsWriting = false;
+    TpgnRestrictions FRestrictions;
+    bool FVisible = true;
+    QString FDescription;
+    bool FAncestor = false;
+    TpgnComponentStyle FComponentStyle;
+    QString FAliasName;
+    TpgnComponent* FOriginalComponent = nullptr;
+    TpgnRectF FOriginalRect;
+    TpgnComponent* FOriginalBand = nullptr;
+
+    friend class TpgnReportComponent;
+};
+
+// Adds the printing contract and the script event names. Publishes Description.
+class TpgnReportComponent : public TpgnComponent
+{
+    RTL_DECLARE_CLASS(TpgnReportComponent)
+public:
+    explicit TpgnReportComponent(rtl::Component* AOwner);
+    ~TpgnReportComponent() override;
+
+    // Saves the bounds (restored by AfterPrint).
+    virtual void BeforePrint();
+    virtual void GetData() {}
+    virtual void AfterPrint();
+    virtual QString GetComponentText() { return QString(); }
+    virtual TpgnRectF GetRealBounds();
+
+    const QString& OnAfterData() const { return FOnAfterData; }
+    void SetOnAfterData(const QString& Value) { FOnAfterData = Value; }
+    const QString& OnAfterPrint() const { return FOnAfterPrint; }
+    void SetOnAfterPrint(const QString& Value) { FOnAfterPrint = Value; }
+    const QString& OnBeforePrint() const { return FOnBeforePrint; }
+    void SetOnBeforePrint(const QString& Value) { FOnBeforePrint = Value; }
+    const QString& OnPreviewClick() const { return FOnPreviewClick; }
+    void SetOnPreviewClick(const QString& Value) { FOnPreviewClick = Value; }
+    const QString& OnPreviewDblClick() const { return FOnPreviewDblClick; }
+    void SetOnPreviewDblClick(const QString& Value) { FOnPreviewDblClick = Value; }
+    double ShiftAmount() const { return FShiftAmount; }
+    void SetShiftAmount(double Value) { FShiftAmount = Value; }
+    std::vector<TpgnReportComponent*>& ShiftChildren() { return FShiftChildren; }
+
+private:
+    QString FOnAfterData;
+    QString FOnAfterPrint;
+    QString FOnBeforePrint;
+    QString FOnPreviewClick;
+    QString FOnPreviewDblClick;
+    double FShiftAmount = 0;
+    std::vector<TpgnReportComponent*> FShiftChildren;
+};
+
+// Two positions or sizes differ when they are more than 0.0001 apart.
+bool FloatDiff(double A, double B);
+// X rounded to 8 decimals (halves to even).
+double Round8(double X);
+
+// Texts by key until the text store replaces the lookup: the built-in texts of this unit and the
+// serializer ("xrCantFindClass" Cannot find class, "prDupl" Duplicate name); any other key
+// yields itself.
+using TpgnTextLookup = std::function<QString(const QString& Key)>;
+void pgnSetTextLookup(TpgnTextLookup Lookup);
+QString pgnLookupText(const QString& Key);
+
+// The name under which a reference to c is written relative to Root: c's name when c has no
+// owner, is owned by Root, or (Root being a report) by the report's owner; "Container.c" when c's
+// owner is a global container (form, data module); otherwise empty. Empty for nullptr.
+QString pgnGetFullName(rtl::Component* Root, rtl::Component* c);
+// The component a reference name denotes: a plain name among Owner's components (then, for a
+// report, its owner's); "A.B" or "A.B.C" through the global containers. nullptr when not found;
+// a dotted look-up that fails raises EClassNotFound "Missing " + Name.
+rtl::Component* pgnFindComponent(rtl::Component* Owner, const QString& Name);

@@ -1,0 +1,644 @@
+#include "model/pgnXMLSerializer.h"
+
+#include "model/pgnUtils.h"
+#include "rtl/CodePage.h"
+#include "rtl/ShortestFloat.h"
+
+#include <QBuffer>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool isReport(const rtl::Persistent* obj)
+{
+    return obj && obj->InheritsFrom(QStringLiteral("TpgnReport"));
+}
+
+// Marks an object (and its ancestor) as being written for the scope.
+class WritingMark
+{
+public:
+    WritingMark(rtl::Persistent* obj, rtl::Persistent* ancestor)
+    {
+        mark(dynamic_cast<TpgnComponent*>(obj), FObj, FObjWas);
+        mark(dynamic_cast<TpgnComponent*>(ancestor), FAnc, FAncWas);
+    }
+    ~WritingMark()
+    {
+        if (FObj)
+            FObj->SetIsWriting(FObjWas);
+        if (FAnc)
+            FAnc->SetIsWriting(FAncWas);
+    }
+    WritingMark(const WritingMark&) = delete;
+    WritingMark& operator=(const WritingMark&) = delete;
+
+private:
+    static void mark(TpgnComponent* c, TpgnComponent*& slot, bool& was)
+    {
+        slot = c;
+        if (c) {
+            was = c->IsWriting();
+            c->SetIsWriting(true);
+        }
+    }
+    TpgnComponent* FObj = nullptr;
+    TpgnComponent* FAnc = nullptr;
+    bool FObjWas = false;
+    bool FAncWas = false;
+};
+
+QString withoutFinalBreak(QString text, const QString& lineBreak)
+{
+    if (!lineBreak.isEmpty() && text.endsWith(lineBreak))
+        text.chop(lineBreak.size());
+    else if (text.endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+QString floatText(const rtl::PropInfo& p, double v)
+{
+    return p.Kind == rtl::PropKind::Float32 ? rtl::shortestFloatText(static_cast<float>(v))
+                                            : rtl::shortestFloatText(v);
+}
+
+uint32_t crcOf(const QByteArray& data)
+{
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return pgnStreamCRC32(buffer);
+}
+
+QString hexOf(const QByteArray& data)
+{
+    QByteArray copy = data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QString s;
+    pgnStreamToString(buffer, s);
+    return s;
+}
+
+QByteArray bytesOf(const QString& hex)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadWrite);
+    pgnStringToStream(hex, buffer);
+    buffer.close();
+    return data;
+}
+
+int64_t parseInteger(const QString& text, bool wide)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    const int64_t v = wide ? t.toLongLong(&ok) : t.toInt(&ok);
+    if (!ok)
+        throw rtl::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+// An old-form file's attribute text came in as 8-bit characters; these are UTF-8 bytes.
+QString fromOldFormUtf8(const QString& text)
+{
+    return QString::fromUtf8(rtl::stringToAnsi(text));
+}
+
+} // namespace
+
+TpgnXMLSerializer::TpgnXMLSerializer(QIODevice* Stream) : FStream(Stream)
+{
+    FErrors.SetSorted(true);
+    FErrors.SetDuplicates(rtl::dupIgnore);
+}
+
+TpgnXMLSerializer::~TpgnXMLSerializer() = default;
+
+// ---- writing ----
+
+QString TpgnXMLSerializer::ObjToXML(rtl::Persistent* Obj, const QString& Add, rtl::Persistent* Ancestor)
+{
+    if (!Obj)
+        return QString();
+    if (!Ancestor && FOnGetAncestor) {
+        if (auto* c = dynamic_cast<TpgnReportComponent*>(Obj))
+            FOnGetAncestor(c->Name(), Ancestor);
+    }
+    WritingMark mark(Obj, Ancestor);
+
+    QString result;
+    for (const rtl::PropInfo* p : Obj->classInfo().Properties())
+        if (p->IsStored(*Obj))
+            result += PropToXML(Obj, *p, Add, Ancestor);
+
+    if (auto* text = dynamic_cast<IpgnTextObject*>(Obj)) {
+        const QString value = withoutFinalBreak(text->GetText(), QString());
+        auto* ancText = dynamic_cast<IpgnTextObject*>(Ancestor);
+        if (!ancText || withoutFinalBreak(ancText->GetText(), QString()) != value)
+            result +=
+                QLatin1Char(' ') + Add + QStringLiteral("Text=\"") + pgnStrToXML(value) + QLatin1Char('"');
+    }
+
+    const QByteArray data = rtl::WriteDefinedProperties(*Obj, FOwner, Ancestor);
+    if (!data.isEmpty()) {
+        bool same = false;
+        if (Ancestor) {
+            const QByteArray ancData = rtl::WriteDefinedProperties(*Ancestor, FOwner, nullptr);
+            same = crcOf(ancData) == crcOf(data);
+        }
+        if (!same)
+            result += QLatin1Char(' ') + Add + QStringLiteral("PropData=\"") + hexOf(data) + QLatin1Char('"');
+    }
+    return result;
+}
+
+QString TpgnXMLSerializer::PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& p, const QString& Add,
+                                     rtl::Persistent* Ancestor)
+{
+    using rtl::PropKind;
+    // The same property of the ancestor, when it has one of the same kind.
+    const rtl::PropInfo* ap = Ancestor ? Ancestor->classInfo().FindProperty(p.Name) : nullptr;
+    if (ap && ap->Kind != p.Kind)
+        ap = nullptr;
+    const bool skip = !FSerializeDefaultValues;
+    QString text;
+    QString name = p.Name;
+
+    switch (p.Kind) {
+    case PropKind::Integer:
+    case PropKind::Char:
+    case PropKind::Set:
+    case PropKind::Int64: {
+        const int64_t v = p.GetOrd(*Obj);
+        if (skip && (ap ? v == ap->GetOrd(*Ancestor) : p.Default && v == *p.Default))
+            return QString();
+        text = p.Kind == PropKind::Int64 ? QString::number(v) : QString::number(static_cast<int32_t>(v));
+        break;
+    }
+    case PropKind::Enumeration: {
+        const int64_t v = p.GetOrd(*Obj);
+        if (skip && (ap ? v == ap->GetOrd(*Ancestor) : p.Default && v == *p.Default))
+            return QString();
+        text = p.Enum->Name(v);
+        break;
+    }
+    case PropKind::Float32:
+    case PropKind::Float64: {
+        const double v = p.GetFloat(*Obj);
+        if (skip && ap && std::fabs(v - ap->GetFloat(*Ancestor)) < 0.000001)
+            return QString();
+        text = floatText(p, v);
+        break;
+    }
+    case PropKind::String: {
+        const QString v = p.GetStr(*Obj);
+        if (skip && ap && v == ap->GetStr(*Ancestor))
+            return QString();
+        text = pgnStrToXML(v);
+        break;
+    }
+    case PropKind::Variant: {
+        const std::optional<QString> v = p.GetVariantText(*Obj);
+        if (!v)
+            return QString();
+        if (skip && ap && ap->GetVariantText(*Ancestor) == v)
+            return QString();
+        text = pgnStrToXML(*v);
+        break;
+    }
+    case PropKind::Component: {
+        auto* ref = dynamic_cast<rtl::Component*>(p.GetObj(*Obj));
+        auto* ancRef = ap ? dynamic_cast<rtl::Component*>(ap->GetObj(*Ancestor)) : nullptr;
+        if (ap) {
+            if (!ref && !ancRef)
+                return QString();
+            if (skip && ref && ancRef && ref->Name().compare(ancRef->Name(), Qt::CaseInsensitive) == 0)
+                return QString();
+            if (!ref) {
+                text = QStringLiteral("nil");
+                break;
+            }
+        }
+        text = pgnGetFullName(FOwner, ref);
+        break;
+    }
+    case PropKind::StringList: {
+        rtl::StringList* list = p.GetList(*Obj);
+        if (!list)
+            return QString();
+        const QString v = withoutFinalBreak(list->Text(), list->LineBreak());
+        if (skip && ap) {
+            rtl::StringList* ancList = ap->GetList(*Ancestor);
+            if (ancList && withoutFinalBreak(ancList->Text(), ancList->LineBreak()) == v)
+                return QString();
+        }
+        // Written even when empty.
+        return QLatin1Char(' ') + Add + name + QStringLiteral(".Text=\"") + pgnStrToXML(v) + QLatin1Char('"');
+    }
+    case PropKind::SubObject: {
+        rtl::Persistent* sub = p.GetObj(*Obj);
+        rtl::Persistent* ancSub = ap ? ap->GetObj(*Ancestor) : nullptr;
+        return ObjToXML(sub, Add + name + QLatin1Char('.'), ancSub);
+    }
+    case PropKind::Object:
+    case PropKind::WideStrings:
+    case PropKind::Method:
+    case PropKind::Unsupported: return QString();
+    }
+    if (text.isEmpty())
+        return QString();
+    return QLatin1Char(' ') + Add + name + QStringLiteral("=\"") + text + QLatin1Char('"');
+}
+
+void TpgnXMLSerializer::WriteRootComponent(TpgnComponent* Root, bool SaveChildren, TpgnXMLItem* XMLItem,
+                                           bool Streaming)
+{
+    if (!FOwner)
+        FOwner = Root;
+    std::unique_ptr<TpgnXMLDocument> doc;
+    if (!XMLItem) {
+        doc = std::make_unique<TpgnXMLDocument>();
+        doc->SetAutoIndent(true);
+        XMLItem = doc->Root();
+    }
+    WriteItem(Root, XMLItem, true, SaveChildren, Streaming);
+    if (doc)
+        doc->SaveToStream(*FStream);
+}
+
+void TpgnXMLSerializer::WriteItem(TpgnComponent* c, TpgnXMLItem* Item, bool IsRoot, bool SaveChildren,
+                                  bool Streaming)
+{
+    Item->SetName(c->IsAncestor() && !Streaming ? QStringLiteral("inherited") : c->ClassName());
+    QString text = ObjToXML(c, QString(), nullptr);
+    if (!IsRoot)
+        text = QStringLiteral("Name=\"") + c->Name() + QLatin1Char('"') + text;
+    Item->SetText(text);
+    if (SaveChildren)
+        for (TpgnComponent* child : c->Objects())
+            WriteItem(child, Item->Add(), false, SaveChildren, Streaming);
+}
+
+QString TpgnXMLSerializer::WriteComponentStr(TpgnComponent* c)
+{
+    return c->ClassName() + ObjToXML(c);
+}
+
+void TpgnXMLSerializer::WriteComponent(TpgnComponent* c)
+{
+    const QByteArray bytes = "<" + WriteComponentStr(c).toUtf8() + "/>";
+    FStream->write(bytes);
+}
+
+// ---- reading ----
+
+void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
+{
+    if (!Obj)
+        return;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        while (i < n && s[i] == QLatin1Char(' '))
+            ++i;
+        const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        if (eq < 0)
+            break;
+        const QString name = s.mid(i, eq - i).trimmed();
+        if (name.isEmpty())
+            break;
+        const qsizetype q1 = s.indexOf(QLatin1Char('"'), eq + 1);
+        if (q1 < 0)
+            break;
+        qsizetype q2 = s.indexOf(QLatin1Char('"'), q1 + 1);
+        if (q2 < 0)
+            q2 = n;
+        ApplyAttribute(Obj, name, s.mid(q1 + 1, q2 - q1 - 1));
+        i = q2 + 1;
+    }
+}
+
+void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name, const QString& RawValue)
+{
+    using rtl::PropKind;
+    rtl::Persistent* target = Obj;
+    QString name = Name;
+    // Dotted names step into published object properties.
+    for (qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0; dot = name.indexOf(QLatin1Char('.'))) {
+        const rtl::PropInfo* p = target->classInfo().FindProperty(name.left(dot));
+        if (!p)
+            break;
+        const QString rest = name.mid(dot + 1);
+        if (p->Kind == PropKind::StringList || p->Kind == PropKind::WideStrings) {
+            if (rest.compare(QLatin1String("Text"), Qt::CaseInsensitive) != 0)
+                return;
+            try {
+                const QString value = pgnXMLToStr(RawValue);
+                if (p->Kind == PropKind::StringList) {
+                    if (rtl::StringList* list = p->GetList(*target))
+                        list->SetText(value);
+                } else if (p->SetStr) {
+                    p->SetStr(*target, value);
+                }
+            } catch (const rtl::Exception& e) {
+                FErrors.Add(e.message());
+            }
+            return;
+        }
+        if (p->Kind != PropKind::SubObject && p->Kind != PropKind::Object && p->Kind != PropKind::Component)
+            break;
+        rtl::Persistent* next = p->GetObj(*target);
+        if (!next)
+            return; // nothing to step into: the attribute has no target
+        target = next;
+        name = rest;
+    }
+
+    try {
+        if (name.size() == 1) {
+            const QChar c = name[0];
+            if (c == QLatin1Char('x') || c == QLatin1Char('u')) {
+                if (auto* text = dynamic_cast<IpgnTextObject*>(target)) {
+                    QString value = pgnXMLToStr(RawValue);
+                    if (c == QLatin1Char('u') && FOldFormat)
+                        value = fromOldFormUtf8(value);
+                    text->SetText(value);
+                }
+            } else if (auto* comp = dynamic_cast<TpgnComponent*>(target)) {
+                if (c == QLatin1Char('l'))
+                    comp->SetLeft(pgnStrToFloat(RawValue));
+                else if (c == QLatin1Char('t'))
+                    comp->SetTop(pgnStrToFloat(RawValue));
+                else if (c == QLatin1Char('w'))
+                    comp->SetWidth(pgnStrToFloat(RawValue));
+                else if (c == QLatin1Char('h'))
+                    comp->SetHeight(pgnStrToFloat(RawValue));
+            }
+            return;
+        }
+        if (name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) {
+            if (auto* text = dynamic_cast<IpgnTextObject*>(target)) {
+                QString value = pgnXMLToStr(RawValue);
+                if (FOldFormat)
+                    value = fromOldFormUtf8(value);
+                text->SetText(value);
+                return;
+            }
+        }
+    } catch (const rtl::Exception& e) {
+        FErrors.Add(e.message());
+        return;
+    }
+    if (name.compare(QLatin1String("PropData"), Qt::CaseInsensitive) == 0) {
+        ApplyPropData(target, Obj, RawValue);
+        return;
+    }
+    if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && target == Obj && isReport(Obj))
+        return;
+
+    const rtl::PropInfo* p = target->classInfo().FindProperty(name);
+    if (!p || p->IsReadOnly())
+        return;
+    try {
+        ApplyProperty(target, *p, RawValue);
+    } catch (const rtl::Exception& e) {
+        FErrors.Add(e.message());
+    }
+}
+
+void TpgnXMLSerializer::ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& p,
+                                      const QString& RawValue)
+{
+    using rtl::PropKind;
+    switch (p.Kind) {
+    case PropKind::Integer:
+    case PropKind::Char:
+    case PropKind::Set: p.SetOrd(*Target, parseInteger(RawValue, false)); return;
+    case PropKind::Int64: p.SetOrd(*Target, parseInteger(RawValue, true)); return;
+    case PropKind::Enumeration: {
+        const QString value = pgnXMLToStr(RawValue);
+        const std::optional<int> ord = p.Enum->Parse(value);
+        if (!ord)
+            throw rtl::EConvertError(QStringLiteral("Invalid value '%1' of property %2 (%3)")
+                                         .arg(value, p.Name, p.Enum->TypeName()));
+        p.SetOrd(*Target, *ord);
+        return;
+    }
+    case PropKind::Float32:
+    case PropKind::Float64: p.SetFloat(*Target, pgnStrToFloat(RawValue)); return;
+    case PropKind::String: p.SetStr(*Target, pgnXMLToStr(RawValue)); return;
+    case PropKind::Variant: p.SetVariantText(*Target, pgnXMLToStr(RawValue)); return;
+    case PropKind::Component: FFixups.push_back({Target, &p, pgnXMLToStr(RawValue)}); return;
+    default: return;
+    }
+}
+
+void TpgnXMLSerializer::ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex)
+{
+    const QByteArray data = bytesOf(Hex);
+    auto applyAll = [&](rtl::Persistent* to) {
+        rtl::RecordReader reader(data);
+        while (!reader.AtEnd())
+            rtl::ReadDefinedProperty(*to, reader, FOwner);
+    };
+    try {
+        applyAll(Target);
+    } catch (const rtl::Exception&) {
+        if (Target == Obj)
+            return;
+        try {
+            applyAll(Obj);
+        } catch (const rtl::Exception&) {
+            // Problems in non-published data are ignored.
+        }
+    }
+}
+
+void TpgnXMLSerializer::ReadRootComponent(TpgnComponent* Root, TpgnXMLItem* XMLItem)
+{
+    std::unique_ptr<TpgnXMLDocument> doc;
+    if (!XMLItem) {
+        doc = std::make_unique<TpgnXMLDocument>();
+        doc->LoadFromStream(*FStream);
+        FOldFormat = doc->OldVersion();
+        XMLItem = doc->Root();
+    }
+    if (!FOwner)
+        FOwner = Root;
+
+    std::vector<TpgnComponent*> loaded;
+    try {
+        Root->SetIsLoading(true);
+        XMLToObj(XMLItem->Text(), Root);
+        loaded.push_back(Root);
+        ReadItem(XMLItem, Root, loaded);
+        FixupReferences();
+    } catch (...) {
+        for (TpgnComponent* c : loaded)
+            c->SetIsLoading(false);
+        throw;
+    }
+    for (TpgnComponent* c : loaded) {
+        c->SetIsLoading(false);
+        if (!(c == Root && isReport(c)))
+            c->Loaded();
+    }
+}
+
+void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Parent,
+                                 std::vector<TpgnComponent*>& Loaded)
+{
+    for (int i = 0; i < Item->Count(); ++i) {
+        TpgnXMLItem* child = Item->Items(i);
+        const bool inherited = child->Name().compare(QLatin1String("inherited"), Qt::CaseInsensitive) == 0;
+        const rtl::ClassInfo* cls = nullptr;
+        if (!inherited) {
+            cls = rtl::findClass(child->Name());
+            if (!cls || !cls->IsCreatable() || !cls->InheritsFrom(TpgnComponent::staticClassInfo())) {
+                FErrors.Add(pgnLookupText(QStringLiteral("xrCantFindClass")) + QLatin1Char(' ') +
+                            child->Name());
+                continue;
+            }
+        }
+        TpgnComponent* c = nullptr;
+        if (FOwner)
+            c = dynamic_cast<TpgnComponent*>(FOwner->FindComponent(child->GetProp(QStringLiteral("Name"))));
+        if (!c) {
+            if (inherited)
+                continue;
+            c = dynamic_cast<TpgnComponent*>(cls->Create(Parent));
+            if (!c)
+                continue;
+        }
+        c->SetIsLoading(true);
+        XMLToObj(child->Text(), c);
+        Loaded.push_back(c);
+        ReadItem(child, c, Loaded);
+    }
+}
+
+void TpgnXMLSerializer::FixupReferences()
+{
+    std::vector<TpgnFixupItem> fixups;
+    fixups.swap(FFixups);
+    for (const TpgnFixupItem& f : fixups) {
+        rtl::Component* c = FOwner ? FOwner->FindObject(f.Value) : nullptr;
+        if (!c)
+            c = pgnFindComponent(FOwner, f.Value);
+        if (!c)
+            continue;
+        try {
+            f.PropInfo->SetObj(*f.Obj, c);
+        } catch (const rtl::Exception& e) {
+            FErrors.Add(e.message());
+        }
+    }
+}
+
+TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QString& s, bool DontFixup)
+{
+    if (s.trimmed().isEmpty())
+        return nullptr;
+    FOwner = Root;
+    const qsizetype blank = s.indexOf(QLatin1Char(' '));
+    const QString className = blank < 0 ? s : s.left(blank);
+    const rtl::ClassInfo& cls = rtl::getClass(className);
+    if (!cls.InheritsFrom(TpgnComponent::staticClassInfo()))
+        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+    std::unique_ptr<rtl::Persistent> made(cls.Create(Root));
+    auto* c = dynamic_cast<TpgnComponent*>(made.get());
+    if (!c)
+        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+    c->SetIsLoading(true);
+    try {
+        XMLToObj(blank < 0 ? QString() : s.mid(blank + 1), c);
+        if (DontFixup)
+            FFixups.clear();
+        else
+            FixupReferences();
+    } catch (...) {
+        FFixups.clear();
+        throw; // the unique_ptr frees the half-read component
+    }
+    made.release();
+    c->SetIsLoading(false);
+    if (!isReport(c))
+        c->Loaded();
+    return c;
+}
+
+void TpgnXMLSerializer::ReadPersistentStr(TpgnComponent* Root, rtl::Persistent* Obj, const QString& s)
+{
+    if (Root)
+        FOwner = Root;
+    XMLToObj(s, Obj);
+    FixupReferences();
+}
+
+TpgnComponent* TpgnXMLSerializer::ReadComponent(TpgnComponent* Root)
+{
+    QString name;
+    QString text;
+    {
+        TpgnXMLReader reader(*FStream);
+        reader.SetOldFormat(FOldFormat);
+        reader.ReadItem(name, text);
+    } // the reader puts the stream after the tag it read
+    if (name.endsWith(QLatin1Char('/')))
+        name.chop(1);
+    if (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    if (name.isEmpty())
+        return nullptr;
+    return ReadComponentStr(Root, name + QLatin1Char(' ') + text);
+}
+
+void TpgnXMLSerializer::CopyFixupList(std::vector<TpgnFixupItem>& FixList) const
+{
+    FixList.insert(FixList.end(), FFixups.begin(), FFixups.end());
+}
+
+// ---- collections ----
+
+void pgnWriteCollection(const rtl::Collection& Collection, rtl::RecordWriter& Writer, TpgnComponent* Owner)
+{
+    // Only the list form exists here; the foreign format is never written.
+    TpgnXMLSerializer serializer(nullptr);
+    serializer.SetOwner(Owner);
+    Writer.WriteListBegin();
+    for (int i = 0; i < Collection.Count(); ++i) {
+        Writer.WriteListBegin();
+        Writer.WriteString(serializer.ObjToXML(Collection.Items(i), QString(), nullptr));
+        Writer.WriteListEnd();
+    }
+    Writer.WriteListEnd();
+}
+
+void pgnReadCollection(rtl::Collection& Collection, rtl::RecordReader& Reader, TpgnComponent* Owner,
+                       TpgnXMLSerializer* Serializer)
+{
+    if (Reader.NextValue() == rtl::vaCollection)
+        throw rtl::EReadError(QStringLiteral("Unsupported collection format"));
+    Reader.ReadListBegin();
+    Collection.Clear();
+    while (!Reader.EndOfList()) {
+        Reader.ReadListBegin();
+        rtl::CollectionItem* item = Collection.Add();
+        const QString text = Reader.ReadString();
+        if (Serializer) {
+            Serializer->XMLToObj(text, item);
+        } else {
+            TpgnXMLSerializer own(nullptr);
+            own.ReadPersistentStr(Owner, item, text);
+        }
+        Reader.ReadListEnd();
+    }
+    Reader.ReadListEnd();
+}

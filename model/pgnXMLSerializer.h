@@ -1,0 +1,108 @@
+#pragma once
+
+// Writes objects as XML attribute text and component trees as XML items, by their published
+// properties, and reads them back; component references are resolved after the whole tree is
+// read. Also the collection values of non-published data (pgnWriteCollection, pgnReadCollection).
+//
+// Values in files: ordinals, colours and sets as signed 32-bit decimals (64-bit properties as
+// 64-bit decimals), enumerations and booleans by identifier, floating values (date-times too, as
+// the day count since 1899-12-30) by rtl::shortestFloatText, texts escaped with pgnStrToXML.
+
+#include "model/pgnClass.h"
+#include "model/pgnXML.h"
+#include "rtl/Reflection.h"
+#include "rtl/ReflectionCollection.h"
+#include "rtl/StringList.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+// Asked for an ancestor object when a report component is written without one.
+using TpgnGetAncestorEvent = std::function<void(const QString& ComponentName, rtl::Persistent*& Ancestor)>;
+
+// A pending component reference: Obj's property PropInfo names the component Value.
+struct TpgnFixupItem
+{
+    rtl::Persistent* Obj = nullptr;
+    const rtl::PropInfo* PropInfo = nullptr;
+    QString Value;
+};
+
+class TpgnXMLSerializer
+{
+public:
+    // Stream may be nullptr when only texts and given items are used.
+    explicit TpgnXMLSerializer(QIODevice* Stream);
+    ~TpgnXMLSerializer();
+    TpgnXMLSerializer(const TpgnXMLSerializer&) = delete;
+    TpgnXMLSerializer& operator=(const TpgnXMLSerializer&) = delete;
+
+    // Attribute text of Obj, each attribute preceded by one blank, names prefixed with Add;
+    // Ancestor may be nullptr. Empty for nullptr.
+    QString ObjToXML(rtl::Persistent* Obj, const QString& Add = QString(),
+                     rtl::Persistent* Ancestor = nullptr);
+    // Applies an attribute text to Obj; failures of single attributes go to Errors.
+    void XMLToObj(const QString& s, rtl::Persistent* Obj);
+
+    // Reads a tree into Root from XMLItem, or from Stream when XMLItem is nullptr.
+    void ReadRootComponent(TpgnComponent* Root, TpgnXMLItem* XMLItem = nullptr);
+    // Writes Root (with SaveChildren its subtree) into XMLItem, or indented into Stream.
+    void WriteRootComponent(TpgnComponent* Root, bool SaveChildren = true, TpgnXMLItem* XMLItem = nullptr,
+                            bool Streaming = false);
+    // "ClassName attributes": a new component owned by Root; nullptr for an all-blank text.
+    // Raises rtl::EClassNotFound for a class that is not registered.
+    TpgnComponent* ReadComponentStr(TpgnComponent* Root, const QString& s, bool DontFixup = false);
+    // Class name and ObjToXML(c) (no Name attribute).
+    QString WriteComponentStr(TpgnComponent* c);
+    // Applies an attribute text to any object and resolves its references at once.
+    void ReadPersistentStr(TpgnComponent* Root, rtl::Persistent* Obj, const QString& s);
+    // The next element of Stream as a new component owned by Root (nullptr at the end).
+    TpgnComponent* ReadComponent(TpgnComponent* Root);
+    // "<" + WriteComponentStr(c) in UTF-8 + "/>" to Stream.
+    void WriteComponent(TpgnComponent* c);
+    // Appends copies of the pending fix-ups.
+    void CopyFixupList(std::vector<TpgnFixupItem>& FixList) const;
+
+    // Problems gathered while reading: sorted, each line once.
+    rtl::StringList& Errors() { return FErrors; }
+    TpgnComponent* Owner() const { return FOwner; }
+    void SetOwner(TpgnComponent* Value) { FOwner = Value; }
+    QIODevice* Stream() const { return FStream; }
+    bool SerializeDefaultValues() const { return FSerializeDefaultValues; }
+    void SetSerializeDefaultValues(bool Value) { FSerializeDefaultValues = Value; }
+    bool OldFormat() const { return FOldFormat; }
+    void SetOldFormat(bool Value) { FOldFormat = Value; }
+    const TpgnGetAncestorEvent& OnGetAncestor() const { return FOnGetAncestor; }
+    void SetOnGetAncestor(TpgnGetAncestorEvent Value) { FOnGetAncestor = std::move(Value); }
+
+private:
+    QString PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& Prop, const QString& Add,
+                      rtl::Persistent* Ancestor);
+    void ApplyAttribute(rtl::Persistent* Obj, const QString& Name, const QString& RawValue);
+    void ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& Prop, const QString& Value);
+    void ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex);
+    void ReadItem(TpgnXMLItem* Item, TpgnComponent* Component, std::vector<TpgnComponent*>& Loaded);
+    void WriteItem(TpgnComponent* c, TpgnXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
+    void FixupReferences();
+
+    rtl::StringList FErrors;
+    TpgnComponent* FOwner = nullptr;
+    QIODevice* FStream = nullptr;
+    bool FSerializeDefaultValues = false;
+    bool FOldFormat = false;
+    TpgnGetAncestorEvent FOnGetAncestor;
+    std::vector<TpgnFixupItem> FFixups;
+};
+
+// The collection value of non-published data: a list holding, per item, a list with the item's
+// attribute text (written by a serializer whose Owner is Owner).
+void pgnWriteCollection(const rtl::Collection& Collection, rtl::RecordWriter& Writer, TpgnComponent* Owner);
+// Replaces the collection's items by those of the next value. With Serializer (the one the report
+// is loading with), references are resolved with the rest of the tree; otherwise at once.
+// Raises rtl::EReadError for any other value (the foreign collection format, tag 14, included).
+void pgnReadCollection(rtl::Collection& Collection, rtl::RecordReader& Reader, TpgnComponent* Owner,
+                       TpgnXMLSerializer* Serializer = nullptr);

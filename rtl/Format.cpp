@@ -29,7 +29,10 @@ DecimalDigits decompose(double value)
     if (value == 0.0)
         return d;
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.16e", std::fabs(value)); // "d.dddddddddddddddde+XX"
+    // "d.dddddddddddddddde+XX"
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 16).ptr;
+    *end = '\0';
     d.Digits.push_back(buf[0]);
     const char* p = buf + 2;
     while (*p >= '0' && *p <= '9')
@@ -192,15 +195,21 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
             return QStringLiteral("0");
         if (d.Exponent > precision || d.Exponent < -3)
             return exponentForm(d, precision, std::max(digits, 0), false, false);
+        // The hot path of every number shown as text: one buffer, no temporaries.
+        const int size = static_cast<int>(d.Digits.size());
         QString s;
+        s.reserve(size + 8 + std::max(0, -d.Exponent) + std::max(0, d.Exponent - size));
         if (d.Negative)
             s += QLatin1Char('-');
-        const int frac = std::max(0, static_cast<int>(d.Digits.size()) - d.Exponent);
-        QString intPart, fracPart;
-        fixedParts(d, frac, intPart, fracPart);
-        s += intPart;
-        if (!fracPart.isEmpty())
-            s += fs.DecimalSeparator + fracPart;
+        if (d.Exponent <= 0)
+            s += QLatin1Char('0');
+        for (int i = 0; i < d.Exponent; ++i)
+            s += QLatin1Char(digitAt(d, i));
+        if (size > d.Exponent) {
+            s += fs.DecimalSeparator;
+            for (int i = d.Exponent; i < size; ++i)
+                s += QLatin1Char(digitAt(d, i));
+        }
         return s;
     }
     case ffFixed:

@@ -151,7 +151,10 @@ Variant narrowestInteger(int64_t v)
 // an Int64, any other number text a Double; nothing when the text is not a number.
 std::optional<Variant> numberFromText(const QString& text)
 {
-    if (const auto i = TryStrToInt64(text))
+    // Blanks around the number are allowed, as StrToFloat allows them.
+    const bool trailingBlank =
+        !text.isEmpty() && (text.back() == QLatin1Char(' ') || text.back() == QLatin1Char('\t'));
+    if (const auto i = TryStrToInt64(trailingBlank ? text.trimmed() : text))
         return narrowestInteger(*i);
     if (const auto d = TryStrToFloat(text))
         return Variant(*d);

@@ -6,6 +6,7 @@
 #include <QtDebug>
 
 #include <utility>
+#include <vector>
 
 namespace {
 

@@ -1,0 +1,567 @@
+#include "script/kt_iexpression.h"
+
+#include "rtl/ObjectHandles.h"
+#include "rtl/Reflection.h"
+#include "script/kt_iinterpreter.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+using rtl::Variant;
+
+// ---- Nodes ----
+
+void TktExpressionNode::AddNode(std::unique_ptr<TktExpressionNode> Node)
+{
+    Node->FParent = this;
+    if (!FLeft)
+        FLeft = std::move(Node);
+    else if (!FRight)
+        FRight = std::move(Node);
+    else
+        throw rtl::Exception(QStringLiteral("Malformed expression"));
+}
+
+std::unique_ptr<TktExpressionNode> TktExpressionNode::RemoveNode(TktExpressionNode* Node)
+{
+    std::unique_ptr<TktExpressionNode> result;
+    if (FLeft.get() == Node)
+        result = std::move(FLeft);
+    else if (FRight.get() == Node)
+        result = std::move(FRight);
+    if (result)
+        result->FParent = nullptr;
+    return result;
+}
+
+std::unique_ptr<TktExpressionNode> TktExpressionNode::ReplaceNode(TktExpressionNode* Old,
+                                                                  std::unique_ptr<TktExpressionNode> New)
+{
+    std::unique_ptr<TktExpressionNode>& slot = FLeft.get() == Old ? FLeft : FRight;
+    std::unique_ptr<TktExpressionNode> result = std::move(slot);
+    New->FParent = this;
+    slot = std::move(New);
+    if (result)
+        result->FParent = nullptr;
+    return result;
+}
+
+static TktVarType typeOfValue(const Variant& v)
+{
+    switch (v.varType()) {
+    case rtl::varBoolean: return fvtBool;
+    case rtl::varSingle:
+    case rtl::varDouble:
+    case rtl::varCurrency: return fvtFloat;
+    case rtl::varInt64: return fvtInt64;
+    case rtl::varOleStr:
+    case rtl::varString:
+    case rtl::varUString: return fvtString;
+    default: return fvtInt;
+    }
+}
+
+TktOperandNode::TktOperandNode(const Variant& Value) : TktExpressionNode(typeOfValue(Value), QString())
+{
+    FValue = Value;
+}
+
+TktDesignatorNode::TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesignator)
+    : TktOperandNode(ADesignator->Typ(), ADesignator->TypeName()), FDesignator(std::move(ADesignator))
+{
+    FVar = FDesignator->DirectVariable();
+    if (!FVar)
+        FVar = FDesignator.get();
+}
+
+TktSetNode::TktSetNode(std::unique_ptr<TktSetExpression> ASet)
+    : TktOperandNode(fvtVariant, QString()), FSetExpression(std::move(ASet))
+{}
+
+bool TktSetExpression::Check(const Variant& Value) const
+{
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        TktCustomVariable* item = Member(i);
+        if (!item)
+            continue;
+        if (i + 2 < n && !Member(i + 1) && Member(i + 2)) {
+            if (rtl::varGreaterEq(Value, item->GetValue()) &&
+                rtl::varLessEq(Value, Member(i + 2)->GetValue()))
+                return true;
+            i += 2;
+        } else if (rtl::varEquals(Value, item->GetValue())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant TktSetExpression::GetValue()
+{
+    const int n = Count();
+    Variant result = Variant::createArray({rtl::VarArrayBound{0, n - 1}});
+    for (int i = 0; i < n; ++i)
+        result.arrayPut(i, Member(i) ? Member(i)->GetValue() : Variant());
+    return result;
+}
+
+// ---- Operator values ----
+
+Variant TNoneNode::GetValue()
+{
+    return LeftValue();
+}
+Variant TLeftBracketNode::GetValue()
+{
+    return LeftValue();
+}
+Variant TRightBracketNode::GetValue()
+{
+    return Variant();
+}
+
+Variant TGreatNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return Variant(rtl::varGreater(l, RightValue()));
+}
+
+Variant TLessNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return Variant(rtl::varLess(l, RightValue()));
+}
+
+Variant TLessEqNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return Variant(rtl::varLessEq(l, RightValue()));
+}
+
+Variant TGreatEqNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return Variant(rtl::varGreaterEq(l, RightValue()));
+}
+
+Variant TNonEqNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return Variant(rtl::varNotEquals(l, RightValue()));
+}
+
+Variant TEqNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return Variant(rtl::varEquals(l, RightValue()));
+}
+
+Variant TPlusNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varAdd(l, RightValue());
+}
+
+Variant TStrCatNode::GetValue()
+{
+    const Variant l = LeftValue();
+    const Variant r = RightValue();
+    if (l.isString())
+        return Variant(rtl::varToStr(l) + rtl::varToStr(r));
+    return rtl::varAdd(l, r);
+}
+
+Variant TMinusNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varSub(l, RightValue());
+}
+
+static bool asBool(const Variant& v)
+{
+    return v.isBool() ? v.boolValue() : v.toBool();
+}
+
+Variant TOrNode::GetValue()
+{
+    const Variant l = LeftValue();
+    if (FOptimizeBool)
+        return asBool(l) ? l : RightValue();
+    return rtl::varOr(l, RightValue());
+}
+
+Variant TAndNode::GetValue()
+{
+    const Variant l = LeftValue();
+    if (FOptimizeBool)
+        return !asBool(l) ? l : RightValue();
+    return rtl::varAnd(l, RightValue());
+}
+
+Variant TXorNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varXor(l, RightValue());
+}
+
+Variant TMulNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varMul(l, RightValue());
+}
+
+Variant TDivFloatNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varDiv(l, RightValue());
+}
+
+Variant TDivIntNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varIntDiv(l, RightValue());
+}
+
+Variant TModNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varMod(l, RightValue());
+}
+
+Variant TShlNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varShl(l, RightValue());
+}
+
+Variant TShrNode::GetValue()
+{
+    const Variant l = LeftValue();
+    return rtl::varShr(l, RightValue());
+}
+
+Variant TNotNode::GetValue()
+{
+    return rtl::varNot(LeftValue());
+}
+
+Variant TUnMinusNode::GetValue()
+{
+    return rtl::varNeg(LeftValue());
+}
+
+Variant TInNode::GetValue()
+{
+    const Variant l = LeftValue();
+    if (auto* set = dynamic_cast<TktSetNode*>(FRight.get()))
+        return Variant(set->SetExpression()->Check(l));
+    const Variant arr = RightValue();
+    if (!arr.isArray())
+        throw rtl::EVariantNotAnArrayError();
+    // A member followed by Null and a third element stands for a range.
+    const int high = arr.arrayHighBound(1);
+    for (int i = arr.arrayLowBound(1); i <= high;) {
+        const Variant e = arr.arrayGet(i);
+        if (rtl::varEquals(l, e))
+            return Variant(true);
+        if (i + 2 <= high && arr.arrayGet(i + 1).isNull()) {
+            if (rtl::varGreaterEq(l, e) && rtl::varLessEq(l, arr.arrayGet(i + 2)))
+                return Variant(true);
+            i += 3;
+        } else {
+            i += 1;
+        }
+    }
+    return Variant(false);
+}
+
+Variant TIsNode::GetValue()
+{
+    const Variant l = LeftValue();
+    const TktInstance handle = l.isNullOrEmpty() ? 0 : l.toInt();
+    if (handle == 0 || !FRight || !FScript)
+        return Variant(false);
+    const TktClassVariable* cls = FScript->FindClass(FRight->TypeName());
+    if (!cls)
+        return Variant(false);
+    if (rtl::ObjectHandles::isQObject(handle)) {
+        // Qt objects: by class name up their meta-object chain.
+        for (const QMetaObject* m = rtl::ObjectHandles::qobject(handle)->metaObject(); m; m = m->superClass())
+            if (cls->Name().compare(QLatin1String(m->className()), Qt::CaseInsensitive) == 0)
+                return Variant(true);
+        return Variant(false);
+    }
+    const rtl::Persistent* obj = ktPersistentOf(handle);
+    return Variant(obj && cls->ClassRef() && obj->InheritsFrom(*cls->ClassRef()));
+}
+
+// ---- TktExpression ----
+
+TktExpression::TktExpression(TktScript* AScript)
+    : TktCustomExpression(QString(), fvtVariant, QString()), FNode(std::make_unique<TNoneNode>()),
+      FCurNode(FNode.get()), FScript(AScript)
+{
+    FIsReadOnly = true;
+}
+
+TktExpression::~TktExpression() = default;
+
+void TktExpression::addOperand(std::unique_ptr<TktExpressionNode> Node)
+{
+    TktExpressionNode* raw = Node.get();
+    FCurNode->AddNode(std::move(Node));
+    FCurNode = raw;
+}
+
+void TktExpression::AddConst(const Variant& Value)
+{
+    addOperand(std::make_unique<TktOperandNode>(Value));
+}
+
+void TktExpression::AddDesignator(std::unique_ptr<TktCustomVariable> ADesignator)
+{
+    addOperand(std::make_unique<TktDesignatorNode>(std::move(ADesignator)));
+}
+
+void TktExpression::AddSet(std::unique_ptr<TktSetExpression> ASet)
+{
+    addOperand(std::make_unique<TktSetNode>(std::move(ASet)));
+}
+
+static std::unique_ptr<TktOperatorNode> createOperator(const QString& Op, TktScript* Script)
+{
+    const QString op = Op.toUpper();
+    if (op == QLatin1String(" "))
+        return std::make_unique<TNoneNode>();
+    if (op == QLatin1String(">"))
+        return std::make_unique<TGreatNode>();
+    if (op == QLatin1String("<"))
+        return std::make_unique<TLessNode>();
+    if (op == QLatin1String("<="))
+        return std::make_unique<TLessEqNode>();
+    if (op == QLatin1String(">="))
+        return std::make_unique<TGreatEqNode>();
+    if (op == QLatin1String("<>"))
+        return std::make_unique<TNonEqNode>();
+    if (op == QLatin1String("="))
+        return std::make_unique<TEqNode>();
+    if (op == QLatin1String("+"))
+        return std::make_unique<TPlusNode>();
+    if (op == QLatin1String("STRCAT"))
+        return std::make_unique<TStrCatNode>();
+    if (op == QLatin1String("-"))
+        return std::make_unique<TMinusNode>();
+    if (op == QLatin1String("OR"))
+        return std::make_unique<TOrNode>();
+    if (op == QLatin1String("XOR"))
+        return std::make_unique<TXorNode>();
+    if (op == QLatin1String("*"))
+        return std::make_unique<TMulNode>();
+    if (op == QLatin1String("/"))
+        return std::make_unique<TDivFloatNode>();
+    if (op == QLatin1String("DIV"))
+        return std::make_unique<TDivIntNode>();
+    if (op == QLatin1String("MOD"))
+        return std::make_unique<TModNode>();
+    if (op == QLatin1String("AND"))
+        return std::make_unique<TAndNode>();
+    if (op == QLatin1String("SHL"))
+        return std::make_unique<TShlNode>();
+    if (op == QLatin1String("SHR"))
+        return std::make_unique<TShrNode>();
+    if (op == QLatin1String("("))
+        return std::make_unique<TLeftBracketNode>();
+    if (op == QLatin1String(")"))
+        return std::make_unique<TRightBracketNode>();
+    if (op == QLatin1String("NOT"))
+        return std::make_unique<TNotNode>();
+    if (op == QLatin1String("UNMINUS"))
+        return std::make_unique<TUnMinusNode>();
+    if (op == QLatin1String("IN"))
+        return std::make_unique<TInNode>();
+    if (op == QLatin1String("IS"))
+        return std::make_unique<TIsNode>(Script);
+    throw rtl::Exception(QStringLiteral("Unknown operator: %1").arg(Op));
+}
+
+void TktExpression::AddOperator(const QString& Op)
+{
+    std::unique_ptr<TktOperatorNode> node = createOperator(Op, FScript);
+    node->SetSourcePos(FSourcePos);
+    const TktOperatorType op = node->Op();
+
+    // Brackets and unary operators attach like operands: the next operand becomes their child.
+    if (op == opLeftBracket || op == opUnMinus || op == opNot) {
+        addOperand(std::move(node));
+        return;
+    }
+
+    if (op == opRightBracket) {
+        TktExpressionNode* n = FCurNode;
+        while (n->Priority() <= 5)
+            n = n->Parent();
+        if (n == FNode.get() || !n->Left())
+            throw rtl::Exception(QStringLiteral("Malformed expression"));
+        TktExpressionNode* parent = n->Parent();
+        std::unique_ptr<TktExpressionNode> child = n->RemoveNode(n->Left());
+        TktExpressionNode* childRaw = child.get();
+        parent->ReplaceNode(n, std::move(child)); // frees the placeholder
+        FCurNode = childRaw;
+        return; // the ")" node itself is never kept
+    }
+
+    TktOperatorNode* raw = node.get();
+    if (FCurNode == FNode.get()) {
+        FNode->AddNode(std::move(node));
+        FCurNode = raw;
+        return;
+    }
+    TktExpressionNode* child;
+    TktExpressionNode* n;
+    if (dynamic_cast<TLeftBracketNode*>(FCurNode)) {
+        n = FCurNode;
+        child = n->Left();
+    } else {
+        child = FCurNode;
+        n = FCurNode->Parent();
+    }
+    // Equal priorities associate to the left; the root (7) and open brackets (6) stop the climb.
+    while (n->Priority() <= raw->Priority()) {
+        child = n;
+        n = n->Parent();
+    }
+    if (child) {
+        std::unique_ptr<TktExpressionNode> taken = n->ReplaceNode(child, std::move(node));
+        raw->AddNode(std::move(taken));
+    } else {
+        n->AddNode(std::move(node));
+    }
+    FCurNode = raw;
+}
+
+namespace {
+
+bool isComparison(TktOperatorType op)
+{
+    return op >= opGreat && op <= opEq;
+}
+
+// Whether an operator suits its left operand's kind.
+bool operatorSuits(TktOperatorType op, TktVarType left)
+{
+    switch (left) {
+    case fvtBool:
+        return op == opEq || op == opNonEq || op == opOr || op == opXor || op == opAnd || op == opNot;
+    case fvtChar:
+    case fvtString: return isComparison(op) || op == opPlus || op == opIn;
+    case fvtClass:
+    case fvtArray: return op == opEq || op == opNonEq;
+    default: return true;
+    }
+}
+
+// Types the subtree bottom-up; the first operator that does not fit records its position.
+TktTypeRec typeNode(TktExpressionNode* node, TktScript* script, QString& error)
+{
+    if (!node)
+        return {fvtVariant, QString()};
+    auto* opNode = dynamic_cast<TktOperatorNode*>(node);
+    if (!opNode)
+        return {node->Typ(), node->TypeName()};
+
+    const TktTypeRec l = typeNode(node->Left(), script, error);
+    const TktTypeRec r = typeNode(node->Right(), script, error);
+    const TktOperatorType op = opNode->Op();
+    opNode->SetOptimizeBool(l.Typ == fvtBool && r.Typ == fvtBool);
+
+    const bool fits = (op == opIs && l.Typ == fvtClass && r.Typ == fvtClass) ||
+                      (TypesCompatible(l, r, script) && operatorSuits(op, l.Typ));
+    if (!fits && error.isEmpty())
+        error = node->SourcePos().isEmpty() ? QStringLiteral("0:0") : node->SourcePos();
+
+    TktTypeRec result = l;
+    const auto isIntKind = [](TktVarType t) { return t == fvtInt || t == fvtInt64; };
+    if ((l.Typ == fvtInt && r.Typ == fvtFloat) || (l.Typ == fvtFloat && r.Typ == fvtInt) ||
+        (l.Typ == fvtFloat && r.Typ == fvtInt64) || (l.Typ == fvtInt64 && r.Typ == fvtFloat) ||
+        (op == opDivFloat && isIntKind(l.Typ) && isIntKind(r.Typ)))
+        result = {fvtFloat, QString()};
+    if (isComparison(op) || op == opIn || op == opIs)
+        result = {fvtBool, QString()};
+    node->SetTyp(result.Typ);
+    node->SetTypeName(result.TypeName);
+    return result;
+}
+
+} // namespace
+
+QString TktExpression::Finalize()
+{
+    if (FFinalized)
+        return QString();
+    FFinalized = true;
+    // The root placeholder goes; its child is the expression.
+    std::unique_ptr<TktExpressionNode> top = FNode->RemoveNode(FNode->Left());
+    FNode = std::move(top);
+    FCurNode = FNode.get();
+
+    QString error;
+    const TktTypeRec t = typeNode(FNode.get(), FScript, error);
+    FTyp = FNode ? t.Typ : fvtVariant;
+    FTypeName = FNode ? t.TypeName : QString();
+    auto* d = dynamic_cast<TktDesignatorNode*>(FNode.get());
+    FIsReadOnly = !(d && !d->Designator()->IsReadOnly());
+    return error;
+}
+
+QString TktExpression::Optimize(TktCustomVariable* Target)
+{
+    const QString none = QStringLiteral(" ");
+    TktCustomVariable* var = Target ? Target->DirectVariable() : nullptr;
+    if (!var || !FNode)
+        return none;
+    QString op;
+    if (dynamic_cast<TPlusNode*>(FNode.get()))
+        op = QStringLiteral("+");
+    else if (dynamic_cast<TMinusNode*>(FNode.get()))
+        op = QStringLiteral("-");
+    else if (dynamic_cast<TMulNode*>(FNode.get()))
+        op = QStringLiteral("*");
+    else if (dynamic_cast<TDivFloatNode*>(FNode.get()))
+        op = QStringLiteral("/");
+    else
+        return none;
+
+    auto* left = dynamic_cast<TktDesignatorNode*>(FNode->Left());
+    auto* right = dynamic_cast<TktDesignatorNode*>(FNode->Right());
+    if (left && left->Var() == var && FNode->Right()) {
+        std::unique_ptr<TktExpressionNode> rest = FNode->RemoveNode(FNode->Right());
+        FNode = std::move(rest);
+    } else if (right && right->Var() == var && (op == QLatin1String("+") || op == QLatin1String("*")) &&
+               Target->Typ() != fvtString && Target->Typ() != fvtVariant && FNode->Left()) {
+        std::unique_ptr<TktExpressionNode> rest = FNode->RemoveNode(FNode->Left());
+        FNode = std::move(rest);
+    } else {
+        return none;
+    }
+    FCurNode = FNode.get();
+    FIsReadOnly = true;
+    return op;
+}
+
+TktCustomVariable* TktExpression::SingleItem() const
+{
+    if (auto* d = dynamic_cast<TktDesignatorNode*>(FNode.get()))
+        return d->Var();
+    if (dynamic_cast<TktOperandNode*>(FNode.get()))
+        return FNode.get();
+    return nullptr;
+}
+
+void TktExpression::SetValue(const Variant& Value)
+{
+    if (FIsReadOnly)
+        return;
+    if (auto* d = dynamic_cast<TktDesignatorNode*>(FNode.get()))
+        d->Designator()->SetValue(Value);
+}

@@ -1,0 +1,241 @@
+#pragma once
+
+// Expression trees: the compiler feeds the flat items of an expression one by one; operators are
+// placed by priority, and the finished tree is typed (Finalize), marked for the Boolean short cut
+// and, for assignments, possibly turned into a compound assignment (Optimize).
+
+#include "rtl/Variant.h"
+#include "script/kt_iinterpreterItems.h"
+
+#include <QString>
+
+#include <memory>
+
+class TktScript;
+
+enum TktOperatorType
+{
+    opNone,
+    opGreat,
+    opLess,
+    opLessEq,
+    opGreatEq,
+    opNonEq,
+    opEq,
+    opPlus,
+    opMinus,
+    opOr,
+    opXor,
+    opMul,
+    opDivFloat,
+    opDivInt,
+    opMod,
+    opAnd,
+    opShl,
+    opShr,
+    opLeftBracket,
+    opRightBracket,
+    opNot,
+    opUnMinus,
+    opIn,
+    opIs
+};
+
+// A node of the tree. Children are owned; a lower priority binds tighter (operands 0).
+class TktExpressionNode : public TktCustomVariable
+{
+public:
+    TktExpressionNode(TktVarType ATyp, const QString& ATypeName)
+        : TktCustomVariable(QString(), ATyp, ATypeName)
+    {}
+
+    virtual int Priority() const = 0;
+
+    // Into Left when that is empty, else into Right; a node with both children raises.
+    void AddNode(std::unique_ptr<TktExpressionNode> Node);
+    // Clears whichever link holds Node and hands it back.
+    std::unique_ptr<TktExpressionNode> RemoveNode(TktExpressionNode* Node);
+    // Puts New into the link that holds Old and hands Old back.
+    std::unique_ptr<TktExpressionNode> ReplaceNode(TktExpressionNode* Old,
+                                                   std::unique_ptr<TktExpressionNode> New);
+
+    TktExpressionNode* Left() const { return FLeft.get(); }
+    TktExpressionNode* Right() const { return FRight.get(); }
+    TktExpressionNode* Parent() const { return FParent; }
+
+protected:
+    rtl::Variant LeftValue() const { return FLeft ? FLeft->GetValue() : rtl::Variant(); }
+    rtl::Variant RightValue() const { return FRight ? FRight->GetValue() : rtl::Variant(); }
+
+    std::unique_ptr<TktExpressionNode> FLeft;
+    std::unique_ptr<TktExpressionNode> FRight;
+    TktExpressionNode* FParent = nullptr;
+};
+
+// A constant. Its kind comes from the value: Boolean, float (double and currency), Int64 and
+// string kinds as such; anything else (dates and Null included) counts as an integer.
+class TktOperandNode : public TktExpressionNode
+{
+public:
+    explicit TktOperandNode(const rtl::Variant& Value);
+    int Priority() const override { return 0; }
+
+protected:
+    TktOperandNode(TktVarType ATyp, const QString& ATypeName) : TktExpressionNode(ATyp, ATypeName) {}
+};
+
+// A designator (owned). When it names a plain variable, the node reads the variable directly.
+class TktDesignatorNode : public TktOperandNode
+{
+public:
+    explicit TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesignator);
+    rtl::Variant GetValue() override { return FVar->GetValue(); }
+
+    TktCustomVariable* Designator() const { return FDesignator.get(); }
+    // The plain variable, or the designator itself.
+    TktCustomVariable* Var() const { return FVar; }
+
+private:
+    std::unique_ptr<TktCustomVariable> FDesignator;
+    TktCustomVariable* FVar;
+};
+
+// A set constructor [a, b..c]: its members are expressions; an empty (nullptr) member between two
+// expressions marks the range from the one before it to the one after it.
+class TktSetExpression : public TktCustomVariable
+{
+public:
+    TktSetExpression() : TktCustomVariable(QString(), fvtVariant, QString()) {}
+
+    // Appends a member; nullptr marks a range.
+    void AddMember(std::unique_ptr<TktCustomVariable> Expression) { Add(std::move(Expression)); }
+    // Membership: a member followed by a range marker and an upper bound is a range (the upper
+    // bound is compared only when the value is at least the lower one); any other member is
+    // compared for equality.
+    bool Check(const rtl::Variant& Value) const;
+    // A variant array 0..n-1: each member's value, Null for a range marker.
+    rtl::Variant GetValue() override;
+
+private:
+    TktCustomVariable* Member(int Index) const { return static_cast<TktCustomVariable*>(Items(Index)); }
+};
+
+// A set constructor in an expression. Its value is a variant array and its kind Variant, so both
+// "in" and array parameters (Format's arguments) accept it.
+class TktSetNode : public TktOperandNode
+{
+public:
+    explicit TktSetNode(std::unique_ptr<TktSetExpression> ASet);
+    rtl::Variant GetValue() override { return FSetExpression->GetValue(); }
+    TktSetExpression* SetExpression() const { return FSetExpression.get(); }
+
+private:
+    std::unique_ptr<TktSetExpression> FSetExpression;
+};
+
+class TktOperatorNode : public TktExpressionNode
+{
+public:
+    explicit TktOperatorNode(TktOperatorType AOp) : TktExpressionNode(fvtVariant, QString()), FOp(AOp) {}
+
+    TktOperatorType Op() const { return FOp; }
+    // Both operands are Booleans: "and" and "or" skip the right side when the left decides.
+    bool OptimizeBool() const { return FOptimizeBool; }
+    void SetOptimizeBool(bool Value) { FOptimizeBool = Value; }
+
+protected:
+    TktOperatorType FOp;
+    bool FOptimizeBool = false;
+};
+
+#define KT_OPERATOR_NODE(Class, Op, Prio)                                                                    \
+    class Class final : public TktOperatorNode                                                               \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Class() : TktOperatorNode(Op) {}                                                                     \
+        int Priority() const override { return Prio; }                                                       \
+        rtl::Variant GetValue() override;                                                                    \
+    };
+
+KT_OPERATOR_NODE(TNoneNode, opNone, 7)
+KT_OPERATOR_NODE(TGreatNode, opGreat, 4)
+KT_OPERATOR_NODE(TLessNode, opLess, 4)
+KT_OPERATOR_NODE(TLessEqNode, opLessEq, 4)
+KT_OPERATOR_NODE(TGreatEqNode, opGreatEq, 4)
+KT_OPERATOR_NODE(TNonEqNode, opNonEq, 4)
+KT_OPERATOR_NODE(TEqNode, opEq, 4)
+KT_OPERATOR_NODE(TPlusNode, opPlus, 3)
+KT_OPERATOR_NODE(TStrCatNode, opPlus, 3) // typed like "+"
+KT_OPERATOR_NODE(TMinusNode, opMinus, 3)
+KT_OPERATOR_NODE(TOrNode, opOr, 3)
+KT_OPERATOR_NODE(TXorNode, opXor, 3)
+KT_OPERATOR_NODE(TMulNode, opMul, 2)
+KT_OPERATOR_NODE(TDivFloatNode, opDivFloat, 2)
+KT_OPERATOR_NODE(TDivIntNode, opDivInt, 2)
+KT_OPERATOR_NODE(TModNode, opMod, 2)
+KT_OPERATOR_NODE(TAndNode, opAnd, 2)
+KT_OPERATOR_NODE(TShlNode, opShl, 2)
+KT_OPERATOR_NODE(TShrNode, opShr, 2)
+KT_OPERATOR_NODE(TLeftBracketNode, opLeftBracket, 6)
+KT_OPERATOR_NODE(TRightBracketNode, opRightBracket, 5)
+KT_OPERATOR_NODE(TNotNode, opNot, 1)
+KT_OPERATOR_NODE(TUnMinusNode, opUnMinus, 1)
+KT_OPERATOR_NODE(TInNode, opIn, 4)
+
+#undef KT_OPERATOR_NODE
+
+// "is": the left value is an object handle, the right child a designator naming a registered
+// class (it is never evaluated). A nil object gives False.
+class TIsNode final : public TktOperatorNode
+{
+public:
+    explicit TIsNode(TktScript* AScript) : TktOperatorNode(opIs), FScript(AScript) {}
+    int Priority() const override { return 4; }
+    rtl::Variant GetValue() override;
+
+private:
+    TktScript* FScript;
+};
+
+// One compiled expression. Its value is the root's value.
+class TktExpression : public TktCustomExpression
+{
+public:
+    explicit TktExpression(TktScript* AScript);
+    ~TktExpression() override;
+
+    void AddConst(const rtl::Variant& Value);
+    void AddDesignator(std::unique_ptr<TktCustomVariable> ADesignator);
+    void AddSet(std::unique_ptr<TktSetExpression> ASet);
+    // Creates the operator node for Op (compared in upper case; an unknown text raises) at the
+    // expression's current SourcePos and places it by priority.
+    void AddOperator(const QString& Op);
+
+    // Finishes and types the tree. Empty, or the position of the first operator whose operands do
+    // not fit (the compiler reports "Incompatible types" there).
+    QString Finalize();
+    // For an assignment to Target: the compound operator to use ("+", "-", "*", "/"), the tree
+    // reduced to the other operand; " " and no change otherwise.
+    QString Optimize(TktCustomVariable* Target);
+    // The one item the expression consists of (a plain variable, the designator, or the constant
+    // node), or nullptr.
+    TktCustomVariable* SingleItem() const;
+
+    rtl::Variant GetValue() override { return FNode ? FNode->GetValue() : rtl::Variant(); }
+    // Sets the value through the root designator when the expression is assignable.
+    void SetValue(const rtl::Variant& Value) override;
+
+    TktExpressionNode* Node() const { return FNode.get(); }
+    TktScript* Script() const { return FScript; }
+    const QString& Source() const { return FSource; }
+    void SetSource(const QString& Value) { FSource = Value; }
+
+private:
+    void addOperand(std::unique_ptr<TktExpressionNode> Node);
+
+    std::unique_ptr<TktExpressionNode> FNode;
+    TktExpressionNode* FCurNode;
+    TktScript* FScript;
+    QString FSource;
+    bool FFinalized = false;
+};

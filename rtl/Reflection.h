@@ -63,7 +63,9 @@
 
 #include "rtl/BinaryRecords.h"
 #include "rtl/Exception.h"
+#include "rtl/ObjectHandles.h"
 #include "rtl/StringList.h"
+#include "rtl/Variant.h"
 
 #include <QString>
 #include <QStringList>
@@ -93,7 +95,8 @@ enum class PropKind
     Float32,     // 32-bit float                                                           GetFloat/SetFloat
     Float64,     // 64-bit float (date-times too, type name TDateTime)                     GetFloat/SetFloat
     String,      // text                                                                   GetStr/SetStr
-    Variant,     // text form of a variant; nullopt for null/empty     GetVariantText/SetVariantText
+    Variant,     // a variant; as text: nullopt for null/empty  GetVariant/SetVariant,
+                 // GetVariantText/SetVariantText
     Component,   // reference to a component (written by name)                             GetObj/SetObj
     Object,      // reference to another object (never written)                            GetObj/SetObj
     StringList,  // an owned rtl::StringList                                               GetList
@@ -190,6 +193,9 @@ struct PropInfo
     std::function<void(Persistent&, double)> SetFloat;
     std::function<QString(const Persistent&)> GetStr;
     std::function<void(Persistent&, const QString&)> SetStr;
+    std::function<Variant(const Persistent&)> GetVariant;
+    std::function<void(Persistent&, const Variant&)> SetVariant;
+    // The variant's text form (nullopt for null, empty and arrays); set as a string variant.
     std::function<std::optional<QString>(const Persistent&)> GetVariantText;
     std::function<void(Persistent&, const QString&)> SetVariantText;
     std::function<Persistent*(const Persistent&)> GetObj;
@@ -245,8 +251,9 @@ private:
     Factory FFactory;
 };
 
-// Root of every object that the reflection reaches.
-class Persistent
+// Root of every object that the reflection reaches. A HandleTarget, so that scripts can hold it
+// by handle and never by address.
+class Persistent : public HandleTarget
 {
 public:
     Persistent() = default;
@@ -538,15 +545,43 @@ public:
             p.SetStr = [set](Persistent& o, const QString& v) { std::invoke(set, self(o), v); };
         return *this;
     }
-    // A variant property crosses the layer as its text form (nullopt: null or empty).
+    // Getter returns an rtl::Variant; setter takes one.
+    template <class G, class S> ClassBuilder& variant(const QString& name, G get, S set)
+    {
+        PropInfo& p = add(name, PropKind::Variant, QStringLiteral("Variant"));
+        p.GetVariant = [get](const Persistent& o) { return Variant(std::invoke(get, self(o))); };
+        p.GetVariantText = [get](const Persistent& o) -> std::optional<QString> {
+            const Variant v = std::invoke(get, self(o));
+            if (v.isNullOrEmpty() || v.isArray())
+                return std::nullopt;
+            return v.toString();
+        };
+        if constexpr (!std::is_null_pointer_v<S>) {
+            p.SetVariant = [set](Persistent& o, const Variant& v) { std::invoke(set, self(o), v); };
+            p.SetVariantText = [set](Persistent& o, const QString& v) {
+                std::invoke(set, self(o), Variant(v));
+            };
+        }
+        return *this;
+    }
+    // A variant property kept as its text form: the getter returns std::optional<QString> (nullopt:
+    // null) or QString; the setter takes a QString.
     template <class G, class S> ClassBuilder& variantText(const QString& name, G get, S set)
     {
         PropInfo& p = add(name, PropKind::Variant, QStringLiteral("Variant"));
         p.GetVariantText = [get](const Persistent& o) {
             return std::optional<QString>(std::invoke(get, self(o)));
         };
-        if constexpr (!std::is_null_pointer_v<S>)
+        p.GetVariant = [get](const Persistent& o) {
+            const std::optional<QString> t(std::invoke(get, self(o)));
+            return t ? Variant(*t) : Variant::null();
+        };
+        if constexpr (!std::is_null_pointer_v<S>) {
             p.SetVariantText = [set](Persistent& o, const QString& v) { std::invoke(set, self(o), v); };
+            p.SetVariant = [set](Persistent& o, const Variant& v) {
+                std::invoke(set, self(o), v.toString());
+            };
+        }
         return *this;
     }
     template <class G, class S>

@@ -35,9 +35,12 @@ class RSub : public rtl::Persistent
 public:
     int Size() const { return FSize; }
     void SetSize(int v) { FSize = v; }
+    rtl::Variant Value() const { return FValue; }
+    void SetValue(const rtl::Variant& v) { FValue = v; }
 
 private:
     int FSize = 10;
+    rtl::Variant FValue;
 };
 
 // A base that declares most of its properties without publishing them.
@@ -129,6 +132,7 @@ const rtl::ClassInfo& RSub::staticClassInfo()
 {
     static const rtl::ClassInfo info = rtl::ClassBuilder<RSub>("RSub", &rtl::Persistent::staticClassInfo())
                                            .integer("Size", &RSub::Size, &RSub::SetSize)
+                                           .variant("Value", &RSub::Value, &RSub::SetValue)
                                            .build();
     return info;
 }
@@ -287,6 +291,20 @@ TEST(Reflection, ReadWriteByNameAndStoredRules)
     f.SetStamp(101);
     EXPECT_TRUE(stamp->IsStored(f));
     EXPECT_FALSE(f.classInfo().FindProperty("Name")->IsStored(f));
+}
+
+TEST(Reflection, VariantPropertiesAsValueAndText)
+{
+    RSub sub;
+    const rtl::PropInfo* p = sub.classInfo().FindProperty("Value");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Kind, rtl::PropKind::Variant);
+    EXPECT_EQ(p->GetVariantText(sub), std::nullopt); // null
+    p->SetVariant(sub, rtl::Variant(42));
+    EXPECT_EQ(p->GetVariantText(sub), std::optional<QString>("42"));
+    p->SetVariantText(sub, "abc");
+    EXPECT_EQ(sub.Value().toString(), "abc");
+    EXPECT_EQ(p->GetVariant(sub).toString(), "abc");
 }
 
 TEST(Reflection, EventsSetAndClearedByName)

@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <cmath>
-#include <cstring>
 
 namespace rtl {
 
@@ -188,12 +187,17 @@ int64_t currencyToInt64(Currency c)
 
 void Variant::swap(Variant& other) noexcept
 {
-    // Both QString and QSharedDataPointer are relocatable: their bytes can move as they are.
-    std::swap(FType, other.FType);
-    Data tmp;
-    std::memcpy(&tmp, &FData, sizeof(Data));
-    std::memcpy(static_cast<void*>(&FData), &other.FData, sizeof(Data));
-    std::memcpy(static_cast<void*>(&other.FData), &tmp, sizeof(Data));
+    if (!hasHeapData() && !other.hasHeapData()) {
+        std::swap(FType, other.FType);
+        std::swap(FData, other.FData);
+        return;
+    }
+    // Strings and arrays move through their own move constructors (never byte copies).
+    Variant held(std::move(other));
+    other.~Variant();
+    new (&other) Variant(std::move(*this));
+    this->~Variant();
+    new (this) Variant(std::move(held));
 }
 
 void Variant::copyHeapData(const Variant& other)

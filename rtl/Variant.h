@@ -254,8 +254,9 @@ public:
                 FType = other.FType;
                 FData = other.FData;
             } else {
-                Variant copy(other);
-                swap(copy);
+                Variant copy(other); // takes a reference to shared data: nothing can fail after it
+                this->~Variant();
+                new (this) Variant(std::move(copy));
             }
         }
         return *this;
@@ -263,8 +264,8 @@ public:
     Variant& operator=(Variant&& other) noexcept
     {
         if (this != &other) {
-            Variant moved(std::move(other));
-            swap(moved);
+            this->~Variant();
+            new (this) Variant(std::move(other));
         }
         return *this;
     }

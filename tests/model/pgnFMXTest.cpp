@@ -1,5 +1,8 @@
 #include "model/pgnFMX.h"
 
+#include "model/pgnXMLSerializer.h"
+#include "rtl/FormatSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -383,4 +386,33 @@ TEST(FmxTest, ComponentFormIsTheFirstWindowAbove)
     QObject plain;
     QObject child(&plain);
     EXPECT_EQ(GetComponentForm(&child), nullptr);
+}
+
+TEST(FontTest, WrittenAsNameResolutionStyleColourAndHeight)
+{
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    TpgnXMLSerializer serializer(nullptr);
+    TpgnFont f;
+    EXPECT_EQ(serializer.ObjToXML(&f, QStringLiteral("Font.")),
+              QStringLiteral(" Font.Name=\"Arial\" Font.PixelsPerInch=\"96\" Font.Height=\"-13.333333\""));
+
+    f.SetName(QStringLiteral("DejaVu Sans"));
+    f.SetSize(12.0f);
+    f.SetStyle({fsBold, fsUnderline});
+    f.SetColor(0xFFFF0000);
+    const QString text = serializer.ObjToXML(&f);
+    EXPECT_EQ(text, QStringLiteral(" Name=\"DejaVu Sans\" PixelsPerInch=\"96\" Style=\"5\" Color=\"-65536\" "
+                                   "Height=\"-16\""));
+
+    CountingFont back;
+    serializer.XMLToObj(text, &back.Font);
+    EXPECT_EQ(serializer.Errors().Count(), 0);
+    EXPECT_EQ(back.Font.Name(), f.Name());
+    EXPECT_EQ(back.Font.Size(), 12.0f);
+    EXPECT_EQ(back.Font.Style(), f.Style());
+    EXPECT_EQ(back.Font.Color(), f.Color());
+
+    // The height read sets the size through the resolution read before it.
+    serializer.XMLToObj(QStringLiteral(" PixelsPerInch=\"72\" Height=\"-16\""), &back.Font);
+    EXPECT_EQ(back.Font.Size(), 16.0f);
 }

@@ -118,6 +118,7 @@ private:
         e.kind = kindOf(e.name, known);
         e.text = item->Prop(QStringLiteral("text")).toLower();
         e.node = item->Prop(QStringLiteral("node")).toLower();
+        e.usesNode = e.node == u"uses";
         e.add = item->Prop(QStringLiteral("add"));
         e.hasAddText = item->PropExists(QStringLiteral("addtext"));
         e.addText = item->Prop(QStringLiteral("addtext"));
@@ -144,6 +145,7 @@ private:
         case TktGrammarElement::OptionalLoop:
             // Choices and repetitions neither wrap nor emit.
             e.node.clear();
+            e.usesNode = false;
             e.add.clear();
             break;
         default: break;
@@ -196,22 +198,19 @@ namespace {
 // The attribute value as the front end stores it: besides what StrToXML escapes, the ampersand
 // becomes "&#38;", so that the reader gives back exactly what the script wrote ("&#60;" in a
 // string literal stays those five characters).
-QString escapeValue(const QString& value)
+void appendEscaped(QString& out, const QString& value)
 {
-    QString result;
-    result.reserve(value.size() + 8);
     for (QChar c : value) {
         switch (c.unicode()) {
-        case 10: result += QLatin1String("&#10;"); break;
-        case 13: result += QLatin1String("&#13;"); break;
-        case 34: result += QLatin1String("&#34;"); break;
-        case 38: result += QLatin1String("&#38;"); break;
-        case 60: result += QLatin1String("&#60;"); break;
-        case 62: result += QLatin1String("&#62;"); break;
-        default: result += c;
+        case 10: out += QLatin1String("&#10;"); break;
+        case 13: out += QLatin1String("&#13;"); break;
+        case 34: out += QLatin1String("&#34;"); break;
+        case 38: out += QLatin1String("&#38;"); break;
+        case 60: out += QLatin1String("&#60;"); break;
+        case 62: out += QLatin1String("&#62;"); break;
+        default: out += c;
         }
     }
-    return result;
 }
 
 // One line of the output before it becomes the document.
@@ -222,14 +221,50 @@ struct OutLine
         Open,
         Close,
         Empty,
-        Subtree
+        Subtree,
+        Dead // a node placeholder whose element failed
     };
-    Kind kind = Empty;
+    Kind kind = Dead;
+    // Attributes, turned into text only for the lines that reach the document: "text" (the
+    // value) when hasText, "unit" (the value) when unit, "pos" and "pos1" as character indexes
+    // (0: none).
+    bool hasText = false;
+    bool unit = false;
+    int pos = 0;
+    int pos1 = 0;
     QString name;
-    QString attrs; // raw attribute text
-    QString value; // the token of an emitted element (the unit name of a "uses" listing)
+    QString value;
     std::unique_ptr<TktXMLItem> subtree;
 };
+
+OutLine openLine(const QString& name, int pos, int pos1 = 0)
+{
+    OutLine line;
+    line.kind = OutLine::Open;
+    line.name = name;
+    line.pos = pos;
+    line.pos1 = pos1;
+    return line;
+}
+
+OutLine closeLine(const QString& name)
+{
+    OutLine line;
+    line.kind = OutLine::Close;
+    line.name = name;
+    return line;
+}
+
+OutLine textLine(const QString& name, const QString& value, int pos)
+{
+    OutLine line;
+    line.kind = OutLine::Empty;
+    line.name = name;
+    line.hasText = true;
+    line.value = value;
+    line.pos = pos;
+    return line;
+}
 
 // Raised when the script nests deeper than the interpreter allows.
 struct NestingTooDeep
@@ -268,16 +303,17 @@ public:
     int FFarthest = 1; // the farthest point a matched token reached
 
 private:
-    QString positionAfterBlanks(int position)
+    // The position reached from position by skipping blanks and comments.
+    int afterBlanks(int position)
     {
         const int saved = FParser.Position();
         const int savedLast = FParser.LastPosition();
         FParser.SetPosition(position);
         FParser.SkipSpaces();
-        const QString xy = FParser.GetXYPosition();
+        const int result = FParser.Position();
         FParser.SetPosition(saved);
         FParser.SetLastPosition(savedLast);
-        return xy;
+        return result;
     }
 
     Q_NEVER_INLINE void recordError(const TktGrammarElement& e, int start)
@@ -285,11 +321,11 @@ private:
         if (e.errorText.isEmpty() || !FErrorMsg.isEmpty())
             return;
         FErrorMsg = e.errorText;
-        FErrorPos = positionAfterBlanks(start);
+        FErrorPos = FParser.XYPositionOf(afterBlanks(start));
         FErrorTerm = e.term;
     }
 
-    bool tokenMatches(const TktGrammarElement& e, const QString& token) const
+    bool tokenMatches(const TktGrammarElement& e, QStringView token) const
     {
         if (token.isEmpty())
             return false;
@@ -351,7 +387,7 @@ private:
     {
         FParser.SkipSpaces();
         const int before = FParser.Position();
-        if (FParser.GetChar() == e.text)
+        if (FParser.GetCharView() == e.text)
             return true;
         FParser.SetPosition(before);
         return false;
@@ -404,18 +440,13 @@ private:
 
     Q_NEVER_INLINE void emitPGString(const QString& reference)
     {
-        const QString p = QStringLiteral("pos=\"%1\"").arg(FParser.GetXYPosition());
-        FLines.push_back({OutLine::Open, QStringLiteral("dsgn"), p, {}, {}});
-        FLines.push_back(
-            {OutLine::Empty, QStringLiteral("node"), QStringLiteral("text=\"Get\" ") + p, {}, {}});
-        FLines.push_back({OutLine::Open, QStringLiteral("expr"), p, {}, {}});
-        FLines.push_back({OutLine::Empty,
-                          QStringLiteral("string"),
-                          QStringLiteral("text=\"'") + escapeValue(reference) + QStringLiteral("'\" ") + p,
-                          {},
-                          {}});
-        FLines.push_back({OutLine::Close, QStringLiteral("expr"), {}, {}, {}});
-        FLines.push_back({OutLine::Close, QStringLiteral("dsgn"), {}, {}, {}});
+        const int p = FParser.Position();
+        FLines.push_back(openLine(QStringLiteral("dsgn"), p));
+        FLines.push_back(textLine(QStringLiteral("node"), QStringLiteral("Get"), p));
+        FLines.push_back(openLine(QStringLiteral("expr"), p));
+        FLines.push_back(textLine(QStringLiteral("string"), u'\'' + reference + u'\'', p));
+        FLines.push_back(closeLine(QStringLiteral("expr")));
+        FLines.push_back(closeLine(QStringLiteral("dsgn")));
     }
 
     // The recursive path (run, runElement, runSwitch, runLoop) keeps its frames small: token
@@ -424,12 +455,19 @@ private:
     {
         const int start = FParser.Position();
         const size_t insertion = FLines.size();
+        // The wrapper's opening line is reserved now and filled on success, so that wrapping never
+        // moves the lines emitted meanwhile.
+        const bool wraps = !e.node.isEmpty() && !e.usesNode;
+        if (wraps)
+            FLines.emplace_back();
         switch (e.kind) {
         case TktGrammarElement::Reference:
             if (!e.rule)
                 invalidLanguage();
             if (!run(*e.rule)) {
                 failed(e, start);
+                if (wraps)
+                    dropSlot(insertion);
                 return false;
             }
             matched(e, start, insertion, QString());
@@ -437,8 +475,11 @@ private:
         case TktGrammarElement::Sequence:
         case TktGrammarElement::RuleDef: matched(e, start, insertion, QString()); break;
         default:
-            if (!matchToken(e, start, insertion))
+            if (!matchToken(e, start, insertion)) {
+                if (wraps)
+                    dropSlot(insertion);
                 return false;
+            }
         }
         for (const TktGrammarElement* child : e.children) {
             if (!run(*child)) {
@@ -451,6 +492,14 @@ private:
         if (e.kind == TktGrammarElement::RuleDef && !e.node.isEmpty())
             nodeSucceeded(e, start, insertion);
         return true;
+    }
+
+    Q_NEVER_INLINE void dropSlot(size_t slot)
+    {
+        if (slot + 1 == FLines.size())
+            FLines.pop_back();
+        else
+            FLines[slot].kind = OutLine::Dead;
     }
 
     [[noreturn]] Q_DECL_COLD_FUNCTION void invalidLanguage()
@@ -467,35 +516,43 @@ private:
     // Reads the token of a token element or eol; on a match its node and add take effect.
     Q_NEVER_INLINE bool matchToken(const TktGrammarElement& e, int start, size_t insertion)
     {
-        QString token;
+        // Most reads are alternatives that do not match: words and characters are compared as
+        // views into the text, and become texts only when emitted.
+        QStringView token;
+        QString owned;
         bool ok = false;
         switch (e.kind) {
         case TktGrammarElement::Char:
             if (!e.noSkip && FParser.SkipSpace())
                 FParser.SkipSpaces();
-            token = FParser.GetChar();
+            token = FParser.GetCharView();
             ok = tokenMatches(e, token);
             break;
         case TktGrammarElement::Keyword:
-            token = FParser.GetWord();
+            token = FParser.IdentView();
             ok = tokenMatches(e, token);
             break;
         case TktGrammarElement::Ident:
-            token = FParser.GetIdent();
+            token = FParser.IdentView();
+            if (!token.isEmpty() && FParser.IsKeyWord(token))
+                token = QStringView();
             ok = tokenMatches(e, token);
             break;
         case TktGrammarElement::Number:
-            token = FParser.GetNumber();
+            owned = FParser.GetNumber();
+            token = owned;
             ok = tokenMatches(e, token);
             break;
         case TktGrammarElement::String:
-            token = FParser.GetString();
+            owned = FParser.GetString();
+            token = owned;
             ok = tokenMatches(e, token);
             break;
         case TktGrammarElement::PGString:
-            token = FParser.GetPGString();
-            emitPGString(token);
-            ok = !token.isEmpty();
+            owned = FParser.GetPGString();
+            token = owned;
+            emitPGString(owned);
+            ok = !owned.isEmpty();
             break;
         case TktGrammarElement::Eol: ok = FParser.GetEOL(); break;
         default: break;
@@ -512,38 +569,28 @@ private:
 
     // After an element matched: its node (rule definitions wrap later, after their children),
     // then its add.
-    Q_NEVER_INLINE void matched(const TktGrammarElement& e, int start, size_t insertion, const QString& token)
+    Q_NEVER_INLINE void matched(const TktGrammarElement& e, int start, size_t insertion, QStringView token)
     {
         if (e.kind != TktGrammarElement::RuleDef && !e.node.isEmpty())
             nodeSucceeded(e, start, insertion);
-        if (!e.add.isEmpty()) {
-            const QString value = e.hasAddText ? e.addText : token;
-            FLines.push_back({OutLine::Empty,
-                              e.add,
-                              QStringLiteral("text=\"") + escapeValue(value) + QStringLiteral("\" pos=\"") +
-                                  FParser.GetXYPosition() + u'"',
-                              value,
-                              {}});
-        }
+        if (!e.add.isEmpty())
+            FLines.push_back(
+                textLine(e.add, e.hasAddText ? e.addText : token.toString(), FParser.Position()));
     }
 
     Q_NEVER_INLINE void nodeSucceeded(const TktGrammarElement& e, int start, size_t insertion)
     {
-        if (e.node == u"uses") {
+        if (e.usesNode) {
             includeUnits(insertion);
             return;
         }
-        QString attrs = QStringLiteral("pos=\"") + positionAfterBlanks(start) + u'"';
-        if (e.node == u"expr")
-            attrs += QStringLiteral(" pos1=\"") + FParser.GetXYPosition() + u'"';
-        FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(insertion),
-                      {OutLine::Open, e.node, attrs, {}, {}});
-        FLines.push_back({OutLine::Close, e.node, {}, {}, {}});
+        FLines[insertion] = openLine(e.node, afterBlanks(start), e.node == u"expr" ? FParser.Position() : 0);
+        FLines.push_back(closeLine(e.node));
     }
 
     Q_NEVER_INLINE void nodeFailed(const TktGrammarElement& e, size_t insertion)
     {
-        if (e.node == u"uses") {
+        if (e.usesNode) {
             includeUnits(insertion);
             return;
         }
@@ -619,14 +666,17 @@ void TktGrammarRunner::includeUnit(const QString& unit)
                 script->SetErrorUnit(unit);
         }
     }
-    FLines.push_back({OutLine::Open,
-                      QStringLiteral("uses"),
-                      QStringLiteral("unit=\"") + escapeValue(unit) + u'"',
-                      {},
-                      {}});
-    if (code)
-        FLines.push_back({OutLine::Subtree, {}, {}, {}, std::move(code)});
-    FLines.push_back({OutLine::Close, QStringLiteral("uses"), {}, {}, {}});
+    OutLine open = openLine(QStringLiteral("uses"), 0);
+    open.unit = true;
+    open.value = unit;
+    FLines.push_back(std::move(open));
+    if (code) {
+        OutLine subtree;
+        subtree.kind = OutLine::Subtree;
+        subtree.subtree = std::move(code);
+        FLines.push_back(std::move(subtree));
+    }
+    FLines.push_back(closeLine(QStringLiteral("uses")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -675,8 +725,52 @@ void TktILParser::SelectLanguage(const QString& LangName)
 
 namespace {
 
+void appendNumber(QString& out, int n)
+{
+    char16_t digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (count > 0)
+        out += QChar(digits[--count]);
+}
+
+// The raw attribute text of a line; built once per element of the document, so built by
+// appending into one reserved text.
+QString attributesOf(const OutLine& line, const TktParser& parser)
+{
+    QString a;
+    a.reserve(line.value.size() + 24);
+    if (line.unit) {
+        a += QLatin1String("unit=\"");
+        appendEscaped(a, line.value);
+        a += u'"';
+        return a;
+    }
+    if (line.hasText) {
+        a += QLatin1String("text=\"");
+        appendEscaped(a, line.value);
+        a += u'"';
+    }
+    const auto appendPos = [&](QLatin1String name, int pos) {
+        const QPoint xy = parser.XYPointOf(pos);
+        a += name;
+        appendNumber(a, xy.y());
+        a += u':';
+        appendNumber(a, xy.x());
+        a += u'"';
+    };
+    if (line.pos > 0)
+        appendPos(a.isEmpty() ? QLatin1String("pos=\"") : QLatin1String(" pos=\""), line.pos);
+    if (line.pos1 > 0)
+        appendPos(QLatin1String(" pos1=\""), line.pos1);
+    return a;
+}
+
 // Builds the program element from the balanced output lines.
-void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines)
+void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines, const TktParser& parser)
 {
     std::vector<TktXMLItem*> open{program};
     for (OutLine& line : lines) {
@@ -684,7 +778,7 @@ void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines)
         case OutLine::Open: {
             TktXMLItem* item = open.back()->Add();
             item->SetName(line.name);
-            item->SetText(line.attrs);
+            item->SetText(attributesOf(line, parser));
             open.push_back(item);
             break;
         }
@@ -695,10 +789,11 @@ void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines)
         case OutLine::Empty: {
             TktXMLItem* item = open.back()->Add();
             item->SetName(line.name);
-            item->SetText(line.attrs);
+            item->SetText(attributesOf(line, parser));
             break;
         }
         case OutLine::Subtree: open.back()->AddItem(line.subtree.release()); break;
+        case OutLine::Dead: break;
         }
     }
 }
@@ -734,6 +829,7 @@ bool TktILParser::MakeILScript(const QString& Text)
     FParser->SetPosition(start);
 
     TktGrammarRunner runner(*this);
+    runner.FLines.reserve(static_cast<size_t>(Text.size() / 8));
     bool matched = runner.runProgram();
     if (matched && runner.FErrorMsg.isEmpty() && FStrictEnd) {
         // Text left after the statements is an error, not something to ignore.
@@ -759,7 +855,7 @@ bool TktILParser::MakeILScript(const QString& Text)
         TktXMLItem* program = FILScript->Root();
         program->SetName(QStringLiteral("program"));
         program->SetText(QString());
-        buildProgram(program, runner.FLines);
+        buildProgram(program, runner.FLines, *FParser);
         TktXMLItem* types = program->Add();
         if (FGrammar->types)
             types->Assign(*FGrammar->types);

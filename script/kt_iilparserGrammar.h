@@ -34,11 +34,12 @@ struct TktGrammarElement
     };
 
     Kind kind = Sequence;
-    QString name;    // element name, lower case (the rule's name for a reference or a rule)
-    QString text;    // "text", lower case; empty when absent
-    QString node;    // "node", lower case
-    QString add;     // "add", as written
-    QString addText; // "addtext"
+    QString name;          // element name, lower case (the rule's name for a reference or a rule)
+    QString text;          // "text", lower case; empty when absent
+    QString node;          // "node", lower case
+    bool usesNode = false; // node "uses": the inclusion of units, not a wrapper
+    QString add;           // "add", as written
+    QString addText;       // "addtext"
     bool hasAddText = false;
     QString errorText; // the message of "err", empty when none (or the element takes none)
     bool term = false;

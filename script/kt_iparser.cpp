@@ -48,7 +48,7 @@ TktParser::TktParser()
 void TktParser::Clear()
 {
     FKeywords.clear();
-    FKeywordsLower.clear();
+    FKeywordsNoCase.clear();
     FSpecStrChar = false;
     FCommentLine1 = QStringLiteral("//");
     SetCommentBlock1(QStringLiteral("{,}"));
@@ -112,10 +112,28 @@ void TktParser::ConstructCharset(const QString& s)
         FIdentifierCharset.set(c.unicode() & 0xFF);
 }
 
+namespace {
+
+bool lessNoCase(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+bool lessCase(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseSensitive) < 0;
+}
+
+} // namespace
+
 void TktParser::AddKeyword(const QString& s)
 {
-    FKeywords.insert(s);
-    FKeywordsLower.insert(s.toLower());
+    if (const auto at = std::lower_bound(FKeywords.begin(), FKeywords.end(), s, lessCase);
+        at == FKeywords.end() || *at != s)
+        FKeywords.insert(at, s);
+    const auto it = std::lower_bound(FKeywordsNoCase.begin(), FKeywordsNoCase.end(), s, lessNoCase);
+    if (it == FKeywordsNoCase.end() || QString::compare(*it, s, Qt::CaseInsensitive) != 0)
+        FKeywordsNoCase.insert(it, s);
 }
 
 void TktParser::AddExtendedCharset()
@@ -126,7 +144,9 @@ void TktParser::AddExtendedCharset()
 
 bool TktParser::startsWith(int i, const QString& s) const
 {
-    if (s.isEmpty() || i < 1 || i - 1 + s.size() > FSize)
+    // Called at every blank-skipping step for each comment opener: test the first character
+    // before comparing texts.
+    if (s.isEmpty() || i < 1 || i - 1 + s.size() > FSize || FText[i - 1] != s[0])
         return false;
     return QStringView(FText).mid(i - 1, s.size()) == s;
 }
@@ -225,7 +245,7 @@ bool TktParser::GetEOL()
     return false;
 }
 
-QString TktParser::Ident()
+QStringView TktParser::IdentView()
 {
     if (FSkipSpace)
         SkipSpaces();
@@ -235,14 +255,23 @@ QString TktParser::Ident()
         while (FPosition <= FSize && isIdentChar(at(FPosition)))
             ++FPosition;
     }
-    return FText.mid(start - 1, FPosition - start);
+    return QStringView(FText).mid(start - 1, FPosition - start);
 }
 
-bool TktParser::IsKeyWord(const QString& s) const
+QString TktParser::Ident()
 {
-    if (FCaseSensitive)
-        return FKeywords.contains(s);
-    return FKeywordsLower.contains(s.toLower());
+    return IdentView().toString();
+}
+
+bool TktParser::IsKeyWord(QStringView s) const
+{
+    // Binary searches (folding case as they compare): no text is built for the look-up.
+    if (FCaseSensitive) {
+        const auto it = std::lower_bound(FKeywords.begin(), FKeywords.end(), s, lessCase);
+        return it != FKeywords.end() && QStringView(*it) == s;
+    }
+    const auto it = std::lower_bound(FKeywordsNoCase.begin(), FKeywordsNoCase.end(), s, lessNoCase);
+    return it != FKeywordsNoCase.end() && QStringView(*it).compare(s, Qt::CaseInsensitive) == 0;
 }
 
 QString TktParser::GetIdent()
@@ -258,13 +287,18 @@ QString TktParser::GetWord()
     return Ident();
 }
 
-QString TktParser::GetChar()
+QStringView TktParser::GetCharView()
 {
     if (FPosition <= FSize && isPunctuation(at(FPosition))) {
         ++FPosition;
-        return QString(at(FPosition - 1));
+        return QStringView(FText).mid(FPosition - 2, 1);
     }
-    return QString();
+    return QStringView();
+}
+
+QString TktParser::GetChar()
+{
+    return GetCharView().toString();
 }
 
 int TktParser::digitsAt(int i, bool hex) const
@@ -442,15 +476,21 @@ QString TktParser::GetPGString()
     return FText.mid(start - 1, FPosition - start);
 }
 
-QString TktParser::XYPositionOf(int Position) const
+QPoint TktParser::XYPointOf(int Position) const
 {
     if (FYList.empty())
-        return QStringLiteral("1:%1").arg(Position);
+        return QPoint(Position, 1);
     // The last line-start mark before the position: a line feed belongs to the line it ends.
     const auto it = std::lower_bound(FYList.begin(), FYList.end(), Position);
     const auto line = std::max<std::ptrdiff_t>(it - FYList.begin(), 1);
     const int mark = FYList[static_cast<size_t>(line - 1)];
-    return QStringLiteral("%1:%2").arg(line).arg(Position - mark);
+    return QPoint(Position - mark, static_cast<int>(line));
+}
+
+QString TktParser::XYPositionOf(int Position) const
+{
+    const QPoint xy = XYPointOf(Position);
+    return QString::number(xy.y()) + u':' + QString::number(xy.x());
 }
 
 QString TktParser::GetXYPosition() const

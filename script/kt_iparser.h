@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPoint>
-#include <QSet>
 #include <QString>
 
 #include <bitset>
@@ -25,7 +24,11 @@ public:
     void SkipSpaces();
     bool GetEOL();
     QString Ident();
-    bool IsKeyWord(const QString& s) const;
+    // Ident and GetChar as views into the text (valid while the text is), for comparing tokens
+    // without building texts.
+    QStringView IdentView();
+    QStringView GetCharView();
+    bool IsKeyWord(QStringView s) const;
     QString GetIdent();
     QString GetWord();
     QString GetChar();
@@ -39,6 +42,8 @@ public:
     QString GetXYPosition() const;
     // "line:column" of any position.
     QString XYPositionOf(int Position) const;
+    // The same as a point: X = column, Y = line.
+    QPoint XYPointOf(int Position) const;
     // Character index of column pt.x() in line pt.y(), or -1 when the line does not exist.
     int GetPlainPosition(const QPoint& pt) const;
 
@@ -98,8 +103,8 @@ private:
     int FPosition = 1;
     int FLastPosition = 1;
     std::vector<int> FYList;
-    QSet<QString> FKeywords;      // as written
-    QSet<QString> FKeywordsLower; // case folded
+    std::vector<QString> FKeywords;       // sorted as written
+    std::vector<QString> FKeywordsNoCase; // sorted without regard to case
     bool FCaseSensitive = false;
     QString FCommentLine1;
     QString FCommentLine2;

@@ -141,16 +141,35 @@ void TktXMLItem::InsertItem(int Index, TktXMLItem* Item)
 
 void TktXMLItem::Clear()
 {
-    // Iterative, so that very deep trees do not exhaust the stack.
-    std::vector<std::unique_ptr<TktXMLItem>> pending = std::move(FItems);
-    FItems.clear();
-    while (!pending.empty()) {
-        std::unique_ptr<TktXMLItem> item = std::move(pending.back());
-        pending.pop_back();
-        item->FParent = nullptr;
-        for (auto& child : item->FItems)
-            pending.push_back(std::move(child));
-        item->FItems.clear();
+    // Frees the items in the order they were made, leaves before their parents, without
+    // recursion: the work list is one entry per level of depth.
+    struct Level
+    {
+        TktXMLItem* item;
+        size_t next;
+    };
+    std::vector<Level> path{{this, 0}};
+    while (!path.empty()) {
+        Level& level = path.back();
+        auto& items = level.item->FItems;
+        if (level.next < items.size()) {
+            TktXMLItem* child = items[level.next].get();
+            if (!child->FItems.empty()) {
+                path.push_back({child, 0});
+                continue;
+            }
+            child->FParent = nullptr;
+            items[level.next++].reset();
+            continue;
+        }
+        items.clear();
+        items.shrink_to_fit();
+        path.pop_back();
+        if (!path.empty()) {
+            Level& up = path.back();
+            up.item->FItems[up.next]->FParent = nullptr;
+            up.item->FItems[up.next++].reset();
+        }
     }
 }
 

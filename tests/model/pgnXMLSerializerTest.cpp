@@ -966,3 +966,39 @@ TEST_F(Serializer, CollectionsInNonPublishedData)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Serializer, OldFormFilesAndInvalidFiles)
+{
+    // The old prologue: attribute texts are 8-bit; a text object's Text holds UTF-8 bytes.
+    const QByteArray file = "<?xml version=\"1.0\"?><TpgnReport Title=\"\xE4\">"
+                            "<TTestMemo Name=\"Memo1\" Caption=\"\xE4\" Text=\"\xC3\xA4\"/></TpgnReport>";
+    TRoot root(nullptr);
+    QByteArray data = file;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    TpgnXMLSerializer s(&buffer);
+    s.ReadRootComponent(&root);
+    EXPECT_TRUE(s.OldFormat());
+    EXPECT_EQ(root.Title(), QString::fromUtf8("\xC3\xA4"));
+    auto* memo = dynamic_cast<TMemo*>(root.FindObject("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Caption(), QString::fromUtf8("\xC3\xA4"));
+    EXPECT_EQ(memo->GetText(), QString::fromUtf8("\xC3\xA4"));
+
+    TRoot other(nullptr);
+    QByteArray broken = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TpgnReport <";
+    QBuffer brokenBuffer(&broken);
+    brokenBuffer.open(QIODevice::ReadOnly);
+    TpgnXMLSerializer s2(&brokenBuffer);
+    try {
+        s2.ReadRootComponent(&other);
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.message(), "Invalid file format");
+    }
+    EXPECT_TRUE(other.Objects().empty());
+}
+
+} // namespace

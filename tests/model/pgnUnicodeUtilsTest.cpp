@@ -1,5 +1,7 @@
 #include "model/pgnUnicodeUtils.h"
 
+#include "model/pgnXMLSerializer.h"
+
 #include "rtl/BinaryRecords.h"
 #include "rtl/Exception.h"
 
@@ -391,4 +393,20 @@ TEST(WideStringsTest, BrokenRecordLeavesTheLines)
     rtl::RecordReader reader(truncated);
     EXPECT_THROW(rtl::ReadDefinedProperty(w, reader, nullptr), rtl::Exception);
     EXPECT_EQ(lines(w), QStringList({"old"}));
+}
+
+TEST(WideStringsTest, TravelsAsPropDataThroughTheSerializer)
+{
+    TpgnXMLSerializer serializer(nullptr);
+    TpgnWideStrings w;
+    EXPECT_EQ(serializer.ObjToXML(&w), QString());
+
+    setLines(w, {"ab", ""});
+    const QString text = serializer.ObjToXML(&w);
+    EXPECT_EQ(text, QStringLiteral(" PropData=\"0555544638570106026162120000000000\""));
+
+    TpgnWideStrings back;
+    back.Add(QStringLiteral("old"));
+    serializer.XMLToObj(text, &back);
+    EXPECT_EQ(lines(back), QStringList({"ab", ""}));
 }

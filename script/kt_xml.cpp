@@ -215,19 +215,26 @@ void TktXMLItem::SetParent(TktXMLItem* Value)
     FParent = Value;
 }
 
-int TktXMLItem::findProp(const QString& Name, const QString& upperText) const
+int TktXMLItem::findProp(const QString& Name) const
 {
-    const QString pattern = u' ' + Name.toUpper() + QLatin1String("=\"");
-    return upperText.indexOf(pattern);
+    // Name, '=' and '"' at the start of the text or after a blank; the first match wins. Compared
+    // character by character with case folded (upper-casing could change lengths).
+    const qsizetype n = Name.size();
+    const QStringView text(FText);
+    for (qsizetype i = 0; i + n + 2 <= text.size(); ++i) {
+        if ((i > 0 && text[i - 1] != u' ') || text[i + n] != u'=' || text[i + n + 1] != u'"')
+            continue;
+        if (text.mid(i, n).compare(Name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
-QString TktXMLItem::Prop(const QString& Name) const
+QString TktXMLItem::GetProp(const QString& Name) const
 {
-    const QString upper = (u' ' + FText).toUpper();
-    const int at = findProp(Name, upper);
+    const int at = findProp(Name);
     if (at < 0)
         return QString();
-    // In FText the value starts after " NAME=\"" minus the leading blank that was added.
     const int valueStart = at + static_cast<int>(Name.size()) + 2;
     const int close = static_cast<int>(FText.indexOf(u'"', valueStart));
     const QString value = close < 0 ? FText.mid(valueStart) : FText.mid(valueStart, close - valueStart);
@@ -236,13 +243,13 @@ QString TktXMLItem::Prop(const QString& Name) const
 
 bool TktXMLItem::PropExists(const QString& Name) const
 {
-    return findProp(Name, (u' ' + FText).toUpper()) >= 0;
+    return findProp(Name) >= 0;
 }
 
 void TktXMLItem::SetProp(const QString& Name, const QString& Value)
 {
     const QString attribute = Name + QLatin1String("=\"") + StrToXML(Value) + u'"';
-    const int at = findProp(Name, (u' ' + FText).toUpper());
+    const int at = findProp(Name);
     int insertAt;
     if (at >= 0) {
         // Delete from the name through the closing quotation mark.

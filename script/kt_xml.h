@@ -50,7 +50,9 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
 
     // Attribute access on the raw text; names compare without regard to case.
-    QString Prop(const QString& Name) const;
+    QString GetProp(const QString& Name) const;
+    // Short form of GetProp.
+    QString Prop(const QString& Name) const { return GetProp(Name); }
     void SetProp(const QString& Name, const QString& Value);
     bool PropExists(const QString& Name) const;
 
@@ -66,8 +68,8 @@ public:
     void SetData(void* Value) { FData = Value; }
 
 private:
-    // Position of "NAME="" in " " + upper-cased FText, or -1; Start receives the name's index in FText.
-    int findProp(const QString& Name, const QString& upperText) const;
+    // Index of the attribute Name (case ignored, at an attribute boundary) in FText, or -1.
+    int findProp(const QString& Name) const;
     void takeFromParent();
 
     void* FData = nullptr;

@@ -269,6 +269,8 @@ TEST_F(FrontEnd, SyntaxErrorsAndPositions)
         {"begin a := (1 end.", "')' expected at 1:15"},
         {"begin a := < x end.", "'>' expected at 1:20"},
         {"begin end", "'.' expected at 1:10"},
+        // A repetition whose only iteration fails fails.
+        {"uses ; begin end.", "Identifier expected at 1:6"},
         // No grammar message: "Syntax error" where reading stopped.
         {"var a: int; 5", "Syntax error at 1:13"},
         {"  xyz", "Syntax error at 1:3"},

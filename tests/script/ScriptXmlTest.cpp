@@ -84,6 +84,13 @@ TEST(ScriptXmlItem, SetPropAndGetProp)
     EXPECT_FALSE(other.PropExists(QStringLiteral("text")));
     EXPECT_EQ(other.Prop(QStringLiteral("text")), QString());
     EXPECT_EQ(other.Prop(QStringLiteral("x")), QStringLiteral(">"));
+
+    // Characters whose upper case is longer do not shift the attributes after them.
+    TktXMLItem german;
+    german.SetText(QString::fromUtf8("a=\"stra\xC3\x9F\xC3\x9F\xC3\x9F\" b=\"2\""));
+    EXPECT_EQ(german.GetProp(QStringLiteral("B")), QStringLiteral("2"));
+    german.SetProp(QStringLiteral("b"), QStringLiteral("3"));
+    EXPECT_EQ(german.Text(), QString::fromUtf8("a=\"stra\xC3\x9F\xC3\x9F\xC3\x9F\" b=\"3\""));
 }
 
 TEST(ScriptXmlItem, TreeOperations)

@@ -55,6 +55,12 @@
 //
 //     rtl::registerClass(TpgnSample::staticClassInfo());   // from the library's start-up function
 //
+// Other kinds: .integer (type name e.g. "TAlphaColor"), .int64, .character, .set (EnumSet<E>),
+// .boolean, .float32, .float64 (type name "TDateTime" for date-times), .string, .variant
+// (rtl::Variant), .component (reference, written by name), .objectRef (never written),
+// .stringList (owned rtl::StringList), .wideStrings, .unsupported. A setter may be nullptr
+// (read-only).
+//
 // Properties are listed in declaration order, the base classes' first. A property declared with
 // .hidden() is known to descendants but not published; a descendant publishes it by name with
 // .publish("Left") (optionally followed by .def()/.storedIf() to change its default or stored rule),

@@ -29,7 +29,7 @@ std::unordered_map<int32_t, ObjectHandles::Entry>& ObjectHandles::byHandle()
 
 std::unordered_map<const void*, int32_t>& ObjectHandles::byAddress(int kind)
 {
-    static std::unordered_map<const void*, int32_t> maps[3];
+    static std::unordered_map<const void*, int32_t> maps[4];
     return maps[kind];
 }
 
@@ -107,6 +107,17 @@ int32_t ObjectHandles::handleOfClass(const QMetaObject* classRef)
     return issue(Entry{Entry::kClass, classRef, {}, nullptr});
 }
 
+int32_t ObjectHandles::handleOfClass(const ClassInfo* classRef)
+{
+    if (!classRef)
+        return 0;
+    auto& addresses = byAddress(Entry::kClassInfo);
+    auto it = addresses.find(classRef);
+    if (it != addresses.end())
+        return it->second;
+    return issue(Entry{Entry::kClassInfo, classRef, {}, nullptr});
+}
+
 void ObjectHandles::release(HandleTarget* object)
 {
     byAddress(Entry::kTarget).erase(object);
@@ -182,10 +193,21 @@ bool ObjectHandles::isLive(int32_t handle)
     return e != byHandle().end() && (e->second.FKind != Entry::kQObject || !e->second.FQObject.isNull());
 }
 
+const ClassInfo* ObjectHandles::classInfoOf(int32_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    const Entry& e = entryOf(handle);
+    if (e.FKind != Entry::kClassInfo)
+        raiseKind(handle, "class");
+    return static_cast<const ClassInfo*>(e.FAddress);
+}
+
 bool ObjectHandles::isClass(int32_t handle)
 {
     auto e = byHandle().find(handle);
-    return e != byHandle().end() && e->second.FKind == Entry::kClass;
+    return e != byHandle().end() &&
+           (e->second.FKind == Entry::kClass || e->second.FKind == Entry::kClassInfo);
 }
 
 bool ObjectHandles::isQObject(int32_t handle)

@@ -12,6 +12,8 @@
 
 namespace rtl {
 
+class ClassInfo;
+
 // A host object that is not a QObject but may still be handed to scripts. Its destructor kills
 // its handle, so a script that keeps the integer afterwards gets an error instead of a dangling
 // pointer.
@@ -41,18 +43,21 @@ public:
 //
 // QObjects are watched through QPointer (their death is noticed on the next look-up); other objects
 // derive from HandleTarget, whose destructor removes the entry. Classes are identified by their
-// QMetaObject, which lives as long as the program. Single-threaded, like the script engine.
+// reflection record (ClassInfo) or, for Qt classes, their QMetaObject; both live as long as the
+// program. Single-threaded, like the script engine.
 class ObjectHandles
 {
 public:
     static int32_t handleOf(QObject* object);                  // 0 for nullptr
     static int32_t handleOf(HandleTarget* object);             // 0 for nullptr
+    static int32_t handleOfClass(const ClassInfo* classRef);   // 0 for nullptr
     static int32_t handleOfClass(const QMetaObject* classRef); // 0 for nullptr
 
     // The object a handle names: nullptr for 0; raises EInvalidHandle for a handle that names no live
     // object or an object of the other family.
     static QObject* qobject(int32_t handle);
     static HandleTarget* target(int32_t handle);
+    static const ClassInfo* classInfoOf(int32_t handle);
     static const QMetaObject* classOf(int32_t handle);
 
     // The object as a T (QObject or HandleTarget descendant); raises when it is something else.
@@ -73,7 +78,8 @@ private:
         {
             kQObject,
             kTarget,
-            kClass
+            kClass,
+            kClassInfo
         } FKind;
         const void* FAddress;       // the key of the reverse map
         QPointer<QObject> FQObject; // kQObject

@@ -39,13 +39,7 @@ rtl::Persistent* ktPersistentOf(TktInstance Handle)
 
 TktInstance ktHandleOf(rtl::Persistent* Obj)
 {
-    if (!Obj)
-        return 0;
-    auto* target = dynamic_cast<rtl::HandleTarget*>(Obj);
-    if (!target)
-        throw rtl::Exception(
-            QStringLiteral("Objects of class %1 cannot be handed to scripts").arg(Obj->ClassName()));
-    return rtl::ObjectHandles::handleOf(target);
+    return rtl::ObjectHandles::handleOf(Obj);
 }
 
 // ---- TktItemList ----
@@ -320,10 +314,7 @@ Variant TktPropertyHelper::readPublished(rtl::Persistent& Obj) const
     case rtl::PropKind::Float32:
     case rtl::PropKind::Float64: return Variant(p->GetFloat(Obj));
     case rtl::PropKind::String: return Variant(p->GetStr(Obj));
-    case rtl::PropKind::Variant: {
-        const std::optional<QString> text = p->GetVariantText(Obj);
-        return text ? Variant(*text) : Variant();
-    }
+    case rtl::PropKind::Variant: return p->GetVariant ? p->GetVariant(Obj) : Variant();
     case rtl::PropKind::Component:
     case rtl::PropKind::Object:
     case rtl::PropKind::SubObject:
@@ -380,8 +371,8 @@ void TktPropertyHelper::writePublished(rtl::Persistent& Obj, const Variant& Valu
             rtl::setStrProp(Obj, p->Name, Value.toString());
         break;
     case rtl::PropKind::Variant:
-        if (p->SetVariantText)
-            p->SetVariantText(Obj, rtl::varToStr(Value));
+        if (p->SetVariant)
+            p->SetVariant(Obj, Value);
         break;
     case rtl::PropKind::Component:
     case rtl::PropKind::Object:

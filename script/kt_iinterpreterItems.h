@@ -482,5 +482,5 @@ struct TktRegistryEntry
 // Resolves a handle to a reflected object: nullptr for 0; raises for a dead handle; nullptr for a
 // live object that the reflection layer does not know.
 rtl::Persistent* ktPersistentOf(TktInstance Handle);
-// The handle of a reflected object (0 for nullptr); raises when the object cannot carry one.
+// The handle of a reflected object (0 for nullptr).
 TktInstance ktHandleOf(rtl::Persistent* Obj);

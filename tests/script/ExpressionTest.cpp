@@ -46,11 +46,11 @@ private:
     Variant FResult;
 };
 
-class TExprSample : public rtl::Persistent, public rtl::HandleTarget
+class TExprSample : public rtl::Persistent
 {
     RTL_DECLARE_CLASS(TExprSample)
 };
-class TExprOther : public rtl::Persistent, public rtl::HandleTarget
+class TExprOther : public rtl::Persistent
 {
     RTL_DECLARE_CLASS(TExprOther)
 };

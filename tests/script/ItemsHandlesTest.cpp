@@ -1,4 +1,5 @@
 #include "rtl/ObjectHandles.h"
+#include "rtl/Reflection.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,25 @@ TEST(ItemsHandles, ClassesHaveStableHandles)
     EXPECT_EQ(ObjectHandles::handleOfClass(&QObject::staticMetaObject), h);
     EXPECT_TRUE(ObjectHandles::isClass(h));
     EXPECT_EQ(ObjectHandles::classOf(h), &QObject::staticMetaObject);
+    EXPECT_THROW(ObjectHandles::classInfoOf(h), EInvalidHandle);
+
+    const rtl::ClassInfo& info = rtl::Component::staticClassInfo();
+    const int32_t hi = ObjectHandles::handleOfClass(&info);
+    EXPECT_NE(hi, h);
+    EXPECT_EQ(ObjectHandles::handleOfClass(&info), hi);
+    EXPECT_TRUE(ObjectHandles::isClass(hi));
+    EXPECT_EQ(ObjectHandles::classInfoOf(hi), &info);
+}
+
+TEST(ItemsHandles, ReflectedObjectsCarryHandles)
+{
+    auto owner = std::make_unique<rtl::Component>(nullptr);
+    auto* child = new rtl::Component(owner.get());
+    const int32_t h = ObjectHandles::handleOf(child);
+    EXPECT_EQ(ObjectHandles::objectAs<rtl::Component>(h), child);
+    EXPECT_THROW(ObjectHandles::objectAs<PlainObject>(h), EInvalidHandle); // wrong class
+    owner.reset();                                                         // frees the child with its owner
+    EXPECT_THROW(ObjectHandles::objectAs<rtl::Component>(h), EInvalidHandle);
 }
 
 TEST(ItemsHandles, DeadEntriesAreSweptAway)

@@ -25,7 +25,7 @@ const rtl::EnumInfo& TSampleModeInfo()
 }
 
 // A reflected host class that scripts may hold (a HandleTarget, so its handle dies with it).
-class TItemSample : public rtl::Component, public rtl::HandleTarget
+class TItemSample : public rtl::Component
 {
     RTL_DECLARE_CLASS(TItemSample)
 public:
@@ -46,6 +46,8 @@ public:
     rtl::Component* Link() const { return FLink; }
     void SetLink(rtl::Component* v) { FLink = v; }
     int Fixed() const { return 5; }
+    Variant Data() const { return FData; }
+    void SetData(const Variant& v) { FData = v; }
     const std::function<void(rtl::Persistent*)>& OnFirst() const { return FOnFirst; }
     void SetOnFirst(const std::function<void(rtl::Persistent*)>& v) { FOnFirst = v; }
 
@@ -57,6 +59,7 @@ public:
     QString FCaption;
     QChar FLetter;
     rtl::Component* FLink = nullptr;
+    Variant FData;
     std::function<void(rtl::Persistent*)> FOnFirst;
 };
 
@@ -80,6 +83,7 @@ const rtl::ClassInfo& TItemSample::staticClassInfo()
             .character("Letter", &TItemSample::Letter, &TItemSample::SetLetter)
             .objectRef("Link", &TItemSample::Link, &TItemSample::SetLink, rtl::Component::staticClassInfo())
             .integer("Fixed", &TItemSample::Fixed, nullptr)
+            .variant("Data", &TItemSample::Data, &TItemSample::SetData)
             .event("OnFirst", &TItemSample::OnFirst, &TItemSample::SetOnFirst, "TNotifyEvent")
             .creatable()
             .build();
@@ -291,20 +295,25 @@ TEST_F(Items, ProcedureHasLocalScriptResultAndParameters)
 TEST_F(Items, PublishedPropertiesAreImportedSortedWithTheirKinds)
 {
     TktClassVariable* cls = addClass(&TItemSample::staticClassInfo(), "TComponent");
-    const std::tuple<const char*, TktVarType, const char*> expected[] = {
-        {"Caption", fvtString, ""},       {"Fixed", fvtInt, ""},
-        {"Letter", fvtChar, ""},          {"Link", fvtClass, "TComponent"},
-        {"Mode", fvtEnum, "TSampleMode"}, {"Name", fvtString, ""},
-        {"Ratio", fvtFloat, ""},          {"Tag", fvtInt, ""},
-        {"Visible", fvtBool, "Boolean"},  {"Width", fvtInt, ""}};
-    ASSERT_EQ(cls->MembersCount(), 10); // the event OnFirst is not a property member
-    for (int i = 0; i < 10; ++i) {
+    const std::tuple<const char*, TktVarType, const char*> expected[] = {{"Caption", fvtString, ""},
+                                                                         {"Data", fvtVariant, ""},
+                                                                         {"Fixed", fvtInt, ""},
+                                                                         {"Letter", fvtChar, ""},
+                                                                         {"Link", fvtClass, "TComponent"},
+                                                                         {"Mode", fvtEnum, "TSampleMode"},
+                                                                         {"Name", fvtString, ""},
+                                                                         {"Ratio", fvtFloat, ""},
+                                                                         {"Tag", fvtInt, ""},
+                                                                         {"Visible", fvtBool, "Boolean"},
+                                                                         {"Width", fvtInt, ""}};
+    ASSERT_EQ(cls->MembersCount(), 11); // the event OnFirst is not a property member
+    for (int i = 0; i < 11; ++i) {
         const auto& [name, typ, typeName] = expected[i];
         EXPECT_EQ(cls->Members(i)->Name(), QString(name));
         EXPECT_EQ(cls->Members(i)->Typ(), typ) << name;
         EXPECT_EQ(cls->Members(i)->TypeName(), QString(typeName)) << name;
     }
-    EXPECT_EQ(cls->Find("WIDTH"), cls->Members(9));
+    EXPECT_EQ(cls->Find("WIDTH"), cls->Members(10));
     EXPECT_EQ(cls->Count(), 1); // the cast parameter
     EXPECT_TRUE(cls->GetParam(0)->IsOptional());
 }
@@ -341,6 +350,9 @@ TEST_F(Items, PublishedPropertiesReadAndWriteThroughReflection)
     EXPECT_EQ(get("Ratio"), Variant(2.0));
     set("Caption", Variant(12));
     EXPECT_EQ(get("Caption"), Variant("12"));
+    set("Data", Variant::fromDate(2.5));
+    EXPECT_EQ(obj.FData, Variant::fromDate(2.5)); // variants as they are
+    EXPECT_EQ(get("Data"), Variant::fromDate(2.5));
     set("Letter", Variant("xyz"));
     EXPECT_EQ(obj.FLetter, QChar(u'x'));
     EXPECT_EQ(get("Letter"), Variant("x"));
@@ -498,7 +510,7 @@ TEST_F(Items, MembersAreFoundThroughAncestors)
     TktMethodHelper* free = base->AddMethod("procedure Free", TktCallMethodEvent());
     TktClassVariable* cls = addClass(&TItemSample::staticClassInfo(), "TComponent");
     EXPECT_EQ(cls->Find("free"), free);
-    EXPECT_EQ(cls->Find("Width"), cls->Members(9));
+    EXPECT_EQ(cls->Find("Width"), cls->Members(10));
     EXPECT_EQ(cls->Find("Nope"), nullptr);
 
     // A descriptor whose ancestor is itself does not loop.

@@ -285,6 +285,12 @@ public:
     // Runs the start rule; true when it matched.
     bool runProgram()
     {
+        // The depth counts on across used units (a unit is read from inside its includer's rule).
+        struct RestoreDepth
+        {
+            int saved = FDepth;
+            ~RestoreDepth() { FDepth = saved; }
+        } restore;
         try {
             return run(*FOwner.FGrammar->program);
         } catch (const NestingTooDeep&) {
@@ -618,8 +624,10 @@ private:
 
     TktILParser& FOwner;
     TktParser& FParser;
-    int FDepth = 0;
+    static thread_local int FDepth;
 };
+
+thread_local int TktGrammarRunner::FDepth = 0;
 
 void TktGrammarRunner::includeUnit(const QString& unit)
 {

@@ -491,6 +491,16 @@ TEST_F(FrontEnd, DeepNestingIsAnErrorNotACrash)
         << error().toStdString();
 }
 
+TEST_F(FrontEnd, EndlessChainOfUnitsIsAnErrorNotACrash)
+{
+    script.SetOnGetUnit([](TktScript*, const QString& name, QString& text) {
+        text = QStringLiteral("uses '%1x'; begin end.").arg(name);
+    });
+    EXPECT_EQ(parse(QStringLiteral("uses 'u'; begin end.")), QString());
+    EXPECT_EQ(script.ErrorMsg(), QStringLiteral("Script nested too deeply"));
+    EXPECT_TRUE(script.ErrorUnit().startsWith(QStringLiteral("uxxx"))) << script.ErrorUnit().toStdString();
+}
+
 TEST_F(FrontEnd, AbsentStartRuleMatchesNothing)
 {
     ktRegisterLanguage(QStringLiteral("FrontNoProgram"),

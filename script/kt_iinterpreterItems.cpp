@@ -556,7 +556,16 @@ void TktEventHelper::SetValue(const Variant& Value)
     if (!bridge)
         return;
     TktCustomEvent* raw = bridge.get();
-    FProgram->Add(QString(), std::move(bridge));
+    // The bridge belongs to the script that holds the procedure, so it lives as long as the
+    // procedure it calls.
+    TktScript* holder = FProgram;
+    for (TktScript* s = FProgram; s; s = s->Parent()) {
+        if (s->FindLocal(text) == proc) {
+            holder = s;
+            break;
+        }
+    }
+    holder->Add(QString(), std::move(bridge));
     if (obj)
         rtl::setEvent(*obj, FName, raw->GetMethod());
 }

@@ -396,6 +396,10 @@ private:
 
 // Base of the bridges from host events to script procedures. GetMethod gives the handler to store
 // in the host's event property: a std::function of the event's exact signature, in a std::any.
+//
+// A host object may outlive the script that connected it (the script is cleared, its bridges
+// freed). So the handler a bridge hands out must not call into a freed bridge: build it with
+// Guard, which turns a call after the bridge's death into nothing.
 class TktCustomEvent : public TktRegistryObject
 {
 public:
@@ -406,8 +410,22 @@ public:
     TktProcVariable* Handler() const { return FHandler; }
 
 protected:
+    // Wraps a handler of the host event's signature (returning void) so that it runs only while
+    // this bridge lives.
+    template <class... Args, class F> std::function<void(Args...)> Guard(F Handler) const
+    {
+        std::weak_ptr<const int> alive = FAlive;
+        return [alive, Handler](Args... args) {
+            if (alive.lock())
+                Handler(std::forward<Args>(args)...);
+        };
+    }
+
     TktInstance FInstance;
     TktProcVariable* FHandler;
+
+private:
+    std::shared_ptr<const int> FAlive = std::make_shared<const int>(0);
 };
 
 // The descriptor of a host class: its members (published properties first, then registrations),

@@ -588,9 +588,9 @@ public:
     using TktCustomEvent::TktCustomEvent;
     std::any GetMethod() override
     {
-        return std::function<void(rtl::Persistent*)>([this](rtl::Persistent*) { ++Fired; });
+        return Guard<rtl::Persistent*>([this](rtl::Persistent*) { ++*Fired; });
     }
-    int Fired = 0;
+    std::shared_ptr<int> Fired = std::make_shared<int>(0);
 };
 } // namespace
 
@@ -615,11 +615,27 @@ TEST_F(Items, EventsConnectProceduresThroughBridgesOwnedByTheScript)
     auto* bridge = dynamic_cast<TSampleBridge*>(script.Items(0));
     ASSERT_NE(bridge, nullptr);
     EXPECT_EQ(bridge->Handler(), proc);
+    std::shared_ptr<int> fired = bridge->Fired;
     obj.FOnFirst(&obj);
-    EXPECT_EQ(bridge->Fired, 1);
+    EXPECT_EQ(*fired, 1);
 
     ev->SetValue(Variant(0)); // "0" disconnects
     EXPECT_FALSE(static_cast<bool>(obj.FOnFirst));
+
+    // Assigned from a procedure's local script, the bridge still goes to the script holding the
+    // procedure. A handler kept by the host after its bridge is freed does nothing.
+    TktProcVariable* inner = new TktProcVariable("Inner", fvtClass, "", &script, false);
+    script.Add("Inner", std::unique_ptr<TktRegistryObject>(inner));
+    bind(ev, ObjectHandles::handleOf(&obj), inner->Program());
+    ev->SetValue(Variant("ButtonClick"));
+    EXPECT_EQ(inner->Program()->Count(), 0);
+    auto* second = dynamic_cast<TSampleBridge*>(script.Items(0)); // the newest of the equal names
+    ASSERT_NE(second, nullptr);
+    fired = second->Fired;
+    std::function<void(rtl::Persistent*)> kept = obj.FOnFirst;
+    script.Remove(second); // frees the bridge (the script's Clear does this)
+    kept(&obj);
+    EXPECT_EQ(*fired, 0);
 
     try {
         ev->SetValue(Variant("NotAProc"));

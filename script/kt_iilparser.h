@@ -41,6 +41,8 @@ struct TktCompiledGrammar;
 class TktILParser
 {
 public:
+    // AProgram: the script being compiled (not owned, required); it receives the error texts and
+    // supplies OnGetUnit, IncludePath and ExtendedCharset.
     explicit TktILParser(TktScript* AProgram);
     ~TktILParser();
     TktILParser(const TktILParser&) = delete;

@@ -20,7 +20,8 @@
 
 namespace {
 
-TktGrammarElement::Kind kindOf(const QString& lowerName, bool& known)
+// The kind of a rule element by its lower-case name; any other name refers to a rule.
+TktGrammarElement::Kind kindOf(const QString& lowerName)
 {
     static const QHash<QString, TktGrammarElement::Kind> kinds = {
         {QStringLiteral("char"), TktGrammarElement::Char},
@@ -37,9 +38,7 @@ TktGrammarElement::Kind kindOf(const QString& lowerName, bool& known)
         {QStringLiteral("loop"), TktGrammarElement::Loop},
         {QStringLiteral("optionalloop"), TktGrammarElement::OptionalLoop},
     };
-    const auto it = kinds.constFind(lowerName);
-    known = it != kinds.constEnd();
-    return known ? *it : TktGrammarElement::Reference;
+    return kinds.value(lowerName, TktGrammarElement::Reference);
 }
 
 class GrammarCompiler
@@ -68,10 +67,8 @@ public:
             FRules.insert(name, rule);
             FRuleItems.emplace_back(rule, item);
         }
-        for (auto& [rule, item] : FRuleItems) {
-            fill(*rule, item);
-            rule->kind = TktGrammarElement::RuleDef;
-        }
+        for (auto& [rule, item] : FRuleItems)
+            fill(*rule, item, true);
         for (TktGrammarElement* ref : FReferences)
             ref->rule = FRules.value(ref->name, nullptr);
         FG.program = FRules.value(QStringLiteral("program"), nullptr);
@@ -110,12 +107,12 @@ private:
         }
     }
 
-    // Reads the attributes and children of item into e (the kind from the element name).
-    void fill(TktGrammarElement& e, const TktXMLItem* item)
+    // Reads the attributes and children of item into e (the kind from the element name, unless it
+    // is a rule definition).
+    void fill(TktGrammarElement& e, const TktXMLItem* item, bool ruleDef)
     {
         e.name = item->Name().toLower();
-        bool known = false;
-        e.kind = kindOf(e.name, known);
+        e.kind = ruleDef ? TktGrammarElement::RuleDef : kindOf(e.name);
         e.text = item->Prop(QStringLiteral("text")).toLower();
         e.node = item->Prop(QStringLiteral("node")).toLower();
         e.usesNode = e.node == u"uses";
@@ -127,6 +124,7 @@ private:
         e.noSkip = skip == u"0";
         e.skipError = skip == u"1";
         switch (e.kind) {
+        case TktGrammarElement::RuleDef:
         case TktGrammarElement::Sequence:
         case TktGrammarElement::Optional:
         case TktGrammarElement::OptionalSwitch:
@@ -154,7 +152,7 @@ private:
             FReferences.push_back(&e);
         for (int i = 0; i < item->Count(); ++i) {
             TktGrammarElement* child = newElement();
-            fill(*child, item->Items(i));
+            fill(*child, item->Items(i), false);
             e.children.push_back(child);
         }
     }

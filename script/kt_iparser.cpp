@@ -47,6 +47,7 @@ TktParser::TktParser()
 
 void TktParser::Clear()
 {
+    FSkipFrom = 0;
     FKeywords.clear();
     FKeywordsNoCase.clear();
     FSpecStrChar = false;
@@ -63,6 +64,7 @@ void TktParser::Clear()
 
 void TktParser::SetText(const QString& Value)
 {
+    FSkipFrom = 0;
     FText = Value;
     FSize = static_cast<int>(Value.size());
     FPosition = 1;
@@ -95,12 +97,14 @@ void splitBlock(const QString& def, QString& opener, QString& closer)
 
 void TktParser::SetCommentBlock1(const QString& Value)
 {
+    FSkipFrom = 0;
     FCommentBlock1 = Value;
     splitBlock(Value, FCommentBlock11, FCommentBlock12);
 }
 
 void TktParser::SetCommentBlock2(const QString& Value)
 {
+    FSkipFrom = 0;
     FCommentBlock2 = Value;
     splitBlock(Value, FCommentBlock21, FCommentBlock22);
 }
@@ -174,6 +178,12 @@ void TktParser::skipLineEnds()
 
 void TktParser::SkipSpaces()
 {
+    if (FPosition == FSkipFrom) {
+        FPosition = FSkipTo;
+        FLastPosition = FPosition;
+        return;
+    }
+    const int from = FPosition;
     // A continuation character reads a line end after it: remembered until the blanks and comments
     // after it are skipped, then the line end is taken (as a nested GetEOL would).
     bool continuation = false;
@@ -230,6 +240,8 @@ void TktParser::SkipSpaces()
         break;
     }
     FLastPosition = FPosition;
+    FSkipFrom = from;
+    FSkipTo = FPosition;
 }
 
 bool TktParser::GetEOL()

@@ -64,27 +64,63 @@ public:
     void SetLastPosition(int Value) { FLastPosition = Value; }
 
     bool CaseSensitive() const { return FCaseSensitive; }
-    void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
+    void SetCaseSensitive(bool Value)
+    {
+        FSkipFrom = 0;
+        FCaseSensitive = Value;
+    }
     const QString& CommentLine1() const { return FCommentLine1; }
-    void SetCommentLine1(const QString& Value) { FCommentLine1 = Value; }
+    void SetCommentLine1(const QString& Value)
+    {
+        FSkipFrom = 0;
+        FCommentLine1 = Value;
+    }
     const QString& CommentLine2() const { return FCommentLine2; }
-    void SetCommentLine2(const QString& Value) { FCommentLine2 = Value; }
+    void SetCommentLine2(const QString& Value)
+    {
+        FSkipFrom = 0;
+        FCommentLine2 = Value;
+    }
     const QString& CommentBlock1() const { return FCommentBlock1; }
     void SetCommentBlock1(const QString& Value);
     const QString& CommentBlock2() const { return FCommentBlock2; }
     void SetCommentBlock2(const QString& Value);
     const QString& HexSequence() const { return FHexSequence; }
-    void SetHexSequence(const QString& Value) { FHexSequence = Value; }
+    void SetHexSequence(const QString& Value)
+    {
+        FSkipFrom = 0;
+        FHexSequence = Value;
+    }
     const QString& StringQuotes() const { return FStringQuotes; }
-    void SetStringQuotes(const QString& Value) { FStringQuotes = Value; }
+    void SetStringQuotes(const QString& Value)
+    {
+        FSkipFrom = 0;
+        FStringQuotes = Value;
+    }
     bool SpecStrChar() const { return FSpecStrChar; }
-    void SetSpecStrChar(bool Value) { FSpecStrChar = Value; }
+    void SetSpecStrChar(bool Value)
+    {
+        FSkipFrom = 0;
+        FSpecStrChar = Value;
+    }
     const QString& SkipChar() const { return FSkiPChar; }
-    void SetSkipChar(const QString& Value) { FSkiPChar = Value; }
+    void SetSkipChar(const QString& Value)
+    {
+        FSkipFrom = 0;
+        FSkiPChar = Value;
+    }
     bool SkipEOL() const { return FSkipEOL; }
-    void SetSkipEOL(bool Value) { FSkipEOL = Value; }
+    void SetSkipEOL(bool Value)
+    {
+        FSkipFrom = 0;
+        FSkipEOL = Value;
+    }
     bool SkipSpace() const { return FSkipSpace; }
-    void SetSkipSpace(bool Value) { FSkipSpace = Value; }
+    void SetSkipSpace(bool Value)
+    {
+        FSkipFrom = 0;
+        FSkipSpace = Value;
+    }
     bool UseY() const { return FUseY; }
     void SetUseY(bool Value) { FUseY = Value; }
 
@@ -118,4 +154,8 @@ private:
     bool FSkipEOL = true;
     bool FSkipSpace = true;
     bool FUseY = true;
+    // The last SkipSpaces: from where to where (blank skipping is asked again and again at the same
+    // place by the alternatives of a rule). Any change of text or configuration forgets it.
+    int FSkipFrom = 0;
+    int FSkipTo = 0;
 };

@@ -16,8 +16,8 @@ FormatSettings FormatSettings::invariant()
     s.ListSeparator = QLatin1Char(',');
     s.ShortDateFormat = QStringLiteral("m/d/yyyy");
     s.LongDateFormat = QStringLiteral("dddd, mmmm d, yyyy");
-    s.ShortTimeFormat = QStringLiteral("h:nn am/pm");
-    s.LongTimeFormat = QStringLiteral("h:nn:ss am/pm");
+    s.ShortTimeFormat = QStringLiteral("h:nn ampm");
+    s.LongTimeFormat = QStringLiteral("h:nn:ss ampm");
     s.TimeAMString = QStringLiteral("AM");
     s.TimePMString = QStringLiteral("PM");
     const char* shortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -77,7 +77,7 @@ QString qtPatternToRtl(const QString& qtPattern, QChar dateSeparator, QChar time
         case 'H':
         case 'h': out += QString(run, QLatin1Char('h')); afterHour = true; break;
         case 'A':
-        case 'a': out += QStringLiteral("am/pm"); break;
+        case 'a': out += QStringLiteral("ampm"); break;
         case 'p':
         case 'P': break; // the second letter of "AP"
         case 't': break; // time zone: the run-time library's patterns have none

@@ -140,13 +140,13 @@ TEST_F(DateTimeTest, FormatDateTimePatterns)
         {"h a/p", "2 p"},
         {"h A/P", "2 P"},
         {"h ampm", "2 PM"},
-        // The invariant settings write "am/pm", whose letters give the case of the marker.
-        {"c", "3/5/2024 2:07:09 pm"},
-        {"", "3/5/2024 2:07:09 pm"},
+        // The invariant settings write "ampm", the locale's own AM and PM texts.
+        {"c", "3/5/2024 2:07:09 PM"},
+        {"", "3/5/2024 2:07:09 PM"},
         {"ddddd", "3/5/2024"},
         {"dddddd", "Tuesday, March 5, 2024"},
-        {"t", "2:07 pm"},
-        {"tt", "2:07:09 pm"},
+        {"t", "2:07 PM"},
+        {"tt", "2:07:09 PM"},
         {"\"Day\" d", "Day 5"},
         {"'mm' mm", "mm 03"},
         {"z", "45"},
@@ -167,8 +167,8 @@ TEST_F(DateTimeTest, FormatDateTimePatterns)
               QStringLiteral("EConvertError: Invalid argument to date decode"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("hh:nn"), 1e7), QStringLiteral("00:00")); // no date asked for
     EXPECT_EQ(DateToStr(FSample), QStringLiteral("3/5/2024"));
-    EXPECT_EQ(TimeToStr(FSample), QStringLiteral("2:07:09 pm"));
-    EXPECT_EQ(DateTimeToStr(FSample), QStringLiteral("3/5/2024 2:07:09 pm"));
+    EXPECT_EQ(TimeToStr(FSample), QStringLiteral("2:07:09 PM"));
+    EXPECT_EQ(DateTimeToStr(FSample), QStringLiteral("3/5/2024 2:07:09 PM"));
 }
 
 TEST_F(DateTimeTest, FormatDateTimeFollowsTheSettings)

@@ -2,6 +2,7 @@
 #include "script/kt_xml.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -207,4 +208,24 @@ TEST(ScriptXmlDocument, WritesWithAndWithoutIndent)
     auto back = load(save(doc));
     EXPECT_EQ(back->Root()->Items(0)->Items(0)->Prop(QStringLiteral("text")), QString::fromUtf8("\xC3\xA9"));
     EXPECT_EQ(back->Root()->Items(1)->Name(), QString::fromUtf8("\xC3\xA9t"));
+}
+
+TEST(ScriptXmlDocument, FilesRoundTripAndMissingFilesRaise)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("doc.xml"));
+    TktXMLDocument doc;
+    doc.Root()->SetName(QStringLiteral("language"));
+    doc.Root()->SetProp(QStringLiteral("text"), QStringLiteral("a<b"));
+    doc.Root()->Add()->SetName(QStringLiteral("parser"));
+    doc.SaveToFile(name);
+
+    TktXMLDocument back;
+    back.LoadFromFile(name);
+    EXPECT_EQ(back.Root()->Name(), QStringLiteral("language"));
+    EXPECT_EQ(back.Root()->GetProp(QStringLiteral("text")), QStringLiteral("a<b"));
+    EXPECT_EQ(back.Root()->Count(), 1);
+
+    EXPECT_THROW(back.LoadFromFile(dir.filePath(QStringLiteral("missing.xml"))), rtl::EFileError);
 }

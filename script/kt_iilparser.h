@@ -34,7 +34,11 @@ struct TktCompiledGrammar;
 //
 // Errors: a syntax error is recorded (first one wins) and returned through the script's ErrorMsg
 // and ErrorPos; when the start rule fails and no grammar message was recorded the error is
-// SSyntaxError at the farthest point reading reached. Exceptions: an unknown language
+// SSyntaxError at the farthest point reading reached; a script (or chain of used units) nested
+// deeper than the reader allows is the error SNestingTooDeep. String literals and report-data
+// references reach the code exactly as written (no character reference in them is decoded).
+// ErrorMsg, ErrorPos and ErrorUnit are cleared when the main text's parse starts; ErrorUnit names
+// the used unit an error lies in. Exceptions: an unknown language
 // (SLangNotFound), a grammar naming an unknown rule (SInvalidLanguage), a used unit whose file
 // cannot be read without an OnGetUnit handler (rtl::EFileError), a malformed "#" character code
 // (rtl::EConvertError).

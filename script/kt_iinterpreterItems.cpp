@@ -546,6 +546,8 @@ void TktEventHelper::SetValue(const Variant& Value)
     if (text == QLatin1String("0")) {
         if (obj)
             rtl::clearEvent(*obj, FName);
+        else if (ktHostEventHook())
+            ktHostEventHook()(instance, FName, nullptr);
         return;
     }
     TktCustomVariable* item = FProgram ? FProgram->Find(text) : nullptr;
@@ -568,6 +570,14 @@ void TktEventHelper::SetValue(const Variant& Value)
     holder->Add(QString(), std::move(bridge));
     if (obj)
         rtl::setEvent(*obj, FName, raw->GetMethod());
+    else if (ktHostEventHook())
+        ktHostEventHook()(instance, FName, raw);
+}
+
+TktHostEventHook& ktHostEventHook()
+{
+    static TktHostEventHook hook;
+    return hook;
 }
 
 // ---- TktClassVariable ----

@@ -428,6 +428,14 @@ private:
     std::shared_ptr<const int> FAlive = std::make_shared<const int>(0);
 };
 
+// ---- Host events of objects outside the reflection layer (for the GUI library) ----
+// Connects Bridge to the event EventName of the object behind Instance (a Qt widget), or disconnects
+// that event when Bridge is nullptr; false when the object has no such event. The GUI library installs
+// it at start-up (ktInitializeGui); while it is empty such objects are left unchanged.
+using TktHostEventHook =
+    std::function<bool(TktInstance Instance, const QString& EventName, TktCustomEvent* Bridge)>;
+TktHostEventHook& ktHostEventHook();
+
 // The descriptor of a host class: its members (published properties first, then registrations),
 // its ancestor's name and its class. Reading it creates a new instance, or, with the cast
 // argument set (TFoo(x)), gives that argument.

@@ -2,6 +2,7 @@
 
 #include "rtl/StringList.h"
 #include "script/kt_iinterpreterItems.h" // registration block: items and handler types
+#include "script/kt_iinterpreterItems.h" // registration block: items and handler types
 
 #include <QObject>
 #include <QString>
@@ -107,6 +108,52 @@ private:
     static void freeRegistry(Registry* R);
     std::unique_ptr<Registry, void (*)(Registry*)> FRegistry{newRegistry(), &freeRegistry};
     // ==== END registry block ====
+
+    // ==== BEGIN registration block (owner: builtins; implemented in kt_iinterpreterRegister.cpp) ====
+    // What a host registers for its scripts. Each operation creates an item and adds it under its
+    // name; objects are registered by handle, never by address.
+public:
+    // A descriptor for AClass; nullptr (nothing registered) when the class's name is already
+    // visible here or in a parent. Takes over the ancestor descriptor's default property.
+    virtual TktClassVariable* AddClass(TktClassRef AClass, const QString& Ancestor);
+    // A read-only variable of the kind of Typ holding Value (converted); nothing when the name is
+    // visible already (then nullptr).
+    virtual TktVariable* AddConst(const QString& Name, const QString& Typ, const rtl::Variant& Value);
+    // The type Typ (kind fvtEnum) and one read-only constant per comma-separated name: 0, 1, 2...
+    virtual void AddEnum(const QString& Typ, const QString& Names);
+    // As AddEnum with the values 1, 2, 4, 8... (one bit per name).
+    virtual void AddEnumSet(const QString& Typ, const QString& Names);
+    // A form or data module: its class (ancestor "TForm" or "TDataModule") with one member per
+    // owned component, and the form itself as an object under its name. Other components are
+    // ignored. A QWidget is a form, another QObject a data module (class and object only: its
+    // named children get no members yet).
+    virtual void AddComponent(rtl::Component* Form);
+    virtual void AddComponent(QObject* Form);
+    virtual void AddForm(rtl::Component* Form);
+    virtual void AddForm(QObject* Form);
+    // A global function or procedure from its declaration ("function Copy(s: String; from, count:
+    // Integer): String"). The description defaults to the name.
+    virtual TktMethodHelper* AddMethod(const QString& Syntax, TktCallMethodNewEvent CallEvent,
+                                       const QString& Category = QString(), const QString& Description = QString());
+    virtual TktMethodHelper* AddMethod(const QString& Syntax, TktCallMethodEvent CallEvent,
+                                       const QString& Category = QString(), const QString& Description = QString());
+    // A variable of the object's class holding its handle.
+    virtual TktVariable* AddObject(const QString& Name, rtl::Persistent* Obj);
+    virtual TktVariable* AddObject(const QString& Name, QObject* Obj);
+    // A writable variable with the script's read hook; nothing when the name is visible already.
+    virtual TktVariable* AddVariable(const QString& Name, const QString& Typ, const rtl::Variant& Value);
+    // A type name of the given kind; nothing when the name is visible already.
+    virtual TktTypeVariable* AddType(const QString& TypeName, TktVarType ParentType);
+    // Once per script: one instance of every binding module class (ktRTTIModules), in list order;
+    // everything they register is stamped ktAddedByModules.
+    virtual void AddRTTI();
+    // Frees the binding modules and exactly the items they registered.
+    virtual void ClearRTTI();
+    bool RTTIAdded() const { return FRTTIAdded; }
+
+private:
+    bool FRTTIAdded = false;
+    // ==== END registration block ====
 
     // ==== BEGIN registration block (owner: builtins; implemented in kt_iinterpreterRegister.cpp) ====
     // What a host registers for its scripts. Each operation creates an item and adds it under its

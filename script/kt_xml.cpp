@@ -141,6 +141,8 @@ void TktXMLItem::InsertItem(int Index, TktXMLItem* Item)
 
 void TktXMLItem::Clear()
 {
+    if (FItems.empty())
+        return; // a leaf: nothing to free (and no work list to make)
     // Frees the items in the order they were made, leaves before their parents, without
     // recursion: the work list is one entry per level of depth.
     struct Level

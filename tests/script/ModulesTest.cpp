@@ -1,0 +1,263 @@
+#include "rtl/ObjectHandles.h"
+#include "rtl/Reflection.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_iinterpreterItems.h"
+#include "script/kt_iinterpreterModules.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using rtl::Variant;
+
+namespace {
+
+class TModCounter : public rtl::Component
+{
+    RTL_DECLARE_CLASS(TModCounter)
+public:
+    using rtl::Component::Component;
+    int Step = 1;
+    int Value = 0;
+};
+
+} // namespace
+
+const rtl::ClassInfo& TModCounter::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TModCounter>("TModCounter", &rtl::Component::staticClassInfo()).creatable().build();
+    return info;
+}
+
+namespace {
+
+std::vector<QString>& constructed()
+{
+    static std::vector<QString> names;
+    return names;
+}
+
+// A module that only records that it was made, for the order tests.
+template <int N> class TOrderModule : public TktRTTIModule
+{
+public:
+    explicit TOrderModule(TktScript* AScript) : TktRTTIModule(AScript)
+    {
+        constructed().push_back(QStringLiteral("M%1").arg(N));
+    }
+};
+
+// A binding module written by the handler convention: a class with a constructor taking an owner
+// and a step, a method with a var parameter, an old-style property and a global function.
+class TFunctions : public TktRTTIModule
+{
+public:
+    explicit TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
+    {
+        TktClassVariable* cls = AScript->AddClass(&TModCounter::staticClassInfo(), "TComponent");
+        cls->AddConstructor("constructor Create(AOwner: TComponent; AStep: Integer)", CallMethodHandler());
+        cls->AddMethod("procedure Bump(var Times: Integer)", CallMethodHandler());
+        cls->AddProperty("Value", "Integer", GetPropHandler(), SetPropHandler());
+        AScript->AddMethod("function CounterCount: Integer", CallMethodHandler());
+    }
+
+    Variant CallMethod(TktInstance Instance, TktClassRef ClassType, const QString& MethodName,
+                       TktMethodHelper* Caller) override
+    {
+        Variant result(0);
+        if (ClassType == &TModCounter::staticClassInfo()) {
+            auto* c = rtl::ObjectHandles::objectAs<TModCounter>(Instance);
+            if (MethodName == "CREATE") {
+                // The instance is whole already: apply the arguments, allocate nothing.
+                if (auto* owner = rtl::ObjectHandles::objectAs<rtl::Component>(Caller->GetVParam(0).toInt()))
+                    owner->InsertComponent(c);
+                c->Step = Caller->GetVParam(1).toInt();
+                result = Variant(Instance);
+            } else if (MethodName == "BUMP") {
+                c->Value += c->Step;
+                Caller->SetVParam(0, Variant(Caller->GetVParam(0).toInt() + 1));
+            }
+        } else if (!ClassType && MethodName == "COUNTERCOUNT") {
+            result = Variant(99);
+        }
+        return result;
+    }
+
+    Variant GetProp(TktInstance Instance, TktClassRef ClassType, const QString& PropName) override
+    {
+        if (ClassType == &TModCounter::staticClassInfo() && PropName == "VALUE")
+            return Variant(rtl::ObjectHandles::objectAs<TModCounter>(Instance)->Value);
+        return Variant(0);
+    }
+
+    void SetProp(TktInstance Instance, TktClassRef ClassType, const QString& PropName,
+                 const Variant& Value) override
+    {
+        if (ClassType == &TModCounter::staticClassInfo() && PropName == "VALUE")
+            rtl::ObjectHandles::objectAs<TModCounter>(Instance)->Value = Value.toInt();
+    }
+};
+
+// Adds module classes for one test and removes them again.
+struct ScopedModule
+{
+    QString Name;
+    template <class T> static ScopedModule add(const QString& Name, int Rank)
+    {
+        EXPECT_TRUE(ktRTTIModules().Add<T>(Name, Rank));
+        return ScopedModule{Name};
+    }
+    ~ScopedModule() { ktRTTIModules().Remove(Name); }
+};
+
+TEST(Modules, TheBuiltInLibraryIsFirst)
+{
+    ASSERT_GE(ktRTTIModules().Count(), 1);
+    EXPECT_EQ(ktRTTIModules().Items(0).Name, "TktSysFunctions");
+    EXPECT_EQ(ktRTTIModules().Items(0).Rank, ktRankSystem);
+}
+
+TEST(Modules, OrderIsByRankNotByTheOrderOfAdding)
+{
+    constructed().clear();
+    const int before = ktRTTIModules().Count();
+    {
+        // Added in scrambled order, as units of a program may start.
+        ScopedModule addIn = ScopedModule::add<TOrderModule<100>>("AddIn", ktRankAddIns);
+        ScopedModule dialogs = ScopedModule::add<TOrderModule<50>>("Dialogs", ktRankDialogs);
+        ScopedModule classes = ScopedModule::add<TOrderModule<10>>("Classes", ktRankClasses);
+        ScopedModule report = ScopedModule::add<TOrderModule<40>>("Report", ktRankReport);
+        ScopedModule addIn2 = ScopedModule::add<TOrderModule<101>>("AddIn2", ktRankAddIns);
+        EXPECT_FALSE(ktRTTIModules().Add<TOrderModule<0>>("report", 5)); // once per name
+
+        TktScript script;
+        script.AddRTTI();
+        const std::vector<QString> expected = {"M10", "M40", "M50", "M100", "M101"};
+        EXPECT_EQ(constructed(), expected);
+        // Every module lives in the registry under the empty name.
+        int modules = 0;
+        for (int i = 0; i < script.Count(); ++i)
+            if (dynamic_cast<TktRTTIModule*>(script.Items(i))) {
+                ++modules;
+                EXPECT_TRUE(script.ItemNames(i).isEmpty());
+            }
+        EXPECT_EQ(modules, before + 5);
+    }
+    EXPECT_EQ(ktRTTIModules().Count(), before);
+    EXPECT_FALSE(ktRTTIModules().Remove("AddIn"));
+
+    // Removed classes are no longer instantiated.
+    constructed().clear();
+    TktScript script;
+    script.AddRTTI();
+    EXPECT_TRUE(constructed().empty());
+}
+
+TEST(Modules, AnEarlierModulesClassWins)
+{
+    struct Early : TktRTTIModule
+    {
+        explicit Early(TktScript* s) : TktRTTIModule(s)
+        {
+            TktClassVariable* c = s->AddClass(&TModCounter::staticClassInfo(), "TComponent");
+            if (c)
+                c->AddMethod("procedure Early", TktCallMethodNewEvent());
+        }
+    };
+    struct Late : TktRTTIModule
+    {
+        explicit Late(TktScript* s) : TktRTTIModule(s)
+        {
+            EXPECT_EQ(s->AddClass(&TModCounter::staticClassInfo(), "TPersistent"), nullptr);
+        }
+    };
+    ScopedModule late = ScopedModule::add<Late>("Late", ktRankChart);
+    ScopedModule early = ScopedModule::add<Early>("Early", ktRankClasses);
+    TktScript script;
+    script.AddRTTI();
+    TktClassVariable* cls = script.FindClass("TModCounter");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->Ancestor(), "TComponent");
+    EXPECT_NE(cls->Find("Early"), nullptr);
+}
+
+TEST(Modules, HandlersFollowTheConvention)
+{
+    ScopedModule mod = ScopedModule::add<TFunctions>("TestFunctions", ktRankAddIns);
+    TktScript script;
+    script.AddRTTI();
+    TktClassVariable* cls = script.FindClass("TModCounter");
+    ASSERT_NE(cls, nullptr);
+
+    // Reading the class gives a whole object from the factory; CREATE applies the arguments.
+    rtl::Component owner(nullptr);
+    const Variant made = cls->GetValue();
+    auto* ctor = dynamic_cast<TktMethodHelper*>(cls->Find("create"));
+    ASSERT_NE(ctor, nullptr);
+    EXPECT_EQ(ctor->Typ(), fvtConstructor);
+    ctor->SetParentValue(made);
+    ctor->GetParam(0)->SetValue(Variant(rtl::ObjectHandles::handleOf(&owner)));
+    ctor->GetParam(1)->SetValue(Variant(5));
+    const Variant created = ctor->GetValue();
+    EXPECT_TRUE(rtl::varEquals(created, made));
+    auto* counter = rtl::ObjectHandles::objectAs<TModCounter>(created.toInt());
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->Owner(), &owner); // the owner frees it
+    EXPECT_EQ(counter->Step, 5);
+
+    // A method with a var parameter, through SetVParam.
+    auto* bump = dynamic_cast<TktMethodHelper*>(cls->Find("Bump"));
+    ASSERT_NE(bump, nullptr);
+    bump->SetParentValue(created);
+    bump->GetParam(0)->SetValue(Variant(1));
+    bump->GetValue();
+    EXPECT_EQ(bump->GetParam(0)->GetValue().toInt(), 2);
+    EXPECT_EQ(counter->Value, 5);
+
+    // Old-style property handlers get the upper-case name.
+    auto* value = dynamic_cast<TktPropertyHelper*>(cls->Find("value"));
+    ASSERT_NE(value, nullptr);
+    value->SetParentValue(created);
+    value->SetValue(Variant(17));
+    EXPECT_EQ(counter->Value, 17);
+    EXPECT_EQ(value->GetValue().toInt(), 17);
+
+    // A global function arrives with a nil class; a name the handler does not know gives 0.
+    auto* count = dynamic_cast<TktMethodHelper*>(script.Find("CounterCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetValue().toInt(), 99);
+    TFunctions* module = nullptr;
+    for (int i = 0; i < script.Count() && !module; ++i)
+        module = dynamic_cast<TFunctions*>(script.Items(i));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->Script(), &script);
+    EXPECT_EQ(module->CallMethod(0, nullptr, "UNKNOWN", count).toInt(), 0);
+
+    // The module's items go with ClearRTTI.
+    script.ClearRTTI();
+    EXPECT_EQ(script.FindClass("TModCounter"), nullptr);
+    EXPECT_EQ(script.Count(), 0);
+}
+
+TEST(Modules, ModuleItemsAreFreedWithTheScript)
+{
+    // Run under the leak checker: a script freed with its modules registered leaks nothing, and a
+    // module constructor that fails leaves the script's stamp as it was.
+    struct Failing : TktRTTIModule
+    {
+        explicit Failing(TktScript* s) : TktRTTIModule(s) { throw rtl::Exception("module failed"); }
+    };
+    {
+        auto script = std::make_unique<TktScript>();
+        script->AddRTTI();
+        EXPECT_GT(script->Count(), 100);
+    }
+    ScopedModule failing = ScopedModule::add<Failing>("Failing", ktRankAddIns);
+    TktScript script;
+    EXPECT_THROW(script.AddRTTI(), rtl::Exception);
+    EXPECT_EQ(script.AddedBy(), nullptr);
+    EXPECT_FALSE(script.RTTIAdded());
+}
+
+} // namespace

@@ -30,6 +30,7 @@ constexpr std::array<MessageDef, ktMessageCount> kDefaults = {{
     {"SEventError", "Event handler must be a procedure"},
     {"SSyntaxError", "Syntax error"},
     {"SNestingTooDeep", "Script nested too deeply"},
+    {"SBreakOutsideLoop", "BREAK or CONTINUE outside of a loop"},
 }};
 
 std::array<QString, ktMessageCount>& texts()

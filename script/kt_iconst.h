@@ -28,6 +28,7 @@ enum TktMessage
     // Beyond the classic seventeen:
     SSyntaxError,    // "Syntax error": a text that does not parse and no grammar message says why
     SNestingTooDeep, // "Script nested too deeply": the reader's recursion limit was reached
+    SBreakOutsideLoop, // "BREAK or CONTINUE outside of a loop"
     ktMessageCount
 };
 

@@ -475,7 +475,11 @@ TktTypeRec typeNode(TktExpressionNode* node, TktScript* script, QString& error)
     const TktOperatorType op = opNode->Op();
     opNode->SetOptimizeBool(l.Typ == fvtBool && r.Typ == fvtBool);
 
+    // Concatenation takes any right operand after a text (or a variant, decided at run time).
+    const bool strCat = dynamic_cast<TStrCatNode*>(node) != nullptr;
+    const bool textLeft = l.Typ == fvtString || l.Typ == fvtChar;
     const bool fits = (op == opIs && l.Typ == fvtClass && r.Typ == fvtClass) ||
+                      (strCat && (textLeft || l.Typ == fvtVariant)) ||
                       (TypesCompatible(l, r, script) && operatorSuits(op, l.Typ));
     if (!fits && error.isEmpty())
         error = node->SourcePos().isEmpty() ? QStringLiteral("0:0") : node->SourcePos();
@@ -488,6 +492,8 @@ TktTypeRec typeNode(TktExpressionNode* node, TktScript* script, QString& error)
         result = {fvtFloat, QString()};
     if (isComparison(op) || op == opIn || op == opIs)
         result = {fvtBool, QString()};
+    if (strCat && textLeft)
+        result = {fvtString, QString()};
     node->SetTyp(result.Typ);
     node->SetTypeName(result.TypeName);
     return result;

@@ -73,6 +73,22 @@ public:
     void SetUsesList(const QStringList& Value) { FUsesList = Value; }
     const QString& ErrorPos() const { return FErrorPos; }
 
+    // ==== BEGIN compiler block (owner: compiler; implemented in kt_iilparserCompile.cpp) ====
+    // The back half: intermediate code to runtime items, procedures and statements of the script.
+public:
+    // Compiles ILScript() into the script (two passes: procedures are declared before any
+    // statement). Never raises for a semantic error: its message, position ("line:column" of the
+    // innermost element compiled) and used unit go to the script's ErrorMsg, ErrorPos and
+    // ErrorUnit. True when there was none.
+    bool ParseILScript();
+    // Late binding: compiles a kept designator element again in Script, now that the objects it
+    // names have values. Raises on a semantic error.
+    static std::unique_ptr<class TktDesignator> CompileDesignator(TktScript* Script, const TktXMLItem& Element);
+
+private:
+    friend class TktILCompiler;
+    // ==== END compiler block ====
+
 private:
     friend class TktGrammarRunner;
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "rtl/StringList.h"
-#include "script/kt_iinterpreterItems.h" // registration block: items and handler types
+#include "rtl/Variant.h" // running block: values of Evaluate, CallFunction, Variables
 #include "script/kt_iinterpreterItems.h" // registration block: items and handler types
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <set>
 
 class QIODevice;
 class TktScript;
@@ -155,49 +157,102 @@ private:
     bool FRTTIAdded = false;
     // ==== END registration block ====
 
-    // ==== BEGIN registration block (owner: builtins; implemented in kt_iinterpreterRegister.cpp) ====
-    // What a host registers for its scripts. Each operation creates an item and adds it under its
-    // name; objects are registered by handle, never by address.
+    // ==== BEGIN running block (owner: compiler; implemented in kt_iinterpreterRun.cpp) ====
+    // Compiling, running, the control-flow flags of the statements and the debugging hooks.
 public:
-    // A descriptor for AClass; nullptr (nothing registered) when the class's name is already
-    // visible here or in a parent. Takes over the ancestor descriptor's default property.
-    virtual TktClassVariable* AddClass(TktClassRef AClass, const QString& Ancestor);
-    // A read-only variable of the kind of Typ holding Value (converted); nothing when the name is
-    // visible already (then nullptr).
-    virtual TktVariable* AddConst(const QString& Name, const QString& Typ, const rtl::Variant& Value);
-    // The type Typ (kind fvtEnum) and one read-only constant per comma-separated name: 0, 1, 2...
-    virtual void AddEnum(const QString& Typ, const QString& Names);
-    // As AddEnum with the values 1, 2, 4, 8... (one bit per name).
-    virtual void AddEnumSet(const QString& Typ, const QString& Names);
-    // A form or data module: its class (ancestor "TForm" or "TDataModule") with one member per
-    // owned component, and the form itself as an object under its name. Other components are
-    // ignored. A QWidget is a form, another QObject a data module; its members are its
-    // descendants that have an objectName.
-    virtual void AddComponent(rtl::Component* Form);
-    virtual void AddComponent(QObject* Form);
-    virtual void AddForm(rtl::Component* Form);
-    virtual void AddForm(QObject* Form);
-    // A global function or procedure from its declaration ("function Copy(s: String; from, count:
-    // Integer): String"). The description defaults to the name.
-    virtual TktMethodHelper* AddMethod(const QString& Syntax, TktCallMethodNewEvent CallEvent,
-                                       const QString& Category = QString(), const QString& Description = QString());
-    virtual TktMethodHelper* AddMethod(const QString& Syntax, TktCallMethodEvent CallEvent,
-                                       const QString& Category = QString(), const QString& Description = QString());
-    // A variable of the object's class holding its handle.
-    virtual TktVariable* AddObject(const QString& Name, rtl::Persistent* Obj);
-    virtual TktVariable* AddObject(const QString& Name, QObject* Obj);
-    // A writable variable with the script's read hook; nothing when the name is visible already.
-    virtual TktVariable* AddVariable(const QString& Name, const QString& Typ, const rtl::Variant& Value);
-    // A type name of the given kind; nothing when the name is visible already.
-    virtual TktTypeVariable* AddType(const QString& TypeName, TktVarType ParentType);
-    // Once per script: one instance of every binding module class (ktRTTIModules), in list order;
-    // everything they register is stamped ktAddedByModules.
-    virtual void AddRTTI();
-    // Frees the binding modules and exactly the items they registered.
-    virtual void ClearRTTI();
-    bool RTTIAdded() const { return FRTTIAdded; }
+    // Debugging hook called before each statement (SourcePos is "line:column").
+    using TktRunLineEvent =
+        std::function<void(TktScript* Sender, const QString& UnitName, const QString& SourcePos)>;
+
+    // Turns Lines into runtime items and statements in this script. False with ErrorMsg, ErrorPos
+    // and ErrorUnit on a compile error; raises only for an unknown syntax, a broken grammar, an
+    // unreadable used unit or a malformed character code. Does not clear the registry.
+    bool Compile();
+    // Runs the main block. Exceptions of the script and of host handlers leave it unchanged.
+    void Execute();
+    // Compile, then Execute when it succeeded; the result of Compile.
+    bool Run();
+    // Stops the running script (this one and the local scripts of its procedures) at the next
+    // statement.
+    void Terminate();
+    // The value of an expression in this script's syntax, seen from the running procedure if any;
+    // a compile error gives its text and sets EvaluteRiseError.
+    rtl::Variant Evaluate(const QString& Expression);
+    // Runs a procedure of this script (sGlobal: also of the parent chain) with the elements of the
+    // variant array Params as its first arguments; missing arguments take their defaults (Null
+    // when there is none). Null when Name is not a script procedure.
+    rtl::Variant CallFunction(const QString& Name, const rtl::Variant& Params, bool sGlobal = false);
+    // As CallFunction; afterwards the parameters' final values are written back into Params.
+    rtl::Variant CallFunction1(const QString& Name, rtl::Variant& Params, bool sGlobal = false);
+    rtl::Variant CallFunction2(class TktProcVariable* Func, const rtl::Variant& Params);
+    // Compiles intermediate code read from Stream (as written by GetILCode).
+    bool SetILCode(QIODevice& Stream);
+
+    // Frees every item except binding modules and the items they registered, the statements and
+    // the executable lines; clears the error texts.
+    void Clear();
+    // RemoveItems(Owner), then the statements and the executable lines.
+    void ClearItems(const void* Owner);
+    // Frees the items stamped with Owner (AddedBy), from the last to the first.
+    void RemoveItems(const void* Owner);
+
+    // The value of the item Name (Find), or Null.
+    rtl::Variant Variables(const QString& Name) const;
+    // Sets the item Name, or creates a Variant variable of that name in this script.
+    void SetVariables(const QString& Name, const rtl::Variant& Value);
+
+    // Called by the statements: the first script up the parent chain with OnRunLine gets it.
+    void RunLine(const QString& UnitName, const QString& SourcePos);
+    // Records the line of APos ("line:column") as executable in the unit.
+    void AddCodeLine(const QString& UnitName, const QString& APos);
+    bool IsExecutableLine(int LineN, const QString& UnitName = QString()) const;
+
+    const TktRunLineEvent& OnRunLine() const { return FOnRunLine; }
+    void SetOnRunLine(TktRunLineEvent Value) { FOnRunLine = std::move(Value); }
+    // Supplies the intermediate code of a used unit (empty: compile the unit's text).
+    const TktGetUnitEvent& OnGetILUnit() const { return FOnGetILUnit; }
+    void SetOnGetILUnit(TktGetUnitEvent Value) { FOnGetILUnit = std::move(Value); }
+
+    // The root statement of the main block.
+    class TktStatement* Statement() const { return FStatement.get(); }
+
+    bool BreakCalled() const { return FBreakCalled; }
+    void SetBreakCalled(bool Value) { FBreakCalled = Value; }
+    bool ContinueCalled() const { return FContinueCalled; }
+    void SetContinueCalled(bool Value) { FContinueCalled = Value; }
+    bool ExitCalled() const { return FExitCalled; }
+    void SetExitCalled(bool Value) { FExitCalled = Value; }
+    bool Terminated() const { return FTerminated; }
+    void SetTerminated(bool Value) { FTerminated = Value; }
+    // Any of break, continue, exit: the running list stops.
+    bool FlowInterrupted() const { return FBreakCalled || FContinueCalled || FExitCalled; }
+    bool IsRunning() const { return FIsRunning; }
+    void SetIsRunning(bool Value) { FIsRunning = Value; }
+    // Set by Execute: procedures find their main script by it.
+    bool MainProg() const { return FMainProg; }
+    // While a procedure runs under this main script: its local script.
+    TktScript* ProgRunning() const { return FProgRunning; }
+    void SetProgRunning(TktScript* Value) { FProgRunning = Value; }
+    bool EvaluteRiseError() const { return FEvaluteRiseError; }
 
 private:
-    bool FRTTIAdded = false;
-    // ==== END registration block ====
+    bool compileIL(class TktILParser& Parser);
+    static void freeStatement(class TktStatement* S);
+    static class TktStatement* newStatement(TktScript* Owner);
+
+    std::unique_ptr<class TktStatement, void (*)(class TktStatement*)> FStatement{newStatement(this),
+                                                                                  &freeStatement};
+    // Upper-case unit name -> executable line numbers.
+    std::map<QString, std::set<int>> FUnitLines;
+    TktRunLineEvent FOnRunLine;
+    TktGetUnitEvent FOnGetILUnit;
+    TktScript* FProgRunning = nullptr;
+    bool FBreakCalled = false;
+    bool FContinueCalled = false;
+    bool FExitCalled = false;
+    bool FTerminated = false;
+    bool FIsRunning = false;
+    bool FMainProg = false;
+    bool FEvaluteRiseError = false;
+    // ==== END running block ====
 };

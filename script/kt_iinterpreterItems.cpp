@@ -4,6 +4,7 @@
 #include "rtl/Reflection.h"
 #include "script/kt_iconst.h"
 #include "script/kt_iinterpreter.h"
+#include "script/kt_iinterpreterStatements.h"
 
 #include <QStringList>
 
@@ -198,9 +199,64 @@ TktProcVariable::~TktProcVariable()
 
 Variant TktProcVariable::GetValue()
 {
-    // Running a body needs the statements of the compiler, which do not exist yet.
-    throw rtl::Exception(
-        QStringLiteral("Procedure '%1' cannot run: script statements are not available").arg(FName));
+    TktScript& local = *FProgram;
+    TktScript* main = nullptr;
+    for (TktScript* s = local.Parent(); s; s = s->Parent()) {
+        if (s->MainProg()) {
+            main = s;
+            break;
+        }
+    }
+    // Restores the caller's state on the way out, also when the body raises.
+    struct Done
+    {
+        TktProcVariable& Proc;
+        TktScript& Local;
+        TktScript* Main;
+        TktScript* SavedRunning;
+        bool SavedExecuting;
+        ~Done()
+        {
+            Local.SetExitCalled(false);
+            Local.SetTerminated(false);
+            Local.SetBreakCalled(false);
+            Local.SetContinueCalled(false);
+            Local.SetIsRunning(false);
+            if (Main)
+                Main->SetProgRunning(SavedRunning);
+            Proc.FExecuting = SavedExecuting;
+        }
+    } done{*this, local, main, main ? main->ProgRunning() : nullptr, FExecuting};
+
+    FExecuting = true;
+    if (FIsFunc && FRefItem)
+        FRefItem->SetValue(Variant::empty());
+    if (main)
+        main->SetProgRunning(&local);
+    // A stray break or continue of an earlier run must not cut this body short.
+    local.SetExitCalled(false);
+    local.SetTerminated(false);
+    local.SetBreakCalled(false);
+    local.SetContinueCalled(false);
+    local.SetIsRunning(true);
+    if (TktStatement* body = local.Statement())
+        body->Execute();
+    return FIsFunc && FRefItem ? FRefItem->GetValue() : Variant();
+}
+
+const std::vector<TktCustomVariable*>& TktProcVariable::Locals()
+{
+    const int n = FProgram->Count();
+    if (n != FLocalsRegistryCount) {
+        FLocals.clear();
+        for (int i = 0; i < n; ++i) {
+            auto* v = dynamic_cast<TktCustomVariable*>(FProgram->Items(i));
+            if (dynamic_cast<TktVariable*>(v) || dynamic_cast<TktParamItem*>(v))
+                FLocals.push_back(v);
+        }
+        FLocalsRegistryCount = n;
+    }
+    return FLocals;
 }
 
 // ---- TktCustomHelper ----

@@ -12,6 +12,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace rtl {
@@ -97,6 +98,8 @@ public:
     std::unique_ptr<TktItemList> Remove(TktItemList* Item);
     int Count() const { return static_cast<int>(FItems.size()); }
     TktItemList* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+    // Exchanges the children of the two lists.
+    void SwapItems(TktItemList& Other) { FItems.swap(Other.FItems); }
 
 private:
     std::vector<std::unique_ptr<TktItemList>> FItems;
@@ -115,6 +118,10 @@ public:
     // The variable a designator stands for when it names a plain variable (the expression layer
     // reads it directly); nullptr for every other item.
     virtual TktCustomVariable* DirectVariable() const { return nullptr; }
+    // The stored value as it is (no read hook), and putting it back: a procedure entered again
+    // saves and restores its locals with these.
+    virtual rtl::Variant SaveState() const { return FValue; }
+    virtual void RestoreState(rtl::Variant&& Value) { FValue = std::move(Value); }
 
     TktParamItem* GetParam(int Index) const;
     TktParamItem* Params(int Index) const { return GetParam(Index); }
@@ -191,6 +198,8 @@ public:
     void SetValue(const rtl::Variant& Value) override;
     rtl::Variant GetValue() override;
     QString& Str() { return FStr; }
+    rtl::Variant SaveState() const override { return rtl::Variant(FStr); }
+    void RestoreState(rtl::Variant&& Value) override { FStr = Value.isString() ? Value.stringValue() : QString(); }
 
 private:
     QString FStr;
@@ -225,7 +234,10 @@ public:
                     bool AIsFunc);
     ~TktProcVariable() override;
 
-    // Runs the body. Needs the statements of the compiler, which are not built yet: raises.
+    // Runs the body with the arguments already in the parameters: clears the local script's
+    // break, continue, exit and terminated flags, marks it running (and the running procedure of
+    // the main script), runs its root statement and clears the flags again. A function gives its
+    // Result, a procedure Null.
     rtl::Variant GetValue() override;
 
     bool Executing() const { return FExecuting; }
@@ -233,10 +245,19 @@ public:
     bool IsFunc() const { return FIsFunc; }
     TktScript* Program() const { return FProgram.get(); }
 
+    // The local variables and parameters whose values are saved while the procedure is entered
+    // again (recursion, a host call of a running procedure); built on first use.
+    const std::vector<TktCustomVariable*>& Locals();
+    // Storage of the saved values, used as a stack by TktLocalsGuard.
+    std::vector<std::pair<TktCustomVariable*, rtl::Variant>>& SaveStack() { return FSaveStack; }
+
 private:
     bool FExecuting = false;
     bool FIsFunc;
     std::unique_ptr<TktScript> FProgram;
+    std::vector<TktCustomVariable*> FLocals;
+    int FLocalsRegistryCount = -1;
+    std::vector<std::pair<TktCustomVariable*, rtl::Variant>> FSaveStack;
 };
 
 // Base of expression nodes.

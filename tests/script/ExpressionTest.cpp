@@ -276,7 +276,7 @@ TEST_F(Expressions, FinalizeRejectsUnfitOperandsAtTheOperator)
     const std::pair<const char*, const char*> table[] = {
         {"s - 1", "1:2"},           {"1 + 2 * s", "1:4"},   {"b + 1", "1:2"},     {"b < true", "1:2"},
         {"unminus s", "1:1"},       {"obj + obj", "1:2"},   {"obj < obj", "1:2"}, {"1 + b", "1:2"},
-        {"s * 2 - 1", "1:2"},       {"list + list", "1:2"}, {"f * big", "1:2"},   {"s strcat 1", "1:2"},
+        {"s * 2 - 1", "1:2"},       {"list + list", "1:2"}, {"f * big", "1:2"},   {"b strcat 1", "1:2"},
         {"1 = 1 and 2 = 3", "1:6"}, {"x in list", "1:2"},
     };
     for (const auto& [text, pos] : table) {
@@ -284,7 +284,7 @@ TEST_F(Expressions, FinalizeRejectsUnfitOperandsAtTheOperator)
         EXPECT_EQ(e->Finalize(), QString(pos)) << text;
     }
     for (const char* ok : {"s = 'x'", "s + s", "obj = obj", "obj <> obj", "b = true", "v - 1", "1 - v",
-                           "not b", "i + big", "obj is TExprSample", "s in [1]"}) {
+                           "not b", "i + big", "obj is TExprSample", "s in [1]", "s strcat 1"}) {
         auto e = parse(ok);
         EXPECT_EQ(e->Finalize(), "") << ok;
     }

@@ -282,7 +282,7 @@ TEST_F(Items, ProcedureHasLocalScriptResultAndParameters)
     EXPECT_EQ(local->FindLocal("N"), p);
     EXPECT_NE(local->Find("Integer"), nullptr); // through the parent
 
-    EXPECT_THROW(proc->GetValue(), rtl::Exception); // bodies run with the statements of the compiler
+    EXPECT_EQ(proc->GetValue(), Variant(0)); // an empty body: the Result of an Integer function
 
     TktProcVariable plain("P", fvtClass, "", &script, false);
     EXPECT_EQ(plain.RefItem(), nullptr);

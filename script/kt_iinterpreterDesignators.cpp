@@ -1,0 +1,338 @@
+#include "script/kt_iinterpreterDesignators.h"
+
+#include "rtl/Exception.h"
+#include "script/kt_iexpression.h"
+#include "script/kt_iilparser.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_xml.h"
+
+#include <algorithm>
+#include <optional>
+
+using rtl::Variant;
+
+namespace {
+
+[[noreturn]] void raiseCharRange()
+{
+    throw rtl::Exception(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
+}
+
+// The script up the chain that Execute ran, else the script itself.
+TktScript* mainProgOf(TktScript* Script)
+{
+    for (TktScript* s = Script; s; s = s->Parent())
+        if (s->MainProg())
+            return s;
+    return Script;
+}
+
+// Up to this many arguments are evaluated without allocating.
+constexpr int kInlineArgs = 8;
+
+} // namespace
+
+// ---- TktDesignatorItem ----
+
+void TktDesignatorItem::Classify()
+{
+    if (dynamic_cast<TktDesignator*>(FRef))
+        FRefKind = rkDesignator;
+    else if (dynamic_cast<TktProcVariable*>(FRef))
+        FRefKind = rkProc;
+    else if (dynamic_cast<TktCustomHelper*>(FRef))
+        FRefKind = rkHelper;
+    else
+        FRefKind = rkPlain;
+}
+
+// ---- TktLocalsGuard ----
+
+TktLocalsGuard::TktLocalsGuard(TktProcVariable* Proc) : FProc(Proc)
+{
+    auto& stack = Proc->SaveStack();
+    FMark = stack.size();
+    for (TktCustomVariable* v : Proc->Locals())
+        stack.emplace_back(v, v->SaveState());
+}
+
+TktLocalsGuard::~TktLocalsGuard()
+{
+    auto& stack = FProc->SaveStack();
+    for (std::size_t i = FMark; i < stack.size(); ++i)
+        stack[i].first->RestoreState(std::move(stack[i].second));
+    stack.resize(FMark);
+}
+
+// ---- TktDesignator ----
+
+TktDesignator::TktDesignator(TktScript* AProgram)
+    : TktCustomVariable(QString(), fvtVariant, QString()), FMainProg(mainProgOf(AProgram)), FProgram(AProgram)
+{
+    if (AProgram && FMainProg)
+        AProgram->SetUseClassLateBinding(FMainProg->UseClassLateBinding());
+}
+
+TktDesignator::~TktDesignator() = default;
+
+void TktDesignator::DropLastLink()
+{
+    if (Count() > 0)
+        Remove(Items(Count() - 1)); // the returned ownership frees the link
+}
+
+void TktDesignator::InsertLink(int Index, std::unique_ptr<TktDesignatorItem> Item)
+{
+    // Rebuild the list in order: the item list only appends.
+    std::vector<std::unique_ptr<TktItemList>> rest;
+    while (Count() > Index)
+        rest.push_back(Remove(Items(Index)));
+    Add(std::move(Item));
+    for (auto& r : rest)
+        Add(std::unique_ptr<TktDesignatorItem>(static_cast<TktDesignatorItem*>(r.release())));
+}
+
+void TktDesignator::SetLateBindingXmlSource(std::unique_ptr<TktXMLItem> Value)
+{
+    FLateBindingXmlSource = std::move(Value);
+}
+
+void TktDesignator::Finalize()
+{
+    for (int i = 0; i < Count(); ++i)
+        GetItem(i)->Classify();
+    TktDesignatorItem* last = LastLink();
+    if (!last || !last->Ref())
+        return;
+    TktCustomVariable* item = last->Ref();
+    FTyp = item->Typ();
+    FTypeName = item->TypeName();
+    if (FTyp == fvtConstructor) {
+        FTyp = fvtClass;
+        if (Count() > 1 && GetItem(Count() - 2)->Ref())
+            FTypeName = GetItem(Count() - 2)->Ref()->TypeName();
+    }
+    FIsReadOnly = item->IsReadOnly();
+    FKind = dkOther;
+    FRefItem = nullptr;
+    FRef1 = nullptr;
+    FRef2 = nullptr;
+    if (FLateBindingXmlSource) {
+        FTyp = fvtVariant;
+        FTypeName.clear();
+        return;
+    }
+    TktCustomVariable* first = GetItem(0)->Ref();
+    const bool plain = dynamic_cast<TktVariable*>(first) || dynamic_cast<TktParamItem*>(first);
+    if (Count() == 1 && plain && GetItem(0)->Count() == 0) {
+        FKind = dkVariable;
+        FRefItem = first;
+    } else if (Count() == 2 && GetItem(0)->Count() == 0) {
+        TktDesignatorItem* second = GetItem(1);
+        if (dynamic_cast<TktStringVariable*>(first) && dynamic_cast<TktStringHelper*>(second->Ref()) &&
+            second->Count() == 1) {
+            FKind = dkStringArray;
+            FRefItem = first;
+            FRef1 = second->GetItem(0);
+        } else if (dynamic_cast<TktVariable*>(first) && first->Typ() == fvtArray && first->RefItem() &&
+                   second->Ref() == first->RefItem()) {
+            FKind = dkArray;
+            FRefItem = first;
+            FRef1 = first->RefItem();
+            FRef2 = second;
+        }
+    }
+}
+
+void TktDesignator::Borrow(TktDesignator& Other)
+{
+    SwapItems(Other);
+    FKind = Other.FKind;
+    FRef1 = Other.FRef1;
+    FRef2 = Other.FRef2;
+    FTyp = Other.FTyp;
+    FTypeName = Other.FTypeName;
+    FIsReadOnly = Other.FIsReadOnly;
+    FRefItem = Other.FRefItem;
+    FLateBindingXmlSource = std::move(Other.FLateBindingXmlSource);
+}
+
+void TktDesignator::ResolveLateBinding()
+{
+    if (!FLateBindingXmlSource)
+        return;
+    std::unique_ptr<TktXMLItem> source = std::move(FLateBindingXmlSource);
+    std::unique_ptr<TktDesignator> resolved = TktILParser::CompileDesignator(FProgram, *source);
+    if (resolved->LateBindingXmlSource()) {
+        // Still nothing to bind to: keep the element for the next use.
+        FLateBindingXmlSource = std::move(source);
+        return;
+    }
+    Borrow(*resolved);
+    // The general walk serves every kind: this object keeps its class.
+}
+
+Variant TktDesignator::GetValue()
+{
+    ResolveLateBinding();
+    if (FLateBindingXmlSource)
+        return DoCalc(nullptr); // the links resolved so far (the with object or the variable)
+    return DoCalc(nullptr);
+}
+
+void TktDesignator::SetValue(const Variant& Value)
+{
+    ResolveLateBinding();
+    DoCalc(&Value);
+}
+
+Variant TktDesignator::DoCalc(const Variant* Value)
+{
+    Variant current;
+    TktCustomVariable* parentRef = nullptr;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        TktDesignatorItem* link = GetItem(i);
+        TktCustomVariable* item = link->Ref();
+        const bool last = i == n - 1;
+        switch (link->RefKind()) {
+        case TktDesignatorItem::rkDesignator:
+            current = item->GetValue();
+            parentRef = item;
+            continue;
+        default: break;
+        }
+
+        std::optional<TktLocalsGuard> guard;
+        TktProcVariable* proc =
+            link->RefKind() == TktDesignatorItem::rkProc ? static_cast<TktProcVariable*>(item) : nullptr;
+        if (proc && proc->Executing())
+            guard.emplace(proc);
+
+        const int argc = link->Count();
+        const int params = item->Count();
+        bool hasVarParams = false;
+        if (argc > 0) {
+            // Every argument first, then the parameters: a recursive call's arguments may read the
+            // very parameters being set.
+            Variant inlineArgs[kInlineArgs];
+            std::vector<Variant> heapArgs;
+            Variant* args = inlineArgs;
+            if (argc > kInlineArgs) {
+                heapArgs.resize(static_cast<std::size_t>(argc));
+                args = heapArgs.data();
+            }
+            const bool macro = item->IsMacro();
+            for (int a = 0; a < argc; ++a) {
+                TktCustomVariable* arg = link->GetItem(a);
+                if (macro) {
+                    auto* e = dynamic_cast<TktExpression*>(arg);
+                    args[a] = Variant(e ? e->Source() : QString());
+                } else {
+                    args[a] = arg->GetValue();
+                }
+            }
+            for (int a = 0; a < argc && a < params; ++a) {
+                TktParamItem* p = item->GetParam(a);
+                p->SetValue(args[a]);
+                hasVarParams = hasVarParams || p->IsVarParam();
+            }
+        }
+
+        if (link->RefKind() == TktDesignatorItem::rkHelper) {
+            auto* helper = static_cast<TktCustomHelper*>(item);
+            helper->SetParentRef(parentRef);
+            helper->SetParentValue(current);
+            helper->SetProgram(FProgram);
+        }
+
+        parentRef = item;
+        if (last && Value) {
+            item->SetValue(*Value);
+        } else {
+            item->SetNeedResult(last ? FNeedResult : true);
+            current = item->GetValue();
+        }
+
+        if (hasVarParams) {
+            // The callee's final values, taken before its caller's locals come back, then handed
+            // to the argument expressions (an assignable designator passes them on).
+            Variant inlineOut[kInlineArgs];
+            std::vector<Variant> heapOut;
+            Variant* out = inlineOut;
+            if (argc > kInlineArgs) {
+                heapOut.resize(static_cast<std::size_t>(argc));
+                out = heapOut.data();
+            }
+            for (int a = 0; a < argc && a < params; ++a)
+                if (item->GetParam(a)->IsVarParam())
+                    out[a] = item->GetParam(a)->GetValue();
+            guard.reset();
+            for (int a = 0; a < argc && a < params; ++a)
+                if (item->GetParam(a)->IsVarParam())
+                    link->GetItem(a)->SetValue(out[a]);
+        }
+    }
+    return current;
+}
+
+// ---- Fast forms ----
+
+Variant TktVariableDesignator::GetValue()
+{
+    return FRefItem->GetValue();
+}
+
+void TktVariableDesignator::SetValue(const Variant& Value)
+{
+    FRefItem->SetValue(Value);
+}
+
+Variant TktStringDesignator::GetValue()
+{
+    QString& s = static_cast<TktStringVariable*>(FRefItem)->Str();
+    const int i = FRef1->GetValue().toInt();
+    if (i < 1 || i > s.size())
+        raiseCharRange();
+    return Variant(QString(s[i - 1]));
+}
+
+void TktStringDesignator::SetValue(const Variant& Value)
+{
+    auto* var = static_cast<TktStringVariable*>(FRefItem);
+    if (var->IsReadOnly())
+        return;
+    QString& s = var->Str();
+    const int i = FRef1->GetValue().toInt();
+    if (i < 1 || i > s.size())
+        raiseCharRange();
+    const QString c = Value.toString();
+    if (c.isEmpty())
+        throw rtl::EConvertError(QStringLiteral("Cannot assign an empty text to a character"));
+    s[i - 1] = c[0];
+}
+
+void TktArrayDesignator::prepare()
+{
+    auto* helper = static_cast<TktCustomHelper*>(FRef1);
+    helper->SetParentRef(FRefItem);
+    // Every index first: an index may itself read this array through the same helper.
+    const int n = std::min(std::min(FRef2->Count(), helper->Count()), 3);
+    Variant idx[3];
+    for (int i = 0; i < n; ++i)
+        idx[i] = FRef2->GetItem(i)->GetValue();
+    for (int i = 0; i < n; ++i)
+        helper->GetParam(i)->SetValue(idx[i]);
+}
+
+Variant TktArrayDesignator::GetValue()
+{
+    prepare();
+    return FRef1->GetValue();
+}
+
+void TktArrayDesignator::SetValue(const Variant& Value)
+{
+    prepare();
+    FRef1->SetValue(Value);
+}

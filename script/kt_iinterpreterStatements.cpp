@@ -1,0 +1,366 @@
+#include "script/kt_iinterpreterStatements.h"
+
+#include "rtl/Exception.h"
+#include "script/kt_iexpression.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_iinterpreterDesignators.h"
+
+#include <exception>
+
+using rtl::Variant;
+
+namespace {
+
+bool conditionTrue(TktCustomVariable* Condition)
+{
+    if (!Condition)
+        return false;
+    const Variant v = Condition->GetValue();
+    return v.isBool() ? v.boolValue() : v.toBool();
+}
+
+} // namespace
+
+// ---- TktStatement ----
+
+TktStatement::TktStatement(TktScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : FProgram(AProgram), FSourcePos(SourcePos), FUnitName(UnitName)
+{}
+
+void TktStatement::Execute()
+{
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        if (FProgram->Terminated())
+            return;
+        GetItem(i)->Execute();
+        if (FProgram->FlowInterrupted())
+            return;
+    }
+}
+
+bool TktStatement::RunLine()
+{
+    FProgram->RunLine(FUnitName, FSourcePos);
+    return !FProgram->Terminated();
+}
+
+bool TktStatement::RunBody()
+{
+    TktStatement::Execute();
+    if (FProgram->BreakCalled() || FProgram->ExitCalled())
+        return true;
+    FProgram->SetContinueCalled(false);
+    return false;
+}
+
+// ---- Assignments ----
+
+TktAssignmentStmt::~TktAssignmentStmt() = default;
+
+void TktAssignmentStmt::SetDesignator(std::unique_ptr<TktCustomVariable> Value)
+{
+    FDesignator = std::move(Value);
+    FVar = FDesignator.get();
+}
+
+void TktAssignmentStmt::SetExpression(std::unique_ptr<TktCustomVariable> Value)
+{
+    FExpression = std::move(Value);
+    FExpr = FExpression.get();
+}
+
+void TktAssignmentStmt::Optimize()
+{
+    FVar = FDesignator.get();
+    if (TktCustomVariable* v = FDesignator ? FDesignator->DirectVariable() : nullptr)
+        FVar = v;
+    FExpr = FExpression.get();
+    if (auto* e = dynamic_cast<TktExpression*>(FExpression.get()))
+        if (TktCustomVariable* single = e->SingleItem())
+            FExpr = single;
+}
+
+void TktAssignmentStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    FVar->SetValue(FExpr->GetValue());
+}
+
+void TktAssignPlusStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    const Variant r = FExpr->GetValue();
+    FVar->SetValue(rtl::varAdd(FVar->GetValue(), r));
+}
+
+void TktAssignMinusStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    const Variant r = FExpr->GetValue();
+    FVar->SetValue(rtl::varSub(FVar->GetValue(), r));
+}
+
+void TktAssignMulStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    const Variant r = FExpr->GetValue();
+    FVar->SetValue(rtl::varMul(FVar->GetValue(), r));
+}
+
+void TktAssignDivStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    const Variant r = FExpr->GetValue();
+    FVar->SetValue(rtl::varDiv(FVar->GetValue(), r));
+}
+
+// ---- Call ----
+
+TktCallStmt::~TktCallStmt() = default;
+
+void TktCallStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    if (FModificator.isEmpty()) {
+        FDesignator->SetNeedResult(false);
+        FDesignator->GetValue();
+    } else if (FModificator == QLatin1String("+")) {
+        FDesignator->SetValue(rtl::varAdd(FDesignator->GetValue(), Variant(1)));
+    } else if (FModificator == QLatin1String("-")) {
+        FDesignator->SetValue(rtl::varSub(FDesignator->GetValue(), Variant(1)));
+    }
+}
+
+// ---- If, case ----
+
+TktIfStmt::TktIfStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TktStatement(AProgram, UnitName, SourcePos),
+      FElseStmt(std::make_unique<TktStatement>(AProgram, UnitName, SourcePos))
+{}
+
+TktIfStmt::~TktIfStmt() = default;
+
+void TktIfStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    if (conditionTrue(FCondition.get()))
+        TktStatement::Execute();
+    else
+        FElseStmt->Execute();
+}
+
+TktCaseSelector::~TktCaseSelector() = default;
+
+void TktCaseSelector::SetSetExpression(std::unique_ptr<TktSetExpression> Value)
+{
+    FSetExpression = std::move(Value);
+}
+
+bool TktCaseSelector::Check(const Variant& Value) const
+{
+    return FSetExpression && FSetExpression->Check(Value);
+}
+
+TktCaseStmt::TktCaseStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TktStatement(AProgram, UnitName, SourcePos),
+      FElseStmt(std::make_unique<TktStatement>(AProgram, UnitName, SourcePos))
+{}
+
+TktCaseStmt::~TktCaseStmt() = default;
+
+void TktCaseStmt::Execute()
+{
+    const Variant value = FCondition->GetValue();
+    if (!RunLine())
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        auto* sel = static_cast<TktCaseSelector*>(GetItem(i));
+        if (sel->Check(value)) {
+            sel->Execute();
+            return;
+        }
+    }
+    FElseStmt->Execute();
+}
+
+// ---- Loops ----
+
+TktRepeatStmt::~TktRepeatStmt() = default;
+
+void TktRepeatStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    for (;;) {
+        if (RunBody())
+            break;
+        const bool c = conditionTrue(FCondition.get());
+        if (FInverseCondition ? !c : c)
+            break;
+    }
+    FProgram->SetBreakCalled(false);
+}
+
+TktWhileStmt::~TktWhileStmt() = default;
+
+void TktWhileStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    while (conditionTrue(FCondition.get())) {
+        if (RunBody())
+            break;
+    }
+    FProgram->SetBreakCalled(false);
+}
+
+TktForStmt::~TktForStmt() = default;
+
+void TktForStmt::Execute()
+{
+    const int first = FBeginValue->GetValue().toInt();
+    const int last = FEndValue->GetValue().toInt();
+    if (!RunLine())
+        return;
+    Variant* store = FVariable->GetPValue();
+    // 64-bit counting: an end value of INT_MAX must not overflow the counter.
+    if (!FDown) {
+        for (int64_t i = first; i <= last; ++i) {
+            *store = Variant(static_cast<int32_t>(i));
+            if (RunBody())
+                break;
+        }
+    } else {
+        for (int64_t i = first; i >= last; --i) {
+            *store = Variant(static_cast<int32_t>(i));
+            if (RunBody())
+                break;
+        }
+    }
+    FProgram->SetBreakCalled(false);
+}
+
+TktVbForStmt::~TktVbForStmt() = default;
+
+void TktVbForStmt::Execute()
+{
+    const Variant first = FBeginValue->GetValue();
+    const Variant last = FEndValue->GetValue();
+    const Variant step = FStep ? FStep->GetValue() : Variant(1);
+    if (!RunLine())
+        return;
+    const bool down = rtl::varLess(step, Variant(0));
+    Variant* store = FVariable->GetPValue();
+    *store = first;
+    while (down ? rtl::varGreaterEq(*store, last) : rtl::varLessEq(*store, last)) {
+        if (RunBody())
+            break;
+        *store = rtl::varAdd(*store, step);
+    }
+    FProgram->SetBreakCalled(false);
+}
+
+TktCppForStmt::TktCppForStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TktStatement(AProgram, UnitName, SourcePos),
+      FFirstStmt(std::make_unique<TktStatement>(AProgram, UnitName, SourcePos)),
+      FSecondStmt(std::make_unique<TktStatement>(AProgram, UnitName, SourcePos))
+{}
+
+TktCppForStmt::~TktCppForStmt() = default;
+
+void TktCppForStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    FFirstStmt->Execute();
+    if (FProgram->Terminated())
+        return;
+    // A missing condition ("for (;;)") loops until a break, an exit or a stop request.
+    while (!FExpression || conditionTrue(FExpression.get())) {
+        if (RunBody())
+            break;
+        FSecondStmt->Execute();
+        if (FProgram->Terminated() || FProgram->ExitCalled())
+            break;
+    }
+    FProgram->SetBreakCalled(false);
+}
+
+// ---- Try ----
+
+TktTryStmt::TktTryStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos)
+    : TktStatement(AProgram, UnitName, SourcePos),
+      FExceptStmt(std::make_unique<TktStatement>(AProgram, UnitName, SourcePos))
+{}
+
+TktTryStmt::~TktTryStmt() = default;
+
+void TktTryStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    if (FIsExcept) {
+        QString className;
+        QString message;
+        try {
+            TktStatement::Execute();
+            return;
+        } catch (const rtl::Exception& e) {
+            className = e.className();
+            message = e.message();
+        } catch (const std::exception& e) {
+            className = QStringLiteral("Exception");
+            message = QString::fromLocal8Bit(e.what());
+        }
+        FProgram->SetVariables(QStringLiteral("ExceptionClassName"), Variant(className));
+        FProgram->SetVariables(QStringLiteral("ExceptionMessage"), Variant(message));
+        FExceptStmt->Execute();
+        return;
+    }
+    std::exception_ptr pending;
+    try {
+        TktStatement::Execute();
+    } catch (...) {
+        pending = std::current_exception();
+    }
+    const bool exitCalled = FProgram->ExitCalled();
+    FProgram->SetExitCalled(false);
+    FExceptStmt->Execute();
+    FProgram->SetExitCalled(exitCalled || FProgram->ExitCalled());
+    if (pending)
+        std::rethrow_exception(pending);
+}
+
+// ---- Jumps, with ----
+
+void TktBreakStmt::Execute()
+{
+    FProgram->SetBreakCalled(true);
+}
+
+void TktContinueStmt::Execute()
+{
+    FProgram->SetContinueCalled(true);
+}
+
+void TktExitStmt::Execute()
+{
+    if (!RunLine())
+        return;
+    FProgram->SetExitCalled(true);
+}
+
+TktWithStmt::~TktWithStmt() = default;
+
+void TktWithStmt::Execute()
+{
+    FVariable->SetValue(FDesignator->GetValue());
+}

@@ -1,0 +1,296 @@
+#pragma once
+
+// Statements: a compiled body is a tree of statements, each also the list of its children. Leaving
+// a list early (break, continue, exit, a stop request) is carried by flags of the script the
+// statement was compiled in, never by exceptions. Part of unit kt_iinterpreter.
+
+#include "script/kt_iinterpreterItems.h"
+
+#include <QString>
+
+#include <memory>
+
+class TktScript;
+class TktDesignator;
+class TktSetExpression;
+
+class TktStatement : public TktItemList
+{
+public:
+    TktStatement(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
+
+    // Runs the children in order; stops when the script is terminated or a break, continue or
+    // exit flag is set after a child. The flags are cleared by the loop or call that owns them.
+    virtual void Execute();
+
+    TktStatement* GetItem(int Index) const { return static_cast<TktStatement*>(Items(Index)); }
+    TktStatement* AddStatement(std::unique_ptr<TktStatement> Stmt) { return Add(std::move(Stmt)); }
+    TktScript* Program() const { return FProgram; }
+    const QString& SourcePos() const { return FSourcePos; }
+    const QString& UnitName() const { return FUnitName; }
+
+protected:
+    // Hands unit and position to the script's debugging hook; false when the script is terminated.
+    bool RunLine();
+    // Runs the own children as a loop body; true when the loop must end (break or exit). The
+    // continue flag is cleared.
+    bool RunBody();
+
+    TktScript* FProgram;
+    QString FSourcePos;
+    QString FUnitName;
+};
+
+class TktAssignmentStmt : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    ~TktAssignmentStmt() override;
+    void Execute() override;
+
+    void SetDesignator(std::unique_ptr<TktCustomVariable> Value);
+    void SetExpression(std::unique_ptr<TktCustomVariable> Value);
+    TktCustomVariable* Designator() const { return FDesignator.get(); }
+    TktCustomVariable* Expression() const { return FExpression.get(); }
+    // Picks the fast target (the plain variable) and source (the single item).
+    void Optimize();
+
+protected:
+    std::unique_ptr<TktCustomVariable> FDesignator;
+    std::unique_ptr<TktCustomVariable> FExpression;
+    TktCustomVariable* FVar = nullptr;
+    TktCustomVariable* FExpr = nullptr;
+};
+
+class TktAssignPlusStmt final : public TktAssignmentStmt
+{
+public:
+    using TktAssignmentStmt::TktAssignmentStmt;
+    void Execute() override;
+};
+
+class TktAssignMinusStmt final : public TktAssignmentStmt
+{
+public:
+    using TktAssignmentStmt::TktAssignmentStmt;
+    void Execute() override;
+};
+
+class TktAssignMulStmt final : public TktAssignmentStmt
+{
+public:
+    using TktAssignmentStmt::TktAssignmentStmt;
+    void Execute() override;
+};
+
+class TktAssignDivStmt final : public TktAssignmentStmt
+{
+public:
+    using TktAssignmentStmt::TktAssignmentStmt;
+    void Execute() override;
+};
+
+// A call ("" modifier), or an increment ("+") or decrement ("-") of the designator.
+class TktCallStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    ~TktCallStmt() override;
+    void Execute() override;
+
+    void SetDesignator(std::unique_ptr<TktCustomVariable> Value) { FDesignator = std::move(Value); }
+    TktCustomVariable* Designator() const { return FDesignator.get(); }
+    const QString& Modificator() const { return FModificator; }
+    void SetModificator(const QString& Value) { FModificator = Value; }
+
+private:
+    std::unique_ptr<TktCustomVariable> FDesignator;
+    QString FModificator;
+};
+
+// Its own list is the then-branch.
+class TktIfStmt final : public TktStatement
+{
+public:
+    TktIfStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    ~TktIfStmt() override;
+    void Execute() override;
+
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+    TktStatement* ElseStmt() const { return FElseStmt.get(); }
+
+private:
+    std::unique_ptr<TktCustomVariable> FCondition;
+    std::unique_ptr<TktStatement> FElseStmt;
+};
+
+// Its own list is the branch.
+class TktCaseSelector final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    ~TktCaseSelector() override;
+
+    bool Check(const rtl::Variant& Value) const;
+    void SetSetExpression(std::unique_ptr<TktSetExpression> Value);
+
+private:
+    std::unique_ptr<TktSetExpression> FSetExpression;
+};
+
+// Its own list holds the TktCaseSelectors.
+class TktCaseStmt final : public TktStatement
+{
+public:
+    TktCaseStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    ~TktCaseStmt() override;
+    void Execute() override;
+
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+    TktStatement* ElseStmt() const { return FElseStmt.get(); }
+
+private:
+    std::unique_ptr<TktCustomVariable> FCondition;
+    std::unique_ptr<TktStatement> FElseStmt;
+};
+
+class TktRepeatStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    ~TktRepeatStmt() override;
+    void Execute() override;
+
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+    void SetInverseCondition(bool Value) { FInverseCondition = Value; }
+
+private:
+    std::unique_ptr<TktCustomVariable> FCondition;
+    bool FInverseCondition = false;
+};
+
+class TktWhileStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    ~TktWhileStmt() override;
+    void Execute() override;
+
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+
+private:
+    std::unique_ptr<TktCustomVariable> FCondition;
+};
+
+// Bounds are read once as 32-bit integers; the loop value is stored directly into the variable.
+class TktForStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    ~TktForStmt() override;
+    void Execute() override;
+
+    void SetBeginValue(std::unique_ptr<TktCustomVariable> Value) { FBeginValue = std::move(Value); }
+    void SetEndValue(std::unique_ptr<TktCustomVariable> Value) { FEndValue = std::move(Value); }
+    void SetDown(bool Value) { FDown = Value; }
+    void SetVariable(TktCustomVariable* Value) { FVariable = Value; }
+
+private:
+    std::unique_ptr<TktCustomVariable> FBeginValue;
+    std::unique_ptr<TktCustomVariable> FEndValue;
+    bool FDown = false;
+    TktCustomVariable* FVariable = nullptr;
+};
+
+// Start, end and step are variants read once; float steps work.
+class TktVbForStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    ~TktVbForStmt() override;
+    void Execute() override;
+
+    void SetBeginValue(std::unique_ptr<TktCustomVariable> Value) { FBeginValue = std::move(Value); }
+    void SetEndValue(std::unique_ptr<TktCustomVariable> Value) { FEndValue = std::move(Value); }
+    void SetStep(std::unique_ptr<TktCustomVariable> Value) { FStep = std::move(Value); }
+    void SetVariable(TktCustomVariable* Value) { FVariable = Value; }
+
+private:
+    std::unique_ptr<TktCustomVariable> FBeginValue;
+    std::unique_ptr<TktCustomVariable> FEndValue;
+    std::unique_ptr<TktCustomVariable> FStep;
+    TktCustomVariable* FVariable = nullptr;
+};
+
+// for (first; condition; second) body: the body is the own list.
+class TktCppForStmt final : public TktStatement
+{
+public:
+    TktCppForStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    ~TktCppForStmt() override;
+    void Execute() override;
+
+    TktStatement* FirstStmt() const { return FFirstStmt.get(); }
+    TktStatement* SecondStmt() const { return FSecondStmt.get(); }
+    void SetExpression(std::unique_ptr<TktCustomVariable> Value) { FExpression = std::move(Value); }
+
+private:
+    std::unique_ptr<TktStatement> FFirstStmt;
+    std::unique_ptr<TktCustomVariable> FExpression;
+    std::unique_ptr<TktStatement> FSecondStmt;
+};
+
+// The own list is the protected block; ExceptStmt the handler list (except or finally).
+class TktTryStmt final : public TktStatement
+{
+public:
+    TktTryStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    ~TktTryStmt() override;
+    void Execute() override;
+
+    bool IsExcept() const { return FIsExcept; }
+    void SetIsExcept(bool Value) { FIsExcept = Value; }
+    TktStatement* ExceptStmt() const { return FExceptStmt.get(); }
+
+private:
+    bool FIsExcept = false;
+    std::unique_ptr<TktStatement> FExceptStmt;
+};
+
+class TktBreakStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    void Execute() override;
+};
+
+class TktContinueStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    void Execute() override;
+};
+
+class TktExitStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    void Execute() override;
+};
+
+// Stores the with-object into its hidden variable.
+class TktWithStmt final : public TktStatement
+{
+public:
+    using TktStatement::TktStatement;
+    ~TktWithStmt() override;
+    void Execute() override;
+
+    void SetDesignator(std::unique_ptr<TktCustomVariable> Value) { FDesignator = std::move(Value); }
+    void SetVariable(TktCustomVariable* Value) { FVariable = Value; }
+    TktCustomVariable* Variable() const { return FVariable; }
+
+private:
+    std::unique_ptr<TktCustomVariable> FDesignator;
+    TktCustomVariable* FVariable = nullptr;
+};

@@ -12,10 +12,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QUrl>
 #include <QWheelEvent>
 
 using rtl::ObjectHandles;
@@ -373,4 +377,45 @@ TEST(VirtualKeys, QtKeysMapToVirtualKeyCodesAndBack)
         EXPECT_EQ(ktQtKeyOf(c.Vk), c.Qt) << c.Vk;
     }
     EXPECT_EQ(ktVirtualKeyOf(Qt::Key_unknown), 0);
+}
+
+TEST_F(Bridges, QtPaintAndDropReachTheirHandlers)
+{
+    // OnPaint runs after the widget's own painting, with a canvas over a painter on the widget.
+    int painters = 0;
+    ktEventWrappers().Canvas = [&](QPainter& p) {
+        painters += p.isActive() ? 1 : 0;
+        return std::make_unique<TRectStandIn>(QRectF());
+    };
+    ktEventWrappers().Rect = [](const QRectF& r) { return std::make_unique<TRectStandIn>(r); };
+    addProc("Paint", {"Sender", "Canvas", "ARect"});
+    QRectF seenRect;
+    Body = [&](Variant& p) {
+        EXPECT_NE(p.arrayGet(1), Variant(0));
+        seenRect = ObjectHandles::objectAs<TRectStandIn>(p.arrayGet(2).toInt())->Rect;
+    };
+    QWidget w;
+    w.resize(50, 30);
+    assign(&w, "OnPaint", "Paint");
+    w.grab();
+    ktEventWrappers() = TktEventWrappers();
+    EXPECT_GE(Calls, 1);
+    EXPECT_GE(painters, 1);
+    EXPECT_EQ(seenRect, QRectF(0, 0, 50, 30));
+
+    // A drag entering the widget hands over the dragged files.
+    addProc("Enter", {"Sender", "Data", "Point"});
+    QStringList files;
+    Body = [&](Variant& p) {
+        files << ObjectHandles::objectAs<TktDragObject>(p.arrayGet(1).toInt())->Files().Text();
+    };
+    assign(&w, "OnDragEnter", "Enter");
+    EXPECT_TRUE(w.acceptDrops());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/x.txt")});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QCoreApplication::sendEvent(&w, &enter);
+    EXPECT_EQ(files, QStringList{"/tmp/x.txt\n"});
+    EXPECT_TRUE(enter.isAccepted());
 }

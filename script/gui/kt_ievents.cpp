@@ -55,10 +55,16 @@ TktInstance handleOf(QObject* Obj)
     return ObjectHandles::handleOf(Obj);
 }
 
-// The Part's own run of a procedure: arguments into the parameters, the value read (which runs the
-// body), the parameters' final values back.
+// Runs the procedure through the engine's entry for hosts, CallFunction1 of the script that declares
+// it. A procedure hidden there by a later item of the same name is run directly: arguments into its
+// parameters, its value read (which runs the body), the parameters' final values back.
 void runProcedure(TktProcVariable* Proc, Variant& Params)
 {
+    TktScript* holder = Proc->Program() ? Proc->Program()->Parent() : nullptr;
+    if (holder && holder->FindLocal(Proc->Name()) == Proc) {
+        holder->CallFunction1(Proc->Name(), Params, false);
+        return;
+    }
     const int n = Params.isArray() ? Params.arrayLength() : 0;
     for (int i = 0; i < n; ++i)
         Proc->GetParam(i)->SetValue(Params.arrayGet(i));

@@ -127,8 +127,8 @@ public:
     virtual void AddEnumSet(const QString& Typ, const QString& Names);
     // A form or data module: its class (ancestor "TForm" or "TDataModule") with one member per
     // owned component, and the form itself as an object under its name. Other components are
-    // ignored. A QWidget is a form, another QObject a data module (class and object only: its
-    // named children get no members yet).
+    // ignored. A QWidget is a form, another QObject a data module; its members are its named
+    // descendants (objectName), found by name each time they are read.
     virtual void AddComponent(rtl::Component* Form);
     virtual void AddComponent(QObject* Form);
     virtual void AddForm(rtl::Component* Form);

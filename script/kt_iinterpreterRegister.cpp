@@ -37,6 +37,16 @@ public:
     }
 };
 
+bool isIdentifier(const QString& Name)
+{
+    if (Name.isEmpty() || Name[0].isDigit())
+        return false;
+    for (QChar c : Name)
+        if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 127)
+            return false;
+    return true;
+}
+
 bool inheritsClassNamed(const rtl::ClassInfo& Cls, const QString& Name)
 {
     for (const rtl::ClassInfo* c = &Cls; c; c = c->Parent())
@@ -132,9 +142,28 @@ void TktScript::AddComponent(QObject* Form)
         cls = created.get();
         Add(className, std::move(created));
     }
-    // Members for the named objects of a Qt form need a member kind that keeps a QObject's handle;
-    // the item model has none yet, so a Qt form is reached as a whole (its class and its object).
-    (void)cls;
+    // A Qt form owns its controls through the object tree: every named descendant becomes a
+    // member. The member is a parameterless function that finds the object by name in the
+    // instance it is read on (the registered form when there is none), so a freed or renamed
+    // object gives nil instead of a stale reference. Qt's own helper objects ("qt_...") and names
+    // that are not identifiers are left out.
+    const TktInstance formHandle = rtl::ObjectHandles::handleOf(Form);
+    const QList<QObject*> children = Form->findChildren<QObject*>();
+    for (QObject* child : children) {
+        const QString name = child->objectName();
+        if (!isIdentifier(name) || name.startsWith(QLatin1String("qt_")))
+            continue;
+        QString typeName = QString::fromLatin1(child->metaObject()->className());
+        if (!isIdentifier(typeName))
+            typeName = QStringLiteral("Variant");
+        cls->AddMethod(
+            QStringLiteral("function %1: %2").arg(name, typeName),
+            [formHandle, name](TktInstance Instance, TktClassRef, const QString&, TktMethodHelper*) {
+                QObject* owner = rtl::ObjectHandles::qobject(Instance ? Instance : formHandle);
+                QObject* found = owner ? owner->findChild<QObject*>(name) : nullptr;
+                return rtl::Variant(rtl::ObjectHandles::handleOf(found));
+            });
+    }
     AddObject(Form->objectName(), Form);
 }
 

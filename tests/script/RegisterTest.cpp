@@ -258,6 +258,34 @@ TEST_F(Register, QtFormsRegisterTheirClassAndThemselves)
     EXPECT_EQ(rtl::ObjectHandles::qobject(v->GetValue().toInt()), &module);
 }
 
+TEST_F(Register, QtFormMembersAreItsNamedDescendants)
+{
+    QObject form;
+    form.setObjectName("Form1");
+    auto* panel = new QObject(&form);
+    panel->setObjectName("Panel1");
+    auto* button = new QObject(panel); // nested: still the form's
+    button->setObjectName("Button1");
+    new QObject(&form);                                   // unnamed: no member
+    (new QObject(&form))->setObjectName("qt_scrollarea"); // Qt's own: no member
+    script.AddForm(&form);
+
+    TktClassVariable* cls = script.FindClass("QObject");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->Find("qt_scrollarea"), nullptr);
+    auto* member = dynamic_cast<TktMethodHelper*>(cls->Find("button1"));
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->Typ(), fvtClass);
+    EXPECT_EQ(member->TypeName(), "QObject");
+    member->SetParentValue(script.Find("Form1")->GetValue());
+    EXPECT_EQ(rtl::ObjectHandles::qobject(member->GetValue().toInt()), button);
+    ASSERT_NE(cls->Find("Panel1"), nullptr);
+
+    // Found by name when read: a freed control reads as nil.
+    delete button;
+    EXPECT_EQ(member->GetValue().toInt(), 0);
+}
+
 TEST_F(Register, AddRTTIOnceAndClearRTTIRemovesExactlyTheModuleItems)
 {
     TktVariable* own = script.AddVariable("Mine", "Integer", Variant(1));

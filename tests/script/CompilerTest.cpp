@@ -158,3 +158,114 @@ TEST_F(CompilerTest, ProgramsInAllSyntaxesComputeTheirValues)
         EXPECT_EQ(rtl::varToStr(v).toStdString(), c.expected);
     }
 }
+
+namespace {
+struct ErrorCase
+{
+    const char* syntax;
+    const char* text;
+    const char* message;
+    const char* position;
+};
+} // namespace
+
+// Semantic errors: the message, and the position of the innermost element compiled (for names and
+// literals the character after the token).
+TEST_F(CompilerTest, SemanticErrorsComeBackWithMessageAndPosition)
+{
+    const ErrorCase cases[] = {
+        {"PascalScript", "begin\n  x := 1;\nend.", "Undeclared identifier: 'x'", "2:4"},
+        {"PascalScript", "var i: Integer;\nbegin\n  i := 'a';\nend.",
+         "Incompatible types: 'Integer', 'String'", "3:11"},
+        {"PascalScript", "var i: Integer;\nbegin\n  i := 1.5;\nend.",
+         "Incompatible types: 'Integer', 'Extended'", "3:11"},
+        {"PascalScript", "procedure P(a: Integer); begin end;\nbegin\n  P;\nend.",
+         "Not enough actual parameters", "3:4"},
+        {"PascalScript", "procedure P(a: Integer); begin end;\nbegin\n  P(1, 2);\nend.",
+         "Too many actual parameters", "3:4"},
+        {"PascalScript", "procedure P(a: Integer); begin end;\nbegin\n  P('x');\nend.",
+         "Incompatible types: 'Integer', 'String'", "3:8"},
+        {"PascalScript", "var a: Integer;\n    a: String;\nbegin end.", "Identifier redeclared: 'a'", "2:6"},
+        {"PascalScript", "var a: TNoSuchType;\nbegin end.", "Unknown type: 'TNoSuchType'", "1:19"},
+        {"PascalScript", "const C = 1;\nbegin\n  C := 2;\nend.", "Left side cannot be assigned to", "3:3"},
+        {"PascalScript", "var s: String;\nbegin\n  for s := 1 to 2 do ;\nend.",
+         "For loop variable must be numeric variable", "3:8"},
+        {"PascalScript", "begin\n  break;\nend.", "BREAK or CONTINUE outside of a loop", "2:3"},
+        {"PascalScript", "procedure P;\nbegin\n  continue;\nend;\nbegin\n  while True do P;\nend.",
+         "BREAK or CONTINUE outside of a loop", "3:3"},
+        {"PascalScript", "var s: String;\nbegin\n  s.Length := 1;\nend.",
+         "Strings doesn't have properties or methods", "3:11"},
+        {"PascalScript", "var i: Integer;\nbegin\n  i[1] := 1;\nend.", "Array type required", "3:5"},
+        {"PascalScript", "var s: String;\nbegin\n  s := s - 1;\nend.", "Incompatible types", "3:11"},
+        {"C++Script", "int i;\n{\n  delete i;\n}", "Class type required", "3:11"},
+        {"C++Script", "int i;\n{\n  i = new i;\n}", "Class type required", "3:12"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Compiled r = compile(c.syntax, c.text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.msg.toStdString(), c.message);
+        EXPECT_EQ(r.pos.toStdString(), c.position);
+        EXPECT_EQ(r.unit.toStdString(), "");
+    }
+}
+
+TEST_F(CompilerTest, ScopesAndDeclarationOrder)
+{
+    // A local may hide a global of the same name.
+    EXPECT_EQ(rtl::varToStr(run("PascalScript",
+                                "var a: Integer;\nprocedure P; var a: String; begin a := 'x'; end;\n"
+                                "begin a := 5; P; end.",
+                                "a"))
+                  .toStdString(),
+              "5");
+    // A global used above its declaration is undeclared there.
+    const Compiled c =
+        compile("PascalScript", "procedure P; begin g := 1; end;\nvar g: Integer;\nbegin end.");
+    EXPECT_EQ(c.msg.toStdString(), "Undeclared identifier: 'g'");
+    // Without required declarations an undeclared name becomes a global variant, also inside a
+    // procedure.
+    run("BasicScript", "Sub P\n  z = 42\nEnd Sub\nP\n", "z");
+    TktCustomVariable* z = script.FindLocal(QStringLiteral("z"));
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Typ(), fvtVariant);
+    EXPECT_EQ(z->GetValue(), Variant(42));
+}
+
+TEST_F(CompilerTest, ArraysHaveTheDeclaredBounds)
+{
+    ASSERT_TRUE(
+        compile("PascalScript", "var a: array[5] of Integer; b: array[1..5] of String; begin end.").ok);
+    const Variant a = script.Variables(QStringLiteral("a"));
+    EXPECT_EQ(a.arrayLowBound(1), 0);
+    EXPECT_EQ(a.arrayHighBound(1), 5);
+    const Variant b = script.Variables(QStringLiteral("b"));
+    EXPECT_EQ(b.arrayLowBound(1), 1);
+    EXPECT_EQ(b.arrayHighBound(1), 5);
+}
+
+TEST_F(CompilerTest, VoidFunctionIsAProcedureAndUntypedFunctionsReturnVariants)
+{
+    ASSERT_TRUE(compile("C++Script", "void p() { }\nint q() { return 1; }\n{ }").ok);
+    auto* p = dynamic_cast<TktProcVariable*>(script.FindLocal(QStringLiteral("p")));
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->IsFunc());
+    ASSERT_TRUE(compile("JScript", "function f(x) { return x + 1; }").ok);
+    auto* f = dynamic_cast<TktProcVariable*>(script.FindLocal(QStringLiteral("f")));
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->IsFunc());
+    EXPECT_EQ(f->Typ(), fvtVariant);
+}
+
+TEST_F(CompilerTest, ErrorInsideAUsedUnitNamesTheUnit)
+{
+    script.SetOnGetUnit([](TktScript*, const QString& name, QString& text) {
+        if (name.compare(QLatin1String("lib.pas"), Qt::CaseInsensitive) == 0)
+            text = QStringLiteral("procedure Q;\nbegin\n  nothere := 1;\nend;\nbegin\nend.");
+    });
+    const Compiled c = compile("PascalScript", "uses 'lib.pas';\nbegin Q; end.");
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.msg.toStdString(), "Undeclared identifier: 'nothere'");
+    EXPECT_EQ(c.pos.toStdString(), "3:10");
+    EXPECT_EQ(c.unit.toStdString(), "lib.pas");
+}

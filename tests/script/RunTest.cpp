@@ -1,0 +1,284 @@
+// The running script: Execute, Evaluate, CallFunction, Terminate, Clear, variables, the debugging
+// hook, executable lines and intermediate code in and out.
+
+#include "rtl/FormatSettings.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_iinterpreterItems.h"
+#include "script/kt_iinterpreterStatements.h"
+#include "script/kt_init.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using rtl::Variant;
+
+namespace {
+
+class RunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ktInitialize();
+        script.AddRTTI();
+    }
+
+    void compile(const char* syntax, const char* text)
+    {
+        script.SetSyntaxType(QString::fromLatin1(syntax));
+        script.Lines().SetText(QString::fromUtf8(text));
+        ASSERT_TRUE(script.Compile())
+            << script.ErrorMsg().toStdString() << " at " << script.ErrorPos().toStdString();
+    }
+
+    // A host procedure that calls Body.
+    void addHostProc(const char* syntax, std::function<void(TktMethodHelper*)> body)
+    {
+        script.AddMethod(
+            QString::fromLatin1(syntax),
+            TktCallMethodNewEvent([body](TktInstance, TktClassRef, const QString&, TktMethodHelper* caller) {
+                body(caller);
+                return Variant();
+            }));
+    }
+
+    TktScript script;
+};
+
+} // namespace
+
+TEST_F(RunTest, EvaluateInEachSyntax)
+{
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    script.SetSyntaxType(QStringLiteral("PascalScript"));
+    EXPECT_EQ(script.Evaluate(QStringLiteral("2 * (3 + 4)")), Variant(14));
+    EXPECT_FALSE(script.EvaluteRiseError());
+    script.SetSyntaxType(QStringLiteral("BasicScript"));
+    EXPECT_EQ(script.Evaluate(QStringLiteral("7 \\ 2")), Variant(3));
+    script.SetSyntaxType(QStringLiteral("C++Script"));
+    EXPECT_EQ(script.Evaluate(QStringLiteral("0x10 + 1")), Variant(17));
+    script.SetSyntaxType(QStringLiteral("JScript"));
+    EXPECT_EQ(rtl::varToStr(script.Evaluate(QStringLiteral("\"a\" + \"b\""))), QStringLiteral("ab"));
+
+    // A compile error is the result, not an exception.
+    script.SetSyntaxType(QStringLiteral("PascalScript"));
+    const Variant err = script.Evaluate(QStringLiteral("1 +"));
+    EXPECT_TRUE(script.EvaluteRiseError());
+    EXPECT_TRUE(err.isString());
+    EXPECT_FALSE(err.toString().isEmpty());
+    // A bare script without binding modules evaluates too (the temporary script brings its own).
+    TktScript bare;
+    EXPECT_EQ(bare.Evaluate(QStringLiteral("1 + 2")), Variant(3));
+}
+
+TEST_F(RunTest, EvaluateSeesTheRunningProceduresLocals)
+{
+    Variant seen;
+    addHostProc("procedure Probe",
+                [&](TktMethodHelper*) { seen = script.Evaluate(QStringLiteral("local * 2")); });
+    compile("PascalScript",
+            "procedure P;\nvar local: Integer;\nbegin\n  local := 21;\n  Probe;\nend;\nbegin P; end.");
+    script.Execute();
+    EXPECT_EQ(seen, Variant(42));
+    EXPECT_EQ(script.ProgRunning(), nullptr);
+}
+
+TEST_F(RunTest, CallFunctionPassesArgumentsAndDefaults)
+{
+    compile("PascalScript",
+            "var calls: Integer;\n"
+            "function Add(a: Integer; b: Integer = 10): Integer;\nbegin Result := a + b; end;\n"
+            "function Show(a, b: Variant): String;\nbegin\n  calls := calls + 1;\n"
+            "  if b = Null then Result := 'null' else Result := VarToStr(b);\nend;\n"
+            "procedure Swap(var x, y: Integer);\nvar t: Integer;\nbegin t := x; x := y; y := t; end;\n"
+            "begin end.");
+    EXPECT_EQ(script.CallFunction(QStringLiteral("Add"), Variant::arrayOf({Variant(1), Variant(2)})),
+              Variant(3));
+    EXPECT_EQ(script.CallFunction(QStringLiteral("Add"), Variant::arrayOf({Variant(1)})), Variant(11));
+    // A missing argument without a default is Null, never the previous call's value.
+    EXPECT_EQ(script.CallFunction(QStringLiteral("Show"), Variant::arrayOf({Variant(1), Variant(2)})),
+              Variant(QStringLiteral("2")));
+    EXPECT_EQ(script.CallFunction(QStringLiteral("Show"), Variant::arrayOf({Variant(1)})),
+              Variant(QStringLiteral("null")));
+    // Not a procedure: Null, and nothing runs.
+    EXPECT_TRUE(script.CallFunction(QStringLiteral("calls"), Variant()).isNull());
+    EXPECT_TRUE(script.CallFunction(QStringLiteral("IntToStr"), Variant::arrayOf({Variant(1)})).isNull());
+    // More arguments than parameters: the list index error.
+    EXPECT_THROW(
+        script.CallFunction(QStringLiteral("Add"), Variant::arrayOf({Variant(1), Variant(2), Variant(3)})),
+        rtl::Exception);
+
+    Variant args = Variant::arrayOf({Variant(1), Variant(2)});
+    EXPECT_TRUE(script.CallFunction1(QStringLiteral("Swap"), args).isNull());
+    EXPECT_EQ(args.arrayGet(0), Variant(2));
+    EXPECT_EQ(args.arrayGet(1), Variant(1));
+}
+
+TEST_F(RunTest, CallingARunningProcedureKeepsItsLocals)
+{
+    bool reentered = false;
+    addHostProc("procedure Reenter", [&](TktMethodHelper*) {
+        if (reentered)
+            return;
+        reentered = true;
+        EXPECT_EQ(script.CallFunction(QStringLiteral("F"), Variant::arrayOf({Variant(100)})), Variant(200));
+    });
+    compile("PascalScript", "var r: Integer;\n"
+                            "function F(n: Integer): Integer;\nvar local: Integer;\nbegin\n"
+                            "  local := n;\n  Reenter;\n  Result := local + n;\nend;\n"
+                            "begin r := F(5); end.");
+    script.Execute();
+    EXPECT_TRUE(reentered);
+    EXPECT_EQ(script.Variables(QStringLiteral("r")), Variant(10));
+}
+
+TEST_F(RunTest, RecursionRestoresLocalsAndVarParameters)
+{
+    compile("PascalScript",
+            "var r, cnt: Integer;\n"
+            "function Sum(n: Integer): Integer;\nbegin\n"
+            "  if n = 0 then Result := 0 else begin Result := Sum(n - 1); Result := Result + n; end;\nend;\n"
+            "procedure Count(var c: Integer; n: Integer);\nbegin\n"
+            "  if n > 0 then Count(c, n - 1);\n  c := c + 1;\nend;\n"
+            "begin r := Sum(4); cnt := 0; Count(cnt, 3); end.");
+    script.Execute();
+    EXPECT_EQ(script.Variables(QStringLiteral("r")), Variant(10));
+    EXPECT_EQ(script.Variables(QStringLiteral("cnt")), Variant(4));
+}
+
+TEST_F(RunTest, TerminateStopsTheRunAndTheNextExecuteRunsNormally)
+{
+    bool stop = true;
+    addHostProc("procedure Stop", [&](TktMethodHelper*) {
+        if (stop)
+            script.Terminate();
+    });
+    compile("PascalScript", "var a, b: Integer;\nprocedure P;\nbegin\n  Stop;\n  a := a + 1;\nend;\n"
+                            "begin a := 0; b := 0; P; b := 1; end.");
+    script.Execute();
+    EXPECT_EQ(script.Variables(QStringLiteral("a")), Variant(0));
+    EXPECT_EQ(script.Variables(QStringLiteral("b")), Variant(0));
+    EXPECT_FALSE(script.Terminated());
+    EXPECT_FALSE(script.IsRunning());
+    stop = false;
+    script.Execute();
+    EXPECT_EQ(script.Variables(QStringLiteral("a")), Variant(1));
+    EXPECT_EQ(script.Variables(QStringLiteral("b")), Variant(1));
+}
+
+TEST_F(RunTest, StrayFlagsNeverCutLaterRunsShort)
+{
+    compile("PascalScript", "var n: Integer;\nprocedure P;\nbegin n := n + 1; n := n + 1; end;\n"
+                            "begin n := 0; P; n := n + 10; end.");
+    script.SetBreakCalled(true);
+    script.SetContinueCalled(true);
+    script.Execute();
+    EXPECT_EQ(script.Variables(QStringLiteral("n")), Variant(12));
+    auto* p = dynamic_cast<TktProcVariable*>(script.FindLocal(QStringLiteral("P")));
+    ASSERT_NE(p, nullptr);
+    p->Program()->SetBreakCalled(true);
+    script.CallFunction(QStringLiteral("P"), Variant());
+    EXPECT_EQ(script.Variables(QStringLiteral("n")), Variant(14));
+}
+
+TEST_F(RunTest, ExceptionsLeaveExecuteWithTheFlagsCleared)
+{
+    compile("PascalScript", "var i: Integer;\nbegin\n  i := 0;\n  i := 1 div i;\nend.");
+    try {
+        script.Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Division by zero"));
+    }
+    EXPECT_FALSE(script.IsRunning());
+    EXPECT_FALSE(script.ExitCalled());
+}
+
+TEST_F(RunTest, ClearKeepsModuleItemsAndRemovesTheScriptsOwn)
+{
+    compile("PascalScript", "var mine: Integer;\nprocedure P; begin end;\nbegin mine := 1; end.");
+    int owner = 0;
+    script.SetAddedBy(&owner);
+    script.SetVariables(QStringLiteral("hostVar"), Variant(5));
+    script.SetAddedBy(nullptr);
+    EXPECT_NE(script.FindLocal(QStringLiteral("hostVar")), nullptr);
+
+    script.ClearItems(&owner);
+    EXPECT_EQ(script.FindLocal(QStringLiteral("hostVar")), nullptr);
+    EXPECT_NE(script.FindLocal(QStringLiteral("mine")), nullptr);
+    EXPECT_EQ(script.Statement()->Count(), 0);
+
+    script.Clear();
+    EXPECT_EQ(script.FindLocal(QStringLiteral("mine")), nullptr);
+    EXPECT_EQ(script.FindLocal(QStringLiteral("P")), nullptr);
+    EXPECT_NE(script.FindLocal(QStringLiteral("IntToStr")), nullptr);
+    EXPECT_NE(script.FindLocal(QStringLiteral("Integer")), nullptr);
+    // The same text compiles again after Clear.
+    compile("PascalScript", "var mine: Integer;\nbegin mine := 2; end.");
+    script.Execute();
+    EXPECT_EQ(script.Variables(QStringLiteral("mine")), Variant(2));
+}
+
+TEST_F(RunTest, VariablesReadAndWrite)
+{
+    EXPECT_TRUE(script.Variables(QStringLiteral("nothing")).isNull());
+    script.SetVariables(QStringLiteral("fresh"), Variant(QStringLiteral("x")));
+    TktCustomVariable* v = script.FindLocal(QStringLiteral("fresh"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Typ(), fvtVariant);
+    EXPECT_EQ(script.Variables(QStringLiteral("FRESH")), Variant(QStringLiteral("x")));
+}
+
+TEST_F(RunTest, RunLineHookAndExecutableLines)
+{
+    compile("PascalScript", "var a: Integer;\nbegin\n  a := 1;\n\n  if a = 1 then\n    a := 2;\nend.");
+    EXPECT_FALSE(script.IsExecutableLine(1));
+    EXPECT_TRUE(script.IsExecutableLine(3));
+    EXPECT_FALSE(script.IsExecutableLine(4));
+    EXPECT_TRUE(script.IsExecutableLine(5));
+    EXPECT_TRUE(script.IsExecutableLine(6));
+    EXPECT_FALSE(script.IsExecutableLine(3, QStringLiteral("other")));
+
+    QStringList lines;
+    script.SetOnRunLine(
+        [&](TktScript*, const QString& unit, const QString& pos) { lines << unit + u'@' + pos; });
+    script.Execute();
+    EXPECT_EQ(lines.join(u' '), QStringLiteral("@3:3 @5:3 @6:5"));
+    // Evaluate does not fire the hook and restores it.
+    lines.clear();
+    script.Evaluate(QStringLiteral("1"));
+    EXPECT_TRUE(lines.isEmpty());
+    EXPECT_TRUE(static_cast<bool>(script.OnRunLine()));
+}
+
+TEST_F(RunTest, IntermediateCodeRoundTrip)
+{
+    script.SetSyntaxType(QStringLiteral("PascalScript"));
+    script.Lines().SetText(
+        QStringLiteral("var r: Integer;\nfunction F(n: Integer): Integer; begin Result := n * 3 end;\n"
+                       "begin r := F(4); end."));
+    QByteArray il;
+    QBuffer out(&il);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(script.GetILCode(out));
+
+    TktScript other;
+    other.AddRTTI();
+    QBuffer in(&il);
+    in.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(other.SetILCode(in)) << other.ErrorMsg().toStdString();
+    other.Execute();
+    EXPECT_EQ(other.Variables(QStringLiteral("r")), Variant(12));
+
+    QByteArray junk(
+        "<?xml version=\"1.0\"?><program><assignstmt pos=\"1:1\"><dsgn><node text=\"zz\" pos=\"1:2\"/></dsgn>"
+        "<expr><number text=\"1\"/></expr></assignstmt></program>");
+    QBuffer bad(&junk);
+    bad.open(QIODevice::ReadOnly);
+    TktScript third;
+    third.AddRTTI();
+    EXPECT_FALSE(third.SetILCode(bad));
+    EXPECT_EQ(third.ErrorMsg(), QStringLiteral("Undeclared identifier: 'zz'"));
+    EXPECT_EQ(third.ErrorPos(), QStringLiteral("1:2"));
+}

@@ -881,7 +881,9 @@ QtCall bindClose(TktCustomEvent& Bridge, const QString& Name)
             if (auto* w = qobject_cast<QWidget*>(Obj))
                 w->showMinimized();
             return true;
-        case caFree: Obj->deleteLater(); return false;
+        // The host owns its forms: a form is freed on close only when its host allows that
+        // (Qt::WA_DeleteOnClose); otherwise caFree hides it like caHide.
+        case caFree: return false;
         case caHide: return false;
         }
         return false;

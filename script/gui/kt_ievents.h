@@ -63,7 +63,9 @@ enum TShiftStateFlag : uint32_t
 };
 using TShiftState = uint32_t;
 
-// What a form does after its OnClose handler.
+// What a form does after its OnClose handler (offered caHide). On a Qt window caNone keeps it open,
+// caMinimize minimises it instead, and caFree closes it like caHide: the host owns its forms, so one
+// is freed on close only when its host set Qt::WA_DeleteOnClose.
 enum TCloseAction
 {
     caNone,

@@ -211,6 +211,16 @@ TEST_F(Bridges, CloseQueryAndCloseActionDecideWhetherTheWindowCloses)
     Body = nullptr;
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
+
+    // caFree closes; the form belongs to its host, which did not ask for deletion on close.
+    Body = [](Variant& p) {
+        if (!p.arrayGet(1).isBool())
+            p.arrayPut(1, Variant(int(caFree)));
+    };
+    form.show();
+    EXPECT_TRUE(form.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(Bridges, AnExceptionOfTheProcedureGoesToTheErrorHookAndNotThroughQt)

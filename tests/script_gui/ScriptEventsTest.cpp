@@ -136,6 +136,28 @@ TEST_F(ScriptEvents, AClickRunsTheProcedureWithTheButtonAsSender)
     EXPECT_TRUE(Errors.empty());
 }
 
+TEST_F(ScriptEvents, AClickWhileItsProcedureRunsIsDropped)
+{
+    // A host routine that clicks the button again, as a modal form's own button would.
+    script.AddMethod("procedure ClickAgain",
+                     [this](TktInstance, TktClassRef, const QString&, TktMethodHelper*) {
+                         button.click();
+                         return Variant(0);
+                     });
+    run(R"(var Clicks: Integer;
+procedure Button1Click(Sender: TObject);
+begin
+  Clicks := Clicks + 1;
+  ClickAgain;
+end;
+begin
+  Button1.OnClick := 'Button1Click';
+end.
+)");
+    button.click();
+    EXPECT_EQ(script.Variables("Clicks"), Variant(1));
+}
+
 TEST_F(ScriptEvents, KeyAndKeyCharComeBackIntoTheKeyEvent)
 {
     run(kProgram);

@@ -3,6 +3,7 @@
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_iinterpreterModules.h"
+#include "script/kt_init.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,56 @@ TEST_F(Register, AddRTTIOnceAndClearRTTIRemovesExactlyTheModuleItems)
     script.AddRTTI();
     EXPECT_NE(script.Find("Copy"), nullptr);
     EXPECT_EQ(script.Count(), afterFirst);
+}
+
+} // namespace
+
+namespace {
+
+// Registered objects as compiled scripts reach them.
+TEST(RegisterScript, ScriptsReachRegisteredNames)
+{
+    ktInitialize();
+    TktScript script;
+    script.AddRTTI();
+    script.AddEnum("TAlign", "alNone, alTop, alBottom");
+    script.AddEnumSet("TFontStyles", "fsBold, fsItalic");
+    script.AddConst("Limit", "Integer", Variant(10));
+    script.AddVariable("Counter", "Integer", Variant(1));
+    script.AddMethod("function Twice(x: Integer): Integer",
+                     [](TktInstance, TktClassRef, const QString&, TktMethodHelper* caller) {
+                         return Variant(caller->GetVParam(0).toInt() * 2);
+                     });
+    QObject form;
+    form.setObjectName("Form1");
+    (new QObject(&form))->setObjectName("Button1");
+    script.AddForm(&form);
+
+    const std::pair<const char*, Variant> cases[] = {
+        {"alBottom", Variant(2)},
+        {"fsItalic", Variant(2)},
+        {"Twice(Limit) + Counter", Variant(21)},
+        {"Form1.Button1 <> nil", Variant(true)},
+    };
+    for (const auto& [expr, expected] : cases) {
+        const Variant r = script.Evaluate(expr);
+        EXPECT_FALSE(script.EvaluteRiseError()) << expr << ": " << rtl::varToStr(r).toStdString();
+        EXPECT_EQ(rtl::varToStr(r).toStdString(), rtl::varToStr(expected).toStdString()) << expr;
+    }
+
+    // A constant is read-only: the compiler refuses to assign it; variables take assignments.
+    script.Lines().SetText("begin Limit := 3; end.");
+    EXPECT_FALSE(script.Compile());
+    EXPECT_EQ(script.ErrorMsg(), "Left side cannot be assigned to");
+    script.Clear();
+    // Clear freed the host's own registrations: register them again.
+    script.AddConst("Limit", "Integer", Variant(10));
+    script.AddVariable("Counter", "Integer", Variant(1));
+    script.Lines().SetText("begin Counter := Counter + Limit; end.");
+    ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
+    script.Execute();
+    EXPECT_EQ(script.Variables("Counter").toInt(), 11);
+    EXPECT_EQ(script.Variables("Limit").toInt(), 10);
 }
 
 } // namespace

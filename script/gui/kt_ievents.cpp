@@ -1125,14 +1125,16 @@ bool ktSetHostEvent(QObject* Obj, const QString& EventName, TktScript* Script, c
 
 void ktInitializeGui()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    ktInitialize();
-    ktHostEventHook() = [](TktInstance Instance, const QString& EventName, TktCustomEvent* Bridge) {
-        if (Instance == 0 || !ObjectHandles::isQObject(Instance))
-            return false;
-        return ktConnectQtEvent(ObjectHandles::qobject(Instance), EventName, Bridge);
-    };
+    // A function-local static runs its initialiser exactly once.
+    static const bool initialized = [] {
+        ktInitialize();
+        rtl::registerClass(TktDragObject::staticClassInfo());
+        ktHostEventHook() = [](TktInstance Instance, const QString& EventName, TktCustomEvent* Bridge) {
+            if (Instance == 0 || !ObjectHandles::isQObject(Instance))
+                return false;
+            return ktConnectQtEvent(ObjectHandles::qobject(Instance), EventName, Bridge);
+        };
+        return true;
+    }();
+    (void)initialized;
 }

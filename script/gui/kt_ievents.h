@@ -34,8 +34,8 @@ class QObject;
 class QPainter;
 class TktScript;
 
-// The GUI side's start-up: ktInitialize(), then connects the engine's event members to Qt objects.
-// A second call does nothing.
+// The GUI side's start-up: ktInitialize(), registers TktDragObject, and lets the engine's event
+// members connect events of Qt objects. A second call does nothing.
 void ktInitializeGui();
 
 // ---- Values of host events ----

@@ -300,6 +300,17 @@ TEST_F(Bridges, MouseValuesAndAHandlerWithFewerParameters)
     QCoreApplication::sendEvent(&w, &wheel);
     EXPECT_EQ(Seen.size(), 1u);
     EXPECT_TRUE(Errors.empty());
+
+    // Handled := True ends the wheel event.
+    addProc("Wheel", {"Sender", "Shift", "WheelDelta", "Handled"});
+    assign(&w, "OnMouseWheel", "Wheel");
+    Body = [](Variant& p) { p.arrayPut(3, Variant(true)); };
+    wheel.ignore();
+    QCoreApplication::sendEvent(&w, &wheel);
+    ASSERT_EQ(Seen.size(), 4u);
+    EXPECT_EQ(Seen[2], Variant(120));
+    EXPECT_EQ(Seen[3], Variant(false));
+    EXPECT_TRUE(wheel.isAccepted());
 }
 
 TEST_F(Bridges, ReflectedHostsGetTheEventsExactSignature)

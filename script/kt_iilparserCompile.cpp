@@ -1108,6 +1108,8 @@ void TktILCompiler::CheckArguments(TktDesignator& D)
             auto e = std::make_unique<TktExpression>(FProgram);
             e->AddConst(item->GetParam(j)->DefValue());
             e->Finalize();
+            // A macro receives source texts: the default's text stands for an omitted argument.
+            e->SetSource(rtl::varToStr(item->GetParam(j)->DefValue()));
             link->AddArgument(std::move(e));
         }
         for (int j = 0; j < given; ++j) {

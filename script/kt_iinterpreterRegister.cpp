@@ -89,9 +89,12 @@ static void addEnumValues(TktScript* Script, const QString& Typ, const QString& 
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names[i].trimmed();
         auto v = std::make_unique<TktVariable>(name, fvtEnum, Typ);
-        // Bits beyond 63 have no value; they stay Null rather than overflow.
+        // Set bits are 32-bit integers as far as they fit, 64-bit beyond; bits past 62 have no
+        // value and stay Null rather than overflow.
         if (!Bits)
             v->SetValue(rtl::Variant(static_cast<int32_t>(i)));
+        else if (i < 31)
+            v->SetValue(rtl::Variant(int32_t{1} << i));
         else if (i < 63)
             v->SetValue(rtl::Variant(int64_t{1} << i));
         v->SetIsReadOnly(true);

@@ -149,8 +149,18 @@ TEST_F(Register, EnumerationsAndSets)
 
     script.AddEnumSet("TFontStyles", "fsBold,fsItalic,fsUnderline,fsStrikeOut");
     const char* styles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(script.Find(styles[i])->GetValue().varType(), rtl::varInteger) << styles[i];
         EXPECT_EQ(script.Find(styles[i])->GetValue().toInt(), 1 << i) << styles[i];
+    }
+    // Bit 31 and above do not fit a 32-bit integer.
+    QString many;
+    for (int i = 0; i < 33; ++i)
+        many += QStringLiteral("b%1,").arg(i);
+    many.chop(1);
+    script.AddEnumSet("TMany", many);
+    EXPECT_EQ(script.Find("b30")->GetValue().toInt(), 1 << 30);
+    EXPECT_EQ(script.Find("b32")->GetValue().toInt64(), int64_t{1} << 32);
     // Names are not checked for existing entries: the last registered is found.
     script.AddEnum("TOther", "alTop");
     EXPECT_EQ(script.Find("alTop")->GetValue().toInt(), 0);

@@ -1,6 +1,7 @@
 #include "script/kt_iinterpreterDesignators.h"
 
 #include "rtl/Exception.h"
+#include "script/kt_iconst.h"
 #include "script/kt_iexpression.h"
 #include "script/kt_iilparser.h"
 #include "script/kt_iinterpreter.h"
@@ -161,13 +162,27 @@ void TktDesignator::ResolveLateBinding()
 {
     if (!FLateBindingXmlSource)
         return;
-    std::unique_ptr<TktXMLItem> source = std::move(FLateBindingXmlSource);
-    std::unique_ptr<TktDesignator> resolved = TktILParser::CompileDesignator(FProgram, *source);
+    // Compiled again now that the object has a value; on failure (or while it still has none)
+    // the element stays for the next use.
+    std::unique_ptr<TktDesignator> resolved =
+        TktILParser::CompileDesignator(FProgram, *FLateBindingXmlSource);
     if (resolved->LateBindingXmlSource()) {
-        // Still nothing to bind to: keep the element for the next use.
-        FLateBindingXmlSource = std::move(source);
-        return;
+        // The object is still unknown (Null or nil): its member cannot be reached. Never walk the
+        // links resolved so far, which would read or overwrite the object variable itself.
+        QString member;
+        int node = 0;
+        for (int i = 0; i < FLateBindingXmlSource->Count(); ++i) {
+            const TktXMLItem* c = FLateBindingXmlSource->Items(i);
+            if (c->Name().compare(QLatin1String("node"), Qt::CaseInsensitive) != 0)
+                continue;
+            if (node++ == resolved->Count()) {
+                member = c->Prop(QStringLiteral("text"));
+                break;
+            }
+        }
+        throw rtl::Exception(ktMessage(SIdUndeclared) + u'\'' + member + u'\'');
     }
+    FLateBindingXmlSource.reset();
     Borrow(*resolved);
     // The general walk serves every kind: this object keeps its class.
 }
@@ -175,8 +190,6 @@ void TktDesignator::ResolveLateBinding()
 Variant TktDesignator::GetValue()
 {
     ResolveLateBinding();
-    if (FLateBindingXmlSource)
-        return DoCalc(nullptr); // the links resolved so far (the with object or the variable)
     return DoCalc(nullptr);
 }
 

@@ -247,10 +247,7 @@ void TktScript::SetVariables(const QString& Name, const Variant& Value)
         v->SetValue(Value);
         return;
     }
-    auto var = std::make_unique<TktVariable>(Name, fvtVariant, QStringLiteral("Variant"));
-    var->SetOnGetVarValue(OnGetVarValue());
-    var->SetValue(Value);
-    Add(Name, std::move(var));
+    AddVariable(Name, QStringLiteral("Variant"), Value);
 }
 
 void TktScript::RunLine(const QString& UnitName, const QString& SourcePos)

@@ -6,6 +6,8 @@
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_init.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 using rtl::Variant;
@@ -268,4 +270,25 @@ TEST_F(CompilerTest, ErrorInsideAUsedUnitNamesTheUnit)
     EXPECT_EQ(c.msg.toStdString(), "Undeclared identifier: 'nothere'");
     EXPECT_EQ(c.pos.toStdString(), "3:10");
     EXPECT_EQ(c.unit.toStdString(), "lib.pas");
+}
+
+TEST_F(CompilerTest, UsedUnitFromIntermediateCode)
+{
+    TktScript unit;
+    unit.Lines().SetText(
+        QStringLiteral("function Triple(x: Integer): Integer;\nbegin Result := x * 3; end;\nbegin end."));
+    QByteArray il;
+    QBuffer out(&il);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(unit.GetILCode(out));
+
+    QStringList asked;
+    script.SetOnGetUnit([](TktScript*, const QString&, QString& text) { text.clear(); });
+    script.SetOnGetILUnit([&](TktScript*, const QString& name, QString& text) {
+        asked << name;
+        text = QString::fromUtf8(il);
+    });
+    EXPECT_EQ(run("PascalScript", "uses 'lib';\nvar r: Integer;\nbegin r := Triple(5); end.", "r"),
+              Variant(15));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("lib")});
 }

@@ -230,3 +230,34 @@ TEST_F(DesignatorTest, StringsArraysAddressesAndVarParameters)
         EXPECT_EQ(e.className(), QStringLiteral("ERangeError"));
     }
 }
+
+TEST_F(DesignatorTest, WithOnAVariantObjectAndUnknownObjects)
+{
+    compile("PascalScript", "var v: Variant; s: String;\nbegin\n  v := TDsgnSample.Create;\n"
+                            "  with v do Caption := 'w';\n  s := v.Caption;\n  v.Free;\nend.");
+    script.Execute();
+    EXPECT_EQ(text("s"), QStringLiteral("w"));
+    EXPECT_EQ(freed, 1);
+
+    // A member of an object that is still Null at run time is an error, and the variable keeps its
+    // value.
+    script.ClearItems(nullptr);
+    compile("PascalScript", "var v: Variant;\nbegin\n  v.Caption := 'x';\nend.");
+    try {
+        script.Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Undeclared identifier: 'Caption'"));
+    }
+    EXPECT_TRUE(script.Variables(QStringLiteral("v")).isNull());
+}
+
+TEST_F(DesignatorTest, ArgumentsAreCheckedAsOperandsAndPassedAsTheyAre)
+{
+    // Dec's first parameter is an Integer; a float variable is accepted and keeps its fraction.
+    compile("PascalScript",
+            "var f: Extended; i: Integer;\nbegin\n  f := 2;\n  Dec(f, 0.5);\n  i := 5;\n  Inc(i);\nend.");
+    script.Execute();
+    EXPECT_EQ(script.Variables(QStringLiteral("f")), Variant(1.5));
+    EXPECT_EQ(script.Variables(QStringLiteral("i")), Variant(6));
+}

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <cstdint>
+
 using rtl::Variant;
 
 namespace {
@@ -197,8 +199,41 @@ TktProcVariable::~TktProcVariable()
     FProgram.reset();
 }
 
+namespace {
+// Native stack used by nested script calls on this thread, measured from the outermost call. A
+// script that recurses without end gets an exception here instead of overflowing the stack.
+thread_local std::uintptr_t gScriptStackBase = 0;
+constexpr std::uintptr_t kMaxScriptStack = 4u << 20;
+
+struct ScriptStackGuard
+{
+    bool Outermost = false;
+    ScriptStackGuard()
+    {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (gScriptStackBase == 0) {
+            gScriptStackBase = here;
+            Outermost = true;
+            return;
+        }
+        const std::uintptr_t used =
+            here < gScriptStackBase ? gScriptStackBase - here : here - gScriptStackBase;
+        if (used > kMaxScriptStack)
+            throw rtl::Exception(QStringLiteral("Stack overflow"), QStringLiteral("EStackOverflow"));
+    }
+    ~ScriptStackGuard()
+    {
+        if (Outermost)
+            gScriptStackBase = 0;
+    }
+    ScriptStackGuard(const ScriptStackGuard&) = delete;
+    ScriptStackGuard& operator=(const ScriptStackGuard&) = delete;
+};
+} // namespace
+
 Variant TktProcVariable::GetValue()
 {
+    const ScriptStackGuard stackGuard;
     TktScript& local = *FProgram;
     TktScript* main = nullptr;
     for (TktScript* s = local.Parent(); s; s = s->Parent()) {

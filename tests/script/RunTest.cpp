@@ -282,3 +282,25 @@ TEST_F(RunTest, IntermediateCodeRoundTrip)
     EXPECT_EQ(third.ErrorMsg(), QStringLiteral("Undeclared identifier: 'zz'"));
     EXPECT_EQ(third.ErrorPos(), QStringLiteral("1:2"));
 }
+
+TEST_F(RunTest, EndlessRecursionRaisesInsteadOfCrashing)
+{
+    compile("PascalScript",
+            "var r: Integer;\nfunction D(n: Integer): Integer;\nbegin Result := D(n + 1); end;\n"
+            "begin r := D(0); end.");
+    try {
+        script.Execute();
+        FAIL() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.className(), QStringLiteral("EStackOverflow"));
+        EXPECT_EQ(e.message(), QStringLiteral("Stack overflow"));
+    }
+    EXPECT_FALSE(script.IsRunning());
+    // Deep but finite recursion still works, and the next run starts afresh.
+    script.ClearItems(nullptr);
+    compile("PascalScript", "var r: Integer;\nfunction D(n: Integer): Integer;\n"
+                            "begin if n = 0 then Result := 0 else Result := D(n - 1) + 1; end;\n"
+                            "begin r := D(200); end.");
+    script.Execute();
+    EXPECT_EQ(script.Variables(QStringLiteral("r")), Variant(200));
+}

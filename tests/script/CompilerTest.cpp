@@ -4,6 +4,7 @@
 #include "rtl/FormatSettings.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
+#include "script/kt_iinterpreterStatements.h"
 #include "script/kt_init.h"
 
 #include <QBuffer>
@@ -291,4 +292,24 @@ TEST_F(CompilerTest, UsedUnitFromIntermediateCode)
     EXPECT_EQ(run("PascalScript", "uses 'lib';\nvar r: Integer;\nbegin r := Triple(5); end.", "r"),
               Variant(15));
     EXPECT_EQ(asked, QStringList{QStringLiteral("lib")});
+}
+
+TEST_F(CompilerTest, SelfAssignmentsBecomeCompoundStatements)
+{
+    ASSERT_TRUE(compile("PascalScript",
+                        "var i: Integer; s: String; v: Variant;\nbegin\n"
+                        "  i := i + 1;\n  i := 2 * i;\n  s := 'a' + s;\n  v := 1 + v;\n  i := i - 3;\nend.")
+                    .ok);
+    TktStatement* root = script.Statement();
+    ASSERT_EQ(root->Count(), 5);
+    EXPECT_NE(dynamic_cast<TktAssignPlusStmt*>(root->GetItem(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TktAssignMulStmt*>(root->GetItem(1)), nullptr);
+    EXPECT_EQ(typeid(*root->GetItem(2)), typeid(TktAssignmentStmt));
+    EXPECT_EQ(typeid(*root->GetItem(3)), typeid(TktAssignmentStmt));
+    EXPECT_NE(dynamic_cast<TktAssignMinusStmt*>(root->GetItem(4)), nullptr);
+    script.SetVariables(QStringLiteral("v"), Variant(QStringLiteral("2")));
+    script.SetVariables(QStringLiteral("s"), Variant(QStringLiteral("b")));
+    script.Execute();
+    EXPECT_EQ(script.Variables(QStringLiteral("i")), Variant(-1));
+    EXPECT_EQ(script.Variables(QStringLiteral("s")), Variant(QStringLiteral("ab")));
 }

@@ -261,3 +261,23 @@ TEST_F(DesignatorTest, ArgumentsAreCheckedAsOperandsAndPassedAsTheyAre)
     EXPECT_EQ(script.Variables(QStringLiteral("f")), Variant(1.5));
     EXPECT_EQ(script.Variables(QStringLiteral("i")), Variant(6));
 }
+
+TEST_F(DesignatorTest, MemberErrors)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"var p: TObject; s: String;\nbegin\n  s := p[1];\nend.",
+         "Class TObject does not have a default property"},
+        {"var o: TDsgnSample; s: String;\nbegin\n  s := o.Items.Caption;\nend.", "Index required"},
+        {"var o: TDsgnSample; s: String;\nbegin\n  s := o.Twice;\nend.", "Not enough actual parameters"},
+        {"var o: TDsgnSample; s: String;\nbegin\n  s := o.Twice(1, 2);\nend.", "Too many actual parameters"},
+        {"var o: TDsgnSample; n: Integer;\nbegin\n  n := o.Twice('x');\nend.",
+         "Incompatible types: 'Integer', 'String'"},
+    };
+    script.SetSyntaxType(QStringLiteral("PascalScript"));
+    for (const auto& [text, message] : cases) {
+        script.ClearItems(nullptr);
+        script.Lines().SetText(QString::fromLatin1(text));
+        EXPECT_FALSE(script.Compile()) << text;
+        EXPECT_EQ(script.ErrorMsg().toStdString(), message) << text;
+    }
+}

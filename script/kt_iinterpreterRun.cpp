@@ -5,6 +5,7 @@
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterDesignators.h"
 #include "script/kt_iinterpreterItems.h"
+#include "script/kt_iinterpreterModules.h"
 #include "script/kt_iinterpreterStatements.h"
 
 #include <QIODevice>
@@ -50,15 +51,6 @@ void terminateScript(TktScript* Script, int Depth)
     for (int i = 0; i < Script->Count(); ++i)
         if (auto* proc = dynamic_cast<TktProcVariable*>(Script->Items(i)))
             terminateScript(proc->Program(), Depth + 1);
-}
-
-// Kept by Clear: binding modules (registry objects that are neither items nor event bridges) and
-// the items they registered.
-bool keptByClear(TktRegistryObject* Object)
-{
-    if (auto* v = dynamic_cast<TktCustomVariable*>(Object))
-        return v->AddedBy() == ktAddedByModules;
-    return !dynamic_cast<TktCustomEvent*>(Object);
 }
 
 } // namespace
@@ -208,7 +200,7 @@ void TktScript::Clear()
     FStatement->Clear();
     std::vector<TktRegistryObject*> doomed;
     for (int i = 0; i < Count(); ++i)
-        if (!keptByClear(Items(i)))
+        if (!ktIsModuleEntry(Items(i))) // Clear keeps exactly what AddRTTI registered
             doomed.push_back(Items(i));
     for (TktRegistryObject* o : doomed)
         Remove(o); // the returned ownership frees the object

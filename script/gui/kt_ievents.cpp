@@ -5,6 +5,7 @@
 #include "script/kt_iconst.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_init.h"
+#include "script/kt_isysrtti.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -1134,6 +1135,8 @@ void ktInitializeGui()
                 return false;
             return ktConnectQtEvent(ObjectHandles::qobject(Instance), EventName, Bridge);
         };
+        // With a GUI, a script's ShowMessage is a real message box (headless-safe through its hook).
+        ktShowMessageHook() = [](const QString& Msg) { pgnInfoMsg(Msg); };
         return true;
     }();
     (void)initialized;

@@ -3,6 +3,7 @@
 
 #include "script/gui/kt_ievents.h"
 
+#include "platform/MessageBox.h"
 #include "rtl/FormatSettings.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
@@ -200,4 +201,17 @@ TEST_F(ScriptEvents, AClearedScriptLeavesItsWidgetsQuiet)
     EXPECT_EQ(edit.text(), "b");
     EXPECT_TRUE(form.close());
     EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(ScriptEvents, ShowMessageIsAnInformationBoxThroughThePlatformHook)
+{
+    std::vector<platform::MessageBoxRequest> shown;
+    platform::ScopedMessageBoxHook hook([&](const platform::MessageBoxRequest& r) {
+        shown.push_back(r);
+        return mrOk;
+    });
+    run("begin ShowMessage('Saved ' + IntToStr(3)); end.");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Type, mtInformation);
+    EXPECT_EQ(shown[0].Text, QStringLiteral("Saved 3"));
 }

@@ -143,6 +143,7 @@ private:
     void DoCase(TktXMLItem* Element, TktScript* Script, TktStatement* List);
     void DoFor(TktXMLItem* Element, TktScript* Script, TktStatement* List);
     void DoVbFor(TktXMLItem* Element, TktScript* Script, TktStatement* List);
+    TktCustomVariable* ForVariable(TktXMLItem* Element, TktScript* Script);
     void DoCppFor(TktXMLItem* Element, TktScript* Script, TktStatement* List);
     void DoWhile(TktXMLItem* Element, TktScript* Script, TktStatement* List);
     void DoRepeat(TktXMLItem* Element, TktScript* Script, TktStatement* List);
@@ -768,18 +769,24 @@ void TktILCompiler::DoCase(TktXMLItem* Element, TktScript* Script, TktStatement*
     });
 }
 
+// The control variable of a counting loop: a plain variable of a numeric or variant type.
+TktCustomVariable* TktILCompiler::ForVariable(TktXMLItem* Element, TktScript* Script)
+{
+    ErrorPos(Element);
+    TktCustomVariable* var = FindVar(Script, Element->Prop(QStringLiteral("text")));
+    const TktVarType typ = var->Typ();
+    if (!dynamic_cast<TktVariable*>(var) ||
+        !(typ == fvtInt || typ == fvtFloat || typ == fvtVariant || typ == fvtInt64))
+        raiseMsg(SForError);
+    return var;
+}
+
 void TktILCompiler::DoFor(TktXMLItem* Element, TktScript* Script, TktStatement* List)
 {
     ErrorPos(Element);
     if (Element->Count() < 3)
         return;
-    TktXMLItem* varEl = Element->Items(0);
-    ErrorPos(varEl);
-    TktCustomVariable* var = FindVar(Script, varEl->Prop(QStringLiteral("text")));
-    const TktVarType typ = var->Typ();
-    if (!dynamic_cast<TktVariable*>(var) ||
-        !(typ == fvtInt || typ == fvtFloat || typ == fvtVariant || typ == fvtInt64))
-        raiseMsg(SForError);
+    TktCustomVariable* var = ForVariable(Element->Items(0), Script);
     NewStmt<TktForStmt>(Element, Script, List, [&](TktForStmt& s) {
         s.SetVariable(var);
         int exprs = 0;
@@ -808,13 +815,7 @@ void TktILCompiler::DoVbFor(TktXMLItem* Element, TktScript* Script, TktStatement
     ErrorPos(Element);
     if (Element->Count() < 3)
         return;
-    TktXMLItem* varEl = Element->Items(0);
-    ErrorPos(varEl);
-    TktCustomVariable* var = FindVar(Script, varEl->Prop(QStringLiteral("text")));
-    const TktVarType typ = var->Typ();
-    if (!dynamic_cast<TktVariable*>(var) ||
-        !(typ == fvtInt || typ == fvtFloat || typ == fvtVariant || typ == fvtInt64))
-        raiseMsg(SForError);
+    TktCustomVariable* var = ForVariable(Element->Items(0), Script);
     NewStmt<TktVbForStmt>(Element, Script, List, [&](TktVbForStmt& s) {
         s.SetVariable(var);
         int exprs = 0;

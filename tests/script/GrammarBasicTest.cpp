@@ -15,14 +15,7 @@ Parsed parse(const QString& text, const QString& language = "BasicScript")
 
 TEST(GrammarBasic, SyntaxErrorsComeBackAsMessageAndPosition)
 {
-    ktInitialize();
-    struct Case
-    {
-        const char* text;
-        const char* message;
-        const char* position;
-    };
-    const Case cases[] = {
+    const grammartest::ErrorCase cases[] = {
         {"a = 1 b = 2", "End of line expected", "1:7"},
         {"If a b = 1", "'THEN' expected", "1:6"},
         {"If a Then\n b = 1\nNext", "'END' expected", "3:1"},
@@ -40,20 +33,7 @@ TEST(GrammarBasic, SyntaxErrorsComeBackAsMessageAndPosition)
         // The comment opener is lower case: "REM" is the reserved word, not a comment.
         {"a = 1\nREM note", "Syntax error", "2:1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        TktScript script;
-        script.SetSyntaxType("BasicScript");
-        script.Lines().SetText(QString::fromUtf8(c.text));
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        bool ok = true;
-        EXPECT_NO_THROW(ok = script.GetILCode(buffer));
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);
-        EXPECT_EQ(script.ErrorPos().toStdString(), c.position);
-    }
+    grammartest::expectSyntaxErrors("BasicScript", cases);
 }
 
 TEST(GrammarBasic, ColonSeparatesStatementsOnOneLine)

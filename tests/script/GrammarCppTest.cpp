@@ -16,14 +16,7 @@ Parsed parse(const QString& text, const QString& language = "C++Script")
 
 TEST(GrammarCpp, SyntaxErrorsComeBackAsMessageAndPosition)
 {
-    ktInitialize();
-    struct Case
-    {
-        const char* text;
-        const char* message;
-        const char* position;
-    };
-    const Case cases[] = {
+    const grammartest::ErrorCase cases[] = {
         {"{ a = 1 }", "';' expected", "1:9"},
         // Case-sensitive: "IF" is a name, so this is a call of IF followed by a missing ';'.
         {"{ IF (a) b = 1; }", "';' expected", "1:10"},
@@ -39,20 +32,7 @@ TEST(GrammarCpp, SyntaxErrorsComeBackAsMessageAndPosition)
         {"{ do a++; (a); }", "'WHILE' expected", "1:11"},
         {"{ a = 1; ) }", "'}' expected", "1:10"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        TktScript script;
-        script.SetSyntaxType("C++Script");
-        script.Lines().SetText(QString::fromUtf8(c.text));
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        bool ok = true;
-        EXPECT_NO_THROW(ok = script.GetILCode(buffer));
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);
-        EXPECT_EQ(script.ErrorPos().toStdString(), c.position);
-    }
+    grammartest::expectSyntaxErrors("C++Script", cases);
 }
 
 // Included units are processed from the last to the first name, so their code appears in reverse

@@ -15,14 +15,7 @@ Parsed parse(const QString& text, const QString& language = "JScript")
 
 TEST(GrammarJScript, SyntaxErrorsComeBackAsMessageAndPosition)
 {
-    ktInitialize();
-    struct Case
-    {
-        const char* text;
-        const char* message;
-        const char* position;
-    };
-    const Case cases[] = {
+    const grammartest::ErrorCase cases[] = {
         {"a = 1 }", "Syntax error", "1:7"},
         {"if (a b = 1", "')' expected", "1:7"},
         {"if a) b = 1", "'(' expected", "1:4"},
@@ -35,20 +28,7 @@ TEST(GrammarJScript, SyntaxErrorsComeBackAsMessageAndPosition)
         {"a = b[1;", "']' expected", "1:8"},
         {"x = ;", "Expression expected", "1:5"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        TktScript script;
-        script.SetSyntaxType("JScript");
-        script.Lines().SetText(QString::fromUtf8(c.text));
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        bool ok = true;
-        EXPECT_NO_THROW(ok = script.GetILCode(buffer));
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);
-        EXPECT_EQ(script.ErrorPos().toStdString(), c.position);
-    }
+    grammartest::expectSyntaxErrors("JScript", cases);
 }
 
 // Semicolons are optional: statements follow each other on one line or on several.

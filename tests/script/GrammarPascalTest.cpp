@@ -13,17 +13,9 @@ Parsed parse(const QString& text, const QString& language = "PascalScript")
 
 } // namespace
 
-// Through the host's entry point: a syntax error is a message and a position, never an exception.
 TEST(GrammarPascal, SyntaxErrorsComeBackAsMessageAndPosition)
 {
-    ktInitialize();
-    struct Case
-    {
-        const char* text;
-        const char* message;
-        const char* position;
-    };
-    const Case cases[] = {
+    const grammartest::ErrorCase cases[] = {
         {"var a: Integer;\nbegin\n  if a > 1 a := 2;\nend.", "'THEN' expected", "3:12"},
         // The missing "end" of a compound statement reads as a missing separator.
         {"begin\n  a := 1\n  b := 2\nend.", "';' expected", "3:3"},
@@ -41,20 +33,7 @@ TEST(GrammarPascal, SyntaxErrorsComeBackAsMessageAndPosition)
         {"begin repeat a := 1 end.", "'UNTIL' expected", "1:21"},
         {"a := 1", "'BEGIN' expected", "1:1"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        TktScript script;
-        script.SetSyntaxType("PascalScript");
-        script.Lines().SetText(QString::fromUtf8(c.text));
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        bool ok = true;
-        EXPECT_NO_THROW(ok = script.GetILCode(buffer));
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);
-        EXPECT_EQ(script.ErrorPos().toStdString(), c.position);
-    }
+    grammartest::expectSyntaxErrors("PascalScript", cases);
 }
 
 TEST(GrammarPascal, AssignmentGivesTheExactIntermediateCode)

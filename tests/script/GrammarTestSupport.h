@@ -10,6 +10,10 @@
 
 #include <QBuffer>
 
+#include <gtest/gtest.h>
+
+#include <span>
+
 namespace grammartest {
 
 // The intermediate code as a compact tree: name, "=" and the text attribute when there is one, "@"
@@ -64,6 +68,34 @@ inline Parsed parseIL(const QString& text, const QString& language)
         parser.ILScript().SaveToStream(buffer);
     }
     return r;
+}
+
+// A text with one syntax error, the message it gives and where ("line:column").
+struct ErrorCase
+{
+    const char* text;
+    const char* message;
+    const char* position;
+};
+
+// Through the host's entry point a syntax error is a message and a position, never an exception.
+inline void expectSyntaxErrors(const QString& language, std::span<const ErrorCase> cases)
+{
+    ktInitialize();
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        TktScript script;
+        script.SetSyntaxType(language);
+        script.Lines().SetText(QString::fromUtf8(c.text));
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        bool ok = true;
+        EXPECT_NO_THROW(ok = script.GetILCode(buffer));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);
+        EXPECT_EQ(script.ErrorPos().toStdString(), c.position);
+    }
 }
 
 } // namespace grammartest

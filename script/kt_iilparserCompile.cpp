@@ -134,6 +134,8 @@ private:
     void DoConst(TktXMLItem* Element, TktScript* Script);
     void DoProc1(TktXMLItem* Element, TktScript* Script);
     void DoFunc1(TktXMLItem* Element, TktScript* Script);
+    void DeclareProc(TktXMLItem* Element, TktXMLItem* NameEl, TktScript* Script, const TktTypeRec& Result,
+                     bool IsFunc);
     void DoProc2(TktXMLItem* Element, TktScript* Script);
     void DoParameters(TktXMLItem* Element, TktProcVariable* Proc);
     void DoUses(TktXMLItem* Element, TktScript* Script);
@@ -537,16 +539,7 @@ void TktILCompiler::DoProc1(TktXMLItem* Element, TktScript* Script)
     TktXMLItem* nameEl = childNamed(Element, QLatin1String("name"));
     if (!nameEl)
         nameEl = Element->Items(0);
-    ErrorPos(nameEl);
-    const QString name = nameEl->Prop(QStringLiteral("text"));
-    CheckIdent(Script, name);
-    auto proc = std::make_unique<TktProcVariable>(name, fvtInt, QString(), Script, false);
-    proc->SetSourcePos(PropPos(Element));
-    proc->SetSourceUnit(FUnitName);
-    TktProcVariable* raw = proc.get();
-    Script->Add(name, std::move(proc));
-    if (TktXMLItem* params = childNamed(Element, QLatin1String("parameters")))
-        DoParameters(params, raw);
+    DeclareProc(Element, nameEl, Script, TktTypeRec{fvtInt, QString()}, false);
 }
 
 void TktILCompiler::DoFunc1(TktXMLItem* Element, TktScript* Script)
@@ -565,10 +558,18 @@ void TktILCompiler::DoFunc1(TktXMLItem* Element, TktScript* Script)
     TktXMLItem* nameEl = childNamed(Element, QLatin1String("name"));
     if (!nameEl)
         return;
-    ErrorPos(nameEl);
-    const QString name = nameEl->Prop(QStringLiteral("text"));
+    DeclareProc(Element, nameEl, Script, t, isFunc);
+}
+
+// Adds the procedure named by NameEl to Script, with the parameters Element lists; its body is
+// compiled in the second pass.
+void TktILCompiler::DeclareProc(TktXMLItem* Element, TktXMLItem* NameEl, TktScript* Script,
+                                const TktTypeRec& Result, bool IsFunc)
+{
+    ErrorPos(NameEl);
+    const QString name = NameEl->Prop(QStringLiteral("text"));
     CheckIdent(Script, name);
-    auto proc = std::make_unique<TktProcVariable>(name, t.Typ, t.TypeName, Script, isFunc);
+    auto proc = std::make_unique<TktProcVariable>(name, Result.Typ, Result.TypeName, Script, IsFunc);
     proc->SetSourcePos(PropPos(Element));
     proc->SetSourceUnit(FUnitName);
     TktProcVariable* raw = proc.get();
@@ -850,14 +851,9 @@ void TktILCompiler::DoCppFor(TktXMLItem* Element, TktScript* Script, TktStatemen
         TktXMLItem* cond = Element->Items(1);
         if (isNamed(cond, QLatin1String("expr")) && cond->Count() > 0)
             s.SetExpression(DoExpression(cond, Script));
-        ++FLoopDepth;
-        struct Leave
-        {
-            int& Depth;
-            ~Leave() { --Depth; }
-        } leave{FLoopDepth};
-        DoStmt(Element->Items(2), Script, s.SecondStmt());
-        DoStmt(Element->Items(3), Script, &s);
+        // Break and continue are allowed in the step statement as in the body.
+        DoLoopBody(Element->Items(2), Script, s.SecondStmt());
+        DoLoopBody(Element->Items(3), Script, &s);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
+#include "tests/support/FormatPins.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,18 +15,8 @@
 
 namespace {
 
-rtl::FormatSettings pointSettings()
-{
-    return rtl::FormatSettings::invariant();
-}
-
-rtl::FormatSettings commaSettings()
-{
-    rtl::FormatSettings s = rtl::FormatSettings::invariant();
-    s.DecimalSeparator = QLatin1Char(',');
-    s.ThousandSeparator = QLatin1Char('.');
-    return s;
-}
+using testsupport::commaSettings;
+using testsupport::pointSettings;
 
 QString convertErrorOf(const std::function<void()>& action)
 {

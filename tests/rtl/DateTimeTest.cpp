@@ -1,6 +1,8 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
+#include "tests/support/FormatPins.h"
+#include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +12,12 @@ using namespace rtl;
 
 namespace {
 
-QString raised(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
+using testsupport::raised;
 
 // Day-first conventions with a point as date separator and a comma as decimal separator.
 FormatSettings germanLike()
 {
-    FormatSettings s = FormatSettings::invariant();
-    s.DecimalSeparator = QLatin1Char(',');
-    s.ThousandSeparator = QLatin1Char('.');
-    s.DateSeparator = QLatin1Char('.');
+    FormatSettings s = testsupport::commaSettingsWithPointDates();
     s.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     s.LongDateFormat = QStringLiteral("dddd, d. mmmm yyyy");
     s.ShortTimeFormat = QStringLiteral("hh:nn");

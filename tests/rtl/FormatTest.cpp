@@ -1,5 +1,7 @@
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
+#include "tests/support/FormatPins.h"
+#include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +13,8 @@ using rtl::Variant;
 
 namespace {
 
-rtl::FormatSettings commaSettings()
-{
-    rtl::FormatSettings s = rtl::FormatSettings::invariant();
-    s.DecimalSeparator = QLatin1Char(',');
-    s.ThousandSeparator = QLatin1Char('.');
-    s.DateSeparator = QLatin1Char('.');
-    return s;
-}
-
-QString raised(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
+using testsupport::commaSettingsWithPointDates;
+using testsupport::raised;
 
 class FormatTest : public ::testing::Test
 {
@@ -68,7 +54,7 @@ TEST_F(FormatTest, FloatToStrShortestUpTo15Digits)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rtl::FloatToStr(c.value), QString::fromLatin1(c.point)) << c.point;
-        rtl::ScopedFormatSettings comma(commaSettings());
+        rtl::ScopedFormatSettings comma(commaSettingsWithPointDates());
         EXPECT_EQ(rtl::FloatToStr(c.value), QString::fromLatin1(c.comma)) << c.comma;
     }
 }
@@ -81,7 +67,7 @@ TEST_F(FormatTest, FloatToStrF)
     EXPECT_EQ(rtl::FloatToStrF(1234.5, rtl::ffExponent, 4, 2), QStringLiteral("1.235E+03"));
     EXPECT_EQ(rtl::FloatToStrF(1234.5, rtl::ffGeneral, 3, 0), QStringLiteral("1.23E3"));
     EXPECT_EQ(rtl::FloatToStrF(1e20, rtl::ffFixed, 15, 2), QStringLiteral("1.00000000000000E+020"));
-    rtl::FormatSettings euro = commaSettings();
+    rtl::FormatSettings euro = commaSettingsWithPointDates();
     euro.CurrencyString = QStringLiteral("EUR");
     euro.CurrencyFormat = 3;
     euro.NegCurrFormat = 8;
@@ -136,7 +122,7 @@ TEST_F(FormatTest, FormatFloatPictures)
     for (const auto& c : cases) {
         EXPECT_EQ(rtl::FormatFloat(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.point))
             << c.pattern << " " << c.value;
-        rtl::ScopedFormatSettings comma(commaSettings());
+        rtl::ScopedFormatSettings comma(commaSettingsWithPointDates());
         EXPECT_EQ(rtl::FormatFloat(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.comma))
             << c.pattern << " " << c.value << " (comma)";
     }
@@ -189,7 +175,7 @@ TEST_F(FormatTest, FormatDirectives)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rtl::Format(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.point)) << c.format;
-        rtl::ScopedFormatSettings comma(commaSettings());
+        rtl::ScopedFormatSettings comma(commaSettingsWithPointDates());
         EXPECT_EQ(rtl::Format(QString::fromUtf8(c.format), c.args), QString::fromUtf8(c.comma)) << c.format;
     }
 }
@@ -275,7 +261,7 @@ TEST_F(FormatTest, FloatTexts)
     EXPECT_EQ(raised([] { rtl::StrToFloat(QStringLiteral("1,5")); }),
               QStringLiteral("EConvertError: '1,5' is not a valid floating point value"));
     EXPECT_EQ(rtl::StrToFloatDef(QStringLiteral("x"), 2.5), 2.5);
-    rtl::ScopedFormatSettings comma(commaSettings());
+    rtl::ScopedFormatSettings comma(commaSettingsWithPointDates());
     EXPECT_EQ(rtl::StrToFloat(QStringLiteral("1,5")), 1.5);
     EXPECT_FALSE(rtl::TryStrToFloat(QStringLiteral("1.5")));
     EXPECT_FALSE(rtl::TryStrToFloat(QStringLiteral("1.000,5"))); // no thousand separators
@@ -328,7 +314,7 @@ TEST_F(FormatTest, EditMasks)
         EXPECT_EQ(rtl::FormatMaskText(QString::fromLatin1(c.mask), QString::fromLatin1(c.value)),
                   QString::fromLatin1(c.expected))
             << c.mask << " " << c.value;
-    rtl::ScopedFormatSettings comma(commaSettings());
+    rtl::ScopedFormatSettings comma(commaSettingsWithPointDates());
     EXPECT_EQ(rtl::FormatMaskText(QStringLiteral("00/00/0000;0"), QStringLiteral("01022024")),
               QStringLiteral("01.02.2024"));
 }

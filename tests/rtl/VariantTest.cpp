@@ -1,6 +1,8 @@
 #include "rtl/Variant.h"
 #include "rtl/DateTime.h"
 #include "rtl/FormatSettings.h"
+#include "tests/support/FormatPins.h"
+#include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
 
@@ -27,29 +29,9 @@ void PrintTo(const Variant& v, std::ostream* os)
 
 namespace {
 
-rtl::FormatSettings pointSettings()
-{
-    return rtl::FormatSettings::invariant();
-}
-
-rtl::FormatSettings commaSettings()
-{
-    rtl::FormatSettings s = rtl::FormatSettings::invariant();
-    s.DecimalSeparator = QLatin1Char(',');
-    s.ThousandSeparator = QLatin1Char('.');
-    return s;
-}
-
-// Runs a callable and returns the class name and message of what it raised ("" when nothing).
-QString raised(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.className() + QStringLiteral(": ") + e.message();
-    }
-    return QString();
-}
+using testsupport::commaSettings;
+using testsupport::pointSettings;
+using testsupport::raised;
 
 const Variant Null;
 const Variant Empty = Variant::empty();

@@ -49,6 +49,15 @@ TktXMLItem* childNamed(const TktXMLItem* Item, QLatin1String Name)
     return i < 0 ? nullptr : Item->Items(i);
 }
 
+// The item Name of Script (or a script around it); SIdUndeclared when there is none.
+TktCustomVariable* requiredItem(TktScript* Script, const QString& Name)
+{
+    TktCustomVariable* item = Script->Find(Name);
+    if (!item)
+        raiseMsg(SIdUndeclared, Name);
+    return item;
+}
+
 // The value a compile-time decision may read: plain variables only (reading anything else could
 // run a procedure or a host handler).
 Variant compileTimeValue(TktCustomVariable* Item)
@@ -165,6 +174,7 @@ private:
     bool FindInWithList(const QString& Name, TktScript* Script, TktDesignator& D,
                         std::unique_ptr<TktDesignatorItem>& Link, const TktXMLItem* Element, bool& LateBound);
     std::unique_ptr<TktDesignator> FinishDesignator(std::unique_ptr<TktDesignator> D);
+    void AddLink(TktDesignator& D, TktCustomVariable* Ref);
 
     void CheckIdent(TktScript* Script, const QString& Name);
     TktCustomVariable* FindVar(TktScript* Script, const QString& Name);
@@ -1122,6 +1132,15 @@ void TktILCompiler::CheckArguments(TktDesignator& D)
     }
 }
 
+// Appends to D a link to Ref at the element being compiled.
+void TktILCompiler::AddLink(TktDesignator& D, TktCustomVariable* Ref)
+{
+    auto link = std::make_unique<TktDesignatorItem>();
+    link->SetRef(Ref);
+    link->SetSourcePos(FErrorPos);
+    D.AddLink(std::move(link));
+}
+
 std::unique_ptr<TktDesignator> TktILCompiler::DoDesignator(TktXMLItem* Element, TktScript* Script,
                                                            TktEmit Emit)
 {
@@ -1161,10 +1180,7 @@ std::unique_ptr<TktDesignator> TktILCompiler::DoDesignator(TktXMLItem* Element, 
                     TktCustomHelper* create = cls->Find(QStringLiteral("Create"));
                     if (!create)
                         raiseMsg(SIdUndeclared, QStringLiteral("Create"));
-                    auto createLink = std::make_unique<TktDesignatorItem>();
-                    createLink->SetRef(create);
-                    createLink->SetSourcePos(FErrorPos);
-                    d->AddLink(std::move(createLink));
+                    AddLink(*d, create);
                 }
                 continue;
             }
@@ -1193,9 +1209,7 @@ std::unique_ptr<TktDesignator> TktILCompiler::DoDesignator(TktXMLItem* Element, 
                 } else if (v.isArray()) {
                     if (text != u"[")
                         raiseMsg(SIndexRequired);
-                    link->SetRef(Script->Find(QStringLiteral("__ArrayHelper")));
-                    if (!link->Ref())
-                        raiseMsg(SIdUndeclared, QStringLiteral("__ArrayHelper"));
+                    link->SetRef(requiredItem(Script, QStringLiteral("__ArrayHelper")));
                     link->SetFlag(true);
                     d->AddLink(std::move(link));
                     continue;
@@ -1209,9 +1223,7 @@ std::unique_ptr<TktDesignator> TktILCompiler::DoDesignator(TktXMLItem* Element, 
             if (prevTyp == fvtString) {
                 if (text != u"[")
                     raiseMsg(SStringError);
-                link->SetRef(Script->Find(QStringLiteral("__StringHelper")));
-                if (!link->Ref())
-                    raiseMsg(SIdUndeclared, QStringLiteral("__StringHelper"));
+                link->SetRef(requiredItem(Script, QStringLiteral("__StringHelper")));
                 link->SetFlag(true);
             } else if (prevTyp == fvtClass) {
                 TktClassVariable* cls = FProgram->FindClass(prevTypeName);
@@ -1259,11 +1271,9 @@ std::unique_ptr<TktDesignator> TktILCompiler::DoDesignator(TktXMLItem* Element, 
                 raiseMsg(SVarRequired);
             auto name = std::make_unique<TktStringVariable>(QString(), fvtString, QString());
             name->SetValue(Variant(Element->Items(i + 1)->Prop(QStringLiteral("text"))));
-            auto link = std::make_unique<TktDesignatorItem>();
-            link->SetRef(name.get());
-            link->SetSourcePos(FErrorPos);
+            TktStringVariable* raw = name.get();
             Script->Add(QString(), std::move(name));
-            d->AddLink(std::move(link));
+            AddLink(*d, raw);
             break;
         }
     }
@@ -1276,10 +1286,7 @@ std::unique_ptr<TktDesignator> TktILCompiler::DoDesignator(TktXMLItem* Element, 
         TktCustomHelper* freeMember = obj ? obj->Find(QStringLiteral("Free")) : nullptr;
         if (!freeMember)
             raiseMsg(SIdUndeclared, QStringLiteral("Free"));
-        auto link = std::make_unique<TktDesignatorItem>();
-        link->SetRef(freeMember);
-        link->SetSourcePos(FErrorPos);
-        d->AddLink(std::move(link));
+        AddLink(*d, freeMember);
     }
     if (d->Count() == 0)
         raiseMsg(SVarRequired);

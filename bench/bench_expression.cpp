@@ -4,6 +4,7 @@
 
 #include "script/kt_iexpression.h"
 #include "script/kt_iinterpreter.h"
+#include "tests/script/ExpressionTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,11 +65,7 @@ struct Fixture
     }
     TktVariable* add(const char* name, TktVarType typ, const Variant& v)
     {
-        auto var = std::make_unique<TktVariable>(name, typ, QString());
-        var->SetValue(v);
-        TktVariable* raw = var.get();
-        script.Add(name, std::move(var));
-        return raw;
+        return exprtest::addVariable(script, name, typ, QString(), v);
     }
 
     // Tokens separated by blanks: operators, integer/real/'text' constants, variable names,
@@ -82,16 +79,7 @@ struct Fixture
             if (ops.contains(t)) {
                 e->AddOperator(t);
             } else if (t.startsWith('[')) {
-                auto set = std::make_unique<TktSetExpression>();
-                for (const QString& m : t.mid(1, t.size() - 2).split(',')) {
-                    const QStringList range = m.split("..");
-                    set->AddMember(constant(range[0]));
-                    if (range.size() == 2) {
-                        set->AddMember(nullptr);
-                        set->AddMember(constant(range[1]));
-                    }
-                }
-                e->AddSet(std::move(set));
+                e->AddSet(exprtest::setOf(t));
             } else if (t[0].isDigit() || t[0] == '\'') {
                 e->AddConst(ParserStringToVariant(t));
             } else {
@@ -100,13 +88,6 @@ struct Fixture
         }
         if (!e->Finalize().isEmpty())
             std::abort();
-        return e;
-    }
-    static std::unique_ptr<TktCustomVariable> constant(const QString& text)
-    {
-        auto e = std::make_unique<TktExpression>(nullptr);
-        e->AddConst(ParserStringToVariant(text));
-        e->Finalize();
         return e;
     }
 };

@@ -2,6 +2,7 @@
 #include "rtl/Reflection.h"
 #include "script/kt_iexpression.h"
 #include "script/kt_iinterpreter.h"
+#include "tests/script/ExpressionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -108,11 +109,7 @@ protected:
 
     TktVariable* var(const char* name, TktVarType typ, const Variant& value)
     {
-        auto v = std::make_unique<TktVariable>(name, typ, typ == fvtClass ? "" : "T");
-        v->SetValue(value);
-        TktVariable* raw = v.get();
-        script.Add(name, std::move(v));
-        return raw;
+        return exprtest::addVariable(script, name, typ, typ == fvtClass ? "" : "T", value);
     }
 
     // Feeds tokens as the compiler would: operators by text, numbers and quoted texts as constants,
@@ -128,16 +125,7 @@ protected:
             if (kOperators.contains(t)) {
                 e->AddOperator(t);
             } else if (t.startsWith('[')) {
-                auto set = std::make_unique<TktSetExpression>();
-                for (const QString& m : t.mid(1, t.size() - 2).split(',')) {
-                    const QStringList range = m.split("..");
-                    set->AddMember(constant(range[0]));
-                    if (range.size() == 2) {
-                        set->AddMember(nullptr);
-                        set->AddMember(constant(range[1]));
-                    }
-                }
-                e->AddSet(std::move(set));
+                e->AddSet(exprtest::setOf(t));
             } else if (t[0].isDigit() || t[0] == '$' || t[0] == '\'') {
                 e->AddConst(ParserStringToVariant(t));
             } else if (t == "true" || t == "false") {
@@ -152,14 +140,6 @@ protected:
                     std::make_unique<TTestDesignator>(item, !dynamic_cast<TktClassVariable*>(item)));
             }
         }
-        return e;
-    }
-
-    static std::unique_ptr<TktCustomVariable> constant(const QString& text)
-    {
-        auto e = std::make_unique<TktExpression>(nullptr);
-        e->AddConst(ParserStringToVariant(text));
-        e->Finalize();
         return e;
     }
 

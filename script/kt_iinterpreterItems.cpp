@@ -705,6 +705,12 @@ Variant TktClassVariable::GetValue()
     return Variant(handle);
 }
 
+template <class T> T* TktClassVariable::addMember(std::unique_ptr<T> Helper)
+{
+    Helper->SetClassRef(FClassRef);
+    return FMembers.Add(std::move(Helper));
+}
+
 void TktClassVariable::AddPublishedProperties(TktClassRef AClass)
 {
     if (!AClass)
@@ -746,16 +752,13 @@ void TktClassVariable::AddPublishedProperties(TktClassRef AClass)
         }
         auto helper = std::make_unique<TktPropertyHelper>(p->Name, typ, typeName);
         helper->SetIsPublished(true);
-        helper->SetClassRef(FClassRef);
-        FMembers.Add(std::move(helper));
+        addMember(std::move(helper));
     }
 }
 
 TktMethodHelper* TktClassVariable::addMethod(const QString& Syntax)
 {
-    auto helper = std::make_unique<TktMethodHelper>(Syntax, FProgram);
-    helper->SetClassRef(FClassRef);
-    return FMembers.Add(std::move(helper));
+    return addMember(std::make_unique<TktMethodHelper>(Syntax, FProgram));
 }
 
 TktMethodHelper* TktClassVariable::AddMethod(const QString& Syntax, TktCallMethodEvent CallEvent)
@@ -791,31 +794,33 @@ TktMethodHelper* TktClassVariable::AddConstructor(const QString& Syntax, TktCall
 
 TktEventHelper* TktClassVariable::AddEvent(const QString& Name, TktEventClass AEvent)
 {
-    auto helper = std::make_unique<TktEventHelper>(Name, std::move(AEvent));
-    helper->SetClassRef(FClassRef);
-    return FMembers.Add(std::move(helper));
+    return addMember(std::make_unique<TktEventHelper>(Name, std::move(AEvent)));
+}
+
+TktPropertyHelper* TktClassVariable::addProperty(const QString& Name, const QString& Typ, bool AReadOnly)
+{
+    TktPropertyHelper* helper =
+        addMember(std::make_unique<TktPropertyHelper>(Name, StrToVarType(Typ, FProgram), Typ));
+    helper->SetIsReadOnly(AReadOnly);
+    return helper;
 }
 
 TktPropertyHelper* TktClassVariable::AddProperty(const QString& Name, const QString& Typ,
                                                  TktGetValueEvent GetEvent, TktSetValueEvent SetEvent)
 {
-    auto helper = std::make_unique<TktPropertyHelper>(Name, StrToVarType(Typ, FProgram), Typ);
-    helper->SetClassRef(FClassRef);
-    helper->SetIsReadOnly(!SetEvent);
+    TktPropertyHelper* helper = addProperty(Name, Typ, !SetEvent);
     helper->SetOnGetValue(std::move(GetEvent));
     helper->SetOnSetValue(std::move(SetEvent));
-    return FMembers.Add(std::move(helper));
+    return helper;
 }
 
 TktPropertyHelper* TktClassVariable::AddPropertyEx(const QString& Name, const QString& Typ,
                                                    TktGetValueNewEvent GetEvent, TktSetValueNewEvent SetEvent)
 {
-    auto helper = std::make_unique<TktPropertyHelper>(Name, StrToVarType(Typ, FProgram), Typ);
-    helper->SetClassRef(FClassRef);
-    helper->SetIsReadOnly(!SetEvent);
+    TktPropertyHelper* helper = addProperty(Name, Typ, !SetEvent);
     helper->SetOnGetValueNew(std::move(GetEvent));
     helper->SetOnSetValueNew(std::move(SetEvent));
-    return FMembers.Add(std::move(helper));
+    return helper;
 }
 
 TktMethodHelper* TktClassVariable::addIndexProperty(const QString& Name, const QString& Params,

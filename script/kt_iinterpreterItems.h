@@ -199,7 +199,10 @@ public:
     rtl::Variant GetValue() override;
     QString& Str() { return FStr; }
     rtl::Variant SaveState() const override { return rtl::Variant(FStr); }
-    void RestoreState(rtl::Variant&& Value) override { FStr = Value.isString() ? Value.stringValue() : QString(); }
+    void RestoreState(rtl::Variant&& Value) override
+    {
+        FStr = Value.isString() ? Value.stringValue() : QString();
+    }
 
 private:
     QString FStr;
@@ -505,7 +508,10 @@ public:
     void SetProgram(TktScript* Value) { FProgram = Value; }
 
 private:
+    // Adds Helper as a member of this class.
+    template <class T> T* addMember(std::unique_ptr<T> Helper);
     TktMethodHelper* addMethod(const QString& Syntax);
+    TktPropertyHelper* addProperty(const QString& Name, const QString& Typ, bool AReadOnly);
     TktMethodHelper* addIndexProperty(const QString& Name, const QString& Params, const QString& Typ,
                                       bool AReadOnly);
 

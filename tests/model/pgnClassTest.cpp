@@ -1,6 +1,7 @@
 #include "model/pgnClass.h"
 #include "model/pgnXMLSerializer.h"
 #include "rtl/FormatSettings.h"
+#include "tests/model/ReportStandIn.h"
 
 #include <QBuffer>
 
@@ -8,15 +9,7 @@
 
 namespace {
 
-// Stands in for the report root (known by its class name).
-class TTreeReport : public TpgnComponent
-{
-    RTL_DECLARE_CLASS(TTreeReport)
-public:
-    explicit TTreeReport(rtl::Component* AOwner) : TpgnComponent(AOwner) {}
-    void AddLoadErrors(const rtl::StringList& Lines) override { Errors.AddStrings(Lines); }
-    rtl::StringList Errors;
-};
+using modeltest::TTestReport;
 
 class TTreeView : public TpgnReportComponent
 {
@@ -31,13 +24,6 @@ public:
     using rtl::Component::Component;
     bool IsGlobalContainer() const override { return true; }
 };
-
-const rtl::ClassInfo& TTreeReport::staticClassInfo()
-{
-    static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TTreeReport>("TpgnReport", &TpgnComponent::staticClassInfo()).build();
-    return info;
-}
 
 const rtl::ClassInfo& TTreeView::staticClassInfo()
 {
@@ -64,7 +50,7 @@ protected:
 
 TEST_F(ComponentTree, OwnerParentAndAllObjects)
 {
-    TTreeReport report(nullptr);
+    TTestReport report(nullptr);
     auto* page = new TTreeView(&report);
     auto* band = new TTreeView(page);
     auto* a = new TTreeView(band);
@@ -92,7 +78,7 @@ TEST_F(ComponentTree, OwnerParentAndAllObjects)
 
 TEST_F(ComponentTree, FontInheritance)
 {
-    TTreeReport report(nullptr);
+    TTestReport report(nullptr);
     auto* band = new TTreeView(&report);
     auto* child = new TTreeView(band);
     auto* own = new TTreeView(band);
@@ -142,7 +128,7 @@ TEST_F(ComponentTree, RestrictionsApplyInTheDesignerOnly)
 
 TEST_F(ComponentTree, NamesAreUniqueWithinTheReport)
 {
-    TTreeReport report(nullptr);
+    TTestReport report(nullptr);
     auto* page = new TTreeView(&report);
     auto* band = new TTreeView(page);
     auto* m1 = new TTreeView(band);
@@ -182,7 +168,7 @@ TEST_F(ComponentTree, NamesAreUniqueWithinTheReport)
 
 TEST_F(ComponentTree, ClearKeepsInheritedChildren)
 {
-    TTreeReport report(nullptr);
+    TTestReport report(nullptr);
     auto* page = new TTreeView(&report);
     auto* inherited = new TTreeView(page);
     inherited->SetState(rtl::csAncestor, true);
@@ -197,7 +183,7 @@ TEST_F(ComponentTree, ClearKeepsInheritedChildren)
 
 TEST_F(ComponentTree, SaveLoadAndAssign)
 {
-    TTreeReport report(nullptr);
+    TTestReport report(nullptr);
     auto* page = new TTreeView(&report);
     page->SetName("Page1");
     auto* v = new TTreeView(page);
@@ -213,7 +199,7 @@ TEST_F(ComponentTree, SaveLoadAndAssign)
         data.contains("  <TpgnTreeView Name=\"View1\" Left=\"1.25\" Top=\"2\" Width=\"3\" Height=\"4\"/>"))
         << data.toStdString();
 
-    TTreeReport report2(nullptr);
+    TTestReport report2(nullptr);
     auto* page2 = new TTreeView(&report2);
     new TTreeView(page2); // cleared by loading
     buffer.seek(0);
@@ -221,7 +207,7 @@ TEST_F(ComponentTree, SaveLoadAndAssign)
     ASSERT_EQ(page2->Objects().size(), 1u);
     EXPECT_EQ(page2->Objects()[0]->Name(), "View1");
     EXPECT_EQ(page2->Objects()[0]->Left(), 1.25);
-    EXPECT_EQ(report2.Errors.Count(), 0);
+    EXPECT_EQ(report2.LoadErrors.Count(), 0);
 
     // Errors of a load reach the report.
     QByteArray bad =
@@ -229,7 +215,7 @@ TEST_F(ComponentTree, SaveLoadAndAssign)
     QBuffer badBuffer(&bad);
     badBuffer.open(QIODevice::ReadOnly);
     page2->LoadFromStream(badBuffer);
-    EXPECT_EQ(report2.Errors.toQStringList(), QStringList({"Cannot find class TNope"}));
+    EXPECT_EQ(report2.LoadErrors.toQStringList(), QStringList({"Cannot find class TNope"}));
 
     // Assign copies the properties (defaults included), not the children.
     TTreeView copy(nullptr);
@@ -241,7 +227,7 @@ TEST_F(ComponentTree, SaveLoadAndAssign)
 
 TEST_F(ComponentTree, PrintingBoundsAndAbsolutePosition)
 {
-    TTreeReport report(nullptr);
+    TTestReport report(nullptr);
     auto* page = new TTreeView(&report);
     page->SetBounds(10, 20, 500, 500);
     auto* v = new TTreeView(page);
@@ -261,7 +247,7 @@ TEST_F(ComponentTree, PrintingBoundsAndAbsolutePosition)
 TEST_F(ComponentTree, ReferenceNames)
 {
     rtl::Component app(nullptr);
-    auto* report = new TTreeReport(&app);
+    auto* report = new TTestReport(&app);
     auto* v = new TTreeView(report);
     v->SetName("View1");
     auto* beside = new rtl::Component(&app);

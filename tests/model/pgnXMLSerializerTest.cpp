@@ -3,6 +3,7 @@
 #include "rtl/FormatSettings.h"
 #include "rtl/Reflection.h"
 #include "rtl/ReflectionCollection.h"
+#include "tests/model/ReportStandIn.h"
 
 #include <QBuffer>
 
@@ -12,6 +13,8 @@
 
 // Small component classes that cover every property kind.
 namespace {
+
+using modeltest::TTestReport;
 
 enum TAlign
 {
@@ -165,27 +168,6 @@ public:
     int LoadedCalls = 0;
 };
 
-// Stands in for the report root (the serializer knows a report by its class name).
-class TRoot : public TpgnComponent
-{
-    RTL_DECLARE_CLASS(TRoot)
-public:
-    explicit TRoot(rtl::Component* AOwner) : TpgnComponent(AOwner) {}
-    QString Title() const { return FTitle; }
-    void SetTitle(const QString& v) { FTitle = v; }
-    void Loaded() override
-    {
-        TpgnComponent::Loaded();
-        ++LoadedCalls;
-    }
-    void AddLoadErrors(const rtl::StringList& Lines) override { LoadErrors.AddStrings(Lines); }
-    int LoadedCalls = 0;
-    rtl::StringList LoadErrors;
-
-private:
-    QString FTitle;
-};
-
 // An item of a collection.
 class TItem : public rtl::CollectionItem
 {
@@ -289,15 +271,6 @@ const rtl::ClassInfo& TBox::staticClassInfo()
             .publish("Left")
             .publish("Height")
             .creatable()
-            .build();
-    return info;
-}
-
-const rtl::ClassInfo& TRoot::staticClassInfo()
-{
-    static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TRoot>("TpgnReport", &TpgnComponent::staticClassInfo())
-            .string("Title", &TRoot::Title, &TRoot::SetTitle)
             .build();
     return info;
 }
@@ -512,7 +485,7 @@ TEST_F(Serializer, AncestorValuesAreSkipped)
 
 TEST_F(Serializer, ClearedInheritedReferenceIsWrittenAsNilAndKeepsTheAncestorsOnReading)
 {
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     auto* target = new TBox(&root);
     target->SetName("Band1");
     auto* anc = new TView(&root);
@@ -724,7 +697,7 @@ TEST_F(Serializer, PropDataEqualToTheAncestorsIsLeftOutAndProblemsAreIgnored)
 
 TEST_F(Serializer, IndentedTemplateBytes)
 {
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     root.SetTitle("T");
     auto* band = new TBox(&root);
     band->SetName("Band1");
@@ -742,7 +715,7 @@ TEST_F(Serializer, IndentedTemplateBytes)
 
 TEST_F(Serializer, TreeRoundTripWithForwardReferencesFixedUpBeforeLoaded)
 {
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     root.SetTitle("Report");
     auto* band = new TBox(&root);
     band->SetName("Band1");
@@ -755,7 +728,7 @@ TEST_F(Serializer, TreeRoundTripWithForwardReferencesFixedUpBeforeLoaded)
     b->SetLink(band);
     const QByteArray file = writeTree(&root);
 
-    TRoot copy(nullptr);
+    TTestReport copy(nullptr);
     copy.SetName("Keep");
     EXPECT_TRUE(readTree(&copy, file).isEmpty());
     EXPECT_EQ(copy.Title(), "Report");
@@ -788,7 +761,7 @@ TEST_F(Serializer, UnregisteredClassIsReportedOnceAndItsSubtreeSkipped)
                             "<TTestBox Name=\"Band1\"><TFoo Name=\"F2\"/></TTestBox>"
                             "<TpgnComponent Name=\"Abstract\"/>"
                             "</TpgnReport>";
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     root.SetName("Root");
     EXPECT_EQ(readTree(&root, file),
               QStringList({"Cannot find class TFoo", "Cannot find class TpgnComponent"}));
@@ -802,7 +775,7 @@ TEST_F(Serializer, CannotFindClassTextIsLookedUp)
 {
     pgnSetTextLookup(
         [](const QString& key) { return key == "xrCantFindClass" ? QString("Klasse fehlt") : key; });
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     const QStringList lines = readTree(
         &root,
         "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TpgnReport><TFoo/></TpgnReport>");
@@ -812,7 +785,7 @@ TEST_F(Serializer, CannotFindClassTextIsLookedUp)
 
 TEST_F(Serializer, InheritedElementsReuseComponentsOfTheOwner)
 {
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     auto* band = new TBox(&root);
     band->SetName("Band1");
     band->SetIsAncestor(true);
@@ -832,7 +805,7 @@ TEST_F(Serializer, InheritedElementsReuseComponentsOfTheOwner)
 
     // Reading: the inherited element finds Band1 and sets its attributes; an inherited element
     // without a component is skipped with its children.
-    TRoot target(nullptr);
+    TTestReport target(nullptr);
     auto* existing = new TBox(&target);
     existing->SetName("Band1");
     const QByteArray input = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TpgnReport>"
@@ -847,7 +820,7 @@ TEST_F(Serializer, InheritedElementsReuseComponentsOfTheOwner)
 
 TEST_F(Serializer, ComponentStrings)
 {
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     auto* v = new TView(&root);
     v->SetName("View1");
     v->SetCount(4);
@@ -893,7 +866,7 @@ TEST_F(Serializer, ComponentStrings)
 
 TEST_F(Serializer, FixupsWaitAndCanBeCopied)
 {
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     auto* v = new TView(&root);
     v->SetName("View1");
     TpgnXMLSerializer s(nullptr);
@@ -912,7 +885,7 @@ TEST_F(Serializer, FixupsWaitAndCanBeCopied)
 
 TEST_F(Serializer, CollectionsInNonPublishedData)
 {
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     auto* band = new TBox(&root);
     band->SetName("Band1");
     rtl::Collection items([] { return std::make_unique<TItem>(); });
@@ -974,7 +947,7 @@ TEST_F(Serializer, OldFormFilesAndInvalidFiles)
     // The old prologue: attribute texts are 8-bit; a text object's Text holds UTF-8 bytes.
     const QByteArray file = "<?xml version=\"1.0\"?><TpgnReport Title=\"\xE4\">"
                             "<TTestMemo Name=\"Memo1\" Caption=\"\xE4\" Text=\"\xC3\xA4\"/></TpgnReport>";
-    TRoot root(nullptr);
+    TTestReport root(nullptr);
     QByteArray data = file;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -987,7 +960,7 @@ TEST_F(Serializer, OldFormFilesAndInvalidFiles)
     EXPECT_EQ(memo->Caption(), QString::fromUtf8("\xC3\xA4"));
     EXPECT_EQ(memo->GetText(), QString::fromUtf8("\xC3\xA4"));
 
-    TRoot other(nullptr);
+    TTestReport other(nullptr);
     QByteArray broken = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TpgnReport <";
     QBuffer brokenBuffer(&broken);
     brokenBuffer.open(QIODevice::ReadOnly);

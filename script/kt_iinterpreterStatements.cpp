@@ -140,12 +140,12 @@ void TktCallStmt::Execute()
 
 // ---- If, case ----
 
-TktIfStmt::TktIfStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos)
+TktBranchStmt::TktBranchStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos)
     : TktStatement(AProgram, UnitName, SourcePos),
       FElseStmt(std::make_unique<TktStatement>(AProgram, UnitName, SourcePos))
 {}
 
-TktIfStmt::~TktIfStmt() = default;
+TktBranchStmt::~TktBranchStmt() = default;
 
 void TktIfStmt::Execute()
 {
@@ -168,13 +168,6 @@ bool TktCaseSelector::Check(const Variant& Value) const
 {
     return FSetExpression && FSetExpression->Check(Value);
 }
-
-TktCaseStmt::TktCaseStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos)
-    : TktStatement(AProgram, UnitName, SourcePos),
-      FElseStmt(std::make_unique<TktStatement>(AProgram, UnitName, SourcePos))
-{}
-
-TktCaseStmt::~TktCaseStmt() = default;
 
 void TktCaseStmt::Execute()
 {

@@ -108,20 +108,28 @@ private:
     QString FModificator;
 };
 
-// Its own list is the then-branch.
-class TktIfStmt final : public TktStatement
+// A statement that picks a branch by the value of its condition; the else list runs when no
+// branch is taken.
+class TktBranchStmt : public TktStatement
 {
 public:
-    TktIfStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
-    ~TktIfStmt() override;
-    void Execute() override;
+    TktBranchStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
+    ~TktBranchStmt() override;
 
     void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
     TktStatement* ElseStmt() const { return FElseStmt.get(); }
 
-private:
+protected:
     std::unique_ptr<TktCustomVariable> FCondition;
     std::unique_ptr<TktStatement> FElseStmt;
+};
+
+// Its own list is the then-branch.
+class TktIfStmt final : public TktBranchStmt
+{
+public:
+    using TktBranchStmt::TktBranchStmt;
+    void Execute() override;
 };
 
 // Its own list is the branch.
@@ -139,19 +147,11 @@ private:
 };
 
 // Its own list holds the TktCaseSelectors.
-class TktCaseStmt final : public TktStatement
+class TktCaseStmt final : public TktBranchStmt
 {
 public:
-    TktCaseStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
-    ~TktCaseStmt() override;
+    using TktBranchStmt::TktBranchStmt;
     void Execute() override;
-
-    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
-    TktStatement* ElseStmt() const { return FElseStmt.get(); }
-
-private:
-    std::unique_ptr<TktCustomVariable> FCondition;
-    std::unique_ptr<TktStatement> FElseStmt;
 };
 
 class TktRepeatStmt final : public TktStatement

@@ -88,36 +88,33 @@ void TktAssignmentStmt::Execute()
     FVar->SetValue(FExpr->GetValue());
 }
 
-void TktAssignPlusStmt::Execute()
+// The right side is read before the target, in a fixed order (the order of a call's arguments is not).
+void TktAssignmentStmt::ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&))
 {
     if (!RunLine())
         return;
     const Variant r = FExpr->GetValue();
-    FVar->SetValue(rtl::varAdd(FVar->GetValue(), r));
+    FVar->SetValue(Op(FVar->GetValue(), r));
+}
+
+void TktAssignPlusStmt::Execute()
+{
+    ExecuteCompound(rtl::varAdd);
 }
 
 void TktAssignMinusStmt::Execute()
 {
-    if (!RunLine())
-        return;
-    const Variant r = FExpr->GetValue();
-    FVar->SetValue(rtl::varSub(FVar->GetValue(), r));
+    ExecuteCompound(rtl::varSub);
 }
 
 void TktAssignMulStmt::Execute()
 {
-    if (!RunLine())
-        return;
-    const Variant r = FExpr->GetValue();
-    FVar->SetValue(rtl::varMul(FVar->GetValue(), r));
+    ExecuteCompound(rtl::varMul);
 }
 
 void TktAssignDivStmt::Execute()
 {
-    if (!RunLine())
-        return;
-    const Variant r = FExpr->GetValue();
-    FVar->SetValue(rtl::varDiv(FVar->GetValue(), r));
+    ExecuteCompound(rtl::varDiv);
 }
 
 // ---- Call ----

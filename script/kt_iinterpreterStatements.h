@@ -56,6 +56,9 @@ public:
     void Optimize();
 
 protected:
+    // Target := Op(target, expression), for the compound assignments.
+    void ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
+
     std::unique_ptr<TktCustomVariable> FDesignator;
     std::unique_ptr<TktCustomVariable> FExpression;
     TktCustomVariable* FVar = nullptr;

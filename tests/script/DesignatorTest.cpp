@@ -6,6 +6,7 @@
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_init.h"
+#include "tests/script/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -85,13 +86,7 @@ protected:
         script.SetAddedBy(nullptr);
     }
 
-    void compile(const char* syntax, const char* text)
-    {
-        script.SetSyntaxType(QString::fromLatin1(syntax));
-        script.Lines().SetText(QString::fromUtf8(text));
-        ASSERT_TRUE(script.Compile())
-            << script.ErrorMsg().toStdString() << " at " << script.ErrorPos().toStdString();
-    }
+    void compile(const char* syntax, const char* text) { scripttest::compileOrFail(script, syntax, text); }
 
     QString text(const char* name) { return rtl::varToStr(script.Variables(QString::fromLatin1(name))); }
 

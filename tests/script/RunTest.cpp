@@ -6,6 +6,7 @@
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_iinterpreterStatements.h"
 #include "script/kt_init.h"
+#include "tests/script/ScriptTestSupport.h"
 
 #include <QBuffer>
 
@@ -24,13 +25,7 @@ protected:
         script.AddRTTI();
     }
 
-    void compile(const char* syntax, const char* text)
-    {
-        script.SetSyntaxType(QString::fromLatin1(syntax));
-        script.Lines().SetText(QString::fromUtf8(text));
-        ASSERT_TRUE(script.Compile())
-            << script.ErrorMsg().toStdString() << " at " << script.ErrorPos().toStdString();
-    }
+    void compile(const char* syntax, const char* text) { scripttest::compileOrFail(script, syntax, text); }
 
     // A host procedure that calls Body.
     void addHostProc(const char* syntax, std::function<void(TktMethodHelper*)> body)

@@ -594,13 +594,12 @@ bool scanTime(Scanner& s, TDateTime& result)
     return TryEncodeTime(hour, min, sec, msec, result);
 }
 
-} // namespace
-
-std::optional<TDateTime> TryStrToDate(const QString& text)
+// What Scan reads from text, when nothing but blanks follows it.
+std::optional<TDateTime> scanWhole(const QString& text, bool (*Scan)(Scanner&, TDateTime&))
 {
     Scanner s(text);
     TDateTime result;
-    if (!scanDate(s, result))
+    if (!Scan(s, result))
         return std::nullopt;
     s.blanks();
     if (!s.atEnd())
@@ -608,16 +607,16 @@ std::optional<TDateTime> TryStrToDate(const QString& text)
     return result;
 }
 
+} // namespace
+
+std::optional<TDateTime> TryStrToDate(const QString& text)
+{
+    return scanWhole(text, scanDate);
+}
+
 std::optional<TDateTime> TryStrToTime(const QString& text)
 {
-    Scanner s(text);
-    TDateTime result;
-    if (!scanTime(s, result))
-        return std::nullopt;
-    s.blanks();
-    if (!s.atEnd())
-        return std::nullopt;
-    return result;
+    return scanWhole(text, scanTime);
 }
 
 std::optional<TDateTime> TryStrToDateTime(const QString& text)
@@ -640,23 +639,17 @@ std::optional<TDateTime> TryStrToDateTime(const QString& text)
 
 TDateTime StrToDate(const QString& text)
 {
-    if (const auto v = TryStrToDate(text))
-        return *v;
-    throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return convertedOrRaise(TryStrToDate(text), text, "date");
 }
 
 TDateTime StrToTime(const QString& text)
 {
-    if (const auto v = TryStrToTime(text))
-        return *v;
-    throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
+    return convertedOrRaise(TryStrToTime(text), text, "time");
 }
 
 TDateTime StrToDateTime(const QString& text)
 {
-    if (const auto v = TryStrToDateTime(text))
-        return *v;
-    throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    return convertedOrRaise(TryStrToDateTime(text), text, "date and time");
 }
 
 } // namespace rtl

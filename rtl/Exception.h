@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace rtl {
@@ -30,6 +31,15 @@ class EConvertError : public Exception
 public:
     explicit EConvertError(const QString& message) : Exception(message, QStringLiteral("EConvertError")) {}
 };
+
+// The value of a conversion of Text that succeeded; EConvertError "'Text' is not a valid What" when
+// it failed.
+template <class T> T convertedOrRaise(const std::optional<T>& Value, const QString& Text, const char* What)
+{
+    if (!Value)
+        throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(Text, QLatin1String(What)));
+    return *Value;
+}
 
 // An index outside a list's bounds.
 class EListError : public Exception

@@ -613,16 +613,12 @@ std::optional<int32_t> TryStrToInt(const QString& text)
 
 int32_t StrToInt(const QString& text)
 {
-    if (const auto v = TryStrToInt(text))
-        return *v;
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return convertedOrRaise(TryStrToInt(text), text, "integer value");
 }
 
 int64_t StrToInt64(const QString& text)
 {
-    if (const auto v = TryStrToInt64(text))
-        return *v;
-    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return convertedOrRaise(TryStrToInt64(text), text, "integer value");
 }
 
 int32_t StrToIntDef(const QString& text, int32_t defaultValue)
@@ -694,9 +690,7 @@ std::optional<double> TryStrToFloat(const QString& text)
 
 double StrToFloat(const QString& text)
 {
-    if (const auto v = TryStrToFloat(text))
-        return *v;
-    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return convertedOrRaise(TryStrToFloat(text), text, "floating point value");
 }
 
 double StrToFloatDef(const QString& text, double defaultValue)
@@ -719,9 +713,7 @@ std::optional<bool> TryStrToBool(const QString& text)
 
 bool StrToBool(const QString& text)
 {
-    if (const auto v = TryStrToBool(text))
-        return *v;
-    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    return convertedOrRaise(TryStrToBool(text), text, "boolean value");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -732,6 +732,23 @@ Variant numericOperand(const Variant& v)
     throwCast(v, varDouble);
 }
 
+// True when either operand of a binary operation is Null, which makes its result Null; an array
+// takes part in no operation.
+bool nullOperand(const Variant& a, const Variant& b)
+{
+    if (a.isNull() || b.isNull())
+        return true;
+    if (a.isArray() || b.isArray())
+        throw EVariantInvalidOpError();
+    return false;
+}
+
+// An integer result: 64-bit when an operand asked for it, else the narrowest type it fits.
+Variant integerResult(int64_t r, bool wide)
+{
+    return wide ? Variant(r) : narrowestInteger(r);
+}
+
 double checkedFloat(double result, double x, double y)
 {
     if (!std::isfinite(result) && std::isfinite(x) && std::isfinite(y)) {
@@ -760,7 +777,7 @@ Variant integerArith(Arith op, int64_t x, int64_t y, bool wide)
     }
     if (overflow)
         throw EIntOverflow();
-    return wide ? Variant(r) : narrowestInteger(r);
+    return integerResult(r, wide);
 }
 
 Variant currencyArith(Arith op, const Variant& a, const Variant& b)
@@ -791,10 +808,8 @@ Variant currencyArith(Arith op, const Variant& a, const Variant& b)
 
 Variant arith(Arith op, const Variant& a, const Variant& b)
 {
-    if (a.isNull() || b.isNull())
+    if (nullOperand(a, b))
         return Variant();
-    if (a.isArray() || b.isArray())
-        throw EVariantInvalidOpError();
     if (op == Arith::Add) {
         // Two texts concatenate; Empty beside a text is the empty text.
         if (a.isString() && (b.isString() || b.isEmpty()))
@@ -877,10 +892,8 @@ Variant varMul(const Variant& a, const Variant& b)
 
 Variant varDiv(const Variant& a, const Variant& b)
 {
-    if (a.isNull() || b.isNull())
+    if (nullOperand(a, b))
         return Variant();
-    if (a.isArray() || b.isArray())
-        throw EVariantInvalidOpError();
     const double x = numericOperand(a).toDouble();
     const double y = numericOperand(b).toDouble();
     // 0 / 0 too: the report's "ignore division by zero" option catches exactly this error, and
@@ -892,10 +905,8 @@ Variant varDiv(const Variant& a, const Variant& b)
 
 static Variant integerDivision(const Variant& a, const Variant& b, bool modulus)
 {
-    if (a.isNull() || b.isNull())
+    if (nullOperand(a, b))
         return Variant();
-    if (a.isArray() || b.isArray())
-        throw EVariantInvalidOpError();
     bool wide = false;
     const int64_t x = integerOperand(a, wide);
     const int64_t y = integerOperand(b, wide);
@@ -909,7 +920,7 @@ static Variant integerDivision(const Variant& a, const Variant& b, bool modulus)
     } else {
         r = modulus ? x % y : x / y;
     }
-    return wide ? Variant(r) : narrowestInteger(r);
+    return integerResult(r, wide);
 }
 
 Variant varIntDiv(const Variant& a, const Variant& b)
@@ -937,23 +948,19 @@ Variant logic(Logic op, const Variant& a, const Variant& b)
         const bool y = b.boolValue();
         return Variant(op == Logic::And ? (x && y) : op == Logic::Or ? (x || y) : (x != y));
     }
-    if (a.isNull() || b.isNull())
+    if (nullOperand(a, b))
         return Variant();
-    if (a.isArray() || b.isArray())
-        throw EVariantInvalidOpError();
     bool wide = false;
     const int64_t x = integerOperand(a, wide);
     const int64_t y = integerOperand(b, wide);
     const int64_t r = op == Logic::And ? (x & y) : op == Logic::Or ? (x | y) : (x ^ y);
-    return wide ? Variant(r) : narrowestInteger(r);
+    return integerResult(r, wide);
 }
 
 Variant shift(bool left, const Variant& a, const Variant& b)
 {
-    if (a.isNull() || b.isNull())
+    if (nullOperand(a, b))
         return Variant();
-    if (a.isArray() || b.isArray())
-        throw EVariantInvalidOpError();
     bool wide = false;
     const int64_t x = integerOperand(a, wide);
     bool countWide = false;
@@ -1024,7 +1031,7 @@ Variant varNot(const Variant& a)
         throw EVariantInvalidOpError();
     bool wide = false;
     const int64_t x = integerOperand(a, wide);
-    return wide ? Variant(~x) : narrowestInteger(~x);
+    return integerResult(~x, wide);
 }
 
 namespace {

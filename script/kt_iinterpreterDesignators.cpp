@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 using rtl::Variant;
 
@@ -28,8 +29,28 @@ TktScript* mainProgOf(TktScript* Script)
     return Script;
 }
 
-// Up to this many arguments are evaluated without allocating.
-constexpr int kInlineArgs = 8;
+// Room for the values of a call's arguments: up to kInline without allocating, more on the heap.
+class ArgValues
+{
+public:
+    explicit ArgValues(int Count)
+    {
+        if (Count > kInline) {
+            FHeap.resize(static_cast<std::size_t>(Count));
+            FData = FHeap.data();
+        }
+    }
+    ArgValues(const ArgValues&) = delete;
+    ArgValues& operator=(const ArgValues&) = delete;
+
+    Variant& operator[](int Index) { return FData[Index]; }
+
+private:
+    static constexpr int kInline = 8;
+    Variant FInline[kInline];
+    std::vector<Variant> FHeap;
+    Variant* FData = FInline;
+};
 
 } // namespace
 
@@ -228,13 +249,7 @@ Variant TktDesignator::DoCalc(const Variant* Value)
         if (argc > 0) {
             // Every argument first, then the parameters: a recursive call's arguments may read the
             // very parameters being set.
-            Variant inlineArgs[kInlineArgs];
-            std::vector<Variant> heapArgs;
-            Variant* args = inlineArgs;
-            if (argc > kInlineArgs) {
-                heapArgs.resize(static_cast<std::size_t>(argc));
-                args = heapArgs.data();
-            }
+            ArgValues args(argc);
             const bool macro = item->IsMacro();
             for (int a = 0; a < argc; ++a) {
                 TktCustomVariable* arg = link->GetItem(a);
@@ -270,13 +285,7 @@ Variant TktDesignator::DoCalc(const Variant* Value)
         if (hasVarParams) {
             // The callee's final values, taken before its caller's locals come back, then handed
             // to the argument expressions (an assignable designator passes them on).
-            Variant inlineOut[kInlineArgs];
-            std::vector<Variant> heapOut;
-            Variant* out = inlineOut;
-            if (argc > kInlineArgs) {
-                heapOut.resize(static_cast<std::size_t>(argc));
-                out = heapOut.data();
-            }
+            ArgValues out(argc);
             for (int a = 0; a < argc && a < params; ++a)
                 if (item->GetParam(a)->IsVarParam())
                     out[a] = item->GetParam(a)->GetValue();

@@ -288,6 +288,22 @@ struct PictureSection
     bool HasPlaceholders() const { return IntPlaces + DecPlaces > 0; }
 };
 
+// The index of the quote that closes the literal opening at text[i]; the text's size when the
+// literal runs to the end.
+qsizetype closingQuote(const QString& text, qsizetype i)
+{
+    const qsizetype end = text.indexOf(text[i], i + 1);
+    return end < 0 ? text.size() : end;
+}
+
+// Appends the quoted literal opening at text[i] without its quotes; returns closingQuote.
+qsizetype appendQuoted(QString& out, const QString& text, qsizetype i)
+{
+    const qsizetype end = closingQuote(text, i);
+    out += text.mid(i + 1, end - i - 1);
+    return end;
+}
+
 PictureSection analyse(const QString& text)
 {
     PictureSection s;
@@ -295,8 +311,7 @@ PictureSection analyse(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = text.indexOf(c, i + 1);
-            i = end < 0 ? text.size() : end;
+            i = closingQuote(text, i);
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
             if (s.HasPoint) {
                 ++s.DecPlaces;
@@ -321,10 +336,8 @@ PictureSection analyse(const QString& text)
             }
             // The rest of the section holds only literals.
             for (; i < text.size(); ++i)
-                if (text[i] == QLatin1Char('\'') || text[i] == QLatin1Char('"')) {
-                    const qsizetype end = text.indexOf(text[i], i + 1);
-                    i = end < 0 ? text.size() : end;
-                }
+                if (text[i] == QLatin1Char('\'') || text[i] == QLatin1Char('"'))
+                    i = closingQuote(text, i);
             break;
         }
     }
@@ -394,11 +407,7 @@ QString renderPicture(const PictureSection& s, const PictureDigits& p, bool minu
         for (qsizetype i = 0; i < s.Text.size(); ++i) {
             const QChar c = s.Text[i];
             if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-                qsizetype end = s.Text.indexOf(c, i + 1);
-                if (end < 0)
-                    end = s.Text.size();
-                out += s.Text.mid(i + 1, end - i - 1);
-                i = end;
+                i = appendQuoted(out, s.Text, i);
             } else if (c != QLatin1Char(',')) {
                 out += c;
             }
@@ -428,11 +437,7 @@ QString renderPicture(const PictureSection& s, const PictureDigits& p, bool minu
     for (qsizetype i = 0; i < s.Text.size(); ++i) {
         const QChar c = s.Text[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype end = s.Text.indexOf(c, i + 1);
-            if (end < 0)
-                end = s.Text.size();
-            out += s.Text.mid(i + 1, end - i - 1);
-            i = end;
+            i = appendQuoted(out, s.Text, i);
         } else if (c == QLatin1Char('0') || c == QLatin1Char('#')) {
             if (!afterPoint) {
                 flushLeadingInt();

@@ -169,38 +169,12 @@ TktEventErrorHook ktSetEventErrorHook(TktEventErrorHook Hook)
 
 // ---- The bridges ----
 
-std::any TktNotifyEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*>([this](rtl::Persistent* Sender) { DoEvent(handleOf(Sender)); });
-}
-
-TktNotifyEvent::Call TktNotifyEvent::GetCall()
-{
-    return Guard<TktInstance>([this](TktInstance Sender) { DoEvent(Sender); });
-}
-
 void TktNotifyEvent::DoEvent(TktInstance Sender)
 {
     protect(FHandler, [&] {
         std::vector<Variant> values{Variant(Sender)};
         callHandler(FHandler, values);
     });
-}
-
-std::any TktMouseEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, TMouseButton, TShiftState, float, float>(
-        [this](rtl::Persistent* Sender, TMouseButton Button, TShiftState Shift, float X, float Y) {
-            DoEvent(handleOf(Sender), Button, Shift, X, Y);
-        });
-}
-
-TktMouseEvent::Call TktMouseEvent::GetCall()
-{
-    return Guard<TktInstance, TMouseButton, TShiftState, float, float>(
-        [this](TktInstance Sender, TMouseButton Button, TShiftState Shift, float X, float Y) {
-            DoEvent(Sender, Button, Shift, X, Y);
-        });
 }
 
 void TktMouseEvent::DoEvent(TktInstance Sender, TMouseButton Button, TShiftState Shift, float X, float Y)
@@ -212,20 +186,6 @@ void TktMouseEvent::DoEvent(TktInstance Sender, TMouseButton Button, TShiftState
     });
 }
 
-std::any TktMouseMoveEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, TShiftState, float, float>(
-        [this](rtl::Persistent* Sender, TShiftState Shift, float X, float Y) {
-            DoEvent(handleOf(Sender), Shift, X, Y);
-        });
-}
-
-TktMouseMoveEvent::Call TktMouseMoveEvent::GetCall()
-{
-    return Guard<TktInstance, TShiftState, float, float>(
-        [this](TktInstance Sender, TShiftState Shift, float X, float Y) { DoEvent(Sender, Shift, X, Y); });
-}
-
 void TktMouseMoveEvent::DoEvent(TktInstance Sender, TShiftState Shift, float X, float Y)
 {
     protect(FHandler, [&] {
@@ -233,22 +193,6 @@ void TktMouseMoveEvent::DoEvent(TktInstance Sender, TShiftState Shift, float X, 
                                     Variant(static_cast<double>(Y))};
         callHandler(FHandler, values);
     });
-}
-
-std::any TktMouseWheelEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, TShiftState, int, bool&>(
-        [this](rtl::Persistent* Sender, TShiftState Shift, int WheelDelta, bool& Handled) {
-            DoEvent(handleOf(Sender), Shift, WheelDelta, Handled);
-        });
-}
-
-TktMouseWheelEvent::Call TktMouseWheelEvent::GetCall()
-{
-    return Guard<TktInstance, TShiftState, int, bool&>(
-        [this](TktInstance Sender, TShiftState Shift, int WheelDelta, bool& Handled) {
-            DoEvent(Sender, Shift, WheelDelta, Handled);
-        });
 }
 
 void TktMouseWheelEvent::DoEvent(TktInstance Sender, TShiftState Shift, int WheelDelta, bool& Handled)
@@ -261,22 +205,6 @@ void TktMouseWheelEvent::DoEvent(TktInstance Sender, TShiftState Shift, int Whee
         if (const Variant* v = backValue(values, 3))
             Handled = v->toBool();
     });
-}
-
-std::any TktKeyEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, uint16_t&, QChar&, TShiftState>(
-        [this](rtl::Persistent* Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift) {
-            DoEvent(handleOf(Sender), Key, KeyChar, Shift);
-        });
-}
-
-TktKeyEvent::Call TktKeyEvent::GetCall()
-{
-    return Guard<TktInstance, uint16_t&, QChar&, TShiftState>(
-        [this](TktInstance Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift) {
-            DoEvent(Sender, Key, KeyChar, Shift);
-        });
 }
 
 void TktKeyEvent::DoEvent(TktInstance Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift)
@@ -302,18 +230,6 @@ void TktKeyEvent::DoEvent(TktInstance Sender, uint16_t& Key, QChar& KeyChar, TSh
         Key = key;
         KeyChar = keyChar;
     });
-}
-
-std::any TktCloseEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, TCloseAction&>(
-        [this](rtl::Persistent* Sender, TCloseAction& Action) { DoEvent(handleOf(Sender), Action); });
-}
-
-TktCloseEvent::Call TktCloseEvent::GetCall()
-{
-    return Guard<TktInstance, TCloseAction&>(
-        [this](TktInstance Sender, TCloseAction& Action) { DoEvent(Sender, Action); });
 }
 
 void TktCloseEvent::DoEvent(TktInstance Sender, TCloseAction& Action)
@@ -344,33 +260,9 @@ void doBoolEvent(TktProcVariable* Handler, TktInstance Sender, bool& Value)
 }
 } // namespace
 
-std::any TktCloseQueryEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, bool&>(
-        [this](rtl::Persistent* Sender, bool& CanClose) { DoEvent(handleOf(Sender), CanClose); });
-}
-
-TktCloseQueryEvent::Call TktCloseQueryEvent::GetCall()
-{
-    return Guard<TktInstance, bool&>(
-        [this](TktInstance Sender, bool& CanClose) { DoEvent(Sender, CanClose); });
-}
-
 void TktCloseQueryEvent::DoEvent(TktInstance Sender, bool& CanClose)
 {
     doBoolEvent(FHandler, Sender, CanClose);
-}
-
-std::any TktCanFocusEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, bool&>(
-        [this](rtl::Persistent* Sender, bool& ACanFocus) { DoEvent(handleOf(Sender), ACanFocus); });
-}
-
-TktCanFocusEvent::Call TktCanFocusEvent::GetCall()
-{
-    return Guard<TktInstance, bool&>(
-        [this](TktInstance Sender, bool& ACanFocus) { DoEvent(Sender, ACanFocus); });
 }
 
 void TktCanFocusEvent::DoEvent(TktInstance Sender, bool& ACanFocus)
@@ -420,22 +312,6 @@ struct DragWrappers
 };
 } // namespace
 
-std::any TktDragDropEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, const TDragObject&, const QPointF&>(
-        [this](rtl::Persistent* Sender, const TDragObject& Data, const QPointF& Point) {
-            DoEvent(handleOf(Sender), Data, Point);
-        });
-}
-
-TktDragDropEvent::Call TktDragDropEvent::GetCall()
-{
-    return Guard<TktInstance, const TDragObject&, const QPointF&>(
-        [this](TktInstance Sender, const TDragObject& Data, const QPointF& Point) {
-            DoEvent(Sender, Data, Point);
-        });
-}
-
 void TktDragDropEvent::DoEvent(TktInstance Sender, const TDragObject& Data, const QPointF& Point)
 {
     protect(FHandler, [&] {
@@ -446,22 +322,6 @@ void TktDragDropEvent::DoEvent(TktInstance Sender, const TDragObject& Data, cons
                                     handleValue(w.PointObj)};
         callHandler(FHandler, values);
     });
-}
-
-std::any TktDragOverEvent::GetMethod()
-{
-    return Guard<rtl::Persistent*, const TDragObject&, const QPointF&, bool&>(
-        [this](rtl::Persistent* Sender, const TDragObject& Data, const QPointF& Point, bool& Accept) {
-            DoEvent(handleOf(Sender), Data, Point, Accept);
-        });
-}
-
-TktDragOverEvent::Call TktDragOverEvent::GetCall()
-{
-    return Guard<TktInstance, const TDragObject&, const QPointF&, bool&>(
-        [this](TktInstance Sender, const TDragObject& Data, const QPointF& Point, bool& Accept) {
-            DoEvent(Sender, Data, Point, Accept);
-        });
 }
 
 void TktDragOverEvent::DoEvent(TktInstance Sender, const TDragObject& Data, const QPointF& Point,

@@ -97,98 +97,88 @@ int ktQtKeyOf(uint16_t VirtualKey);
 // and at most as many as it has parameters; a var value is written back only when the handler has
 // that parameter.
 
-class TktNotifyEvent : public TktCustomEvent
+// What the bridges whose host event starts with the sender share: GetMethod and GetCall both end in
+// Bridge::DoEvent(Sender, Args...), the sender as a handle.
+template <class Bridge, class... Args> class TktSenderEvent : public TktCustomEvent
 {
 public:
-    using Method = std::function<void(rtl::Persistent* Sender)>;
-    using Call = std::function<void(TktInstance Sender)>;
+    using Method = std::function<void(rtl::Persistent* Sender, Args...)>;
+    using Call = std::function<void(TktInstance Sender, Args...)>;
     using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+
+    std::any GetMethod() override
+    {
+        return Guard<rtl::Persistent*, Args...>([this](rtl::Persistent* Sender, Args... A) {
+            bridge().DoEvent(rtl::ObjectHandles::handleOf(static_cast<rtl::HandleTarget*>(Sender)),
+                             std::forward<Args>(A)...);
+        });
+    }
+    Call GetCall()
+    {
+        return Guard<TktInstance, Args...>(
+            [this](TktInstance Sender, Args... A) { bridge().DoEvent(Sender, std::forward<Args>(A)...); });
+    }
+
+private:
+    Bridge& bridge() { return static_cast<Bridge&>(*this); }
+};
+
+class TktNotifyEvent : public TktSenderEvent<TktNotifyEvent>
+{
+public:
+    using TktSenderEvent::TktSenderEvent;
     void DoEvent(TktInstance Sender);
 };
 
-class TktMouseEvent : public TktCustomEvent
+class TktMouseEvent : public TktSenderEvent<TktMouseEvent, TMouseButton, TShiftState, float, float>
 {
 public:
-    using Method = std::function<void(rtl::Persistent* Sender, TMouseButton Button, TShiftState Shift,
-                                      float X, float Y)>;
-    using Call =
-        std::function<void(TktInstance Sender, TMouseButton Button, TShiftState Shift, float X, float Y)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     void DoEvent(TktInstance Sender, TMouseButton Button, TShiftState Shift, float X, float Y);
 };
 
-class TktMouseMoveEvent : public TktCustomEvent
+class TktMouseMoveEvent : public TktSenderEvent<TktMouseMoveEvent, TShiftState, float, float>
 {
 public:
-    using Method = std::function<void(rtl::Persistent* Sender, TShiftState Shift, float X, float Y)>;
-    using Call = std::function<void(TktInstance Sender, TShiftState Shift, float X, float Y)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     void DoEvent(TktInstance Sender, TShiftState Shift, float X, float Y);
 };
 
-class TktMouseWheelEvent : public TktCustomEvent
+class TktMouseWheelEvent : public TktSenderEvent<TktMouseWheelEvent, TShiftState, int, bool&>
 {
 public:
-    using Method =
-        std::function<void(rtl::Persistent* Sender, TShiftState Shift, int WheelDelta, bool& Handled)>;
-    using Call = std::function<void(TktInstance Sender, TShiftState Shift, int WheelDelta, bool& Handled)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     void DoEvent(TktInstance Sender, TShiftState Shift, int WheelDelta, bool& Handled);
 };
 
-class TktKeyEvent : public TktCustomEvent
+class TktKeyEvent : public TktSenderEvent<TktKeyEvent, uint16_t&, QChar&, TShiftState>
 {
 public:
-    using Method =
-        std::function<void(rtl::Persistent* Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift)>;
-    using Call = std::function<void(TktInstance Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     // KeyChar reaches the handler as a one-character text (empty for the character 0); an empty
     // text written back gives the character 0.
     void DoEvent(TktInstance Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift);
 };
 
-class TktCloseEvent : public TktCustomEvent
+class TktCloseEvent : public TktSenderEvent<TktCloseEvent, TCloseAction&>
 {
 public:
-    using Method = std::function<void(rtl::Persistent* Sender, TCloseAction& Action)>;
-    using Call = std::function<void(TktInstance Sender, TCloseAction& Action)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     // An Action outside the enumeration leaves the host's value unchanged.
     void DoEvent(TktInstance Sender, TCloseAction& Action);
 };
 
-class TktCloseQueryEvent : public TktCustomEvent
+class TktCloseQueryEvent : public TktSenderEvent<TktCloseQueryEvent, bool&>
 {
 public:
-    using Method = std::function<void(rtl::Persistent* Sender, bool& CanClose)>;
-    using Call = std::function<void(TktInstance Sender, bool& CanClose)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     void DoEvent(TktInstance Sender, bool& CanClose);
 };
 
-class TktCanFocusEvent : public TktCustomEvent
+class TktCanFocusEvent : public TktSenderEvent<TktCanFocusEvent, bool&>
 {
 public:
-    using Method = std::function<void(rtl::Persistent* Sender, bool& ACanFocus)>;
-    using Call = std::function<void(TktInstance Sender, bool& ACanFocus)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     void DoEvent(TktInstance Sender, bool& ACanFocus);
 };
 
@@ -204,29 +194,18 @@ public:
     void DoEvent(TktInstance Sender, TktInstance Canvas, const QRectF& ARect);
 };
 
-class TktDragDropEvent : public TktCustomEvent
+class TktDragDropEvent : public TktSenderEvent<TktDragDropEvent, const TDragObject&, const QPointF&>
 {
 public:
-    using Method =
-        std::function<void(rtl::Persistent* Sender, const TDragObject& Data, const QPointF& Point)>;
-    using Call = std::function<void(TktInstance Sender, const TDragObject& Data, const QPointF& Point)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     // Data and Point reach the handler as new objects (TktDragObject, a point), freed after the call.
     void DoEvent(TktInstance Sender, const TDragObject& Data, const QPointF& Point);
 };
 
-class TktDragOverEvent : public TktCustomEvent
+class TktDragOverEvent : public TktSenderEvent<TktDragOverEvent, const TDragObject&, const QPointF&, bool&>
 {
 public:
-    using Method = std::function<void(rtl::Persistent* Sender, const TDragObject& Data, const QPointF& Point,
-                                      bool& Accept)>;
-    using Call =
-        std::function<void(TktInstance Sender, const TDragObject& Data, const QPointF& Point, bool& Accept)>;
-    using TktCustomEvent::TktCustomEvent;
-    std::any GetMethod() override;
-    Call GetCall();
+    using TktSenderEvent::TktSenderEvent;
     // The handler receives Sender, Data (a new TktDragObject), Point (a new point object) and Accept,
     // in that order; Accept comes back from the fourth parameter.
     void DoEvent(TktInstance Sender, const TDragObject& Data, const QPointF& Point, bool& Accept);

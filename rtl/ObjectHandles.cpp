@@ -59,10 +59,7 @@ void ObjectHandles::sweep()
     auto& handles = byHandle();
     for (auto it = handles.begin(); it != handles.end();) {
         if (it->second.FKind == Entry::kQObject && it->second.FQObject.isNull()) {
-            auto& addresses = byAddress(Entry::kQObject);
-            auto a = addresses.find(it->second.FAddress);
-            if (a != addresses.end() && a->second == it->first)
-                addresses.erase(a);
+            forgetAddress(it->second, it->first);
             it = handles.erase(it);
         } else {
             ++it;
@@ -98,24 +95,23 @@ int32_t ObjectHandles::handleOf(HandleTarget* object)
 
 int32_t ObjectHandles::handleOfClass(const QMetaObject* classRef)
 {
-    if (!classRef)
-        return 0;
-    auto& addresses = byAddress(Entry::kClass);
-    auto it = addresses.find(classRef);
-    if (it != addresses.end())
-        return it->second;
-    return issue(Entry{Entry::kClass, classRef, {}, nullptr});
+    return handleOfAddress(Entry::kClass, classRef);
 }
 
 int32_t ObjectHandles::handleOfClass(const ClassInfo* classRef)
 {
-    if (!classRef)
+    return handleOfAddress(Entry::kClassInfo, classRef);
+}
+
+int32_t ObjectHandles::handleOfAddress(Entry::Kind kind, const void* address)
+{
+    if (!address)
         return 0;
-    auto& addresses = byAddress(Entry::kClassInfo);
-    auto it = addresses.find(classRef);
+    auto& addresses = byAddress(kind);
+    auto it = addresses.find(address);
     if (it != addresses.end())
         return it->second;
-    return issue(Entry{Entry::kClassInfo, classRef, {}, nullptr});
+    return issue(Entry{kind, address, {}, nullptr});
 }
 
 void ObjectHandles::release(HandleTarget* object)
@@ -130,11 +126,16 @@ void ObjectHandles::dropDead(int32_t handle)
     auto e = byHandle().find(handle);
     if (e == byHandle().end())
         return;
-    auto& addresses = byAddress(e->second.FKind);
-    auto a = addresses.find(e->second.FAddress);
+    forgetAddress(e->second, handle);
+    byHandle().erase(e);
+}
+
+void ObjectHandles::forgetAddress(const Entry& entry, int32_t handle)
+{
+    auto& addresses = byAddress(entry.FKind);
+    auto a = addresses.find(entry.FAddress);
     if (a != addresses.end() && a->second == handle)
         addresses.erase(a);
-    byHandle().erase(e);
 }
 
 const ObjectHandles::Entry& ObjectHandles::entryOf(int32_t handle)
@@ -157,34 +158,32 @@ const ObjectHandles::Entry& ObjectHandles::entryOf(int32_t handle)
                              .arg(QLatin1String(wanted)));
 }
 
-QObject* ObjectHandles::qobject(int32_t handle)
+const ObjectHandles::Entry* ObjectHandles::entryOfKind(int32_t handle, Entry::Kind kind, const char* wanted)
 {
     if (handle == 0)
         return nullptr;
     const Entry& e = entryOf(handle);
-    if (e.FKind != Entry::kQObject)
-        raiseKind(handle, "QObject");
-    return e.FQObject.data();
+    if (e.FKind != kind)
+        raiseKind(handle, wanted);
+    return &e;
+}
+
+QObject* ObjectHandles::qobject(int32_t handle)
+{
+    const Entry* e = entryOfKind(handle, Entry::kQObject, "QObject");
+    return e ? e->FQObject.data() : nullptr;
 }
 
 HandleTarget* ObjectHandles::target(int32_t handle)
 {
-    if (handle == 0)
-        return nullptr;
-    const Entry& e = entryOf(handle);
-    if (e.FKind != Entry::kTarget)
-        raiseKind(handle, "object");
-    return e.FTarget;
+    const Entry* e = entryOfKind(handle, Entry::kTarget, "object");
+    return e ? e->FTarget : nullptr;
 }
 
 const QMetaObject* ObjectHandles::classOf(int32_t handle)
 {
-    if (handle == 0)
-        return nullptr;
-    const Entry& e = entryOf(handle);
-    if (e.FKind != Entry::kClass)
-        raiseKind(handle, "class");
-    return static_cast<const QMetaObject*>(e.FAddress);
+    const Entry* e = entryOfKind(handle, Entry::kClass, "class");
+    return e ? static_cast<const QMetaObject*>(e->FAddress) : nullptr;
 }
 
 bool ObjectHandles::isLive(int32_t handle)
@@ -195,12 +194,8 @@ bool ObjectHandles::isLive(int32_t handle)
 
 const ClassInfo* ObjectHandles::classInfoOf(int32_t handle)
 {
-    if (handle == 0)
-        return nullptr;
-    const Entry& e = entryOf(handle);
-    if (e.FKind != Entry::kClassInfo)
-        raiseKind(handle, "class");
-    return static_cast<const ClassInfo*>(e.FAddress);
+    const Entry* e = entryOfKind(handle, Entry::kClassInfo, "class");
+    return e ? static_cast<const ClassInfo*>(e->FAddress) : nullptr;
 }
 
 bool ObjectHandles::isClass(int32_t handle)

@@ -89,7 +89,13 @@ private:
     static std::unordered_map<const void*, int32_t>& byAddress(int kind);
     static void release(HandleTarget* object);
     static const Entry& entryOf(int32_t handle);
+    // entryOf for a handle that must name the wanted kind; nullptr for 0.
+    static const Entry* entryOfKind(int32_t handle, Entry::Kind kind, const char* wanted);
+    // The handle of a class address (nullptr: 0), issued on first use.
+    static int32_t handleOfAddress(Entry::Kind kind, const void* address);
     static void dropDead(int32_t handle);
+    // Removes the address of a going entry from its reverse map, unless the key names a newer handle.
+    static void forgetAddress(const Entry& entry, int32_t handle);
     static int32_t issue(Entry entry);
     static void sweep();
     [[noreturn]] static void raiseKind(int32_t handle, const char* wanted);

@@ -447,6 +447,15 @@ const PropInfo& requireProp(const Persistent& obj, const QString& name)
     throw EPropertyError(QStringLiteral("Invalid property value"));
 }
 
+// requireProp for a property whose kind passes Fits; any other kind is an invalid value.
+const PropInfo& requirePropOfKind(const Persistent& obj, const QString& name, bool (*Fits)(PropKind))
+{
+    const PropInfo& p = requireProp(obj, name);
+    if (!Fits(p.Kind))
+        invalidValue();
+    return p;
+}
+
 void requireWritable(const PropInfo& p)
 {
     if (p.IsReadOnly())
@@ -471,34 +480,26 @@ bool clearEvent(Persistent& obj, const QString& name)
 
 int64_t getOrdProp(const Persistent& obj, const QString& name)
 {
-    const PropInfo& p = requireProp(obj, name);
-    if (!isOrdinalKind(p.Kind))
-        invalidValue();
+    const PropInfo& p = requirePropOfKind(obj, name, isOrdinalKind);
     return p.GetOrd(obj);
 }
 
 void setOrdProp(Persistent& obj, const QString& name, int64_t value)
 {
-    const PropInfo& p = requireProp(obj, name);
-    if (!isOrdinalKind(p.Kind))
-        invalidValue();
+    const PropInfo& p = requirePropOfKind(obj, name, isOrdinalKind);
     requireWritable(p);
     p.SetOrd(obj, value);
 }
 
 double getFloatProp(const Persistent& obj, const QString& name)
 {
-    const PropInfo& p = requireProp(obj, name);
-    if (!isFloatKind(p.Kind))
-        invalidValue();
+    const PropInfo& p = requirePropOfKind(obj, name, isFloatKind);
     return p.GetFloat(obj);
 }
 
 void setFloatProp(Persistent& obj, const QString& name, double value)
 {
-    const PropInfo& p = requireProp(obj, name);
-    if (!isFloatKind(p.Kind))
-        invalidValue();
+    const PropInfo& p = requirePropOfKind(obj, name, isFloatKind);
     requireWritable(p);
     p.SetFloat(obj, value);
 }

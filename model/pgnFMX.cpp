@@ -81,34 +81,22 @@ void TpgnFont::Assign(const rtl::Persistent* Source)
 
 void TpgnFont::SetName(const QString& Value)
 {
-    if (FName == Value)
-        return;
-    FName = Value;
-    DoChange();
+    Change(FName, Value);
 }
 
 void TpgnFont::SetSize(float Value)
 {
-    if (FSize == Value)
-        return;
-    FSize = Value;
-    DoChange();
+    Change(FSize, Value);
 }
 
 void TpgnFont::SetStyle(TFontStyles Value)
 {
-    if (FStyle == Value)
-        return;
-    FStyle = Value;
-    DoChange();
+    Change(FStyle, Value);
 }
 
 void TpgnFont::SetColor(TAlphaColor Value)
 {
-    if (FColor == Value)
-        return;
-    FColor = Value;
-    DoChange();
+    Change(FColor, Value);
 }
 
 float TpgnFont::Height() const

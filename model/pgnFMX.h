@@ -75,6 +75,15 @@ protected:
     virtual void DoChange();
 
 private:
+    // Stores Value into Field and reports the change; an equal value changes nothing.
+    template <class T> void Change(T& Field, const T& Value)
+    {
+        if (Field == Value)
+            return;
+        Field = Value;
+        DoChange();
+    }
+
     QString FName;
     float FSize;
     float FPixelsPerInch;

@@ -55,6 +55,17 @@ bool inheritsClassNamed(const rtl::ClassInfo& Cls, const QString& Name)
     return false;
 }
 
+// Adds Method to Script, described for the host's lists (by its name when Description is empty).
+TktMethodHelper* addDescribed(TktScript& Script, std::unique_ptr<TktMethodHelper> Method,
+                              const QString& Category, const QString& Description)
+{
+    Method->SetDescription(Description.isEmpty() ? Method->Name() : Description);
+    Method->SetCategory(Category);
+    TktMethodHelper* raw = Method.get();
+    Script.Add(raw->Name(), std::move(Method));
+    return raw;
+}
+
 } // namespace
 
 TktClassVariable* TktScript::AddClass(TktClassRef AClass, const QString& Ancestor)
@@ -185,11 +196,7 @@ TktMethodHelper* TktScript::AddMethod(const QString& Syntax, TktCallMethodNewEve
 {
     auto m = std::make_unique<TktMethodHelper>(Syntax, this);
     m->SetOnCallNew(std::move(CallEvent));
-    m->SetDescription(Description.isEmpty() ? m->Name() : Description);
-    m->SetCategory(Category);
-    TktMethodHelper* raw = m.get();
-    Add(raw->Name(), std::move(m));
-    return raw;
+    return addDescribed(*this, std::move(m), Category, Description);
 }
 
 TktMethodHelper* TktScript::AddMethod(const QString& Syntax, TktCallMethodEvent CallEvent,
@@ -197,11 +204,7 @@ TktMethodHelper* TktScript::AddMethod(const QString& Syntax, TktCallMethodEvent 
 {
     auto m = std::make_unique<TktMethodHelper>(Syntax, this);
     m->SetOnCall(std::move(CallEvent));
-    m->SetDescription(Description.isEmpty() ? m->Name() : Description);
-    m->SetCategory(Category);
-    TktMethodHelper* raw = m.get();
-    Add(raw->Name(), std::move(m));
-    return raw;
+    return addDescribed(*this, std::move(m), Category, Description);
 }
 
 TktVariable* TktScript::AddObject(const QString& Name, rtl::Persistent* Obj)

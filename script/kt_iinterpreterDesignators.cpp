@@ -15,11 +15,6 @@ using rtl::Variant;
 
 namespace {
 
-[[noreturn]] void raiseCharRange()
-{
-    throw rtl::Exception(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
-}
-
 // The script up the chain that Execute ran, else the script itself.
 TktScript* mainProgOf(TktScript* Script)
 {
@@ -312,11 +307,7 @@ void TktVariableDesignator::SetValue(const Variant& Value)
 
 Variant TktStringDesignator::GetValue()
 {
-    QString& s = static_cast<TktStringVariable*>(FRefItem)->Str();
-    const int i = FRef1->GetValue().toInt();
-    if (i < 1 || i > s.size())
-        raiseCharRange();
-    return Variant(QString(s[i - 1]));
+    return ktCharAt(static_cast<TktStringVariable*>(FRefItem)->Str(), FRef1->GetValue().toInt());
 }
 
 void TktStringDesignator::SetValue(const Variant& Value)
@@ -324,14 +315,7 @@ void TktStringDesignator::SetValue(const Variant& Value)
     auto* var = static_cast<TktStringVariable*>(FRefItem);
     if (var->IsReadOnly())
         return;
-    QString& s = var->Str();
-    const int i = FRef1->GetValue().toInt();
-    if (i < 1 || i > s.size())
-        raiseCharRange();
-    const QString c = Value.toString();
-    if (c.isEmpty())
-        throw rtl::EConvertError(QStringLiteral("Cannot assign an empty text to a character"));
-    s[i - 1] = c[0];
+    ktSetCharAt(var->Str(), FRef1->GetValue().toInt(), Value);
 }
 
 void TktArrayDesignator::prepare()

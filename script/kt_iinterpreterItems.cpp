@@ -361,25 +361,32 @@ TktStringHelper::TktStringHelper() : TktCustomHelper(QStringLiteral("__StringHel
     Add(std::make_unique<TktParamItem>(QStringLiteral("p0"), fvtInt, QString(), false, false));
 }
 
+Variant ktCharAt(const QString& Text, int Index)
+{
+    if (Index < 1 || Index > Text.size())
+        raiseRange();
+    return Variant(QString(Text[Index - 1]));
+}
+
+void ktSetCharAt(QString& Text, int Index, const Variant& Value)
+{
+    if (Index < 1 || Index > Text.size())
+        raiseRange();
+    const QString c = Value.toString();
+    if (c.isEmpty())
+        throw rtl::EConvertError(QStringLiteral("Cannot assign an empty text to a character"));
+    Text[Index - 1] = c[0];
+}
+
 Variant TktStringHelper::GetValue()
 {
-    const QString s = FParentValue.toString();
-    const int i = GetParam(0)->GetValue().toInt();
-    if (i < 1 || i > s.size())
-        raiseRange();
-    return Variant(QString(s[i - 1]));
+    return ktCharAt(FParentValue.toString(), GetParam(0)->GetValue().toInt());
 }
 
 void TktStringHelper::SetValue(const Variant& Value)
 {
     QString s = FParentValue.toString();
-    const int i = GetParam(0)->GetValue().toInt();
-    if (i < 1 || i > s.size())
-        raiseRange();
-    const QString c = Value.toString();
-    if (c.isEmpty())
-        throw rtl::EConvertError(QStringLiteral("Cannot assign an empty text to a character"));
-    s[i - 1] = c[0];
+    ktSetCharAt(s, GetParam(0)->GetValue().toInt(), Value);
     FParentValue = Variant(s);
     if (FParentRef)
         FParentRef->SetValue(FParentValue);

@@ -307,6 +307,12 @@ private:
     int indices(const rtl::Variant& Arr, int (&Result)[3]) const;
 };
 
+// Character Index (1-based) of Text as a one-character text; ERangeError outside the text.
+rtl::Variant ktCharAt(const QString& Text, int Index);
+// Sets character Index (1-based) of Text to the first character of Value; ERangeError outside the
+// text, EConvertError when Value is an empty text.
+void ktSetCharAt(QString& Text, int Index, const rtl::Variant& Value);
+
 // "__StringHelper": the character at the 1-based position p0 of ParentValue's text. Positions
 // outside the text raise ERangeError; assigning an empty text raises EConvertError.
 class TktStringHelper : public TktCustomHelper

@@ -97,15 +97,13 @@ void splitBlock(const QString& def, QString& opener, QString& closer)
 
 void TktParser::SetCommentBlock1(const QString& Value)
 {
-    FSkipFrom = 0;
-    FCommentBlock1 = Value;
+    setOption(FCommentBlock1, Value);
     splitBlock(Value, FCommentBlock11, FCommentBlock12);
 }
 
 void TktParser::SetCommentBlock2(const QString& Value)
 {
-    FSkipFrom = 0;
-    FCommentBlock2 = Value;
+    setOption(FCommentBlock2, Value);
     splitBlock(Value, FCommentBlock21, FCommentBlock22);
 }
 

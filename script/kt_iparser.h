@@ -64,67 +64,37 @@ public:
     void SetLastPosition(int Value) { FLastPosition = Value; }
 
     bool CaseSensitive() const { return FCaseSensitive; }
-    void SetCaseSensitive(bool Value)
-    {
-        FSkipFrom = 0;
-        FCaseSensitive = Value;
-    }
+    void SetCaseSensitive(bool Value) { setOption(FCaseSensitive, Value); }
     const QString& CommentLine1() const { return FCommentLine1; }
-    void SetCommentLine1(const QString& Value)
-    {
-        FSkipFrom = 0;
-        FCommentLine1 = Value;
-    }
+    void SetCommentLine1(const QString& Value) { setOption(FCommentLine1, Value); }
     const QString& CommentLine2() const { return FCommentLine2; }
-    void SetCommentLine2(const QString& Value)
-    {
-        FSkipFrom = 0;
-        FCommentLine2 = Value;
-    }
+    void SetCommentLine2(const QString& Value) { setOption(FCommentLine2, Value); }
     const QString& CommentBlock1() const { return FCommentBlock1; }
     void SetCommentBlock1(const QString& Value);
     const QString& CommentBlock2() const { return FCommentBlock2; }
     void SetCommentBlock2(const QString& Value);
     const QString& HexSequence() const { return FHexSequence; }
-    void SetHexSequence(const QString& Value)
-    {
-        FSkipFrom = 0;
-        FHexSequence = Value;
-    }
+    void SetHexSequence(const QString& Value) { setOption(FHexSequence, Value); }
     const QString& StringQuotes() const { return FStringQuotes; }
-    void SetStringQuotes(const QString& Value)
-    {
-        FSkipFrom = 0;
-        FStringQuotes = Value;
-    }
+    void SetStringQuotes(const QString& Value) { setOption(FStringQuotes, Value); }
     bool SpecStrChar() const { return FSpecStrChar; }
-    void SetSpecStrChar(bool Value)
-    {
-        FSkipFrom = 0;
-        FSpecStrChar = Value;
-    }
+    void SetSpecStrChar(bool Value) { setOption(FSpecStrChar, Value); }
     const QString& SkipChar() const { return FSkiPChar; }
-    void SetSkipChar(const QString& Value)
-    {
-        FSkipFrom = 0;
-        FSkiPChar = Value;
-    }
+    void SetSkipChar(const QString& Value) { setOption(FSkiPChar, Value); }
     bool SkipEOL() const { return FSkipEOL; }
-    void SetSkipEOL(bool Value)
-    {
-        FSkipFrom = 0;
-        FSkipEOL = Value;
-    }
+    void SetSkipEOL(bool Value) { setOption(FSkipEOL, Value); }
     bool SkipSpace() const { return FSkipSpace; }
-    void SetSkipSpace(bool Value)
-    {
-        FSkipFrom = 0;
-        FSkipSpace = Value;
-    }
+    void SetSkipSpace(bool Value) { setOption(FSkipSpace, Value); }
     bool UseY() const { return FUseY; }
     void SetUseY(bool Value) { FUseY = Value; }
 
 private:
+    // Any change of the configuration forgets the last SkipSpaces.
+    template <class T> void setOption(T& Field, const T& Value)
+    {
+        FSkipFrom = 0;
+        Field = Value;
+    }
     QChar at(int i) const { return i >= 1 && i <= FSize ? FText[i - 1] : QChar(u' '); }
     bool startsWith(int i, const QString& s) const;
     bool isLineEnd(int i) const;

@@ -210,8 +210,7 @@ void TpgnWideStrings::LoadFromFile(const QString& FileName)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw rtl::EFileError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        rtl::raiseFileError("open", FileName, file.errorString());
     LoadFromStream(file);
 }
 
@@ -234,12 +233,10 @@ void TpgnWideStrings::SaveToFile(const QString& FileName) const
 {
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw rtl::EFileError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+        rtl::raiseFileError("create", FileName, file.errorString());
     SaveToStream(file);
     if (!file.commit())
-        throw rtl::EFileError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+        rtl::raiseFileError("write", FileName, file.errorString());
 }
 
 void TpgnWideStrings::SaveToStream(QIODevice& Stream) const

@@ -873,8 +873,7 @@ void TpgnXMLDocument::LoadFromFile(const QString& FileName)
 {
     auto file = std::make_unique<QFile>(FileName);
     if (!file->open(QIODevice::ReadOnly))
-        throw rtl::EFileError(QStringLiteral("Cannot open file \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(FileName), file->errorString()));
+        rtl::raiseFileError("open", QDir::toNativeSeparators(FileName), file->errorString());
     LoadFromStream(std::move(file), true);
 }
 
@@ -884,8 +883,7 @@ void TpgnXMLDocument::SaveToFile(const QString& FileName)
     {
         QFile out(tempName);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw rtl::EFileError(QStringLiteral("Cannot create file \"%1\". %2")
-                                      .arg(QDir::toNativeSeparators(tempName), out.errorString()));
+            rtl::raiseFileError("create", QDir::toNativeSeparators(tempName), out.errorString());
         try {
             SaveToStream(out);
             if (!out.flush() || ::fsync(out.handle()) != 0)
@@ -919,8 +917,7 @@ void TpgnXMLDocument::CreateTempFile()
     if (!file->open(QIODevice::ReadWrite)) {
         const QString error = file->errorString();
         QFile::remove(name);
-        throw rtl::EFileError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(name), error));
+        rtl::raiseFileError("open", QDir::toNativeSeparators(name), error);
     }
     FTempFile = name;
     FTempStream = std::move(file);

@@ -55,4 +55,7 @@ public:
     explicit EFileError(const QString& message) : Exception(message, QStringLiteral("EFOpenError")) {}
 };
 
+// EFileError "Cannot <Action> file "<Name>". <Reason>"; Action is open, create, read or write.
+[[noreturn]] void raiseFileError(const char* Action, const QString& Name, const QString& Reason);
+
 } // namespace rtl

@@ -24,10 +24,10 @@ IniFile::IniFile(const QString& fileName) : FFileName(fileName)
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        raiseFileError("open", fileName, file.errorString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EFileError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+        raiseFileError("read", fileName, file.errorString());
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     StringList list;
@@ -257,9 +257,9 @@ void IniFile::UpdateFile()
     const QByteArray bytes = list.Text().toUtf8();
     QSaveFile file(FFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(FFileName, file.errorString()));
+        raiseFileError("create", FFileName, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, file.errorString()));
+        raiseFileError("write", FFileName, file.errorString());
     FModified = false;
 }
 

@@ -319,8 +319,7 @@ void TktXMLDocument::LoadFromFile(const QString& FileName)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw rtl::EFileError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, file.errorString()));
+        rtl::raiseFileError("open", FileName, file.errorString());
     LoadFromStream(file);
 }
 
@@ -328,8 +327,7 @@ void TktXMLDocument::SaveToFile(const QString& FileName) const
 {
     QFile file(FileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw rtl::EFileError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+        rtl::raiseFileError("create", FileName, file.errorString());
     SaveToStream(file);
 }
 

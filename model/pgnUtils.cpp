@@ -9,6 +9,7 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -233,7 +234,10 @@ void pgnParsePageNumbers(const QString& PageNumbers, rtl::StringList& List, int 
         } else if (c == QLatin1Char(',')) {
             const int number = rtl::StrToInt(text.mid(pieceStart, k - pieceStart));
             if (rangePending) {
-                for (int64_t page = rangeStart; page <= number; ++page)
+                // A range stops at the last page: numbers past it name no page, and a typed
+                // "1-999999999" must not fill memory with them.
+                const int last = std::min(number, std::max(Total, 0));
+                for (int64_t page = rangeStart; page <= last; ++page)
                     List.Add(QString::number(page));
                 rangePending = false;
             } else {

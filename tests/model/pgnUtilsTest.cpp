@@ -180,6 +180,10 @@ TEST(pgnUtils, PageNumberRanges)
         {" 2 - 3 , 2 ", 10, {"2", "3", "2"}},
         {"12", 10, {"12"}},
         {"3-3", 10, {"3"}},
+        // A range ends at the last page; a single number past it stays (it prints nothing).
+        {"9-999999999", 10, {"9", "10"}},
+        {"11-12,12", 10, {"12"}},
+        {"1-2", 0, {}},
     };
     for (const auto& c : cases) {
         rtl::StringList list;

@@ -12,8 +12,8 @@ class TktScript;
 struct TktCompiledGrammar;
 
 // Turns script text into the intermediate code (a TktXMLDocument whose root is "program") by
-// walking the grammar of the selected language over the text; the second half (intermediate code
-// to runtime objects) comes with the compiler.
+// walking the grammar of the selected language over the text (MakeILScript), then compiles that
+// code into the script's runtime items and statements (ParseILScript).
 //
 // Grammar format (root element "language"):
 //  - "parser": tokenizer switches, each a child whose "text" holds the value: identchars,
@@ -73,7 +73,7 @@ public:
     void SetUsesList(const QStringList& Value) { FUsesList = Value; }
     const QString& ErrorPos() const { return FErrorPos; }
 
-    // ==== BEGIN compiler block (owner: compiler; implemented in kt_iilparserCompile.cpp) ====
+    // ---- Compiler (kt_iilparserCompile.cpp) ----
     // The back half: intermediate code to runtime items, procedures and statements of the script.
 public:
     // Compiles ILScript() into the script (two passes: procedures are declared before any
@@ -87,7 +87,6 @@ public:
 
 private:
     friend class TktILCompiler;
-    // ==== END compiler block ====
 
 private:
     friend class TktGrammarRunner;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "rtl/StringList.h"
-#include "rtl/Variant.h" // running block: values of Evaluate, CallFunction, Variables
-#include "script/kt_iinterpreterItems.h" // registration block: items and handler types
+#include "rtl/Variant.h"
+#include "script/kt_iinterpreterItems.h"
 
 #include <QObject>
 #include <QString>
@@ -17,9 +17,9 @@ class TktScript;
 // Supplies the text of a used unit (set UnitText).
 using TktGetUnitEvent = std::function<void(TktScript* Sender, const QString& UnitName, QString& UnitText)>;
 
-// The component through which a host uses the script engine. This part holds the script text, its
-// syntax and the error of the last parse; registration, compiling and running come with the
-// compiler.
+// The component through which a host uses the script engine: the script text and its syntax, the
+// registry of every name the script can reach, registration of host classes, functions, constants
+// and variables, and compiling, running, evaluating and calling procedures.
 class TktScript : public QObject
 {
 public:
@@ -72,7 +72,7 @@ private:
     bool FExtendedCharset = false;
     TktGetUnitEvent FOnGetUnit;
 
-    // ==== BEGIN registry block (owner: items; implemented in kt_iinterpreterRegistry.cpp) ====
+    // ---- Registry (kt_iinterpreterRegistry.cpp) ----
     // Every name the script can reach. Names compare without regard to case, duplicates are
     // accepted and of equal names the one added last is found; a name not found here is looked up
     // in Parent. Types are those of script/kt_iinterpreterItems.h.
@@ -109,9 +109,8 @@ private:
     static Registry* newRegistry();
     static void freeRegistry(Registry* R);
     std::unique_ptr<Registry, void (*)(Registry*)> FRegistry{newRegistry(), &freeRegistry};
-    // ==== END registry block ====
 
-    // ==== BEGIN registration block (owner: builtins; implemented in kt_iinterpreterRegister.cpp) ====
+    // ---- Registration (kt_iinterpreterRegister.cpp) ----
     // What a host registers for its scripts. Each operation creates an item and adds it under its
     // name; objects are registered by handle, never by address.
 public:
@@ -155,9 +154,8 @@ public:
 
 private:
     bool FRTTIAdded = false;
-    // ==== END registration block ====
 
-    // ==== BEGIN running block (owner: compiler; implemented in kt_iinterpreterRun.cpp) ====
+    // ---- Running (kt_iinterpreterRun.cpp) ----
     // Compiling, running, the control-flow flags of the statements and the debugging hooks.
 public:
     // Debugging hook called before each statement (SourcePos is "line:column").
@@ -254,5 +252,4 @@ private:
     bool FIsRunning = false;
     bool FMainProg = false;
     bool FEvaluteRiseError = false;
-    // ==== END running block ====
 };

@@ -1,8 +1,11 @@
 #include "model/pgnUtils.h"
 
+#include "model/pgnClass.h"
+
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/ShortestFloat.h"
 #include "rtl/TempFile.h"
 
 #include <QBuffer>
@@ -27,6 +30,10 @@ TpgnPoint pgnPoint(double X, double Y)
 
 TpgnRectArea::TpgnRectArea(double Left, double Top, double Right, double Bottom)
     : X(Left), Y(Top), X1(Right), Y1(Bottom)
+{}
+
+TpgnRectArea::TpgnRectArea(const TpgnComponent& c)
+    : X(c.AbsLeft()), Y(c.AbsTop()), X1(c.AbsLeft() + c.Width()), Y1(c.AbsTop() + c.Height())
 {}
 
 bool TpgnRectArea::InterceptsX(const TpgnRectArea& a) const
@@ -75,8 +82,10 @@ double pgnStrToFloat(const QString& s)
 
 QString pgnFloatToStr(double d)
 {
+    // Whole values in the same shortest text as files use: 1E20 would read back, but a 15-digit
+    // form would lose the digits of larger whole numbers.
     if (std::isfinite(d) && d == std::trunc(d))
-        return rtl::FloatToStr(d);
+        return rtl::shortestFloatText(d);
     return rtl::Format(QStringLiteral("%2.2f"), {d});
 }
 

@@ -15,6 +15,7 @@
 
 class QIODevice;
 class QWidget;
+class TpgnComponent;
 
 // ---- Geometry records ----
 
@@ -41,6 +42,8 @@ class TpgnRectArea
 public:
     TpgnRectArea() = default;
     TpgnRectArea(double Left, double Top, double Right, double Bottom);
+    // The area of a report component in absolute report coordinates.
+    explicit TpgnRectArea(const TpgnComponent& c);
 
     // Overlap by more than 0.0001 horizontally (vertically).
     bool InterceptsX(const TpgnRectArea& a) const;

@@ -1,5 +1,7 @@
 #include "model/pgnUtils.h"
 
+#include "model/pgnClass.h"
+
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
 #include "tests/support/FormatPins.h"
@@ -82,7 +84,8 @@ TEST(pgnUtils, FloatToStrWholeShortestOtherwiseTwoDecimals)
         {-3, "-3", "-3"},
         {0.1, "0.10", "0,10"},
         {-1.006, "-1.01", "-1,01"},
-        {1e20, "1E20", "1E20"},
+        {1e20, "100000000000000000000", "100000000000000000000"},
+        {123456789012345678.0, "123456789012345680", "123456789012345680"},
         {0, "0", "0"},
         {123456.789, "123456.79", "123456,79"},
     };
@@ -306,6 +309,21 @@ TEST(pgnUtils, RectAreasOverlapOnlyBeyondTheTolerance)
     EXPECT_EQ(y->Y1, 50);
     EXPECT_EQ(y->X, 0);
     EXPECT_EQ(y->X1, 0);
+    // A component's area is its absolute rectangle: its parent's offset added.
+    TpgnComponent parent(nullptr);
+    parent.SetLeft(10);
+    parent.SetTop(20);
+    auto* child = new TpgnComponent(&parent); // owned by parent
+    child->SetLeft(5);
+    child->SetTop(7);
+    child->SetWidth(30);
+    child->SetHeight(40);
+    const TpgnRectArea area(*child);
+    EXPECT_EQ(area.X, 15);
+    EXPECT_EQ(area.Y, 27);
+    EXPECT_EQ(area.X1, 45);
+    EXPECT_EQ(area.Y1, 67);
+
     EXPECT_EQ(TpgnRectArea::Max(1, 2), 2);
     EXPECT_EQ(TpgnRectArea::Min(1, 2), 1);
 

@@ -435,6 +435,8 @@ TEST(BinaryRecords, IntegerAndStringForms)
         QByteArray hex;
     } strings[] = {
         {"ab", "06026162"},
+        {QString(255, QLatin1Char('x')),
+         "06FF" + QByteArray(255, 'x').toHex().toUpper()}, // longest short form
         {QString(256, QLatin1Char('x')), "0C00010000" + QByteArray(256, 'x').toHex().toUpper()},
         {QString::fromUtf8("aä"), "140300000061C3A4"}, // UTF-8 (3 bytes) shorter than 2 * 2 units
         {QString::fromUtf8("ä"), "1201000000E400"},    // UTF-8 (2 bytes) not shorter than 2 * 1

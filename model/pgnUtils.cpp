@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 // ---- Geometry ----
 
@@ -75,9 +77,26 @@ static QString prepareFloatText(const QString& s)
     return result;
 }
 
+// The texts that files hold for values without digits (see rtl::shortestFloatText), so that every
+// written value reads back.
+static std::optional<double> specialFloat(const QString& prepared)
+{
+    if (prepared.compare(QLatin1String("NAN"), Qt::CaseInsensitive) == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (prepared.compare(QLatin1String("INF"), Qt::CaseInsensitive) == 0 ||
+        prepared.compare(QLatin1String("+INF"), Qt::CaseInsensitive) == 0)
+        return std::numeric_limits<double>::infinity();
+    if (prepared.compare(QLatin1String("-INF"), Qt::CaseInsensitive) == 0)
+        return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
 double pgnStrToFloat(const QString& s)
 {
-    return rtl::StrToFloat(prepareFloatText(s));
+    const QString prepared = prepareFloatText(s);
+    if (const std::optional<double> special = specialFloat(prepared))
+        return *special;
+    return rtl::StrToFloat(prepared);
 }
 
 QString pgnFloatToStr(double d)
@@ -91,7 +110,8 @@ QString pgnFloatToStr(double d)
 
 bool pgnIsValidFloat(const QString& s)
 {
-    return rtl::TryStrToFloat(prepareFloatText(s)).has_value();
+    const QString prepared = prepareFloatText(s);
+    return specialFloat(prepared).has_value() || rtl::TryStrToFloat(prepared).has_value();
 }
 
 // ---- Streams ----

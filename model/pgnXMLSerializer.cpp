@@ -128,7 +128,8 @@ QString TpgnXMLSerializer::ObjToXML(rtl::Persistent* Obj, const QString& Add, rt
     if (!Obj)
         return QString();
     if (!Ancestor && FOnGetAncestor) {
-        if (auto* c = dynamic_cast<TpgnReportComponent*>(Obj))
+        // Every object of a report may come from an ancestor report: pages and the root too.
+        if (auto* c = dynamic_cast<TpgnComponent*>(Obj))
             FOnGetAncestor(c->Name(), Ancestor);
     }
     WritingMark mark(Obj, Ancestor);

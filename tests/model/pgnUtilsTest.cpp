@@ -4,6 +4,7 @@
 
 #include "rtl/Exception.h"
 #include "rtl/FormatSettings.h"
+#include "rtl/ShortestFloat.h"
 #include "tests/support/FormatPins.h"
 
 #include <QBuffer>
@@ -12,6 +13,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,20 @@ TEST(pgnUtils, StrToFloatTakesCommaOrPointUnderEitherSeparator)
     rtl::ScopedFormatSettings pin(commaSettings());
     EXPECT_EQ(convertErrorOf([] { pgnStrToFloat(QStringLiteral("1,000.5")); }),
               QStringLiteral("'1,000,5' is not a valid floating point value"));
+}
+
+TEST(pgnUtils, StrToFloatReadsTheTextsFilesHoldForNanAndInfinities)
+{
+    // Files write these (shortest float text); they must read back like every other value.
+    rtl::ScopedFormatSettings pin(commaSettings());
+    EXPECT_TRUE(std::isnan(pgnStrToFloat(QStringLiteral("NAN"))));
+    EXPECT_EQ(pgnStrToFloat(QStringLiteral("INF")), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(pgnStrToFloat(QStringLiteral(" -INF")), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(pgnStrToFloat(rtl::shortestFloatText(-std::numeric_limits<double>::infinity())),
+              -std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(pgnIsValidFloat(QStringLiteral("inf")));
+    EXPECT_FALSE(pgnIsValidFloat(QStringLiteral("INFINITY")));
+    EXPECT_FALSE(pgnIsValidFloat(QStringLiteral("NAN1")));
 }
 
 TEST(pgnUtils, FloatToStrWholeShortestOtherwiseTwoDecimals)

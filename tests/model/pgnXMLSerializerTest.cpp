@@ -519,6 +519,24 @@ TEST_F(Serializer, AncestorFromOnGetAncestor)
     });
     EXPECT_EQ(s.ObjToXML(&v), QString());
     EXPECT_EQ(asked, "View1");
+
+    // Components that are not printable objects (pages, the root) are asked about too.
+    TTestReport ancRoot(nullptr);
+    TTestReport root(nullptr);
+    ancRoot.SetTitle("Same");
+    root.SetTitle("Same");
+    root.SetName("Root1");
+    s.SetOnGetAncestor([&](const QString& name, rtl::Persistent*& ancestor) {
+        asked = name;
+        ancestor = &ancRoot;
+    });
+    EXPECT_EQ(s.ObjToXML(&root), QString());
+    EXPECT_EQ(asked, "Root1");
+    // A plain persistent object is never asked about.
+    asked.clear();
+    TLine line;
+    s.ObjToXML(&line);
+    EXPECT_EQ(asked, QString());
 }
 
 TEST_F(Serializer, FloatsUnderACommaReadBackUnderAPoint)

@@ -196,7 +196,7 @@ namespace {
 // The attribute value as the front end stores it: besides what StrToXML escapes, the ampersand
 // becomes "&#38;", so that the reader gives back exactly what the script wrote ("&#60;" in a
 // string literal stays those five characters).
-void appendEscaped(QString& out, const QString& value)
+void appendEscaped(QString& out, QStringView value)
 {
     for (QChar c : value) {
         switch (c.unicode()) {
@@ -231,8 +231,13 @@ struct OutLine
     int pos = 0;
     int pos1 = 0;
     QString name;
-    QString value;
+    // The value: a view into the script text or the grammar (both outlive the lines), or into
+    // owned when it was made up.
+    QStringView view;
+    QString owned;
     std::unique_ptr<TktXMLItem> subtree;
+
+    QStringView value() const { return owned.isNull() ? view : QStringView(owned); }
 };
 
 OutLine openLine(const QString& name, int pos, int pos1 = 0)
@@ -253,14 +258,21 @@ OutLine closeLine(const QString& name)
     return line;
 }
 
-OutLine textLine(const QString& name, const QString& value, int pos)
+OutLine textLine(const QString& name, QStringView value, int pos)
 {
     OutLine line;
     line.kind = OutLine::Empty;
     line.name = name;
     line.hasText = true;
-    line.value = value;
+    line.view = value;
     line.pos = pos;
+    return line;
+}
+
+OutLine ownedTextLine(const QString& name, const QString& value, int pos)
+{
+    OutLine line = textLine(name, QStringView(), pos);
+    line.owned = value; // a null value reads as the empty view
     return line;
 }
 
@@ -335,9 +347,21 @@ private:
             return false;
         if (e.text.isEmpty())
             return true;
+        // Most alternatives fail: reject them by length and first character before comparing.
+        if (token.size() != e.text.size())
+            return false;
+        const char16_t first = token[0].unicode();
+        const char16_t expected = e.text[0].unicode();
         if (FParser.CaseSensitive())
-            return token == e.text;
+            return first == expected && token == e.text;
+        if (first < 128 && expected < 128 && asciiLower(first) != asciiLower(expected))
+            return false;
         return token.compare(e.text, Qt::CaseInsensitive) == 0;
+    }
+
+    static char16_t asciiLower(char16_t c)
+    {
+        return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
     }
 
     bool run(const TktGrammarElement& e)
@@ -446,9 +470,9 @@ private:
     {
         const int p = FParser.Position();
         FLines.push_back(openLine(QStringLiteral("dsgn"), p));
-        FLines.push_back(textLine(QStringLiteral("node"), QStringLiteral("Get"), p));
+        FLines.push_back(textLine(QStringLiteral("node"), u"Get", p));
         FLines.push_back(openLine(QStringLiteral("expr"), p));
-        FLines.push_back(textLine(QStringLiteral("string"), u'\'' + reference + u'\'', p));
+        FLines.push_back(ownedTextLine(QStringLiteral("string"), u'\'' + reference + u'\'', p));
         FLines.push_back(closeLine(QStringLiteral("expr")));
         FLines.push_back(closeLine(QStringLiteral("dsgn")));
     }
@@ -474,10 +498,10 @@ private:
                     dropSlot(insertion);
                 return false;
             }
-            matched(e, start, insertion, QString());
+            matched(e, start, insertion, QStringView(), nullptr);
             break;
         case TktGrammarElement::Sequence:
-        case TktGrammarElement::RuleDef: matched(e, start, insertion, QString()); break;
+        case TktGrammarElement::RuleDef: matched(e, start, insertion, QStringView(), nullptr); break;
         default:
             if (!matchToken(e, start, insertion)) {
                 if (wraps)
@@ -567,19 +591,26 @@ private:
         }
         if (e.kind != TktGrammarElement::Eol && FParser.Position() > FFarthest)
             FFarthest = FParser.Position();
-        matched(e, start, insertion, token);
+        matched(e, start, insertion, token, owned.isNull() ? nullptr : &owned);
         return true;
     }
 
     // After an element matched: its node (rule definitions wrap later, after their children),
     // then its add.
-    Q_NEVER_INLINE void matched(const TktGrammarElement& e, int start, size_t insertion, QStringView token)
+    // token is a view into the script text, or into ownedToken when that is given.
+    Q_NEVER_INLINE void matched(const TktGrammarElement& e, int start, size_t insertion, QStringView token,
+                                const QString* ownedToken)
     {
         if (e.kind != TktGrammarElement::RuleDef && !e.node.isEmpty())
             nodeSucceeded(e, start, insertion);
-        if (!e.add.isEmpty())
-            FLines.push_back(
-                textLine(e.add, e.hasAddText ? e.addText : token.toString(), FParser.Position()));
+        if (e.add.isEmpty())
+            return;
+        if (e.hasAddText)
+            FLines.push_back(textLine(e.add, e.addText, FParser.Position()));
+        else if (ownedToken)
+            FLines.push_back(ownedTextLine(e.add, *ownedToken, FParser.Position()));
+        else
+            FLines.push_back(textLine(e.add, token, FParser.Position()));
     }
 
     Q_NEVER_INLINE void nodeSucceeded(const TktGrammarElement& e, int start, size_t insertion)
@@ -613,7 +644,8 @@ private:
         for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
             if (it->kind != OutLine::Empty)
                 continue;
-            const QString unit = it->value.mid(1, it->value.size() - 2);
+            const QStringView value = it->value();
+            const QString unit = value.mid(1, value.size() - 2).toString();
             includeUnit(unit);
         }
     }
@@ -674,7 +706,7 @@ void TktGrammarRunner::includeUnit(const QString& unit)
     }
     OutLine open = openLine(QStringLiteral("uses"), 0);
     open.unit = true;
-    open.value = unit;
+    open.owned = unit;
     FLines.push_back(std::move(open));
     if (code) {
         OutLine subtree;
@@ -748,16 +780,17 @@ void appendNumber(QString& out, int n)
 QString attributesOf(const OutLine& line, const TktParser& parser)
 {
     QString a;
-    a.reserve(line.value.size() + 24);
+    const QStringView value = line.value();
+    a.reserve(value.size() + 24);
     if (line.unit) {
         a += QLatin1String("unit=\"");
-        appendEscaped(a, line.value);
+        appendEscaped(a, value);
         a += u'"';
         return a;
     }
     if (line.hasText) {
         a += QLatin1String("text=\"");
-        appendEscaped(a, line.value);
+        appendEscaped(a, value);
         a += u'"';
     }
     const auto appendPos = [&](QLatin1String name, int pos) {
@@ -775,14 +808,41 @@ QString attributesOf(const OutLine& line, const TktParser& parser)
     return a;
 }
 
-// Builds the program element from the balanced output lines.
-void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines, const TktParser& parser)
+// Builds the program element from the balanced output lines. Every item gets room for exactly its
+// children, and the items come from shared blocks: the code of a long script has hundreds of
+// thousands of them.
+Q_NEVER_INLINE void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines, const TktParser& parser)
 {
+    // Children per element (by the index of its opening line; the program's at lines.size()),
+    // counted the way the loop below nests them.
+    std::vector<int> childCount(lines.size() + 1, 0);
+    {
+        std::vector<size_t> open{lines.size()};
+        for (size_t i = 0; i < lines.size(); ++i) {
+            switch (lines[i].kind) {
+            case OutLine::Open:
+                ++childCount[open.back()];
+                open.push_back(i);
+                break;
+            case OutLine::Close:
+                if (open.size() > 1)
+                    open.pop_back();
+                break;
+            case OutLine::Empty:
+            case OutLine::Subtree: ++childCount[open.back()]; break;
+            case OutLine::Dead: break;
+            }
+        }
+    }
+    // The types element follows the lines.
+    program->ReserveItems(program->Count() + childCount[lines.size()] + 1);
+    TktXMLItemFactory factory;
     std::vector<TktXMLItem*> open{program};
-    for (OutLine& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        OutLine& line = lines[i];
         switch (line.kind) {
         case OutLine::Open: {
-            TktXMLItem* item = open.back()->Add();
+            TktXMLItem* item = factory.Add(open.back(), childCount[i]);
             item->SetName(line.name);
             item->SetText(attributesOf(line, parser));
             open.push_back(item);
@@ -793,7 +853,7 @@ void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines, const TktPar
                 open.pop_back();
             break;
         case OutLine::Empty: {
-            TktXMLItem* item = open.back()->Add();
+            TktXMLItem* item = factory.Add(open.back());
             item->SetName(line.name);
             item->SetText(attributesOf(line, parser));
             break;

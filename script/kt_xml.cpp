@@ -7,6 +7,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -95,7 +97,97 @@ QString XMLToStr(const QString& Text)
 }
 
 // ---------------------------------------------------------------------------------------------
+// TktXMLItemBlock, TktXMLItemFactory
+
+namespace {
+
+// The hidden word before every item: the block it lives in, or null. A whole alignment unit, so
+// that the item after it stays aligned.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+static_assert(kHeader >= sizeof(TktXMLItemBlock*));
+
+TktXMLItemBlock*& blockOf(void* item)
+{
+    return *reinterpret_cast<TktXMLItemBlock**>(static_cast<std::byte*>(item) - kHeader);
+}
+
+} // namespace
+
+// Room for Capacity items, each after its hidden word. Each live item holds a reference, and the
+// factory one while filling the block.
+class TktXMLItemBlock
+{
+public:
+    static constexpr int Capacity = 128;
+
+    TktXMLItem* make()
+    {
+        std::byte* slot = FStorage + static_cast<std::size_t>(FUsed) * kSlot;
+        std::byte* memory = slot + kHeader;
+        TktXMLItem* item = std::construct_at(reinterpret_cast<TktXMLItem*>(memory));
+        ++FUsed;
+        blockOf(memory) = this;
+        FRefs.fetch_add(1, std::memory_order_relaxed);
+        return item;
+    }
+    bool full() const { return FUsed == Capacity; }
+    void release()
+    {
+        if (FRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
+private:
+    static constexpr std::size_t kSlot = kHeader + (sizeof(TktXMLItem) + alignof(std::max_align_t) - 1) /
+                                                       alignof(std::max_align_t) * alignof(std::max_align_t);
+
+    std::atomic<int> FRefs{1};
+    int FUsed = 0;
+    alignas(std::max_align_t) std::byte FStorage[Capacity * kSlot];
+};
+
+TktXMLItemFactory::~TktXMLItemFactory()
+{
+    if (FBlock)
+        FBlock->release();
+}
+
+TktXMLItem* TktXMLItemFactory::Add(TktXMLItem* Parent, int ChildCapacity)
+{
+    if (!FBlock || FBlock->full()) {
+        auto* block = new TktXMLItemBlock;
+        if (FBlock)
+            FBlock->release();
+        FBlock = block;
+    }
+    std::unique_ptr<TktXMLItem> item(FBlock->make());
+    if (ChildCapacity > 0)
+        item->FItems.reserve(static_cast<size_t>(ChildCapacity));
+    Parent->FItems.push_back(std::move(item));
+    TktXMLItem* added = Parent->FItems.back().get();
+    added->FParent = Parent;
+    return added;
+}
+
+// ---------------------------------------------------------------------------------------------
 // TktXMLItem
+
+void* TktXMLItem::operator new(std::size_t Size)
+{
+    void* item = static_cast<std::byte*>(::operator new(kHeader + Size)) + kHeader;
+    blockOf(item) = nullptr;
+    return item;
+}
+
+void TktXMLItem::operator delete(void* Memory)
+{
+    if (!Memory)
+        return;
+    if (TktXMLItemBlock* block = blockOf(Memory))
+        block->release();
+    else
+        ::operator delete(static_cast<std::byte*>(Memory) - kHeader);
+}
 
 TktXMLItem::~TktXMLItem()
 {

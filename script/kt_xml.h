@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 class QIODevice;
+class TktXMLItemBlock;
+class TktXMLItemFactory;
 
 // The script engine's own small XML: grammars, intermediate code and the contents tree. Elements and
 // attributes only; text between tags, comments and processing instructions are dropped on reading.
@@ -28,6 +31,11 @@ public:
     ~TktXMLItem();
     TktXMLItem(const TktXMLItem&) = delete;
     TktXMLItem& operator=(const TktXMLItem&) = delete;
+    // Items made by a TktXMLItemFactory live in shared blocks; every item has a hidden word before
+    // it naming its block (null: made by new), so deleting any item frees it the way it was made
+    // and items of both kinds move freely between trees.
+    static void* operator new(std::size_t Size);
+    static void operator delete(void* Memory);
 
     // A new empty child at the end.
     TktXMLItem* Add();
@@ -46,6 +54,8 @@ public:
     void SetParent(TktXMLItem* Value);
     TktXMLItem* Parent() const { return FParent; }
 
+    // Makes room for Count children without adding any.
+    void ReserveItems(int Count) { FItems.reserve(static_cast<size_t>(std::max(Count, 0))); }
     TktXMLItem* Items(int Index) const { return FItems[static_cast<size_t>(Index)].get(); }
     int Count() const { return static_cast<int>(FItems.size()); }
 
@@ -68,6 +78,8 @@ public:
     void SetData(void* Value) { FData = Value; }
 
 private:
+    friend class TktXMLItemFactory;
+
     // Index of the attribute Name (case ignored, at an attribute boundary) in FText, or -1.
     int findProp(const QString& Name) const;
     void takeFromParent();
@@ -77,6 +89,24 @@ private:
     QString FName;
     TktXMLItem* FParent = nullptr;
     QString FText;
+};
+
+// Makes the items of a tree built in one go (the intermediate code of a script: some hundred
+// thousand small items) from blocks of many items instead of one heap allocation each. A block is
+// freed when its last item is, whichever tree that item is in by then.
+class TktXMLItemFactory
+{
+public:
+    TktXMLItemFactory() = default;
+    ~TktXMLItemFactory();
+    TktXMLItemFactory(const TktXMLItemFactory&) = delete;
+    TktXMLItemFactory& operator=(const TktXMLItemFactory&) = delete;
+
+    // A new empty child at the end of Parent, with room for ChildCapacity children of its own.
+    TktXMLItem* Add(TktXMLItem* Parent, int ChildCapacity = 0);
+
+private:
+    TktXMLItemBlock* FBlock = nullptr; // the block being filled (one reference held)
 };
 
 class TktXMLDocument

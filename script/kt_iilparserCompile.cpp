@@ -943,7 +943,11 @@ void TktILCompiler::DoWith(TktXMLItem* Element, TktScript* Script, TktStatement*
         std::size_t Depth;
         ~Pop() { List.resize(std::min(List.size(), Depth)); }
     } pop{FWithList, depth};
-    for (int i = 0; i + 1 < Element->Count(); ++i) {
+    // The objects are the designators; the body is the last child unless that is one too (an
+    // empty statement leaves no element, and the object must still be checked and read).
+    const int n = Element->Count();
+    const bool hasBody = n > 0 && !isNamed(Element->Items(n - 1), QLatin1String("dsgn"));
+    for (int i = 0; i < (hasBody ? n - 1 : n); ++i) {
         TktXMLItem* c = Element->Items(i);
         std::unique_ptr<TktDesignator> d = DoDesignator(c, Script, emNone);
         if (d->Typ() != fvtClass && d->Typ() != fvtVariant)
@@ -966,8 +970,8 @@ void TktILCompiler::DoWith(TktXMLItem* Element, TktScript* Script, TktStatement*
         });
         FWithList.push_back(WithEntry{name, raw, Script});
     }
-    if (Element->Count() > 0)
-        DoStmt(Element->Items(Element->Count() - 1), Script, List);
+    if (hasBody)
+        DoStmt(Element->Items(n - 1), Script, List);
 }
 
 void TktILCompiler::DoDelete(TktXMLItem* Element, TktScript* Script, TktStatement* List)

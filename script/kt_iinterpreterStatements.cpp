@@ -321,10 +321,18 @@ void TktTryStmt::Execute()
     } catch (...) {
         pending = std::current_exception();
     }
+    // A pending exit, break or continue waits until the whole handler list has run (the list
+    // would otherwise stop after its first statement), then takes effect.
     const bool exitCalled = FProgram->ExitCalled();
+    const bool breakCalled = FProgram->BreakCalled();
+    const bool continueCalled = FProgram->ContinueCalled();
     FProgram->SetExitCalled(false);
+    FProgram->SetBreakCalled(false);
+    FProgram->SetContinueCalled(false);
     FExceptStmt->Execute();
     FProgram->SetExitCalled(exitCalled || FProgram->ExitCalled());
+    FProgram->SetBreakCalled(breakCalled || FProgram->BreakCalled());
+    FProgram->SetContinueCalled(continueCalled || FProgram->ContinueCalled());
     if (pending)
         std::rethrow_exception(pending);
 }

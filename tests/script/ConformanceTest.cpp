@@ -1,0 +1,330 @@
+// Whole scripts pinning the compiler's, the statements' and the expressions' exact behaviour in
+// the corners: loop bounds and final values, sets and ranges, operator binding, compound
+// assignments, by-reference arguments, error texts and positions, calls from the host.
+
+#include "rtl/FormatSettings.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_iinterpreterItems.h"
+#include "script/kt_iinterpreterStatements.h"
+#include "script/kt_init.h"
+
+#include <gtest/gtest.h>
+
+using rtl::Variant;
+
+namespace {
+
+class ConformanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ktInitialize();
+        script.AddRTTI();
+    }
+
+    bool compile(const char* syntax, const char* text)
+    {
+        script.Clear();
+        script.SetSyntaxType(QString::fromLatin1(syntax));
+        script.Lines().SetText(QString::fromUtf8(text));
+        return script.Compile();
+    }
+
+    // Compiles and runs; the text of the variable Name afterwards, or the compile error.
+    std::string run(const char* syntax, const char* text, const char* name = "s")
+    {
+        if (!compile(syntax, text))
+            return ("compile error: " + script.ErrorMsg() + QStringLiteral(" at ") + script.ErrorPos())
+                .toStdString();
+        script.Execute();
+        return rtl::varToStr(script.Variables(QString::fromLatin1(name))).toStdString();
+    }
+
+    TktScript script;
+};
+
+struct RunCase
+{
+    const char* syntax;
+    const char* text;
+    const char* expected; // the text of s afterwards
+};
+
+struct ErrorCase
+{
+    const char* syntax;
+    const char* text;
+    const char* message;
+    const char* position;
+};
+
+} // namespace
+
+TEST_F(ConformanceTest, CountedLoops)
+{
+    const RunCase cases[] = {
+        // No round: the variable keeps its value.
+        {"PascalScript",
+         "var s: String; i: Integer; begin i := 7; for i := 1 to 0 do s := 'x'; s := s + IntToStr(i); end.",
+         "7"},
+        {"C++Script", "string s; int i; { i = 7; for (i = 5; i < 5; i++) s = \"x\"; s = s + IntToStr(i); }",
+         "5"},
+        // The loop variable after a full run is the end value; after a break the last round's.
+        {"PascalScript", "var s: String; i: Integer; begin for i := 1 to 4 do ; s := IntToStr(i); end.", "4"},
+        {"PascalScript",
+         "var s: String; i: Integer; begin for i := 1 to 9 do if i = 3 then break; s := IntToStr(i); end.",
+         "3"},
+        // Assigning the loop variable in the body does not shorten the loop.
+        {"PascalScript",
+         "var s: String; i, n: Integer; begin for i := 1 to 3 do begin n := n + 1; i := 10; end; s := "
+         "IntToStr(n); end.",
+         "3"},
+        // Bounds are read once and converted to integers.
+        {"PascalScript",
+         "var s: String; i: Integer; v: Variant; begin v := 2; for i := v to v + 1 do s := s + IntToStr(i); "
+         "end.",
+         "23"},
+        // A Basic-style loop with a float step stops on the first value past the end.
+        {"BasicScript", "Dim s, i\ns = \"\"\nFor i = 1 To 2 Step 0.5\n  s = s & i & \";\"\nNext\ns = s & i\n",
+         "1;1.5;2;2.5"},
+        {"BasicScript", "Dim s, i\ns = \"\"\nFor i = 3 To 1 Step -1\n  s = s & i\nNext\ns = s & \"/\" & i\n",
+         "321/0"},
+        // break ends only the inner loop, continue the innermost round.
+        {"JScript",
+         "var s = \"\"; var i, j; for (i = 0; i < 2; i++) { for (j = 0; j < 5; j++) { if (j == 2) break; s "
+         "+= IntToStr(i) + IntToStr(j); } }",
+         "00011011"},
+        {"BasicScript", "Dim s, i\ns = \"\"\nFor i = 1 To 4\n  If i = 2 Then Continue\n  s = s & i\nNext\n",
+         "134"},
+        // Float bounds are rounded half to even: 1 to 2.5 runs for 1 and 2.
+        {"PascalScript",
+         "var s: String; f: Extended; begin for f := 1 to 2.5 do s := s + FloatToStr(f); end.", "12"},
+        {"PascalScript", "var s: String; i: Int64; begin for i := 2 downto 0 do s := s + IntToStr(i); end.",
+         "210"},
+    };
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    for (const RunCase& c : cases)
+        EXPECT_EQ(run(c.syntax, c.text), c.expected) << c.text;
+}
+
+TEST_F(ConformanceTest, OtherStatements)
+{
+    const RunCase cases[] = {
+        // repeat ... until ends when the condition is true; the inverse form repeats while it is.
+        {"PascalScript",
+         "var s: String; i: Integer; begin repeat i := i + 1; s := s + IntToStr(i); until i >= 3; end.",
+         "123"},
+        {"BasicScript", "Dim s, i\ns = \"\"\ni = 0\nDo\n  i = i + 1\n  s = s & i\nLoop While i < 3\n", "123"},
+        {"BasicScript", "Dim s, i\ns = \"\"\ni = 5\nDo\n  i = i + 1\n  s = s & i\nLoop While i < 3\n", "6"},
+        // Case labels: ranges, lists, first match only, else.
+        {"PascalScript",
+         "var s: String; i: Integer; begin for i := 0 to 6 do case i of 1, 3..4: s := s + 'a'; 4, 5: s := s "
+         "+ 'b'; else s := s + '-'; end; end.",
+         "-a-aab-"},
+        {"BasicScript",
+         "Dim s, i\ns = \"\"\nFor i = 0 To 3\nSelect Case i\nCase 1, 2:\n  s = s & \"a\"\n  s = s & "
+         "\"b\"\nCase Else:\n  s = s & \"-\"\n  s = s & \"+\"\nEnd Select\nNext\n",
+         "-+abab-+"},
+        // The selector is computed once.
+        {"PascalScript",
+         "var s: String; n: Integer;\nfunction F: Integer; begin n := n + 1; Result := n; end;\nbegin case F "
+         "of 5: ; 1: s := 'one'; end; s := s + IntToStr(n); end.",
+         "one1"},
+        // Increment and decrement statements.
+        {"C++Script", "string s; int i; { i = 5; i++; i++; i--; s = IntToStr(i); }", "6"},
+        // Compound assignments.
+        {"C++Script", "string s; float f; { f = 3; f *= 4; f -= 2; f /= 4; s = FloatToStr(f); }", "2.5"},
+        // exit inside try/finally runs the finally part, then leaves the function with its result.
+        {"PascalScript",
+         "var s: String;\nfunction F: Integer;\nbegin\n  Result := 1;\n  try\n    exit;\n    Result := 2;\n  "
+         "finally\n    s := s + 'f';\n    Result := Result + 10;\n  end;\n  Result := 100;\nend;\nbegin s := "
+         "s + IntToStr(F); end.",
+         "f11"},
+        // break and continue inside try/finally run the whole finally part first.
+        {"PascalScript",
+         "var s: String; i: Integer; begin for i := 1 to 3 do try if i = 1 then continue; if i = 2 then "
+         "break; s := s + 'x'; finally s := s + 'a'; s := s + 'b'; end; end.",
+         "abab"},
+        {"C++Script",
+         "string s; int i; { for (i = 0; i < 5; i++) { try { if (i == 1) break; } finally { s = s + \"a\"; s "
+         "= s + \"b\"; } } }",
+         "abab"},
+        // return with a value.
+        {"JScript", "var s; function F(x) { if (x > 1) return \"big\"; return \"small\"; } s = F(2) + F(0);",
+         "bigsmall"},
+        {"C++Script", "string s; int F(int x) { return x * 2; s = \"no\"; } { s = IntToStr(F(21)); }", "42"},
+        // try/except continues with the next statement; the exception variables are set.
+        {"PascalScript",
+         "var s: String; i: Integer; begin try i := StrToInt('x1'); except s := ExceptionClassName; end; s "
+         ":= s + '!'; end.",
+         "EConvertError!"},
+        {"JScript", "var s = \"\"; try { s = 1 / 0; } except { s = ExceptionMessage; }",
+         "Floating point division by zero"},
+    };
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    for (const RunCase& c : cases)
+        EXPECT_EQ(run(c.syntax, c.text), c.expected) << c.text;
+}
+
+TEST_F(ConformanceTest, ExpressionsBindAndType)
+{
+    const RunCase cases[] = {
+        {"PascalScript", "var s: String; begin s := IntToStr(10 - 3 - 2); end.", "5"},
+        {"PascalScript", "var s: String; begin s := IntToStr(-2 * 3 + 2 * 3 * 2); end.", "6"},
+        {"PascalScript", "var s: String; begin s := IntToStr(2 + 3 * 4 - 8 div 2 mod 3); end.", "13"},
+        {"PascalScript",
+         "var s: String; begin if not 1 = -2 then s := 'left'; if not (1 = -2) then s := s + 'all'; end.",
+         "leftall"},
+        {"PascalScript", "var s: String; begin s := FloatToStr(7 / 2); end.", "3.5"},
+        {"PascalScript",
+         "var s: String; i: Integer; begin for i := 0 to 6 do if i in [1, 3..5] then s := s + IntToStr(i); "
+         "end.",
+         "1345"},
+        // Shifts bind like multiplication, tighter than addition, in every syntax.
+        {"C++Script", "string s; { s = IntToStr(1 << 4 + 1); }", "17"},
+        {"BasicScript", "Dim s\ns = \"a\" & 1 & 2\n", "a12"},
+        {"BasicScript", "Dim s, v\nv = 1\ns = v & \"2\"\n", "3"},
+    };
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    for (const RunCase& c : cases)
+        EXPECT_EQ(run(c.syntax, c.text), c.expected) << c.text;
+}
+
+TEST_F(ConformanceTest, DesignatorsAndCalls)
+{
+    const RunCase cases[] = {
+        // Only the indexed character changes, with the first character of the text.
+        {"PascalScript", "var s: String; begin s := 'abc'; s[2] := 'xy'; end.", "axc"},
+        // A recursive function still sees its own parameter after the inner call.
+        {"PascalScript",
+         "var s: String;\nfunction F(n: Integer): Integer;\nbegin\n  if n <= 0 then Result := 0 else Result "
+         ":= F(n - 1) + n;\nend;\nbegin s := IntToStr(F(4)); end.",
+         "10"},
+        {"PascalScript",
+         "var s: String;\nprocedure P(n: Integer);\nbegin\n  if n > 0 then P(n - 1);\n  s := s + "
+         "IntToStr(n);\nend;\nbegin P(3); end.",
+         "0123"},
+        // By reference: a variable changes; a constant or a compound expression changes nothing.
+        {"PascalScript",
+         "var s: String; i: Integer;\nprocedure Inc2(var x: Integer); begin x := x + 2; end;\nbegin i := 1; "
+         "Inc2(i); Inc2(5); Inc2(i + 1); s := IntToStr(i); end.",
+         "3"},
+        {"BasicScript", "Dim s, i\nSub P(ByRef x)\n  x = x + 1\nEnd Sub\ni = 1\nP(i)\nP(i + 1)\ns = i\n",
+         "2"},
+        // Omitted optional arguments take their defaults.
+        {"PascalScript",
+         "var s: String;\nfunction F(a: Integer; b: Integer = 10): Integer; begin Result := a + b; "
+         "end;\nbegin s := IntToStr(F(1)) + IntToStr(F(1, 2)); end.",
+         "113"},
+        // Calls above the declaration; a local hides a global of the same name.
+        {"PascalScript",
+         "var s: String; x: Integer;\nprocedure A; begin B; end;\nprocedure B; var x: Integer; begin x := 5; "
+         "s := IntToStr(x); end;\nbegin x := 1; A; s := s + IntToStr(x); end.",
+         "51"},
+        // Arrays: a single bound N gives 0..N; two bounds give those.
+        {"PascalScript",
+         "var s: String; a: array[3] of Integer; b: array[1..2] of Integer; begin a[0] := 1; a[3] := 4; b[1] "
+         ":= 2; b[2] := 3; s := IntToStr(a[0] + a[3] + b[1] + b[2]); end.",
+         "10"},
+        {"C++Script", "string s; int a[3]; { a[0] = 1; a[3] = 4; s = IntToStr(a[0] + a[3]); }", "5"},
+        // An undeclared name in a procedure becomes a global variant.
+        {"BasicScript", "Sub P\n  g = 5\nEnd Sub\nP\ns = g + 1\n", "6"},
+        {"JScript", "function P() { g = 7; } P(); s = g;", "7"},
+    };
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    for (const RunCase& c : cases)
+        EXPECT_EQ(run(c.syntax, c.text), c.expected) << c.text;
+}
+
+TEST_F(ConformanceTest, SemanticErrors)
+{
+    const ErrorCase cases[] = {
+        {"PascalScript", "begin\n  s := 1;\nend.\n", "Undeclared identifier: 's'", "2:4"},
+        {"PascalScript", "procedure P;\nbegin\n  g := 1;\nend;\nvar g: Integer;\nbegin P; end.",
+         "Undeclared identifier: 'g'", "3:4"},
+        {"C++Script", "int a;\nstring a;\n{}", "Identifier redeclared: 'a'", "2:9"},
+        {"BasicScript", "Dim a\nDim a\n", "Identifier redeclared: 'a'", "2:6"},
+        {"JScript", "var s = \"a\";\nvar t = s - 1;\n", "", ""},
+        {"C++Script", "string s;\n{\n  s = s - 1;\n}", "Incompatible types", "3:10"},
+        {"BasicScript", "Dim s As String\nFor s = 1 To 2\nNext\n",
+         "For loop variable must be numeric variable", "2:6"},
+        {"PascalScript", "var a: array[1..2] of Integer;\nbegin\n  a.x := 1;\nend.", "Index required", "3:6"},
+        {"PascalScript", "var i: Integer;\nbegin\n  with i do ;\nend.", "Class type required", "3:9"},
+        {"PascalScript", "var i: Integer; s: String;\nbegin\n  with i do s := '';\nend.",
+         "Class type required", "3:9"},
+        {"PascalScript", "procedure P(a: Integer);\nvar a: String;\nbegin end;\nbegin end.",
+         "Identifier redeclared: 'a'", "2:6"},
+        {"PascalScript", "procedure P; begin end;\nfunction P: Integer; begin end;\nbegin end.",
+         "Identifier redeclared: 'P'", "2:11"},
+        {"C++Script", "#define C 1\n{\n  C++;\n}", "Left side cannot be assigned to", "3:3"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const bool ok = compile(c.syntax, c.text);
+        EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);
+        EXPECT_EQ(script.ErrorPos().toStdString(), c.position);
+        EXPECT_EQ(ok, c.message[0] == 0);
+    }
+}
+
+TEST_F(ConformanceTest, OperandTypesAreCheckedAtTheOperator)
+{
+    const ErrorCase cases[] = {
+        {"PascalScript", "var b: Boolean;\nbegin\n  b := True + 1;\nend.", "Incompatible types", "3:14"},
+        {"PascalScript", "var b: Boolean;\nbegin\n  b := True < False;\nend.", "Incompatible types", "3:14"},
+        {"PascalScript", "var b: Boolean;\nbegin\n  b := -True;\nend.", "Incompatible types", "3:9"},
+        {"PascalScript", "var s: String;\nbegin\n  s := 'a' * 2;\nend.", "Incompatible types", "3:13"},
+        {"PascalScript", "var i: Integer;\nbegin\n  i := 'a' + 1;\nend.", "Incompatible types", "3:13"},
+        // The first failing operator, bottom-up, is the one reported.
+        {"PascalScript", "var i: Integer;\nbegin\n  i := 1 + ('a' - 'b');\nend.", "Incompatible types",
+         "3:18"},
+        // Result types: "/" between integers, integer with float, comparisons.
+        {"PascalScript", "var i: Integer;\nbegin\n  i := 4 / 2;\nend.",
+         "Incompatible types: 'Integer', 'Extended'", "3:13"},
+        {"PascalScript", "var i: Integer;\nbegin\n  i := 1 + 1.5;\nend.",
+         "Incompatible types: 'Integer', 'Extended'", "3:15"},
+        {"PascalScript", "var i: Integer;\nbegin\n  i := 1 < 2;\nend.",
+         "Incompatible types: 'Integer', 'Boolean'", "3:13"},
+        {"PascalScript", "var b: Boolean;\nbegin\n  b := 'a' in ['a', 'b'];\nend.", "", ""},
+        {"PascalScript", "var b: Boolean; i: Integer;\nbegin\n  b := not i = 0;\nend.", "", ""},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const bool ok = compile(c.syntax, c.text);
+        EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);
+        EXPECT_EQ(script.ErrorPos().toStdString(), c.position);
+        EXPECT_EQ(ok, c.message[0] == 0);
+    }
+}
+
+TEST_F(ConformanceTest, HostCallsAndEvaluate)
+{
+    ASSERT_TRUE(
+        compile("PascalScript",
+                "var g: Integer;\nprocedure P(a: Integer; var b: Integer); begin b := a * 2; g := b; end;\n"
+                "function F(x: Integer = 4): Integer; begin Result := x + 1; end;\nbegin end."));
+    script.Execute();
+    Variant params = Variant::createArray({rtl::VarArrayBound{0, 1}});
+    params.arrayPut(0, Variant(21));
+    params.arrayPut(1, Variant(0));
+    EXPECT_TRUE(script.CallFunction1(QStringLiteral("P"), params, true).isNull());
+    EXPECT_EQ(params.arrayGet(1), Variant(42));
+    EXPECT_EQ(script.CallFunction(QStringLiteral("F"), Variant(), true), Variant(5));
+    EXPECT_TRUE(script.CallFunction(QStringLiteral("g"), Variant(), true).isNull());
+    EXPECT_TRUE(script.CallFunction(QStringLiteral("IntToStr"), Variant(), true).isNull());
+
+    EXPECT_EQ(script.Evaluate(QStringLiteral("g + 1")), Variant(43));
+    EXPECT_FALSE(script.EvaluteRiseError());
+    const Variant bad = script.Evaluate(QStringLiteral("1 +"));
+    EXPECT_TRUE(script.EvaluteRiseError());
+    EXPECT_TRUE(bad.isString());
+    EXPECT_FALSE(bad.toString().isEmpty());
+
+    script.SetVariables(QStringLiteral("NewOne"), Variant(3));
+    EXPECT_EQ(script.Variables(QStringLiteral("newone")), Variant(3));
+    EXPECT_EQ(script.FindLocal(QStringLiteral("NewOne"))->Typ(), fvtVariant);
+    EXPECT_TRUE(script.IsExecutableLine(2, QString()));
+    EXPECT_FALSE(script.IsExecutableLine(1, QString()));
+    EXPECT_FALSE(script.IsExecutableLine(2, QStringLiteral("NoUnit")));
+}

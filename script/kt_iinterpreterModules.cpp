@@ -48,6 +48,8 @@ bool TktRTTIModuleList::Add(const QString& Name, int Rank, TktRTTIModuleClass::F
 {
     if (IndexOf(Name) >= 0 || !Create)
         return false;
+    // The built-in library stays first: no rank goes below its own.
+    Rank = std::max(Rank, static_cast<int>(ktRankSystem));
     auto pos = std::upper_bound(FItems.begin(), FItems.end(), Rank,
                                 [](int r, const TktRTTIModuleClass& c) { return r < c.Rank; });
     FItems.insert(pos, TktRTTIModuleClass{Name, Rank, std::move(Create)});

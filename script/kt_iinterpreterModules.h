@@ -98,7 +98,8 @@ struct TktRTTIModuleClass
 class TktRTTIModuleList
 {
 public:
-    // Inserts the class after every class of the same or a lower rank. A name already in the list
+    // Inserts the class after every class of the same or a lower rank (a rank below ktRankSystem
+    // counts as ktRankSystem, so the built-in library stays first). A name already in the list
     // (compared without regard to case) is not added again; the result tells whether it was added.
     bool Add(const QString& Name, int Rank, TktRTTIModuleClass::Factory Create);
     template <class T> bool Add(const QString& Name, int Rank)

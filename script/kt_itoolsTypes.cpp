@@ -105,9 +105,11 @@ TktVarRecArray VariantToVarRec(const Variant& Arr)
     TktVarRecArray result;
     if (!Arr.isArray())
         return result;
+    // Index 0 to the high bound, as the host's routines count; an array that does not hold index 0
+    // (a low bound above 0) or has more than one dimension raises EVariantBadIndexError at once.
     const int high = Arr.arrayHighBound(1);
     for (int i = 0; i <= high; ++i) {
-        const Variant v = i >= Arr.arrayLowBound(1) ? Arr.arrayGet(i) : Variant(0);
+        const Variant v = Arr.arrayGet(i);
         TktVarRec rec;
         switch (v.varType()) {
         case rtl::varSmallint:
@@ -149,55 +151,17 @@ std::vector<Variant> VarRecsToVariants(const TktVarRecArray& Items)
 
 // ---- Literals ----
 
-namespace {
-
-// An unsigned decimal or "$" hexadecimal integer literal; false when the text is no such literal
-// or does not fit into 64 bits.
-bool literalToInt64(const QString& s, int64_t& value)
-{
-    if (s.isEmpty())
-        return false;
-    uint64_t v = 0;
-    if (s.startsWith(u'$')) {
-        if (s.size() == 1 || s.size() > 17)
-            return false;
-        for (int i = 1; i < s.size(); ++i) {
-            const int d = QChar(s[i]).isDigit()            ? s[i].unicode() - '0'
-                          : (s[i] >= u'a' && s[i] <= u'f') ? s[i].unicode() - 'a' + 10
-                          : (s[i] >= u'A' && s[i] <= u'F') ? s[i].unicode() - 'A' + 10
-                                                           : -1;
-            if (d < 0)
-                return false;
-            v = v * 16 + static_cast<uint64_t>(d);
-        }
-        value = static_cast<int64_t>(v); // the whole unsigned range, as the run-time library reads it
-        return true;
-    }
-    for (QChar c : s) {
-        if (c < u'0' || c > u'9')
-            return false;
-        const uint64_t d = c.unicode() - '0';
-        if (v > (static_cast<uint64_t>(INT64_MAX) - d) / 10)
-            return false;
-        v = v * 10 + d;
-    }
-    value = static_cast<int64_t>(v);
-    return true;
-}
-
-} // namespace
-
 Variant ParserStringToVariant(const QString& S)
 {
     if (S.isEmpty())
         return Variant();
     if (S.startsWith(u'\''))
         return Variant(S.mid(1, S.size() - 2));
-    int64_t i = 0;
-    if (literalToInt64(S, i)) {
-        if (i >= 0 && i <= INT32_MAX)
-            return Variant(static_cast<int32_t>(i));
-        return Variant(static_cast<qint64>(i));
+    // The run-time library's 64-bit conversion: sign, blanks before, "$" or "0x" hexadecimal.
+    if (const std::optional<int64_t> i = rtl::TryStrToInt64(S)) {
+        if (*i >= 0 && *i <= INT32_MAX)
+            return Variant(static_cast<int32_t>(*i));
+        return Variant(*i);
     }
     // Literals are written with a point; the conversion reads the user's separator.
     QString text = S;

@@ -82,16 +82,20 @@ using TktVarRecArray = std::vector<TktVarRec>;
 // One host argument to a variant (integers, Booleans, floats and texts as themselves, currency as
 // a float, an object as its handle; pointers, classes and interfaces give Null).
 rtl::Variant VarRecToVariant(const TktVarRec& Item);
-// The elements 0..high bound of a variant array as host arguments; anything that is not an array
-// gives no entries. Empty, Null and other kinds become the integer 0.
+// The elements 0..high bound of a variant array as host arguments (elements below 0 are left out;
+// an array without the index 0, or of more than one dimension, raises
+// rtl::EVariantBadIndexError); anything that is not an array gives no entries. Empty, Null and
+// other kinds become the integer 0.
 TktVarRecArray VariantToVarRec(const rtl::Variant& Arr);
 void ClearVarRec(TktVarRecArray& Items);
 // The values rtl::Format and its relatives take.
 std::vector<rtl::Variant> VarRecsToVariants(const TktVarRecArray& Items);
 
-// The value of a literal of the intermediate code: '' wrapped text, a decimal or "$" hexadecimal
-// integer (Integer up to 2147483647, Int64 above), or a real written with a point whatever the
-// user's decimal separator. The empty text is Null. A malformed number raises rtl::EConvertError.
+// The value of a literal of the intermediate code: '' wrapped text (the first and last characters
+// dropped), an integer as rtl::StrToInt64 reads it ("$" hexadecimal included; an Integer from 0 to
+// 2147483647, an Int64 otherwise, negative values too), or a real written with a point whatever
+// the user's decimal separator. The empty text is Null. A malformed number raises
+// rtl::EConvertError.
 rtl::Variant ParserStringToVariant(const QString& S);
 
 // Parses a host declaration in PascalScript notation ("function Copy(s: String; from, count:

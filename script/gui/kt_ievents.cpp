@@ -133,9 +133,11 @@ Variant shiftValue(TShiftState Shift)
     return Variant(static_cast<int32_t>(Shift & 0xFFu));
 }
 
+// Always one character, the character 0 too (a key without a character), so that scripts can test
+// KeyChar = #0.
 Variant charValue(QChar C)
 {
-    return C.isNull() ? Variant(QString()) : Variant(QString(C));
+    return Variant(QString(C));
 }
 
 // Value I of a finished call, when the handler has that parameter.

@@ -155,8 +155,8 @@ class TktKeyEvent : public TktSenderEvent<TktKeyEvent, uint16_t&, QChar&, TShift
 {
 public:
     using TktSenderEvent::TktSenderEvent;
-    // KeyChar reaches the handler as a one-character text (empty for the character 0); an empty
-    // text written back gives the character 0.
+    // KeyChar reaches the handler as a one-character text (#0 for a key without a character); the
+    // first character of the text written back is the new KeyChar, an empty text giving #0.
     void DoEvent(TktInstance Sender, uint16_t& Key, QChar& KeyChar, TShiftState Shift);
 };
 

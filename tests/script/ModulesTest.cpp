@@ -3,6 +3,7 @@
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_iinterpreterModules.h"
+#include "script/kt_isysrtti.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,33 @@ TEST(Modules, OrderIsByRankNotByTheOrderOfAdding)
     TktScript script;
     script.AddRTTI();
     EXPECT_TRUE(constructed().empty());
+}
+
+TEST(Modules, WithOnlyTheBuiltInLibraryAddRTTIRegistersOnlyIt)
+{
+    ASSERT_EQ(ktRTTIModules().Count(), 1);
+    TktScript script;
+    script.AddRTTI();
+    std::vector<TktRTTIModule*> modules;
+    for (int i = 0; i < script.Count(); ++i)
+        if (auto* m = dynamic_cast<TktRTTIModule*>(script.Items(i)))
+            modules.push_back(m);
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_NE(dynamic_cast<TktSysFunctions*>(modules[0]), nullptr);
+    EXPECT_EQ(modules[0]->Script(), &script);
+    script.AddRTTI(); // a second call adds nothing
+    int again = 0;
+    for (int i = 0; i < script.Count(); ++i)
+        again += dynamic_cast<TktRTTIModule*>(script.Items(i)) ? 1 : 0;
+    EXPECT_EQ(again, 1);
+}
+
+TEST(Modules, NoRankGoesBeforeTheBuiltInLibrary)
+{
+    ScopedModule early = ScopedModule::add<TOrderModule<1>>("TooEarly", -5);
+    EXPECT_EQ(ktRTTIModules().Items(0).Name, "TktSysFunctions");
+    EXPECT_EQ(ktRTTIModules().IndexOf("tooearly"), 1);
+    EXPECT_EQ(ktRTTIModules().Items(1).Rank, ktRankSystem);
 }
 
 TEST(Modules, AnEarlierModulesClassWins)

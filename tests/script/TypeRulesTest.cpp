@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using rtl::Variant;
 
 namespace {
@@ -223,6 +225,7 @@ TEST_F(TypeRules, TypesCompatibleTable)
         {fvtInt, "10100001101"},   {fvtInt64, "10100001101"},   {fvtFloat, "10100001000"},
         {fvtBool, "01000001000"},  {fvtChar, "00011001000"},    {fvtString, "00011001000"},
         {fvtArray, "00000011000"}, {fvtVariant, "11111111111"}, {fvtConstructor, "00000000000"},
+        {fvtClass, "00000101000"}, {fvtEnum, "10000001101"},
     };
     for (const auto& [expected, row] : table) {
         for (int g = 0; g <= fvtInt64; ++g) {
@@ -292,4 +295,162 @@ TEST(TypeRulesVarRec, VariantArraysToHostArgumentsAndBack)
     EXPECT_TRUE(VariantToVarRec(Variant(5)).empty());
     ClearVarRec(recs);
     EXPECT_TRUE(recs.empty());
+}
+
+TEST_F(TypeRules, DeclarationFormsAndDefaults)
+{
+    // Constant names a default may use.
+    auto yes = std::make_unique<TktVariable>("True", fvtBool, "Boolean");
+    yes->SetValue(true);
+    script.Add("True", std::move(yes));
+    script.Add("Null", std::make_unique<TktVariable>("Null", fvtVariant, "Variant"));
+
+    auto d = ParseMethodSyntax("procedure P(h: Integer = $10; e: String = ''; c: String = #13'x'; "
+                               "b: Boolean = True; n: Variant = Null; f: Extended = -1.5; "
+                               "big: Int64 = -2147483648)",
+                               &script);
+    expectParams(*d, {{"h", fvtInt, "Integer", false, true, Variant(16)},
+                      {"e", fvtString, "String", false, true, Variant("")}, // '' is a value: optional
+                      {"c", fvtString, "String", false, true, Variant("\rx")},
+                      {"b", fvtBool, "Boolean", false, true, Variant(true)},
+                      {"n", fvtVariant, "Variant", false, false, Variant()}, // a Null default: required
+                      {"f", fvtFloat, "Extended", false, true, Variant(-1.5)},
+                      {"big", fvtInt64, "Int64", false, true, Variant(int64_t(-2147483648LL))}});
+    EXPECT_EQ(d->GetNumberOfRequiredParams(), 1); // only n
+
+    // Blanks anywhere; "var" applies to the whole group, "const" is skipped; names without a
+    // comma between them still make one group each.
+    auto spaced = ParseMethodSyntax(
+        "  FUNCTION   Pos ( const  Sub ,  S : String ;VAR  a b : Integer )  :  Integer ", &script);
+    EXPECT_EQ(spaced->Name(), "Pos");
+    EXPECT_EQ(spaced->Typ(), fvtInt);
+    EXPECT_EQ(spaced->TypeName(), "Integer");
+    expectParams(*spaced, {{"Sub", fvtString, "String", false, false, Variant()},
+                           {"S", fvtString, "String", false, false, Variant()},
+                           {"a", fvtInt, "Integer", true, false, Variant()},
+                           {"b", fvtInt, "Integer", true, false, Variant()}});
+
+    // What the registration of constructors and indexed properties hands over.
+    auto ctor = ParseMethodSyntax("function Create(AOwner: TRuleBase): Constructor", &script);
+    EXPECT_EQ(ctor->Typ(), fvtConstructor);
+    expectParams(*ctor, {{"AOwner", fvtClass, "TRuleBase", false, false, Variant()}});
+    auto values = ParseMethodSyntax("function Values(p0: String): string", &script);
+    EXPECT_EQ(values->Typ(), fvtString);
+    EXPECT_EQ(values->TypeName(), "string");
+    expectParams(*values, {{"p0", fvtString, "String", false, false, Variant()}});
+
+    // "macro" goes with any declaration word; anything but "function" is a procedure.
+    auto macroProc = ParseMethodSyntax("MacroProcedure M(x: Variant)", &script);
+    EXPECT_TRUE(macroProc->IsMacro());
+    EXPECT_EQ(macroProc->Typ(), fvtClass);
+    EXPECT_EQ(macroProc->TypeName(), "");
+    auto ctorWord = ParseMethodSyntax("constructor Create: Integer", &script);
+    EXPECT_EQ(ctorWord->Typ(), fvtClass); // a procedure: the colon is not read
+
+    // The result type is what follows the last colon of the whole text.
+    auto last = ParseMethodSyntax("function F(s: String = 'a:b'): Boolean", &script);
+    EXPECT_EQ(last->Typ(), fvtBool);
+    expectParams(*last, {{"s", fvtString, "String", false, true, Variant("a:b")}});
+}
+
+TEST_F(TypeRules, ExtendedCharsetNames)
+{
+    script.SetExtendedCharset(true);
+    auto f = ParseMethodSyntax(QStringLiteral("function Gr\u00F6\u00DFe(\u00E4: Integer): Integer"), &script);
+    EXPECT_EQ(f->Name(), QStringLiteral("Gr\u00F6\u00DFe"));
+    expectParams(*f, {{"\xC3\xA4", fvtInt, "Integer", false, false, Variant()}});
+}
+
+TEST(TypeRulesLiterals, IntegersAreReadByTheRunTimeLibrary)
+{
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    // 0 to 2147483647 is an Integer; everything else that reads as a 64-bit integer an Int64.
+    const std::pair<const char*, Variant> cases[] = {
+        {"7", Variant(7)},
+        {"$7FFFFFFF", Variant(int32_t(2147483647))},
+        {"$80000000", Variant(int64_t(2147483648LL))},
+        {"$FFFFFFFFFFFFFFFF", Variant(int64_t(-1))},
+        {"$00000000000000000FF", Variant(255)},
+        {"0x1F", Variant(31)},
+        {"+7", Variant(7)},
+        {" 7", Variant(7)},
+        {"-5", Variant(int64_t(-5))},
+        {"-0", Variant(0)},
+        {"9223372036854775807", Variant(std::numeric_limits<int64_t>::max())},
+        {"9223372036854775808", Variant(9223372036854775808.0)}, // beyond 64 bits: a real
+        {"1E3", Variant(1000.0)},
+        {".5", Variant(0.5)},
+    };
+    for (const auto& [text, value] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParserStringToVariant(QString::fromLatin1(text)), value);
+    }
+    // A string literal loses its first and last characters whatever they are.
+    EXPECT_EQ(ParserStringToVariant("'"), Variant(""));
+    EXPECT_EQ(ParserStringToVariant("'a:b'"), Variant("a:b"));
+    EXPECT_THROW(ParserStringToVariant("$"), rtl::EConvertError);
+    EXPECT_THROW(ParserStringToVariant("1,5"), rtl::EConvertError); // literals use a point
+}
+
+TEST(TypeRulesVarRec, ArgumentArraysCountFromIndexZero)
+{
+    // Elements below index 0 are left out.
+    Variant negative = Variant::createArray({rtl::VarArrayBound{-2, 1}});
+    for (int i = -2; i <= 1; ++i)
+        negative.arrayPut(i, Variant(i * 10));
+    TktVarRecArray recs = VariantToVarRec(negative);
+    ASSERT_EQ(recs.size(), 2u);
+    EXPECT_EQ(VarRecToVariant(recs[0]), Variant(0));
+    EXPECT_EQ(VarRecToVariant(recs[1]), Variant(10));
+
+    // An array without the index 0 raises instead of making up entries (a high bound of a billion
+    // must not ask for a billion entries).
+    const Variant high = Variant::createArray({rtl::VarArrayBound{1000000000, 1000000001}});
+    EXPECT_THROW(VariantToVarRec(high), rtl::EVariantBadIndexError);
+    EXPECT_THROW(VariantToVarRec(Variant::createArray({rtl::VarArrayBound{0, 1}, rtl::VarArrayBound{0, 1}})),
+                 rtl::EVariantBadIndexError);
+    EXPECT_TRUE(VariantToVarRec(Variant::createArray({rtl::VarArrayBound{0, -1}})).empty());
+
+    // Element types of typed arrays: small integers are integer entries, singles extended, texts
+    // UTF-16 texts.
+    Variant bytes = Variant::createArray({rtl::VarArrayBound{0, 0}}, rtl::varByte);
+    bytes.arrayPut(0, Variant(200));
+    EXPECT_EQ(VariantToVarRec(bytes)[0].VType, TktVarRec::vtInteger);
+    Variant singles = Variant::createArray({rtl::VarArrayBound{0, 0}}, rtl::varSingle);
+    singles.arrayPut(0, Variant(0.5));
+    EXPECT_EQ(VariantToVarRec(singles)[0].VType, TktVarRec::vtExtended);
+    EXPECT_EQ(VarRecToVariant(VariantToVarRec(singles)[0]), Variant(0.5));
+    // A nested array is no host argument: the integer 0.
+    EXPECT_EQ(VarRecToVariant(VariantToVarRec(Variant::arrayOf({Variant::arrayOf({1})}))[0]), Variant(0));
+
+    // Every host entry kind to a variant.
+    const std::pair<TktVarRec, Variant> entries[] = {
+        {{TktVarRec::vtInteger, Variant(-3)}, Variant(-3)},
+        {{TktVarRec::vtBoolean, Variant(true)}, Variant(true)},
+        {{TktVarRec::vtExtended, Variant(0.25)}, Variant(0.25)},
+        {{TktVarRec::vtInt64, Variant(int64_t(1) << 33)}, Variant(int64_t(1) << 33)},
+        {{TktVarRec::vtChar, Variant("c")}, Variant("c")},
+        {{TktVarRec::vtWideChar, Variant("w")}, Variant("w")},
+        {{TktVarRec::vtString, Variant("short")}, Variant("short")},
+        {{TktVarRec::vtAnsiString, Variant("ansi")}, Variant("ansi")},
+        {{TktVarRec::vtWideString, Variant("wide")}, Variant("wide")},
+        {{TktVarRec::vtUnicodeString, Variant("uni")}, Variant("uni")},
+        {{TktVarRec::vtVariant, Variant::fromDate(3)}, Variant::fromDate(3)},
+        {{TktVarRec::vtPChar, Variant("p")}, Variant()},
+        {{TktVarRec::vtPWideChar, Variant("p")}, Variant()},
+        {{TktVarRec::vtClass, Variant(4)}, Variant()},
+        {{TktVarRec::vtInterface, Variant(4)}, Variant()},
+    };
+    for (const auto& [rec, value] : entries) {
+        SCOPED_TRACE(rec.VType);
+        EXPECT_EQ(VarRecToVariant(rec), value);
+    }
+}
+
+TEST(TypeRulesLiterals, PositionsNeedTwoIntegers)
+{
+    EXPECT_EQ(ktPosToPoint("1:1"), QPoint(1, 1));
+    EXPECT_EQ(ktPosToPoint("120:33"), QPoint(33, 120));
+    EXPECT_THROW(ktPosToPoint("1:2:3"), rtl::EConvertError);
+    EXPECT_THROW(ktPosToPoint(":"), rtl::EConvertError);
 }

@@ -332,6 +332,16 @@ TEST_F(Bridges, ReflectedHostsGetTheEventsExactSignature)
     EXPECT_EQ(Seen[0], Variant(0)); // nil sender
     EXPECT_EQ(Seen[3], Variant(int(ssCtrl)));
 
+    // A key without a character: KeyChar is the one-character text #0 and comes back unchanged.
+    Body = nullptr;
+    key = 37;
+    ch = QChar();
+    (*fn)(nullptr, key, ch, 0);
+    EXPECT_EQ(Seen[2], Variant(QString(QChar(0))));
+    EXPECT_EQ(Seen[2].stringValue().size(), 1);
+    EXPECT_EQ(key, 37);
+    EXPECT_TRUE(ch.isNull());
+
     // Only the low eight bits of the shift state reach the script.
     TktProcVariable* move = addProc("Move", {"Sender", "Shift", "X", "Y"});
     TktMouseMoveEvent moveBridge(0, move);

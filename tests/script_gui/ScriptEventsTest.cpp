@@ -169,6 +169,30 @@ TEST_F(ScriptEvents, KeyAndKeyCharComeBackIntoTheKeyEvent)
     EXPECT_TRUE(Errors.empty());
 }
 
+TEST_F(ScriptEvents, AKeyWithoutACharacterHasKeyCharZero)
+{
+    run(R"(var Seen: Integer;
+procedure Edit1KeyDown(Sender: TObject; var Key: Word; var KeyChar: Char; Shift: Integer);
+begin
+  if KeyChar = #0 then
+  begin
+    Seen := Key;
+    Key := 0;
+  end;
+end;
+begin
+  Edit1.OnKeyDown := 'Edit1KeyDown';
+end.
+)");
+    sendKey(Qt::Key_A, "a");
+    sendKey(Qt::Key_B, "b");
+    sendKey(Qt::Key_Left, QString()); // swallowed: the cursor stays after "ab"
+    sendKey(Qt::Key_C, "c");
+    EXPECT_EQ(edit.text(), "abc");
+    EXPECT_EQ(script.Variables("Seen"), Variant(37));
+    EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(ScriptEvents, CanCloseFalseKeepsTheWindowOpen)
 {
     run(kProgram);

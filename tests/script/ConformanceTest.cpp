@@ -8,6 +8,8 @@
 #include "script/kt_iinterpreterStatements.h"
 #include "script/kt_init.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 using rtl::Variant;
@@ -35,6 +37,22 @@ protected:
     std::string run(const char* syntax, const char* text, const char* name = "s")
     {
         if (!compile(syntax, text))
+            return ("compile error: " + script.ErrorMsg() + QStringLiteral(" at ") + script.ErrorPos())
+                .toStdString();
+        script.Execute();
+        return rtl::varToStr(script.Variables(QString::fromLatin1(name))).toStdString();
+    }
+
+    // Compiles intermediate code written by hand (shapes the grammars may never emit); runs it
+    // and gives the text of Name, or the compile error with its position.
+    std::string runIL(const char* body, const char* name = "s")
+    {
+        script.Clear();
+        script.SetSyntaxType(QStringLiteral("PascalScript"));
+        QByteArray il = QByteArray("<?xml version=\"1.0\"?><program>") + body + "</program>";
+        QBuffer in(&il);
+        in.open(QIODevice::ReadOnly);
+        if (!script.SetILCode(in))
             return ("compile error: " + script.ErrorMsg() + QStringLiteral(" at ") + script.ErrorPos())
                 .toStdString();
         script.Execute();
@@ -90,6 +108,11 @@ TEST_F(ConformanceTest, CountedLoops)
          "1;1.5;2;2.5"},
         {"BasicScript", "Dim s, i\ns = \"\"\nFor i = 3 To 1 Step -1\n  s = s & i\nNext\ns = s & \"/\" & i\n",
          "321/0"},
+        // A zero step repeats until a break.
+        {"BasicScript",
+         "Dim s, i, n\ns = \"\"\nn = 0\nFor i = 1 To 3 Step 0\n  n = n + 1\n  If n = 4 Then Break\nNext\ns = "
+         "\"\" & n & \"/\" & i\n",
+         "4/1"},
         // break ends only the inner loop, continue the innermost round.
         {"JScript",
          "var s = \"\"; var i, j; for (i = 0; i < 2; i++) { for (j = 0; j < 5; j++) { if (j == 2) break; s "
@@ -228,6 +251,34 @@ TEST_F(ConformanceTest, DesignatorsAndCalls)
          ":= 2; b[2] := 3; s := IntToStr(a[0] + a[3] + b[1] + b[2]); end.",
          "10"},
         {"C++Script", "string s; int a[3]; { a[0] = 1; a[3] = 4; s = IntToStr(a[0] + a[3]); }", "5"},
+        // Arguments are all read before any parameter is set.
+        {"PascalScript",
+         "var s: String;\nfunction G(a, b: Integer): Integer;\nbegin\n  if a > 0 then Result := G(a - 1, a) "
+         "+ b else Result := b;\nend;\nbegin s := IntToStr(G(2, 0)); end.",
+         "3"},
+        // Locals of a running procedure are saved around a recursive call; var parameters reach
+        // the caller's variable through every level.
+        {"PascalScript",
+         "var s: String;\nfunction F(n: Integer): Integer;\nvar t: Integer;\nbegin\n  t := n * 10;\n  if n > "
+         "0 then F(n - 1);\n  Result := t;\nend;\nbegin s := IntToStr(F(3)); end.",
+         "30"},
+        {"PascalScript",
+         "var s: String; i: Integer;\nprocedure P(var x: Integer; n: Integer);\nbegin\n  if n > 0 then P(x, "
+         "n - 1);\n  x := x + n;\nend;\nbegin i := 100; P(i, 3); s := IntToStr(i); end.",
+         "106"},
+        // An array element and a string character as by-reference arguments and compound targets.
+        {"PascalScript",
+         "var s: String; a: array[1..2] of Integer;\nprocedure Inc2(var x: Integer); begin x := x + 2; "
+         "end;\nbegin a[1] := 1; Inc2(a[1]); a[2] := 5; a[2] := a[2] * 3; s := IntToStr(a[1]) + "
+         "IntToStr(a[2]); end.",
+         "315"},
+        {"C++Script", "string s; int a[2]; { a[1] = 4; a[1]++; a[1] += 10; s = IntToStr(a[1]); }", "15"},
+        // exit in the main block ends it.
+        {"PascalScript", "var s: String; begin s := 'a'; exit; s := 'b'; end.", "a"},
+        // A function called as a statement runs; its value is dropped.
+        {"PascalScript",
+         "var s: String;\nfunction F: Integer; begin s := s + 'r'; Result := 1; end;\nbegin F; F(); end.",
+         "rr"},
         // An undeclared name in a procedure becomes a global variant.
         {"BasicScript", "Sub P\n  g = 5\nEnd Sub\nP\ns = g + 1\n", "6"},
         {"JScript", "function P() { g = 7; } P(); s = g;", "7"},
@@ -327,4 +378,55 @@ TEST_F(ConformanceTest, HostCallsAndEvaluate)
     EXPECT_TRUE(script.IsExecutableLine(2, QString()));
     EXPECT_FALSE(script.IsExecutableLine(1, QString()));
     EXPECT_FALSE(script.IsExecutableLine(2, QStringLiteral("NoUnit")));
+}
+
+TEST_F(ConformanceTest, IntermediateCodeVocabulary)
+{
+    const char* declS =
+        "<var pos=\"1:1\"><ident text=\"s\" pos=\"1:2\"/><type text=\"Variant\" pos=\"1:3\"/></var>";
+    struct ILCase
+    {
+        const char* body;
+        const char* expected;
+    };
+    const ILCase cases[] = {
+        // A trailing operator of an expr is dropped, also inside a nested expr; ")" is kept.
+        {"<assignstmt pos=\"2:1\"><dsgn pos=\"2:1\"><node text=\"s\" pos=\"2:2\"/></dsgn>"
+         "<expr pos=\"2:3\"><number text=\"1\" pos=\"2:4\"/><op text=\"+\" pos=\"2:5\"/>"
+         "<number text=\"2\" pos=\"2:6\"/><op text=\"*\" pos=\"2:7\"/></expr></assignstmt>",
+         "3"},
+        {"<assignstmt pos=\"2:1\"><dsgn pos=\"2:1\"><node text=\"s\" pos=\"2:2\"/></dsgn>"
+         "<expr pos=\"2:3\"><op text=\"(\" pos=\"2:4\"/><number text=\"2\" pos=\"2:4\"/>"
+         "<expr><op text=\"+\" pos=\"2:5\"/><number text=\"3\" pos=\"2:6\"/><op text=\"-\" "
+         "pos=\"2:7\"/></expr>"
+         "<op text=\")\" pos=\"2:8\"/><op text=\"*\" pos=\"2:9\"/><number text=\"4\" "
+         "pos=\"2:10\"/></expr></assignstmt>",
+         "20"},
+        // Unknown elements are skipped; a case selector of another shape is ignored; the last
+        // child that is not a selector is the else statement.
+        {"<whatever pos=\"2:1\"/><casestmt pos=\"3:1\"><expr pos=\"3:2\"><number text=\"1\" "
+         "pos=\"3:3\"/></expr>"
+         "<caseselector pos=\"4:1\"><set pos=\"4:2\"><expr pos=\"4:3\"><number text=\"1\" "
+         "pos=\"4:4\"/></expr></set></caseselector>"
+         "<assignstmt pos=\"5:1\"><dsgn pos=\"5:1\"><node text=\"s\" pos=\"5:2\"/></dsgn>"
+         "<expr pos=\"5:3\"><string text=\"'else'\" pos=\"5:4\"/></expr></assignstmt></casestmt>",
+         "else"},
+        // A call statement with the modifier "-" subtracts 1.
+        {"<assignstmt pos=\"2:1\"><dsgn pos=\"2:1\"><node text=\"s\" pos=\"2:2\"/></dsgn>"
+         "<expr pos=\"2:3\"><number text=\"5\" pos=\"2:4\"/></expr></assignstmt>"
+         "<callstmt pos=\"3:1\"><dsgn pos=\"3:1\"><node text=\"s\" pos=\"3:2\"/></dsgn><modificator "
+         "text=\"-\"/></callstmt>",
+         "4"},
+        // An array without dimensions has the one element 0.
+        {"<var pos=\"2:1\"><ident text=\"a\" pos=\"2:2\"/><array/><type text=\"Integer\" pos=\"2:3\"/></var>"
+         "<assignstmt pos=\"3:1\"><dsgn pos=\"3:1\"><node text=\"s\" pos=\"3:2\"/></dsgn>"
+         "<expr pos=\"3:3\"><dsgn pos=\"3:4\"><node text=\"Length\" pos=\"3:5\"/>"
+         "<expr pos=\"3:6\"><dsgn pos=\"3:6\"><node text=\"a\" "
+         "pos=\"3:7\"/></dsgn></expr></dsgn></expr></assignstmt>",
+         "1"},
+    };
+    for (const ILCase& c : cases) {
+        const std::string body = std::string(declS) + c.body;
+        EXPECT_EQ(runIL(body.c_str()), c.expected) << c.body;
+    }
 }

@@ -589,11 +589,9 @@ Variant TktSysFunctions::CallMethod7(TktInstance, TktClassRef, const QString& Me
     case fnVarToStr: return rtl::varToStr(Caller->GetVParam(0));
     case fnInc:
     case fnDec: {
-        // A missing step is 1 (the declared default); the step is used as passed, so a float
-        // variable moves by a fraction.
-        Variant step = Caller->Count() > 1 ? Caller->GetVParam(1) : Variant();
-        if (step.isNullOrEmpty())
-            step = Variant(1);
+        // An omitted step arrives as the declared default, 1. The step is used as passed, by
+        // variant arithmetic: a float variable moves by a fraction and a Null step gives Null.
+        const Variant step = Caller->GetVParam(1);
         const Variant v = Caller->GetVParam(0);
         Caller->SetVParam(0, idOf(MethodName) == fnInc ? rtl::varAdd(v, step) : rtl::varSub(v, step));
         return Variant(0);

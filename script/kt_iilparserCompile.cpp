@@ -444,15 +444,13 @@ TktCustomVariable* TktILCompiler::CreateVar(TktXMLItem* Element, int IdentIndex,
         t.Typ = fvtArray;
     }
 
-    std::unique_ptr<TktExpression> initExpr;
-    if (initEl && initEl->Count() > 0) {
-        initExpr = DoExpression(initEl->Items(0), Script);
-        if (IsParam) {
-            TktVariable probe(QString(), t.Typ, t.TypeName);
-            CheckTypeCompatibility(&probe, initExpr.get());
-            value = initExpr->GetValue();
-            initExpr.reset();
-        }
+    // A parameter's default is evaluated now; a variable's initial value is compiled once the
+    // variable exists, so that its own name in it means the new variable.
+    if (IsParam && initEl && initEl->Count() > 0) {
+        std::unique_ptr<TktExpression> def = DoExpression(initEl->Items(0), Script);
+        TktVariable probe(QString(), t.Typ, t.TypeName);
+        CheckTypeCompatibility(&probe, def.get());
+        value = def->GetValue();
     }
 
     std::unique_ptr<TktCustomVariable> item;
@@ -477,21 +475,27 @@ TktCustomVariable* TktILCompiler::CreateVar(TktXMLItem* Element, int IdentIndex,
     }
     Script->Add(name, std::move(item));
 
-    if (initExpr && List) {
-        auto target = std::make_unique<TktVariableDesignator>(Script);
-        auto link = std::make_unique<TktDesignatorItem>();
-        link->SetRef(raw);
-        link->SetSourcePos(FErrorPos);
-        target->AddLink(std::move(link));
-        target->Finalize();
-        CheckTypeCompatibility(target.get(), initExpr.get());
-        const QString pos = PropPos(Element);
-        auto stmt = std::make_unique<TktAssignmentStmt>(Script, FUnitName, pos);
-        stmt->SetDesignator(std::move(target));
-        stmt->SetExpression(std::move(initExpr));
+    if (initEl && initEl->Count() > 0 && List) {
+        auto stmt = std::make_unique<TktAssignmentStmt>(Script, FUnitName, PropPos(Element));
+        try {
+            std::unique_ptr<TktExpression> initExpr = DoExpression(initEl->Items(0), Script);
+            auto target = std::make_unique<TktVariableDesignator>(Script);
+            auto link = std::make_unique<TktDesignatorItem>();
+            link->SetRef(raw);
+            link->SetSourcePos(raw->SourcePos());
+            target->AddLink(std::move(link));
+            target->Finalize();
+            CheckTypeCompatibility(target.get(), initExpr.get());
+            stmt->SetDesignator(std::move(target));
+            stmt->SetExpression(std::move(initExpr));
+        } catch (...) {
+            stmt.reset(); // what refers to the variable goes first
+            Script->Remove(raw);
+            throw;
+        }
         stmt->Optimize();
         List->AddStatement(std::move(stmt));
-        FProgram->AddCodeLine(FUnitName, pos);
+        FProgram->AddCodeLine(FUnitName, PropPos(Element));
     }
     return raw;
 }

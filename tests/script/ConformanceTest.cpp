@@ -279,6 +279,12 @@ TEST_F(ConformanceTest, DesignatorsAndCalls)
         {"PascalScript",
          "var s: String;\nfunction F: Integer; begin s := s + 'r'; Result := 1; end;\nbegin F; F(); end.",
          "rr"},
+        // A variable's initial value is compiled once the variable exists: its own name there
+        // is the new (local) variable, not a global of that name.
+        {"C++Script",
+         "string s; int n = 5;\nvoid F() { int n = n + 1; s = IntToStr(n); }\n{ F(); s = s + IntToStr(n); }",
+         "15"},
+        {"JScript", "var s = \"\";\nfunction F() { var x = 1; var y = x + 1; return y; }\ns = F();", "2"},
         // An undeclared name in a procedure becomes a global variant.
         {"BasicScript", "Sub P\n  g = 5\nEnd Sub\nP\ns = g + 1\n", "6"},
         {"JScript", "function P() { g = 7; } P(); s = g;", "7"},

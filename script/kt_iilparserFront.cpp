@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSet>
 
 #include <map>
 #include <mutex>
@@ -78,6 +79,7 @@ public:
             empty->name = QStringLiteral("program");
             FG.program = empty;
         }
+        computeFirstSets();
     }
 
 private:
@@ -157,7 +159,166 @@ private:
         }
     }
 
+    // The first sets of all elements. Token sets follow the tokenizer switches that decide what
+    // starts a token (identifier characters, string quotes, the hex prefix).
+    void computeFirstSets()
+    {
+        TktParser tokens;
+        for (const auto& [name, value] : FG.switches) {
+            if (name == u"identchars")
+                tokens.ConstructCharset(value);
+            else if (name == u"stringquotes")
+                tokens.SetStringQuotes(value);
+            else if (name == u"hexsequence")
+                tokens.SetHexSequence(value);
+        }
+        for (auto& e : FG.elements)
+            firstSet(*e, tokens, 0);
+    }
+
+    // Computes e's set once (elements met again on the way, through a cycle of rules, stay
+    // unknown: they may start with anything).
+    void firstSet(TktGrammarElement& e, const TktParser& tokens, int depth)
+    {
+        if (FFirstState.contains(&e))
+            return;
+        FFirstState.insert(&e);
+        if (depth > 200)
+            return;
+        const auto from = [&](const TktGrammarElement* source) {
+            // Elements are owned (non-const) by the grammar; children point to them as const.
+            auto* child = const_cast<TktGrammarElement*>(source);
+            firstSet(*child, tokens, depth + 1);
+            return child->firstKnown;
+        };
+        const auto addIdentStart = [&] {
+            for (int c = 0; c < 128; ++c) {
+                if (tokens.IsIdentChar(QChar(c)) && !(c >= '0' && c <= '9'))
+                    e.firstAscii.set(static_cast<size_t>(c));
+            }
+            e.firstOther = true;
+        };
+        const auto addLetter = [&](QChar c) {
+            // A word given by its text: both cases of its first letter (other characters: anything).
+            if (c.unicode() >= 128)
+                return false;
+            const char16_t u = c.unicode();
+            e.firstAscii.set(u);
+            if (u >= 'a' && u <= 'z')
+                e.firstAscii.set(static_cast<size_t>(u - 32));
+            if (u >= 'A' && u <= 'Z')
+                e.firstAscii.set(static_cast<size_t>(u + 32));
+            return true;
+        };
+        bool known = false;
+        switch (e.kind) {
+        case TktGrammarElement::Char:
+            if (e.errorText.isEmpty() && !e.noSkip && e.text.size() == 1 && e.text[0].unicode() < 128) {
+                e.firstAscii.set(e.text[0].unicode());
+                known = true;
+            }
+            break;
+        case TktGrammarElement::Keyword:
+        case TktGrammarElement::Ident:
+            if (!e.errorText.isEmpty())
+                break;
+            if (e.text.isEmpty()) {
+                addIdentStart();
+                known = true;
+            } else {
+                known = addLetter(e.text[0]);
+            }
+            break;
+        case TktGrammarElement::Number:
+            if (!e.errorText.isEmpty())
+                break;
+            for (int c = 0; c < 128; ++c) {
+                const bool digit = c >= '0' && c <= '9';
+                const bool hexLetter = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+                if (digit || (tokens.HexSequence().isEmpty() && hexLetter))
+                    e.firstAscii.set(static_cast<size_t>(c));
+            }
+            if (!tokens.HexSequence().isEmpty()) {
+                if (tokens.HexSequence()[0].unicode() >= 128)
+                    e.firstOther = true;
+                else
+                    e.firstAscii.set(tokens.HexSequence()[0].unicode());
+            }
+            known = true;
+            break;
+        case TktGrammarElement::String:
+            if (!e.errorText.isEmpty())
+                break;
+            e.firstAscii.set('#');
+            if (!tokens.StringQuotes().isEmpty()) {
+                if (tokens.StringQuotes()[0].unicode() >= 128)
+                    e.firstOther = true;
+                else
+                    e.firstAscii.set(tokens.StringQuotes()[0].unicode());
+            }
+            known = true;
+            break;
+        case TktGrammarElement::Eol:
+            if (!e.errorText.isEmpty())
+                break;
+            e.firstAscii.set('\r');
+            e.firstAscii.set('\n');
+            e.firstAtEnd = true;
+            known = true;
+            break;
+        case TktGrammarElement::Reference:
+            // Failing records the reference's message; an unknown rule raises.
+            if (e.errorText.isEmpty() && e.rule && from(e.rule)) {
+                copyFirst(e, *e.rule);
+                known = true;
+            }
+            break;
+        case TktGrammarElement::Sequence:
+        case TktGrammarElement::RuleDef:
+        case TktGrammarElement::Loop:
+            // A sequence emits its node and add before its children run; a rule's "uses" node
+            // includes units even when it fails.
+            if (!e.add.isEmpty() || e.usesNode ||
+                (e.kind == TktGrammarElement::Sequence && !e.node.isEmpty()))
+                break;
+            if (!e.children.empty() && from(e.children.front())) {
+                copyFirst(e, *e.children.front());
+                known = true;
+            }
+            break;
+        case TktGrammarElement::Switch:
+            if (!e.errorText.isEmpty() || e.children.empty())
+                break;
+            known = true;
+            for (const TktGrammarElement* child : e.children) {
+                if (!from(child)) {
+                    known = false;
+                    break;
+                }
+                e.firstAscii |= child->firstAscii;
+                e.firstOther = e.firstOther || child->firstOther;
+                e.firstAtEnd = e.firstAtEnd || child->firstAtEnd;
+            }
+            break;
+        default: break; // optional elements always succeed; report-data references read anything
+        }
+        e.firstKnown = known;
+        if (!known) {
+            e.firstAscii.reset();
+            e.firstOther = false;
+            e.firstAtEnd = false;
+        }
+    }
+
+    static void copyFirst(TktGrammarElement& to, const TktGrammarElement& from)
+    {
+        to.firstAscii = from.firstAscii;
+        to.firstOther = from.firstOther;
+        to.firstAtEnd = from.firstAtEnd;
+    }
+
     TktCompiledGrammar& FG;
+    QSet<const TktGrammarElement*> FFirstState; // elements whose set is computed or being computed
     QHash<QString, QString> FErrors;
     QHash<QString, TktGrammarElement*> FRules;
     std::vector<std::pair<TktGrammarElement*, const TktXMLItem*>> FRuleItems;
@@ -332,6 +493,20 @@ private:
         return result;
     }
 
+    // The character after blanks and comments (-1 at the end of the text, kAnyCharacter when tokens
+    // do not skip blanks); the position stays where it is.
+    static constexpr int kAnyCharacter = -2;
+    int nextCharacter()
+    {
+        if (!FParser.SkipSpace())
+            return kAnyCharacter;
+        const int position = FParser.Position();
+        FParser.SkipSpaces();
+        const int after = FParser.Position();
+        FParser.SetPosition(position);
+        return after > FParser.Size() ? -1 : FParser.Text()[after - 1].unicode();
+    }
+
     Q_NEVER_INLINE void recordError(const TktGrammarElement& e, int start)
     {
         if (e.errorText.isEmpty() || !FErrorMsg.isEmpty())
@@ -387,7 +562,11 @@ private:
         if (e.children.empty())
             return true;
         const int start = FParser.Position();
+        // Alternatives that cannot start with the next character would fail without a trace.
+        const int next = nextCharacter();
         for (const TktGrammarElement* child : e.children) {
+            if (next != kAnyCharacter && !child->mayStartWith(next))
+                continue;
             if (run(*child))
                 return true;
         }

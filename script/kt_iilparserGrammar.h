@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,25 @@ struct TktGrammarElement
     bool skipError = false; // repetitions: skip="1"
     std::vector<const TktGrammarElement*> children;
     const TktGrammarElement* rule = nullptr; // a reference's rule; null: unknown name
+
+    // What the element can start with, for skipping alternatives that cannot match. When
+    // firstKnown, an element whose next character after blanks is not in the set (firstAscii for
+    // characters below 128, firstOther above, firstAtEnd at the end of the text) fails without
+    // reading, recording an error or emitting anything, so not running it changes nothing.
+    bool firstKnown = false;
+    bool firstOther = false;
+    bool firstAtEnd = false;
+    std::bitset<128> firstAscii;
+
+    // True when the element may start at a character c (-1: the end of the text).
+    bool mayStartWith(int c) const
+    {
+        if (!firstKnown)
+            return true;
+        if (c < 0)
+            return firstAtEnd;
+        return c < 128 ? firstAscii.test(static_cast<size_t>(c)) : firstOther;
+    }
 };
 
 struct TktCompiledGrammar

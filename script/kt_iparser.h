@@ -47,6 +47,9 @@ public:
     // Character index of column pt.x() in line pt.y(), or -1 when the line does not exist.
     int GetPlainPosition(const QPoint& pt) const;
 
+    // Whether c may be part of an identifier (characters from 127 on always are).
+    bool IsIdentChar(QChar c) const { return isIdentChar(c); }
+
     void ConstructCharset(const QString& s);
     void AddKeyword(const QString& s);
     void AddExtendedCharset(); // characters 128..255

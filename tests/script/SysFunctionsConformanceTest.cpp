@@ -6,6 +6,7 @@
 #include "rtl/Variant.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
+#include "script/kt_iinterpreterModules.h"
 #include "script/kt_init.h"
 #include "script/kt_isysrtti.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -241,6 +242,11 @@ TEST_F(SysConformance, TypeNamesConstantsAndVariantTypeCodes)
         EXPECT_FALSE(v->IsReadOnly()) << name;
         EXPECT_EQ(v->TypeName(), "String") << name;
     }
+    // Everything is stamped as module-registered, so Clear keeps it; the module comes first.
+    for (const char* name :
+         {"Integer", "True", "Null", "varByRef", "ExceptionMessage", "__StringHelper", "__ArrayHelper"})
+        EXPECT_EQ(script.Find(QString::fromLatin1(name))->AddedBy(), ktAddedByModules) << name;
+    EXPECT_EQ(ktRTTIModules().Items(0).Name, "TktSysFunctions");
     auto* arrayHelper = dynamic_cast<TktArrayHelper*>(script.Find("__ArrayHelper"));
     ASSERT_NE(arrayHelper, nullptr);
     EXPECT_EQ(arrayHelper->Typ(), fvtVariant);
@@ -306,6 +312,14 @@ TEST_F(SysConformance, ConversionsAndFormattingGiveTheExactTexts)
         {"DayOfWeek(EncodeDate(2000, 1, 2))", Variant(1)}, // Sunday
         {"DayOfWeek(EncodeDate(2024, 2, 29))", Variant(5)},
         {"DayOfWeek(0)", Variant(7)}, // 1899-12-30 was a Saturday
+        // Before the epoch the whole part counts back and the fraction forward from midnight.
+        {"DayOfWeek(-1.5)", Variant(6)},
+        {"DayOfWeek(-0.5)", Variant(7)},
+        {"DateTimeToStr(-1.25)", Variant("12/29/1899 6:00:00 AM")},
+        {"FormatDateTime('yyyy-mm-dd hh:nn:ss.zzz', EncodeDate(1, 1, 1))",
+         Variant("0001-01-01 00:00:00.000")},
+        {"FormatDateTime('c', EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 999))",
+         Variant("12/31/9999 11:59:59 PM")},
         {"IsLeapYear(2000)", Variant(true)},
         {"IsLeapYear(1900)", Variant(false)},
         {"DaysInMonth(2024, 2)", Variant(29)},

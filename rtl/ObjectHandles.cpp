@@ -6,6 +6,10 @@ namespace rtl {
 
 namespace {
 
+// Set when the maps below are destroyed at program exit. An object with static storage that was
+// made before the first handle was issued is destroyed after the maps; its handle dies with them.
+bool tablesGone = false;
+
 struct Table
 {
     int32_t LastHandle = 0;
@@ -18,24 +22,30 @@ Table& table()
     return t;
 }
 
+template <class Map> struct ExitFlagged
+{
+    Map Value;
+    ~ExitFlagged() { tablesGone = true; }
+};
+
 } // namespace
 
-// The maps live in functions so the table works during static initialisation and shutdown alike.
+// The maps live in functions so the table works during static initialisation.
 std::unordered_map<int32_t, ObjectHandles::Entry>& ObjectHandles::byHandle()
 {
-    static std::unordered_map<int32_t, ObjectHandles::Entry> map;
-    return map;
+    static ExitFlagged<std::unordered_map<int32_t, ObjectHandles::Entry>> map;
+    return map.Value;
 }
 
 std::unordered_map<const void*, int32_t>& ObjectHandles::byAddress(int kind)
 {
-    static std::unordered_map<const void*, int32_t> maps[4];
-    return maps[kind];
+    static ExitFlagged<std::unordered_map<const void*, int32_t>[4]> maps;
+    return maps.Value[kind];
 }
 
 HandleTarget::~HandleTarget()
 {
-    if (FHandle != 0)
+    if (FHandle != 0 && !tablesGone)
         ObjectHandles::release(this);
 }
 

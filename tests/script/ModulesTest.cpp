@@ -3,9 +3,14 @@
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_iinterpreterModules.h"
+#include "script/kt_init.h"
 #include "script/kt_isysrtti.h"
+#include "tests/script/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QMap>
+#include <QStringList>
 
 #include <memory>
 
@@ -28,6 +33,38 @@ const rtl::ClassInfo& TModCounter::staticClassInfo()
 {
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TModCounter>("TModCounter", &rtl::Component::staticClassInfo()).creatable().build();
+    return info;
+}
+
+namespace {
+
+class TModBase : public rtl::Component
+{
+    RTL_DECLARE_CLASS(TModBase)
+public:
+    using rtl::Component::Component;
+};
+
+class TModDerived : public TModBase
+{
+    RTL_DECLARE_CLASS(TModDerived)
+public:
+    using TModBase::TModBase;
+};
+
+} // namespace
+
+const rtl::ClassInfo& TModBase::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TModBase>("TModBase", &rtl::Component::staticClassInfo()).creatable().build();
+    return info;
+}
+
+const rtl::ClassInfo& TModDerived::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TModDerived>("TModDerived", &TModBase::staticClassInfo()).creatable().build();
     return info;
 }
 
@@ -266,6 +303,104 @@ TEST(Modules, HandlersFollowTheConvention)
     script.ClearRTTI();
     EXPECT_EQ(script.FindClass("TModCounter"), nullptr);
     EXPECT_EQ(script.Count(), 0);
+}
+
+// Members registered on a base class, reached by a script through a derived instance.
+class TConventionModule : public TktRTTIModule
+{
+public:
+    explicit TConventionModule(TktScript* AScript) : TktRTTIModule(AScript)
+    {
+        TktClassVariable* base = AScript->AddClass(&TModBase::staticClassInfo(), "TComponent");
+        base->AddMethod("function Hello(s: String; var n: Integer): String", CallMethodHandler());
+        base->AddIndexProperty("Items", "Integer", "String", CallMethodHandler());
+        base->AddProperty("Flag", "Boolean", GetPropHandler(), SetPropHandler());
+        base->AddProperty("Unknown", "Boolean", GetPropHandler());
+        base->AddMethod("procedure Fail", CallMethodHandler());
+        AScript->AddClass(&TModDerived::staticClassInfo(), "TModBase"); // no members of its own
+    }
+
+    Variant CallMethod(TktInstance, TktClassRef ClassType, const QString& MethodName,
+                       TktMethodHelper* Caller) override
+    {
+        Variant result(0);
+        Calls << QStringLiteral("%1 %2").arg(ClassType ? ClassType->Name() : QStringLiteral("nil"),
+                                             MethodName);
+        if (ClassType != &TModBase::staticClassInfo())
+            return result;
+        if (MethodName == "HELLO") {
+            result = Variant(Caller->GetVParam(0).toString() + "!");
+            Caller->SetVParam(1, Variant(Caller->GetVParam(1).toInt() * 2));
+        } else if (MethodName == "ITEMS.GET") {
+            result = Variant(Stored.value(Caller->GetVParam(0).toInt()));
+        } else if (MethodName == "ITEMS.SET") {
+            Stored[Caller->GetVParam(0).toInt()] = Caller->GetVParam(1).toString(); // value after the index
+        } else if (MethodName == "FAIL") {
+            throw rtl::EConvertError("'q' is not a valid integer value");
+        }
+        return result;
+    }
+
+    Variant GetProp(TktInstance, TktClassRef ClassType, const QString& PropName) override
+    {
+        Calls << QStringLiteral("%1 %2").arg(ClassType->Name(), PropName);
+        if (PropName == "FLAG")
+            return Variant(FlagValue); // an integer; the Boolean item normalises it
+        return Variant(0);             // not recognised
+    }
+
+    void SetProp(TktInstance, TktClassRef, const QString& PropName, const Variant& Value) override
+    {
+        if (PropName == "FLAG") {
+            LastSet = Value;
+            FlagValue = Value.toBool() ? 1 : 0;
+        }
+    }
+
+    static inline QStringList Calls;
+    static inline QMap<int, QString> Stored;
+    static inline int FlagValue = 0;
+    static inline Variant LastSet;
+};
+
+TEST(Modules, AScriptReachesBaseClassMembersThroughADerivedInstance)
+{
+    ktInitialize();
+    ScopedModule mod = ScopedModule::add<TConventionModule>("Convention", ktRankAddIns);
+    TConventionModule::Calls.clear();
+    TConventionModule::Stored.clear();
+    TConventionModule::FlagValue = 0;
+    TktScript script;
+    script.AddRTTI();
+    TModDerived obj(nullptr);
+    script.AddObject("D", &obj);
+    scripttest::compileOrFail(script, "PascalScript", R"(var s, e: String; n: Integer; b, u: Boolean;
+begin
+  n := 4;
+  s := D.Hello('hi', n);
+  D.Items[2] := 'two';
+  s := s + D.Items[2];
+  D.Flag := True;
+  b := D.Flag;
+  u := D.Unknown;
+  try
+    D.Fail;
+  except
+    e := ExceptionClassName + ': ' + ExceptionMessage;
+  end;
+end.
+)");
+    script.Execute();
+    EXPECT_EQ(script.Variables("s"), Variant("hi!two"));
+    EXPECT_EQ(script.Variables("n"), Variant(8)); // the var parameter came back
+    EXPECT_EQ(script.Variables("b"), Variant(true));
+    EXPECT_EQ(script.Variables("u"), Variant(false)); // 0 from a handler that knows nothing
+    EXPECT_EQ(script.Variables("e"), Variant("EConvertError: 'q' is not a valid integer value"));
+    EXPECT_EQ(TConventionModule::LastSet, Variant(true)); // the value as the script had it
+    // Every call arrives with the class the member was registered on, in upper case.
+    const QStringList expected = {"TModBase HELLO", "TModBase ITEMS.SET", "TModBase ITEMS.GET",
+                                  "TModBase FLAG",  "TModBase UNKNOWN",   "TModBase FAIL"};
+    EXPECT_EQ(TConventionModule::Calls, expected);
 }
 
 TEST(Modules, ModuleItemsAreFreedWithTheScript)

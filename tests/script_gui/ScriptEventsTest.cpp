@@ -193,6 +193,23 @@ end.
     EXPECT_TRUE(Errors.empty());
 }
 
+TEST_F(ScriptEvents, AHandlerWithMoreParametersThanTheEventSuppliesStillRuns)
+{
+    run(R"(var Clicks: Integer;
+procedure Button1Click(Sender: TObject; Extra: Integer; Name: String);
+begin
+  Clicks := Clicks + 1;
+end;
+begin
+  Button1.OnClick := 'Button1Click';
+end.
+)");
+    button.click();
+    button.click();
+    EXPECT_EQ(script.Variables("Clicks"), Variant(2));
+    EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(ScriptEvents, CanCloseFalseKeepsTheWindowOpen)
 {
     run(kProgram);

@@ -577,8 +577,19 @@ private:
         return false;
     }
 
+    // Whether child would fail without a trace at the current position.
+    bool cannotStart(const TktGrammarElement& child)
+    {
+        if (!child.firstKnown)
+            return false;
+        const int next = nextCharacter();
+        return next != kAnyCharacter && !child.mayStartWith(next);
+    }
+
     bool runOptional(const TktGrammarElement& e)
     {
+        if (!e.children.empty() && cannotStart(*e.children.front()))
+            return true;
         const int start = FParser.Position();
         for (const TktGrammarElement* child : e.children) {
             if (!run(*child)) {
@@ -610,8 +621,10 @@ private:
         for (;;) {
             const int iterationStart = FParser.Position();
             ++iterations;
-            bool ok = true;
+            bool ok = e.children.empty() || !cannotStart(*e.children.front());
             for (const TktGrammarElement* child : e.children) {
+                if (!ok)
+                    break;
                 if (!run(*child)) {
                     ok = false;
                     break;

@@ -275,9 +275,11 @@ std::unique_ptr<TktCustomVariable> ParseMethodSyntax(const QString& Syntax, TktS
             item->AddParam(std::move(param));
         }
 
+        // Anything but ")" starts the next group, also a name right after the type (a missing
+        // semicolon); the end of the text ends the list.
         parser.SkipSpaces();
         const QString next = parser.GetChar();
-        if (next.isEmpty() || next == QLatin1String(")"))
+        if (next == QLatin1String(")") || (next.isEmpty() && parser.Position() > parser.Size()))
             return item;
     }
 }

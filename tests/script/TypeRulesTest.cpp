@@ -168,6 +168,12 @@ TEST_F(TypeRules, MalformedDeclarationsGiveWhatWasRead)
     // A function without a result type gives a variant.
     auto untyped = ParseMethodSyntax("function F", &script);
     EXPECT_EQ(untyped->Typ(), fvtVariant);
+    // Any character but ")" after a group starts the next one, a name without a semicolon too.
+    auto noSemicolon = ParseMethodSyntax("procedure S(a: Integer b: String)", &script);
+    expectParams(*noSemicolon, {{"a", fvtInt, "Integer", false, false, Variant()},
+                                {"b", fvtString, "String", false, false, Variant()}});
+    auto digit = ParseMethodSyntax("procedure T(a: Integer 5; b: String)", &script);
+    expectParams(*digit, {{"a", fvtInt, "Integer", false, false, Variant()}});
     auto empty = ParseMethodSyntax("", &script);
     EXPECT_EQ(empty->Name(), "");
     EXPECT_EQ(empty->Count(), 0);
@@ -453,4 +459,10 @@ TEST(TypeRulesLiterals, PositionsNeedTwoIntegers)
     EXPECT_EQ(ktPosToPoint("120:33"), QPoint(33, 120));
     EXPECT_THROW(ktPosToPoint("1:2:3"), rtl::EConvertError);
     EXPECT_THROW(ktPosToPoint(":"), rtl::EConvertError);
+    try {
+        ktPosToPoint("a:5");
+        FAIL();
+    } catch (const rtl::EConvertError& e) {
+        EXPECT_EQ(e.message(), "'a' is not a valid integer value");
+    }
 }

@@ -391,7 +391,8 @@ struct OutLine
     bool unit = false;
     int pos = 0;
     int pos1 = 0;
-    QString name;
+    // The element name: a grammar text or one of the names below (both outlive the lines).
+    const QString* name = nullptr;
     // The value: a view into the script text or the grammar (both outlive the lines), or into
     // owned when it was made up.
     QStringView view;
@@ -401,11 +402,18 @@ struct OutLine
     QStringView value() const { return owned.isNull() ? view : QStringView(owned); }
 };
 
+// Names of the elements the front end makes up itself.
+const QString kDsgnName = QStringLiteral("dsgn");
+const QString kExprName = QStringLiteral("expr");
+const QString kNodeName = QStringLiteral("node");
+const QString kStringName = QStringLiteral("string");
+const QString kUsesName = QStringLiteral("uses");
+
 OutLine openLine(const QString& name, int pos, int pos1 = 0)
 {
     OutLine line;
     line.kind = OutLine::Open;
-    line.name = name;
+    line.name = &name;
     line.pos = pos;
     line.pos1 = pos1;
     return line;
@@ -415,7 +423,7 @@ OutLine closeLine(const QString& name)
 {
     OutLine line;
     line.kind = OutLine::Close;
-    line.name = name;
+    line.name = &name;
     return line;
 }
 
@@ -423,7 +431,7 @@ OutLine textLine(const QString& name, QStringView value, int pos)
 {
     OutLine line;
     line.kind = OutLine::Empty;
-    line.name = name;
+    line.name = &name;
     line.hasText = true;
     line.view = value;
     line.pos = pos;
@@ -661,12 +669,12 @@ private:
     Q_NEVER_INLINE void emitPGString(const QString& reference)
     {
         const int p = FParser.Position();
-        FLines.push_back(openLine(QStringLiteral("dsgn"), p));
-        FLines.push_back(textLine(QStringLiteral("node"), u"Get", p));
-        FLines.push_back(openLine(QStringLiteral("expr"), p));
-        FLines.push_back(ownedTextLine(QStringLiteral("string"), u'\'' + reference + u'\'', p));
-        FLines.push_back(closeLine(QStringLiteral("expr")));
-        FLines.push_back(closeLine(QStringLiteral("dsgn")));
+        FLines.push_back(openLine(kDsgnName, p));
+        FLines.push_back(textLine(kNodeName, u"Get", p));
+        FLines.push_back(openLine(kExprName, p));
+        FLines.push_back(ownedTextLine(kStringName, u'\'' + reference + u'\'', p));
+        FLines.push_back(closeLine(kExprName));
+        FLines.push_back(closeLine(kDsgnName));
     }
 
     // The recursive path (run, runElement, runSwitch, runLoop) keeps its frames small: token
@@ -896,7 +904,7 @@ void TktGrammarRunner::includeUnit(const QString& unit)
                 script->SetErrorUnit(unit);
         }
     }
-    OutLine open = openLine(QStringLiteral("uses"), 0);
+    OutLine open = openLine(kUsesName, 0);
     open.unit = true;
     open.owned = unit;
     FLines.push_back(std::move(open));
@@ -906,7 +914,7 @@ void TktGrammarRunner::includeUnit(const QString& unit)
         subtree.subtree = std::move(code);
         FLines.push_back(std::move(subtree));
     }
-    FLines.push_back(closeLine(QStringLiteral("uses")));
+    FLines.push_back(closeLine(kUsesName));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1035,7 +1043,7 @@ Q_NEVER_INLINE void buildProgram(TktXMLItem* program, std::vector<OutLine>& line
         switch (line.kind) {
         case OutLine::Open: {
             TktXMLItem* item = factory.Add(open.back(), childCount[i]);
-            item->SetName(line.name);
+            item->SetName(*line.name);
             item->SetText(attributesOf(line, parser));
             open.push_back(item);
             break;
@@ -1046,7 +1054,7 @@ Q_NEVER_INLINE void buildProgram(TktXMLItem* program, std::vector<OutLine>& line
             break;
         case OutLine::Empty: {
             TktXMLItem* item = factory.Add(open.back());
-            item->SetName(line.name);
+            item->SetName(*line.name);
             item->SetText(attributesOf(line, parser));
             break;
         }

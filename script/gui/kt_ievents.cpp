@@ -219,12 +219,8 @@ void TktKeyEvent::DoEvent(TktInstance Sender, uint16_t& Key, QChar& KeyChar, TSh
         // Both values are converted before either is stored, so a failing one changes nothing.
         uint16_t key = Key;
         QChar keyChar = KeyChar;
-        if (const Variant* v = backValue(values, 1)) {
-            const int32_t k = v->toInt();
-            if (k < 0 || k > 0xFFFF)
-                throw rtl::EConvertError(QStringLiteral("Invalid key code: %1").arg(k));
-            key = static_cast<uint16_t>(k);
-        }
+        if (const Variant* v = backValue(values, 1)) // a 16-bit key code: others raise the overflow error
+            key = static_cast<uint16_t>(v->asType(rtl::varWord).toInt());
         if (const Variant* v = backValue(values, 2)) {
             const QString text = v->toString();
             keyChar = text.isEmpty() ? QChar() : text.at(0);

@@ -181,6 +181,18 @@ TEST_F(Bridges, KeyWrittenBackSwallowsOrReplacesTheKey)
     EXPECT_EQ(edit.text(), "azd");
     ASSERT_EQ(Errors.size(), 1u);
     EXPECT_EQ(Errors[0].ProcName, "Edit1KeyDown");
+    EXPECT_EQ(Errors[0].ClassName, "EVariantTypeCastError");
+
+    // A key code beyond 16 bits is the variant overflow error; nothing is written back.
+    Body = [](Variant& p) {
+        p.arrayPut(1, Variant(70000));
+        p.arrayPut(2, Variant("q"));
+    };
+    sendKey(&edit, Qt::Key_E, "e");
+    EXPECT_EQ(edit.text(), "azde");
+    ASSERT_EQ(Errors.size(), 2u);
+    EXPECT_EQ(Errors[1].ClassName, "EVariantOverflowError");
+    EXPECT_EQ(Errors[1].Message, "Overflow while converting variant of type (Integer) into type (Word)");
 }
 
 TEST_F(Bridges, CloseQueryAndCloseActionDecideWhetherTheWindowCloses)

@@ -2,14 +2,35 @@
 
 #include "rtl/ObjectHandles.h"
 #include "rtl/Reflection.h"
+#include "script/kt_iconst.h"
 #include "script/kt_iinterpreter.h"
 
 #include <QMetaObject>
 #include <QObject>
 
+#include <algorithm>
+#include <vector>
+
 using rtl::Variant;
 
 // ---- Nodes ----
+
+TktExpressionNode::~TktExpressionNode()
+{
+    if (!FLeft && !FRight)
+        return;
+    std::vector<std::unique_ptr<TktExpressionNode>> pending;
+    pending.push_back(std::move(FLeft));
+    pending.push_back(std::move(FRight));
+    while (!pending.empty()) {
+        std::unique_ptr<TktExpressionNode> n = std::move(pending.back());
+        pending.pop_back();
+        if (!n)
+            continue;
+        pending.push_back(std::move(n->FLeft));
+        pending.push_back(std::move(n->FRight));
+    } // n goes without children
+}
 
 void TktExpressionNode::AddNode(std::unique_ptr<TktExpressionNode> Node)
 {
@@ -501,6 +522,27 @@ TktTypeRec typeNode(TktExpressionNode* node, TktScript* script, QString& error)
 
 } // namespace
 
+// Typing and evaluation recurse once per level: deeper trees are refused before either runs.
+static constexpr int kMaxExpressionDepth = 4000;
+
+static int treeDepth(const TktExpressionNode* Root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TktExpressionNode*, int>> pending;
+    if (Root)
+        pending.emplace_back(Root, 1);
+    while (!pending.empty()) {
+        const auto [n, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (n->Left())
+            pending.emplace_back(n->Left(), depth + 1);
+        if (n->Right())
+            pending.emplace_back(n->Right(), depth + 1);
+    }
+    return deepest;
+}
+
 QString TktExpression::Finalize()
 {
     if (FFinalized)
@@ -510,6 +552,8 @@ QString TktExpression::Finalize()
     std::unique_ptr<TktExpressionNode> top = FNode->RemoveNode(FNode->Left());
     FNode = std::move(top);
     FCurNode = FNode.get();
+    if (treeDepth(FNode.get()) > kMaxExpressionDepth)
+        throw rtl::Exception(ktMessage(SNestingTooDeep));
 
     QString error;
     const TktTypeRec t = typeNode(FNode.get(), FScript, error);

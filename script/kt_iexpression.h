@@ -48,6 +48,8 @@ public:
     TktExpressionNode(TktVarType ATyp, const QString& ATypeName)
         : TktCustomVariable(QString(), ATyp, ATypeName)
     {}
+    // Frees the subtree without recursion: a tree may be deeper than the stack allows.
+    ~TktExpressionNode() override;
 
     virtual int Priority() const = 0;
 

@@ -199,6 +199,24 @@ private:
     TktXMLItem* FProgRoot = nullptr;
     std::vector<WithEntry> FWithList;
     int FLoopDepth = 0;
+    // Statements and expressions inside each other: the compiler and the run recurse once per
+    // level, so stored intermediate code nested deeper than any script text can be is refused.
+    int FNesting = 0;
+    static constexpr int kMaxNesting = 1000;
+    struct NestingGuard
+    {
+        int& Depth;
+        explicit NestingGuard(int& ADepth) : Depth(ADepth)
+        {
+            if (++Depth > kMaxNesting) {
+                --Depth;
+                raiseMsg(SNestingTooDeep);
+            }
+        }
+        ~NestingGuard() { --Depth; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+    };
 };
 
 // ---- Look-ups ----
@@ -327,6 +345,7 @@ void TktILCompiler::DoLoopBody(TktXMLItem* Element, TktScript* Script, TktStatem
 
 void TktILCompiler::DoStmt(TktXMLItem* Element, TktScript* Script, TktStatement* List)
 {
+    const NestingGuard nesting(FNesting);
     const QString name = Element->Name().toLower();
     if (name == u"assignstmt")
         DoAssign(Element, Script, List);
@@ -991,6 +1010,7 @@ void TktILCompiler::DoDelete(TktXMLItem* Element, TktScript* Script, TktStatemen
 
 std::unique_ptr<TktExpression> TktILCompiler::DoExpression(TktXMLItem* Element, TktScript* Script)
 {
+    const NestingGuard nesting(FNesting);
     ErrorPos(Element);
     auto e = std::make_unique<TktExpression>(FProgram);
     FeedExpression(Element, Script, *e);

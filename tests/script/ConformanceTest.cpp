@@ -436,3 +436,51 @@ TEST_F(ConformanceTest, IntermediateCodeVocabulary)
         EXPECT_EQ(runIL(body.c_str()), c.expected) << c.body;
     }
 }
+
+// Stored intermediate code is outside input: a tree too deep to type or evaluate on the stack is
+// a compile error, never a crash.
+TEST_F(ConformanceTest, DeepIntermediateCodeIsRefusedNotCrashing)
+{
+    const std::string declS =
+        "<var pos=\"1:1\"><ident text=\"s\" pos=\"1:2\"/><type text=\"Variant\" pos=\"1:3\"/></var>";
+    // n times "1 - (", then 1, closed or not.
+    const auto nested = [&](int n, bool closed) {
+        std::string e = "<assignstmt pos=\"2:1\"><dsgn pos=\"2:1\"><node text=\"s\" pos=\"2:2\"/></dsgn>"
+                        "<expr pos=\"2:3\">";
+        for (int i = 0; i < n; ++i)
+            e += "<number text=\"1\"/><op text=\"-\"/><op text=\"(\"/>";
+        e += "<number text=\"1\"/>";
+        for (int i = 0; closed && i < n; ++i)
+            e += "<op text=\")\"/>";
+        return declS + e + "</expr></assignstmt>";
+    };
+    EXPECT_EQ(runIL(nested(3000, true).c_str()), "1");
+    EXPECT_EQ(runIL(nested(5000, true).c_str()), "compile error: Script nested too deeply at 2:3");
+    EXPECT_EQ(runIL(nested(50000, false).c_str()), "compile error: Script nested too deeply at 2:3");
+
+    // Nested calls and nested blocks: a few hundred levels run, thousands are refused.
+    const auto calls = [&](int n) {
+        std::string e = "<assignstmt pos=\"2:1\"><dsgn pos=\"2:1\"><node text=\"s\" pos=\"2:2\"/></dsgn>"
+                        "<expr pos=\"2:3\">";
+        for (int i = 0; i < n; ++i)
+            e += "<dsgn><node text=\"Abs\"/><expr>";
+        e += "<number text=\"1\"/>";
+        for (int i = 0; i < n; ++i)
+            e += "</expr></dsgn>";
+        return declS + e + "</expr></assignstmt>";
+    };
+    EXPECT_EQ(runIL(calls(500).c_str()), "1");
+    EXPECT_EQ(runIL(calls(4900).c_str()), "compile error: Script nested too deeply at 2:3");
+    const auto blocks = [&](int n) {
+        std::string b;
+        for (int i = 0; i < n; ++i)
+            b += "<compoundstmt>";
+        b += "<assignstmt pos=\"3:1\"><dsgn pos=\"3:1\"><node text=\"s\" pos=\"3:2\"/></dsgn>"
+             "<expr pos=\"3:3\"><number text=\"7\" pos=\"3:4\"/></expr></assignstmt>";
+        for (int i = 0; i < n; ++i)
+            b += "</compoundstmt>";
+        return declS + b;
+    };
+    EXPECT_EQ(runIL(blocks(500).c_str()), "7");
+    EXPECT_EQ(runIL(blocks(9000).c_str()), "compile error: Script nested too deeply at 1:2");
+}

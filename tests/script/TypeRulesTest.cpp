@@ -251,6 +251,9 @@ TEST_F(TypeRules, ClassesAndEnumerationsByName)
     EXPECT_FALSE(TypesCompatible({fvtClass, "TRuleBase"}, {fvtClass, "TNotRegistered"}, &script));
     EXPECT_FALSE(TypesCompatible({fvtClass, "TRuleBase"}, {fvtInt, ""}, &script));
     EXPECT_TRUE(ClassesCompatible("truleBASE", "TRuleDerived", &script));
+    // The same name is not enough: both classes must be registered with the script.
+    EXPECT_FALSE(TypesCompatible({fvtClass, "TNotRegistered"}, {fvtClass, "TNotRegistered"}, &script));
+    EXPECT_FALSE(ClassesCompatible("TRuleBase", "", &script));
 
     EXPECT_TRUE(TypesCompatible({fvtEnum, "TAlign"}, {fvtEnum, "talign"}, &script));
     EXPECT_FALSE(TypesCompatible({fvtEnum, "TAlign"}, {fvtEnum, "TColor"}, &script));
@@ -266,6 +269,7 @@ TEST_F(TypeRules, AssignmentsRefuseFloatIntoInteger)
     EXPECT_TRUE(TypesCompatible({fvtInt, ""}, {fvtFloat, ""}, &script)); // arguments convert
     EXPECT_TRUE(AssignCompatible(&f, &i, &script));
     EXPECT_TRUE(AssignCompatible(&i, &i64, &script));
+    EXPECT_TRUE(AssignCompatible(&i64, &f, &script)); // only an Integer target refuses a float
     EXPECT_FALSE(AssignCompatible(&i, &s, &script));
 }
 

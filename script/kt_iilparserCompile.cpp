@@ -987,7 +987,7 @@ void TktILCompiler::DoWith(TktXMLItem* Element, TktScript* Script, TktStatement*
         auto var = std::make_unique<TktVariable>(name, d->Typ(), d->TypeName());
         TktVariable* raw = var.get();
         Script->Add(name, std::move(var));
-        NewStmt<TktWithStmt>(c, Script, List, [&](TktWithStmt& s) {
+        NewStmt<TktWithStmt>(Element, Script, List, [&](TktWithStmt& s) {
             s.SetDesignator(std::move(d));
             s.SetVariable(raw);
         });

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -393,13 +394,12 @@ struct OutLine
     int pos1 = 0;
     // The element name: a grammar text or one of the names below (both outlive the lines).
     const QString* name = nullptr;
-    // The value: a view into the script text or the grammar (both outlive the lines), or into
-    // owned when it was made up.
+    // The value: a view into the script text, the grammar or the runner's made-up texts (all
+    // outlive the lines). Lines are plain data, so that the long list of them grows cheaply.
     QStringView view;
-    QString owned;
-    std::unique_ptr<TktXMLItem> subtree;
+    int subtree = -1; // a Subtree line's index in the runner's subtrees
 
-    QStringView value() const { return owned.isNull() ? view : QStringView(owned); }
+    QStringView value() const { return view; }
 };
 
 // Names of the elements the front end makes up itself.
@@ -435,13 +435,6 @@ OutLine textLine(const QString& name, QStringView value, int pos)
     line.hasText = true;
     line.view = value;
     line.pos = pos;
-    return line;
-}
-
-OutLine ownedTextLine(const QString& name, const QString& value, int pos)
-{
-    OutLine line = textLine(name, QStringView(), pos);
-    line.owned = value; // a null value reads as the empty view
     return line;
 }
 
@@ -482,6 +475,8 @@ public:
     }
 
     std::vector<OutLine> FLines;
+    std::deque<QString> FOwned; // texts the lines view that are not in the script or grammar
+    std::vector<std::unique_ptr<TktXMLItem>> FSubtrees; // the code of used units
     QString FErrorMsg;
     QString FErrorPos;
     bool FErrorTerm = false;
@@ -664,6 +659,12 @@ private:
         }
         FParser.SetPosition(stop);
         return true;
+    }
+
+    // A text line whose value is made up here (kept in FOwned).
+    OutLine ownedTextLine(const QString& name, const QString& value, int pos)
+    {
+        return textLine(name, FOwned.emplace_back(value), pos);
     }
 
     Q_NEVER_INLINE void emitPGString(const QString& reference)
@@ -906,13 +907,14 @@ void TktGrammarRunner::includeUnit(const QString& unit)
     }
     OutLine open = openLine(kUsesName, 0);
     open.unit = true;
-    open.owned = unit;
+    open.view = FOwned.emplace_back(unit);
     FLines.push_back(std::move(open));
     if (code) {
         OutLine subtree;
         subtree.kind = OutLine::Subtree;
-        subtree.subtree = std::move(code);
-        FLines.push_back(std::move(subtree));
+        FSubtrees.push_back(std::move(code));
+        subtree.subtree = static_cast<int>(FSubtrees.size()) - 1;
+        FLines.push_back(subtree);
     }
     FLines.push_back(closeLine(kUsesName));
 }
@@ -1011,7 +1013,8 @@ QString attributesOf(const OutLine& line, const TktParser& parser)
 // Builds the program element from the balanced output lines. Every item gets room for exactly its
 // children, and the items come from shared blocks: the code of a long script has hundreds of
 // thousands of them.
-Q_NEVER_INLINE void buildProgram(TktXMLItem* program, std::vector<OutLine>& lines, const TktParser& parser)
+Q_NEVER_INLINE void buildProgram(TktXMLItem* program, const std::vector<OutLine>& lines,
+                                 std::vector<std::unique_ptr<TktXMLItem>>& subtrees, const TktParser& parser)
 {
     // Children per element (by the index of its opening line; the program's at lines.size()),
     // counted the way the loop below nests them.
@@ -1039,7 +1042,7 @@ Q_NEVER_INLINE void buildProgram(TktXMLItem* program, std::vector<OutLine>& line
     TktXMLItemFactory factory;
     std::vector<TktXMLItem*> open{program};
     for (size_t i = 0; i < lines.size(); ++i) {
-        OutLine& line = lines[i];
+        const OutLine& line = lines[i];
         switch (line.kind) {
         case OutLine::Open: {
             TktXMLItem* item = factory.Add(open.back(), childCount[i]);
@@ -1058,7 +1061,9 @@ Q_NEVER_INLINE void buildProgram(TktXMLItem* program, std::vector<OutLine>& line
             item->SetText(attributesOf(line, parser));
             break;
         }
-        case OutLine::Subtree: open.back()->AddItem(line.subtree.release()); break;
+        case OutLine::Subtree:
+            open.back()->AddItem(subtrees[static_cast<size_t>(line.subtree)].release());
+            break;
         case OutLine::Dead: break;
         }
     }
@@ -1121,7 +1126,7 @@ bool TktILParser::MakeILScript(const QString& Text)
         TktXMLItem* program = FILScript->Root();
         program->SetName(QStringLiteral("program"));
         program->SetText(QString());
-        buildProgram(program, runner.FLines, *FParser);
+        buildProgram(program, runner.FLines, runner.FSubtrees, *FParser);
         TktXMLItem* types = program->Add();
         if (FGrammar->types)
             types->Assign(*FGrammar->types);

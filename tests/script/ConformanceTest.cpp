@@ -149,6 +149,12 @@ TEST_F(ConformanceTest, OtherStatements)
          "Dim s, i\ns = \"\"\nFor i = 0 To 3\nSelect Case i\nCase 1, 2:\n  s = s & \"a\"\n  s = s & "
          "\"b\"\nCase Else:\n  s = s & \"-\"\n  s = s & \"+\"\nEnd Select\nNext\n",
          "-+abab-+"},
+        // The else part is one statement (a block here).
+        {"PascalScript",
+         "var s: String; begin case 9 of 1: s := 'a'; else begin s := 'b'; s := s + 'c'; end; end; end.",
+         "bc"},
+        {"C++Script",
+         "string s; { switch (9) { case 1: s = \"a\"; default: { s = \"b\"; s = s + \"c\"; } } }", "bc"},
         // The selector is computed once.
         {"PascalScript",
          "var s: String; n: Integer;\nfunction F: Integer; begin n := n + 1; Result := n; end;\nbegin case F "
@@ -417,6 +423,12 @@ TEST_F(ConformanceTest, IntermediateCodeVocabulary)
          "<assignstmt pos=\"5:1\"><dsgn pos=\"5:1\"><node text=\"s\" pos=\"5:2\"/></dsgn>"
          "<expr pos=\"5:3\"><string text=\"'else'\" pos=\"5:4\"/></expr></assignstmt></casestmt>",
          "else"},
+        // An empty set (no script syntax writes one) is an empty array of arguments.
+        {"<assignstmt pos=\"2:1\"><dsgn pos=\"2:1\"><node text=\"s\" pos=\"2:2\"/></dsgn>"
+         "<expr pos=\"2:3\"><dsgn pos=\"2:4\"><node text=\"Format\" pos=\"2:5\"/>"
+         "<expr pos=\"2:6\"><string text=\"'abc'\" pos=\"2:7\"/></expr>"
+         "<expr pos=\"2:8\"><set pos=\"2:9\"/></expr></dsgn></expr></assignstmt>",
+         "abc"},
         // A call statement with the modifier "-" subtracts 1.
         {"<assignstmt pos=\"2:1\"><dsgn pos=\"2:1\"><node text=\"s\" pos=\"2:2\"/></dsgn>"
          "<expr pos=\"2:3\"><number text=\"5\" pos=\"2:4\"/></expr></assignstmt>"

@@ -245,11 +245,16 @@ void TktScript::AddRTTI()
 {
     if (FRTTIAdded)
         return;
-    {
+    try {
         AddedByScope stamp(this, ktAddedByModules);
         const TktRTTIModuleList& modules = ktRTTIModules();
         for (int i = 0; i < modules.Count(); ++i)
             Add(QString(), modules.Items(i).Create(this));
+    } catch (...) {
+        // A module that fails leaves nothing behind, so that a second AddRTTI registers once.
+        FRTTIAdded = true;
+        ClearRTTI();
+        throw;
     }
     FRTTIAdded = true;
 }

@@ -424,3 +424,27 @@ TEST(Modules, ModuleItemsAreFreedWithTheScript)
 }
 
 } // namespace
+
+TEST(Modules, AFailingModuleLeavesNothingSoARetryRegistersOnce)
+{
+    static bool fail = true;
+    struct Flaky : TktRTTIModule
+    {
+        explicit Flaky(TktScript* s) : TktRTTIModule(s)
+        {
+            if (fail)
+                throw rtl::Exception(QStringLiteral("module failed"));
+        }
+    };
+    ScopedModule flaky = ScopedModule::add<Flaky>("Flaky", ktRankAddIns);
+    TktScript script;
+    const int empty = script.Count();
+    EXPECT_THROW(script.AddRTTI(), rtl::Exception);
+    EXPECT_EQ(script.Count(), empty); // the built-in library's items went again
+    fail = false;
+    script.AddRTTI();
+    const int once = script.Count();
+    TktScript fresh;
+    fresh.AddRTTI();
+    EXPECT_EQ(once, fresh.Count());
+}

@@ -979,7 +979,7 @@ void appendNumber(QString& out, int n)
 
 // The raw attribute text of a line; built once per element of the document, so built by
 // appending into one reserved text.
-QString attributesOf(const OutLine& line, const TktParser& parser)
+QString attributesOf(const OutLine& line, const TktParser& parser, int& lineHint)
 {
     QString a;
     const QStringView value = line.value();
@@ -996,7 +996,7 @@ QString attributesOf(const OutLine& line, const TktParser& parser)
         a += u'"';
     }
     const auto appendPos = [&](QLatin1String name, int pos) {
-        const QPoint xy = parser.XYPointOf(pos);
+        const QPoint xy = parser.XYPointOf(pos, lineHint);
         a += name;
         appendNumber(a, xy.y());
         a += u':';
@@ -1040,6 +1040,7 @@ Q_NEVER_INLINE void buildProgram(TktXMLItem* program, const std::vector<OutLine>
     // The types element follows the lines.
     program->ReserveItems(program->Count() + childCount[lines.size()] + 1);
     TktXMLItemFactory factory;
+    int lineHint = 1;
     std::vector<TktXMLItem*> open{program};
     for (size_t i = 0; i < lines.size(); ++i) {
         const OutLine& line = lines[i];
@@ -1047,7 +1048,7 @@ Q_NEVER_INLINE void buildProgram(TktXMLItem* program, const std::vector<OutLine>
         case OutLine::Open: {
             TktXMLItem* item = factory.Add(open.back(), childCount[i]);
             item->SetName(*line.name);
-            item->SetText(attributesOf(line, parser));
+            item->SetText(attributesOf(line, parser, lineHint));
             open.push_back(item);
             break;
         }
@@ -1058,7 +1059,7 @@ Q_NEVER_INLINE void buildProgram(TktXMLItem* program, const std::vector<OutLine>
         case OutLine::Empty: {
             TktXMLItem* item = factory.Add(open.back());
             item->SetName(*line.name);
-            item->SetText(attributesOf(line, parser));
+            item->SetText(attributesOf(line, parser, lineHint));
             break;
         }
         case OutLine::Subtree:
@@ -1100,7 +1101,7 @@ bool TktILParser::MakeILScript(const QString& Text)
     FParser->SetPosition(start);
 
     TktGrammarRunner runner(*this);
-    runner.FLines.reserve(static_cast<size_t>(Text.size() / 8));
+    runner.FLines.reserve(static_cast<size_t>(Text.size() / 4));
     bool matched = runner.runProgram();
     if (matched && runner.FErrorMsg.isEmpty() && FStrictEnd) {
         // Text left after the statements is an error, not something to ignore.

@@ -497,6 +497,17 @@ QPoint TktParser::XYPointOf(int Position) const
     return QPoint(Position - mark, static_cast<int>(line));
 }
 
+QPoint TktParser::XYPointOf(int Position, int& LineHint) const
+{
+    const int lines = static_cast<int>(FYList.size());
+    if (LineHint >= 1 && LineHint <= lines && FYList[static_cast<size_t>(LineHint - 1)] < Position &&
+        (LineHint == lines || FYList[static_cast<size_t>(LineHint)] >= Position))
+        return QPoint(Position - FYList[static_cast<size_t>(LineHint - 1)], LineHint);
+    const QPoint xy = XYPointOf(Position);
+    LineHint = xy.y();
+    return xy;
+}
+
 QString TktParser::XYPositionOf(int Position) const
 {
     const QPoint xy = XYPointOf(Position);

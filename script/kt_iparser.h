@@ -44,6 +44,9 @@ public:
     QString XYPositionOf(int Position) const;
     // The same as a point: X = column, Y = line.
     QPoint XYPointOf(int Position) const;
+    // The same, first trying line LineHint (then set to the position's line): for positions
+    // asked for in text order.
+    QPoint XYPointOf(int Position, int& LineHint) const;
     // Character index of column pt.x() in line pt.y(), or -1 when the line does not exist.
     int GetPlainPosition(const QPoint& pt) const;
 

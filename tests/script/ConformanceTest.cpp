@@ -377,6 +377,15 @@ TEST_F(ConformanceTest, HostCallsAndEvaluate)
     EXPECT_TRUE(script.CallFunction(QStringLiteral("g"), Variant(), true).isNull());
     EXPECT_TRUE(script.CallFunction(QStringLiteral("IntToStr"), Variant(), true).isNull());
 
+    // More arguments than parameters: the parameter list's index error.
+    Variant three = Variant::createArray({rtl::VarArrayBound{0, 2}});
+    try {
+        script.CallFunction(QStringLiteral("P"), three, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("List index out of bounds (2)"));
+    }
+
     EXPECT_EQ(script.Evaluate(QStringLiteral("g + 1")), Variant(43));
     EXPECT_FALSE(script.EvaluteRiseError());
     const Variant bad = script.Evaluate(QStringLiteral("1 +"));
@@ -495,4 +504,18 @@ TEST_F(ConformanceTest, DeepIntermediateCodeIsRefusedNotCrashing)
     };
     EXPECT_EQ(runIL(blocks(500).c_str()), "7");
     EXPECT_EQ(runIL(blocks(9000).c_str()), "compile error: Script nested too deeply at 1:2");
+}
+
+// Counted loops and case statements report their line after reading their bounds or selector;
+// a while loop reports its line once.
+TEST_F(ConformanceTest, LinesAreReportedAfterBoundsAndSelectors)
+{
+    ASSERT_TRUE(compile("PascalScript",
+                        "var s: String; i: Integer;\nfunction B: Integer;\nbegin\n  Result := 2;\n"
+                        "end;\nbegin\n  for i := 1 to B do\n    s := s + 'x';\n  case B of\n"
+                        "    2: s := s + 'y';\n  end;\n  while i < 4 do\n    i := i + 1;\nend."));
+    QStringList lines;
+    script.SetOnRunLine([&](TktScript*, const QString&, const QString& pos) { lines << pos; });
+    script.Execute();
+    EXPECT_EQ(lines.join(u' '), QStringLiteral("4:3 7:3 8:5 8:5 4:3 9:3 10:8 12:3 13:5 13:5"));
 }

@@ -229,3 +229,31 @@ TEST(ScriptXmlDocument, FilesRoundTripAndMissingFilesRaise)
 
     EXPECT_THROW(back.LoadFromFile(dir.filePath(QStringLiteral("missing.xml"))), rtl::EFileError);
 }
+
+// Items made in blocks move between trees and outlive their factory and their first tree like any
+// other item; under the address sanitizer a misplaced free or a use after free shows here.
+TEST(ScriptXmlItem, BlockMadeItemsMoveAndOutliveTheirFactory)
+{
+    auto root = std::make_unique<TktXMLItem>();
+    TktXMLItem other;
+    {
+        TktXMLItemFactory factory;
+        TktXMLItem* parent = factory.Add(root.get(), 300);
+        for (int i = 0; i < 300; ++i) // more than one block
+            factory.Add(parent)->SetName(QString::number(i));
+        ASSERT_EQ(parent->Count(), 300);
+        other.AddItem(parent->Items(5));       // moved to a plain tree
+        other.AddItem(parent->Items(250));     // from another block
+        parent->InsertItem(0, new TktXMLItem); // a plain item among block items
+        delete parent->Items(10);              // freed on its own, leaving its parent's list
+        EXPECT_EQ(parent->Count(), 300 - 2 + 1 - 1);
+    }
+    root.reset(); // the blocks still hold the two moved items
+    ASSERT_EQ(other.Count(), 2);
+    EXPECT_EQ(other.Items(0)->Name(), "5");
+    EXPECT_EQ(other.Items(1)->Name(), "251");
+    other.Items(1)->SetText(QStringLiteral("a=\"1\""));
+    EXPECT_EQ(other.Items(1)->GetProp("a"), "1");
+    delete other.Items(0);
+    EXPECT_EQ(other.Count(), 1);
+}

@@ -781,7 +781,7 @@ private:
             owned = FParser.GetPGString();
             token = owned;
             emitPGString(owned);
-            ok = !owned.isEmpty();
+            ok = tokenMatches(e, token);
             break;
         case TktGrammarElement::Eol: ok = FParser.GetEOL(); break;
         default: break;

@@ -508,3 +508,29 @@ TEST_F(FrontEnd, AbsentStartRuleMatchesNothing)
     EXPECT_EQ(parse(QStringLiteral("anything"), QStringLiteral("FrontNoProgram")),
               QStringLiteral("<program><types/></program>"));
 }
+
+TEST_F(FrontEnd, ReportDataReferenceEmitsBeforeItsMatchTest)
+{
+    ktRegisterLanguage(QStringLiteral("FrontPG"), QStringLiteral(R"xml(<?xml version="1.0"?>
+<language><parser/>
+  <program>
+    <optional><pgstring text="ab" add="hit"/></optional>
+    <optional><pgstring/></optional>
+    <char text="&#62;"/>
+  </program>
+</language>)xml"));
+    const QString get =
+        QStringLiteral("<dsgn pos=\"1:%1\"><node text=\"Get\" pos=\"1:%1\"/><expr pos=\"1:%1\">"
+                       "<string text=\"'%2'\" pos=\"1:%1\"/></expr></dsgn>");
+    // The text of a reference is compared (without regard to case) after its call is emitted; a
+    // reference that fails, by its text or by being empty, leaves its call in the code.
+    EXPECT_EQ(parse(QStringLiteral("AB>"), QStringLiteral("FrontPG")),
+              QStringLiteral("<program>") + get.arg(3).arg(QStringLiteral("AB")) +
+                  QStringLiteral("<hit text=\"AB\" pos=\"1:3\"/>") + get.arg(3).arg(QString()) +
+                  QStringLiteral("<types/></program>"))
+        << error().toStdString();
+    EXPECT_EQ(parse(QStringLiteral("cd>"), QStringLiteral("FrontPG")),
+              QStringLiteral("<program>") + get.arg(3).arg(QStringLiteral("cd")) +
+                  get.arg(3).arg(QStringLiteral("cd")) + QStringLiteral("<types/></program>"))
+        << error().toStdString();
+}

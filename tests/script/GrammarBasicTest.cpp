@@ -173,3 +173,14 @@ TEST(GrammarBasic, Statements)
     };
     EXPECT_EQ(r.body.toStdString(), ("compoundstmt(" + expected.join(' ') + ")").toStdString());
 }
+
+// As in PascalScript: the list end recorded by an empty parameter list stays pending and wins.
+TEST(GrammarBasic, EmptyParameterListLeavesAPendingListEnd)
+{
+    const grammartest::ErrorCase cases[] = {
+        {"Sub P()\n  x = \nEnd Sub", "Identifier expected", "1:7"},
+    };
+    grammartest::expectSyntaxErrors("BasicScript", cases);
+    const Parsed r = parse("Sub P()\n  x = 1\nEnd Sub\nP()\n");
+    EXPECT_TRUE(r.ok) << r.errorMsg.toStdString() << " at " << r.errorPos.toStdString();
+}

@@ -169,3 +169,22 @@ TEST(GrammarPascal, EvaluateWrapperParses)
               " compoundstmt(assignstmt(dsgn(node=Result) expr(number=1 op=+ number=2))))"
               " compoundstmt");
 }
+
+// An empty parameter list records "Identifier expected" (a list end, with term) at the closing
+// bracket; only one iteration of the parameter list was started, so the message stays pending and,
+// the first error winning, outranks a later real error in the same procedure. Where a later list
+// runs more than once, the pending list end is discarded and the script compiles.
+TEST(GrammarPascal, EmptyParameterListLeavesAPendingListEnd)
+{
+    const grammartest::ErrorCase cases[] = {
+        {"procedure P(); begin x := end; begin end.", "Identifier expected", "1:13"},
+        {"function F(): Integer; begin Result := end; begin end.", "Identifier expected", "1:12"},
+        // A second statement runs the statement list twice: the pending list end is discarded, the
+        // expression error was never recorded, and "b" reads as a call followed by no separator.
+        {"procedure P(); begin a := 1; b := end; begin end.", "';' expected", "1:32"},
+        {"procedure P; begin a := 1; b := end; begin end.", "Expression expected", "1:33"},
+    };
+    grammartest::expectSyntaxErrors("PascalScript", cases);
+    const Parsed r = parse("procedure P(); begin end; begin P(); end.");
+    EXPECT_TRUE(r.ok) << r.errorMsg.toStdString() << " at " << r.errorPos.toStdString();
+}

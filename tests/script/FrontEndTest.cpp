@@ -2,6 +2,7 @@
 #include "script/kt_iconst.h"
 #include "script/kt_iilparser.h"
 #include "script/kt_iinterpreter.h"
+#include "script/kt_init.h"
 #include "script/kt_itools.h"
 #include "script/kt_xml.h"
 
@@ -533,4 +534,37 @@ TEST_F(FrontEnd, ReportDataReferenceEmitsBeforeItsMatchTest)
               QStringLiteral("<program>") + get.arg(3).arg(QStringLiteral("cd")) +
                   get.arg(3).arg(QStringLiteral("cd")) + QStringLiteral("<types/></program>"))
         << error().toStdString();
+}
+
+// The language line with the built-in syntaxes: the second syntax takes over, keeping the case
+// sensitivity and the second line-comment opener that the first one set.
+TEST_F(FrontEnd, LanguageLineWithBuiltInSyntaxes)
+{
+    ktInitialize();
+    const auto parseIn = [&](const QString& syntax, const char* text) {
+        return parse(QString::fromUtf8(text), syntax);
+    };
+    // JScript inside a PascalScript script: a function declaration and a call without semicolon.
+    const QString js =
+        parseIn(QStringLiteral("PascalScript"), "#language JScript\r\nfunction f() { }\r\nf()");
+    EXPECT_TRUE(js.contains(QStringLiteral("<function pos=\"2:1\">")))
+        << js.toStdString() << error().toStdString();
+    try {
+        parseIn(QStringLiteral("PascalScript"), "#language NoSuchSyntax\r\nbegin end.");
+        FAIL();
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Language 'NoSuchSyntax' not found"));
+    }
+    // From C++Script: PascalScript keywords now match only in lower case.
+    EXPECT_NE(parseIn(QStringLiteral("C++Script"), "#language PascalScript\r\nbegin end."), QString())
+        << error().toStdString();
+    EXPECT_EQ(parseIn(QStringLiteral("C++Script"), "#language PascalScript\r\nBEGIN END."), QString());
+    EXPECT_EQ(error(), QStringLiteral("'BEGIN' expected at 2:1"));
+    // From BasicScript: "rem" still opens a line comment.
+    const QString fromBasic =
+        parseIn(QStringLiteral("BasicScript"), "#language PascalScript\r\nbegin remark\r\nend.");
+    EXPECT_EQ(fromBasic, QStringLiteral("<program><compoundstmt pos=\"2:1\"/><types/></program>"))
+        << error().toStdString();
+    EXPECT_TRUE(parseIn(QStringLiteral("PascalScript"), "begin remark\r\nend.")
+                    .contains(QStringLiteral("<node text=\"remark\"")));
 }

@@ -257,3 +257,20 @@ TEST(ScriptXmlItem, BlockMadeItemsMoveAndOutliveTheirFactory)
     delete other.Items(0);
     EXPECT_EQ(other.Count(), 1);
 }
+
+TEST(ScriptXmlDocument, StreamEndingOutsideATagClosesTheOpenElements)
+{
+    // Only an end tag of another name is an error; a stream that simply ends leaves what was read.
+    TktXMLDocument doc;
+    loadInto(doc, "<?xml version=\"1.0\"?><a k=\"1\"><b/><c>text");
+    TktXMLItem* root = doc.Root();
+    EXPECT_EQ(root->Name(), QStringLiteral("a"));
+    ASSERT_EQ(root->Count(), 2);
+    EXPECT_EQ(root->Items(1)->Name(), QStringLiteral("c"));
+    EXPECT_EQ(root->Items(1)->Count(), 0);
+    // Two dashes inside a comment do not end it, and an empty comment ends at its first "-->".
+    loadInto(doc, "<?xml?><!-- a -- b --><r><!----><x/></r>");
+    EXPECT_EQ(doc.Root()->Name(), QStringLiteral("r"));
+    ASSERT_EQ(doc.Root()->Count(), 1);
+    EXPECT_EQ(doc.Root()->Items(0)->Name(), QStringLiteral("x"));
+}

@@ -6,6 +6,7 @@
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_iinterpreterStatements.h"
 #include "script/kt_init.h"
+#include "tests/script/ScriptTestSupport.h"
 
 #include <QBuffer>
 
@@ -35,10 +36,8 @@ protected:
     Compiled compile(const char* syntax, const char* text)
     {
         script.Clear();
-        script.SetSyntaxType(QString::fromLatin1(syntax));
-        script.Lines().SetText(QString::fromUtf8(text));
         Compiled c;
-        c.ok = script.Compile();
+        c.ok = scripttest::compileText(script, syntax, text);
         c.msg = script.ErrorMsg();
         c.pos = script.ErrorPos();
         c.unit = script.ErrorUnit();

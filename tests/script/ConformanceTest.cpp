@@ -7,6 +7,7 @@
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_iinterpreterStatements.h"
 #include "script/kt_init.h"
+#include "tests/script/ScriptTestSupport.h"
 
 #include <QBuffer>
 
@@ -28,9 +29,7 @@ protected:
     bool compile(const char* syntax, const char* text)
     {
         script.Clear();
-        script.SetSyntaxType(QString::fromLatin1(syntax));
-        script.Lines().SetText(QString::fromUtf8(text));
-        return script.Compile();
+        return scripttest::compileText(script, syntax, text);
     }
 
     // Compiles and runs; the text of the variable Name afterwards, or the compile error.

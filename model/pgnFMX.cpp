@@ -1,5 +1,7 @@
 #include "model/pgnFMX.h"
 
+#include "rtl/Rounding.h"
+
 #include <QClipboard>
 #include <QFont>
 #include <QFontDatabase>
@@ -220,8 +222,8 @@ QString GetLongHint(const QString& Hint)
 
 QTransform CreateRotationMatrix(float Angle)
 {
-    const float c = static_cast<float>(std::cos(static_cast<double>(Angle)));
-    const float s = static_cast<float>(std::sin(static_cast<double>(Angle)));
+    const float c = rtl::roundToFloat32(std::cos(static_cast<double>(Angle)));
+    const float s = rtl::roundToFloat32(std::sin(static_cast<double>(Angle)));
     return QTransform(c, s, 0, -s, c, 0, 0, 0, 1);
 }
 

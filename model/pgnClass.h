@@ -254,3 +254,7 @@ QString pgnGetFullName(rtl::Component* Root, rtl::Component* c);
 // report, its owner's); "A.B" or "A.B.C" through the global containers. nullptr when not found;
 // a dotted look-up that fails raises EClassNotFound "Missing " + Name.
 rtl::Component* pgnFindComponent(rtl::Component* Owner, const QString& Name);
+
+// The unit's later sections, each in a header of its own so that they can grow apart.
+#include "model/pgnClassDialog.h"
+#include "model/pgnClassDataSet.h"

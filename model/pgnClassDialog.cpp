@@ -1,0 +1,291 @@
+#include "model/pgnClass.h"
+
+#include "rtl/Rounding.h"
+
+#include <QFont>
+#include <QMetaProperty>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A position or size as whole widget pixels, halves to even; values no widget can take (NaN,
+// beyond Qt's widget size limit) are clamped instead of overflowing.
+int toPixels(double Value)
+{
+    if (std::isnan(Value))
+        return 0;
+    const double limit = QWIDGETSIZE_MAX;
+    return static_cast<int>(rtl::roundHalfEven(std::clamp(Value, -limit, limit)));
+}
+
+} // namespace
+
+// ---- TpgnDialogComponent ----
+
+const rtl::ClassInfo& TpgnDialogComponent::staticClassInfo()
+{
+    static const rtl::ClassInfo info = rtl::ClassBuilder<TpgnDialogComponent>(
+                                           QStringLiteral("TpgnDialogComponent"), &TpgnReportComponent::staticClassInfo())
+                                           .build();
+    return info;
+}
+
+TpgnDialogComponent::TpgnDialogComponent(rtl::Component* AOwner)
+    : TpgnReportComponent(AOwner), FImage(28, 28, QImage::Format_ARGB32_Premultiplied)
+{
+    TpgnComponentStyle style = pgComponentStyle();
+    style.Exclude(csPreviewVisible);
+    SetpgComponentStyle(style);
+    SetWidth(28);
+    SetHeight(28);
+    FImage.fill(Qt::transparent);
+}
+
+TpgnDialogComponent::~TpgnDialogComponent()
+{
+    delete FComponent.data();
+}
+
+void TpgnDialogComponent::SetComponent(std::unique_ptr<QObject> AComponent)
+{
+    delete FComponent.data();
+    FComponent = AComponent.release();
+}
+
+bool TpgnDialogComponent::BelongsToReport() const
+{
+    if (Owner() && Owner()->InheritsFrom(QStringLiteral("TpgnReport")))
+        return true;
+    return const_cast<TpgnDialogComponent*>(this)->Report() != nullptr;
+}
+
+void TpgnDialogComponent::DefineProperties(rtl::Filer& Filer)
+{
+    TpgnReportComponent::DefineProperties(Filer);
+    if (!BelongsToReport())
+        return;
+    Filer.DefineProperty(
+        QStringLiteral("pLeft"), [this](rtl::RecordReader& r) { SetLeft(static_cast<double>(r.ReadInteger())); },
+        [this](rtl::RecordWriter& w) { w.WriteInteger(toPixels(Left())); }, true);
+    Filer.DefineProperty(
+        QStringLiteral("pTop"), [this](rtl::RecordReader& r) { SetTop(static_cast<double>(r.ReadInteger())); },
+        [this](rtl::RecordWriter& w) { w.WriteInteger(toPixels(Top())); }, true);
+}
+
+// ---- TpgnDialogControl ----
+
+const rtl::ClassInfo& TpgnDialogControl::staticClassInfo()
+{
+    using C = TpgnDialogControl;
+    const QString notify = QStringLiteral("TpgnNotifyEvent");
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<C>(QStringLiteral("TpgnDialogControl"), &TpgnReportComponent::staticClassInfo())
+            .publish(QStringLiteral("Left"))
+            .publish(QStringLiteral("Top"))
+            .publish(QStringLiteral("Width"))
+            .publish(QStringLiteral("Height"))
+            .publish(QStringLiteral("Font"))
+            .publish(QStringLiteral("GroupIndex"))
+            .publish(QStringLiteral("ParentFont"))
+            .boolean(QStringLiteral("Enabled"), &C::Enabled, &C::SetEnabled)
+            .def(1)
+            .string(QStringLiteral("Hint"), &C::Hint, &C::SetHint)
+            .boolean(QStringLiteral("ShowHint"), &C::ShowHint, &C::SetShowHint)
+            .def(0)
+            .publish(QStringLiteral("Visible"))
+            .string(QStringLiteral("Caption"), &C::Caption, &C::SetCaption, QStringLiteral("TCaption"))
+            .hidden()
+            .boolean(QStringLiteral("TabStop"), &C::TabStop, &C::SetTabStop)
+            .hidden()
+            .string(QStringLiteral("OnClick"), &C::OnClick, &C::SetOnClick, notify)
+            .hidden()
+            .string(QStringLiteral("OnDblClick"), &C::OnDblClick, &C::SetOnDblClick, notify)
+            .hidden()
+            .string(QStringLiteral("OnEnter"), &C::OnEnter, &C::SetOnEnter, notify)
+            .hidden()
+            .string(QStringLiteral("OnExit"), &C::OnExit, &C::SetOnExit, notify)
+            .hidden()
+            .string(QStringLiteral("OnKeyDown"), &C::OnKeyDown, &C::SetOnKeyDown, QStringLiteral("TpgnKeyEvent"))
+            .hidden()
+            .string(QStringLiteral("OnKeyPress"), &C::OnKeyPress, &C::SetOnKeyPress,
+                    QStringLiteral("TpgnKeyPressEvent"))
+            .hidden()
+            .string(QStringLiteral("OnKeyUp"), &C::OnKeyUp, &C::SetOnKeyUp, QStringLiteral("TpgnKeyEvent"))
+            .hidden()
+            .string(QStringLiteral("OnMouseDown"), &C::OnMouseDown, &C::SetOnMouseDown,
+                    QStringLiteral("TpgnMouseEvent"))
+            .hidden()
+            .string(QStringLiteral("OnMouseMove"), &C::OnMouseMove, &C::SetOnMouseMove,
+                    QStringLiteral("TpgnMouseMoveEvent"))
+            .hidden()
+            .string(QStringLiteral("OnMouseUp"), &C::OnMouseUp, &C::SetOnMouseUp, QStringLiteral("TpgnMouseEvent"))
+            .hidden()
+            .build();
+    return info;
+}
+
+TpgnDialogControl::TpgnDialogControl(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+
+TpgnDialogControl::~TpgnDialogControl()
+{
+    // Freeing the widget frees the widgets of child controls too; their objects see them gone.
+    delete FControl.data();
+}
+
+QString TpgnDialogControl::BaseName() const
+{
+    QString name = ClassName();
+    const qsizetype p = name.indexOf(QLatin1String("Tpgn"));
+    if (p >= 0)
+        name.remove(p, 4);
+    const qsizetype c = name.indexOf(QLatin1String("Control"));
+    if (c >= 0)
+        name.remove(c, 7);
+    return name;
+}
+
+void TpgnDialogControl::SetControl(std::unique_ptr<QWidget> AControl)
+{
+    delete FControl.data();
+    FControl = AControl.release();
+    if (!FControl)
+        return;
+    PlaceControl();
+    ApplyFont();
+}
+
+bool TpgnDialogControl::IsTextControl(const QWidget* Widget)
+{
+    if (!Widget)
+        return false;
+    const QMetaObject* meta = Widget->metaObject();
+    const int index = meta->indexOfProperty("text");
+    return index >= 0 && meta->property(index).isWritable();
+}
+
+void TpgnDialogControl::PlaceControl()
+{
+    QWidget* w = FControl.data();
+    if (!w)
+        return;
+    QWidget* target = nullptr;
+    if (auto* control = dynamic_cast<TpgnDialogControl*>(Parent()))
+        target = control->Control();
+    else if (auto* page = dynamic_cast<IpgnDialogPageForm*>(Parent()))
+        target = page->DialogPageForm();
+    if (w->parentWidget() != target)
+        w->setParent(target); // hides the widget
+    w->setGeometry(toPixels(Left()), toPixels(Top()), toPixels(Width()), toPixels(Height()));
+    // A widget without a parent window would show as a window of its own: it is shown only inside one.
+    if (!Visible())
+        w->hide();
+    else if (target)
+        w->show();
+}
+
+void TpgnDialogControl::ApplyFont()
+{
+    QWidget* w = FControl.data();
+    if (!IsTextControl(w))
+        return;
+    QFont font = w->font();
+    Font()->AssignToFont(font);
+    w->setFont(font);
+}
+
+void TpgnDialogControl::SetLeft(double Value)
+{
+    TpgnReportComponent::SetLeft(Value);
+    if (QWidget* w = FControl.data())
+        w->move(toPixels(Left()), w->y());
+}
+
+void TpgnDialogControl::SetTop(double Value)
+{
+    TpgnReportComponent::SetTop(Value);
+    if (QWidget* w = FControl.data())
+        w->move(w->x(), toPixels(Top()));
+}
+
+void TpgnDialogControl::SetWidth(double Value)
+{
+    TpgnReportComponent::SetWidth(Value);
+    if (QWidget* w = FControl.data())
+        w->resize(toPixels(Width()), w->height());
+}
+
+void TpgnDialogControl::SetHeight(double Value)
+{
+    TpgnReportComponent::SetHeight(Value);
+    if (QWidget* w = FControl.data())
+        w->resize(w->width(), toPixels(Height()));
+}
+
+void TpgnDialogControl::SetVisible(bool Value)
+{
+    TpgnReportComponent::SetVisible(Value);
+    QWidget* w = FControl.data();
+    if (!w)
+        return;
+    if (!Value)
+        w->hide();
+    else if (w->parentWidget())
+        w->show();
+}
+
+void TpgnDialogControl::SetParent(TpgnComponent* AParent)
+{
+    TpgnReportComponent::SetParent(AParent);
+    PlaceControl();
+}
+
+void TpgnDialogControl::FontChanged(rtl::Persistent* Sender)
+{
+    TpgnReportComponent::FontChanged(Sender);
+    ApplyFont();
+}
+
+QString TpgnDialogControl::Caption() const
+{
+    QWidget* w = FControl.data();
+    if (!IsTextControl(w))
+        return QString();
+    return w->property("text").toString();
+}
+
+void TpgnDialogControl::SetCaption(const QString& Value)
+{
+    QWidget* w = FControl.data();
+    if (IsTextControl(w))
+        w->setProperty("text", Value);
+}
+
+bool TpgnDialogControl::Enabled() const
+{
+    QWidget* w = FControl.data();
+    return w ? w->isEnabled() : true;
+}
+
+void TpgnDialogControl::SetEnabled(bool Value)
+{
+    if (QWidget* w = FControl.data())
+        w->setEnabled(Value);
+}
+
+bool TpgnDialogControl::TabStop() const
+{
+    QWidget* w = FControl.data();
+    return w && (w->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+void TpgnDialogControl::SetTabStop(bool Value)
+{
+    QWidget* w = FControl.data();
+    if (!w)
+        return;
+    const int policy = Value ? (w->focusPolicy() | Qt::TabFocus) : (w->focusPolicy() & ~Qt::TabFocus);
+    w->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+}

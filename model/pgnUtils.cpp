@@ -194,6 +194,10 @@ QString pgnGetBrackedVariableW(const QString& Str, const QString& OpenBracket, c
     if (Str.isEmpty() || i < 0 || i >= Str.size() || OpenBracket.isEmpty() || CloseBracket.isEmpty())
         return QString();
     const QStringView text(Str);
+    // Started anywhere else, a closing bracket before the next opening one would end the scan and
+    // hand back the text in between as if it were bracketed.
+    if (!text.mid(i).startsWith(OpenBracket))
+        return QString();
     int depth = 0;
     bool outsideDouble = true;
     bool outsideSingle = true;
@@ -263,13 +267,14 @@ void pgnParsePageNumbers(const QString& PageNumbers, rtl::StringList& List, int 
         } else if (c == QLatin1Char(',')) {
             const int number = rtl::StrToInt(text.mid(pieceStart, k - pieceStart));
             if (rangePending) {
-                // A range stops at the last page: numbers past it name no page, and a typed
-                // "1-999999999" must not fill memory with them.
-                const int last = std::min(number, std::max(Total, 0));
-                for (int64_t page = rangeStart; page <= last; ++page)
+                // A range runs from the first page at most to the last: numbers outside name no
+                // page, and a typed "1-999999999" or "$80000000-1" must not fill memory with them.
+                const int64_t first = std::max(rangeStart, 1);
+                const int64_t last = std::min(number, std::max(Total, 0));
+                for (int64_t page = first; page <= last; ++page)
                     List.Add(QString::number(page));
                 rangePending = false;
-            } else {
+            } else if (number >= 1) {
                 List.Add(QString::number(number));
             }
             pieceStart = k + 1;

@@ -4,6 +4,7 @@
 // text, page-number ranges, bracket scanning, separated text, temporary files, message boxes,
 // alignment mapping, rectangle areas, and the settings file with window positions.
 
+#include "platform/CanvasTypes.h" // TTextAlign
 #include "platform/MessageBox.h"
 #include "rtl/IniFile.h"
 #include "rtl/StringList.h"
@@ -99,7 +100,7 @@ QString pgnGetBrackedVariableW(const QString& Str, const QString& OpenBracket, c
 void pgnSetCommaText(const QString& Text, rtl::StringList& sl, QChar Comma = QLatin1Char(';'));
 // Fills List with the page numbers (decimal texts, in the order given, duplicates kept) of a range
 // text such as "1,3-5,8-" ("8-" runs to Total). Blanks are ignored; a descending range adds
-// nothing. Raises rtl::EConvertError "'x' is not a valid integer value" for a piece that is no
+// nothing; a range is cut to 1..Total and numbers below 1 are left out. Raises rtl::EConvertError "'x' is not a valid integer value" for a piece that is no
 // integer (an empty piece included).
 void pgnParsePageNumbers(const QString& PageNumbers, rtl::StringList& List, int Total);
 
@@ -128,13 +129,6 @@ enum TpgnVAlign
     vaTop,
     vaBottom,
     vaCenter
-};
-// Text alignment as the drawing layer takes it.
-enum class TTextAlign
-{
-    Center,
-    Leading,
-    Trailing
 };
 TTextAlign pgnHAlignToTextAlign(TpgnHAlign HAlign);
 TTextAlign pgnVAlignToTextAlign(TpgnVAlign VAlign);

@@ -205,6 +205,13 @@ TEST(pgnUtils, PageNumberRanges)
         {"9-999999999", 10, {"9", "10"}},
         {"11-12,12", 10, {"12"}},
         {"1-2", 0, {}},
+        // Nothing below page 1: a range starts there at the earliest (a start of -2^31 must not
+        // add 2^31 numbers), and a single number below 1 is left out.
+        {"$80000000-1", 5, {"1"}},
+        {"$FFFFFFFF-2", 5, {"1", "2"}},
+        {"$80000000-$7FFFFFFF", 3, {"1", "2", "3"}},
+        {"0-2,0,$FFFFFFFF,4", 10, {"1", "2", "4"}},
+        {"$80000000-", 2, {"1", "2"}},
     };
     for (const auto& c : cases) {
         rtl::StringList list;
@@ -254,6 +261,12 @@ TEST(pgnUtils, BracketScan)
         {"[a['b]", "[", "]", 0, "", 0, 0},   // the inner bracket is quoted away
         {"[a]", "[", "]", 3, "", 3, 3},      // start beyond the end
         {"", "[", "]", 0, "", 0, 0},
+        // Started on anything but an opening bracket: nothing, even when a closing bracket comes
+        // first and a pair follows.
+        {"]x[y]", "[", "]", 0, "", 0, 0},
+        {"a]x[y]", "[", "]", 0, "", 0, 0},
+        {"%>x<%y%>", "<%", "%>", 0, "", 0, 0},
+        {"<%y%>", "<%", "%>", 1, "", 1, 1}, // inside a two-character opening bracket
     };
     for (const auto& c : cases) {
         int i = c.start;

@@ -1,0 +1,397 @@
+#include "model/pgnClass.h"
+
+#include "model/pgnRes.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
+// ---- the registry ----
+
+namespace {
+
+// The registry lives from its first use until pgnFreeDataSetRegistry (called at program end);
+// the pointer and its guard are trivially destroyed, so data sets destroyed late in program end
+// still find out safely that the registry is gone.
+constinit std::mutex gRegistryHolderLock;
+constinit TpgnGlobalDataSetList* gRegistry = nullptr;
+constinit bool gFreeAtExit = false;
+
+TpgnGlobalDataSetList* existingRegistry()
+{
+    std::lock_guard guard(gRegistryHolderLock);
+    return gRegistry;
+}
+
+} // namespace
+
+TpgnGlobalDataSetList& DataSetRegistry()
+{
+    std::lock_guard guard(gRegistryHolderLock);
+    if (!gRegistry) {
+        gRegistry = new TpgnGlobalDataSetList;
+        if (!gFreeAtExit) {
+            gFreeAtExit = true;
+            std::atexit(pgnFreeDataSetRegistry);
+        }
+    }
+    return *gRegistry;
+}
+
+void pgnFreeDataSetRegistry()
+{
+    TpgnGlobalDataSetList* registry = nullptr;
+    {
+        std::lock_guard guard(gRegistryHolderLock);
+        registry = std::exchange(gRegistry, nullptr);
+    }
+    delete registry;
+}
+
+void TpgnGlobalDataSetList::Remove(TpgnDataSet* DataSet)
+{
+    std::erase(FItems, DataSet);
+}
+
+int TpgnGlobalDataSetList::IndexOf(const TpgnDataSet* DataSet) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i] == DataSet)
+            return static_cast<int>(i);
+    return -1;
+}
+
+TpgnDataSet* pgnFindDataSet(TpgnDataSet* DataSet, const QString& Name, TpgnComponent* Report)
+{
+    if (Name.isEmpty())
+        return nullptr;
+    if (!Report)
+        return DataSet;
+    const bool reportGiven = Report->InheritsFrom(QStringLiteral("TpgnReport"));
+    TpgnDataSetRegistryLock lock;
+    TpgnGlobalDataSetList& list = lock.List();
+    for (int i = 0; i < list.Count(); ++i) {
+        TpgnDataSet* candidate = list.Items(i);
+        if (candidate->UserName().compare(Name, Qt::CaseInsensitive) != 0)
+            continue;
+        rtl::Component* owner = candidate->Owner();
+        if (reportGiven && owner && owner != Report && owner->InheritsFrom(QStringLiteral("TpgnReport")))
+            continue;
+        return candidate;
+    }
+    return DataSet;
+}
+
+void pgnGetDataSetList(rtl::StringList& List)
+{
+    TpgnDataSetRegistryLock lock;
+    TpgnGlobalDataSetList& list = lock.List();
+    List.Clear();
+    for (int i = 0; i < list.Count(); ++i) {
+        TpgnDataSet* ds = list.Items(i);
+        if (!ds->UserName().isEmpty() && ds->Enabled())
+            List.AddObject(ds->UserName(), ds);
+    }
+}
+
+// ---- TpgnDataSet ----
+
+const rtl::EnumInfo& TpgnRangeBeginInfo()
+{
+    static const rtl::EnumInfo info(QStringLiteral("TpgnRangeBegin"),
+                                    {QStringLiteral("rbFirst"), QStringLiteral("rbCurrent")});
+    return info;
+}
+
+const rtl::EnumInfo& TpgnRangeEndInfo()
+{
+    static const rtl::EnumInfo info(QStringLiteral("TpgnRangeEnd"),
+                                    {QStringLiteral("reLast"), QStringLiteral("reCurrent"), QStringLiteral("reCount")});
+    return info;
+}
+
+const rtl::ClassInfo& TpgnDataSet::staticClassInfo()
+{
+    using C = TpgnDataSet;
+    const QString notify = QStringLiteral("TNotifyEvent");
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<C>(QStringLiteral("TpgnDataSet"), &TpgnDialogComponent::staticClassInfo())
+            .boolean(QStringLiteral("Enabled"), &C::Enabled, &C::SetEnabled)
+            .def(1)
+            .enumeration(QStringLiteral("RangeBegin"), &C::RangeBegin, &C::SetRangeBegin, TpgnRangeBeginInfo())
+            .def(rbFirst)
+            .enumeration(QStringLiteral("RangeEnd"), &C::RangeEnd, &C::SetRangeEnd, TpgnRangeEndInfo())
+            .def(reLast)
+            .integer(QStringLiteral("RangeEndCount"), &C::RangeEndCount, &C::SetRangeEndCount)
+            .def(0)
+            .string(QStringLiteral("UserName"), &C::UserName, &C::SetUserName)
+            .event(QStringLiteral("OnCheckEOF"), &C::OnCheckEOF, &C::SetOnCheckEOF,
+                   QStringLiteral("TpgnCheckEOFEvent"))
+            .event(QStringLiteral("OnFirst"), &C::OnFirst, &C::SetOnFirst, notify)
+            .event(QStringLiteral("OnNext"), &C::OnNext, &C::SetOnNext, notify)
+            .event(QStringLiteral("OnPrior"), &C::OnPrior, &C::SetOnPrior, notify)
+            .boolean(QStringLiteral("CloseDataSource"), &C::CloseDataSource, &C::SetCloseDataSource)
+            .def(0)
+            .hidden()
+            .boolean(QStringLiteral("OpenDataSource"), &C::OpenDataSource, &C::SetOpenDataSource)
+            .def(1)
+            .hidden()
+            .event(QStringLiteral("OnClose"), &C::OnClose, &C::SetOnClose, notify)
+            .hidden()
+            .event(QStringLiteral("OnOpen"), &C::OnOpen, &C::SetOnOpen, notify)
+            .hidden()
+            .build();
+    return info;
+}
+
+TpgnDataSet::TpgnDataSet(rtl::Component* AOwner) : TpgnDialogComponent(AOwner)
+{
+    TpgnDataSetRegistryLock lock;
+    lock.List().Add(this);
+}
+
+TpgnDataSet::~TpgnDataSet()
+{
+    // A data set that outlives the registry (destroyed late in program end) has nothing to leave.
+    if (TpgnGlobalDataSetList* registry = existingRegistry()) {
+        registry->Lock();
+        registry->Remove(this);
+        registry->Unlock();
+    }
+}
+
+QString TpgnDataSet::GetDisplayText(const QString&)
+{
+    return QString();
+}
+
+int TpgnDataSet::GetDisplayWidth(const QString&)
+{
+    return 10;
+}
+
+TpgnFieldType TpgnDataSet::GetFieldType(const QString&)
+{
+    return fftNumeric;
+}
+
+rtl::Variant TpgnDataSet::GetValue(const QString&)
+{
+    return rtl::Variant::null();
+}
+
+void TpgnDataSet::SetUserName(const QString& Value)
+{
+    if (Value.trimmed().isEmpty())
+        throw rtl::Exception(pgnResources().Get(QStringLiteral("prInvProp")));
+    FUserName = Value;
+}
+
+void TpgnDataSet::SetName(const QString& AName)
+{
+    TpgnDialogComponent::SetName(AName);
+    if (!AName.isEmpty() && (FUserName.isEmpty() || FUserName == Name()))
+        FUserName = Name();
+}
+
+void TpgnDataSet::Open()
+{
+    if (FOnOpen)
+        FOnOpen(this);
+}
+
+void TpgnDataSet::Close()
+{
+    if (FOnClose)
+        FOnClose(this);
+}
+
+void TpgnDataSet::First()
+{
+    FRecNo = 0;
+    FEof = false;
+    if (FOnFirst)
+        FOnFirst(this);
+}
+
+void TpgnDataSet::Next()
+{
+    FEof = false;
+    ++FRecNo;
+    if (FRangeEnd == reCount && FRecNo >= FRangeEndCount) {
+        FRecNo = FRangeEndCount - 1;
+        FEof = true;
+        return;
+    }
+    if (FOnNext)
+        FOnNext(this);
+}
+
+void TpgnDataSet::Prior()
+{
+    --FRecNo;
+    if (FOnPrior)
+        FOnPrior(this);
+}
+
+bool TpgnDataSet::Eof()
+{
+    bool result = false;
+    if (FRangeEnd == reCount)
+        result = FRecNo >= FRangeEndCount || FEof;
+    if (FOnCheckEOF)
+        FOnCheckEOF(this, result);
+    return result;
+}
+
+int TpgnDataSet::FieldsCount()
+{
+    return 0;
+}
+
+bool TpgnDataSet::IsBlobField(const QString&)
+{
+    return false;
+}
+
+int TpgnDataSet::RecordCount()
+{
+    if (FRangeBegin == rbFirst && FRangeEnd == reCount)
+        return FRangeEndCount;
+    return 0;
+}
+
+void TpgnDataSet::AssignBlobTo(const QString&, rtl::Persistent*) {}
+
+void TpgnDataSet::GetFieldList(rtl::StringList& List)
+{
+    List.Clear();
+}
+
+bool TpgnDataSet::HasField(const QString& FieldName)
+{
+    rtl::StringList list;
+    GetFieldList(list);
+    return list.IndexOf(FieldName) >= 0;
+}
+
+// ---- TpgnUserDataSet ----
+
+const rtl::ClassInfo& TpgnUserDataSet::staticClassInfo()
+{
+    using C = TpgnUserDataSet;
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<C>(QStringLiteral("TpgnUserDataSet"), &TpgnDataSet::staticClassInfo())
+            .stringList(QStringLiteral("Fields"), &C::Fields)
+            .event(QStringLiteral("OnGetValue"), &C::OnGetValue, &C::SetOnGetValue,
+                   QStringLiteral("TpgnGetValueEvent"))
+            .event(QStringLiteral("OnNewGetValue"), &C::OnNewGetValue, &C::SetOnNewGetValue,
+                   QStringLiteral("TpgnNewGetValueEvent"))
+            .creatable()
+            .build();
+    return info;
+}
+
+TpgnUserDataSet::TpgnUserDataSet(rtl::Component* AOwner) : TpgnDataSet(AOwner) {}
+
+rtl::Variant TpgnUserDataSet::GetValue(const QString& Index)
+{
+    rtl::Variant value = rtl::Variant::null();
+    if (FOnGetValue)
+        FOnGetValue(Index, value);
+    if (FOnNewGetValue)
+        FOnNewGetValue(this, Index, value);
+    return value;
+}
+
+QString TpgnUserDataSet::GetDisplayText(const QString& Index)
+{
+    rtl::Variant value = rtl::Variant::null();
+    if (FOnGetValue)
+        FOnGetValue(Index, value);
+    if (FOnNewGetValue) {
+        value = rtl::Variant::null();
+        FOnNewGetValue(this, Index, value);
+    }
+    return rtl::varToStr(value);
+}
+
+// ---- TpgnCustomDBDataSet ----
+
+const rtl::ClassInfo& TpgnCustomDBDataSet::staticClassInfo()
+{
+    using C = TpgnCustomDBDataSet;
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<C>(QStringLiteral("TpgnCustomDBDataSet"), &TpgnDataSet::staticClassInfo())
+            .publish(QStringLiteral("CloseDataSource"))
+            .stringList(QStringLiteral("FieldAliases"), &C::FieldAliases)
+            .publish(QStringLiteral("OpenDataSource"))
+            .publish(QStringLiteral("OnClose"))
+            .publish(QStringLiteral("OnOpen"))
+            .build();
+    return info;
+}
+
+TpgnCustomDBDataSet::TpgnCustomDBDataSet(rtl::Component* AOwner) : TpgnDataSet(AOwner)
+{
+    FFields.SetSorted(true);
+    FFields.SetDuplicates(rtl::dupIgnore);
+}
+
+namespace {
+
+// Field and alias of a "Field=Alias" line; false for a line without "=".
+bool splitAlias(const QString& Line, QString& Field, QString& Alias)
+{
+    const qsizetype eq = Line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    Field = Line.left(eq);
+    Alias = Line.mid(eq + 1);
+    return true;
+}
+
+} // namespace
+
+QString TpgnCustomDBDataSet::GetAlias(const QString& Name) const
+{
+    QString field, alias;
+    for (int i = 0; i < FAliases.Count(); ++i)
+        if (splitAlias(FAliases.Strings(i), field, alias) && field.compare(Name, Qt::CaseInsensitive) == 0)
+            return alias;
+    return Name;
+}
+
+QString TpgnCustomDBDataSet::ConvertAlias(const QString& Name) const
+{
+    QString field, alias;
+    for (int i = 0; i < FAliases.Count(); ++i)
+        if (splitAlias(FAliases.Strings(i), field, alias) && alias.compare(Name, Qt::CaseInsensitive) == 0)
+            return field;
+    return Name;
+}
+
+int TpgnCustomDBDataSet::FieldsCount()
+{
+    rtl::StringList list;
+    GetFieldList(list);
+    return list.Count();
+}
+
+// ---- TpgnDBComponents, TpgnCustomDatabase ----
+
+const rtl::ClassInfo& TpgnDBComponents::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TpgnDBComponents>(QStringLiteral("TpgnDBComponents"), &rtl::Component::staticClassInfo())
+            .build();
+    return info;
+}
+
+const rtl::ClassInfo& TpgnCustomDatabase::staticClassInfo()
+{
+    static const rtl::ClassInfo info = rtl::ClassBuilder<TpgnCustomDatabase>(
+                                           QStringLiteral("TpgnCustomDatabase"), &TpgnDialogComponent::staticClassInfo())
+                                           .build();
+    return info;
+}

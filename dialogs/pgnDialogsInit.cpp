@@ -1,0 +1,15 @@
+#include "dialogs/pgnDialogsInit.h"
+
+#include "dialogs/pgnrcDesgn.h"
+#include "model/pgnRes.h"
+
+#include <mutex>
+
+void pgnDialogsInitialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pgnResInitialize();
+        pgnrcDesgnRegister();
+    });
+}

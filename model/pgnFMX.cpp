@@ -6,9 +6,6 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QPaintDevice>
-#include <QPainter>
-#include <QPen>
 #include <QWidget>
 
 #include <cmath>
@@ -23,14 +20,6 @@ float pointsToPixels(float Size, float PixelsPerInch)
 }
 
 } // namespace
-
-const rtl::EnumInfo& TFontStyleInfo()
-{
-    static const rtl::EnumInfo info(QStringLiteral("TFontStyle"),
-                                    {QStringLiteral("fsBold"), QStringLiteral("fsItalic"),
-                                     QStringLiteral("fsUnderline"), QStringLiteral("fsStrikeOut")});
-    return info;
-}
 
 const rtl::ClassInfo& TpgnFont::staticClassInfo()
 {
@@ -114,22 +103,10 @@ void TpgnFont::SetHeight(float Value)
     SetSize(static_cast<float>(-static_cast<double>(Value) * 72.0 / FPixelsPerInch));
 }
 
-float TpgnFont::GetHeight(const QPainter*) const
+float TpgnFont::GetHeight(const TCanvas&) const
 {
     return pointsToPixels(FSize, FPixelsPerInch);
 }
-
-namespace {
-
-void applyStyle(QFont& Font, TFontStyles Style)
-{
-    Font.setBold(Style.Contains(fsBold));
-    Font.setItalic(Style.Contains(fsItalic));
-    Font.setUnderline(Style.Contains(fsUnderline));
-    Font.setStrikeOut(Style.Contains(fsStrikeOut));
-}
-
-} // namespace
 
 void TpgnFont::AssignToFont(QFont& Font) const
 {
@@ -138,32 +115,25 @@ void TpgnFont::AssignToFont(QFont& Font) const
     // its size.
     if (FSize > 0 && std::isfinite(FSize))
         Font.setPointSizeF(FSize);
-    applyStyle(Font, FStyle);
+    Font.setBold(FStyle.Contains(fsBold));
+    Font.setItalic(FStyle.Contains(fsItalic));
+    Font.setUnderline(FStyle.Contains(fsUnderline));
+    Font.setStrikeOut(FStyle.Contains(fsStrikeOut));
 }
 
-void TpgnFont::AssignToCanvas(QPainter& Canvas) const
+void TpgnFont::AssignToCanvas(TCanvas& Canvas) const
 {
-    QFont font = Canvas.font();
-    font.setFamily(FName);
-    // Qt fonts take whole pixel sizes only; a point size at the device's resolution keeps the
-    // fraction (13.333... pixels for 10 points at 96 pixels per inch).
-    const double pixels = pointsToPixels(FSize, FPixelsPerInch);
-    const QPaintDevice* device = Canvas.device();
-    const int dpi = device != nullptr && device->logicalDpiY() > 0 ? device->logicalDpiY() : 96;
+    TCanvasFont font = Canvas.Font();
+    font.Family = FName;
+    // The product in double keeps the fraction (13.333... pixels for 10 points at 96 pixels per
+    // inch). A size that cannot be drawn leaves the canvas's size.
+    const double pixels = static_cast<double>(FSize) * FPixelsPerInch / 72.0;
     if (pixels > 0 && std::isfinite(pixels))
-        font.setPointSizeF(pixels * 72.0 / dpi);
-    applyStyle(font, FStyle);
-    Canvas.setFont(font);
-
-    // Text is drawn in the fill colour. Qt draws text with the pen, so both the brush (fills) and
-    // the pen's colour take it; a painter without a pen would draw no text at all.
-    const QColor color = QColor::fromRgba(FColor);
-    Canvas.setBrush(color);
-    QPen pen = Canvas.pen();
-    if (pen.style() == Qt::NoPen)
-        pen.setStyle(Qt::SolidLine);
-    pen.setColor(color);
-    Canvas.setPen(pen);
+        font.Size = pixels;
+    font.Style = FStyle;
+    Canvas.SetFont(font);
+    // Text is drawn in the fill colour.
+    Canvas.SetFillColor(FColor);
 }
 
 void FillFontsList(rtl::StringList& List)

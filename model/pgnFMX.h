@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Canvas.h"
 #include "rtl/Reflection.h"
 #include "rtl/StringList.h"
 
@@ -11,25 +12,7 @@
 
 class QFont;
 class QObject;
-class QPainter;
 class QWidget;
-
-// An ARGB colour, alpha in the top byte: 0xFF000000 is opaque black.
-using TAlphaColor = quint32;
-
-enum TFontStyle
-{
-    fsBold,
-    fsItalic,
-    fsUnderline,
-    fsStrikeOut
-};
-
-// A set of font styles: one bit per TFontStyle ordinal (bold 1, italic 2, underline 4, strike-out 8).
-using TFontStyles = rtl::EnumSet<TFontStyle>;
-
-// The identifiers of TFontStyle (fsBold, fsItalic, fsUnderline, fsStrikeOut).
-const rtl::EnumInfo& TFontStyleInfo();
 
 // The report font: the font of every report object and style. Size is in points; the height in
 // pixels follows from PixelsPerInch (Height = -Size * PixelsPerInch / 72) and is what templates
@@ -50,10 +33,11 @@ public:
     void Assign(const rtl::Persistent* Source) override;
     // Family, point size and style into a Qt font; the colour is not part of a Qt font.
     void AssignToFont(QFont& Font) const;
-    // Gives a painter the font (pixel size Size * PixelsPerInch / 72) and the text colour.
-    void AssignToCanvas(QPainter& Canvas) const;
-    // The font's height in pixels, positive.
-    float GetHeight(const QPainter* Canvas = nullptr) const;
+    // Gives a canvas the font (family, pixel size Size * PixelsPerInch / 72, style) and a solid
+    // fill in the font's colour, which is what text is drawn with.
+    void AssignToCanvas(TCanvas& Canvas) const;
+    // The font's height in pixels, positive; the canvas does not change it.
+    float GetHeight(const TCanvas& Canvas) const;
 
     const QString& Name() const { return FName; }
     void SetName(const QString& Value);

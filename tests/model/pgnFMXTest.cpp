@@ -3,10 +3,11 @@
 #include "model/pgnXMLSerializer.h"
 #include "rtl/FormatSettings.h"
 
+#include "tests/support/RecordingCanvas.h"
+
 #include <gtest/gtest.h>
 
 #include <QFont>
-#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
@@ -45,7 +46,8 @@ TEST(FontTest, DefaultsAndDefaultHeight)
     // -10 * 96 / 72 as the nearest 32-bit float.
     EXPECT_EQ(f.Height(), -40.0f / 3.0f);
     EXPECT_EQ(static_cast<double>(f.Height()), -13.333333015441895);
-    EXPECT_EQ(f.GetHeight(), 40.0f / 3.0f);
+    testsupport::RecordingCanvas canvas;
+    EXPECT_EQ(f.GetHeight(canvas), 40.0f / 3.0f);
 }
 
 TEST(FontTest, HeightSetsSizeThroughPixelsPerInch)
@@ -81,10 +83,11 @@ TEST(FontTest, At72PixelsPerInchHeightIsMinusSize)
 {
     TpgnFont f;
     f.SetPixelsPerInch(72.0f);
+    testsupport::RecordingCanvas canvas;
     for (float size : {10.0f, 7.3f, 12.5f, 0.1f, 100.0f}) {
         f.SetSize(size);
         EXPECT_EQ(f.Height(), -size) << size;
-        EXPECT_EQ(f.GetHeight(), size) << size;
+        EXPECT_EQ(f.GetHeight(canvas), size) << size;
     }
     f.SetHeight(-9.7f);
     EXPECT_EQ(f.Size(), 9.7f);
@@ -243,11 +246,14 @@ TEST(FontTest, AssignToFontAndCanvasKeepSizeWhenNotPositiveOrInfinite)
     f.SetSize(std::numeric_limits<float>::infinity());
     f.AssignToFont(q);
     EXPECT_EQ(q.pointSizeF(), 30.0);
-    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    const qreal before = painter.font().pointSizeF();
-    f.AssignToCanvas(painter);
-    EXPECT_EQ(painter.font().pointSizeF(), before);
+    testsupport::RecordingCanvas canvas;
+    const double before = canvas.Font().Size;
+    f.AssignToCanvas(canvas);
+    EXPECT_EQ(canvas.Font().Size, before);
+    f.SetSize(-12.0f);
+    f.AssignToCanvas(canvas);
+    EXPECT_EQ(canvas.Font().Size, before);
+    EXPECT_EQ(canvas.Font().Family, QStringLiteral("Arial"));
 }
 
 TEST(FontTest, HeightAtZeroPixelsPerInchLeavesTheSize)
@@ -261,46 +267,61 @@ TEST(FontTest, HeightAtZeroPixelsPerInchLeavesTheSize)
 
 TEST(FontTest, AssignToCanvasSetsPixelSizeStyleAndTextColour)
 {
-    QImage image(120, 60, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(Qt::NoPen);
+    TBitmap bitmap(120, 60);
+    bitmap.Clear(0xFFFFFFFF);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.SetFillKind(bkNone);
+    const TCanvasStroke stroke = canvas.Stroke();
 
     TpgnFont f;
     f.SetName(QStringLiteral("DejaVu Sans"));
     f.SetStyle({fsBold});
     f.SetColor(0xFFFF0000);
-    f.AssignToCanvas(painter);
+    f.AssignToCanvas(canvas);
 
-    const double dpi = image.logicalDpiY();
-    EXPECT_NEAR(painter.font().pointSizeF() * dpi / 72.0, 40.0 / 3.0, 1e-6);
-    EXPECT_EQ(painter.font().family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_TRUE(painter.font().bold());
-    EXPECT_FALSE(painter.font().italic());
-    EXPECT_EQ(painter.brush().color(), QColor(255, 0, 0));
-    EXPECT_EQ(painter.brush().style(), Qt::SolidPattern);
-    EXPECT_EQ(painter.pen().color(), QColor(255, 0, 0));
+    EXPECT_DOUBLE_EQ(canvas.Font().Size, 40.0 / 3.0);
+    EXPECT_EQ(canvas.Font().Family, QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(canvas.Font().Style, TFontStyles({fsBold}));
+    EXPECT_EQ(canvas.Fill().Kind, bkSolid);
+    EXPECT_EQ(canvas.Fill().Color, 0xFFFF0000u);
+    EXPECT_EQ(canvas.Stroke(), stroke) << "the stroke is not the text's";
 
-    // Text is drawn in the font's colour even though the painter had no pen before.
-    painter.drawText(QRectF(0, 0, 120, 60), Qt::AlignCenter, QStringLiteral("XXXX"));
-    painter.end();
+    // Text is drawn in the font's colour even though the canvas had no fill before, and the
+    // device gets the font at its pixel size.
+    canvas.FillText(QRectF(0, 0, 120, 60), QStringLiteral("XXXX"), false, 1, TTextAlign::Center);
+    const QFont drawn = static_cast<platform::PainterCanvas&>(canvas).Painter().font();
+    EXPECT_NEAR(drawn.pointSizeF() * bitmap.Image().logicalDpiY() / 72.0, 40.0 / 3.0, 1e-6);
+    EXPECT_EQ(drawn.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(drawn.bold());
+    EXPECT_FALSE(drawn.italic());
     int red = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == QColor(255, 0, 0))
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (bitmap.Image().pixelColor(x, y) == QColor(255, 0, 0))
                 ++red;
     EXPECT_GT(red, 20);
+
+    // On the recording canvas: the text call carries the font and its colour.
+    testsupport::RecordingCanvas recording;
+    f.SetStyle({fsItalic, fsUnderline});
+    f.AssignToCanvas(recording);
+    recording.FillText(QRectF(0, 0, 50, 20), QStringLiteral("Hi"), false, 1, TTextAlign::Leading);
+    EXPECT_EQ(recording.log(), QStringList({"text 0,0 50,20 \"Hi\" nowrap leading,center DejaVu Sans "
+                                            "13.333333333333334 italic underline #FFFF0000"}));
 }
 
 TEST(FontTest, AssignToCanvasFollowsPixelsPerInch)
 {
-    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
+    testsupport::RecordingCanvas canvas;
     TpgnFont f;
     f.SetPixelsPerInch(72.0f);
     f.SetSize(12.0f);
-    f.AssignToCanvas(painter);
-    EXPECT_NEAR(painter.font().pointSizeF() * image.logicalDpiY() / 72.0, 12.0, 1e-9);
+    f.AssignToCanvas(canvas);
+    EXPECT_EQ(canvas.Font().Size, 12.0);
+    f.SetPixelsPerInch(300.0f);
+    f.SetSize(9.0f);
+    f.AssignToCanvas(canvas);
+    EXPECT_EQ(canvas.Font().Size, 37.5);
 }
 
 TEST(FmxTest, FillFontsListGivesSortedDistinctFamilies)

@@ -1,0 +1,443 @@
+#include "platform/Canvas.h"
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- TCanvas ----
+
+TCanvas::TCanvas(std::shared_ptr<platform::TextMeasurer> Measurer) : FMeasurer(std::move(Measurer))
+{
+    if (!FMeasurer)
+        FMeasurer = platform::defaultTextMeasurer(96);
+}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::SetCustomDash(const QList<double>& Dash, double Offset)
+{
+    FState.Stroke.CustomDash = Dash;
+    FState.Stroke.DashOffset = Offset;
+    FState.Stroke.Dash = sdCustom;
+}
+
+void TCanvas::SetMatrix(const QTransform& Value)
+{
+    FState.Matrix = Value;
+    DoSetMatrix(Value);
+}
+
+TCanvasSaveState TCanvas::SaveState()
+{
+    FSaved.push_back(FState);
+    DoSaveState();
+    TCanvasSaveState state;
+    state.FDepth = static_cast<int>(FSaved.size()) - 1;
+    return state;
+}
+
+void TCanvas::RestoreState(const TCanvasSaveState& State)
+{
+    if (!State.Assigned())
+        return;
+    while (static_cast<int>(FSaved.size()) > State.FDepth) {
+        FState = std::move(FSaved.back());
+        FSaved.pop_back();
+        DoRestoreState();
+    }
+}
+
+void TCanvas::IntersectClipRect(const QRectF& Rect)
+{
+    DoIntersectClipRect(Rect);
+}
+
+void TCanvas::DrawBitmap(const TBitmap& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
+                         bool HighSpeed)
+{
+    DrawBitmap(Bitmap.Image(), SrcRect, DstRect, AOpacity, HighSpeed);
+}
+
+void TCanvas::SetMeasurer(std::shared_ptr<platform::TextMeasurer> Value)
+{
+    if (Value)
+        FMeasurer = std::move(Value);
+}
+
+double TCanvas::TextWidth(const QString& Text) const
+{
+    return FMeasurer->textWidth(FState.Font, Text);
+}
+
+QSizeF TCanvas::TextSize(const QString& Text, double MaxWidth, bool WordWrap) const
+{
+    return FMeasurer->textSize(FState.Font, Text, MaxWidth, WordWrap);
+}
+
+// ---- PainterCanvas ----
+
+namespace platform {
+
+namespace {
+
+int dpiOf(const QPaintDevice* Device)
+{
+    return Device != nullptr && Device->logicalDpiY() > 0 ? Device->logicalDpiY() : 96;
+}
+
+Qt::Alignment horizontal(TTextAlign Align)
+{
+    switch (Align) {
+    case TTextAlign::Leading: return Qt::AlignLeft;
+    case TTextAlign::Trailing: return Qt::AlignRight;
+    case TTextAlign::Center: break;
+    }
+    return Qt::AlignHCenter;
+}
+
+Qt::Alignment vertical(TTextAlign Align)
+{
+    switch (Align) {
+    case TTextAlign::Leading: return Qt::AlignTop;
+    case TTextAlign::Trailing: return Qt::AlignBottom;
+    case TTextAlign::Center: break;
+    }
+    return Qt::AlignVCenter;
+}
+
+bool visible(double Opacity)
+{
+    return Opacity > 0; // false for NaN too
+}
+
+} // namespace
+
+PainterCanvas::PainterCanvas(QPainter& Painter)
+    : TCanvas(defaultTextMeasurer(dpiOf(Painter.device()))), FPainter(&Painter), FDeviceDpi(dpiOf(Painter.device()))
+{
+    if (Active()) {
+        // Everything the canvas changes is put back for the painter's owner.
+        FPainter->save();
+        InitMatrix(FPainter->worldTransform());
+    }
+    Prepare();
+}
+
+PainterCanvas::PainterCanvas(QPaintDevice& Device)
+    : TCanvas(defaultTextMeasurer(dpiOf(&Device))), FOwnPainter(std::make_unique<QPainter>()),
+      FDeviceDpi(dpiOf(&Device))
+{
+    FPainter = FOwnPainter.get();
+    FPainter->begin(&Device);
+    Prepare();
+}
+
+PainterCanvas::PainterCanvas() : TCanvas(defaultTextMeasurer(96)), FOwnPainter(std::make_unique<QPainter>())
+{
+    FPainter = FOwnPainter.get();
+}
+
+PainterCanvas::~PainterCanvas()
+{
+    if (FOwnPainter) {
+        if (FOwnPainter->isActive())
+            FOwnPainter->end();
+        return;
+    }
+    if (Active()) {
+        for (std::size_t i = 0; i < SavedStateCount(); ++i)
+            FPainter->restore();
+        FPainter->restore();
+    }
+}
+
+bool PainterCanvas::Active() const
+{
+    return FPainter != nullptr && FPainter->isActive();
+}
+
+void PainterCanvas::Prepare()
+{
+    if (!Active())
+        return;
+    FPainter->setRenderHint(QPainter::Antialiasing, true);
+    FPainter->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+void PainterCanvas::Restart(QPaintDevice* Device)
+{
+    if (FOwnPainter->isActive())
+        FOwnPainter->end();
+    DropSavedStates();
+    InitMatrix(QTransform());
+    if (Device != nullptr) {
+        FOwnPainter->begin(Device);
+        FDeviceDpi = dpiOf(Device);
+        Prepare();
+    }
+}
+
+bool PainterCanvas::ApplyStroke(double AOpacity, bool* Solid)
+{
+    const TCanvasStroke& s = Stroke();
+    // Qt would draw a hairline for a thickness of 0.
+    if (!Active() || !visible(AOpacity) || !(s.Thickness > 0) || !std::isfinite(s.Thickness))
+        return false;
+    QPen pen(QBrush(QColor::fromRgba(s.Color)), s.Thickness, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    const QList<double> pattern = dashPattern(s);
+    if (!pattern.isEmpty()) {
+        pen.setDashPattern(pattern);
+        if (s.Dash == sdCustom)
+            pen.setDashOffset(s.DashOffset);
+    }
+    if (Solid != nullptr)
+        *Solid = pattern.isEmpty();
+    FPainter->setPen(pen);
+    FPainter->setBrush(Qt::NoBrush);
+    FPainter->setOpacity(AOpacity);
+    return true;
+}
+
+bool PainterCanvas::ApplyFill(double AOpacity)
+{
+    if (!Active() || !visible(AOpacity) || Fill().Kind == bkNone)
+        return false;
+    FPainter->setPen(Qt::NoPen);
+    FPainter->setBrush(QColor::fromRgba(Fill().Color));
+    FPainter->setOpacity(AOpacity);
+    return true;
+}
+
+void PainterCanvas::DrawLine(const QPointF& P1, const QPointF& P2, double AOpacity)
+{
+    bool solid = false;
+    if (!ApplyStroke(AOpacity, &solid))
+        return;
+    const bool vertical = P1.x() == P2.x();
+    if (solid && (vertical || P1.y() == P2.y()) && FPainter->combinedTransform().type() <= QTransform::TxTranslate) {
+        // With flat caps a solid line parallel to an axis covers exactly this rectangle, and
+        // filling it is far cheaper than stroking.
+        const double h = Stroke().Thickness / 2;
+        const QRectF band = vertical ? QRectF(QPointF(P1.x() - h, std::min(P1.y(), P2.y())),
+                                              QPointF(P1.x() + h, std::max(P1.y(), P2.y())))
+                                     : QRectF(QPointF(std::min(P1.x(), P2.x()), P1.y() - h),
+                                              QPointF(std::max(P1.x(), P2.x()), P1.y() + h));
+        FPainter->fillRect(band, QColor::fromRgba(Stroke().Color));
+        return;
+    }
+    FPainter->drawLine(QLineF(P1, P2));
+}
+
+void PainterCanvas::FillRect(const QRectF& ARect, double XRadius, double YRadius, double AOpacity)
+{
+    if (!ApplyFill(AOpacity))
+        return;
+    if (XRadius > 0 && YRadius > 0)
+        FPainter->drawRoundedRect(ARect.normalized(), XRadius, YRadius, Qt::AbsoluteSize);
+    else
+        FPainter->fillRect(ARect.normalized(), QColor::fromRgba(Fill().Color));
+}
+
+void PainterCanvas::DrawRect(const QRectF& ARect, double XRadius, double YRadius, double AOpacity)
+{
+    if (!ApplyStroke(AOpacity))
+        return;
+    if (XRadius > 0 && YRadius > 0)
+        FPainter->drawRoundedRect(ARect.normalized(), XRadius, YRadius, Qt::AbsoluteSize);
+    else
+        FPainter->drawRect(ARect.normalized());
+}
+
+void PainterCanvas::FillEllipse(const QRectF& ARect, double AOpacity)
+{
+    if (ApplyFill(AOpacity))
+        FPainter->drawEllipse(ARect.normalized());
+}
+
+void PainterCanvas::DrawEllipse(const QRectF& ARect, double AOpacity)
+{
+    if (ApplyStroke(AOpacity))
+        FPainter->drawEllipse(ARect.normalized());
+}
+
+void PainterCanvas::FillPolygon(const QPolygonF& Points, double AOpacity)
+{
+    if (Points.size() >= 3 && ApplyFill(AOpacity))
+        FPainter->drawPolygon(Points, Qt::WindingFill);
+}
+
+void PainterCanvas::DrawPolygon(const QPolygonF& Points, double AOpacity)
+{
+    if (Points.size() >= 2 && ApplyStroke(AOpacity))
+        FPainter->drawPolygon(Points);
+}
+
+void PainterCanvas::DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
+                               bool HighSpeed)
+{
+    if (!Active() || !visible(AOpacity) || Bitmap.isNull())
+        return;
+    FPainter->setOpacity(AOpacity);
+    FPainter->setRenderHint(QPainter::SmoothPixmapTransform, !HighSpeed);
+    FPainter->drawImage(DstRect, Bitmap, SrcRect);
+}
+
+void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
+                             TTextAlign ATextAlign, TTextAlign AVTextAlign)
+{
+    if (!Active() || !visible(AOpacity) || AText.isEmpty() || Fill().Kind == bkNone)
+        return;
+    if (!FQtFont || FQtFontOf != Font()) {
+        FQtFont = std::make_unique<QFont>(qtFont(Font(), FDeviceDpi));
+        FQtFontOf = Font();
+    }
+    FPainter->setFont(*FQtFont);
+    // Qt draws text with the pen: the fill colour goes there for this call only.
+    FPainter->setPen(QColor::fromRgba(Fill().Color));
+    FPainter->setOpacity(AOpacity);
+    int flags = horizontal(ATextAlign) | vertical(AVTextAlign) | Qt::TextDontClip;
+    if (WordWrap)
+        flags |= Qt::TextWordWrap;
+    FPainter->drawText(ARect, flags, AText);
+}
+
+void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect)
+{
+    if (!Active() || ARect.isEmpty())
+        return;
+    FPainter->save();
+    FPainter->setOpacity(1);
+    FPainter->translate(ARect.topLeft());
+    const QSize size = Widget.size();
+    if (size.width() > 0 && size.height() > 0)
+        FPainter->scale(ARect.width() / size.width(), ARect.height() / size.height());
+    Widget.render(FPainter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    FPainter->restore();
+}
+
+int PainterCanvas::Width() const
+{
+    return Active() ? FPainter->device()->width() : 0;
+}
+
+int PainterCanvas::Height() const
+{
+    return Active() ? FPainter->device()->height() : 0;
+}
+
+void PainterCanvas::DoSetMatrix(const QTransform& Value)
+{
+    if (Active())
+        FPainter->setWorldTransform(Value);
+}
+
+void PainterCanvas::DoSaveState()
+{
+    if (Active())
+        FPainter->save();
+}
+
+void PainterCanvas::DoRestoreState()
+{
+    if (Active())
+        FPainter->restore();
+}
+
+void PainterCanvas::DoIntersectClipRect(const QRectF& Rect)
+{
+    if (Active())
+        FPainter->setClipRect(Rect, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+} // namespace platform
+
+// ---- TBitmap ----
+
+namespace {
+
+// 96 dots per inch, whatever the screen: text measured on a bitmap does not depend on the machine.
+constexpr int kDotsPerMeter96 = 3780;
+
+QImage newImage(int Width, int Height)
+{
+    if (Width <= 0 || Height <= 0)
+        return QImage();
+    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image; // too large to allocate: an empty bitmap
+    image.fill(Qt::transparent);
+    image.setDotsPerMeterX(kDotsPerMeter96);
+    image.setDotsPerMeterY(kDotsPerMeter96);
+    return image;
+}
+
+} // namespace
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(int AWidth, int AHeight) : FImage(newImage(AWidth, AHeight)) {}
+
+TBitmap::~TBitmap()
+{
+    // The painter ends before the pixels go.
+    FCanvas.reset();
+}
+
+void TBitmap::SetSize(int AWidth, int AHeight)
+{
+    if (FCanvas)
+        FCanvas->Restart(nullptr);
+    FImage = newImage(AWidth, AHeight);
+    Rebind();
+}
+
+void TBitmap::Clear(TAlphaColor Color)
+{
+    if (FImage.isNull())
+        return;
+    if (FCanvas && FCanvas->Active()) {
+        // Through the painter, so that the pixels it draws into stay the bitmap's.
+        QPainter& p = FCanvas->Painter();
+        p.save();
+        p.setClipping(false);
+        p.resetTransform();
+        p.setOpacity(1);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(FImage.rect(), QColor::fromRgba(Color));
+        p.restore();
+        return;
+    }
+    FImage.fill(QColor::fromRgba(Color));
+}
+
+void TBitmap::Assign(const QImage& Image)
+{
+    if (FCanvas)
+        FCanvas->Restart(nullptr);
+    FImage = Image.isNull() ? QImage() : Image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!FImage.isNull()) {
+        FImage.setDotsPerMeterX(kDotsPerMeter96);
+        FImage.setDotsPerMeterY(kDotsPerMeter96);
+    }
+    Rebind();
+}
+
+TCanvas& TBitmap::Canvas()
+{
+    if (!FCanvas) {
+        FCanvas.reset(new platform::PainterCanvas());
+        Rebind();
+    }
+    return *FCanvas;
+}
+
+void TBitmap::Rebind()
+{
+    if (FCanvas)
+        FCanvas->Restart(FImage.isNull() ? nullptr : &FImage);
+}

@@ -1,0 +1,227 @@
+#pragma once
+
+// The canvas every report object draws on, a canvas on a QPainter, and bitmaps with their canvas.
+
+#include "platform/CanvasTypes.h"
+#include "platform/TextMeasurer.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+
+#include <memory>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+class QWidget;
+class TBitmap;
+
+// What SaveState returns and RestoreState takes back.
+class TCanvasSaveState
+{
+public:
+    bool Assigned() const { return FDepth >= 0; }
+
+private:
+    friend class TCanvas;
+    int FDepth = -1;
+};
+
+// A surface to draw on. The canvas keeps the fill (areas and text), the stroke (lines and
+// outlines), the font and the matrix; every drawing call takes an opacity from 0 to 1.
+// Coordinates are device pixels, transformed by the matrix. Text is drawn in the fill colour and
+// never with the stroke. Text is measured by the canvas's measurer (see platform::TextMeasurer).
+class TCanvas
+{
+public:
+    explicit TCanvas(std::shared_ptr<platform::TextMeasurer> Measurer);
+    virtual ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    const TCanvasFill& Fill() const { return FState.Fill; }
+    void SetFill(const TCanvasFill& Value) { FState.Fill = Value; }
+    // A solid fill in Value.
+    void SetFillColor(TAlphaColor Value) { FState.Fill = TCanvasFill{bkSolid, Value}; }
+    void SetFillKind(TBrushKind Value) { FState.Fill.Kind = Value; }
+
+    const TCanvasStroke& Stroke() const { return FState.Stroke; }
+    void SetStroke(const TCanvasStroke& Value) { FState.Stroke = Value; }
+    void SetStrokeColor(TAlphaColor Value) { FState.Stroke.Color = Value; }
+    void SetStrokeThickness(double Value) { FState.Stroke.Thickness = Value; }
+    void SetStrokeDash(TStrokeDash Value) { FState.Stroke.Dash = Value; }
+    // The pattern of sdCustom (dash and gap lengths in units of the thickness), and sdCustom.
+    void SetCustomDash(const QList<double>& Dash, double Offset);
+
+    const TCanvasFont& Font() const { return FState.Font; }
+    void SetFont(const TCanvasFont& Value) { FState.Font = Value; }
+
+    // The transformation from canvas coordinates to the device: row vectors, the translation in
+    // the third row (QTransform's own convention).
+    const QTransform& Matrix() const { return FState.Matrix; }
+    void SetMatrix(const QTransform& Value);
+
+    // Saves fill, stroke, font, matrix and clip. RestoreState brings back the state saved by that
+    // call, dropping every state saved after it; a state already restored changes nothing.
+    TCanvasSaveState SaveState();
+    void RestoreState(const TCanvasSaveState& State);
+    // Limits drawing to the part of the current clip inside Rect (canvas coordinates).
+    void IntersectClipRect(const QRectF& Rect);
+
+    // A line with the stroke, ending exactly at both points.
+    virtual void DrawLine(const QPointF& P1, const QPointF& P2, double AOpacity = 1) = 0;
+    // A rectangle with the fill or the stroke; radii above 0 round every corner.
+    virtual void FillRect(const QRectF& ARect, double XRadius, double YRadius, double AOpacity = 1) = 0;
+    virtual void DrawRect(const QRectF& ARect, double XRadius, double YRadius, double AOpacity = 1) = 0;
+    // The ellipse inside a rectangle.
+    virtual void FillEllipse(const QRectF& ARect, double AOpacity = 1) = 0;
+    virtual void DrawEllipse(const QRectF& ARect, double AOpacity = 1) = 0;
+    // A polygon, closed from its last point back to its first.
+    virtual void FillPolygon(const QPolygonF& Points, double AOpacity = 1) = 0;
+    virtual void DrawPolygon(const QPolygonF& Points, double AOpacity = 1) = 0;
+    // The part SrcRect of a bitmap scaled into DstRect: HighSpeed without smoothing.
+    virtual void DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
+                            bool HighSpeed) = 0;
+    void DrawBitmap(const TBitmap& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
+                    bool HighSpeed);
+    // Text in the fill colour and the font, aligned in ARect; line feeds break lines and WordWrap
+    // breaks between words to fit the width. Text may run outside ARect: clip to keep it inside.
+    virtual void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
+                          TTextAlign ATextAlign, TTextAlign AVTextAlign = TTextAlign::Center) = 0;
+    // A widget painted into ARect, scaled from its own size.
+    virtual void DrawWidget(QWidget& Widget, const QRectF& ARect) = 0;
+
+    // The device's size in pixels.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+
+    platform::TextMeasurer& Measurer() const { return *FMeasurer; }
+    void SetMeasurer(std::shared_ptr<platform::TextMeasurer> Value);
+    // Text measured in the canvas's font (see platform::TextMeasurer).
+    double TextWidth(const QString& Text) const;
+    QSizeF TextSize(const QString& Text, double MaxWidth, bool WordWrap) const;
+
+protected:
+    // What a device does when the state changes; the canvas has already recorded the change.
+    virtual void DoSetMatrix(const QTransform&) {}
+    virtual void DoSaveState() {}
+    virtual void DoRestoreState() {}
+    virtual void DoIntersectClipRect(const QRectF&) {}
+    // For canvases that start from a device's own transformation.
+    void InitMatrix(const QTransform& Value) { FState.Matrix = Value; }
+    // Forgets every saved state (the device behind the canvas started again).
+    void DropSavedStates() { FSaved.clear(); }
+    std::size_t SavedStateCount() const { return FSaved.size(); }
+
+private:
+    struct State
+    {
+        TCanvasFill Fill;
+        TCanvasStroke Stroke;
+        TCanvasFont Font;
+        QTransform Matrix;
+    };
+    State FState;
+    std::vector<State> FSaved;
+    std::shared_ptr<platform::TextMeasurer> FMeasurer;
+};
+
+namespace platform {
+
+// A canvas on a QPainter: on a QImage, in a paint event, on a printer. It draws antialiased, with
+// flat caps and mitred joins; a stroke of thickness 0 or less draws nothing, as does a fill of
+// kind bkNone. Text takes Qt's pen from the fill colour, so the stroke never colours text.
+class PainterCanvas : public TCanvas
+{
+public:
+    // Draws with a painter that stays the caller's; its state is put back when the canvas goes.
+    explicit PainterCanvas(QPainter& Painter);
+    // Paints on Device with a painter of its own, ended with the canvas.
+    explicit PainterCanvas(QPaintDevice& Device);
+    ~PainterCanvas() override;
+
+    QPainter& Painter() const { return *FPainter; }
+
+    void DrawLine(const QPointF& P1, const QPointF& P2, double AOpacity = 1) override;
+    void FillRect(const QRectF& ARect, double XRadius, double YRadius, double AOpacity = 1) override;
+    void DrawRect(const QRectF& ARect, double XRadius, double YRadius, double AOpacity = 1) override;
+    void FillEllipse(const QRectF& ARect, double AOpacity = 1) override;
+    void DrawEllipse(const QRectF& ARect, double AOpacity = 1) override;
+    void FillPolygon(const QPolygonF& Points, double AOpacity = 1) override;
+    void DrawPolygon(const QPolygonF& Points, double AOpacity = 1) override;
+    using TCanvas::DrawBitmap;
+    void DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
+                    bool HighSpeed) override;
+    void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity, TTextAlign ATextAlign,
+                  TTextAlign AVTextAlign = TTextAlign::Center) override;
+    void DrawWidget(QWidget& Widget, const QRectF& ARect) override;
+    int Width() const override;
+    int Height() const override;
+
+protected:
+    void DoSetMatrix(const QTransform& Value) override;
+    void DoSaveState() override;
+    void DoRestoreState() override;
+    void DoIntersectClipRect(const QRectF& Rect) override;
+
+private:
+    friend class ::TBitmap;
+    // A canvas whose device comes later (a bitmap without pixels draws nothing).
+    PainterCanvas();
+    // Ends painting on the present device and begins on Device (none when nullptr).
+    void Restart(QPaintDevice* Device);
+    void Prepare();
+    bool Active() const;
+    // Sets up the painter for the stroke, the fill or text; false when nothing would be drawn.
+    // Solid tells whether the stroke has no dashes.
+    bool ApplyStroke(double AOpacity, bool* Solid = nullptr);
+    bool ApplyFill(double AOpacity);
+
+    QPainter* FPainter = nullptr;
+    std::unique_ptr<QPainter> FOwnPainter;
+    int FDeviceDpi = 96;
+    // The font last handed to the painter, and Qt's form of it.
+    TCanvasFont FQtFontOf;
+    std::unique_ptr<QFont> FQtFont;
+};
+
+} // namespace platform
+
+// A picture in memory (32-bit premultiplied ARGB, 96 dots per inch) with a canvas to draw on it.
+class TBitmap
+{
+public:
+    TBitmap();
+    TBitmap(int AWidth, int AHeight);
+    ~TBitmap();
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    int Width() const { return FImage.width(); }
+    int Height() const { return FImage.height(); }
+    bool IsEmpty() const { return FImage.isNull(); }
+    // A new size, all pixels transparent; the canvas keeps fill, stroke and font, and starts again
+    // from the identity matrix without clip.
+    void SetSize(int AWidth, int AHeight);
+    // Every pixel in Color, whatever the canvas's matrix and clip.
+    void Clear(TAlphaColor Color);
+    // The pixels as drawn so far. A copy taken while the canvas is in use shares the pixels
+    // drawn afterwards; take Image().copy() for a snapshot.
+    const QImage& Image() const { return FImage; }
+    // Takes the picture (converted to this bitmap's format), as SetSize does for the canvas.
+    void Assign(const QImage& Image);
+
+    // The canvas on the bitmap, made on first use and kept with it.
+    TCanvas& Canvas();
+
+private:
+    void Rebind();
+
+    QImage FImage;
+    std::unique_ptr<platform::PainterCanvas> FCanvas;
+};

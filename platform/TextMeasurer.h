@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/CanvasTypes.h"
+
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QFont;
+
+namespace platform {
+
+// Measures text for a canvas. Every canvas has one; layout code asks it through the canvas, so
+// tests can put fixed advances in place of a font's metrics. Results depend only on the arguments,
+// so an implementation may cache them.
+class TextMeasurer
+{
+public:
+    virtual ~TextMeasurer() = default;
+
+    // The advance of Text drawn on one line, line feeds included as characters. Blanks count
+    // wherever they stand: a single blank measures its own advance.
+    virtual double textWidth(const TCanvasFont& Font, const QString& Text) = 0;
+
+    // The size of Text laid out in lines: broken at line feeds and, with WordWrap, between words
+    // so that lines fit MaxWidth (a word wider than that keeps its own line). Unwrapped lines
+    // measure as textWidth does; a wrapped line ends before the blanks where it breaks. An empty
+    // text measures 0 x 0.
+    virtual QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) = 0;
+};
+
+// Real font metrics at one device resolution (logical dots per inch): a font of Size pixels is
+// handed to Qt as Size x 72 / dpi points and measured for that resolution. Widths are cached per
+// font and text, so repeated measuring of the same word is cheap and gives the same number.
+// One instance is meant for one thread.
+class FontTextMeasurer : public TextMeasurer
+{
+public:
+    explicit FontTextMeasurer(int LogicalDpi);
+    ~FontTextMeasurer() override;
+
+    int logicalDpi() const { return FDpi; }
+    double textWidth(const TCanvasFont& Font, const QString& Text) override;
+    QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) override;
+
+private:
+    struct Entry;
+    Entry& entry(const TCanvasFont& Font);
+
+    int FDpi;
+    std::vector<std::unique_ptr<Entry>> FEntries;
+    Entry* FLast = nullptr;
+};
+
+// The Qt font for Font on a device of LogicalDpi dots per inch. A size that is not positive and
+// finite leaves Qt's default size.
+QFont qtFont(const TCanvasFont& Font, int LogicalDpi);
+
+// The measurer a new canvas takes for a device of LogicalDpi dots per inch: the one installed by
+// the innermost ScopedTextMeasurer, else a new FontTextMeasurer for that resolution.
+std::shared_ptr<TextMeasurer> defaultTextMeasurer(int LogicalDpi);
+
+// Makes Measurer the default of every canvas created during its scope, whatever the resolution
+// (tests install fixed advances this way); the previous default comes back afterwards.
+class ScopedTextMeasurer
+{
+public:
+    explicit ScopedTextMeasurer(std::shared_ptr<TextMeasurer> Measurer);
+    ~ScopedTextMeasurer();
+    ScopedTextMeasurer(const ScopedTextMeasurer&) = delete;
+    ScopedTextMeasurer& operator=(const ScopedTextMeasurer&) = delete;
+
+private:
+    std::shared_ptr<TextMeasurer> FSaved;
+};
+
+} // namespace platform

@@ -1,0 +1,464 @@
+#include "platform/Canvas.h"
+
+#include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+using testsupport::RecordingCanvas;
+
+namespace {
+
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+// A white image with a canvas of its own.
+struct Sheet
+{
+    explicit Sheet(int W = 40, int H = 40) : Bitmap(W, H) { Bitmap.Clear(kWhite); }
+    TCanvas& Canvas() { return Bitmap.Canvas(); }
+    QRgb At(int X, int Y) const { return Bitmap.Image().pixel(X, Y); }
+    // The pixels of one row (or column) that differ from white, as a string of '#' and '.'.
+    QString Row(int Y, int From, int To) const
+    {
+        QString s;
+        for (int x = From; x <= To; ++x)
+            s += At(x, Y) == kWhite ? u'.' : u'#';
+        return s;
+    }
+    QString Column(int X, int From, int To) const
+    {
+        QString s;
+        for (int y = From; y <= To; ++y)
+            s += At(X, y) == kWhite ? u'.' : u'#';
+        return s;
+    }
+    int Count(QRgb Color) const
+    {
+        int n = 0;
+        for (int y = 0; y < Bitmap.Height(); ++y)
+            for (int x = 0; x < Bitmap.Width(); ++x)
+                n += At(x, y) == Color ? 1 : 0;
+        return n;
+    }
+    bool Blank() const { return Count(kWhite) == Bitmap.Width() * Bitmap.Height(); }
+
+    TBitmap Bitmap;
+};
+
+} // namespace
+
+// ---- Recording canvas: what drawing code hands over ----
+
+TEST(RecordingCanvas, LogsEachCallWithItsState)
+{
+    RecordingCanvas c;
+    c.SetStrokeColor(0xFFFF0000);
+    c.DrawLine(QPointF(10.5, 20.5), QPointF(10.5, 70.5));
+    c.SetStrokeThickness(3);
+    c.SetStrokeDash(sdDashDot);
+    c.DrawRect(QRectF(QPointF(10, 20), QPointF(111, 71)), 10, 10, 0.5);
+    c.SetCustomDash({3, 1}, 2);
+    c.DrawEllipse(QRectF(0, 0, 10, 5));
+    c.SetStrokeDash(sdAltDot);
+    c.DrawPolygon(QPolygonF({QPointF(110, 70), QPointF(10, 70), QPointF(60, 20), QPointF(110, 70)}));
+    c.SetFillColor(0xFF00FF00);
+    c.FillRect(QRectF(QPointF(10, 20), QPointF(110, 70)), 0, 0);
+    c.FillEllipse(QRectF(1.5, 2, 3, 4));
+    c.SetFillKind(bkNone);
+    c.FillPolygon(QPolygonF({QPointF(0, 0), QPointF(4, 0), QPointF(0, 4)}), 0.25);
+    c.SetFill(TCanvasFill{bkSolid, 0xFF000080});
+    c.SetFont(TCanvasFont{QStringLiteral("Tahoma"), 40.0 / 3, {fsBold, fsUnderline}});
+    c.FillText(QRectF(QPointF(10, 20), QPointF(110, 70)), QStringLiteral("Total"), true, 1, TTextAlign::Leading);
+    c.FillText(QRectF(0, 0, 10000, 10000), QStringLiteral("a b"), false, 1, TTextAlign::Trailing,
+               TTextAlign::Leading);
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    c.DrawBitmap(image, QRectF(0, 0, 200, 100), QRectF(QPointF(10, 20), QPointF(110, 70)), 1, true);
+    TBitmap bitmap(2, 3);
+    c.DrawBitmap(bitmap, QRectF(0, 0, 2, 3), QRectF(0, 0, 4, 6), 1, false);
+    QPushButton button;
+    c.DrawWidget(button, QRectF(10, 20, 75, 25));
+
+    EXPECT_EQ(c.text(), QStringLiteral("line 10.5,20.5 10.5,70.5 w=1 #FFFF0000 solid\n"
+                                       "rect 10,20 111,71 r=10,10 w=3 #FFFF0000 dashdot op=0.5\n"
+                                       "ellipse 0,0 10,5 w=3 #FFFF0000 custom(3,1@2)\n"
+                                       "polygon 110,70 10,70 60,20 110,70 w=3 #FFFF0000 altdot\n"
+                                       "fillrect 10,20 110,70 #FF00FF00\n"
+                                       "fillellipse 1.5,2 4.5,6 #FF00FF00\n"
+                                       "fillpolygon 0,0 4,0 0,4 none op=0.25\n"
+                                       "text 10,20 110,70 \"Total\" wrap leading,center Tahoma 13.333333333333334 "
+                                       "bold underline #FF000080\n"
+                                       "text 0,0 10000,10000 \"a b\" nowrap trailing,leading Tahoma "
+                                       "13.333333333333334 bold underline #FF000080\n"
+                                       "bitmap 200x100 0,0 200,100 -> 10,20 110,70 fast\n"
+                                       "bitmap 2x3 0,0 2,3 -> 0,0 4,6 smooth\n"
+                                       "widget QPushButton 10,20 85,45\n"));
+}
+
+TEST(RecordingCanvas, SaveAndRestoreBringBackFillStrokeFontAndMatrix)
+{
+    RecordingCanvas c;
+    const TCanvasStroke stroke0 = c.Stroke();
+    const TCanvasFill fill0 = c.Fill();
+    const TCanvasFont font0 = c.Font();
+    const TCanvasSaveState outer = c.SaveState();
+    c.SetMatrix(QTransform(0, 1, -1, 0, 10, 20));
+    c.SetStrokeThickness(4);
+    c.SetFillColor(0xFF123456);
+    c.IntersectClipRect(QRectF(0, 0, 50, 60));
+    const TCanvasSaveState inner = c.SaveState();
+    c.SetFont(TCanvasFont{QStringLiteral("Courier"), 9, {}});
+    c.SetMatrix(QTransform());
+    c.RestoreState(inner);
+    EXPECT_EQ(c.Font(), font0);
+    EXPECT_EQ(c.Matrix(), QTransform(0, 1, -1, 0, 10, 20));
+    EXPECT_EQ(c.Stroke().Thickness, 4.0);
+    c.SaveState(); // dropped by restoring the state saved before it
+    c.RestoreState(outer);
+    EXPECT_EQ(c.Stroke(), stroke0);
+    EXPECT_EQ(c.Fill(), fill0);
+    EXPECT_TRUE(c.Matrix().isIdentity());
+    // Restoring a state again, or one never saved, changes nothing.
+    c.SetStrokeThickness(7);
+    c.RestoreState(outer);
+    c.RestoreState(TCanvasSaveState());
+    EXPECT_EQ(c.Stroke().Thickness, 7.0);
+
+    EXPECT_EQ(c.log(), QStringList({"save 0", "matrix 0,1,-1,0,10,20", "clip 0,0 50,60", "save 1", "matrix 1,0,0,1,0,0",
+                                    "restore 1", "save 1", "restore 1", "restore 0"}));
+}
+
+// ---- Canvas on a QPainter: pixel probes ----
+
+TEST(PainterCanvas, WidthOneLinesAtHalfPixelsPaintOnePixelColumnOrRow)
+{
+    Sheet s;
+    s.Canvas().SetStrokeColor(0xFF000000);
+    s.Canvas().DrawLine(QPointF(10.5, 5.5), QPointF(10.5, 30.5));
+    // Exactly column 10, fully black from row 6 to 29 and half covered at the ends.
+    for (int y = 6; y <= 29; ++y) {
+        EXPECT_EQ(s.At(10, y), 0xFF000000u) << y;
+        EXPECT_EQ(s.At(9, y), kWhite) << y;
+        EXPECT_EQ(s.At(11, y), kWhite) << y;
+    }
+    EXPECT_EQ(s.At(10, 4), kWhite);
+    EXPECT_EQ(s.At(10, 31), kWhite);
+
+    Sheet h;
+    h.Canvas().DrawLine(QPointF(30.5, 20.5), QPointF(5.5, 20.5));
+    EXPECT_EQ(h.Row(20, 4, 31), QStringLiteral(".##########################."));
+    EXPECT_EQ(h.Column(15, 18, 22), QStringLiteral("..#.."));
+    EXPECT_EQ(h.At(15, 20), 0xFF000000u);
+}
+
+TEST(PainterCanvas, FlatCapsAndThickness)
+{
+    // Width 3 on a half pixel: columns 9 to 11; the ends stop at the end points.
+    Sheet s;
+    s.Canvas().SetStrokeThickness(3);
+    s.Canvas().DrawLine(QPointF(10.5, 10), QPointF(10.5, 20));
+    EXPECT_EQ(s.Row(15, 7, 13), QStringLiteral("..###.."));
+    EXPECT_EQ(s.Column(10, 8, 21), QStringLiteral("..##########.."));
+
+    // Width 2 on a whole pixel: columns 9 and 10.
+    Sheet two;
+    two.Canvas().SetStrokeThickness(2);
+    two.Canvas().DrawLine(QPointF(10, 10), QPointF(10, 20));
+    EXPECT_EQ(two.Row(15, 7, 13), QStringLiteral("..##..."));
+
+    // A slanted line is stroked with flat caps as well: nothing beyond its end points.
+    Sheet slant;
+    slant.Canvas().SetStrokeThickness(2);
+    slant.Canvas().DrawLine(QPointF(10, 10), QPointF(30, 30));
+    EXPECT_NE(slant.At(20, 20), kWhite);
+    EXPECT_EQ(slant.At(8, 8), kWhite);
+    EXPECT_EQ(slant.At(31, 31), kWhite);
+
+    // Thickness 0 or less, opacity 0 and transparent colours draw nothing.
+    for (double t : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        Sheet none;
+        none.Canvas().SetStrokeThickness(t);
+        none.Canvas().DrawLine(QPointF(10.5, 10), QPointF(10.5, 20));
+        none.Canvas().DrawLine(QPointF(10, 10), QPointF(20, 20));
+        none.Canvas().DrawRect(QRectF(5, 5, 20, 20), 0, 0);
+        none.Canvas().DrawEllipse(QRectF(5, 5, 20, 20));
+        none.Canvas().DrawPolygon(QPolygonF({QPointF(1, 1), QPointF(30, 1), QPointF(1, 30)}));
+        EXPECT_TRUE(none.Blank()) << t;
+    }
+    Sheet clear;
+    clear.Canvas().DrawLine(QPointF(10.5, 10), QPointF(10.5, 20), 0);
+    clear.Canvas().SetStrokeColor(0x00FF0000);
+    clear.Canvas().DrawLine(QPointF(12.5, 10), QPointF(12.5, 20));
+    EXPECT_TRUE(clear.Blank());
+}
+
+TEST(PainterCanvas, DashLooks)
+{
+    // One row per kind, width 1 from x = 0: '#' painted, '.' blank. Patterns are in units of the
+    // thickness; flat caps keep every dash its exact length.
+    struct Case
+    {
+        TStrokeDash Dash;
+        QList<double> Custom;
+        const char* Row;
+    };
+    const Case cases[] = {
+        {sdSolid, {}, "########################"},
+        {sdDash, {}, "####..####..####..####.."},
+        {sdDot, {}, "#..#..#..#..#..#..#..#.."},
+        {sdDashDot, {}, "####..#..####..#..####.."},
+        {sdDashDotDot, {}, "####..#..#..####..#..#.."},
+        {sdAltDot, {}, "#.#.#.#.#.#.#.#.#.#.#.#."},
+        {sdSquare, {}, "##..##..##..##..##..##.."},
+        {sdCustom, {3, 1}, "###.###.###.###.###.###."},
+        {sdCustom, {2}, "##..##..##..##..##..##.."},
+        {sdCustom, {}, "########################"},
+        {sdCustom, {2, -1}, "########################"},
+        {sdCustom, {0, 0}, "########################"},
+    };
+    for (const Case& k : cases) {
+        Sheet s;
+        if (k.Dash == sdCustom)
+            s.Canvas().SetCustomDash(k.Custom, 0);
+        else
+            s.Canvas().SetStrokeDash(k.Dash);
+        s.Canvas().DrawLine(QPointF(0, 5.5), QPointF(24, 5.5));
+        EXPECT_EQ(s.Row(5, 0, 23), QString::fromLatin1(k.Row)) << static_cast<int>(k.Dash);
+    }
+    // Dashes scale with the thickness.
+    Sheet thick;
+    thick.Canvas().SetStrokeThickness(2);
+    thick.Canvas().SetStrokeDash(sdDot);
+    thick.Canvas().DrawLine(QPointF(0, 6), QPointF(24, 6));
+    EXPECT_EQ(thick.Row(5, 0, 23), QStringLiteral("##....##....##....##...."));
+    EXPECT_EQ(thick.Row(6, 0, 23), QStringLiteral("##....##....##....##...."));
+}
+
+TEST(PainterCanvas, FillsRectanglesEllipsesAndPolygons)
+{
+    Sheet s;
+    s.Canvas().SetFillColor(0xFF0000FF);
+    s.Canvas().FillRect(QRectF(QPointF(10, 20), QPointF(20, 25)), 0, 0);
+    EXPECT_EQ(s.Count(0xFF0000FF), 50);
+    EXPECT_EQ(s.At(10, 20), 0xFF0000FFu);
+    EXPECT_EQ(s.At(19, 24), 0xFF0000FFu);
+
+    // Rounded corners leave the corner pixels.
+    Sheet r;
+    r.Canvas().FillRect(QRectF(0, 0, 30, 30), 10, 10);
+    EXPECT_EQ(r.At(0, 0), kWhite);
+    EXPECT_EQ(r.At(15, 0), 0xFF000000u);
+    EXPECT_EQ(r.At(15, 15), 0xFF000000u);
+
+    Sheet e;
+    e.Canvas().FillEllipse(QRectF(0, 0, 30, 30));
+    EXPECT_EQ(e.At(1, 1), kWhite);
+    EXPECT_EQ(e.At(15, 15), 0xFF000000u);
+
+    // The outline of a diamond is closed back to its first point.
+    Sheet d;
+    d.Canvas().SetStrokeThickness(2);
+    d.Canvas().DrawPolygon(QPolygonF({QPointF(20, 2), QPointF(38, 20), QPointF(20, 38), QPointF(2, 20)}));
+    EXPECT_NE(d.At(11, 11), kWhite); // on the closing side
+    EXPECT_EQ(d.At(20, 20), kWhite); // not filled
+    d.Canvas().FillPolygon(QPolygonF({QPointF(20, 2), QPointF(38, 20), QPointF(20, 38), QPointF(2, 20)}));
+    EXPECT_EQ(d.At(20, 20), 0xFF000000u);
+
+    // A fill of kind none fills nothing.
+    Sheet none;
+    none.Canvas().SetFillKind(bkNone);
+    none.Canvas().FillRect(QRectF(0, 0, 30, 30), 0, 0);
+    none.Canvas().FillEllipse(QRectF(0, 0, 30, 30));
+    none.Canvas().FillText(QRectF(0, 0, 40, 40), QStringLiteral("XX"), false, 1, TTextAlign::Center);
+    EXPECT_TRUE(none.Blank());
+
+    // Opacity blends.
+    Sheet half;
+    half.Canvas().FillRect(QRectF(0, 0, 10, 10), 0, 0, 0.5);
+    EXPECT_NEAR(qRed(half.At(5, 5)), 128, 1);
+    EXPECT_EQ(qAlpha(half.At(5, 5)), 255);
+}
+
+TEST(PainterCanvas, TextTakesTheFillColourNeverTheStroke)
+{
+    Sheet s(120, 40);
+    s.Canvas().SetStrokeColor(0xFF0000FF);
+    s.Canvas().SetStrokeThickness(5);
+    s.Canvas().SetFillColor(0xFFFF0000);
+    s.Canvas().SetFont(TCanvasFont{QStringLiteral("DejaVu Sans"), 24, {fsBold}});
+    s.Canvas().FillText(QRectF(0, 0, 120, 40), QStringLiteral("XXXX"), false, 1, TTextAlign::Center);
+    EXPECT_GT(s.Count(0xFFFF0000), 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            ASSERT_LT(qBlue(s.At(x, y)) - qGreen(s.At(x, y)), 2) << "stroke colour in text at " << x << ',' << y;
+
+    // The font reached Qt at the pixel size asked for.
+    auto& canvas = static_cast<platform::PainterCanvas&>(s.Canvas());
+    const QFont qt = canvas.Painter().font();
+    EXPECT_NEAR(qt.pointSizeF() * s.Bitmap.Image().logicalDpiY() / 72.0, 24.0, 1e-9);
+    EXPECT_TRUE(qt.bold());
+
+    // Leading and trailing put the text at either end.
+    Sheet left(120, 40), right(120, 40);
+    for (Sheet* sheet : {&left, &right}) {
+        sheet->Canvas().SetFont(TCanvasFont{QStringLiteral("DejaVu Sans"), 20, {}});
+        sheet->Canvas().FillText(QRectF(0, 0, 120, 40), QStringLiteral("II"), false, 1,
+                                 sheet == &left ? TTextAlign::Leading : TTextAlign::Trailing, TTextAlign::Center);
+    }
+    int leftInk = 0, rightInk = 0;
+    for (int y = 0; y < 40; ++y) {
+        leftInk += left.Row(y, 0, 59).count(u'#') - left.Row(y, 60, 119).count(u'#');
+        rightInk += right.Row(y, 60, 119).count(u'#') - right.Row(y, 0, 59).count(u'#');
+    }
+    EXPECT_GT(leftInk, 10);
+    EXPECT_GT(rightInk, 10);
+}
+
+TEST(PainterCanvas, MatrixStateAndClip)
+{
+    Sheet s;
+    s.Canvas().SetFillColor(0xFF00FF00);
+    const TCanvasSaveState state = s.Canvas().SaveState();
+    s.Canvas().SetMatrix(QTransform::fromTranslate(10, 20));
+    EXPECT_EQ(s.Canvas().Matrix(), QTransform::fromTranslate(10, 20));
+    s.Canvas().FillRect(QRectF(0, 0, 5, 5), 0, 0);
+    EXPECT_EQ(s.At(10, 20), 0xFF00FF00u);
+    EXPECT_EQ(s.At(14, 24), 0xFF00FF00u);
+    EXPECT_EQ(s.At(9, 20), kWhite);
+    s.Canvas().IntersectClipRect(QRectF(0, 0, 3, 100)); // canvas coordinates: x 10..13 on the device
+    s.Canvas().FillRect(QRectF(0, 10, 20, 2), 0, 0);
+    EXPECT_EQ(s.Row(30, 8, 16), QStringLiteral("..###...."));
+    s.Canvas().RestoreState(state);
+    EXPECT_TRUE(s.Canvas().Matrix().isIdentity());
+    s.Canvas().FillRect(QRectF(0, 0, 2, 2), 0, 0);
+    EXPECT_EQ(s.At(0, 0), 0xFF00FF00u);
+    s.Canvas().FillRect(QRectF(30, 38, 5, 1), 0, 0);
+    EXPECT_EQ(s.At(34, 38), 0xFF00FF00u) << "the clip went with the state";
+
+    // A rotation (row vectors): a quarter turn takes (x, y) to (-y, x), then the translation.
+    Sheet r;
+    r.Canvas().SetMatrix(QTransform(0, 1, -1, 0, 30, 0));
+    r.Canvas().FillRect(QRectF(0, 0, 10, 5), 0, 0);
+    EXPECT_EQ(r.At(27, 5), 0xFF000000u);
+    EXPECT_EQ(r.At(32, 5), kWhite);
+}
+
+TEST(PainterCanvas, BitmapsFastOrSmooth)
+{
+    QImage source(2, 1, QImage::Format_ARGB32_Premultiplied);
+    source.setPixel(0, 0, 0xFF000000);
+    source.setPixel(1, 0, kWhite);
+    Sheet fast, smooth;
+    fast.Canvas().DrawBitmap(source, QRectF(0, 0, 2, 1), QRectF(0, 0, 20, 10), 1, true);
+    smooth.Canvas().DrawBitmap(source, QRectF(0, 0, 2, 1), QRectF(0, 0, 20, 10), 1, false);
+    EXPECT_EQ(fast.Row(5, 0, 21), QStringLiteral("##########............"));
+    EXPECT_EQ(fast.At(9, 5), 0xFF000000u);
+    EXPECT_NE(smooth.At(9, 5), 0xFF000000u);
+    EXPECT_NE(smooth.At(9, 5), kWhite);
+
+    // A part of a bitmap, and a TBitmap as source.
+    TBitmap picture(4, 4);
+    picture.Clear(0xFFFF0000);
+    Sheet part;
+    part.Canvas().DrawBitmap(picture, QRectF(0, 0, 2, 2), QRectF(5, 5, 4, 4), 1, true);
+    EXPECT_EQ(part.Count(0xFFFF0000), 16);
+    EXPECT_EQ(part.At(5, 5), 0xFFFF0000u);
+    // An empty bitmap draws nothing.
+    Sheet empty;
+    empty.Canvas().DrawBitmap(TBitmap(), QRectF(0, 0, 1, 1), QRectF(0, 0, 10, 10), 1, true);
+    EXPECT_TRUE(empty.Blank());
+}
+
+TEST(PainterCanvas, WidgetPaintedIntoItsRectangle)
+{
+    QWidget widget;
+    widget.resize(10, 10);
+    widget.setAutoFillBackground(true);
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Window, QColor(0, 128, 0));
+    widget.setPalette(palette);
+
+    Sheet s;
+    s.Canvas().DrawWidget(widget, QRectF(10, 10, 20, 20));
+    EXPECT_EQ(s.At(10, 10), 0xFF008000u);
+    EXPECT_EQ(s.At(29, 29), 0xFF008000u);
+    EXPECT_EQ(s.At(9, 9), kWhite);
+    EXPECT_EQ(s.At(30, 30), kWhite);
+}
+
+TEST(PainterCanvas, BorrowedPainterGetsItsStateBack)
+{
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QPen pen(QColor(1, 2, 3), 4);
+    painter.setPen(pen);
+    painter.translate(5, 5);
+    {
+        platform::PainterCanvas canvas(painter);
+        EXPECT_EQ(canvas.Matrix(), QTransform::fromTranslate(5, 5)) << "starts from the painter's matrix";
+        EXPECT_EQ(canvas.Width(), 20);
+        canvas.SaveState();
+        canvas.SetMatrix(QTransform::fromTranslate(1, 1));
+        canvas.IntersectClipRect(QRectF(0, 0, 3, 3));
+        canvas.DrawLine(QPointF(0, 0.5), QPointF(10, 0.5));
+        EXPECT_EQ(image.pixel(1, 1), 0xFF000000u);
+        EXPECT_EQ(image.pixel(5, 1), kWhite);
+    }
+    EXPECT_EQ(painter.worldTransform(), QTransform::fromTranslate(5, 5));
+    EXPECT_FALSE(painter.hasClipping());
+    EXPECT_EQ(painter.pen(), pen);
+}
+
+TEST(Bitmap, SizeClearAndCanvas)
+{
+    TBitmap b;
+    EXPECT_TRUE(b.IsEmpty());
+    // Drawing on an empty bitmap does nothing.
+    b.Canvas().FillRect(QRectF(0, 0, 5, 5), 0, 0);
+    b.Canvas().FillText(QRectF(0, 0, 5, 5), QStringLiteral("x"), false, 1, TTextAlign::Center);
+    EXPECT_EQ(b.Canvas().Width(), 0);
+
+    b.SetSize(8, 6);
+    EXPECT_EQ(b.Width(), 8);
+    EXPECT_EQ(b.Height(), 6);
+    EXPECT_EQ(b.Image().pixel(3, 3), 0x00000000u) << "new pixels are transparent";
+    EXPECT_EQ(b.Image().logicalDpiY(), 96);
+    EXPECT_EQ(b.Canvas().Width(), 8);
+
+    // Clear covers every pixel whatever the matrix and clip.
+    TCanvas& canvas = b.Canvas();
+    canvas.SetFillColor(0xFFFF0000);
+    canvas.SetMatrix(QTransform::fromTranslate(4, 0));
+    canvas.IntersectClipRect(QRectF(0, 0, 1, 1));
+    b.Clear(0x80FFFFFF);
+    EXPECT_EQ(b.Image().pixel(0, 5), qPremultiply(0x80FFFFFF));
+    canvas.FillRect(QRectF(0, 0, 10, 10), 0, 0);
+    EXPECT_EQ(b.Image().pixel(4, 0), 0xFFFF0000u);
+    EXPECT_EQ(b.Image().pixel(5, 0), qPremultiply(0x80FFFFFF));
+
+    // A new size keeps fill, stroke and font, and starts again without matrix and clip.
+    b.SetSize(3, 3);
+    EXPECT_EQ(&b.Canvas(), &canvas);
+    EXPECT_TRUE(canvas.Matrix().isIdentity());
+    EXPECT_EQ(canvas.Fill().Color, 0xFFFF0000u);
+    canvas.FillRect(QRectF(0, 0, 3, 3), 0, 0);
+    EXPECT_EQ(b.Image().pixel(2, 2), 0xFFFF0000u);
+
+    QImage picture(5, 4, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    b.Assign(picture);
+    EXPECT_EQ(b.Width(), 5);
+    EXPECT_EQ(b.Image().format(), QImage::Format_ARGB32_Premultiplied);
+    canvas.FillRect(QRectF(0, 0, 1, 1), 0, 0);
+    EXPECT_EQ(b.Image().pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(b.Image().pixel(1, 1), 0xFF0000FFu);
+    EXPECT_EQ(picture.pixel(0, 0), 0xFF0000FFu) << "the source stays as it was";
+}

@@ -1,0 +1,167 @@
+#include "platform/Canvas.h"
+#include "platform/TextMeasurer.h"
+
+#include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+
+using platform::FontTextMeasurer;
+using testsupport::FixedTextMeasurer;
+
+namespace {
+
+TCanvasFont sans(double Size, TFontStyles Style = {})
+{
+    return TCanvasFont{QStringLiteral("DejaVu Sans"), Size, Style};
+}
+
+} // namespace
+
+TEST(FontTextMeasurer, TrailingAndLoneBlanksHaveTheirAdvance)
+{
+    FontTextMeasurer m(96);
+    const TCanvasFont font = sans(20);
+    const double blank = m.textWidth(font, QStringLiteral(" "));
+    EXPECT_GT(blank, 3.0);
+    EXPECT_NEAR(m.textWidth(font, QStringLiteral("ab ")), m.textWidth(font, QStringLiteral("ab")) + blank, 1e-9);
+    EXPECT_NEAR(m.textWidth(font, QStringLiteral("ab  ")), m.textWidth(font, QStringLiteral("ab")) + 2 * blank, 1e-9);
+    EXPECT_EQ(m.textWidth(font, QString()), 0.0);
+
+    // The same as Qt's advance for that font at that resolution.
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    const QFontMetricsF qt(platform::qtFont(font, 96), &device);
+    EXPECT_EQ(m.textWidth(font, QStringLiteral("Total ")), qt.horizontalAdvance(QStringLiteral("Total ")));
+}
+
+TEST(FontTextMeasurer, CachedWidthsEqualFreshOnes)
+{
+    const QStringList words = {QStringLiteral("W"), QStringLiteral("Wo"), QStringLiteral("Wor"), QStringLiteral("Word"),
+                               QStringLiteral("Word "), QStringLiteral("fi"), QStringLiteral("AV")};
+    FontTextMeasurer warm(96);
+    // Several fonts in turn, so that entries of several fonts are kept side by side.
+    for (int round = 0; round < 3; ++round)
+        for (const QString& w : words)
+            for (double size : {10.0, 13.5, 20.0})
+                warm.textWidth(sans(size, round == 1 ? TFontStyles{fsBold} : TFontStyles{}), w);
+    for (const QString& w : words) {
+        for (double size : {10.0, 13.5, 20.0}) {
+            for (TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}}) {
+                FontTextMeasurer fresh(96);
+                EXPECT_EQ(warm.textWidth(sans(size, style), w), fresh.textWidth(sans(size, style), w))
+                    << w.toStdString() << ' ' << size;
+            }
+        }
+    }
+}
+
+TEST(FontTextMeasurer, FollowsSizeStyleAndResolution)
+{
+    FontTextMeasurer at96(96);
+    FontTextMeasurer at600(600);
+    const QString text = QStringLiteral("Monthly totals");
+    const double w10 = at96.textWidth(sans(10), text);
+    const double w20 = at96.textWidth(sans(20), text);
+    EXPECT_NEAR(w20 / w10, 2.0, 0.15);
+    EXPECT_GT(at96.textWidth(sans(20, {fsBold}), text), w20);
+    // A size is in device pixels: the same pixel size measures about the same at any resolution.
+    EXPECT_NEAR(at600.textWidth(sans(20), text) / w20, 1.0, 0.05);
+    EXPECT_EQ(at600.logicalDpi(), 600);
+}
+
+TEST(FontTextMeasurer, SizeOfLinesAndWrappedText)
+{
+    FontTextMeasurer m(96);
+    const TCanvasFont font = sans(16);
+    const QSizeF one = m.textSize(font, QStringLiteral("alpha"), 1000, false);
+    EXPECT_EQ(one.width(), m.textWidth(font, QStringLiteral("alpha")));
+    EXPECT_GT(one.height(), 16.0);
+    EXPECT_LT(one.height(), 24.0);
+
+    // Line feeds make lines; the widest line gives the width, trailing blanks included.
+    const QSizeF two = m.textSize(font, QStringLiteral("alpha\nbeta gamma  "), 1000, false);
+    EXPECT_EQ(two.width(), m.textWidth(font, QStringLiteral("beta gamma  ")));
+    EXPECT_NEAR(two.height(), 2 * one.height(), 3.0);
+
+    // Wrapped at a width between one word and two.
+    const double limit = m.textWidth(font, QStringLiteral("alpha beta")) - 1;
+    const QSizeF wrapped = m.textSize(font, QStringLiteral("alpha beta"), limit, true);
+    EXPECT_NEAR(wrapped.height(), two.height(), 1e-9);
+    EXPECT_LE(wrapped.width(), limit);
+    EXPECT_EQ(m.textSize(font, QString(), 100, true), QSizeF(0, 0));
+    EXPECT_EQ(m.textSize(font, QString(), 100, false), QSizeF(0, 0));
+}
+
+TEST(FixedTextMeasurer, FixedAdvancesAndGreedyWrapping)
+{
+    FixedTextMeasurer m(10, 20);
+    const TCanvasFont font;
+    EXPECT_EQ(m.textWidth(font, QStringLiteral("ab ")), 30.0);
+    EXPECT_EQ(m.textWidth(font, QStringLiteral(" ")), 10.0);
+    struct Case
+    {
+        const char* Text;
+        double MaxWidth;
+        bool Wrap;
+        QSizeF Size;
+    };
+    const Case cases[] = {
+        {"", 100, true, {0, 0}},
+        {"aaa bbb", 1000, false, {70, 20}},
+        {"aaa bbb", 70, true, {70, 20}},
+        {"aaa bbb", 69, true, {30, 40}},
+        {"aaa bbb cc", 50, true, {30, 60}},
+        {"aaa bbb cc", 60, true, {60, 40}},
+        {"aaa bb cc", 60, true, {60, 40}},
+        {"aaaaaaaa b", 50, true, {80, 40}},
+        {"a\nbbbb", 1000, false, {40, 40}},
+        {"a b\ncc dd", 30, true, {30, 60}},
+        {"a\n", 1000, false, {10, 40}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(m.textSize(font, QString::fromLatin1(k.Text), k.MaxWidth, k.Wrap), k.Size)
+            << k.Text << " in " << k.MaxWidth;
+}
+
+TEST(DefaultTextMeasurer, NewCanvasesTakeTheScopedOne)
+{
+    const auto real = platform::defaultTextMeasurer(300);
+    const auto* font = dynamic_cast<FontTextMeasurer*>(real.get());
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->logicalDpi(), 300);
+
+    auto fixed = std::make_shared<FixedTextMeasurer>(7);
+    {
+        platform::ScopedTextMeasurer guard(fixed);
+        EXPECT_EQ(platform::defaultTextMeasurer(96), fixed);
+        {
+            auto inner = std::make_shared<FixedTextMeasurer>(3);
+            platform::ScopedTextMeasurer nested(inner);
+            EXPECT_EQ(platform::defaultTextMeasurer(96), inner);
+        }
+        EXPECT_EQ(platform::defaultTextMeasurer(600), fixed);
+
+        testsupport::RecordingCanvas recording;
+        recording.SetFont(sans(12));
+        EXPECT_EQ(recording.TextWidth(QStringLiteral("abc")), 21.0);
+        EXPECT_EQ(fixed->lastFont(), sans(12));
+
+        TBitmap bitmap(10, 10);
+        EXPECT_EQ(bitmap.Canvas().TextWidth(QStringLiteral("abcd")), 28.0);
+        QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+        platform::PainterCanvas painter(image);
+        EXPECT_EQ(painter.TextSize(QStringLiteral("ab cd"), 30, true), QSizeF(14, 40));
+    }
+    EXPECT_NE(dynamic_cast<FontTextMeasurer*>(platform::defaultTextMeasurer(96).get()), nullptr);
+
+    // A canvas can be given its own.
+    testsupport::RecordingCanvas canvas;
+    canvas.SetMeasurer(fixed);
+    EXPECT_EQ(canvas.TextWidth(QStringLiteral("ab")), 14.0);
+}

@@ -1,6 +1,7 @@
 #include "rtl/Format.h"
 
 #include "rtl/FormatSettings.h"
+#include "rtl/MemoryBudget.h"
 
 #include <charconv>
 #include <cmath>
@@ -881,6 +882,8 @@ QString Format(const QString& format, std::span<const Variant> args)
             const QString pad(width - text.size(), QLatin1Char(' '));
             text = left ? text + pad : pad + text;
         }
+        // One directive is held to MaxFormatWidth, but a format may repeat it without end.
+        checkStringAllocation(static_cast<uint64_t>(out.size()) + static_cast<uint64_t>(text.size()));
         out += text;
     }
     return out;

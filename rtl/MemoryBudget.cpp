@@ -8,4 +8,10 @@ void checkAllocation(uint64_t Bytes)
         throw EOutOfMemory(QStringLiteral("Out of memory (%1 bytes asked)").arg(Bytes));
 }
 
+QString concatenated(const QString& A, const QString& B)
+{
+    checkStringAllocation(static_cast<uint64_t>(A.size()) + static_cast<uint64_t>(B.size()));
+    return A + B;
+}
+
 } // namespace rtl

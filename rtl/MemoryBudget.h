@@ -2,6 +2,8 @@
 
 #include "rtl/Exception.h"
 
+#include <QString>
+
 #include <cstdint>
 
 namespace rtl {
@@ -27,5 +29,14 @@ inline uint64_t allocationBytes(uint64_t Count, uint64_t ElementSize)
         return UINT64_MAX;
     return Count * ElementSize;
 }
+
+// checkAllocation for a text of Length UTF-16 code units.
+inline void checkStringAllocation(uint64_t Length)
+{
+    checkAllocation(allocationBytes(Length, sizeof(char16_t)));
+}
+
+// A followed by B, the result's size checked first (repeated doubling reaches gigabytes quickly).
+QString concatenated(const QString& A, const QString& B);
 
 } // namespace rtl

@@ -2,6 +2,7 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "rtl/MemoryBudget.h"
 #include "rtl/Rounding.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QStringList>
 
 #include <cmath>
+#include <unordered_set>
+#include <utility>
 
 namespace rtl {
 
@@ -64,6 +67,8 @@ public:
     int ElementType = varVariant;
     std::vector<VarArrayBound> Bounds;
     std::vector<Variant> Items; // the first index varies fastest, so Redim of the last is a resize
+    // Links arrays whose last reference is gone while they wait to be freed (see destroyHeapData).
+    VarArrayData* NextPending = nullptr;
 
     size_t offset(std::span<const int> indices) const
     {
@@ -221,10 +226,40 @@ void Variant::moveHeapData(Variant&& other) noexcept
 
 void Variant::destroyHeapData() noexcept
 {
-    if (FType == varUString)
+    if (FType == varUString) {
         stringRef().~QString();
-    else
-        std::launder(reinterpret_cast<ArrayPtr*>(FData.raw))->~ArrayPtr();
+        return;
+    }
+    // Arrays nest as deep as a script makes them, so freeing never recurses: an array whose last
+    // reference goes joins a list of pending arrays, and each one is emptied of its nested arrays
+    // (which may join the list in turn) before it is deleted. The list is linked through the
+    // arrays themselves, so freeing allocates nothing and cannot fail.
+    ArrayPtr& own = *std::launder(reinterpret_cast<ArrayPtr*>(FData.raw));
+    VarArrayData* pending = nullptr;
+    auto release = [&pending](VarArrayData* d) noexcept {
+        if (d && !d->ref.deref()) {
+            d->NextPending = pending;
+            pending = d;
+        }
+    };
+    release(own.take());
+    own.~ArrayPtr();
+    while (pending) {
+        VarArrayData* d = pending;
+        pending = d->NextPending;
+        if (d->ElementType == varVariant) {
+            for (Variant& item : d->Items) {
+                if (!item.isArray())
+                    continue;
+                ArrayPtr& inner = *std::launder(reinterpret_cast<ArrayPtr*>(item.FData.raw));
+                release(inner.take());
+                inner.~ArrayPtr();
+                item.FType = varEmpty;
+                item.FData.l = 0;
+            }
+        }
+        delete d;
+    }
 }
 
 const VarArrayData& Variant::arrayData() const
@@ -501,15 +536,14 @@ Variant Variant::createArray(std::span<const VarArrayBound> bounds, int elementT
     const int kind = kindOfElementType(elementType);
     if (bounds.empty() || bounds.size() > 3 || kind < 0)
         throw EVariantArrayCreateError();
-    int64_t count = 1;
+    uint64_t count = 1;
     for (const VarArrayBound& b : bounds) {
         const int64_t n = static_cast<int64_t>(b.High) - b.Low + 1;
         if (n < 0)
             throw EVariantArrayCreateError();
-        count *= n;
-        if (count > (int64_t(1) << 28)) // a quarter of a billion elements is not a script's array
-            throw EVariantArrayCreateError();
+        count = allocationBytes(count, static_cast<uint64_t>(n));
     }
+    checkAllocation(allocationBytes(count, sizeof(Variant)));
     ArrayPtr data(new VarArrayData);
     data->ElementType = elementType;
     data->Bounds.assign(bounds.begin(), bounds.end());
@@ -597,13 +631,13 @@ void Variant::arrayRedim(int highBound)
     const VarArrayBound last = current.Bounds.back();
     if (static_cast<int64_t>(highBound) < static_cast<int64_t>(last.Low) - 1)
         throw EVariantArrayCreateError();
-    size_t slice = 1;
+    uint64_t slice = 1;
     for (size_t d = 0; d + 1 < current.Bounds.size(); ++d)
-        slice *=
-            static_cast<size_t>(static_cast<int64_t>(current.Bounds[d].High) - current.Bounds[d].Low + 1);
-    const size_t count = slice * static_cast<size_t>(static_cast<int64_t>(highBound) - last.Low + 1);
-    if (count > (size_t(1) << 28))
-        throw EVariantArrayCreateError();
+        slice = allocationBytes(
+            slice, static_cast<uint64_t>(static_cast<int64_t>(current.Bounds[d].High) - current.Bounds[d].Low + 1));
+    const uint64_t count =
+        allocationBytes(slice, static_cast<uint64_t>(static_cast<int64_t>(highBound) - last.Low + 1));
+    checkAllocation(allocationBytes(count, sizeof(Variant)));
     VarArrayData& d = mutableArrayData();
     d.Items.resize(count, initialValueOfKind(kindOfElementType(d.ElementType)));
     d.Bounds.back().High = highBound;
@@ -633,16 +667,82 @@ bool Variant::operator==(const Variant& other) const
     case varUString: return stringValue() == other.stringValue();
     default: break;
     }
-    const VarArrayData& a = arrayData();
-    const VarArrayData& b = other.arrayData();
-    if (&a == &b)
-        return true;
-    if (a.Bounds.size() != b.Bounds.size())
-        return false;
-    for (size_t i = 0; i < a.Bounds.size(); ++i)
-        if (a.Bounds[i].Low != b.Bounds[i].Low || a.Bounds[i].High != b.Bounds[i].High)
+    return arraysEqual(*this, other, true);
+}
+
+namespace {
+
+struct ArrayPairHash
+{
+    size_t operator()(const std::pair<const VarArrayData*, const VarArrayData*>& p) const noexcept
+    {
+        const size_t h = std::hash<const void*>()(p.first);
+        return h ^ (std::hash<const void*>()(p.second) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    }
+};
+
+} // namespace
+
+bool Variant::arraysEqual(const Variant& a, const Variant& b, bool identity)
+{
+    // Arrays nest as deep as a script makes them and share their data, so the walk is depth-first
+    // on an explicit stack, in element order (the first difference or failure is the one a
+    // recursive walk would meet), and never copies elements. Data shared by both sides is equal
+    // without a look inside; a pair of data already compared is not compared again, so an array
+    // holding the same array twice, level after level, costs one visit per level. Values cannot
+    // change during the walk and cannot contain themselves, so a pair met again is equal.
+    struct Frame
+    {
+        const VarArrayData* X;
+        const VarArrayData* Y;
+        size_t Next;
+    };
+    std::vector<Frame> stack;
+    std::unordered_set<std::pair<const VarArrayData*, const VarArrayData*>, ArrayPairHash> compared;
+
+    // False when the two arrays differ in kind or bounds; else their elements wait on the stack.
+    auto enter = [&](const Variant& x, const Variant& y) {
+        if (identity && x.FType != y.FType)
             return false;
-    return a.Items == b.Items;
+        const VarArrayData& dx = x.arrayData();
+        const VarArrayData& dy = y.arrayData();
+        if (&dx == &dy)
+            return true;
+        if (dx.Bounds.size() != dy.Bounds.size())
+            return false;
+        for (size_t i = 0; i < dx.Bounds.size(); ++i)
+            if (dx.Bounds[i].Low != dy.Bounds[i].Low || dx.Bounds[i].High != dy.Bounds[i].High)
+                return false;
+        // Data held once on both sides is reached once, through its single holder: only shared
+        // data can come round again.
+        if (dx.ref.loadRelaxed() > 1 || dy.ref.loadRelaxed() > 1) {
+            if (!compared.insert({&dx, &dy}).second)
+                return true;
+        }
+        if (!dx.Items.empty())
+            stack.push_back(Frame{&dx, &dy, 0});
+        return true;
+    };
+
+    if (!enter(a, b))
+        return false;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.Next == top.X->Items.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Variant& x = top.X->Items[top.Next];
+        const Variant& y = top.Y->Items[top.Next];
+        ++top.Next;
+        if (x.isArray() && y.isArray()) {
+            if (!enter(x, y))
+                return false;
+        } else if (!(identity ? x == y : varEquals(x, y))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QVariant Variant::toQVariant() const
@@ -812,8 +912,11 @@ Variant arith(Arith op, const Variant& a, const Variant& b)
         return Variant();
     if (op == Arith::Add) {
         // Two texts concatenate; Empty beside a text is the empty text.
-        if (a.isString() && (b.isString() || b.isEmpty()))
-            return Variant(a.stringValue() + (b.isString() ? b.stringValue() : QString()));
+        if (a.isString() && (b.isString() || b.isEmpty())) {
+            if (!b.isString())
+                return a;
+            return Variant(concatenated(a.stringValue(), b.stringValue()));
+        }
         if (a.isEmpty() && b.isString())
             return b;
     }
@@ -1115,19 +1218,8 @@ bool varEquals(const Variant& a, const Variant& b)
         return a.int32Value() == b.int32Value();
     if (a.isNull() || b.isNull())
         return a.isNull() && b.isNull();
-    if (a.isArray() && b.isArray()) {
-        if (a.arrayDimCount() != b.arrayDimCount())
-            return false;
-        for (int d = 1; d <= a.arrayDimCount(); ++d)
-            if (a.arrayLowBound(d) != b.arrayLowBound(d) || a.arrayHighBound(d) != b.arrayHighBound(d))
-                return false;
-        const std::vector<Variant> x = a.arrayElements();
-        const std::vector<Variant> y = b.arrayElements();
-        for (size_t i = 0; i < x.size(); ++i)
-            if (!varEquals(x[i], y[i]))
-                return false;
-        return true;
-    }
+    if (a.isArray() && b.isArray())
+        return Variant::arraysEqual(a, b, false);
     return varCompare(a, b) == VarCompareResult::Equal;
 }
 

@@ -370,6 +370,10 @@ private:
     QString& stringRef() { return *std::launder(reinterpret_cast<QString*>(FData.raw)); }
     const VarArrayData& arrayData() const;
     VarArrayData& mutableArrayData();
+    // Same bounds and equal elements, nested arrays included, without recursion: elements by "="
+    // (varEquals), or by identity (operator==, which also asks for the same type codes).
+    static bool arraysEqual(const Variant& a, const Variant& b, bool identity);
+    friend bool varEquals(const Variant& a, const Variant& b);
 
     union Data {
         bool b;

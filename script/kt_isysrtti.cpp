@@ -4,6 +4,7 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
+#include "rtl/MemoryBudget.h"
 #include "rtl/Rounding.h"
 
 #include <QHash>
@@ -321,6 +322,7 @@ QString Insert(const QString& Source, const QString& S, int64_t Position)
         Position = 1;
     if (Position > len + 1)
         Position = len + 1;
+    rtl::checkStringAllocation(static_cast<uint64_t>(S.size()) + static_cast<uint64_t>(Source.size()));
     QString result = S;
     result.insert(static_cast<qsizetype>(Position - 1), Source);
     return result;
@@ -539,6 +541,7 @@ Variant TktSysFunctions::CallMethod5(TktInstance, TktClassRef, const QString& Me
         if (len < 0 || len > std::numeric_limits<int32_t>::max())
             rangeError();
         if (v.isString()) {
+            rtl::checkStringAllocation(static_cast<uint64_t>(len));
             // New characters are blanks, so the text never holds undefined characters.
             QString s = v.stringValue();
             s.resize(static_cast<qsizetype>(len), u' ');

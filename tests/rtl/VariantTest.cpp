@@ -470,7 +470,9 @@ TEST_F(VariantTest, ArraysKeepTheirBounds)
     EXPECT_EQ(raised([] { (void)Variant::createArray({{0, 1}, {0, 1}, {0, 1}, {0, 1}}); }), createError);
     EXPECT_EQ(raised([] { (void)Variant::createArray({{3, 1}}); }), createError);
     EXPECT_EQ(raised([] { (void)Variant::createArray({{0, 1}}, rtl::varDispatch); }), createError);
-    EXPECT_EQ(raised([] { (void)Variant::createArray({{0, 2000000000}}); }), createError);
+    // Two billion elements are valid bounds but more memory than one array may take.
+    EXPECT_EQ(raised([] { (void)Variant::createArray({{0, 2000000000}}); }),
+              QStringLiteral("EOutOfMemory: Out of memory (64000000032 bytes asked)"));
 }
 
 TEST_F(VariantTest, ArrayAssignmentCopiesTheValue)
@@ -518,4 +520,123 @@ TEST_F(VariantTest, QtBoundaries)
     EXPECT_EQ(Variant::fromDate(rtl::EncodeDate(2024, 2, 29) + 0.5).toQVariant(),
               QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 0))));
     EXPECT_EQ(Variant::fromQVariant(Variant::fromDate(45000.25).toQVariant()), Variant::fromDate(45000.25));
+}
+
+// ---- Arrays nested or shared without limit ----
+
+namespace {
+
+// Depth arrays of one element, each holding the next; the innermost holds Leaf.
+Variant chain(int depth, const Variant& leaf, rtl::VarArrayBound bound = {0, 0})
+{
+    Variant v = leaf;
+    for (int i = 0; i < depth; ++i) {
+        Variant w = Variant::createArray({bound});
+        w.arrayPut(bound.Low, v);
+        v = std::move(w);
+    }
+    return v;
+}
+
+// Levels arrays of two elements, both holding the same array of the level below.
+Variant doubled(int levels, const Variant& leaf)
+{
+    Variant v = Variant::arrayOf({leaf, leaf});
+    for (int i = 0; i < levels; ++i)
+        v = Variant::arrayOf({v, v});
+    return v;
+}
+
+// The innermost value of a chain, and its depth.
+std::pair<Variant, int> bottom(Variant v)
+{
+    int depth = 0;
+    while (v.isArray()) {
+        v = v.arrayGet(v.arrayLowBound(1));
+        ++depth;
+    }
+    return {v, depth};
+}
+
+} // namespace
+
+TEST_F(VariantTest, DeepNestingIsFreedWithoutRecursion)
+{
+    // A million levels overflowed the native stack when freed.
+    Variant deep = chain(1000000, Variant("leaf"));
+    deep = Variant(0);
+    EXPECT_EQ(deep, Variant(0));
+
+    // Freeing one holder leaves data that another still holds untouched (the sanitizers watch).
+    Variant shared = chain(1000, Variant("kept"));
+    Variant first = Variant::arrayOf({shared, Variant("a")});
+    Variant second = Variant::arrayOf({Variant("b"), shared});
+    shared = Variant();
+    first = Variant();
+    EXPECT_EQ(bottom(second.arrayGet(1)), std::make_pair(Variant("kept"), 1000));
+    // Strings and arrays of every shape in the freed levels go too (the leak check watches).
+    Variant mixed = Variant::createArray({{0, 1}, {0, 1}});
+    mixed.arrayPut(std::vector<int>{0, 0}, chain(1000, Variant("x")));
+    mixed.arrayPut(std::vector<int>{1, 1}, Variant::createArray({{0, 2}}, rtl::varUString));
+    second.arrayPut(0, mixed);
+    second = chain(3, second);
+}
+
+TEST_F(VariantTest, DeepChainsCompareWithoutRecursion)
+{
+    // Two chains of 100,000 levels, built apart, differing (or not) only at the bottom: "="
+    // overflowed the stack and copied every level's elements.
+    const rtl::VarArrayBound one{0, 0};
+    const rtl::VarArrayBound two{0, 1};
+    struct Row
+    {
+        Variant leftLeaf, rightLeaf;
+        rtl::VarArrayBound rightBound;
+        bool equals, identical;
+    };
+    const Row rows[] = {
+        {Variant("a"), Variant("a"), one, true, true},
+        {Variant("a"), Variant("b"), one, false, false},
+        {Variant(1), Variant(1.0), one, true, false}, // "=" converts, identity does not
+        {Variant(1), Variant(1), two, false, false},  // bounds differ at every level
+        {Null, Variant(0), one, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(rtl::varToStr(r.rightLeaf).toStdString());
+        const Variant left = chain(100000, r.leftLeaf);
+        const Variant right = chain(100000, r.rightLeaf, r.rightBound);
+        EXPECT_EQ(rtl::varEquals(left, right), r.equals);
+        EXPECT_EQ(rtl::varNotEquals(left, right), !r.equals);
+        EXPECT_EQ(left == right, r.identical);
+    }
+    // A failing comparison at the bottom raises as it does at the top.
+    EXPECT_EQ(
+        raised([] { (void)rtl::varEquals(chain(100000, Variant("abc")), chain(100000, Variant(1))); }),
+        QStringLiteral(
+            "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Double)"));
+}
+
+TEST_F(VariantTest, SharedArraysCompareInLinearTime)
+{
+    // 60 levels each holding the array below twice: 2^60 paths, 60 distinct arrays.
+    const Variant v = doubled(60, Variant(1));
+    const Variant twin = doubled(60, Variant(1.0)); // built apart: nothing shared with v
+    EXPECT_TRUE(rtl::varEquals(v, twin));
+    EXPECT_FALSE(v == twin);
+    EXPECT_TRUE(v == doubled(60, Variant(1)));
+    EXPECT_FALSE(rtl::varEquals(v, doubled(60, Variant(2))));
+
+    // The first element shares its data with v's, the second differs deep down.
+    Variant u = v;
+    u.arrayPut(1, doubled(59, Variant(2)));
+    EXPECT_FALSE(rtl::varEquals(v, u));
+    EXPECT_FALSE(v == u);
+    u.arrayPut(1, doubled(59, Variant(1)));
+    EXPECT_TRUE(rtl::varEquals(v, u));
+    EXPECT_TRUE(v == u);
+    // An array against a number is no equality question, at any depth.
+    u.arrayPut(1, Variant(5));
+    EXPECT_EQ(raised([&] { (void)rtl::varEquals(v, u); }),
+              QStringLiteral("EVariantInvalidOpError: Invalid variant operation"));
+    EXPECT_FALSE(v == u);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test Paginor. A second run installs nothing.
+# clang with its libFuzzer runtime (libclang-rt-dev) and llvm-symbolizer (llvm) build and run fuzz/.
 set -euo pipefail
 
 packages=(
@@ -7,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  clang libclang-rt-dev llvm
 )
 
 missing=()

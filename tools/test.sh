@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test headless twice: once with AddressSanitizer and
 # UndefinedBehaviorSanitizer (undefined behaviour fails a test), once optimised as users run the code.
+# Last, every fuzz target runs once over its seeds and the reproducers of past findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +24,5 @@ echo "== sanitizer build"
 run_suites build/test -DCMAKE_BUILD_TYPE=Debug -DPGN_SANITIZE=ON
 echo "== optimised build"
 run_suites build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== fuzz targets over their seeds"
+tools/fuzz.sh check

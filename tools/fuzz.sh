@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ (clang, in build/fuzz) and runs them.
+#
+#   tools/fuzz.sh                    every target for 60 seconds, in parallel (one core each)
+#   tools/fuzz.sh TARGET [SECONDS]   one target (xml, serializer, conversions, script_pascal,
+#   tools/fuzz.sh all [SECONDS]      script_basic, script_cpp, script_js, script_il) or all of them
+#   tools/fuzz.sh check              every target once over its seeds and the reproducers in
+#                                    fuzz/corpus/<target>/ (the test command's regression step)
+#   tools/fuzz.sh list               the target names
+#
+# Inputs that find something new go to build/fuzz/corpus/<target>/ (the seeds in the repository
+# stay as they are); crashes, oracle failures, timeouts and inputs that ask for too much memory go
+# to fuzz/findings/<target>-... (never committed). Logs: build/fuzz/logs/<target>.log.
+# To reproduce a finding: build/fuzz/fuzz/fuzz_<target> fuzz/findings/<file>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il)
+build=build/fuzz
+
+what=${1:-all}
+seconds=${2:-60}
+
+if [ "$what" = list ]; then
+  printf '%s\n' "${targets[@]}"
+  exit 0
+fi
+if [ "$what" != all ] && [ "$what" != check ] && [[ ! " ${targets[*]} " =~ " $what " ]]; then
+  echo "Unknown target '$what'; one of: ${targets[*]}, all, check, list" >&2
+  exit 2
+fi
+
+# One sanitizer setting for fuzzing and for the check; leaks count as findings.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export QT_QPA_PLATFORM=offscreen
+
+# Only the fuzz targets and the libraries they use are built (no tests, no benchmarks).
+export CCACHE_NOHASHDIR=true CCACHE_BASEDIR="$PWD"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DPGN_FUZZ=ON -DPGN_BUILD_TESTS=OFF -DPGN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzzers --parallel "$(nproc)"
+
+# A target never asks for gigabytes on its own: one allocation above 512 MB or more than 2 GB in
+# all is a finding, and so is one input running longer than the timeout.
+limits=(-rss_limit_mb=2048 -malloc_limit_mb=512)
+
+dict_of() { [ -f "fuzz/$1.dict" ] && echo "-dict=fuzz/$1.dict" || true; }
+
+if [ "$what" = check ]; then
+  mkdir -p "$build/check"
+  failed=()
+  for t in "${targets[@]}"; do
+    start=$(date +%s%N)
+    if "$build/fuzz/fuzz_$t" -runs=0 -timeout=30 "${limits[@]}" -artifact_prefix="$build/check/$t-" \
+      "fuzz/corpus/$t" >"$build/check/$t.log" 2>&1; then
+      printf '%-14s ok  %6d ms  %s inputs\n' "$t" $((($(date +%s%N) - start) / 1000000)) \
+        "$(find "fuzz/corpus/$t" -type f | wc -l)"
+    else
+      printf '%-14s FAILED (log: %s)\n' "$t" "$build/check/$t.log"
+      grep -E -m3 'ORACLE|ERROR: |SUMMARY|^Running: ' "$build/check/$t.log" | sed 's/^/    /' || true
+      failed+=("$t")
+    fi
+  done
+  if ((${#failed[@]})); then
+    echo "Fuzz targets failing on their seeds: ${failed[*]}" >&2
+    exit 1
+  fi
+  exit 0
+fi
+
+run_target() { # target seconds
+  local t=$1 s=$2
+  mkdir -p "$build/corpus/$t" "$build/logs" fuzz/findings
+  # shellcheck disable=SC2046
+  "$build/fuzz/fuzz_$t" -max_total_time="$s" -timeout=10 "${limits[@]}" $(dict_of "$t") \
+    -artifact_prefix="fuzz/findings/$t-" -print_final_stats=1 \
+    "$build/corpus/$t" "fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1
+}
+
+summary() { # target
+  local log="$build/logs/$1.log"
+  local last
+  last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
+  printf '%-14s %s\n' "$1" "${last:-no progress line}"
+  grep -E -m2 'ORACLE|ERROR: |SUMMARY: ' "$log" | sed 's/^/    /' || true
+  grep -E -m1 'Test unit written to' "$log" | sed 's/^/    /' || true
+}
+
+if [ "$what" = all ]; then
+  pids=()
+  for t in "${targets[@]}"; do
+    run_target "$t" "$seconds" &
+    pids+=($!)
+  done
+  status=0
+  for p in "${pids[@]}"; do wait "$p" || status=1; done
+  for t in "${targets[@]}"; do summary "$t"; done
+  exit $status
+fi
+
+status=0
+run_target "$what" "$seconds" || status=1
+summary "$what"
+exit $status

@@ -115,6 +115,22 @@ bool visible(double Opacity)
     return Opacity > 0; // false for NaN too
 }
 
+// Coordinates that are not finite (from a broken file) draw nothing rather than reach Qt.
+bool finite(const QPointF& P)
+{
+    return std::isfinite(P.x()) && std::isfinite(P.y());
+}
+
+bool finite(const QRectF& R)
+{
+    return finite(R.topLeft()) && std::isfinite(R.width()) && std::isfinite(R.height());
+}
+
+bool finite(const QPolygonF& Points)
+{
+    return std::all_of(Points.begin(), Points.end(), [](const QPointF& p) { return finite(p); });
+}
+
 } // namespace
 
 PainterCanvas::PainterCanvas(QPainter& Painter)
@@ -182,7 +198,7 @@ void PainterCanvas::Restart(QPaintDevice* Device)
     }
 }
 
-bool PainterCanvas::ApplyStroke(double AOpacity, bool* Solid)
+bool PainterCanvas::ApplyStroke(double AOpacity)
 {
     const TCanvasStroke& s = Stroke();
     // Qt would draw a hairline for a thickness of 0.
@@ -195,8 +211,6 @@ bool PainterCanvas::ApplyStroke(double AOpacity, bool* Solid)
         if (s.Dash == sdCustom)
             pen.setDashOffset(s.DashOffset);
     }
-    if (Solid != nullptr)
-        *Solid = pattern.isEmpty();
     FPainter->setPen(pen);
     FPainter->setBrush(Qt::NoBrush);
     FPainter->setOpacity(AOpacity);
@@ -213,39 +227,51 @@ bool PainterCanvas::ApplyFill(double AOpacity)
     return true;
 }
 
+bool PainterCanvas::Axial() const
+{
+    return FPainter->worldTransform().type() <= QTransform::TxTranslate && !FPainter->viewTransformEnabled();
+}
+
 void PainterCanvas::DrawLine(const QPointF& P1, const QPointF& P2, double AOpacity)
 {
-    bool solid = false;
-    if (!ApplyStroke(AOpacity, &solid))
+    const TCanvasStroke& s = Stroke();
+    if (!Active() || !visible(AOpacity) || !(s.Thickness > 0) || !std::isfinite(s.Thickness) || !finite(P1) ||
+        !finite(P2))
         return;
     const bool vertical = P1.x() == P2.x();
-    if (solid && (vertical || P1.y() == P2.y()) && FPainter->combinedTransform().type() <= QTransform::TxTranslate) {
+    if ((vertical || P1.y() == P2.y()) && (s.Dash == sdSolid || (s.Dash == sdCustom && dashPattern(s).isEmpty())) &&
+        Axial()) {
         // With flat caps a solid line parallel to an axis covers exactly this rectangle, and
         // filling it is far cheaper than stroking.
-        const double h = Stroke().Thickness / 2;
+        const double h = s.Thickness / 2;
         const QRectF band = vertical ? QRectF(QPointF(P1.x() - h, std::min(P1.y(), P2.y())),
                                               QPointF(P1.x() + h, std::max(P1.y(), P2.y())))
                                      : QRectF(QPointF(std::min(P1.x(), P2.x()), P1.y() - h),
                                               QPointF(std::max(P1.x(), P2.x()), P1.y() + h));
-        FPainter->fillRect(band, QColor::fromRgba(Stroke().Color));
+        FPainter->setOpacity(AOpacity);
+        FPainter->fillRect(band, QColor::fromRgba(s.Color));
         return;
     }
-    FPainter->drawLine(QLineF(P1, P2));
+    if (ApplyStroke(AOpacity))
+        FPainter->drawLine(QLineF(P1, P2));
 }
 
 void PainterCanvas::FillRect(const QRectF& ARect, double XRadius, double YRadius, double AOpacity)
 {
-    if (!ApplyFill(AOpacity))
+    if (!Active() || !visible(AOpacity) || Fill().Kind == bkNone || !finite(ARect))
         return;
-    if (XRadius > 0 && YRadius > 0)
+    if (XRadius > 0 && YRadius > 0) {
+        ApplyFill(AOpacity);
         FPainter->drawRoundedRect(ARect.normalized(), XRadius, YRadius, Qt::AbsoluteSize);
-    else
-        FPainter->fillRect(ARect.normalized(), QColor::fromRgba(Fill().Color));
+        return;
+    }
+    FPainter->setOpacity(AOpacity);
+    FPainter->fillRect(ARect.normalized(), QColor::fromRgba(Fill().Color));
 }
 
 void PainterCanvas::DrawRect(const QRectF& ARect, double XRadius, double YRadius, double AOpacity)
 {
-    if (!ApplyStroke(AOpacity))
+    if (!finite(ARect) || !ApplyStroke(AOpacity))
         return;
     if (XRadius > 0 && YRadius > 0)
         FPainter->drawRoundedRect(ARect.normalized(), XRadius, YRadius, Qt::AbsoluteSize);
@@ -255,32 +281,32 @@ void PainterCanvas::DrawRect(const QRectF& ARect, double XRadius, double YRadius
 
 void PainterCanvas::FillEllipse(const QRectF& ARect, double AOpacity)
 {
-    if (ApplyFill(AOpacity))
+    if (finite(ARect) && ApplyFill(AOpacity))
         FPainter->drawEllipse(ARect.normalized());
 }
 
 void PainterCanvas::DrawEllipse(const QRectF& ARect, double AOpacity)
 {
-    if (ApplyStroke(AOpacity))
+    if (finite(ARect) && ApplyStroke(AOpacity))
         FPainter->drawEllipse(ARect.normalized());
 }
 
 void PainterCanvas::FillPolygon(const QPolygonF& Points, double AOpacity)
 {
-    if (Points.size() >= 3 && ApplyFill(AOpacity))
+    if (Points.size() >= 3 && finite(Points) && ApplyFill(AOpacity))
         FPainter->drawPolygon(Points, Qt::WindingFill);
 }
 
 void PainterCanvas::DrawPolygon(const QPolygonF& Points, double AOpacity)
 {
-    if (Points.size() >= 2 && ApplyStroke(AOpacity))
+    if (Points.size() >= 2 && finite(Points) && ApplyStroke(AOpacity))
         FPainter->drawPolygon(Points);
 }
 
 void PainterCanvas::DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
                                bool HighSpeed)
 {
-    if (!Active() || !visible(AOpacity) || Bitmap.isNull())
+    if (!Active() || !visible(AOpacity) || Bitmap.isNull() || !finite(SrcRect) || !finite(DstRect))
         return;
     FPainter->setOpacity(AOpacity);
     FPainter->setRenderHint(QPainter::SmoothPixmapTransform, !HighSpeed);
@@ -290,7 +316,7 @@ void PainterCanvas::DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, cons
 void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
                              TTextAlign ATextAlign, TTextAlign AVTextAlign)
 {
-    if (!Active() || !visible(AOpacity) || AText.isEmpty() || Fill().Kind == bkNone)
+    if (!Active() || !visible(AOpacity) || AText.isEmpty() || Fill().Kind == bkNone || !finite(ARect))
         return;
     if (!FQtFont || FQtFontOf != Font()) {
         FQtFont = std::make_unique<QFont>(qtFont(Font(), FDeviceDpi));
@@ -308,7 +334,7 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
 
 void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect)
 {
-    if (!Active() || ARect.isEmpty())
+    if (!Active() || !finite(ARect) || ARect.isEmpty())
         return;
     FPainter->save();
     FPainter->setOpacity(1);
@@ -350,7 +376,7 @@ void PainterCanvas::DoRestoreState()
 
 void PainterCanvas::DoIntersectClipRect(const QRectF& Rect)
 {
-    if (Active())
+    if (Active() && finite(Rect))
         FPainter->setClipRect(Rect, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 

@@ -178,8 +178,9 @@ private:
     void Prepare();
     bool Active() const;
     // Sets up the painter for the stroke, the fill or text; false when nothing would be drawn.
-    // Solid tells whether the stroke has no dashes.
-    bool ApplyStroke(double AOpacity, bool* Solid = nullptr);
+    bool ApplyStroke(double AOpacity);
+    // Whether the device transformation is at most a translation.
+    bool Axial() const;
     bool ApplyFill(double AOpacity);
 
     QPainter* FPainter = nullptr;

@@ -348,6 +348,40 @@ TEST(PainterCanvas, MatrixStateAndClip)
     r.Canvas().FillRect(QRectF(0, 0, 10, 5), 0, 0);
     EXPECT_EQ(r.At(27, 5), 0xFF000000u);
     EXPECT_EQ(r.At(32, 5), kWhite);
+    // A line under that matrix is stroked, not filled as a band, and lands turned.
+    Sheet line;
+    line.Canvas().SetMatrix(QTransform(0, 1, -1, 0, 30, 0));
+    line.Canvas().DrawLine(QPointF(5, 9.5), QPointF(25, 9.5));
+    EXPECT_EQ(line.Row(15, 18, 22), QStringLiteral("..#.."));
+    EXPECT_EQ(line.Column(20, 3, 26), QStringLiteral("..####################.."));
+}
+
+TEST(PainterCanvas, NonFiniteCoordinatesDrawNothing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {nan, inf, -inf}) {
+        Sheet s;
+        TCanvas& c = s.Canvas();
+        c.SetStrokeDash(sdDash);
+        c.DrawLine(QPointF(bad, 5), QPointF(10, 5));
+        c.SetStrokeDash(sdSolid);
+        c.DrawLine(QPointF(5, 5), QPointF(5, bad));
+        c.FillRect(QRectF(0, 0, bad, 10), 0, 0);
+        c.FillRect(QRectF(bad, 0, 10, 10), 5, 5);
+        c.DrawRect(QRectF(0, 0, 10, bad), 0, 0);
+        c.FillEllipse(QRectF(0, bad, 10, 10));
+        c.DrawEllipse(QRectF(0, 0, bad, 10));
+        c.FillPolygon(QPolygonF({QPointF(0, 0), QPointF(bad, 0), QPointF(0, 10)}));
+        c.DrawPolygon(QPolygonF({QPointF(0, 0), QPointF(10, bad)}));
+        c.FillText(QRectF(0, 0, bad, 10), QStringLiteral("X"), false, 1, TTextAlign::Leading);
+        c.DrawBitmap(TBitmap(2, 2), QRectF(0, 0, 2, 2), QRectF(0, 0, bad, 2), 1, true);
+        EXPECT_TRUE(s.Blank()) << bad;
+        // A clip that is not finite is ignored.
+        c.IntersectClipRect(QRectF(0, 0, bad, 5));
+        c.FillRect(QRectF(0, 0, 40, 40), 0, 0);
+        EXPECT_EQ(s.Count(0xFF000000), 1600) << bad;
+    }
 }
 
 TEST(PainterCanvas, BitmapsFastOrSmooth)

@@ -247,16 +247,14 @@ void Variant::destroyHeapData() noexcept
     while (pending) {
         VarArrayData* d = pending;
         pending = d->NextPending;
-        if (d->ElementType == varVariant) {
-            for (Variant& item : d->Items) {
-                if (!item.isArray())
-                    continue;
-                ArrayPtr& inner = *std::launder(reinterpret_cast<ArrayPtr*>(item.FData.raw));
-                release(inner.take());
-                inner.~ArrayPtr();
-                item.FType = varEmpty;
-                item.FData.l = 0;
-            }
+        for (Variant& item : d->Items) {
+            if (!item.isArray())
+                continue;
+            ArrayPtr& inner = *std::launder(reinterpret_cast<ArrayPtr*>(item.FData.raw));
+            release(inner.take());
+            inner.~ArrayPtr();
+            item.FType = varEmpty;
+            item.FData.l = 0;
         }
         delete d;
     }
@@ -633,8 +631,8 @@ void Variant::arrayRedim(int highBound)
         throw EVariantArrayCreateError();
     uint64_t slice = 1;
     for (size_t d = 0; d + 1 < current.Bounds.size(); ++d)
-        slice = allocationBytes(
-            slice, static_cast<uint64_t>(static_cast<int64_t>(current.Bounds[d].High) - current.Bounds[d].Low + 1));
+        slice = allocationBytes(slice, static_cast<uint64_t>(static_cast<int64_t>(current.Bounds[d].High) -
+                                                             current.Bounds[d].Low + 1));
     const uint64_t count =
         allocationBytes(slice, static_cast<uint64_t>(static_cast<int64_t>(highBound) - last.Low + 1));
     checkAllocation(allocationBytes(count, sizeof(Variant)));

@@ -618,12 +618,15 @@ Variant TktSysFunctions::CallMethod7(TktInstance, TktClassRef, const QString& Me
         const Variant bounds = Caller->GetVParam(0);
         if (!bounds.isArray() || bounds.arrayDimCount() != 1)
             throw rtl::EVariantArrayCreateError();
-        const std::vector<Variant> values = bounds.arrayElements();
-        if (values.empty() || values.size() % 2 != 0 || values.size() > 6)
+        // Low and high bound of each dimension, read in place (the array may be large).
+        const int count = bounds.arrayLength();
+        if (count == 0 || count % 2 != 0 || count > 6)
             throw rtl::EVariantArrayCreateError();
+        const int low = bounds.arrayLowBound(1);
         std::vector<rtl::VarArrayBound> dims;
-        for (std::size_t i = 0; i < values.size(); i += 2)
-            dims.push_back(rtl::VarArrayBound{values[i].toInt(), values[i + 1].toInt()});
+        for (int i = 0; i < count; i += 2)
+            dims.push_back(
+                rtl::VarArrayBound{bounds.arrayGet(low + i).toInt(), bounds.arrayGet(low + i + 1).toInt()});
         return Variant::createArray(std::span<const rtl::VarArrayBound>(dims), Caller->GetVParam(1).toInt());
     }
     case fnVarType: return Variant(Caller->GetVParam(0).varType());

@@ -471,7 +471,9 @@ TEST_F(VariantTest, ArraysKeepTheirBounds)
     EXPECT_EQ(raised([] { (void)Variant::createArray({{3, 1}}); }), createError);
     EXPECT_EQ(raised([] { (void)Variant::createArray({{0, 1}}, rtl::varDispatch); }), createError);
     // Two billion elements are valid bounds but more memory than one array may take.
-    EXPECT_EQ(raised([] { (void)Variant::createArray({{0, 2000000000}}); }),
+    EXPECT_EQ(raised([] {
+                  (void)Variant::createArray({{0, 2000000000}});
+              }),
               QStringLiteral("EOutOfMemory: Out of memory (64000000032 bytes asked)"));
 }
 
@@ -595,8 +597,7 @@ TEST_F(VariantTest, DeepChainsCompareWithoutRecursion)
         bool equals, identical;
     };
     const Row rows[] = {
-        {Variant("a"), Variant("a"), one, true, true},
-        {Variant("a"), Variant("b"), one, false, false},
+        {Variant("a"), Variant("a"), one, true, true}, {Variant("a"), Variant("b"), one, false, false},
         {Variant(1), Variant(1.0), one, true, false}, // "=" converts, identity does not
         {Variant(1), Variant(1), two, false, false},  // bounds differ at every level
         {Null, Variant(0), one, false, false},

@@ -39,7 +39,8 @@ protected:
         run(text, true, check);
     }
 
-    static void run(const QString& text, bool fromIntermediateCode, const std::function<void(TktScript&)>& check)
+    static void run(const QString& text, bool fromIntermediateCode,
+                    const std::function<void(TktScript&)>& check)
     {
         if (!fromIntermediateCode) {
             SCOPED_TRACE("from the text");
@@ -78,12 +79,10 @@ TEST_F(DeepValuesTest, NestedArraysAreFreedAtAnyDepth)
     const QString build = QStringLiteral("var v, w: Variant; i: Integer; begin v := 0; for i := 1 to %1 do "
                                          "begin w := VarArrayCreate([0, 0], 12); w[0] := v; v := w; end; ")
                               .arg(kFreeDepth);
-    run(build + QStringLiteral("v := 0; end."), false, [](TktScript& script) {
-        EXPECT_EQ(script.Variables(QStringLiteral("v")), Variant(0));
-    });
-    run(build + QStringLiteral("w := 0; end."), true, [](TktScript& script) {
-        EXPECT_EQ(script.Variables(QStringLiteral("v")).arrayDimCount(), 1);
-    });
+    run(build + QStringLiteral("v := 0; end."), false,
+        [](TktScript& script) { EXPECT_EQ(script.Variables(QStringLiteral("v")), Variant(0)); });
+    run(build + QStringLiteral("w := 0; end."), true,
+        [](TktScript& script) { EXPECT_EQ(script.Variables(QStringLiteral("v")).arrayDimCount(), 1); });
 }
 
 TEST_F(DeepValuesTest, DeepChainsCompareWithoutRecursion)
@@ -114,7 +113,7 @@ TEST_F(DeepValuesTest, SharedArraysCompareInLinearTime)
             .arg(QLatin1String(bottom));
     };
     runBothWays(doubled("") + QStringLiteral("u := v; u[1] := 5; try s := v = u; except "
-                                         "u := ExceptionClassName + ': ' + ExceptionMessage; end; end."),
+                                             "u := ExceptionClassName + ': ' + ExceptionMessage; end; end."),
                 [](TktScript& script) {
                     EXPECT_EQ(script.Variables(QStringLiteral("u")),
                               Variant("EVariantInvalidOpError: Invalid variant operation"));
@@ -127,7 +126,8 @@ TEST_F(DeepValuesTest, SharedArraysCompareInLinearTime)
                     EXPECT_EQ(script.Variables(QStringLiteral("t")), Variant(true));
                     EXPECT_EQ(script.Evaluate(QStringLiteral("x = v")), Variant(true));
                 });
-    runBothWays(doubled("x[1] := 'deep';") + QStringLiteral("s := v = x; u := v; u[1] := x[1]; t := v <> u; end."),
+    runBothWays(doubled("x[1] := 'deep';") +
+                    QStringLiteral("s := v = x; u := v; u[1] := x[1]; t := v <> u; end."),
                 [](TktScript& script) {
                     EXPECT_EQ(script.Variables(QStringLiteral("s")), Variant(false));
                     EXPECT_EQ(script.Variables(QStringLiteral("t")), Variant(true));

@@ -90,7 +90,8 @@ TEST_F(MemoryBudgetTest, RunTimeSizesBeyondTheBudgetRaise)
     const Case cases[] = {
         {"PascalScript", "var s: String; begin s := 'kept'; SetLength(s, 2147483647); end.",
          "EOutOfMemory: Out of memory (4294967294 bytes asked)"},
-        {"PascalScript", "var v: Variant; begin v := VarArrayCreate([0, 1], 12); SetLength(v, 2147483647); end.",
+        {"PascalScript",
+         "var v: Variant; begin v := VarArrayCreate([0, 1], 12); SetLength(v, 2147483647); end.",
          "EOutOfMemory: Out of memory (68719476704 bytes asked)"},
         // 2^28 elements (8 GiB), which the fuzzer found in this syntax.
         {"JScript", "var a = 0; a = VarArrayCreate([0, 268435455], 12);",

@@ -22,6 +22,8 @@ const char16_t LineSeparator = 0x2028;
 QString fromUtf16(QByteArrayView Bytes, bool BigEndian)
 {
     const qsizetype units = Bytes.size() / 2;
+    if (units == 0)
+        return QString(); // an empty view may have no data to copy from
     QString text(units, Qt::Uninitialized);
     if (BigEndian)
         qFromBigEndian<char16_t>(Bytes.data(), units, text.data());
@@ -29,6 +31,10 @@ QString fromUtf16(QByteArrayView Bytes, bool BigEndian)
         qFromLittleEndian<char16_t>(Bytes.data(), units, text.data());
     return text;
 }
+
+const QByteArrayView Utf16Mark("\xFF\xFE");
+// Every non-empty text this list saves ends with CR LF, which no big-endian text ends with.
+const QByteArrayView Utf16CrLf("\r\0\n\0", 4);
 
 QByteArray readToEnd(QIODevice& Stream)
 {
@@ -49,8 +55,13 @@ QString decodeText(QByteArrayView Bytes)
     for (qsizetype i = 0; i < Bytes.size(); ++i)
         if (Bytes[i] == '\0')
             ++(i % 2 == 0 ? evenNuls : oddNuls);
-    if (evenNuls + oddNuls > 0)
+    if (evenNuls + oddNuls > 0) {
+        // Counting NULs misjudges little-endian texts made of characters such as U+AC00 or
+        // U+4E00, so the ending this list writes decides first.
+        if (Bytes.size() % 2 == 0 && Bytes.endsWith(Utf16CrLf))
+            return fromUtf16(Bytes, false);
         return fromUtf16(Bytes, evenNuls > oddNuls);
+    }
 
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(Bytes);
@@ -218,7 +229,7 @@ void TpgnWideStrings::LoadFromStream(QIODevice& Stream)
 {
     const QByteArray bytes = readToEnd(Stream);
     // A mark alone is an empty UTF-16 text.
-    if (bytes.startsWith("\xFF\xFE"))
+    if (bytes.startsWith(Utf16Mark))
         SetTextStr(fromUtf16(QByteArrayView(bytes).sliced(2), false));
     else
         SetTextStr(decodeText(bytes));
@@ -226,7 +237,9 @@ void TpgnWideStrings::LoadFromStream(QIODevice& Stream)
 
 void TpgnWideStrings::LoadFromWStream(QIODevice& Stream)
 {
-    SetTextStr(fromUtf16(readToEnd(Stream), false));
+    const QByteArray bytes = readToEnd(Stream);
+    // SaveToStream puts a mark only before texts whose first bytes would look like one.
+    SetTextStr(fromUtf16(bytes.startsWith(Utf16Mark) ? QByteArrayView(bytes).sliced(2) : bytes, false));
 }
 
 void TpgnWideStrings::SaveToFile(const QString& FileName) const
@@ -244,6 +257,10 @@ void TpgnWideStrings::SaveToStream(QIODevice& Stream) const
     const QString text = GetTextStr();
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     qToLittleEndian<char16_t>(text.constData(), text.size(), bytes.data());
+    // A text starting with U+FEFF, U+FFFE, or U+BBEF and U+xxBF would begin with the bytes of a
+    // byte-order mark and lose its first characters on loading; a mark in front keeps them.
+    if (bytes.startsWith(Utf16Mark) || bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.prepend(Utf16Mark);
     if (Stream.write(bytes) != bytes.size())
         throw rtl::Exception(QStringLiteral("Stream write error"), QStringLiteral("EWriteError"));
 }

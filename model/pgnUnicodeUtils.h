@@ -16,8 +16,9 @@ class QIODevice;
 // Put and Insert accept 0..Count (Count appends) and raise "Wide String Out of Bounds" beyond;
 // Delete raises the run-time library's list index error.
 //
-// Files are UTF-16 little-endian without a byte-order mark (SaveToFile); loading recognises the
-// forms described at LoadFromStream.
+// Files are UTF-16 little-endian, without a byte-order mark unless the text's own first bytes would
+// read as one (SaveToStream); loading recognises the forms described at LoadFromStream, and reads
+// back every text this list writes unchanged.
 class TpgnWideStrings : public rtl::Persistent
 {
     RTL_DECLARE_CLASS(TpgnWideStrings)
@@ -66,13 +67,16 @@ public:
     // Reads from the current position to the end. The first bytes decide the encoding:
     // FF FE: UTF-16 little-endian; FE FF: UTF-16 big-endian; EF BB BF: UTF-8. Without a mark,
     // text holding NUL bytes is UTF-16 without a mark (SaveToStream's form; 8-bit text would end at
-    // its first NUL anyway), big-endian when more NULs stand at even than at odd offsets; other
-    // text is UTF-8 when it is valid UTF-8, else 8-bit text in the system code page.
+    // its first NUL anyway): little-endian when it ends with a little-endian CR LF (as every text
+    // SaveToStream writes does), else big-endian when more NULs stand at even than at odd offsets;
+    // other text is UTF-8 when it is valid UTF-8, else 8-bit text in the system code page.
     virtual void LoadFromStream(QIODevice& Stream);
-    // Reads from the current position to the end as UTF-16 little-endian without a mark.
+    // Reads from the current position to the end as UTF-16 little-endian; one leading mark FF FE
+    // is skipped, as SaveToStream may write one.
     void LoadFromWStream(QIODevice& Stream);
-    // UTF-16 little-endian without a mark. The file is replaced in one step, so a failed save leaves
-    // the old file; raises rtl::EFileError.
+    // UTF-16 little-endian; a mark FF FE only in front of a text whose bytes would begin with FF FE,
+    // FE FF or EF BB BF. The file is replaced in one step, so a failed save leaves the old file;
+    // raises rtl::EFileError.
     virtual void SaveToFile(const QString& FileName) const;
     virtual void SaveToStream(QIODevice& Stream) const;
 

@@ -261,6 +261,69 @@ TEST(WideStringsTest, SaveToFileWritesUtf16LittleEndianWithoutMark)
     EXPECT_EQ(lines(fromFile), lines(w));
 }
 
+TEST(WideStringsTest, EverySavedTextReadsBackUnchanged)
+{
+    // Texts whose UTF-16 little-endian bytes hold more NULs at even offsets (read as big-endian by
+    // counting), or whose first bytes look like a byte-order mark.
+    const struct
+    {
+        const char* What;
+        QString Text;
+        QByteArray Head; // the first bytes written
+    } cases[] = {
+        {"Hangul", QStringLiteral("대가글\r\n"), QByteArray("\x00\xB3", 2)},
+        {"CJK", QStringLiteral("一一一\r\n二\r\n"), QByteArray("\x00\x4E", 2)},
+        {"leading U+FEFF", QStringLiteral("\uFEFFa\r\n"), QByteArray("\xFF\xFE\xFF\xFE")},
+        {"U+FEFF alone", QStringLiteral("\uFEFF\r\n"), QByteArray("\xFF\xFE\xFF\xFE")},
+        {"two U+FEFF", QStringLiteral("\uFEFF\uFEFF\r\n"), QByteArray("\xFF\xFE\xFF\xFE\xFF\xFE")},
+        {"leading U+FFFE", QStringLiteral("\uFFFEx\r\n"), QByteArray("\xFF\xFE\xFE\xFF")},
+        {"UTF-8 mark bytes", QStringLiteral("\uBBEF\u00BF\r\n"), QByteArray("\xFF\xFE\xEF\xBB\xBF\x00", 6)},
+        {"mixed", QStringLiteral("a\r\n\r\n€ü\uFEFF\r\n"), QByteArray("a\0", 2)},
+        {"empty", QString(), QByteArray()},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QStringLiteral("memo.txt"));
+    for (const auto& c : cases) {
+        TpgnWideStrings w;
+        w.SetText(c.Text);
+        ASSERT_EQ(w.Text(), c.Text) << c.What;
+        w.SaveToFile(name);
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith(c.Head)) << c.What;
+
+        TpgnWideStrings fromFile, fromStream, fromWStream;
+        fromFile.Add(QStringLiteral("old"));
+        fromFile.LoadFromFile(name);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        fromStream.LoadFromStream(buffer);
+        buffer.seek(0);
+        fromWStream.LoadFromWStream(buffer);
+        EXPECT_EQ(fromFile.Text(), c.Text) << c.What;
+        EXPECT_EQ(fromStream.Text(), c.Text) << c.What;
+        EXPECT_EQ(fromWStream.Text(), c.Text) << c.What;
+    }
+}
+
+TEST(WideStringsTest, EmptyStreamsGiveEmptyLists)
+{
+    for (bool wide : {false, true}) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadOnly);
+        TpgnWideStrings w;
+        w.Add(QStringLiteral("old"));
+        if (wide)
+            w.LoadFromWStream(buffer);
+        else
+            w.LoadFromStream(buffer);
+        EXPECT_EQ(w.Count(), 0) << wide;
+    }
+}
+
 TEST(WideStringsTest, LoadFromStreamRecognisesEncodings)
 {
     const QString text = QStringLiteral("Zeile 1\r\nZweite äö €\r\n");
@@ -276,6 +339,10 @@ TEST(WideStringsTest, LoadFromStreamRecognisesEncodings)
         {"UTF-16 BE with mark", QByteArray("\xFE\xFF") + utf16(text, true), expected},
         {"UTF-16 LE without mark", utf16(text, false), expected},
         {"UTF-16 BE without mark", utf16(text, true), expected},
+        {"UTF-16 LE without mark, more NULs at even offsets", utf16(QStringLiteral("대가글\r\n"), false),
+         {QStringLiteral("대가글")}},
+        {"UTF-16 BE without mark, more NULs at even offsets", utf16(QStringLiteral("a\u0100b\r\n"), true),
+         {QStringLiteral("a\u0100b")}},
         {"UTF-8 with mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8(), expected},
         {"UTF-8 without mark", text.toUtf8(), expected},
         {"8-bit", QByteArray("caf\xE9 \x80\r\nx"), {QStringLiteral("café €"), "x"}},

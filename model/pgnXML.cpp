@@ -87,6 +87,36 @@ bool sameUpper(QChar a, QChar b)
     return a == b || a.toUpper() == b.toUpper();
 }
 
+// The swap mark of an element with an end tag, as the writer puts it after the attribute text.
+const QString kMark = QStringLiteral(" ld=\"0\"");
+
+struct MarkPlace
+{
+    qsizetype At = -1;
+    qsizetype Size = 0;
+};
+
+// Where the reader finds the swap mark in an attribute text: the first " ld="0"" (any case), else
+// "ld="0"" at the very start (the writer's form for an item without attributes) with one blank
+// after it.
+MarkPlace findMark(QStringView text)
+{
+    const qsizetype at = text.indexOf(kMark, 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        return {at, kMark.size()};
+    const QStringView bare = QStringView(kMark).mid(1);
+    if (text.startsWith(bare, Qt::CaseInsensitive))
+        return {0, bare.size() + (text.size() > bare.size() && text[bare.size()] == u' ' ? 1 : 0)};
+    return {};
+}
+
+// An attribute text as the reader leaves it after taking off the swap mark.
+QString withoutMark(const QString& text)
+{
+    const MarkPlace mark = findMark(text);
+    return mark.At < 0 ? text : QString(text).remove(mark.At, mark.Size);
+}
+
 } // namespace
 
 // ---- exception and value -------------------------------------------------------------------
@@ -605,7 +635,6 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         bool Skip; // its children are not kept
     };
     std::vector<Frame> stack;
-    static const QString kMark = QStringLiteral(" ld=\"0\"");
 
     // Reads one tag; false for a closing tag (its name, with the slash, in Closing) or the end
     // of data (Closing empty). An opening tag gives its name and text and whether it is complete.
@@ -650,17 +679,9 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         if (o.Complete)
             return;
         bool skip = false;
-        // The writer puts the mark right after the name when an item has no attributes, so the
-        // text is searched as if it began with a blank.
-        qsizetype mark = item->FText.indexOf(kMark, 0, Qt::CaseInsensitive);
-        qsizetype markSize = kMark.size();
-        if (mark < 0 && QStringView(item->FText).startsWith(QStringView(kMark).mid(1), Qt::CaseInsensitive)) {
-            const qsizetype bare = kMark.size() - 1;
-            mark = 0;
-            markSize = bare + (item->FText.size() > bare && item->FText[bare] == u' ' ? 1 : 0);
-        }
-        if (mark >= 0) {
-            item->FText.remove(mark, markSize);
+        const MarkPlace mark = findMark(item->FText);
+        if (mark.At >= 0) {
+            item->FText.remove(mark.At, mark.Size);
             if (!ReadChildren) {
                 item->Clear();
                 item->FOffset = start;
@@ -753,19 +774,45 @@ void TpgnXMLWriter::WriteHeader()
     WriteLn();
 }
 
-void TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
+bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
 {
-    FBuffer += '<';
-    appendAnsi(FBuffer, Item.Name());
+    // Every tag is written so that the reader gives back exactly this name and text: the reader
+    // drops one blank at the end of a tag, takes a final "/" off the name and off the text as the
+    // end of an empty element, and takes the swap mark off every element with an end tag.
+    const QString& name = Item.Name();
     const QString& text = Item.Text();
-    if (!text.isEmpty()) {
-        if (text[0] != u' ')
+    FBuffer += '<';
+    appendAnsi(FBuffer, name);
+    if (!HasChildren && !Item.Unloadable()) {
+        if (!text.isEmpty()) {
+            if (name.endsWith(u'/'))
+                FBuffer += '/'; // the reader takes one slash off
             FBuffer += ' ';
-        FBuffer += text.toUtf8();
+            FBuffer += text.toUtf8();
+        }
+        FBuffer += "/>";
+        return false;
     }
-    if (Item.Unloadable())
-        FBuffer += R"( ld="0")";
-    FBuffer += HasChildren ? ">" : "/>";
+    // An element with an end tag. A mark of our own is written for a swappable item, and for a
+    // text the reader would otherwise cut: one ending in "/" or holding a mark itself. The reader
+    // takes off the first mark it finds, so the mark goes in front where the text holds one.
+    QString written = text;
+    if (Item.Unloadable() || text.endsWith(u'/') || withoutMark(text) != text) {
+        if (text.isEmpty())
+            written = QStringView(kMark).mid(1).toString();
+        else if (withoutMark(text + kMark) == text)
+            written = text + kMark;
+        else
+            written = kMark + text;
+    }
+    if (!written.isEmpty()) {
+        FBuffer += ' ';
+        FBuffer += written.toUtf8();
+        if (written.endsWith(u' '))
+            FBuffer += ' ';
+    }
+    FBuffer += '>';
+    return true;
 }
 
 void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
@@ -795,14 +842,24 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
             reader.ReadRootItem(fetched.get(), true);
             children = fetched.get();
         }
-        const bool hasChildren = children->Count() > 0;
         indent(stack.size());
-        WriteOpenTag(*item, hasChildren);
+        const bool endTag = WriteOpenTag(*item, children->Count() > 0);
         WriteLn();
-        if (hasChildren)
+        if (endTag)
             stack.push_back({item, std::move(fetched), children, 0});
     };
 
+    // Where a file has no element, or a closing tag, where the root belongs, the reader names the
+    // root after what it found; that is written back as it was.
+    if (RootItem->Name().isEmpty())
+        return;
+    if (RootItem->Name().startsWith(u'/')) {
+        FBuffer += '<';
+        appendAnsi(FBuffer, RootItem->Name());
+        FBuffer += '>';
+        WriteLn();
+        return;
+    }
     open(RootItem);
     while (!stack.empty()) {
         Frame& top = stack.back();

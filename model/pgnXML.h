@@ -172,7 +172,9 @@ public:
 
 private:
     void WriteLn();
-    void WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren);
+    // Writes the opening tag (the whole element when it needs no end tag); true when an end tag
+    // must follow.
+    bool WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren);
 
     QIODevice& FStream;
     QByteArray FBuffer;

@@ -277,14 +277,34 @@ void TpgnXMLSerializer::WriteRootComponent(TpgnComponent* Root, bool SaveChildre
 void TpgnXMLSerializer::WriteItem(TpgnComponent* c, TpgnXMLItem* Item, bool IsRoot, bool SaveChildren,
                                   bool Streaming)
 {
-    Item->SetName(c->IsAncestor() && !Streaming ? QStringLiteral("inherited") : c->ClassName());
-    QString text = ObjToXML(c, QString(), nullptr);
-    if (!IsRoot)
-        text = QStringLiteral("Name=\"") + c->Name() + QLatin1Char('"') + text;
-    Item->SetText(text);
-    if (SaveChildren)
-        for (TpgnComponent* child : c->Objects())
-            WriteItem(child, Item->Add(), false, SaveChildren, Streaming);
+    // Without recursion, so that a tree of any depth is written; components are visited in the
+    // same order as a recursive walk would (parent first, children in order).
+    struct Pending
+    {
+        TpgnComponent* Component;
+        TpgnXMLItem* Item;
+        bool IsRoot;
+    };
+    std::vector<Pending> pending{{c, Item, IsRoot}};
+    std::vector<Pending> children;
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        TpgnComponent* comp = next.Component;
+        next.Item->SetName(comp->IsAncestor() && !Streaming ? QStringLiteral("inherited") : comp->ClassName());
+        QString text = ObjToXML(comp, QString(), nullptr);
+        if (!next.IsRoot)
+            text = QStringLiteral("Name=\"") + comp->Name() + QLatin1Char('"') + text;
+        else if (text.startsWith(QLatin1Char(' ')))
+            text.remove(0, 1); // the blank before the first attribute separates it from the name
+        next.Item->SetText(text);
+        if (!SaveChildren)
+            continue;
+        children.clear();
+        for (TpgnComponent* child : comp->Objects())
+            children.push_back({child, next.Item->Add(), false});
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
 }
 
 QString TpgnXMLSerializer::WriteComponentStr(TpgnComponent* c)
@@ -493,11 +513,30 @@ void TpgnXMLSerializer::ReadRootComponent(TpgnComponent* Root, TpgnXMLItem* XMLI
     }
 }
 
-void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Parent,
-                                 std::vector<TpgnComponent*>& Loaded)
+void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::vector<TpgnComponent*>& Loaded)
 {
-    for (int i = 0; i < Item->Count(); ++i) {
-        TpgnXMLItem* child = Item->Items(i);
+    // Without recursion; an element is read below the component of the level above it.
+    struct Level
+    {
+        TpgnXMLItem* Item;
+        TpgnComponent* Component;
+        int Next;
+    };
+    std::vector<Level> stack{{Item, Root, 0}};
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.Next >= top.Item->Count()) {
+            stack.pop_back();
+            continue;
+        }
+        TpgnXMLItem* child = top.Item->Items(top.Next++);
+        TpgnComponent* const parent = top.Component;
+        // Elements this deep are skipped with their subtrees: no report nests so deep, and a
+        // deeper tree would be too deep for the recursive walks over components.
+        if (stack.size() > static_cast<size_t>(MaxDepth)) {
+            FErrors.Add(QStringLiteral("Components nested deeper than %1 levels are skipped").arg(MaxDepth));
+            continue;
+        }
         const bool inherited = child->Name().compare(QLatin1String("inherited"), Qt::CaseInsensitive) == 0;
         const rtl::ClassInfo* cls = nullptr;
         if (!inherited) {
@@ -514,14 +553,14 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Parent,
         if (!c) {
             if (inherited)
                 continue;
-            c = dynamic_cast<TpgnComponent*>(cls->Create(Parent));
+            c = dynamic_cast<TpgnComponent*>(cls->Create(parent));
             if (!c)
                 continue;
         }
         c->SetIsLoading(true);
         XMLToObj(child->Text(), c);
         Loaded.push_back(c);
-        ReadItem(child, c, Loaded);
+        stack.push_back({child, c, 0});
     }
 }
 

@@ -35,6 +35,10 @@ struct TpgnFixupItem
 class TpgnXMLSerializer
 {
 public:
+    // Components nested deeper than this below the root are not read: each such element is
+    // skipped with its subtree and reported once in Errors.
+    static constexpr int MaxDepth = 1000;
+
     // Stream may be nullptr when only texts and given items are used.
     explicit TpgnXMLSerializer(QIODevice* Stream);
     ~TpgnXMLSerializer();
@@ -85,7 +89,7 @@ private:
     void ApplyAttribute(rtl::Persistent* Obj, const QString& Name, const QString& RawValue);
     void ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& Prop, const QString& Value);
     void ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex);
-    void ReadItem(TpgnXMLItem* Item, TpgnComponent* Component, std::vector<TpgnComponent*>& Loaded);
+    void ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::vector<TpgnComponent*>& Loaded);
     void WriteItem(TpgnComponent* c, TpgnXMLItem* Item, bool IsRoot, bool SaveChildren, bool Streaming);
     void FixupReferences();
 

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -58,6 +61,25 @@ QString shape(const TpgnXMLItem* item)
     return s;
 }
 
+// shape() with the swap state: "*" after a swappable item's name, "~" when it is swapped out.
+QString swapShape(const TpgnXMLItem* item)
+{
+    QString s = item->Name();
+    if (item->Unloadable())
+        s += u'*';
+    if (!item->Loaded())
+        s += u'~';
+    if (!item->Text().isEmpty())
+        s += u'[' + item->Text() + u']';
+    if (item->Count() > 0) {
+        s += u'(';
+        for (int i = 0; i < item->Count(); ++i)
+            s += (i ? QStringLiteral(",") : QString()) + swapShape(item->Items(i));
+        s += u')';
+    }
+    return s;
+}
+
 void expectInvalid(const QByteArray& data)
 {
     try {
@@ -88,6 +110,11 @@ void writeFile(const QString& name, const QByteArray& data)
 
 // Readable failure messages for texts.
 static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+static void PrintTo(const QByteArray& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
@@ -322,7 +349,7 @@ void buildSample(TpgnXMLDocument& doc)
     root->SetName(QStringLiteral("TpgnReport"));
     root->SetProp(QStringLiteral("Name"), QStringLiteral("R\u00e9"));
     TpgnXMLItem* page = root->Add(QStringLiteral("page"));
-    page->SetText(QStringLiteral(" a=\"1\""));
+    page->SetText(QStringLiteral("a=\"1\""));
     page->Add(QStringLiteral("b"));
     TpgnXMLItem* swap = root->Add(QStringLiteral("p"));
     swap->SetUnloadable(true);
@@ -337,7 +364,7 @@ TEST(XmlWrite, WithoutIndentIsOneLine)
     TpgnXMLDocument doc;
     buildSample(doc);
     EXPECT_EQ(save(doc), kProlog + "<TpgnReport Name=\"R\xc3\xa9\"><page a=\"1\"><b/></page>"
-                                   "<p ld=\"0\"><c t=\"x&#10;y\"/></p><e ld=\"0\"/></TpgnReport>");
+                                   "<p ld=\"0\"><c t=\"x&#10;y\"/></p><e ld=\"0\"></e></TpgnReport>");
 }
 
 TEST(XmlWrite, AutoIndentUsesCrLfAndTwoBlanksPerLevel)
@@ -353,8 +380,120 @@ TEST(XmlWrite, AutoIndentUsesCrLfAndTwoBlanksPerLevel)
                                    "  <p ld=\"0\">\r\n"
                                    "    <c t=\"x&#10;y\"/>\r\n"
                                    "  </p>\r\n"
-                                   "  <e ld=\"0\"/>\r\n"
+                                   "  <e ld=\"0\">\r\n"
+                                   "  </e>\r\n"
                                    "</TpgnReport>\r\n");
+}
+
+TEST(XmlWrite, LoadedFilesSaveIntoFilesThatLoadTheSame)
+{
+    // What a file loads as is saved so that it loads as the same tree, fully and partially, and
+    // saving that again gives the same bytes.
+    const struct
+    {
+        const char* What;
+        QByteArray File;
+        QByteArray Full;    // saved after a full load, without the prologue
+        QByteArray Partial; // saved after a partial load
+    } cases[] = {
+        {"a text ending in a slash and a blank", "<?xml version=\"1.0\"?><a><b x/  ><c/></b></a>",
+         "<a><b x/  ><c/></b></a>", "<a><b x/  ><c/></b></a>"},
+        {"a text ending in a slash before the mark", kProlog + "<a><b x/ ld=\"0\"><c/></b></a>",
+         "<a><b x/ ld=\"0\"><c/></b></a>", "<a><b x/ ld=\"0\"><c/></b></a>"},
+        {"two marks", kProlog + "<a><p ld=\"0\" ld=\"0\"><c/></p></a>", "<a><p ld=\"0\" ld=\"0\"><c/></p></a>",
+         "<a><p ld=\"0\" ld=\"0\"><c/></p></a>"},
+        {"two marks, no children", kProlog + "<a><p ld=\"0\" ld=\"0\"></p></a>", "<a><p ld=\"0\"/></a>",
+         "<a><p ld=\"0\" ld=\"0\"></p></a>"},
+        {"a mark inside the text", kProlog + "<a><p  ld=\"0\" ld=\"0\"x><c/></p></a>",
+         "<a><p  ld=\"0\" ld=\"0\"x><c/></p></a>", "<a><p  ld=\"0\" ld=\"0\"x><c/></p></a>"},
+        {"a mark in capitals", kProlog + "<a><q n=\"1\" LD=\"0\"></q></a>", "<a><q n=\"1\"/></a>",
+         "<a><q n=\"1\" ld=\"0\"></q></a>"},
+        {"marks in other writers' empty elements", kProlog + "<a><s ld=\"0\"/><t ld=\"0\"><c/></t></a>",
+         "<a><s ld=\"0\"/><t><c/></t></a>", "<a><s ld=\"0\"/><t ld=\"0\"><c/></t></a>"},
+        {"leading and trailing blanks", kProlog + "<a   x=\"1\"  ><b  y=\"2\"  /><c   /></a>",
+         "<a   x=\"1\"  ><b  y=\"2\"  /><c   /></a>", "<a   x=\"1\"  ><b  y=\"2\"  /><c   /></a>"},
+        {"names ending in a slash", kProlog + "<a><b// x=\"1\"/><c//></a>", "<a><b// x=\"1\"/><c//></a>",
+         "<a><b// x=\"1\"/><c//></a>"},
+        {"no root element", kProlog, "", ""},
+        {"a closing tag where the root belongs", kProlog + "</x>", "</x>", "</x>"},
+    };
+    for (const auto& c : cases) {
+        for (bool partial : {false, true}) {
+            auto doc = partial ? loadPartially(c.File) : load(c.File);
+            const QByteArray out = save(*doc);
+            EXPECT_EQ(out, kProlog + (partial ? c.Partial : c.Full)) << c.What << " partial " << partial;
+            auto back = partial ? loadPartially(out) : load(out);
+            EXPECT_EQ(swapShape(back->Root()), swapShape(doc->Root())) << c.What << " partial " << partial;
+            EXPECT_EQ(save(*back), out) << c.What << " partial " << partial;
+        }
+    }
+}
+
+TEST(XmlWrite, BuiltItemsSaveIntoFilesThatLoadTheSame)
+{
+    // Every attribute text, with and without children, swappable or not, reads back as it was.
+    const QString texts[] = {
+        QString(),
+        QStringLiteral(" "),
+        QStringLiteral("  a=\"1\""),
+        QStringLiteral("a=\"1\"  "),
+        QStringLiteral("x/"),
+        QStringLiteral("x/ "),
+        QStringLiteral("/"),
+        QStringLiteral("ld=\"0\""),
+        QStringLiteral("ld=\"0\" x"),
+        QStringLiteral("ld=\"0\"/"),
+        QStringLiteral(" ld=\"0\"x"),
+        QStringLiteral("a LD=\"0\" b"),
+        QStringLiteral("a ld=\"0\" ld=\"0\""),
+    };
+    for (const QString& text : texts) {
+        for (bool children : {false, true}) {
+            for (bool swappable : {false, true}) {
+                const std::string what =
+                    "[" + text.toStdString() + "] children " + std::to_string(children) + " swappable " +
+                    std::to_string(swappable);
+                TpgnXMLDocument doc;
+                doc.Root()->SetName(QStringLiteral("r"));
+                TpgnXMLItem* item = doc.Root()->Add(QStringLiteral("i"));
+                item->SetText(text);
+                item->SetUnloadable(swappable);
+                if (children)
+                    item->Add(QStringLiteral("c"))->SetText(text);
+                doc.Root()->Add(QStringLiteral("after"));
+                const QByteArray out = save(doc);
+                for (bool partial : {false, true}) {
+                    auto back = partial ? loadPartially(out) : load(out);
+                    ASSERT_EQ(back->Root()->Count(), 2) << what << " partial " << partial;
+                    TpgnXMLItem* read = back->Root()->Items(0);
+                    EXPECT_EQ(read->Name(), QStringLiteral("i")) << what;
+                    EXPECT_EQ(read->Text(), text) << what << " partial " << partial;
+                    if (swappable) {
+                        EXPECT_EQ(read->Unloadable(), partial) << what;
+                    }
+                    back->LoadItem(read);
+                    ASSERT_EQ(read->Count(), children ? 1 : 0) << what << " partial " << partial;
+                    if (children) {
+                        EXPECT_EQ(read->Items(0)->Text(), text) << what << " partial " << partial;
+                    }
+                    const QByteArray again = save(*back);
+                    auto third = partial ? loadPartially(again) : load(again);
+                    EXPECT_EQ(save(*third), again) << what << " partial " << partial;
+                }
+            }
+        }
+    }
+}
+
+TEST(XmlWrite, AnEmptyDocumentIsThePrologueAlone)
+{
+    TpgnXMLDocument doc;
+    EXPECT_EQ(save(doc), kProlog);
+    for (int round = 0; round < 3; ++round) {
+        auto back = load(save(doc));
+        EXPECT_EQ(back->Root()->Name(), QString());
+        EXPECT_EQ(save(*back), kProlog);
+    }
 }
 
 TEST(XmlWrite, NamesAreEightBit)
@@ -376,8 +515,7 @@ TEST(XmlRead, RoundTripKeepsTextRaw)
     auto back = load(out);
     // The mark is taken off on reading; a full load keeps the children in memory.
     EXPECT_EQ(shape(back->Root()),
-              QStringLiteral("TpgnReport[Name=\"R\u00e9\"](page[a=\"1\"](b),p(c[t=\"x&#10;y\"]),"
-                             "e[ld=\"0\"])"));
+              QStringLiteral("TpgnReport[Name=\"R\u00e9\"](page[a=\"1\"](b),p(c[t=\"x&#10;y\"]),e)"));
     EXPECT_EQ(back->Root()->Items(1)->Items(0)->GetProp(QStringLiteral("t")), QStringLiteral("x\ny"));
     EXPECT_FALSE(back->OldVersion());
 }
@@ -524,6 +662,47 @@ TEST(XmlRead, DamagedFilesLoadOrFailCleanly)
     }
 }
 
+TEST(XmlRead, DamagedFilesThatLoadSaveIntoFilesThatLoadTheSame)
+{
+    // Blanks, slashes and marks in every place: whatever loads saves into a file that loads as
+    // the same tree, and saving that again gives the same bytes.
+    const QByteArray good = kProlog + "<r a=\"1\"><p n=\"2\" ld=\"0\"><m t=\"x\"/><q><m/></q></p>"
+                                      "<s ld=\"0\"></s><u v=\"3\"><w/></u></r>";
+    const QByteArray pieces[] = {" ", "/", "//", " /", "/ ", "  ", "ld=\"0\"", " ld=\"0\"", " LD=\"0\"",
+                                 "x", "<w>", "</w>", "<w/>", "\xe9", "-"};
+    quint32 seed = 4711;
+    auto random = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray data = good;
+        for (int k = 0, edits = 1 + static_cast<int>(random(4)); k < edits; ++k) {
+            const auto at = kProlog.size() + static_cast<qsizetype>(random(static_cast<quint32>(good.size() - kProlog.size())));
+            const QByteArray& piece = pieces[random(std::size(pieces))];
+            if (random(4) == 0)
+                data.remove(std::min(at, data.size()), 1);
+            else
+                data.insert(std::min(at, data.size()), piece);
+        }
+        for (bool partial : {false, true}) {
+            std::unique_ptr<TpgnXMLDocument> doc;
+            try {
+                doc = partial ? loadPartially(data) : load(data);
+            } catch (const TpgnInvalidXMLException&) {
+                continue;
+            }
+            ++loaded;
+            const QByteArray out = save(*doc);
+            auto back = partial ? loadPartially(out) : load(out);
+            ASSERT_EQ(swapShape(back->Root()), swapShape(doc->Root())) << data.toStdString();
+            ASSERT_EQ(save(*back), out) << data.toStdString();
+        }
+    }
+    EXPECT_GT(loaded, 1000);
+}
+
 TEST(XmlRead, ReaderLeavesStreamAfterLastByteConsumed)
 {
     QBuffer buffer;
@@ -648,7 +827,7 @@ TEST(XmlFile, SaveReplacesTheFileAndReloadsPartially)
     const QString tempFile = doc.TempFile();
     doc.SaveToFile(name);
     const QByteArray expected = kProlog + "<TpgnReport Name=\"R\xc3\xa9\"><page a=\"1\"><b/></page>"
-                                          "<p ld=\"0\"><c t=\"x&#10;y\"/></p><e ld=\"0\"/></TpgnReport>";
+                                          "<p ld=\"0\"><c t=\"x&#10;y\"/></p><e ld=\"0\"></e></TpgnReport>";
     EXPECT_EQ(readFile(name), expected);
     EXPECT_FALSE(QFile::exists(name + QStringLiteral(".tmp")));
     EXPECT_FALSE(QFile::exists(tempFile));

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <map>
 #include <mutex>
 
 namespace platform {
@@ -78,35 +79,42 @@ double FontTextMeasurer::textWidth(const TCanvasFont& Font, const QString& Text)
 {
     if (Text.isEmpty())
         return 0;
+    std::lock_guard<std::mutex> lock(FMutex);
+    return width(Font, Text);
+}
+
+double FontTextMeasurer::width(const TCanvasFont& Font, const QString& Text)
+{
     Entry& e = entry(Font);
     const auto it = e.Widths.constFind(Text);
     if (it != e.Widths.constEnd())
         return *it;
     // The advance, not the bounding rectangle: that drops trailing blanks.
-    const double width = e.Metrics.horizontalAdvance(Text);
+    const double advance = e.Metrics.horizontalAdvance(Text);
     if (e.Widths.size() >= kMaxCachedWidths)
         e.Widths.clear();
-    e.Widths.insert(Text, width);
-    return width;
+    e.Widths.insert(Text, advance);
+    return advance;
 }
 
 QSizeF FontTextMeasurer::textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap)
 {
     if (Text.isEmpty())
         return QSizeF(0, 0);
+    std::lock_guard<std::mutex> lock(FMutex);
     Entry& e = entry(Font);
     if (WordWrap) {
-        const double width = MaxWidth > 0 && std::isfinite(MaxWidth) ? MaxWidth : 0;
+        const double limit = MaxWidth > 0 && std::isfinite(MaxWidth) ? MaxWidth : 0;
         return e.Metrics
-            .boundingRect(QRectF(0, 0, width, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Text)
+            .boundingRect(QRectF(0, 0, limit, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Text)
             .size();
     }
-    double width = 0;
+    double widest = 0;
     for (const QString& line : Text.split(QLatin1Char('\n')))
-        width = std::max(width, textWidth(Font, line));
+        widest = std::max(widest, line.isEmpty() ? 0.0 : width(Font, line));
     const double height =
         e.Metrics.boundingRect(QRectF(0, 0, 1e9, 1e9), Qt::AlignLeft | Qt::AlignTop, Text).height();
-    return QSizeF(width, height);
+    return QSizeF(widest, height);
 }
 
 namespace {
@@ -127,12 +135,16 @@ std::shared_ptr<TextMeasurer>& installedMeasurer()
 
 std::shared_ptr<TextMeasurer> defaultTextMeasurer(int LogicalDpi)
 {
-    {
-        std::lock_guard<std::mutex> lock(defaultMutex());
-        if (installedMeasurer())
-            return installedMeasurer();
-    }
-    return std::make_shared<FontTextMeasurer>(LogicalDpi);
+    std::lock_guard<std::mutex> lock(defaultMutex());
+    if (installedMeasurer())
+        return installedMeasurer();
+    // Never freed: Qt's fonts must not be released after the application has gone.
+    static auto* shared = new std::map<int, std::shared_ptr<TextMeasurer>>();
+    const int dpi = LogicalDpi > 0 ? LogicalDpi : 96;
+    std::shared_ptr<TextMeasurer>& measurer = (*shared)[dpi];
+    if (!measurer)
+        measurer = std::make_shared<FontTextMeasurer>(dpi);
+    return measurer;
 }
 
 ScopedTextMeasurer::ScopedTextMeasurer(std::shared_ptr<TextMeasurer> Measurer)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QFont;
@@ -33,8 +34,8 @@ public:
 
 // Real font metrics at one device resolution (logical dots per inch): a font of Size pixels is
 // handed to Qt as Size x 72 / dpi points and measured for that resolution. Widths are cached per
-// font and text, so repeated measuring of the same word is cheap and gives the same number.
-// One instance is meant for one thread.
+// font and text, so repeated measuring of the same word is cheap and gives the same number. Calls
+// from several threads are serialised.
 class FontTextMeasurer : public TextMeasurer
 {
 public:
@@ -47,9 +48,12 @@ public:
 
 private:
     struct Entry;
+    // Both with the mutex held.
     Entry& entry(const TCanvasFont& Font);
+    double width(const TCanvasFont& Font, const QString& Text);
 
     int FDpi;
+    std::mutex FMutex;
     std::vector<std::unique_ptr<Entry>> FEntries;
     Entry* FLast = nullptr;
 };
@@ -59,7 +63,8 @@ private:
 QFont qtFont(const TCanvasFont& Font, int LogicalDpi);
 
 // The measurer a new canvas takes for a device of LogicalDpi dots per inch: the one installed by
-// the innermost ScopedTextMeasurer, else a new FontTextMeasurer for that resolution.
+// the innermost ScopedTextMeasurer, else the process's FontTextMeasurer for that resolution
+// (one per resolution, shared by every canvas, so its widths serve them all).
 std::shared_ptr<TextMeasurer> defaultTextMeasurer(int LogicalDpi);
 
 // Makes Measurer the default of every canvas created during its scope, whatever the resolution

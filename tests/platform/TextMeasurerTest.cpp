@@ -135,6 +135,9 @@ TEST(DefaultTextMeasurer, NewCanvasesTakeTheScopedOne)
     const auto* font = dynamic_cast<FontTextMeasurer*>(real.get());
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->logicalDpi(), 300);
+    // One per resolution, shared by every canvas.
+    EXPECT_EQ(platform::defaultTextMeasurer(300), real);
+    EXPECT_NE(platform::defaultTextMeasurer(96), real);
 
     auto fixed = std::make_shared<FixedTextMeasurer>(7);
     {

@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -321,11 +322,22 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
     if (!FQtFont || FQtFontOf != Font()) {
         FQtFont = std::make_unique<QFont>(qtFont(Font(), FDeviceDpi));
         FQtFontOf = Font();
+        const QFontMetricsF metrics(*FQtFont, FPainter->device());
+        FAscent = metrics.ascent();
+        FNoLeading = metrics.leading() == 0;
     }
     FPainter->setFont(*FQtFont);
     // Qt draws text with the pen: the fill colour goes there for this call only.
     FPainter->setPen(QColor::fromRgba(Fill().Color));
     FPainter->setOpacity(AOpacity);
+    if (FNoLeading && !WordWrap && ATextAlign == TTextAlign::Leading && AVTextAlign == TTextAlign::Leading &&
+        !AText.contains(QLatin1Char('\n'))) {
+        // One line from the top left corner (every run of laid-out text): its baseline lies one
+        // ascent down. The same pixels as the rectangle form, without laying the text out again;
+        // fonts with a leading keep the rectangle form.
+        FPainter->drawText(QPointF(ARect.left(), ARect.top() + FAscent), AText);
+        return;
+    }
     int flags = horizontal(ATextAlign) | vertical(AVTextAlign) | Qt::TextDontClip;
     if (WordWrap)
         flags |= Qt::TextWordWrap;

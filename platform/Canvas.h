@@ -189,6 +189,8 @@ private:
     // The font last handed to the painter, and Qt's form of it.
     TCanvasFont FQtFontOf;
     std::unique_ptr<QFont> FQtFont;
+    double FAscent = 0;
+    bool FNoLeading = false;
 };
 
 } // namespace platform

@@ -321,6 +321,28 @@ TEST(PainterCanvas, TextTakesTheFillColourNeverTheStroke)
     EXPECT_GT(rightInk, 10);
 }
 
+TEST(PainterCanvas, OneLineFromTheTopLeftLandsWhereQtPutsIt)
+{
+    // Unwrapped, leading-aligned text of one line is drawn from its baseline; the pixels must be
+    // those of Qt's rectangle form.
+    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "Arial", "Liberation Mono"}) {
+        for (double size : {9.7, 40.0 / 3.0, 21.0}) {
+            const TCanvasFont font{QString::fromLatin1(family), size, size > 20 ? TFontStyles{fsBold} : TFontStyles{}};
+            const QRectF rect(3.25, 4.5, 10000, 10000);
+            Sheet canvas(160, 40), qt(160, 40);
+            canvas.Canvas().SetFont(font);
+            canvas.Canvas().FillText(rect, QStringLiteral("Total: 42,00 Ag"), false, 1, TTextAlign::Leading,
+                                     TTextAlign::Leading);
+            QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
+            p.setFont(platform::qtFont(font, 96));
+            p.setPen(Qt::black);
+            p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QStringLiteral("Total: 42,00 Ag"));
+            EXPECT_FALSE(canvas.Blank());
+            EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image()) << family << ' ' << size;
+        }
+    }
+}
+
 TEST(PainterCanvas, MatrixStateAndClip)
 {
     Sheet s;

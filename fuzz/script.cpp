@@ -74,8 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     copy.Run();
 
-    // The last line as an expression, seen from the script after its run.
-    const qsizetype lastBreak = text.trimmed().lastIndexOf(QLatin1Char('\n'));
-    copy.Evaluate(text.trimmed().mid(lastBreak + 1));
+    // The last line as an expression, seen from the script after its run (long lines are left to
+    // the compiler: they would only be compiled once more).
+    const QString trimmed = text.trimmed();
+    const QString lastLine = trimmed.mid(trimmed.lastIndexOf(QLatin1Char('\n')) + 1);
+    if (lastLine.size() <= 256)
+        copy.Evaluate(lastLine);
     return 0;
 }

@@ -1,8 +1,8 @@
 // The XML document: full and partial loading, swapping items out and back, and saving.
 //
 // Oracles: a document that loads saves into one that loads to the same tree and saves to the same
-// bytes; a partially loaded document, its items swapped in and out, saves the same tree as the
-// fully loaded one.
+// bytes; it also loads partially, and the partially loaded document, its items swapped in and out,
+// saves the same tree as the fully loaded one.
 
 #include "fuzz/FuzzSupport.h"
 #include "model/pgnXML.h"
@@ -109,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         buffer->open(QIODevice::ReadOnly);
         try {
             partial.LoadFromStream(std::move(buffer), true);
-        } catch (const rtl::Exception&) {
-            // Partial loading checks less than full loading only inside swapped subtrees.
-            return 0;
+        } catch (const rtl::Exception& e) {
+            // Subtrees left in the stream are checked as strictly as loaded ones.
+            fuzzsupport::fail("a document that loads whole does not load partially", e.message());
         }
     }
     std::vector<TpgnXMLItem*> items;

@@ -74,7 +74,8 @@ run_target() { # target seconds
   local t=$1 s=$2
   mkdir -p "$build/corpus/$t" "$build/logs" fuzz/findings
   # shellcheck disable=SC2046
-  "$build/fuzz/fuzz_$t" -max_total_time="$s" -timeout=10 "${limits[@]}" $(dict_of "$t") \
+  # New inputs stay small (seeds above the limit are read cut): small inputs keep the search fast.
+  "$build/fuzz/fuzz_$t" -max_total_time="$s" -timeout=10 -max_len=16384 "${limits[@]}" $(dict_of "$t") \
     -artifact_prefix="fuzz/findings/$t-" -print_final_stats=1 \
     "$build/corpus/$t" "fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1
 }

@@ -29,6 +29,7 @@ TpgnInheritErrorForm::TpgnInheritErrorForm(QWidget* AOwner) : QDialog(AOwner)
     DeleteRB = new QRadioButton(this);
     DeleteRB->setObjectName(QStringLiteral("DeleteRB"));
     DeleteRB->setGeometry(12, 68, 229, 17);
+    DeleteRB->setChecked(true); // one of the two answers is always chosen
 
     RenameRB = new QRadioButton(this);
     RenameRB->setObjectName(QStringLiteral("RenameRB"));

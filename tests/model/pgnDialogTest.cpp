@@ -79,6 +79,8 @@ TEST(ReportForms, InheritErrorFormLayoutTextsAndChoice)
                           Case{form.OkB, {48, 120, 75, 25}}, Case{form.CancelB, {128, 120, 75, 25}}})
         EXPECT_EQ(c.Widget->geometry(), c.Geometry) << c.Widget->objectName().toStdString();
     EXPECT_TRUE(form.OkB->isDefault());
+    EXPECT_TRUE(form.DeleteRB->isChecked());
+    EXPECT_FALSE(form.RenameRB->isChecked());
 
     platform::ScopedModalDialogHook hook([](QDialog& d) {
         d.findChild<QRadioButton*>(QStringLiteral("RenameRB"))->setChecked(true);

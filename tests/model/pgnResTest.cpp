@@ -4,6 +4,8 @@
 #include "model/pgnrcClass.h"
 #include "platform/MessageBox.h"
 #include "script/kt_iconst.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_init.h"
 #include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +261,12 @@ TEST_F(ResourcesTest, EngineMessagesFollowTheLastTable)
                        R"(<StrRes Name="SForError" Text="!&amp;For &#38;#34;loop&#38;#34;"/>)"));
     EXPECT_EQ(ktMessage(SIdUndeclared), QStringLiteral("Nicht deklariert: "));
     EXPECT_EQ(ktMessage(SForError), QStringLiteral("For \"loop\""));
+    ktInitialize();
+    TktScript script;
+    script.SetSyntaxType(QStringLiteral("PascalScript"));
+    script.Lines().SetText(QStringLiteral("begin\n  x := 1;\nend."));
+    EXPECT_FALSE(script.Compile());
+    EXPECT_EQ(script.ErrorMsg(), QStringLiteral("Nicht deklariert: 'x'"));
     // Keys the tables lack leave the engine's own texts.
     ktResetMessages();
     const QString defaultStringError = ktMessage(SStringError);

@@ -1,7 +1,10 @@
 #include "model/pgnClass.h"
 #include "model/pgnRes.h"
+#include "rtl/FormatSettings.h"
 #include "tests/model/ReportStandIn.h"
 #include "tests/support/Raised.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,45 @@ TEST(DataSet, DefaultsAndPublishedProperties)
     EXPECT_TRUE(rtl::setEvent(ds, "OnFirst", std::any(TpgnNotifyHostEvent([&](rtl::Persistent*) { ++firsts; }))));
     ds.First();
     EXPECT_EQ(firsts, 1);
+}
+
+TEST(DataSet, PublishedPropertiesRoundTrip)
+{
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    rtl::registerClass(TpgnUserDataSet::staticClassInfo());
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TTestReport report(nullptr);
+        auto* ds = new TpgnUserDataSet(&report);
+        ds->SetName("Orders1");
+        ds->SetUserName("Orders");
+        ds->SetEnabled(false);
+        ds->SetRangeEnd(reCount);
+        ds->SetRangeEndCount(3);
+        ds->SetLeft(40.5);
+        ds->Fields().SetText("Id\nName\n");
+        report.SaveToStream(buffer);
+    }
+    const QString text = QString::fromUtf8(buffer.data());
+    EXPECT_TRUE(text.contains(R"(Enabled="False" RangeEnd="reCount" RangeEndCount="3" UserName="Orders")"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("RangeBegin")); // defaults are not written
+    buffer.seek(0);
+    TTestReport loaded(nullptr);
+    loaded.LoadFromStream(buffer);
+    rtl::unregisterClass(TpgnUserDataSet::staticClassInfo());
+    ASSERT_EQ(loaded.Objects().size(), 1u);
+    auto* ds = dynamic_cast<TpgnUserDataSet*>(loaded.Objects()[0]);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(ds->Name(), QStringLiteral("Orders1"));
+    EXPECT_EQ(ds->UserName(), QStringLiteral("Orders"));
+    EXPECT_FALSE(ds->Enabled());
+    EXPECT_EQ(ds->RangeEnd(), reCount);
+    EXPECT_EQ(ds->RangeEndCount(), 3);
+    EXPECT_EQ(ds->Left(), 40); // whole pixels, halves to even
+    EXPECT_EQ(ds->Fields().Text(), QStringLiteral("Id\nName\n"));
+    EXPECT_EQ(loaded.LoadErrors.Count(), 0);
 }
 
 TEST(DataSet, UserNameFollowsTheFirstComponentName)

@@ -1,0 +1,105 @@
+#pragma once
+
+// The printer and the printer list on Qt's print support: every printer of the machine (CUPS where
+// present) is a TpgnPrinter over a QPrinter.
+
+#include "model/pgnPrinter.h"
+
+#include <QList>
+#include <QPrinterInfo>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+namespace platform {
+class PainterCanvas;
+}
+
+// A printer of the machine. It owns one high-resolution QPrinter for the device whose
+// printerName() is the port; a printer without a port writes PDF, to the QPrinter's output file.
+//
+// Sizes and margins come from the QPrinter's page layout, in millimetres. Canvas exists from
+// BeginDoc to EndDoc; its origin is the corner of the printable area, which is where the print
+// loop's margin offsets put the paper's corner.
+//
+// A call Qt refuses (starting the document, a new page) raises "Cannot print on printer "Name"".
+class TpgnPrinter : public TpgnCustomPrinter
+{
+public:
+    TpgnPrinter(const QString& AName, const QString& APort);
+    ~TpgnPrinter() override;
+
+    // The name of a device as the list shows it: its description, or its printerName() when the
+    // description is empty.
+    static QString NameOf(const QPrinterInfo& Info);
+
+    // The device, for the print dialog and for tests.
+    QPrinter& Printer() const { return *FPrinter; }
+
+    // Reads the defaults from the device: paper 256 with the device's size and orientation, bin 0,
+    // duplex 0; the current paper is the same. Only the first call does anything.
+    void Init() override;
+    // Ends the document, as EndDoc does.
+    void Abort() override;
+    // Begins painting, which opens the first page. FileName, when set, is where the document goes;
+    // Title names it.
+    void BeginDoc() override;
+    // A new page from the second page of the document on.
+    void BeginPage() override;
+    void BeginRAWDoc() override {}
+    void EndDoc() override;
+    void EndPage() override {}
+    void EndRAWDoc() override {}
+    void WriteRAWDoc(const QByteArray&) override {}
+    // Chooses the paper as the virtual printer does and leaves the device and the margins alone.
+    void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
+                       TPrinterOrientation AOrientation) override;
+    // Gives the size and orientation to the device's page layout and reads back what the device
+    // took. Bin, duplex and copies are ignored.
+    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
+                        int ABin, int ADuplex, int ACopies) override;
+    void PropertiesDlg() override {}
+    // Returns false: the print loop shows no dialog of its own here.
+    bool ShowPrintDialog() override;
+
+    // Resolution, paper size as oriented and margins from the device.
+    void UpdateDeviceCaps();
+
+    const QString& Driver() const { return FDriver; }
+    // Called when the printer's font changes; nothing calls it here.
+    std::function<void()> OnChangedFont;
+    // Whether the next page is the document's first.
+    bool IsFirst() const { return FIsFirst; }
+
+private:
+    [[noreturn]] void RaiseCannotPrint() const;
+    // Drops the canvas and ends the painter; false when Qt could not finish the document.
+    bool EndPainting();
+
+    QString FDriver;
+    bool FIsFirst = false;
+    // Whether FileName sent the device's output to a file.
+    bool FOutputToFileName = false;
+    std::unique_ptr<QPrinter> FPrinter;
+    std::unique_ptr<QPainter> FPainter;
+    std::unique_ptr<platform::PainterCanvas> FPainterCanvas;
+};
+
+// The printers of the machine from Qt's print support, the default from its default printer.
+class TpgnPrinters : public TpgnCustomPrinters
+{
+public:
+    // The default printer's name (TpgnPrinter::NameOf); empty when there is none.
+    QString GetDefaultPrinter() override;
+    // One TpgnPrinter per device, in Qt's order, named by TpgnPrinter::NameOf, the port being the
+    // device's printerName().
+    void FillPrinters() override;
+
+protected:
+    // The platform's enumeration; lists in tests put their own in place.
+    virtual QList<QPrinterInfo> AvailablePrinters() const;
+    virtual QPrinterInfo DefaultPrinterInfo() const;
+};

@@ -344,12 +344,12 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
     FPainter->drawText(ARect, flags, AText);
 }
 
-void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect)
+void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity)
 {
-    if (!Active() || !finite(ARect) || ARect.isEmpty())
+    if (!Active() || !visible(AOpacity) || !finite(ARect) || ARect.isEmpty())
         return;
     FPainter->save();
-    FPainter->setOpacity(1);
+    FPainter->setOpacity(AOpacity);
     FPainter->translate(ARect.topLeft());
     const QSize size = Widget.size();
     if (size.width() > 0 && size.height() > 0)

@@ -94,7 +94,7 @@ public:
     virtual void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
                           TTextAlign ATextAlign, TTextAlign AVTextAlign = TTextAlign::Center) = 0;
     // A widget painted into ARect, scaled from its own size.
-    virtual void DrawWidget(QWidget& Widget, const QRectF& ARect) = 0;
+    virtual void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) = 0;
 
     // The device's size in pixels.
     virtual int Width() const = 0;
@@ -159,7 +159,7 @@ public:
                     bool HighSpeed) override;
     void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity, TTextAlign ATextAlign,
                   TTextAlign AVTextAlign = TTextAlign::Center) override;
-    void DrawWidget(QWidget& Widget, const QRectF& ARect) override;
+    void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) override;
     int Width() const override;
     int Height() const override;
 

@@ -447,6 +447,8 @@ TEST(PainterCanvas, WidgetPaintedIntoItsRectangle)
     EXPECT_EQ(s.At(29, 29), 0xFF008000u);
     EXPECT_EQ(s.At(9, 9), kWhite);
     EXPECT_EQ(s.At(30, 30), kWhite);
+    s.Canvas().DrawWidget(widget, QRectF(0, 0, 5, 5), 0);
+    EXPECT_EQ(s.At(2, 2), kWhite);
 }
 
 TEST(PainterCanvas, BorrowedPainterGetsItsStateBack)

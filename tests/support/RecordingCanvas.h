@@ -153,9 +153,10 @@ public:
                 canvasAlign(AVTextAlign) + u' ' + canvasFont(Font()) + u' ' + fill(),
             AOpacity);
     }
-    void DrawWidget(QWidget& Widget, const QRectF& ARect) override
+    void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) override
     {
-        add(QStringLiteral("widget ") + QLatin1String(Widget.metaObject()->className()) + u' ' + canvasRect(ARect), 1);
+        add(QStringLiteral("widget ") + QLatin1String(Widget.metaObject()->className()) + u' ' + canvasRect(ARect),
+            AOpacity);
     }
     int Width() const override { return FWidth; }
     int Height() const override { return FHeight; }

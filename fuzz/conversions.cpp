@@ -82,7 +82,9 @@ void numberTexts(const QString& Text)
         const QString hex = QStringLiteral("$") + rtl::IntToHex(*v, 1);
         check(rtl::StrToInt64(hex) == *v, "an integer's hexadecimal text reads back as another", hex);
     }
-    if (const auto v = rtl::TryStrToInt(Text))
+    // Decimal texts read alike at both widths (hexadecimal ones are bit patterns of their width).
+    const bool hex = Text.contains(QLatin1Char('$')) || Text.contains(QLatin1String("0x"), Qt::CaseInsensitive);
+    if (const auto v = rtl::TryStrToInt(Text); v && !hex)
         check(rtl::TryStrToInt64(Text) == std::optional<int64_t>(*v), "StrToInt and StrToInt64 differ", Text);
     if (const auto v = rtl::TryStrToFloat(Text)) {
         if (std::isfinite(*v)) {

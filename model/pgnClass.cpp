@@ -1,11 +1,18 @@
 #include "model/pgnClass.h"
 
+#include "model/pgnRes.h"
+#include "model/pgnXML.h"
 #include "model/pgnXMLSerializer.h"
+#include "rtl/Format.h"
 #include "rtl/Rounding.h"
+#include "rtl/ShortestFloat.h"
 
 #include <QBuffer>
+#include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 // ---- texts ----
 
@@ -43,6 +50,16 @@ const rtl::EnumInfo& TpgnRestrictionInfo()
                                     {QStringLiteral("rfDontModify"), QStringLiteral("rfDontSize"),
                                      QStringLiteral("rfDontMove"), QStringLiteral("rfDontDelete"),
                                      QStringLiteral("rfDontEdit")});
+    return info;
+}
+
+const rtl::EnumInfo& TpgnAlignInfo()
+{
+    static const rtl::EnumInfo info(QStringLiteral("TpgnAlign"),
+                                    {QStringLiteral("baNone"), QStringLiteral("baLeft"),
+                                     QStringLiteral("baRight"), QStringLiteral("baCenter"),
+                                     QStringLiteral("baWidth"), QStringLiteral("baBottom"),
+                                     QStringLiteral("baClient")});
     return info;
 }
 
@@ -102,11 +119,21 @@ rtl::Component* platformOwnerFor(rtl::Component* AOwner)
     return AOwner;
 }
 
+// Set by DesignCreate for the object it is about to make; its TpgnComponent constructor takes it,
+// so objects that constructor's subclasses create in turn are not made for the designer.
+thread_local bool tNextIsDesigning = false;
+
+// The freeing of a tree: the list of components still to free and the one being freed from it. A
+// component freed from the list hands its children to the list instead of freeing them itself.
+thread_local std::vector<TpgnComponent*>* tFreeList = nullptr;
+thread_local TpgnComponent* tFreedFromList = nullptr;
+
 } // namespace
 
 TpgnComponent::TpgnComponent(rtl::Component* AOwner)
     : rtl::Component(platformOwnerFor(AOwner)), FFont(std::make_unique<TpgnFont>())
 {
+    FIsDesigning = std::exchange(tNextIsDesigning, false);
     FComponentStyle = {csPreviewVisible};
     FFont->SetOnChange([this](rtl::Persistent* Sender) { FontChanged(Sender); });
     SetParentFont(true);
@@ -122,10 +149,48 @@ QString TpgnComponent::BaseName() const
 TpgnComponent::~TpgnComponent()
 {
     SetParent(nullptr);
-    // Every child goes, inherited ones too: none may outlive its parent.
-    while (!FObjects.empty())
-        delete FObjects.back();
+    // Every child goes, inherited ones too: none may outlive its parent. The last child goes
+    // first, each with its whole subtree, as a recursive freeing would do it; a child's own
+    // destructor still sees its children.
+    const bool fromList = this == tFreedFromList && tFreeList;
+    std::vector<TpgnComponent*> ownList;
+    std::vector<TpgnComponent*>& list = fromList ? *tFreeList : ownList;
+    for (TpgnComponent* c : FObjects) {
+        c->FParent = nullptr;
+        list.push_back(c);
+    }
+    FObjects.clear();
+    if (!fromList && !ownList.empty()) {
+        std::vector<TpgnComponent*>* const savedList = std::exchange(tFreeList, &ownList);
+        TpgnComponent* const savedFreed = tFreedFromList;
+        while (!ownList.empty()) {
+            TpgnComponent* c = ownList.back();
+            ownList.pop_back();
+            tFreedFromList = c;
+            delete c;
+        }
+        tFreeList = savedList;
+        tFreedFromList = savedFreed;
+    }
     FFont->SetOnChange(nullptr);
+}
+
+TpgnComponent* TpgnComponent::DesignCreate(const rtl::ClassInfo& Cls, rtl::Component* AOwner, int Flags)
+{
+    if (!Cls.InheritsFrom(TpgnComponent::staticClassInfo()) || !Cls.IsCreatable())
+        throw rtl::EClassNotFound(QStringLiteral("Cannot create an instance of %1").arg(Cls.Name()));
+    tNextIsDesigning = true;
+    rtl::Persistent* made = nullptr;
+    try {
+        made = Cls.Create(AOwner);
+    } catch (...) {
+        tNextIsDesigning = false;
+        throw;
+    }
+    tNextIsDesigning = false;
+    auto* c = dynamic_cast<TpgnComponent*>(made);
+    c->ApplyDesignFlags(Flags);
+    return c;
 }
 
 const std::vector<TpgnComponent*>& TpgnComponent::AllObjects()
@@ -137,9 +202,15 @@ const std::vector<TpgnComponent*>& TpgnComponent::AllObjects()
 
 void TpgnComponent::BuildAllObjects(std::vector<TpgnComponent*>& List) const
 {
-    for (TpgnComponent* c : FObjects) {
-        List.push_back(c);
-        c->BuildAllObjects(List);
+    // Pre-order with an explicit stack: children are pushed last first.
+    std::vector<const TpgnComponent*> stack{this};
+    while (!stack.empty()) {
+        const TpgnComponent* c = stack.back();
+        stack.pop_back();
+        if (c != this)
+            List.push_back(const_cast<TpgnComponent*>(c));
+        for (auto it = c->FObjects.rbegin(); it != c->FObjects.rend(); ++it)
+            stack.push_back(*it);
     }
 }
 
@@ -204,18 +275,23 @@ void TpgnComponent::SetBounds(double ALeft, double ATop, double AWidth, double A
     SetHeight(AHeight);
 }
 
+// The sum stops at a dialog page, whose position is a window's.
 double TpgnComponent::AbsLeft() const
 {
-    if (FParent && !FParent->InheritsFrom(QStringLiteral("TpgnDialogPage")))
-        return FLeft + FParent->AbsLeft();
-    return FLeft;
+    double result = FLeft;
+    for (const TpgnComponent* p = FParent; p && !p->InheritsFrom(QStringLiteral("TpgnDialogPage"));
+         p = p->FParent)
+        result += p->FLeft;
+    return result;
 }
 
 double TpgnComponent::AbsTop() const
 {
-    if (FParent && !FParent->InheritsFrom(QStringLiteral("TpgnDialogPage")))
-        return FTop + FParent->AbsTop();
-    return FTop;
+    double result = FTop;
+    for (const TpgnComponent* p = FParent; p && !p->InheritsFrom(QStringLiteral("TpgnDialogPage"));
+         p = p->FParent)
+        result += p->FTop;
+    return result;
 }
 
 void TpgnComponent::SetFont(TpgnFont* Value)
@@ -292,9 +368,10 @@ void TpgnComponent::SetName(const QString& AName)
         if (TpgnComponent* report = Report()) {
             TpgnComponent* other = report->FindObject(AName);
             if (other && other != this)
-                throw EDuplicateName(pgnLookupText(QStringLiteral("prDupl")));
+                throw EDuplicateName(pgnResources().Get(QStringLiteral("prDupl")));
             if (IsAncestor())
-                throw rtl::Exception(pgnLookupText(QStringLiteral("clCantRen")).arg(Name()));
+                throw rtl::Exception(
+                    rtl::Format(pgnResources().Get(QStringLiteral("clCantRen")), {rtl::Variant(Name())}));
         }
     }
     rtl::Component::SetName(AName);
@@ -332,7 +409,12 @@ void TpgnComponent::LoadFromStream(QIODevice& Stream)
     if (report)
         report->SetLoadingSerializer(&serializer);
     try {
-        serializer.ReadRootComponent(this, nullptr);
+        if (report && report->ThreadSafeLoading()) {
+            QMutexLocker lock(&LoadLock());
+            serializer.ReadRootComponent(this, nullptr);
+        } else {
+            serializer.ReadRootComponent(this, nullptr);
+        }
     } catch (...) {
         if (report)
             report->SetLoadingSerializer(nullptr);
@@ -350,6 +432,197 @@ void TpgnComponent::SaveToStream(QIODevice& Stream, bool SaveChildren, bool Save
     serializer.SetOwner(Report());
     serializer.SetSerializeDefaultValues(SaveDefaultValues);
     serializer.WriteRootComponent(this, SaveChildren, nullptr, Streaming);
+}
+
+// ---- data sets ----
+
+TpgnDataSet* TpgnComponent::FindDataSet(TpgnDataSet* DataSet, const QString& DSName)
+{
+    TpgnComponent* report = Report();
+    if (report && !report->UseGlobalDataSetList())
+        return report->FindEnabledDataSet(DSName);
+    return pgnFindDataSet(DataSet, DSName, report);
+}
+
+// ---- property differences ----
+
+namespace {
+
+void appendAttribute(QString& s, QLatin1StringView Name, const QString& Value)
+{
+    s += QLatin1Char(' ');
+    s += Name;
+    s += QLatin1String("=\"");
+    s += Value;
+    s += QLatin1Char('"');
+}
+
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QString TpgnComponent::DiffFont(const TpgnFont* F1, const TpgnFont* F2, const QString& Add)
+{
+    QString result;
+    if (!F1 || !F2)
+        return result;
+    auto add = [&](QLatin1StringView Name, const QString& Value) {
+        result += Add;
+        result += Name;
+        result += QLatin1String("=\"");
+        result += Value;
+        result += QLatin1Char('"');
+    };
+    if (F1->Name() != F2->Name())
+        add(QLatin1StringView("Font.Name"), pgnStrToXML(F1->Name()));
+    if (F1->Size() != F2->Size())
+        add(QLatin1StringView("Font.Size"), rtl::shortestFloatText(F1->Size()));
+    if (F1->Color() != F2->Color())
+        add(QLatin1StringView("Font.Color"), QString::number(static_cast<int32_t>(F1->Color())));
+    if (F1->Style() != F2->Style())
+        add(QLatin1StringView("Font.Style"), QString::number(F1->Style().Mask()));
+    return result;
+}
+
+QString TpgnComponent::InternalDiff(const TpgnComponent* AComponent) const
+{
+    QString s;
+    if (!AComponent)
+        return s;
+    if (FloatDiff(FLeft, AComponent->FLeft))
+        appendAttribute(s, QLatin1StringView("l"), rtl::shortestFloatText(FLeft));
+    if (FloatDiff(FTop, AComponent->FTop) || InheritsFrom(QStringLiteral("TpgnBand")))
+        appendAttribute(s, QLatin1StringView("t"), rtl::shortestFloatText(FTop));
+    if (FloatDiff(FWidth, AComponent->FWidth)) {
+        const auto* text = dynamic_cast<const IpgnTextObject*>(this);
+        if (!text || !text->AutoWidth())
+            appendAttribute(s, QLatin1StringView("w"), rtl::shortestFloatText(FWidth));
+    }
+    if (FloatDiff(FHeight, AComponent->FHeight))
+        appendAttribute(s, QLatin1StringView("h"), rtl::shortestFloatText(FHeight));
+    if (FVisible != AComponent->FVisible)
+        appendAttribute(s, QLatin1StringView("Visible"), boolText(FVisible));
+    if (!FParentFont)
+        s += DiffFont(FFont.get(), AComponent->FFont.get(), QStringLiteral(" "));
+    if (FParentFont != AComponent->FParentFont)
+        appendAttribute(s, QLatin1StringView("ParentFont"), boolText(FParentFont));
+    if (Tag() != AComponent->Tag())
+        appendAttribute(s, QLatin1StringView("Tag"), QString::number(Tag()));
+    return s;
+}
+
+QString TpgnComponent::AllDiff(TpgnComponent* AComponent)
+{
+    // The object's element text without its name: the same text the serializer writes for it,
+    // taken without the round trip through UTF-8, so no character is lost.
+    TpgnXMLSerializer serializer(nullptr);
+    serializer.SetOwner(Report());
+    const QString element = serializer.WriteComponentStr(this);
+    const qsizetype blank = element.indexOf(QLatin1Char(' '));
+    QString result = blank >= 0 ? element.mid(blank + 1) : QString();
+    if (AComponent) {
+        result += QLatin1Char(' ');
+        result += InternalDiff(AComponent);
+    }
+    if (InheritsFrom(QStringLiteral("TpgnNullBand"))) {
+        appendAttribute(result, QLatin1StringView("l"), rtl::shortestFloatText(FLeft));
+        appendAttribute(result, QLatin1StringView("t"), rtl::shortestFloatText(FTop));
+    }
+    return result;
+}
+
+// ---- aligning children ----
+
+namespace {
+
+struct AlignedView
+{
+    TpgnComponent* Obj;
+    TpgnAlign Align;
+    double Key; // the left edge to two decimals
+};
+
+bool overlapsVertically(const TpgnComponent* V, const TpgnComponent* S)
+{
+    const double vTop = V->AbsTop();
+    const double sTop = S->AbsTop();
+    return vTop + V->Height() - 0.0001 > sTop && sTop + S->Height() - 0.0001 > vTop;
+}
+
+// The nearest view in the same row from position N of the sorted list: towards smaller keys for
+// Direction 1, larger ones for -1. A baWidth view looks only at views on its side.
+const AlignedView* neighbour(const std::vector<AlignedView>& List, size_t N, int Direction)
+{
+    const AlignedView& v = List[N];
+    const double vRight = v.Obj->Left() + v.Obj->Width();
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(N); i >= 0 && i < std::ssize(List); i -= Direction) {
+        const AlignedView& s = List[static_cast<size_t>(i)];
+        if (s.Obj == v.Obj || !overlapsVertically(v.Obj, s.Obj))
+            continue;
+        if (v.Align == baWidth) {
+            if (Direction == 1 && s.Obj->Left() > v.Obj->Left())
+                continue;
+            if (Direction == -1 && s.Obj->Left() + s.Obj->Width() < vRight)
+                continue;
+        }
+        return &s;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TpgnComponent::AlignChildren()
+{
+    // The views sorted by their left edge to two decimals. A view inserted later goes before
+    // views of an equal key.
+    std::vector<AlignedView> list;
+    for (TpgnComponent* c : FObjects) {
+        const auto* view = dynamic_cast<const IpgnAlignedView*>(c);
+        if (!view)
+            continue;
+        const AlignedView entry{c, view->Align(), rtl::roundHalfEven(c->Left() * 100.0) / 100.0};
+        auto at = std::lower_bound(list.begin(), list.end(), entry.Key,
+                                   [](const AlignedView& a, double key) { return a.Key < key; });
+        list.insert(at, entry);
+    }
+
+    auto place = [&](size_t N, int Direction) {
+        const AlignedView& v = list[N];
+        const AlignedView* s = neighbour(list, N, Direction);
+        if (Direction == 1 && (v.Align == baLeft || v.Align == baWidth))
+            v.Obj->SetLeft(s ? s->Obj->Left() + s->Obj->Width() : 0);
+        if (v.Align == baRight)
+            v.Obj->SetLeft(s ? s->Obj->Left() - v.Obj->Width() : Width() - v.Obj->Width());
+        if (Direction == -1 && v.Align == baWidth)
+            v.Obj->SetWidth(s ? s->Obj->Left() - v.Obj->Left() : Width() - v.Obj->Left());
+    };
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Align == baLeft || list[i].Align == baWidth)
+            place(i, 1);
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i].Align == baRight || list[i].Align == baWidth)
+            place(i, -1);
+
+    for (TpgnComponent* c : FObjects) {
+        const auto* view = dynamic_cast<const IpgnAlignedView*>(c);
+        if (!view)
+            continue;
+        switch (view->Align()) {
+        case baCenter: c->SetLeft((Width() - c->Width()) / 2); break;
+        case baBottom: c->SetTop(Height() - c->Height()); break;
+        case baClient:
+            c->SetLeft(0);
+            c->SetTop(0);
+            c->SetWidth(Width());
+            c->SetHeight(Height());
+            break;
+        default: break;
+        }
+    }
 }
 
 // ---- TpgnReportComponent ----
@@ -394,6 +667,51 @@ bool FloatDiff(double A, double B)
 double Round8(double X)
 {
     return rtl::roundHalfEven(X * 100000000.0) / 100000000.0;
+}
+
+uint8_t ShiftToByte(uint32_t Shift)
+{
+    return static_cast<uint8_t>(Shift & 0xFFu);
+}
+
+QRecursiveMutex& LoadLock()
+{
+    static QRecursiveMutex lock;
+    return lock;
+}
+
+// ---- start-up ----
+
+namespace {
+
+// The report classes a template may name, registered in this order: TpgnChild, TpgnColumnFooter,
+// TpgnColumnHeader, TpgnCustomMemoView, TpgnMasterData, TpgnDetailData, TpgnSubdetailData,
+// TpgnDataBand4, TpgnDataBand5, TpgnDataBand6, TpgnDialogPage, TpgnFooter, TpgnFrame,
+// TpgnGroupFooter, TpgnGroupHeader, TpgnHeader, TpgnHighlight, TpgnLineView, TpgnMemoView,
+// TpgnOverlay, TpgnPageFooter, TpgnPageHeader, TpgnPictureView, TpgnReport, TpgnReportPage,
+// TpgnReportSummary, TpgnReportTitle, TpgnShapeView, TpgnSubreport, TpgnSysMemoView, TpgnStyleItem,
+// TpgnNullBand, TpgnCustomLineView, TpgnDataPage. Each joins when its class exists; the abstract
+// bases TpgnBand and TpgnDataBand never do, so no template can create them.
+using ClassInfoFn = const rtl::ClassInfo& (*)();
+const std::vector<ClassInfoFn>& reportClasses()
+{
+    static const std::vector<ClassInfoFn> classes{};
+    return classes;
+}
+
+} // namespace
+
+void pgnModelInitialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pgnResInitialize();
+        (void)LoadLock();
+        (void)DataSetRegistry();
+        for (ClassInfoFn cls : reportClasses())
+            rtl::registerClass(cls());
+        pgnResources().UpdateFSResources();
+    });
 }
 
 QString pgnGetFullName(rtl::Component* Root, rtl::Component* c)

@@ -7,13 +7,17 @@
 #include "model/pgnFMX.h"
 #include "rtl/Reflection.h"
 
+#include <QRecursiveMutex>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QIODevice;
+class QObject;
+class TpgnDataSet;
 class TpgnXMLSerializer;
 
 enum TpgnRestriction
@@ -52,13 +56,38 @@ public:
     {}
 };
 
-// What the serializer needs of a text object (TpgnCustomMemoView implements it): its text.
+// What the serializer and the property differences need of a text object (TpgnCustomMemoView
+// implements it): its text, and whether it computes its own width.
 class IpgnTextObject
 {
 public:
     virtual ~IpgnTextObject() = default;
     virtual QString GetText() const = 0;
     virtual void SetText(const QString& Value) = 0;
+    // Set: the width comes from the text when the object is drawn, so it is never a difference.
+    virtual bool AutoWidth() const { return false; }
+};
+
+// How a view is placed inside its container by AlignChildren.
+enum TpgnAlign
+{
+    baNone,
+    baLeft,
+    baRight,
+    baCenter,
+    baWidth,
+    baBottom,
+    baClient
+};
+const rtl::EnumInfo& TpgnAlignInfo();
+
+// What AlignChildren needs of a view (TpgnView implements it): its alignment. Children without it
+// keep their place.
+class IpgnAlignedView
+{
+public:
+    virtual ~IpgnAlignedView() = default;
+    virtual TpgnAlign Align() const = 0;
 };
 
 // Base of every object of a report. The platform owner (rtl::Component) is the report; the
@@ -76,7 +105,14 @@ public:
     // none) and the object becomes AOwner's last child; otherwise AOwner is the platform owner and
     // there is no parent.
     explicit TpgnComponent(rtl::Component* AOwner);
+    // Frees the children (inherited ones too) from a list, never by recursion, so a tree of any
+    // depth can be freed.
     ~TpgnComponent() override;
+
+    // A new object of class Cls for the designer: IsDesigning is set before its constructors run,
+    // then ApplyDesignFlags hands it Flags (the flags of its registry entry). Raises
+    // rtl::EClassNotFound for a class that cannot be created or is no TpgnComponent.
+    static TpgnComponent* DesignCreate(const rtl::ClassInfo& Cls, rtl::Component* AOwner, int Flags);
 
     const std::vector<TpgnComponent*>& Objects() const { return FObjects; }
     // Every descendant, depth-first in pre-order, rebuilt on each call.
@@ -146,6 +182,53 @@ public:
     void SetName(const QString& AName) override;
     virtual QString GetDescription() const { return ClassName(); }
 
+    // The data set a report knows under the user name DSName: from the report's own enabled list
+    // unless the report uses the global list; otherwise from the global registry, where DataSet
+    // itself is the answer when nothing matches.
+    TpgnDataSet* FindDataSet(TpgnDataSet* DataSet, const QString& DSName);
+
+    // Property differences of a printed copy against its template AComponent, as attribute text
+    // (each attribute preceded by a blank). Diff is what subclasses extend; InternalDiff holds the
+    // bounds ("l", "t", "w", "h"), Visible, the font, ParentFont and Tag. A band always writes "t".
+    virtual QString Diff(TpgnComponent* AComponent) { return InternalDiff(AComponent); }
+    QString InternalDiff(const TpgnComponent* AComponent) const;
+    // Every stored property of the object alone (no element name), then, with AComponent, its
+    // InternalDiff; a TpgnNullBand adds "l" and "t".
+    QString AllDiff(TpgnComponent* AComponent);
+    // The font properties that differ, each as Add + attribute: Font.Name, Font.Size, Font.Color
+    // (signed 32-bit), Font.Style (bold 1, italic 2, underline 4, strike-out 8).
+    static QString DiffFont(const TpgnFont* F1, const TpgnFont* F2, const QString& Add);
+
+    // Places the children that are views by their alignment: baLeft and baWidth against the
+    // nearest view on their left in the same row, baRight and baWidth against the one on their
+    // right, baCenter, baBottom and baClient against this container.
+    virtual void AlignChildren();
+
+    // Hooks of container objects for the designer and the engine; the base has no container.
+    const std::vector<TpgnComponent*>& ContainerObjects() { return GetContainerObjects(); }
+    virtual const std::vector<TpgnComponent*>& GetContainerObjects() { return FObjects; }
+    virtual bool ContainerAdd(TpgnComponent* Obj)
+    {
+        (void)Obj;
+        return false;
+    }
+    // X and Y are whole pixels of the design surface Sender.
+    virtual bool ContainerMouseDown(QObject* Sender, int X, int Y)
+    {
+        (void)Sender, (void)X, (void)Y;
+        return false;
+    }
+    virtual void ContainerMouseMove(QObject* Sender, int X, int Y) { (void)Sender, (void)X, (void)Y; }
+    virtual void ContainerMouseUp(QObject* Sender, int X, int Y) { (void)Sender, (void)X, (void)Y; }
+    // The engine shows a data band (Sender) while this object is on its notify list.
+    virtual void OnNotify(TpgnComponent* Sender) { (void)Sender; }
+    // The designer has pasted the object.
+    virtual void OnPaste() {}
+    // Called by the prepared pages for a template object without a printed copy.
+    virtual void AddSourceObjects() {}
+    // Called once for every object of the report before a build.
+    virtual void BeforeStartReport() {}
+
     // Copies Source's published properties and non-published data (without children).
     void Assign(const rtl::Persistent* Source) override;
     void AssignAll(TpgnComponent* Source, bool Streaming = false);
@@ -164,6 +247,20 @@ public:
     virtual void SetLoadingSerializer(TpgnXMLSerializer* Serializer) { (void)Serializer; }
     virtual TpgnXMLSerializer* LoadingSerializer() const { return nullptr; }
     virtual void AddLoadErrors(const rtl::StringList& Lines) { (void)Lines; }
+    // Hooks of the report root: reading a template under LoadLock (the thread-safe engine option);
+    // and the data sets of the report itself, used instead of the global registry unless
+    // UseGlobalDataSetList.
+    virtual bool ThreadSafeLoading() const { return false; }
+    virtual bool UseGlobalDataSetList() const { return true; }
+    virtual TpgnDataSet* FindEnabledDataSet(const QString& DSName)
+    {
+        (void)DSName;
+        return nullptr;
+    }
+
+protected:
+    // The flags of DesignCreate; lines and shapes take their kind from them.
+    virtual void ApplyDesignFlags(int Flags) { (void)Flags; }
 
 private:
     void BuildAllObjects(std::vector<TpgnComponent*>& List) const;
@@ -239,6 +336,18 @@ bool FloatDiff(double A, double B);
 // X rounded to 8 decimals (halves to even).
 double Round8(double X);
 
+// The low byte of a keyboard shift state (ssShift 1, ssAlt 2, ssCtrl 4, ...), as scripts get it.
+uint8_t ShiftToByte(uint32_t Shift);
+
+// Taken around reading a template when the report asks for thread-safe loading, and while a dialog
+// page is destroyed.
+QRecursiveMutex& LoadLock();
+
+// The model library's one start-up: the text store first, then LoadLock, the report classes a
+// template may name (the abstract band bases never), and the script engine's messages from the
+// store. Call it before loading a template; further calls do nothing.
+void pgnModelInitialize();
+
 // Texts by key until the text store replaces the lookup: the built-in texts of this unit and the
 // serializer ("xrCantFindClass" Cannot find class, "prDupl" Duplicate name); any other key
 // yields itself.
@@ -255,6 +364,9 @@ QString pgnGetFullName(rtl::Component* Root, rtl::Component* c);
 // a dotted look-up that fails raises EClassNotFound "Missing " + Name.
 rtl::Component* pgnFindComponent(rtl::Component* Owner, const QString& Name);
 
-// The unit's later sections, each in a header of its own so that they can grow apart.
+// The unit's later sections, each in a header of its own so that they can grow apart. Data sets
+// build on the dialog objects, so the order matters.
+// clang-format off
 #include "model/pgnClassDialog.h"
 #include "model/pgnClassDataSet.h"
+// clang-format on

@@ -6,6 +6,8 @@
 #include "model/pgnClass.h"
 #include "rtl/StringList.h"
 
+#include <vector>
+
 namespace modeltest {
 
 class TTestReport : public TpgnComponent
@@ -21,8 +23,20 @@ public:
         ++LoadedCalls;
     }
     void AddLoadErrors(const rtl::StringList& Lines) override { LoadErrors.AddStrings(Lines); }
+    bool ThreadSafeLoading() const override { return ThreadSafe; }
+    bool UseGlobalDataSetList() const override { return UseGlobalList; }
+    TpgnDataSet* FindEnabledDataSet(const QString& DSName) override
+    {
+        for (TpgnDataSet* d : EnabledDataSets)
+            if (d->UserName().compare(DSName, Qt::CaseInsensitive) == 0)
+                return d;
+        return nullptr;
+    }
     int LoadedCalls = 0;
     rtl::StringList LoadErrors;
+    bool ThreadSafe = false;
+    bool UseGlobalList = true;
+    std::vector<TpgnDataSet*> EnabledDataSets;
 
 private:
     QString FTitle;

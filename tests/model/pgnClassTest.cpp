@@ -1,9 +1,14 @@
 #include "model/pgnClass.h"
+#include "model/pgnRes.h"
 #include "model/pgnXMLSerializer.h"
 #include "rtl/FormatSettings.h"
+#include "script/kt_iconst.h"
 #include "tests/model/ReportStandIn.h"
 
 #include <QBuffer>
+#include <QThread>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -149,7 +154,7 @@ TEST_F(ComponentTree, NamesAreUniqueWithinTheReport)
         m2->SetName("TREE1");
         FAIL() << "no exception";
     } catch (const EDuplicateName& e) {
-        EXPECT_EQ(e.message(), "Duplicate name");
+        EXPECT_EQ(e.message(), "prDupl"); // the designer's table is not registered here
     }
     EXPECT_EQ(m2->Name(), "Tree2");
     m2->SetName(QString());
@@ -274,6 +279,279 @@ TEST_F(ComponentTree, ReferenceNames)
     EXPECT_EQ(pgnFindComponent(report, "Form2.Edit1"), nullptr);
     EXPECT_EQ(pgnFindComponent(report, "Nothing"), nullptr);
     rtl::unregisterGlobalComponent(form);
+}
+
+// ---- freeing ----
+
+// Logs its destruction with the number of children it still has then.
+class TLogView : public TpgnReportComponent
+{
+    RTL_DECLARE_CLASS(TLogView)
+public:
+    TLogView(rtl::Component* AOwner, QStringList& Log, const QString& Name)
+        : TpgnReportComponent(AOwner), FLog(Log), FLogName(Name)
+    {}
+    ~TLogView() override
+    {
+        FLog.append(FLogName + QLatin1Char(':') + QString::number(Objects().size()));
+        Extra.reset();
+    }
+    std::unique_ptr<TpgnComponent> Extra; // a tree of its own, freed while this one is freed
+
+private:
+    QStringList& FLog;
+    QString FLogName;
+};
+
+const rtl::ClassInfo& TLogView::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TLogView>("TpgnLogView", &TpgnReportComponent::staticClassInfo()).build();
+    return info;
+}
+
+TEST_F(ComponentTree, FreeingGoesLastChildFirstAndDestructorsSeeTheirChildren)
+{
+    QStringList log;
+    auto* root = new TLogView(nullptr, log, "root");
+    auto* a = new TLogView(root, log, "A");
+    new TLogView(a, log, "A1");
+    auto* b = new TLogView(root, log, "B");
+    b->Extra = std::make_unique<TLogView>(nullptr, log, "X");
+    new TLogView(b->Extra.get(), log, "X1");
+    new TLogView(b->Extra.get(), log, "X2");
+    delete root;
+    EXPECT_EQ(log, QStringList({"root:2", "B:0", "X:2", "X2:0", "X1:0", "A:1", "A1:0"}));
+}
+
+TEST_F(ComponentTree, TenThousandLevels)
+{
+    // Built without a report: each level is linked to the one above.
+    const int depth = 10000;
+    auto* root = new TTreeView(nullptr);
+    TpgnComponent* last = root;
+    for (int i = 1; i < depth; ++i) {
+        auto* c = new TTreeView(nullptr);
+        c->SetParent(last);
+        c->SetLeft(1);
+        last = c;
+    }
+    last->SetName("Deepest");
+    EXPECT_EQ(root->AllObjects().size(), size_t(depth - 1));
+    EXPECT_EQ(root->AllObjects().back(), last);
+    EXPECT_EQ(root->FindObject("deepest"), last);
+    EXPECT_EQ(last->AbsLeft(), depth - 1);
+    root->Font()->SetName("Deep"); // every level follows its parent's font
+    EXPECT_EQ(last->Font()->Name(), "Deep");
+
+    // Walking and freeing need no stack that grows with the depth: on a thread with a small stack,
+    // where a recursion of 10,000 levels would overflow it.
+    size_t count = 0;
+    double absLeft = 0;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        count = root->AllObjects().size();
+        absLeft = last->AbsLeft();
+        delete root;
+    }));
+    thread->setStackSize(256 * 1024);
+    thread->start();
+    thread->wait();
+    EXPECT_EQ(count, size_t(depth - 1));
+    EXPECT_EQ(absLeft, depth - 1);
+
+    // The same inside a report, whose components leave it one by one.
+    TTestReport report(nullptr);
+    auto* page = new TTreeView(&report);
+    last = page;
+    for (int i = 1; i < 2000; ++i) {
+        auto* c = new TTreeView(&report);
+        c->SetParent(last);
+        last = c;
+    }
+    EXPECT_EQ(report.ComponentCount(), 2000);
+    delete page;
+    EXPECT_EQ(report.ComponentCount(), 0);
+}
+
+// ---- made for the designer ----
+
+class TDesignView : public TTreeView
+{
+    RTL_DECLARE_CLASS(TDesignView)
+public:
+    explicit TDesignView(rtl::Component* AOwner) : TTreeView(AOwner)
+    {
+        DesigningInConstructor = IsDesigning();
+        Inner = new TTreeView(this);
+    }
+    bool DesigningInConstructor = false;
+    int Flags = -1;
+    TTreeView* Inner = nullptr;
+
+protected:
+    void ApplyDesignFlags(int AFlags) override { Flags = AFlags; }
+};
+
+const rtl::ClassInfo& TDesignView::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TDesignView>("TpgnDesignView", &TTreeView::staticClassInfo()).creatable().build();
+    return info;
+}
+
+TEST_F(ComponentTree, DesignCreate)
+{
+    TTestReport report(nullptr);
+    auto* page = new TTreeView(&report);
+    TpgnComponent* made = TpgnComponent::DesignCreate(TDesignView::staticClassInfo(), page, 3);
+    auto* view = dynamic_cast<TDesignView*>(made);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->DesigningInConstructor);
+    EXPECT_TRUE(view->IsDesigning());
+    EXPECT_EQ(view->Flags, 3);
+    EXPECT_EQ(view->Parent(), page);
+    EXPECT_EQ(view->Owner(), &report);
+    EXPECT_FALSE(view->Inner->IsDesigning()); // made by the object, not by the designer
+    EXPECT_FALSE(TTreeView(nullptr).IsDesigning());
+
+    EXPECT_THROW(TpgnComponent::DesignCreate(TpgnComponent::staticClassInfo(), page, 0), rtl::EClassNotFound);
+    EXPECT_THROW(TpgnComponent::DesignCreate(TpgnFont::staticClassInfo(), page, 0), rtl::EClassNotFound);
+    EXPECT_FALSE(TTreeView(nullptr).IsDesigning());
+}
+
+// ---- loading under the lock ----
+
+// Tells whether another thread could take LoadLock while the object was being loaded.
+class TLockProbe : public TTreeView
+{
+    RTL_DECLARE_CLASS(TLockProbe)
+public:
+    explicit TLockProbe(rtl::Component* AOwner) : TTreeView(AOwner) {}
+    void Loaded() override
+    {
+        TTreeView::Loaded();
+        LockWasFree = std::async(std::launch::async, [] {
+                          const bool free = LoadLock().tryLock();
+                          if (free)
+                              LoadLock().unlock();
+                          return free;
+                      }).get();
+    }
+    bool LockWasFree = false;
+};
+
+const rtl::ClassInfo& TLockProbe::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TLockProbe>("TpgnLockProbe", &TTreeView::staticClassInfo()).creatable().build();
+    return info;
+}
+
+bool lockIsFree()
+{
+    return std::async(std::launch::async,
+                      [] {
+                          const bool free = LoadLock().tryLock();
+                          if (free)
+                              LoadLock().unlock();
+                          return free;
+                      })
+        .get();
+}
+
+TEST_F(ComponentTree, ThreadSafeReportsLoadUnderTheLoadLock)
+{
+    rtl::registerClass(TLockProbe::staticClassInfo());
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>"
+                     "<TpgnTreeView><TpgnLockProbe Name=\"Probe\"/></TpgnTreeView>";
+    for (bool threadSafe : {false, true}) {
+        TTestReport report(nullptr);
+        report.ThreadSafe = threadSafe;
+        auto* page = new TTreeView(&report);
+        QBuffer buffer(&xml);
+        buffer.open(QIODevice::ReadOnly);
+        page->LoadFromStream(buffer);
+        ASSERT_EQ(page->Objects().size(), 1u);
+        EXPECT_EQ(dynamic_cast<TLockProbe*>(page->Objects()[0])->LockWasFree, !threadSafe);
+        EXPECT_TRUE(lockIsFree());
+
+        // A file that does not read leaves the lock free too.
+        QByteArray broken = "<?xml version=\"1.0\"?><TpgnTreeView><x";
+        QBuffer brokenBuffer(&broken);
+        brokenBuffer.open(QIODevice::ReadOnly);
+        EXPECT_THROW(page->LoadFromStream(brokenBuffer), rtl::Exception);
+        EXPECT_TRUE(lockIsFree());
+    }
+    rtl::unregisterClass(TLockProbe::staticClassInfo());
+}
+
+// ---- data sets by user name ----
+
+TEST_F(ComponentTree, FindDataSetAsksTheReportOrTheRegistry)
+{
+    TTestReport report(nullptr);
+    auto* page = new TTreeView(&report);
+    auto* orders = new TpgnUserDataSet(&report);
+    orders->SetUserName("Orders");
+    auto* given = new TpgnUserDataSet(&report);
+    given->SetUserName("Given");
+
+    EXPECT_EQ(page->FindDataSet(nullptr, "ORDERS"), orders);
+    EXPECT_EQ(page->FindDataSet(given, "Nothing"), given);
+    EXPECT_EQ(page->FindDataSet(given, ""), nullptr);
+    EXPECT_EQ(report.FindDataSet(nullptr, "Orders"), orders);
+
+    // The report's own list instead of the registry.
+    report.UseGlobalList = false;
+    EXPECT_EQ(page->FindDataSet(given, "Orders"), nullptr);
+    report.EnabledDataSets.push_back(orders);
+    EXPECT_EQ(page->FindDataSet(given, "orders"), orders);
+
+    // Without a report the given data set stays.
+    TTreeView loose(nullptr);
+    EXPECT_EQ(loose.FindDataSet(given, "Orders"), given);
+}
+
+// ---- hooks and start-up ----
+
+class TContainer : public TTreeView
+{
+public:
+    using TTreeView::TTreeView;
+    const std::vector<TpgnComponent*>& GetContainerObjects() override { return Inside; }
+    std::vector<TpgnComponent*> Inside;
+};
+
+TEST_F(ComponentTree, ContainerObjectsAndPlainHooks)
+{
+    TTreeView plain(nullptr);
+    auto* child = new TTreeView(&plain);
+    EXPECT_EQ(plain.ContainerObjects(), std::vector<TpgnComponent*>{child});
+    EXPECT_FALSE(plain.ContainerAdd(child));
+    EXPECT_FALSE(plain.ContainerMouseDown(nullptr, 1, 2));
+
+    TContainer container(nullptr);
+    new TTreeView(&container);
+    container.Inside = {child};
+    EXPECT_EQ(container.ContainerObjects(), std::vector<TpgnComponent*>{child});
+}
+
+TEST(ComponentTreeStartUp, RegistersTextsAndTellsTheScriptEngine)
+{
+    pgnModelInitialize();
+    pgnModelInitialize();
+    EXPECT_EQ(pgnResources().Get("xrCantFindClass"), "Cannot find class");
+    EXPECT_EQ(ktMessage(SStringError), "Strings do not have properties or methods");
+    EXPECT_EQ(rtl::findClass("TpgnBand"), nullptr);
+    EXPECT_EQ(rtl::findClass("TpgnDataBand"), nullptr);
+    EXPECT_TRUE(lockIsFree());
+}
+
+TEST(ComponentTreeRoutines, ShiftToByte)
+{
+    EXPECT_EQ(ShiftToByte(0), 0);
+    EXPECT_EQ(ShiftToByte(1 | 4), 5);
+    EXPECT_EQ(ShiftToByte(0x2FF), 0xFF); // bits beyond the first eight are dropped
 }
 
 TEST(ComponentTreeRoutines, FloatDiffAndRound8)

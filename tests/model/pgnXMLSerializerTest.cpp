@@ -992,4 +992,87 @@ TEST_F(Serializer, OldFormFilesAndInvalidFiles)
     EXPECT_TRUE(other.Objects().empty());
 }
 
+// The depth of the first-child chain below c.
+int chainDepth(TpgnComponent* c)
+{
+    int depth = 0;
+    for (; !c->Objects().empty(); c = c->Objects().front())
+        ++depth;
+    return depth;
+}
+
+TEST_F(Serializer, ComponentsNestedTooDeeplyAreSkippedWithOneLoadError)
+{
+    const QString tooDeep = QStringLiteral("Components nested deeper than 1000 levels are skipped");
+    const struct
+    {
+        int Levels;
+        bool FromFile; // else from an item tree, which has no depth limit of its own
+        int Read;
+        QStringList Errors;
+    } cases[] = {
+        {TpgnXMLSerializer::MaxDepth, true, 1000, {}},
+        {TpgnXMLSerializer::MaxDepth + 1, true, 1000, {tooDeep}},
+        {9999, true, 1000, {tooDeep}},
+        {50000, false, 1000, {tooDeep}},
+    };
+    for (const auto& c : cases) {
+        TpgnXMLDocument doc;
+        TpgnXMLItem* item = doc.Root();
+        item->SetName("TpgnReport");
+        item->SetText("Title=\"deep\"");
+        for (int i = 1; i <= c.Levels; ++i) {
+            item = item->Add("TTestBox");
+            item->SetText(QStringLiteral("Name=\"B%1\"").arg(i));
+        }
+        TTestReport root(nullptr);
+        TpgnXMLSerializer s(nullptr);
+        if (c.FromFile) {
+            QByteArray data;
+            QBuffer out(&data);
+            out.open(QIODevice::WriteOnly);
+            doc.SaveToStream(out);
+            EXPECT_EQ(readTree(&root, data), c.Errors) << c.Levels;
+        } else {
+            s.ReadRootComponent(&root, doc.Root());
+            EXPECT_EQ(errors(s), c.Errors) << c.Levels;
+        }
+        EXPECT_EQ(root.Title(), "deep");
+        EXPECT_EQ(chainDepth(&root), c.Read) << c.Levels;
+        EXPECT_EQ(root.AllObjects().size(), static_cast<size_t>(c.Read)) << c.Levels;
+        EXPECT_EQ(root.AllObjects().back()->Name(), QStringLiteral("B%1").arg(c.Read));
+        EXPECT_EQ(dynamic_cast<TBox*>(root.AllObjects().back())->LoadedCalls, 1);
+    }
+}
+
+TEST_F(Serializer, DeepTreesAreWrittenWithoutRecursion)
+{
+    constexpr int levels = 12000;
+    TTestReport root(nullptr);
+    root.SetTitle("T");
+    std::vector<TBox*> chain;
+    TpgnComponent* parent = &root;
+    for (int i = 1; i <= levels; ++i) {
+        auto* box = new TBox(&root); // owned by the report, as every report component is
+        box->SetParent(parent);
+        chain.push_back(box);
+        parent = box;
+    }
+    chain.back()->SetName("Deepest"); // names are checked against all others: only one here
+    TpgnXMLDocument doc;
+    TpgnXMLSerializer s(nullptr);
+    s.WriteRootComponent(&root, true, doc.Root());
+    // The root's text starts with its first attribute.
+    EXPECT_EQ(doc.Root()->Text(), "Title=\"T\"");
+    const TpgnXMLItem* item = doc.Root();
+    int depth = 0;
+    for (; item->Count() > 0; item = item->Items(0))
+        ++depth;
+    EXPECT_EQ(depth, levels);
+    EXPECT_EQ(item->Text(), "Name=\"Deepest\" Left=\"0\" Height=\"0\"");
+    // Taken apart from below, so that freeing does not depend on the depth.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        (*it)->SetParent(nullptr);
+}
+
 } // namespace

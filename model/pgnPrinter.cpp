@@ -187,7 +187,8 @@ void TpgnCustomPrinters::Fill()
         // follows, so that pages can still be laid out.
     }
     if (FPrinterList.empty()) {
-        AddPrinter(std::make_unique<TpgnVirtualPrinter>(pgnResources().Get(QStringLiteral("prVirtual")), QString()));
+        AddPrinter(
+            std::make_unique<TpgnVirtualPrinter>(pgnResources().Get(QStringLiteral("prVirtual")), QString()));
         FHasPhysicalPrinters = false;
         SetPrinterIndex(0);
     } else {

@@ -133,7 +133,8 @@ protected:
     // The paper for a number: a number of the table (256 excepted) takes the table's size, turned
     // for landscape; any other number becomes 256 and keeps the given size. Margins are not
     // touched.
-    void StorePaper(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation);
+    void StorePaper(int APaperSize, double APaperWidth, double APaperHeight,
+                    TPrinterOrientation AOrientation);
 
     QString FName;
     QString FPort;
@@ -184,8 +185,8 @@ public:
     void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
                        TPrinterOrientation AOrientation) override;
     // SetViewParams, then ABin becomes the bin; duplex and copies are ignored.
-    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
-                        int ABin, int ADuplex, int ACopies) override;
+    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
+                        TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
     void PropertiesDlg() override {}
 };
 

@@ -37,7 +37,8 @@ QString TpgnPrinter::NameOf(const QPrinterInfo& Info)
 
 void TpgnPrinter::RaiseCannotPrint() const
 {
-    throw rtl::Exception(QStringLiteral("Cannot print on printer \"%1\"").arg(FName), QStringLiteral("EPrinter"));
+    throw rtl::Exception(QStringLiteral("Cannot print on printer \"%1\"").arg(FName),
+                         QStringLiteral("EPrinter"));
 }
 
 void TpgnPrinter::UpdateDeviceCaps()
@@ -155,12 +156,13 @@ void TpgnPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APap
 {
     FPaper = APaperSize;
     // The page size is the sheet upright; the orientation turns it.
-    const QSizeF upright = AOrientation == poLandscape ? QSizeF(APaperHeight, APaperWidth)
-                                                       : QSizeF(APaperWidth, APaperHeight);
+    const QSizeF upright =
+        AOrientation == poLandscape ? QSizeF(APaperHeight, APaperWidth) : QSizeF(APaperWidth, APaperHeight);
     const QPageSize size(upright, QPageSize::Millimeter);
     if (size.isValid())
         FPrinter->setPageSize(size);
-    FPrinter->setPageOrientation(AOrientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    FPrinter->setPageOrientation(AOrientation == poLandscape ? QPageLayout::Landscape
+                                                             : QPageLayout::Portrait);
     FOrientation = orientationOf(*FPrinter);
     UpdateDeviceCaps();
 }

@@ -59,8 +59,8 @@ public:
                        TPrinterOrientation AOrientation) override;
     // Gives the size and orientation to the device's page layout and reads back what the device
     // took. Bin, duplex and copies are ignored.
-    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight, TPrinterOrientation AOrientation,
-                        int ABin, int ADuplex, int ACopies) override;
+    void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
+                        TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
     void PropertiesDlg() override {}
     // Returns false: the print loop shows no dialog of its own here.
     bool ShowPrintDialog() override;

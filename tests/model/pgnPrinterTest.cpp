@@ -1,0 +1,653 @@
+#include "model/pgnPrinter.h"
+
+#include "model/pgnPrinterQt.h"
+#include "platform/Canvas.h"
+#include "tests/model/PrinterStandIn.h"
+#include "tests/support/Raised.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+using modeltest::pdfPrinter;
+using modeltest::TStandInPrinters;
+using testsupport::raised;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Paper table
+
+TEST(PaperTableTest, HoldsTheSixtySixStandardSizes)
+{
+    // Number, width and height in tenths of a millimetre, in the three columns of the printed table.
+    const std::vector<std::tuple<int, int, int>> expected = {
+        {1, 2159, 2794},   {2, 2159, 2794},  {3, 2794, 4318},  {4, 4318, 2794},  {5, 2159, 3556},
+        {6, 1397, 2159},   {7, 1842, 2667},  {8, 2970, 4200},  {9, 2100, 2970},  {10, 2100, 2970},
+        {11, 1480, 2100},  {12, 2500, 3540}, {13, 1820, 2570}, {14, 2159, 3302}, {15, 2150, 2750},
+        {16, 2540, 3556},  {17, 2794, 4318}, {18, 2159, 2794}, {19, 984, 2254},  {20, 1048, 2413},
+        {21, 1143, 2635},  {22, 1207, 2794}, {23, 1270, 2921}, {24, 4318, 5588}, {25, 5588, 8636},
+        {26, 8636, 11176}, {27, 1100, 2200}, {28, 1620, 2290}, {29, 3240, 4580}, {30, 2290, 3240},
+        {31, 1140, 1620},  {32, 1140, 2290}, {33, 2500, 3530}, {34, 1760, 2500}, {35, 1760, 1250},
+        {36, 1100, 2300},  {37, 984, 1905},  {38, 920, 1651},  {39, 3778, 2794}, {40, 2159, 3048},
+        {41, 2159, 3302},  {42, 2500, 3530}, {43, 1000, 1480}, {44, 2286, 2794}, {45, 2540, 2794},
+        {46, 3810, 2794},  {47, 2200, 2200}, {50, 2355, 3048}, {51, 2355, 3810}, {52, 2969, 4572},
+        {53, 2354, 3223},  {54, 2101, 2794}, {55, 2100, 2970}, {56, 2355, 3048}, {57, 2270, 3560},
+        {58, 3050, 4870},  {59, 2159, 3223}, {60, 2100, 3300}, {61, 1480, 2100}, {62, 1820, 2570},
+        {63, 3220, 4450},  {64, 1740, 2350}, {65, 2010, 2760}, {66, 4200, 5940}, {67, 2970, 4200},
+        {68, 3220, 4450},
+    };
+    ASSERT_EQ(expected.size(), 66u);
+
+    int rows = 0;
+    std::set<int> numbers;
+    for (const TPaperInfo& p : PaperTable) {
+        ASSERT_LT(rows, 66);
+        EXPECT_EQ(std::make_tuple(p.Typ, p.X, p.Y), expected[static_cast<std::size_t>(rows)])
+            << "row " << rows;
+        EXPECT_STREQ(p.Name, "") << "row " << rows;
+        numbers.insert(p.Typ);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 66);
+    EXPECT_EQ(numbers.size(), 66u);
+    EXPECT_EQ(numbers.count(48) + numbers.count(49) + numbers.count(256), 0u);
+}
+
+TEST(PaperTableTest, DimensionsInMillimetresOrFalseLeavingTheValues)
+{
+    struct Case
+    {
+        int Number;
+        bool Found;
+        double Width, Height;
+    };
+    const Case cases[] = {
+        {9, true, 210, 297},  {1, true, 215.9, 279.4}, {26, true, 863.6, 1117.6}, {35, true, 176, 125},
+        {68, true, 322, 445}, {48, false, -1, -2},     {49, false, -1, -2},       {256, false, -1, -2},
+        {0, false, -1, -2},   {-9, false, -1, -2},     {69, false, -1, -2},
+    };
+    for (const Case& c : cases) {
+        double w = -1, h = -2;
+        EXPECT_EQ(pgnGetPaperDimensions(c.Number, w, h), c.Found) << c.Number;
+        EXPECT_DOUBLE_EQ(w, c.Width) << c.Number;
+        EXPECT_DOUBLE_EQ(h, c.Height) << c.Number;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Virtual printer
+
+TEST(VirtualPrinterTest, FreshPrinterKnowsTheDefaultBinAndTheCustomPaperOnly)
+{
+    TpgnVirtualPrinter p(QStringLiteral("Virtual"), QStringLiteral("port"));
+    EXPECT_EQ(p.Name(), QStringLiteral("Virtual"));
+    EXPECT_EQ(p.Port(), QStringLiteral("port"));
+    EXPECT_FALSE(p.Initialized());
+    ASSERT_EQ(p.Bins().Count(), 1);
+    EXPECT_EQ(p.Bins().Strings(0), QStringLiteral("Default"));
+    EXPECT_EQ(TpgnCustomPrinter::NumberOf(p.Bins(), 0), 7);
+    ASSERT_EQ(p.Papers().Count(), 1);
+    EXPECT_EQ(p.Papers().Strings(0), QStringLiteral("Custom"));
+    EXPECT_EQ(TpgnCustomPrinter::NumberOf(p.Papers(), 0), 256);
+
+    EXPECT_EQ(p.BinIndex(7), 0);
+    EXPECT_EQ(p.BinIndex(1), -1);
+    EXPECT_EQ(p.PaperIndex(256), 0);
+    EXPECT_EQ(p.PaperIndex(9), -1);
+    EXPECT_EQ(p.BinNameToNumber(QStringLiteral("Default")), 7);
+    EXPECT_EQ(p.BinNameToNumber(QStringLiteral("Tray 9")), 7);
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Custom")), 256);
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("custom")), 256);
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter")), 256);
+}
+
+TEST(VirtualPrinterTest, InitGivesSixHundredDpiEveryPaperAndAFourPortraitWithFiveMillimetreMargins)
+{
+    TpgnVirtualPrinter p(QStringLiteral("Virtual"), QString());
+    p.Init();
+    EXPECT_TRUE(p.Initialized());
+    EXPECT_EQ(p.DPI(), QPoint(600, 600));
+    EXPECT_EQ(p.DefPaper(), 9);
+    EXPECT_EQ(p.DefOrientation(), poPortrait);
+    EXPECT_EQ(p.DefPaperWidth(), 210);
+    EXPECT_EQ(p.DefPaperHeight(), 297);
+    EXPECT_EQ(p.Paper(), 9);
+    EXPECT_EQ(p.Orientation(), poPortrait);
+    EXPECT_EQ(p.PaperWidth(), 210);
+    EXPECT_EQ(p.PaperHeight(), 297);
+    EXPECT_EQ(std::make_tuple(p.LeftMargin(), p.TopMargin(), p.RightMargin(), p.BottomMargin()),
+              std::make_tuple(5.0, 5.0, 5.0, 5.0));
+    EXPECT_EQ(p.Bin(), -1);
+    EXPECT_EQ(p.Duplex(), -1);
+
+    // The custom size first, then the table in its order, with its (empty) names.
+    ASSERT_EQ(p.Papers().Count(), 67);
+    for (int i = 0; i < 66; ++i) {
+        EXPECT_EQ(TpgnCustomPrinter::NumberOf(p.Papers(), i + 1),
+                  PaperTable[static_cast<std::size_t>(i)].Typ);
+        EXPECT_EQ(p.Papers().Strings(i + 1), QString());
+    }
+    EXPECT_EQ(p.PaperIndex(9), 9);
+    EXPECT_EQ(p.PaperIndex(50), 48);
+    EXPECT_EQ(p.PaperIndex(48), -1);
+
+    // Once only.
+    p.Init();
+    EXPECT_EQ(p.Papers().Count(), 67);
+}
+
+TEST(VirtualPrinterTest, ViewParamsTakeTheTableSizeTurnedForLandscapeOrBecomeCustom)
+{
+    struct Case
+    {
+        int Paper;
+        double Width, Height;
+        TPrinterOrientation Orientation;
+        int ExpectedPaper;
+        double ExpectedWidth, ExpectedHeight;
+    };
+    const Case cases[] = {
+        {9, 0, 0, poLandscape, 9, 297, 210},       {9, 0, 0, poPortrait, 9, 210, 297},
+        {9, 100, 100, poPortrait, 9, 210, 297},    {4, 0, 0, poPortrait, 4, 431.8, 279.4},
+        {4, 0, 0, poLandscape, 4, 279.4, 431.8},   {256, 100, 50, poPortrait, 256, 100, 50},
+        {256, 100, 50, poLandscape, 256, 100, 50}, {48, 120, 80, poPortrait, 256, 120, 80},
+        {0, 30, 40, poLandscape, 256, 30, 40},
+    };
+    for (const Case& c : cases) {
+        TpgnVirtualPrinter p(QStringLiteral("Virtual"), QString());
+        p.Init();
+        p.SetViewParams(c.Paper, c.Width, c.Height, c.Orientation);
+        EXPECT_EQ(p.Paper(), c.ExpectedPaper) << c.Paper;
+        EXPECT_DOUBLE_EQ(p.PaperWidth(), c.ExpectedWidth) << c.Paper;
+        EXPECT_DOUBLE_EQ(p.PaperHeight(), c.ExpectedHeight) << c.Paper;
+        EXPECT_EQ(p.Orientation(), c.Orientation) << c.Paper;
+        EXPECT_EQ(std::make_tuple(p.LeftMargin(), p.TopMargin(), p.RightMargin(), p.BottomMargin()),
+                  std::make_tuple(5.0, 5.0, 5.0, 5.0));
+    }
+}
+
+TEST(VirtualPrinterTest, PrintParamsAlsoTakeTheBinAndPrintingGoesNowhere)
+{
+    TpgnVirtualPrinter p(QStringLiteral("Virtual"), QString());
+    p.Init();
+    p.SetPrintParams(11, 0, 0, poLandscape, 3, 2, 5);
+    EXPECT_EQ(p.Paper(), 11);
+    EXPECT_EQ(p.PaperWidth(), 210);
+    EXPECT_EQ(p.PaperHeight(), 148);
+    EXPECT_EQ(p.Bin(), 3);
+    EXPECT_EQ(p.Duplex(), -1);
+
+    p.BeginDoc();
+    p.BeginPage();
+    EXPECT_EQ(p.Canvas(), nullptr);
+    p.EndPage();
+    p.Abort();
+    p.EndDoc();
+    p.BeginRAWDoc();
+    p.WriteRAWDoc("raw");
+    p.EndRAWDoc();
+    p.PropertiesDlg();
+    EXPECT_FALSE(p.Printing());
+}
+
+TEST(VirtualPrinterTest, HasNoPrintDialogOfItsOwn)
+{
+    TpgnVirtualPrinter p(QStringLiteral("Virtual"), QString());
+    EXPECT_EQ(raised([&] { p.ShowPrintDialog(); }), QStringLiteral("EAbstractError: Abstract Error"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printer lists
+
+// A stand-in device that counts its initialisations.
+class CountingPrinter : public TpgnVirtualPrinter
+{
+public:
+    using TpgnVirtualPrinter::TpgnVirtualPrinter;
+    void Init() override
+    {
+        ++InitCalls;
+        TpgnVirtualPrinter::Init();
+    }
+    int InitCalls = 0;
+};
+
+TStandInPrinters::Enumeration threeDevices()
+{
+    return [](TStandInPrinters& l) {
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            l.Add(
+                std::make_unique<CountingPrinter>(QString::fromLatin1(name), QStringLiteral("port-") + name));
+    };
+}
+
+int initCalls(const TpgnCustomPrinters& l, int Index)
+{
+    return static_cast<CountingPrinter*>(l.GetItem(Index))->InitCalls;
+}
+
+// The Qt list over an enumeration of the test's choice.
+class QtListOverEnumeration : public TpgnPrinters
+{
+public:
+    explicit QtListOverEnumeration(bool Throws) : FThrows(Throws) {}
+
+protected:
+    QList<QPrinterInfo> AvailablePrinters() const override
+    {
+        if (FThrows)
+            throw std::runtime_error("no print service");
+        return {};
+    }
+    QPrinterInfo DefaultPrinterInfo() const override { return QPrinterInfo(); }
+
+private:
+    bool FThrows;
+};
+
+TEST(PrinterListTest, WithoutPrintersTheListHoldsTheVirtualPrinterOnly)
+{
+    const std::pair<const char*, std::function<std::unique_ptr<TpgnCustomPrinters>()>> lists[] = {
+        {"base list", [] { return pgnCreatePrinters<TpgnCustomPrinters>(); }},
+        {"enumeration adds nothing", [] { return pgnCreatePrinters<TStandInPrinters>(); }},
+        {"enumeration raises",
+         [] {
+             return pgnCreatePrinters<TStandInPrinters>(
+                 [](TStandInPrinters&) { throw rtl::Exception(QStringLiteral("no print service")); },
+                 QStringLiteral("Alpha"));
+         }},
+        {"Qt list, nothing available", [] { return pgnCreatePrinters<QtListOverEnumeration>(false); }},
+        {"Qt list, enumeration raises", [] { return pgnCreatePrinters<QtListOverEnumeration>(true); }},
+    };
+    for (const auto& [what, make] : lists) {
+        const std::unique_ptr<TpgnCustomPrinters> l = make();
+        ASSERT_EQ(l->PrinterList().size(), 1u) << what;
+        EXPECT_EQ(l->Printers().toQStringList(), QStringList{QStringLiteral("Virtual")}) << what;
+        EXPECT_EQ(l->PrinterIndex(), 0) << what;
+        EXPECT_FALSE(l->HasPhysicalPrinters()) << what;
+        TpgnCustomPrinter* current = l->GetCurrentPrinter();
+        ASSERT_NE(current, nullptr) << what;
+        EXPECT_NE(dynamic_cast<TpgnVirtualPrinter*>(current), nullptr) << what;
+        EXPECT_EQ(current->Name(), QStringLiteral("Virtual")) << what;
+        EXPECT_EQ(current->Port(), QString()) << what;
+        EXPECT_TRUE(current->Initialized()) << what;
+        EXPECT_EQ(current->DefPaper(), 9) << what;
+    }
+}
+
+TEST(PrinterListTest, SelectsTheDefaultPrinterByNameWithoutRegardToCase)
+{
+    auto l = pgnCreatePrinters<TStandInPrinters>(threeDevices(), QStringLiteral("bETA"));
+    EXPECT_TRUE(l->HasPhysicalPrinters());
+    EXPECT_EQ(l->Printers().toQStringList(),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")}));
+    EXPECT_EQ(l->PrinterIndex(), 1);
+    EXPECT_EQ(l->GetCurrentPrinter()->Name(), QStringLiteral("Beta"));
+    EXPECT_EQ(std::make_tuple(initCalls(*l, 0), initCalls(*l, 1), initCalls(*l, 2)),
+              std::make_tuple(0, 1, 0));
+
+    EXPECT_EQ(l->IndexOf(QStringLiteral("GAMMA")), 2);
+    EXPECT_EQ(l->IndexOf(QStringLiteral("alpha")), 0);
+    EXPECT_EQ(l->IndexOf(QStringLiteral("Delta")), -1);
+    EXPECT_EQ(l->IndexOf(QString()), -1);
+    EXPECT_EQ(l->GetItem(-1), nullptr);
+    EXPECT_EQ(l->Items(2)->Name(), QStringLiteral("Gamma"));
+    EXPECT_EQ(raised([&] { l->GetItem(3); }), QStringLiteral("EListError: List index out of bounds (3)"));
+
+    // Every selection initialises the printer; an initialised printer does nothing again.
+    l->SetPrinterIndex(2);
+    l->SetPrinterIndex(2);
+    EXPECT_EQ(l->GetCurrentPrinter()->Name(), QStringLiteral("Gamma"));
+    EXPECT_TRUE(l->GetCurrentPrinter()->Initialized());
+    EXPECT_EQ(initCalls(*l, 2), 2);
+    EXPECT_EQ(l->GetCurrentPrinter()->Papers().Count(), 67);
+    l->SetPrinterIndex(-1);
+    EXPECT_EQ(l->PrinterIndex(), 1);
+
+    // Filling happens once.
+    l->Fill();
+    EXPECT_EQ(l->PrinterList().size(), 3u);
+}
+
+TEST(PrinterListTest, AnUnlistedDefaultSelectsTheFirstPrinterAndBadIndexesKeepTheSelection)
+{
+    auto l = pgnCreatePrinters<TStandInPrinters>(threeDevices(), QStringLiteral("Delta"));
+    EXPECT_EQ(l->PrinterIndex(), 0);
+    EXPECT_EQ(initCalls(*l, 0), 1);
+
+    l->SetPrinterIndex(2);
+    l->SetPrinterIndex(-1);
+    EXPECT_EQ(l->PrinterIndex(), 0);
+    EXPECT_EQ(l->GetCurrentPrinter()->Name(), QStringLiteral("Alpha"));
+
+    l->SetPrinterIndex(1);
+    for (int bad : {3, 4, -2, 1000}) {
+        EXPECT_EQ(raised([&] { l->SetPrinterIndex(bad); }),
+                  QStringLiteral("EListError: List index out of bounds (%1)").arg(bad));
+        EXPECT_EQ(l->PrinterIndex(), 1);
+        EXPECT_EQ(l->GetCurrentPrinter()->Name(), QStringLiteral("Beta"));
+    }
+}
+
+TEST(PrinterListTest, AFailingEnumerationKeepsThePrintersItAdded)
+{
+    auto l = pgnCreatePrinters<TStandInPrinters>([](TStandInPrinters& list) {
+        list.Add(std::make_unique<CountingPrinter>(QStringLiteral("Alpha"), QString()));
+        throw std::runtime_error("lost the print service");
+    });
+    EXPECT_TRUE(l->HasPhysicalPrinters());
+    EXPECT_EQ(l->Printers().toQStringList(), QStringList{QStringLiteral("Alpha")});
+    EXPECT_EQ(l->PrinterIndex(), 0);
+}
+
+TEST(PrinterListTest, ClearFreesEveryPrinter)
+{
+    auto l = pgnCreatePrinters<TStandInPrinters>(threeDevices(), QStringLiteral("Beta"));
+    l->Clear();
+    EXPECT_TRUE(l->PrinterList().empty());
+    EXPECT_EQ(l->Printers().Count(), 0);
+    EXPECT_EQ(l->PrinterIndex(), -1);
+    EXPECT_EQ(l->GetCurrentPrinter(), nullptr);
+    l->SetPrinterIndex(-1);
+    EXPECT_EQ(l->GetCurrentPrinter(), nullptr);
+    EXPECT_EQ(raised([&] { l->SetPrinterIndex(0); }),
+              QStringLiteral("EListError: List index out of bounds (0)"));
+}
+
+TEST(PrinterListTest, TheProcessWideListCanBeReplaced)
+{
+    auto outer = pgnCreatePrinters<TStandInPrinters>(threeDevices(), QStringLiteral("Gamma"));
+    auto inner = pgnCreatePrinters<TStandInPrinters>();
+    TpgnCustomPrinters* outerList = outer.get();
+    TpgnCustomPrinters* innerList = inner.get();
+    modeltest::ScopedPrinters outerScope(std::move(outer));
+    EXPECT_EQ(&pgnPrinters(), outerList);
+    EXPECT_EQ(pgnPrinters().GetCurrentPrinter()->Name(), QStringLiteral("Gamma"));
+    {
+        modeltest::ScopedPrinters innerScope(std::move(inner));
+        EXPECT_EQ(&pgnPrinters(), innerList);
+        EXPECT_EQ(pgnPrinters().GetCurrentPrinter()->Name(), QStringLiteral("Virtual"));
+    }
+    EXPECT_EQ(&pgnPrinters(), outerList);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Qt printer writing PDF in place of a device
+
+QString pdfinfo(const QStringList& Arguments)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (program.isEmpty()) {
+        ADD_FAILURE() << "pdfinfo is missing: tools/setup.sh installs it (poppler-utils)";
+        return QString();
+    }
+    QProcess process;
+    process.start(program, Arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdfinfo failed: " << process.readAllStandardError().toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The value of a "Key: value" line of pdfinfo's report.
+QString infoValue(const QString& Info, const QString& Key)
+{
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(Key)),
+                                  QRegularExpression::MultilineOption);
+    return line.match(Info).captured(1).trimmed();
+}
+
+class QtPrinterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
+    QString Path(const QString& Name) const { return FDir.filePath(Name); }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(QtPrinterTest, InitReadsTheDeviceInMillimetres)
+{
+    auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("out.pdf")));
+    EXPECT_FALSE(p->Initialized());
+    p->Init();
+    EXPECT_TRUE(p->Initialized());
+    EXPECT_EQ(p->DefPaper(), 256);
+    EXPECT_NEAR(p->DefPaperWidth(), 210, 0.1);
+    EXPECT_NEAR(p->DefPaperHeight(), 297, 0.1);
+    EXPECT_EQ(p->DefOrientation(), poPortrait);
+    EXPECT_EQ(p->DefBin(), 0);
+    EXPECT_EQ(p->DefDuplex(), 0);
+    EXPECT_EQ(p->Paper(), 256);
+    EXPECT_NEAR(p->PaperWidth(), 210, 0.1);
+    EXPECT_NEAR(p->PaperHeight(), 297, 0.1);
+    EXPECT_EQ(p->Orientation(), poPortrait);
+    EXPECT_NEAR(p->LeftMargin(), 10, 0.01);
+    EXPECT_NEAR(p->TopMargin(), 12, 0.01);
+    EXPECT_NEAR(p->RightMargin(), 14, 0.01);
+    EXPECT_NEAR(p->BottomMargin(), 16, 0.01);
+    EXPECT_EQ(p->DPI(), QPoint(p->Printer().resolution(), p->Printer().resolution()));
+    EXPECT_GE(p->DPI().x(), 300);
+    EXPECT_EQ(p->Bin(), -1);
+    EXPECT_EQ(p->Duplex(), -1);
+    EXPECT_FALSE(p->ShowPrintDialog());
+    EXPECT_EQ(p->Papers().Count(), 1);
+}
+
+TEST_F(QtPrinterTest, APrinterWithoutAPortWritesPdf)
+{
+    TpgnPrinter p(QStringLiteral("File"), QString());
+    EXPECT_EQ(p.Printer().outputFormat(), QPrinter::PdfFormat);
+}
+
+TEST_F(QtPrinterTest, ThreePagesMakeAThreePagePdfDrawnOnTheCanvasOfThePrintableArea)
+{
+    const QString file = Path(QStringLiteral("three.pdf"));
+    auto p = pdfPrinter(QStringLiteral("PDF"), file);
+    p->Init();
+    EXPECT_EQ(p->Canvas(), nullptr);
+    p->BeginDoc();
+    EXPECT_TRUE(p->Printing());
+    ASSERT_NE(p->Canvas(), nullptr);
+    // The canvas covers the paper less the margins: its origin is the printable area's corner. Qt
+    // keeps PDF pages in whole points, hence the quarter millimetre.
+    const double dotsPerMm = p->DPI().x() / 25.4;
+    EXPECT_NEAR(p->Canvas()->Width(), (210 - 10 - 14) * dotsPerMm, 0.25 * dotsPerMm);
+    EXPECT_NEAR(p->Canvas()->Height(), (297 - 12 - 16) * dotsPerMm, 0.25 * dotsPerMm);
+    for (int page = 0; page < 3; ++page) {
+        p->BeginPage();
+        p->Canvas()->SetFillColor(0xFF000000);
+        p->Canvas()->FillRect(QRectF(0, 0, 100 * (page + 1), 100), 0, 0);
+        p->EndPage();
+    }
+    p->EndDoc();
+    EXPECT_FALSE(p->Printing());
+    EXPECT_EQ(p->Canvas(), nullptr);
+    EXPECT_EQ(p->Bin(), -1);
+    EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("3"));
+
+    // The printer prints the next document as well.
+    p->BeginDoc();
+    p->BeginPage();
+    p->EndPage();
+    p->EndDoc();
+    EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
+}
+
+TEST_F(QtPrinterTest, PrintParamsSetTheDeviceAndReadItBack)
+{
+    struct Case
+    {
+        int Paper;
+        double Width, Height;
+        TPrinterOrientation Orientation;
+    };
+    const Case cases[] = {
+        {9, 297, 210, poLandscape},   {9, 210, 297, poPortrait},   {256, 100, 150, poPortrait},
+        {256, 150, 100, poLandscape}, {256, 150, 100, poPortrait}, {11, 148, 210, poPortrait},
+    };
+    for (const Case& c : cases) {
+        auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("params.pdf")));
+        p->Init();
+        p->SetPrintParams(c.Paper, c.Width, c.Height, c.Orientation, 3, 2, 4);
+        EXPECT_EQ(p->Paper(), c.Paper) << c.Paper << " " << c.Width;
+        EXPECT_NEAR(p->PaperWidth(), c.Width, 0.1) << c.Paper << " " << c.Width;
+        EXPECT_NEAR(p->PaperHeight(), c.Height, 0.1) << c.Paper << " " << c.Width;
+        EXPECT_EQ(p->Orientation(), c.Orientation) << c.Paper << " " << c.Width;
+        EXPECT_EQ(p->Printer().pageLayout().orientation(),
+                  c.Orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        EXPECT_EQ(p->Bin(), -1);
+        EXPECT_EQ(p->Duplex(), -1);
+    }
+}
+
+TEST_F(QtPrinterTest, PagesOfOneDocumentTakeTheirOwnPaper)
+{
+    const QString file = Path(QStringLiteral("mixed.pdf"));
+    auto p = pdfPrinter(QStringLiteral("PDF"), file);
+    p->Init();
+    p->SetPrintParams(9, 210, 297, poPortrait, -1, -1, 1);
+    p->BeginDoc();
+    p->BeginPage();
+    p->EndPage();
+    p->SetPrintParams(9, 297, 210, poLandscape, -1, -1, 1);
+    p->BeginPage();
+    p->EndPage();
+    p->EndDoc();
+    const QString info =
+        pdfinfo({QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), file});
+    EXPECT_TRUE(infoValue(info, QStringLiteral("Page    1 size")).startsWith(QStringLiteral("595 x 842 pts")))
+        << info.toStdString();
+    EXPECT_TRUE(infoValue(info, QStringLiteral("Page    2 size")).startsWith(QStringLiteral("842 x 595 pts")))
+        << info.toStdString();
+}
+
+TEST_F(QtPrinterTest, ViewParamsChooseThePaperAndLeaveTheDeviceAndItsMarginsAlone)
+{
+    auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("view.pdf")));
+    p->Init();
+    const QPageLayout before = p->Printer().pageLayout();
+
+    p->SetViewParams(9, 0, 0, poLandscape);
+    EXPECT_EQ(p->Paper(), 9);
+    EXPECT_DOUBLE_EQ(p->PaperWidth(), 297);
+    EXPECT_DOUBLE_EQ(p->PaperHeight(), 210);
+    EXPECT_EQ(p->Orientation(), poLandscape);
+    EXPECT_NEAR(p->LeftMargin(), 10, 0.01);
+    EXPECT_NEAR(p->TopMargin(), 12, 0.01);
+    EXPECT_NEAR(p->RightMargin(), 14, 0.01);
+    EXPECT_NEAR(p->BottomMargin(), 16, 0.01);
+
+    p->SetViewParams(77, 100, 50, poPortrait);
+    EXPECT_EQ(p->Paper(), 256);
+    EXPECT_DOUBLE_EQ(p->PaperWidth(), 100);
+    EXPECT_DOUBLE_EQ(p->PaperHeight(), 50);
+
+    EXPECT_TRUE(p->Printer().pageLayout().isEquivalentTo(before));
+    EXPECT_EQ(p->Printer().pageLayout().orientation(), before.orientation());
+}
+
+TEST_F(QtPrinterTest, FileNameAndTitleNameTheDocument)
+{
+    const QString file = Path(QStringLiteral("named.pdf"));
+    auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("unused.pdf")));
+    p->Init();
+    p->SetFileName(file);
+    p->SetTitle(QStringLiteral("Quarterly report"));
+    p->BeginDoc();
+    p->BeginPage();
+    p->EndPage();
+    p->EndDoc();
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("unused.pdf"))));
+    EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Title")), QStringLiteral("Quarterly report"));
+}
+
+TEST_F(QtPrinterTest, WhatQtRefusesRaisesInsteadOfPassingAsPrinted)
+{
+    const QString cannot = QStringLiteral("EPrinter: Cannot print on printer \"PDF\"");
+    {
+        // The document cannot be begun.
+        auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("missing-folder/out.pdf")));
+        p->Init();
+        EXPECT_EQ(raised([&] { p->BeginDoc(); }), cannot);
+        EXPECT_FALSE(p->Printing());
+        EXPECT_EQ(p->Canvas(), nullptr);
+        EXPECT_FALSE(QFile::exists(Path(QStringLiteral("missing-folder/out.pdf"))));
+    }
+    {
+        // A page without a document.
+        auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("nodoc.pdf")));
+        p->Init();
+        EXPECT_EQ(raised([&] { p->BeginPage(); }), cannot);
+    }
+    {
+        // A second document while the first is printed leaves the first alone.
+        const QString file = Path(QStringLiteral("twice.pdf"));
+        auto p = pdfPrinter(QStringLiteral("PDF"), file);
+        p->Init();
+        p->BeginDoc();
+        p->BeginPage();
+        EXPECT_EQ(raised([&] { p->BeginDoc(); }), cannot);
+        EXPECT_TRUE(p->Printing());
+        EXPECT_NE(p->Canvas(), nullptr);
+        p->EndPage();
+        p->BeginPage();
+        p->EndPage();
+        p->EndDoc();
+        EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("2"));
+    }
+}
+
+TEST_F(QtPrinterTest, AbortEndsTheDocument)
+{
+    auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("aborted.pdf")));
+    p->Init();
+    p->BeginDoc();
+    p->BeginPage();
+    p->EndPage();
+    p->Abort();
+    EXPECT_FALSE(p->Printing());
+    EXPECT_EQ(p->Canvas(), nullptr);
+    // The print loop still ends the document after aborting; no page follows an abort.
+    EXPECT_EQ(raised([&] { p->BeginPage(); }), QStringLiteral("EPrinter: Cannot print on printer \"PDF\""));
+    EXPECT_EQ(raised([&] { p->EndDoc(); }), QString());
+
+    const QString file = Path(QStringLiteral("after.pdf"));
+    p->Printer().setOutputFileName(file);
+    p->BeginDoc();
+    p->BeginPage();
+    p->EndPage();
+    p->EndDoc();
+    EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
+}
+
+TEST_F(QtPrinterTest, AStandInListMakesThePdfPrinterTheCurrentOne)
+{
+    const auto scope = modeltest::pdfPrinterInPlace(Path(QStringLiteral("list.pdf")));
+    EXPECT_TRUE(pgnPrinters().HasPhysicalPrinters());
+    TpgnCustomPrinter* current = pgnPrinters().GetCurrentPrinter();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Name(), QStringLiteral("PDF stand-in"));
+    EXPECT_TRUE(current->Initialized());
+    EXPECT_EQ(current->DefPaper(), 256);
+    EXPECT_NEAR(current->DefPaperWidth(), 210, 0.1);
+    EXPECT_NEAR(current->DefPaperHeight(), 297, 0.1);
+    EXPECT_EQ(current->DefOrientation(), poPortrait);
+}
+
+} // namespace

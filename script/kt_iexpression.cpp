@@ -1,5 +1,6 @@
 #include "script/kt_iexpression.h"
 
+#include "rtl/MemoryBudget.h"
 #include "rtl/ObjectHandles.h"
 #include "rtl/Reflection.h"
 #include "script/kt_iconst.h"
@@ -129,74 +130,94 @@ Variant TktSetExpression::GetValue()
 
 // ---- Operator values ----
 
-Variant TNoneNode::GetValue()
+Variant TktOperatorNode::GetValue()
 {
-    return LeftValue();
+    // Down the chain to its lowest link without recursion; then each link in turn takes the value
+    // so far as its left operand, as the nested calls would.
+    TktOperatorNode* bottom = this;
+    while (TktOperatorNode* next = bottom->ChainedLeft())
+        bottom = next;
+    Variant value = bottom->LeftValue();
+    for (TktOperatorNode* n = bottom;; n = static_cast<TktOperatorNode*>(n->FParent)) {
+        value = n->Apply(value);
+        if (n == this)
+            return value;
+    }
 }
-Variant TLeftBracketNode::GetValue()
+
+Variant TNoneNode::Apply(Variant& Left)
 {
-    return LeftValue();
+    return std::move(Left);
 }
-Variant TRightBracketNode::GetValue()
+Variant TLeftBracketNode::Apply(Variant& Left)
+{
+    return std::move(Left);
+}
+Variant TRightBracketNode::Apply(Variant&)
 {
     return Variant();
 }
 
-Variant TGreatNode::GetValue()
+Variant TGreatNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return Variant(rtl::varGreater(l, RightValue()));
+    return Variant(rtl::varGreater(Left, RightValue()));
 }
 
-Variant TLessNode::GetValue()
+Variant TLessNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return Variant(rtl::varLess(l, RightValue()));
+    return Variant(rtl::varLess(Left, RightValue()));
 }
 
-Variant TLessEqNode::GetValue()
+Variant TLessEqNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return Variant(rtl::varLessEq(l, RightValue()));
+    return Variant(rtl::varLessEq(Left, RightValue()));
 }
 
-Variant TGreatEqNode::GetValue()
+Variant TGreatEqNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return Variant(rtl::varGreaterEq(l, RightValue()));
+    return Variant(rtl::varGreaterEq(Left, RightValue()));
 }
 
-Variant TNonEqNode::GetValue()
+Variant TNonEqNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return Variant(rtl::varNotEquals(l, RightValue()));
+    return Variant(rtl::varNotEquals(Left, RightValue()));
 }
 
-Variant TEqNode::GetValue()
+Variant TEqNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return Variant(rtl::varEquals(l, RightValue()));
+    return Variant(rtl::varEquals(Left, RightValue()));
 }
 
-Variant TPlusNode::GetValue()
+// Left's text followed by Tail. Left is emptied first, so that the text is appended to in place
+// when the chain held the only reference to it.
+static Variant appendText(Variant& Left, const QString& Tail)
 {
-    const Variant l = LeftValue();
-    return rtl::varAdd(l, RightValue());
+    QString text = Left.stringValue();
+    Left = Variant();
+    rtl::checkStringAllocation(static_cast<uint64_t>(text.size()) + static_cast<uint64_t>(Tail.size()));
+    text += Tail;
+    return Variant(std::move(text));
 }
 
-Variant TStrCatNode::GetValue()
+Variant TPlusNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
     const Variant r = RightValue();
-    if (l.isString())
-        return Variant(rtl::varToStr(l) + rtl::varToStr(r));
-    return rtl::varAdd(l, r);
+    if (Left.isString() && r.isString())
+        return appendText(Left, r.stringValue()); // as varAdd concatenates two texts
+    return rtl::varAdd(Left, r);
 }
 
-Variant TMinusNode::GetValue()
+Variant TStrCatNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return rtl::varSub(l, RightValue());
+    const Variant r = RightValue();
+    if (Left.isString())
+        return appendText(Left, rtl::varToStr(r));
+    return rtl::varAdd(Left, r);
+}
+
+Variant TMinusNode::Apply(Variant& Left)
+{
+    return rtl::varSub(Left, RightValue());
 }
 
 static bool asBool(const Variant& v)
@@ -204,77 +225,68 @@ static bool asBool(const Variant& v)
     return v.isBool() ? v.boolValue() : v.toBool();
 }
 
-Variant TOrNode::GetValue()
+Variant TOrNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
     if (FOptimizeBool)
-        return asBool(l) ? l : RightValue();
-    return rtl::varOr(l, RightValue());
+        return asBool(Left) ? Left : RightValue();
+    return rtl::varOr(Left, RightValue());
 }
 
-Variant TAndNode::GetValue()
+Variant TAndNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
     if (FOptimizeBool)
-        return !asBool(l) ? l : RightValue();
-    return rtl::varAnd(l, RightValue());
+        return !asBool(Left) ? Left : RightValue();
+    return rtl::varAnd(Left, RightValue());
 }
 
-Variant TXorNode::GetValue()
+Variant TXorNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return rtl::varXor(l, RightValue());
+    return rtl::varXor(Left, RightValue());
 }
 
-Variant TMulNode::GetValue()
+Variant TMulNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return rtl::varMul(l, RightValue());
+    return rtl::varMul(Left, RightValue());
 }
 
-Variant TDivFloatNode::GetValue()
+Variant TDivFloatNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return rtl::varDiv(l, RightValue());
+    return rtl::varDiv(Left, RightValue());
 }
 
-Variant TDivIntNode::GetValue()
+Variant TDivIntNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return rtl::varIntDiv(l, RightValue());
+    return rtl::varIntDiv(Left, RightValue());
 }
 
-Variant TModNode::GetValue()
+Variant TModNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return rtl::varMod(l, RightValue());
+    return rtl::varMod(Left, RightValue());
 }
 
-Variant TShlNode::GetValue()
+Variant TShlNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return rtl::varShl(l, RightValue());
+    return rtl::varShl(Left, RightValue());
 }
 
-Variant TShrNode::GetValue()
+Variant TShrNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
-    return rtl::varShr(l, RightValue());
+    return rtl::varShr(Left, RightValue());
 }
 
-Variant TNotNode::GetValue()
+Variant TNotNode::Apply(Variant& Left)
 {
-    return rtl::varNot(LeftValue());
+    return rtl::varNot(Left);
 }
 
-Variant TUnMinusNode::GetValue()
+Variant TUnMinusNode::Apply(Variant& Left)
 {
-    return rtl::varNeg(LeftValue());
+    return rtl::varNeg(Left);
 }
 
-Variant TInNode::GetValue()
+Variant TInNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
+    const Variant& l = Left;
     if (auto* set = dynamic_cast<TktSetNode*>(FRight.get()))
         return Variant(set->SetExpression()->Check(l));
     const Variant arr = RightValue();
@@ -297,9 +309,9 @@ Variant TInNode::GetValue()
     return Variant(false);
 }
 
-Variant TIsNode::GetValue()
+Variant TIsNode::Apply(Variant& Left)
 {
-    const Variant l = LeftValue();
+    const Variant& l = Left;
     const TktInstance handle = l.isNullOrEmpty() ? 0 : l.toInt();
     if (handle == 0 || !FRight || !FScript)
         return Variant(false);
@@ -482,19 +494,13 @@ bool operatorSuits(TktOperatorType op, TktVarType left)
     }
 }
 
-// Types the subtree bottom-up; the first operator that does not fit records its position.
-TktTypeRec typeNode(TktExpressionNode* node, TktScript* script, QString& error)
+// Types one operator from its operands' types; the first operator that does not fit records its
+// position.
+TktTypeRec typeOperator(TktOperatorNode* node, const TktTypeRec& l, const TktTypeRec& r, TktScript* script,
+                        QString& error)
 {
-    if (!node)
-        return {fvtVariant, QString()};
-    auto* opNode = dynamic_cast<TktOperatorNode*>(node);
-    if (!opNode)
-        return {node->Typ(), node->TypeName()};
-
-    const TktTypeRec l = typeNode(node->Left(), script, error);
-    const TktTypeRec r = typeNode(node->Right(), script, error);
-    const TktOperatorType op = opNode->Op();
-    opNode->SetOptimizeBool(l.Typ == fvtBool && r.Typ == fvtBool);
+    const TktOperatorType op = node->Op();
+    node->SetOptimizeBool(l.Typ == fvtBool && r.Typ == fvtBool);
 
     // Concatenation takes any right operand after a text (or a variant, decided at run time).
     const bool strCat = dynamic_cast<TStrCatNode*>(node) != nullptr;
@@ -520,9 +526,32 @@ TktTypeRec typeNode(TktExpressionNode* node, TktScript* script, QString& error)
     return result;
 }
 
+// Types the subtree bottom-up, in the order evaluation reads it. Recurses once per level of
+// nesting; the links of an operator chain are typed in a loop.
+TktTypeRec typeNode(TktExpressionNode* node, TktScript* script, QString& error)
+{
+    if (!node)
+        return {fvtVariant, QString()};
+    auto* top = dynamic_cast<TktOperatorNode*>(node);
+    if (!top)
+        return {node->Typ(), node->TypeName()};
+
+    TktOperatorNode* bottom = top;
+    while (TktOperatorNode* next = bottom->ChainedLeft())
+        bottom = next;
+    TktTypeRec l = typeNode(bottom->Left(), script, error);
+    for (TktOperatorNode* n = bottom;; n = static_cast<TktOperatorNode*>(n->Parent())) {
+        const TktTypeRec r = typeNode(n->Right(), script, error);
+        l = typeOperator(n, l, r, script, error);
+        if (n == top)
+            return l;
+    }
+}
+
 } // namespace
 
-// Typing and evaluation recurse once per level: deeper trees are refused before either runs.
+// Typing and evaluation recurse once per level of nesting: deeper trees are refused before either
+// runs. A link that continues an operator chain is no level (see TktOperatorNode::ChainedLeft).
 static constexpr int kMaxExpressionDepth = 4000;
 
 static int treeDepth(const TktExpressionNode* Root)
@@ -535,8 +564,10 @@ static int treeDepth(const TktExpressionNode* Root)
         const auto [n, depth] = pending.back();
         pending.pop_back();
         deepest = std::max(deepest, depth);
-        if (n->Left())
-            pending.emplace_back(n->Left(), depth + 1);
+        if (const TktExpressionNode* l = n->Left()) {
+            const bool chained = n->BinaryPriority() != 0 && l->BinaryPriority() == n->BinaryPriority();
+            pending.emplace_back(l, chained ? depth : depth + 1);
+        }
         if (n->Right())
             pending.emplace_back(n->Right(), depth + 1);
     }

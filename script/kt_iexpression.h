@@ -64,6 +64,8 @@ public:
     TktExpressionNode* Left() const { return FLeft.get(); }
     TktExpressionNode* Right() const { return FRight.get(); }
     TktExpressionNode* Parent() const { return FParent; }
+    // A binary operator's priority; 0 for any other node.
+    int BinaryPriority() const { return FBinaryPriority; }
 
 protected:
     rtl::Variant LeftValue() const { return FLeft ? FLeft->GetValue() : rtl::Variant(); }
@@ -72,6 +74,7 @@ protected:
     std::unique_ptr<TktExpressionNode> FLeft;
     std::unique_ptr<TktExpressionNode> FRight;
     TktExpressionNode* FParent = nullptr;
+    int FBinaryPriority = 0;
 };
 
 // A constant. Its kind comes from the value: Boolean, float (double and currency), Int64 and
@@ -138,15 +141,41 @@ private:
 class TktOperatorNode : public TktExpressionNode
 {
 public:
-    explicit TktOperatorNode(TktOperatorType AOp) : TktExpressionNode(fvtVariant, QString()), FOp(AOp) {}
+    TktOperatorNode(TktOperatorType AOp, int APriority)
+        : TktExpressionNode(fvtVariant, QString()), FOp(AOp), FPriority(APriority)
+    {
+        const bool unary = AOp == opNone || AOp == opLeftBracket || AOp == opRightBracket || AOp == opNot ||
+                           AOp == opUnMinus;
+        FBinaryPriority = unary ? 0 : APriority;
+    }
 
+    int Priority() const final { return FPriority; }
     TktOperatorType Op() const { return FOp; }
     // Both operands are Booleans: "and" and "or" skip the right side when the left decides.
     bool OptimizeBool() const { return FOptimizeBool; }
     void SetOptimizeBool(bool Value) { FOptimizeBool = Value; }
 
+    // The left operand when it continues this node's chain: both are binary operators of one
+    // priority, as in "a + b - c + ...". Such chains are as long as the script text and are walked
+    // in a loop (evaluation, typing), so their length never costs stack and is not nesting.
+    TktOperatorNode* ChainedLeft() const
+    {
+        if (FBinaryPriority == 0 || !FLeft || FLeft->BinaryPriority() != FBinaryPriority)
+            return nullptr;
+        return static_cast<TktOperatorNode*>(FLeft.get()); // only operators have a binary priority
+    }
+
+    // Evaluates the chain below this node from its lowest link upwards, left to right.
+    rtl::Variant GetValue() final;
+
 protected:
+    // The node's value given its left operand's value (the right operand is read here, if at all).
+    // Left is the chain's running value, never a variable's own: the node may take it over, so that
+    // a long chain of concatenations appends to one text instead of copying it at every link.
+    virtual rtl::Variant Apply(rtl::Variant& Left) = 0;
+
     TktOperatorType FOp;
+    int FPriority;
     bool FOptimizeBool = false;
 };
 
@@ -154,9 +183,10 @@ protected:
     class Class final : public TktOperatorNode                                                               \
     {                                                                                                        \
     public:                                                                                                  \
-        Class() : TktOperatorNode(Op) {}                                                                     \
-        int Priority() const override { return Prio; }                                                       \
-        rtl::Variant GetValue() override;                                                                    \
+        Class() : TktOperatorNode(Op, Prio) {}                                                               \
+                                                                                                             \
+    protected:                                                                                               \
+        rtl::Variant Apply(rtl::Variant& Left) override;                                                     \
     };
 
 KT_OPERATOR_NODE(TNoneNode, opNone, 7)
@@ -191,9 +221,10 @@ KT_OPERATOR_NODE(TInNode, opIn, 4)
 class TIsNode final : public TktOperatorNode
 {
 public:
-    explicit TIsNode(TktScript* AScript) : TktOperatorNode(opIs), FScript(AScript) {}
-    int Priority() const override { return 4; }
-    rtl::Variant GetValue() override;
+    explicit TIsNode(TktScript* AScript) : TktOperatorNode(opIs, 4), FScript(AScript) {}
+
+protected:
+    rtl::Variant Apply(rtl::Variant& Left) override;
 
 private:
     TktScript* FScript;

@@ -1025,9 +1025,18 @@ std::unique_ptr<TktExpression> TktILCompiler::DoExpression(TktXMLItem* Element, 
 
 void TktILCompiler::FeedExpression(TktXMLItem* Element, TktScript* Script, TktExpression& Expr)
 {
-    const int n = Element->Count();
-    for (int i = 0; i < n; ++i) {
-        TktXMLItem* c = Element->Items(i);
+    // An inner "expr" (one per bracket of the text) only groups items of the same expression: it is
+    // entered in this loop, since stored code may nest it deeper than the stack allows.
+    std::vector<std::pair<TktXMLItem*, int>> open{{Element, 0}};
+    while (!open.empty()) {
+        TktXMLItem* parent = open.back().first;
+        const int i = open.back().second++;
+        const int n = parent->Count();
+        if (i >= n) {
+            open.pop_back();
+            continue;
+        }
+        TktXMLItem* c = parent->Items(i);
         ErrorPos(c);
         Expr.SetSourcePos(FErrorPos);
         const QString name = c->Name().toLower();
@@ -1046,7 +1055,7 @@ void TktILCompiler::FeedExpression(TktXMLItem* Element, TktScript* Script, TktEx
             if (c->Count() > 0)
                 Expr.AddDesignator(DoDesignator(c->Items(0), Script, emCreate));
         } else if (name == u"expr") {
-            FeedExpression(c, Script, Expr);
+            open.emplace_back(c, 0);
         }
     }
 }

@@ -42,6 +42,15 @@ CollectionItem* Collection::Add()
     return FItems.back().get();
 }
 
+CollectionItem* Collection::Insert(int Index)
+{
+    if (Index < 0 || Index > Count())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+    std::unique_ptr<CollectionItem> item = FFactory();
+    item->FCollection = this;
+    return FItems.insert(FItems.begin() + Index, std::move(item))->get();
+}
+
 void Collection::Delete(int Index)
 {
     Items(Index);

@@ -39,6 +39,8 @@ public:
     CollectionItem* Items(int Index) const;
     // A new item at the end.
     CollectionItem* Add();
+    // A new item at Index (0..Count); raises EListError "List index out of bounds (%d)" otherwise.
+    CollectionItem* Insert(int Index);
     void Delete(int Index);
     void Clear() { FItems.clear(); }
 

@@ -71,6 +71,8 @@ public:
     void SetData(void* Value) { FData = Value; }
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }
+    // The raw attribute text, kept exactly: a blank it begins with is written as part of it, so
+    // texts built from attribute lists start with the first attribute.
     const QString& Text() const { return FText; }
     void SetText(const QString& Value) { FText = Value; }
     TpgnXMLItem* Parent() const { return FParent; }
@@ -146,7 +148,9 @@ private:
     std::unique_ptr<NameCache> FNames;
 };
 
-// Writes the dialect to a stream.
+// Writes the dialect to a stream, each tag in the form from which the reader gives back exactly
+// the item's name and text: one blank between name and text (a blank the text begins with is its
+// own), the swap mark and an end tag for swappable items.
 class TpgnXMLWriter
 {
 public:

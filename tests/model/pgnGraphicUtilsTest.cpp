@@ -1,0 +1,575 @@
+#include "model/pgnGraphicUtils.h"
+
+#include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/Raised.h"
+#include "tests/support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <numbers>
+
+namespace {
+
+using testsupport::canvasNumber;
+
+struct Layout
+{
+    QRectF Rect = QRectF(0, 0, 1000, 100);
+    TpgnHAlign HAlign = haLeft;
+    TpgnVAlign VAlign = vaTop;
+    float Pitch = 20;
+    int Angle = 0;
+    bool WordWrap = true;
+    bool ForceJustify = false;
+    bool Tags = true;
+};
+
+QString styleText(const TRun& Run, TAlphaColor BaseColor)
+{
+    QString s;
+    const TStyleDescriptor& st = Run.Style();
+    if (st.Style.Contains(fsBold))
+        s += u'B';
+    if (st.Style.Contains(fsItalic))
+        s += u'I';
+    if (st.Style.Contains(fsUnderline))
+        s += u'U';
+    if (st.Style.Contains(fsStrikeOut))
+        s += u'S';
+    if (st.BaseLine == 1)
+        s += QStringLiteral("sub");
+    if (st.BaseLine == 2)
+        s += QStringLiteral("sup");
+    if (st.Color != BaseColor)
+        s += testsupport::canvasColor(st.Color);
+    return s.isEmpty() ? s : u':' + s;
+}
+
+// Every line as "index@top: [runs]@left ...", lines separated by " | "; runs of a word are
+// separated by '|' and carry their style when it differs from the base font.
+QString describe(const TAdvancedTextRenderer& R)
+{
+    QStringList lines;
+    for (const auto& paragraph : R.Paragraphs()) {
+        for (const auto& line : paragraph->Lines()) {
+            QStringList words;
+            for (const auto& word : line->Words()) {
+                QStringList runs;
+                for (const auto& run : word->Runs())
+                    runs << run->Text() + styleText(*run, R.Font().Color());
+                words << u'[' + runs.join(u'|') + QStringLiteral("]@") + canvasNumber(word->Left());
+            }
+            lines << QString::number(line->OriginalCharIndex()) + u'@' + canvasNumber(line->Top()) + QStringLiteral(": ") +
+                         words.join(u' ');
+        }
+    }
+    return lines.join(QStringLiteral(" | "));
+}
+
+// All run texts in order, so a split text can be checked for lost or repeated characters.
+QString runTexts(const TAdvancedTextRenderer& R)
+{
+    QString text;
+    for (const auto& paragraph : R.Paragraphs())
+        for (const auto& line : paragraph->Lines())
+            for (const auto& word : line->Words())
+                for (const auto& run : word->Runs())
+                    text += run->Text();
+    return text;
+}
+
+int lineCount(const TAdvancedTextRenderer& R)
+{
+    int n = 0;
+    for (const auto& paragraph : R.Paragraphs())
+        n += static_cast<int>(paragraph->Lines().size());
+    return n;
+}
+
+// Ten units a character, twenty a line, on a canvas that logs its calls.
+class RendererTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TAdvancedTextRenderer> make(const QString& Text, const Layout& L = Layout())
+    {
+        return std::make_unique<TAdvancedTextRenderer>(Canvas, Text, Font, L.Rect, L.HAlign, L.VAlign, L.Pitch,
+                                                       L.Angle, L.WordWrap, L.ForceJustify, L.Tags, false);
+    }
+    QString layout(const QString& Text, const Layout& L = Layout()) { return describe(*make(Text, L)); }
+
+    std::shared_ptr<testsupport::FixedTextMeasurer> Measurer = std::make_shared<testsupport::FixedTextMeasurer>(10, 20);
+    testsupport::RecordingCanvas Canvas{Measurer};
+    TpgnFont Font;
+};
+
+TEST_F(RendererTest, HorizontalAlignment)
+{
+    struct Case
+    {
+        TpgnHAlign Align;
+        bool Force;
+        QRectF Rect;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {haLeft, false, QRectF(0, 0, 1000, 100), "0@0: [aa]@0 [bb]@30"},
+        {haRight, false, QRectF(0, 0, 1000, 100), "0@0: [aa]@950 [bb]@980"},
+        {haCenter, false, QRectF(0, 0, 1000, 100), "0@0: [aa]@470 [bb]@500"},
+        // A justified paragraph's last line stays left unless forced; forced, the last word ends
+        // one blank short of the right edge.
+        {haBlock, false, QRectF(0, 0, 1000, 100), "0@0: [aa]@0 [bb]@30"},
+        {haBlock, true, QRectF(0, 0, 1000, 100), "0@0: [aa]@0 [bb]@970"},
+        {haRight, false, QRectF(100, 5, 1000, 100), "0@5: [aa]@1050 [bb]@1080"},
+        {haCenter, false, QRectF(100, 5, 1000, 100), "0@5: [aa]@570 [bb]@600"},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.HAlign = c.Align;
+        l.ForceJustify = c.Force;
+        l.Rect = c.Rect;
+        EXPECT_EQ(layout(QStringLiteral("aa bb"), l), QLatin1String(c.Expected)) << c.Align << ' ' << c.Force;
+    }
+}
+
+TEST_F(RendererTest, JustifiedParagraphs)
+{
+    Layout l;
+    l.HAlign = haBlock;
+    l.Rect = QRectF(0, 0, 100, 200);
+    // Three words in a line of 90 spread by (100 - 90) / 2; the last line stays left.
+    EXPECT_EQ(layout(QStringLiteral("aa bb cc dd ee"), l),
+              QStringLiteral("0@0: [aa]@0 [bb]@35 [cc]@70 | 10@20: [dd]@0 [ee]@30"));
+    l.ForceJustify = true;
+    EXPECT_EQ(layout(QStringLiteral("aa bb cc dd ee"), l),
+              QStringLiteral("0@0: [aa]@0 [bb]@35 [cc]@70 | 10@20: [dd]@0 [ee]@70"));
+    // Only the last paragraph is forced, and a one-word line is never stretched.
+    EXPECT_EQ(layout(QStringLiteral("aa bb cc dd ee\nff"), l),
+              QStringLiteral("0@0: [aa]@0 [bb]@35 [cc]@70 | 10@20: [dd]@0 [ee]@30 | 15@40: [ff]@0"));
+}
+
+TEST_F(RendererTest, TabStops)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {"a\tb", "0@0: [a]@0 [b]@64"},
+        {"a\t\tb", "0@0: [a]@0 [b]@128"},
+        {"\tb", "0@0: [b]@64"},
+        {"abcdefg\tb", "0@0: [abcdefg]@0 [b]@128"},
+        {"a \tb", "0@0: [a]@0 [b]@64"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layout(QString::fromLatin1(c.Text)), QLatin1String(c.Expected)) << c.Text;
+
+    auto r = make(QString());
+    const std::pair<float, float> stops[] = {{-1, 0}, {0, 64}, {10, 64}, {63.5f, 64}, {64, 128}, {130, 192}};
+    for (const auto& [pos, stop] : stops)
+        EXPECT_EQ(r->GetTabPosition(pos), stop) << pos;
+}
+
+TEST_F(RendererTest, AngleSwapsWidthAndHeightForLayout)
+{
+    struct Case
+    {
+        int Angle;
+        int Normalised;
+        const char* Expected;
+    };
+    // 200 x 50: turned by a quarter, the words have 50 units to fill.
+    const Case cases[] = {
+        {0, 0, "0@0: [aaaa]@0 [bbbb]@50"},
+        {270, 270, "0@-100: [aaaa]@-25 | 6@-80: [bbbb]@-25"},
+        {-90, 270, "0@-100: [aaaa]@-25 | 6@-80: [bbbb]@-25"},
+        {90, 90, "0@-100: [aaaa]@-25 | 6@-80: [bbbb]@-25"},
+        {-270, 90, "0@-100: [aaaa]@-25 | 6@-80: [bbbb]@-25"},
+        {719, 359, "0@-100: [aaaa]@-25 | 6@-80: [bbbb]@-25"},
+        {-1, 359, "0@-100: [aaaa]@-25 | 6@-80: [bbbb]@-25"},
+        {45, 45, "0@-25: [aaaa]@-100 [bbbb]@-50"},
+        {180, 180, "0@-25: [aaaa]@-100 [bbbb]@-50"},
+        {-180, 180, "0@-25: [aaaa]@-100 [bbbb]@-50"},
+        {360, 0, "0@0: [aaaa]@0 [bbbb]@50"},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.Rect = QRectF(0, 0, 200, 50);
+        l.Angle = c.Angle;
+        auto r = make(QStringLiteral("aaaa bbbb"), l);
+        EXPECT_EQ(describe(*r), QLatin1String(c.Expected)) << c.Angle;
+        EXPECT_EQ(r->Angle(), c.Normalised) << c.Angle;
+        EXPECT_EQ(r->CalcHeight(), lineCount(*r) * 20.0f) << c.Angle;
+        // The given rectangle comes back after the layout.
+        EXPECT_EQ(r->DisplayRect(), QRectF(0, 0, 200, 50)) << c.Angle;
+    }
+}
+
+TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
+{
+    struct Case
+    {
+        float Width;
+        bool WordWrap;
+        const char* Text;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // 'e' makes "abcde" too wide: the word ends three characters back, after "ab", and 'c'
+        // begins the next word and line.
+        {45, true, "abcdefghij", "0@0: [ab]@0 | 3@20: [cd]@0 | 5@40: [ef]@0 | 7@60: [ghij]@0"},
+        // Up to four characters are never cut back; the character after them ends the word and
+        // begins the next one.
+        {35, true, "abcdefgh", "0@0: [abcd]@0 | 5@20: [efgh]@0"},
+        {25, true, "abcd efgh", "0@0: [abc]@0 | 4@20: [d]@0 | 6@40: [efgh]@0"},
+        {45, true, "xy abcdefghijk z", "0@0: [xy]@0 | 4@20: [ab]@0 | 6@40: [cd]@0 | 8@60: [ef]@0 | 10@80: [gh]@0 | "
+                                       "12@100: [ijk]@0 | 16@120: [z]@0"},
+        // Without word wrap a word is never cut; alone on its line it keeps the line.
+        {45, false, "abcdefghij", "0@0: [abcdefghij]@0"},
+        {45, false, "abcdefghij k", "0@0: [abcdefghij]@0 | 12@20: [k]@0"},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.Rect = QRectF(0, 0, c.Width, 1000);
+        l.WordWrap = c.WordWrap;
+        auto r = make(QString::fromLatin1(c.Text), l);
+        EXPECT_EQ(describe(*r), QLatin1String(c.Expected)) << c.Text;
+        QString joined = QString::fromLatin1(c.Text);
+        joined.remove(u' ');
+        EXPECT_EQ(runTexts(*r), joined) << c.Text;
+    }
+}
+
+TEST_F(RendererTest, SplitTextNeitherLosesNorRepeatsACharacter)
+{
+    // The split point of each height cuts the text exactly where a line starts.
+    const QString text = QStringLiteral("abcdefghij");
+    Layout l;
+    l.Rect = QRectF(0, 0, 45, 50);
+    auto r = make(text, l);
+    int charsFit = 0;
+    TStyleDescriptor style;
+    EXPECT_EQ(r->CalcHeight(charsFit, style), 80.0f);
+    EXPECT_EQ(charsFit, 5); // the third line starts with 'e', the fifth character
+    // The caller keeps the characters before that position: "abcd", and "efghij" lays out next.
+    const QString rest = text.mid(charsFit - 1);
+    EXPECT_EQ(text.left(charsFit - 1) + rest, text);
+    EXPECT_EQ(describe(*make(rest, l)), QStringLiteral("0@0: [ef]@0 | 3@20: [ghij]@0"));
+}
+
+TEST_F(RendererTest, Paragraphs)
+{
+    struct Case
+    {
+        const char* Text;
+        const char* Expected;
+        QStringList Texts;
+    };
+    const Case cases[] = {
+        {"ab\r\ncd\n", "0@0: [ab]@0 | 4@20: [cd]@0", {"ab", "cd"}},
+        {"a\n\nb", "0@0: [a]@0 | 2@20: []@0 | 3@40: [b]@0", {"a", "", "b"}},
+        {"a\n\n\r\n", "0@0: [a]@0", {"a"}},
+        {"", "", {}},
+        {"\n\n", "", {}},
+        // Leading blanks and extra blanks between words stay in front of the word they precede.
+        {" a  b", "0@0: [ a]@0 [ b]@30", {" a  b"}},
+    };
+    for (const Case& c : cases) {
+        auto r = make(QString::fromLatin1(c.Text));
+        EXPECT_EQ(describe(*r), QLatin1String(c.Expected)) << c.Text;
+        QStringList texts;
+        for (const auto& p : r->Paragraphs())
+            texts << p->Text();
+        EXPECT_EQ(texts, c.Texts) << c.Text;
+    }
+    EXPECT_EQ(make(QString())->CalcHeight(), 0.0f);
+}
+
+TEST_F(RendererTest, Tags)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Expected;
+    } cases[] = {
+        {"aa<b>bb</b> cc", "0@0: [aa|bb:B]@0 [cc]@50"},
+        {"<B>x</B>y", "0@0: [x:B|y]@0"},
+        {"<i><u>a</u></i><strike>b</strike>", "0@0: [a:IU|b:S]@0"},
+        {"a<sub>b</sup>c<sup>d</sub>e", "0@0: [a|b:sub|c|d:sup|e]@0"},
+        {"<font color=red>r</font>k", "0@0: [r:#FFFF0000|k]@0"},
+        {"<font color=\"#80112233\">q", "0@0: [q:#80112233]@0"},
+        {"<font color=#00ff00>g", "0@0: [g:#FF00FF00]@0"},
+        {"<FONT COLOR=Blue>g", "0@0: [g:#FF0000FF]@0"},
+        {"<b>a\nb", "0@0: [a:B]@0 | 5@20: [b:B]@0"},
+        {"aa<b>", "0@0: [aa]@0"},
+        // Unknown and unterminated tags are text.
+        {"<x>a", "0@0: [<x>a]@0"},
+        {"<b", "0@0: [<b]@0"},
+        {"<font color=red a", "0@0: [<font]@0 [color=red]@60 [a]@160"},
+        {"a<font>b", "0@0: [a<font>b]@0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layout(QString::fromLatin1(c.Text)), QLatin1String(c.Expected)) << c.Text;
+
+    Layout noTags;
+    noTags.Tags = false;
+    EXPECT_EQ(layout(QStringLiteral("<b>a</b>"), noTags), QStringLiteral("0@0: [<b>a</b>]@0"));
+}
+
+TEST_F(RendererTest, UnconvertibleColourRaisesFromTheConstructor)
+{
+    const struct
+    {
+        const char* Text;
+        const char* Error;
+    } cases[] = {
+        {"<font color=nonsense>x", "EConvertError: 'nonsense' is not a valid colour value"},
+        {"a\nb <font color=\"#12\">x", "EConvertError: '#12' is not a valid colour value"},
+        {"<font color=>x", "EConvertError: '' is not a valid colour value"},
+        {"<font color= red>x", "EConvertError: ' red' is not a valid colour value"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(testsupport::raised([&] { make(QString::fromLatin1(c.Text)); }), QLatin1String(c.Error)) << c.Text;
+    Layout noTags;
+    noTags.Tags = false;
+    EXPECT_EQ(testsupport::raised([&] { make(QStringLiteral("<font color=nonsense>x"), noTags); }), QString());
+}
+
+TEST_F(RendererTest, VerticalPlacement)
+{
+    struct Case
+    {
+        const char* Text;
+        TpgnVAlign Align;
+        float Top;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"a", vaTop, 0, "0@0: [a]@0"},
+        {"a", vaCenter, 0, "0@40: [a]@0"},
+        {"a", vaBottom, 0, "0@79: [a]@0"},
+        {"a", vaBottom, 10, "0@89: [a]@0"},
+        {"a\nb", vaBottom, 0, "0@59: [a]@0 | 2@79: [b]@0"},
+        {"a\nb", vaCenter, 0, "0@30: [a]@0 | 2@50: [b]@0"},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.Rect = QRectF(0, c.Top, 100, 100);
+        l.VAlign = c.Align;
+        EXPECT_EQ(layout(QString::fromLatin1(c.Text), l), QLatin1String(c.Expected)) << c.Text << ' ' << c.Align;
+    }
+}
+
+TEST_F(RendererTest, CalcHeightAndSplitPoint)
+{
+    struct Case
+    {
+        const char* Text;
+        float Width, Height, Pitch;
+        float Result;
+        int CharsFit;
+    };
+    const Case cases[] = {
+        {"aa bb cc", 50, 50, 20, 60, 7},  // the third line starts at 'c', position 7
+        {"aa bb cc", 50, 60, 20, 60, 8},  // all fit: the whole length
+        {"aa bb cc", 50, 19, 20, 0, 0},   // not even one line
+        {"aa\nbb", 1000, 30, 20, 40, 3},  // a paragraph's first line: the line feed's position
+        {"aa\r\nbb", 1000, 30, 20, 40, 4},
+        {"", 1000, 30, 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.Rect = QRectF(0, 0, c.Width, c.Height);
+        l.Pitch = c.Pitch;
+        l.Tags = false;
+        auto r = make(QString::fromLatin1(c.Text), l);
+        int charsFit = -1;
+        TStyleDescriptor style{TFontStyles{fsBold}, 1, 1};
+        EXPECT_EQ(r->CalcHeight(charsFit, style), c.Result) << c.Text << ' ' << c.Height;
+        EXPECT_EQ(charsFit, c.CharsFit) << c.Text << ' ' << c.Height;
+        EXPECT_EQ(style, TStyleDescriptor()) << c.Text << ' ' << c.Height;
+        EXPECT_EQ(r->CalcHeight(), c.Result);
+    }
+}
+
+TEST_F(RendererTest, SplitPointCarriesTheStyleInForce)
+{
+    Layout l;
+    l.Rect = QRectF(0, 0, 50, 30);
+    Font.SetColor(0xFF123456);
+    int charsFit = 0;
+    TStyleDescriptor style;
+    make(QStringLiteral("<b>aa bb</b> cc"), l)->CalcHeight(charsFit, style);
+    EXPECT_EQ(charsFit, 7);
+    EXPECT_EQ(style, (TStyleDescriptor{TFontStyles{fsBold}, 0xFF123456, 0}));
+    // Without tags the style stays the null style.
+    l.Tags = false;
+    make(QStringLiteral("aa bb cc"), l)->CalcHeight(charsFit, style);
+    EXPECT_EQ(charsFit, 4);
+    EXPECT_EQ(style, TStyleDescriptor());
+}
+
+TEST_F(RendererTest, CalcWidthAndLineHeights)
+{
+    auto r = make(QStringLiteral("aa bb\nccc"));
+    EXPECT_EQ(r->CalcWidth(), 70.0f); // the widest line (60, a trailing blank included) plus a blank
+    EXPECT_EQ(r->SpaceWidth(), 10.0f);
+    // A 10-point font at 96 pixels per inch is 13.333... pixels; a line height of 0 takes that + 2.
+    Layout l;
+    l.Pitch = 0;
+    r = make(QStringLiteral("a\nb"), l);
+    EXPECT_EQ(r->FontLineHeight(), 40.0f / 3.0f + 2);
+    EXPECT_EQ(r->LineHeight(), r->FontLineHeight());
+    EXPECT_EQ(r->CalcHeight(), 2 * r->FontLineHeight());
+    EXPECT_FALSE(r->RightToLeft());
+    EXPECT_FALSE(r->Wysiwyg());
+}
+
+TEST_F(RendererTest, RunFonts)
+{
+    Font.SetName(QStringLiteral("Courier"));
+    Font.SetPixelsPerInch(120);
+    Font.SetSize(10);
+    Font.SetStyle(TFontStyles{fsItalic});
+    auto r = make(QStringLiteral("<u>a<sub>b</sub></u>"));
+    const auto& runs = r->Paragraphs()[0]->Lines()[0]->Words()[0]->Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    auto a = runs[0]->GetFont();
+    EXPECT_EQ(a->Name(), QStringLiteral("Courier"));
+    EXPECT_EQ(a->PixelsPerInch(), 120.0f);
+    EXPECT_EQ(a->Size(), 10.0f);
+    EXPECT_EQ(a->Style(), (TFontStyles{fsItalic, fsUnderline}));
+    auto b = runs[1]->GetFont(true);
+    EXPECT_EQ(b->Size(), 6.0f);
+    EXPECT_EQ(b->Style(), TFontStyles{fsItalic}); // the line draws the underline
+    EXPECT_EQ(b->Color(), Font.Color());
+    // The subscript run is measured in its own, smaller font: 6 points at 120 pixels per inch.
+    EXPECT_EQ(r->RunCanvasFont(runs[1]->Style(), false).Size, 10.0);
+    EXPECT_FLOAT_EQ(runs[1]->Top(), 0.45f * r->FontLineHeight());
+}
+
+TEST_F(RendererTest, DrawRunsAndRules)
+{
+    // 18 pixels: lines are 20 high, rules 2 thick and 2 units in from the text's start.
+    Font.SetPixelsPerInch(72);
+    Font.SetSize(18);
+    Layout l;
+    l.Rect = QRectF(10, 20, 500, 200);
+    l.Pitch = 0;
+    auto r = make(QStringLiteral("<u>ab cd</u> e<font color=red>g</font>\n<strike>x</strike>"), l);
+    Canvas.clearLog();
+    r->Draw();
+    EXPECT_EQ(Canvas.text(), QStringLiteral("save 0\n"
+                                            "clip 10,20 510,220\n"
+                                            "text 10,20 10010,10020 \"ab\" nowrap leading,leading Arial 18 #FF000000\n"
+                                            "text 40,20 10040,10020 \"cd\" nowrap leading,leading Arial 18 #FF000000\n"
+                                            "text 70,20 10070,10020 \"e\" nowrap leading,leading Arial 18 #FF000000\n"
+                                            "text 80,20 10080,10020 \"g\" nowrap leading,leading Arial 18 #FFFF0000\n"
+                                            "line 12,38 62,38 w=2 #FF000000 solid\n"
+                                            "text 10,40 10010,10040 \"x\" nowrap leading,leading Arial 18 #FF000000\n"
+                                            "line 12,50 22,50 w=2 #FF000000 solid\n"
+                                            "restore 0\n"));
+    // One underline spans the blank between two underlined words and stops before the next word.
+    const TLine& line = *r->Paragraphs()[0]->Lines()[0];
+    ASSERT_EQ(line.Underlines().size(), 1u);
+    EXPECT_EQ(line.Underlines()[0].Left, 10.0f);
+    EXPECT_EQ(line.Underlines()[0].Right, 60.0f);
+    EXPECT_EQ(line.Underlines()[0].Top, 20.0f);
+    EXPECT_EQ(line.Underlines()[0].Bottom, 20.0f);
+    EXPECT_TRUE(line.Strikeouts().empty());
+}
+
+TEST_F(RendererTest, OddRuleThicknessLiesOnAPixelMiddle)
+{
+    // 10 pixels: lines 12 high, rules 1 thick and 1.2 in; underline at Round(12 - 1.2) + 0.5.
+    Font.SetPixelsPerInch(72);
+    Font.SetSize(10);
+    Layout l;
+    l.Pitch = 0;
+    auto r = make(QStringLiteral("<u>a</u> <strike>b</strike>"), l);
+    Canvas.clearLog();
+    r->Draw();
+    const QString d = canvasNumber(0.1f * 12.0f);
+    const QStringList log = Canvas.log();
+    ASSERT_EQ(log.size(), 7);
+    EXPECT_EQ(log[4], QStringLiteral("line %1,11.5 %2,11.5 w=1 #FF000000 solid").arg(d, canvasNumber(10 + 0.1f * 12.0f)));
+    EXPECT_EQ(log[5], QStringLiteral("line %1,6.5 %2,6.5 w=1 #FF000000 solid")
+                          .arg(canvasNumber(20 + 0.1f * 12.0f), canvasNumber(30 + 0.1f * 12.0f)));
+}
+
+TEST_F(RendererTest, DrawTurnsAboutTheRectangleCentre)
+{
+    Layout l;
+    l.Rect = QRectF(0, 0, 100, 50);
+    for (const int angle : {90, -270}) {
+        l.Angle = angle;
+        auto r = make(QStringLiteral("ab"), l);
+        Canvas.SetMatrix(QTransform::fromTranslate(5, 7));
+        Canvas.clearLog();
+        r->Draw();
+        const QTransform m = CreateRotationMatrix(static_cast<float>(-90 * std::numbers::pi / 180)) *
+                             CreateTranslateMatrix(55, 32);
+        const QStringList log = Canvas.log();
+        ASSERT_EQ(log.size(), 5) << angle;
+        EXPECT_EQ(log[1], QStringLiteral("clip 0,0 100,50"));
+        EXPECT_EQ(log[2], QStringLiteral("matrix ") + canvasNumber(m.m11()) + u',' + canvasNumber(m.m12()) + u',' +
+                              canvasNumber(m.m21()) + u',' + canvasNumber(m.m22()) + QStringLiteral(",55,32"))
+            << angle;
+        // Laid out in the turned 50 x 100 rectangle centred on the origin.
+        EXPECT_TRUE(log[3].startsWith(QStringLiteral("text -25,-50 "))) << log[3].toStdString();
+        EXPECT_EQ(Canvas.Matrix(), QTransform::fromTranslate(5, 7));
+    }
+}
+
+// Real font metrics: run widths are what the canvas measures for the run's text, and a blank
+// has its width.
+TEST(RendererMetricsTest, RunWidthsAreTheMeasuredWidths)
+{
+    testsupport::RecordingCanvas canvas(platform::defaultTextMeasurer(96));
+    TpgnFont font;
+    const QString text = QStringLiteral("Wrapped <b>words</b> and anextraordinarilylongword, <i>cut</i> where "
+                                        "they run past\tthe edge of a narrow column.");
+    TAdvancedTextRenderer r(canvas, text, font, QRectF(0, 0, 90, 1000), haBlock, vaTop, 0, 0, true, false, true, false);
+    EXPECT_GT(r.SpaceWidth(), 0.0f);
+    EXPECT_GT(lineCount(r), 5);
+    int runs = 0;
+    for (const auto& p : r.Paragraphs())
+        for (const auto& line : p->Lines())
+            for (const auto& word : line->Words())
+                for (const auto& run : word->Runs()) {
+                    ++runs;
+                    const double measured = canvas.Measurer().textWidth(r.RunCanvasFont(run->Style(), false), run->Text());
+                    EXPECT_EQ(run->Width(), static_cast<float>(measured)) << run->Text().toStdString();
+                }
+    EXPECT_GT(runs, 15);
+    QString expected = text;
+    expected.remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>")).remove(QStringLiteral("<i>"));
+    expected.remove(QStringLiteral("</i>")).remove(u' ').remove(u'\t');
+    EXPECT_EQ(runTexts(r), expected);
+}
+
+// On a picture, an underlined word puts dark pixels on the rule's row below the text.
+TEST(RendererMetricsTest, DrawsOnAnImage)
+{
+    QImage image(200, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        platform::PainterCanvas canvas(image);
+        TpgnFont font;
+        font.SetPixelsPerInch(72);
+        font.SetSize(20); // lines 22 high, rule 2 thick at Round(22 - 2.2) = 20
+        TAdvancedTextRenderer r(canvas, QStringLiteral("<u>Hello</u>"), font, QRectF(10, 10, 180, 40), haLeft, vaTop, 0,
+                                0, true, false, true, false);
+        r.Draw();
+    }
+    const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 100; };
+    EXPECT_TRUE(dark(30, 29)); // the rule covers rows 29 and 30 (10 + 20 - 1 to 10 + 20)
+    EXPECT_TRUE(dark(30, 30));
+    EXPECT_FALSE(dark(30, 33));
+    EXPECT_FALSE(dark(5, 29)); // outside the rectangle
+}
+
+} // namespace

@@ -686,6 +686,7 @@ TEST(XmlRead, DamagedFilesThatLoadSaveIntoFilesThatLoadTheSame)
             else
                 data.insert(std::min(at, data.size()), piece);
         }
+        QString whole;
         for (bool partial : {false, true}) {
             std::unique_ptr<TpgnXMLDocument> doc;
             try {
@@ -698,6 +699,11 @@ TEST(XmlRead, DamagedFilesThatLoadSaveIntoFilesThatLoadTheSame)
             auto back = partial ? loadPartially(out) : load(out);
             ASSERT_EQ(swapShape(back->Root()), swapShape(doc->Root())) << data.toStdString();
             ASSERT_EQ(save(*back), out) << data.toStdString();
+            // What a partial load saves loads whole as the file itself does.
+            if (partial)
+                ASSERT_EQ(shape(load(out)->Root()), whole) << data.toStdString();
+            else
+                whole = shape(doc->Root());
         }
     }
     EXPECT_GT(loaded, 1000);

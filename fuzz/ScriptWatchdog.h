@@ -25,12 +25,25 @@ inline long stepBudget()
     return budget;
 }
 
+// The built-in binding modules, registered once for every input: registering them is most of the
+// cost of a small script. Scripts reach them through the parent chain, as Evaluate's scripts do.
+inline TktScript& modules()
+{
+    static TktScript* const shared = [] {
+        auto* script = new TktScript; // lives as long as the process
+        script->AddRTTI();
+        return script;
+    }();
+    return *shared;
+}
+
 class Watched
 {
 public:
     Watched(const QString& Syntax, const QString& Text)
     {
         // The hook sits on a parent, since Evaluate takes the script's own hook away while it runs.
+        Host.SetParent(&modules());
         Script.SetParent(&Host);
         Host.SetOnRunLine([this](TktScript* Sender, const QString&, const QString&) {
             if (++FSteps > stepBudget() || (FSteps % 64 == 0 && FTimer.elapsed() > 1000)) {
@@ -41,7 +54,6 @@ public:
         Script.SetSyntaxType(Syntax);
         Script.Lines().SetText(Text);
         Script.SetOnGetUnit([Text](TktScript*, const QString&, QString& UnitText) { UnitText = Text; });
-        Script.AddRTTI();
         restart();
     }
 

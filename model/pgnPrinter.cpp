@@ -4,6 +4,7 @@
 #include "rtl/Exception.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 
 #include <cstdint>
 
@@ -263,6 +264,13 @@ void TpgnCustomPrinters::Clear()
 
 namespace {
 
+// Guards making and replacing the list; using it stays the main thread's business.
+QMutex& printersLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 std::unique_ptr<TpgnCustomPrinters>& printersSlot()
 {
     static std::unique_ptr<TpgnCustomPrinters> slot;
@@ -279,6 +287,7 @@ bool& freedWithApplication()
 // post routine once it has run, so a later application object gets it again.
 void freePrinters()
 {
+    const QMutexLocker locker(&printersLock());
     freedWithApplication() = false;
     printersSlot().reset();
 }
@@ -295,6 +304,7 @@ void watchApplication()
 
 TpgnCustomPrinters& pgnPrinters()
 {
+    const QMutexLocker locker(&printersLock());
     std::unique_ptr<TpgnCustomPrinters>& slot = printersSlot();
     if (!slot) {
         watchApplication();
@@ -305,6 +315,7 @@ TpgnCustomPrinters& pgnPrinters()
 
 std::unique_ptr<TpgnCustomPrinters> pgnReplacePrinters(std::unique_ptr<TpgnCustomPrinters> Value)
 {
+    const QMutexLocker locker(&printersLock());
     if (Value)
         watchApplication();
     std::unique_ptr<TpgnCustomPrinters> old = std::move(printersSlot());

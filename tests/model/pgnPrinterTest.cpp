@@ -514,6 +514,13 @@ TEST_F(QtPrinterTest, PrintParamsSetTheDeviceAndReadItBack)
         EXPECT_EQ(p->Bin(), -1);
         EXPECT_EQ(p->Duplex(), -1);
     }
+
+    // A size the device cannot take leaves its paper as it was.
+    auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("params.pdf")));
+    p->Init();
+    p->SetPrintParams(256, 0, -5, poPortrait, 3, 2, 4);
+    EXPECT_NEAR(p->PaperWidth(), 210, 0.1);
+    EXPECT_NEAR(p->PaperHeight(), 297, 0.1);
 }
 
 TEST_F(QtPrinterTest, PagesOfOneDocumentTakeTheirOwnPaper)

@@ -80,4 +80,11 @@ inline std::unique_ptr<ScopedPrinters> pdfPrinterInPlace(const QString& FileName
     return std::make_unique<ScopedPrinters>(std::move(list));
 }
 
+// The process-wide list holding only the virtual printer (A4 portrait, 5 mm margins), as on a
+// machine without printers.
+inline std::unique_ptr<ScopedPrinters> virtualPrinterInPlace()
+{
+    return std::make_unique<ScopedPrinters>(pgnCreatePrinters<TStandInPrinters>());
+}
+
 } // namespace modeltest

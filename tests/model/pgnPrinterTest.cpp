@@ -643,6 +643,16 @@ TEST_F(QtPrinterTest, AbortEndsTheDocument)
     EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
 }
 
+TEST(PrinterListTest, TheVirtualStandInListStandsForAMachineWithoutPrinters)
+{
+    const auto scope = modeltest::virtualPrinterInPlace();
+    EXPECT_FALSE(pgnPrinters().HasPhysicalPrinters());
+    TpgnCustomPrinter* current = pgnPrinters().GetCurrentPrinter();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(std::make_tuple(current->DefPaper(), current->DefPaperWidth(), current->DefPaperHeight()),
+              std::make_tuple(9, 210.0, 297.0));
+}
+
 TEST_F(QtPrinterTest, AStandInListMakesThePdfPrinterTheCurrentOne)
 {
     const auto scope = modeltest::pdfPrinterInPlace(Path(QStringLiteral("list.pdf")));

@@ -326,6 +326,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
     line->Words().push_back(std::make_unique<TWord>(line));
     TWord* word = line->Words().back().get();
     QString buffer;
+    buffer.reserve(32);
     float x = 0;
     bool wordStart = true;
     float runWidth = 0;
@@ -339,8 +340,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
     const auto flush = [&] {
         if (buffer.isEmpty())
             return false;
-        word->AddRun(buffer, Style, bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer));
-        buffer.clear();
+        // The run takes a copy of its own, so that the buffer keeps its capacity for the next word.
+        word->AddRun(QString(buffer.constData(), buffer.size()), Style,
+                     bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer));
+        buffer.truncate(0);
         bufferMeasured = false;
         return true;
     };
@@ -410,8 +413,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
             wordStart = false;
         if (wordStart && blank) {
             // A leading blank belongs to the word it precedes.
-            if (!last)
+            if (!last) {
                 buffer += c;
+                bufferMeasured = false;
+            }
             ++pos;
             continue;
         }
@@ -439,7 +444,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
         if (!last) {
             line->Words().push_back(std::make_unique<TWord>(line));
             word = line->Words().back().get();
-            buffer.clear();
+            buffer.truncate(0);
             bufferMeasured = false;
             wordIndex = nextIndex;
             wordStart = true;

@@ -227,7 +227,8 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
         {25, true, "abcd efgh", "0@0: [abc]@0 | 4@20: [d]@0 | 6@40: [efgh]@0"},
         {45, true, "xy abcdefghijk z", "0@0: [xy]@0 | 4@20: [ab]@0 | 6@40: [cd]@0 | 8@60: [ef]@0 | 10@80: [gh]@0 | "
                                        "12@100: [ijk]@0 | 16@120: [z]@0"},
-        // Without word wrap a word is never cut; alone on its line it keeps the line.
+        // Without word wrap a word is never cut; alone on its line it keeps the line, and at the
+        // paragraph's end no empty line follows it (nor after "efgh" above).
         {45, false, "abcdefghij", "0@0: [abcdefghij]@0"},
         {45, false, "abcdefghij k", "0@0: [abcdefghij]@0 | 12@20: [k]@0"},
     };

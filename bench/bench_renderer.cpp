@@ -1,0 +1,150 @@
+// Rich-text layout: a long justified, wrapped text with tags and tabs laid out and measured for a
+// page split, and drawn onto a picture.
+
+#include "model/pgnGraphicUtils.h"
+
+#include "tests/support/FixedTextMeasurer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <random>
+
+namespace {
+
+constexpr double kWidth = 600;
+constexpr double kPageHeight = 1000;
+
+// 10,000 words from a vocabulary of 2,000, with a bold, italic or colour tag pair every ~20 words,
+// a tab every ~50 and a paragraph every ~100; always the same text.
+const QString& text()
+{
+    static const QString t = [] {
+        std::mt19937 random(20261212);
+        const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        QStringList vocabulary;
+        for (int i = 0; i < 2000; ++i) {
+            QString word;
+            const int length = 2 + below(5) + below(5); // 2 to 10, mostly 5 to 7
+            for (int k = 0; k < length; ++k)
+                word += QChar(u'a' + below(26));
+            if (below(10) == 0)
+                word[0] = word[0].toUpper();
+            if (below(12) == 0)
+                word += u',';
+            vocabulary << word;
+        }
+        static const char* const open[] = {"<b>", "<i>", "<font color=\"#FF2040A0\">"};
+        static const char* const close[] = {"</b>", "</i>", "</font>"};
+        QString s;
+        int tagWordsLeft = -1;
+        int tag = 0;
+        for (int w = 0; w < 10000; ++w) {
+            if (w > 0) {
+                if (below(100) == 0)
+                    s += u'\n';
+                else if (below(50) == 0)
+                    s += u'\t';
+                else
+                    s += u' ';
+            }
+            if (tagWordsLeft < 0 && below(20) == 0) {
+                tag = below(3);
+                tagWordsLeft = 1 + below(3);
+                s += QLatin1String(open[tag]);
+            }
+            s += vocabulary[below(2000)];
+            if (tagWordsLeft > 0 && --tagWordsLeft == 0) {
+                s += QLatin1String(close[tag]);
+                tagWordsLeft = -1;
+            }
+        }
+        return s;
+    }();
+    return t;
+}
+
+void layOut(TCanvas& Canvas, benchmark::State& state)
+{
+    TpgnFont font; // 10 points
+    int charsFit = 0;
+    TStyleDescriptor style;
+    float height = 0;
+    for (auto _ : state) {
+        TAdvancedTextRenderer r(Canvas, text(), font, QRectF(0, 0, kWidth, kPageHeight), haBlock, vaTop, 0, 0, true,
+                                false, true, false);
+        height = r.CalcHeight(charsFit, style);
+        benchmark::DoNotOptimize(height);
+    }
+    state.counters["height"] = height;
+    state.counters["split"] = charsFit;
+}
+
+// Fixed advances: the layout's own cost.
+void BM_LayoutFixedAdvances(benchmark::State& state)
+{
+    TBitmap bitmap(1, 1);
+    bitmap.Canvas().SetMeasurer(std::make_shared<testsupport::FixedTextMeasurer>(7, 15));
+    layOut(bitmap.Canvas(), state);
+}
+BENCHMARK(BM_LayoutFixedAdvances)->Unit(benchmark::kMillisecond);
+
+// Real font metrics, with the process's measurer as every canvas shares it (its widths stay
+// known from one layout to the next, as when a text is measured, split and then drawn).
+void BM_LayoutFontMetrics(benchmark::State& state)
+{
+    TBitmap bitmap(1, 1);
+    layOut(bitmap.Canvas(), state);
+}
+BENCHMARK(BM_LayoutFontMetrics)->Unit(benchmark::kMillisecond);
+
+// Real font metrics measured afresh: a new measurer for every layout, so every width is asked of Qt.
+void BM_LayoutFontMetricsCold(benchmark::State& state)
+{
+    TBitmap bitmap(1, 1);
+    TpgnFont font;
+    for (auto _ : state) {
+        bitmap.Canvas().SetMeasurer(std::make_shared<platform::FontTextMeasurer>(96));
+        int charsFit = 0;
+        TStyleDescriptor style;
+        TAdvancedTextRenderer r(bitmap.Canvas(), text(), font, QRectF(0, 0, kWidth, kPageHeight), haBlock, vaTop, 0,
+                                0, true, false, true, false);
+        benchmark::DoNotOptimize(r.CalcHeight(charsFit, style));
+    }
+}
+BENCHMARK(BM_LayoutFontMetricsCold)->Unit(benchmark::kMillisecond);
+
+// Drawing the whole laid-out text onto a picture tall enough to hold it.
+void BM_DrawOnImage(benchmark::State& state)
+{
+    TpgnFont font;
+    float height = 0;
+    {
+        TBitmap probe(1, 1);
+        TAdvancedTextRenderer r(probe.Canvas(), text(), font, QRectF(0, 0, kWidth, 100000), haBlock, vaTop, 0, 0, true,
+                                false, true, false);
+        height = r.CalcHeight();
+    }
+    TBitmap bitmap(static_cast<int>(kWidth), static_cast<int>(height) + 1);
+    bitmap.Clear(0xFFFFFFFF);
+    TAdvancedTextRenderer r(bitmap.Canvas(), text(), font, QRectF(0, 0, kWidth, height), haBlock, vaTop, 0, 0, true,
+                            false, true, false);
+    for (auto _ : state)
+        r.Draw();
+    state.counters["height"] = height;
+}
+BENCHMARK(BM_DrawOnImage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

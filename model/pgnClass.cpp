@@ -450,11 +450,26 @@ namespace {
 
 void appendAttribute(QString& s, QLatin1StringView Name, const QString& Value)
 {
+    if (s.capacity() < 96)
+        s.reserve(96); // room for the usual few attributes at once
     s += QLatin1Char(' ');
     s += Name;
     s += QLatin1String("=\"");
     s += Value;
     s += QLatin1Char('"');
+}
+
+// Whether a class is a band, remembered for the class seen last: a prepared page writes the
+// differences of many objects of few classes.
+bool isBand(const rtl::ClassInfo& Cls)
+{
+    thread_local const rtl::ClassInfo* lastClass = nullptr;
+    thread_local bool lastIsBand = false;
+    if (&Cls != lastClass) {
+        lastIsBand = Cls.InheritsFrom(QStringLiteral("TpgnBand"));
+        lastClass = &Cls;
+    }
+    return lastIsBand;
 }
 
 QString boolText(bool b)
@@ -494,7 +509,7 @@ QString TpgnComponent::InternalDiff(const TpgnComponent* AComponent) const
         return s;
     if (FloatDiff(FLeft, AComponent->FLeft))
         appendAttribute(s, QLatin1StringView("l"), rtl::shortestFloatText(FLeft));
-    if (FloatDiff(FTop, AComponent->FTop) || InheritsFrom(QStringLiteral("TpgnBand")))
+    if (FloatDiff(FTop, AComponent->FTop) || isBand(classInfo()))
         appendAttribute(s, QLatin1StringView("t"), rtl::shortestFloatText(FTop));
     if (FloatDiff(FWidth, AComponent->FWidth)) {
         const auto* text = dynamic_cast<const IpgnTextObject*>(this);

@@ -48,7 +48,11 @@ const rtl::ClassInfo& TTreeView::staticClassInfo()
 class ComponentTree : public ::testing::Test
 {
 protected:
-    void SetUp() override { rtl::registerClass(TTreeView::staticClassInfo()); }
+    void SetUp() override
+    {
+        pgnModelInitialize();
+        rtl::registerClass(TTreeView::staticClassInfo());
+    }
     void TearDown() override { rtl::unregisterClass(TTreeView::staticClassInfo()); }
     rtl::ScopedFormatSettings FPin{rtl::FormatSettings::invariant()};
 };

@@ -130,7 +130,7 @@ Variant TktSetExpression::GetValue()
 
 // ---- Operator values ----
 
-Variant TktOperatorNode::GetValue()
+Variant TktOperatorNode::ChainValue()
 {
     // Down the chain to its lowest link without recursion; then each link in turn takes the value
     // so far as its left operand, as the nested calls would.
@@ -144,6 +144,44 @@ Variant TktOperatorNode::GetValue()
             return value;
     }
 }
+
+// A lone operator (the usual case) calls its own Apply directly.
+#define KT_OPERATOR_VALUE(Class)                                                                             \
+    Variant Class::GetValue()                                                                                \
+    {                                                                                                        \
+        if (ChainedLeft())                                                                                   \
+            return ChainValue();                                                                             \
+        Variant left = LeftValue();                                                                          \
+        return Class::Apply(left);                                                                           \
+    }
+
+KT_OPERATOR_VALUE(TNoneNode)
+KT_OPERATOR_VALUE(TGreatNode)
+KT_OPERATOR_VALUE(TLessNode)
+KT_OPERATOR_VALUE(TLessEqNode)
+KT_OPERATOR_VALUE(TGreatEqNode)
+KT_OPERATOR_VALUE(TNonEqNode)
+KT_OPERATOR_VALUE(TEqNode)
+KT_OPERATOR_VALUE(TPlusNode)
+KT_OPERATOR_VALUE(TStrCatNode)
+KT_OPERATOR_VALUE(TMinusNode)
+KT_OPERATOR_VALUE(TOrNode)
+KT_OPERATOR_VALUE(TXorNode)
+KT_OPERATOR_VALUE(TMulNode)
+KT_OPERATOR_VALUE(TDivFloatNode)
+KT_OPERATOR_VALUE(TDivIntNode)
+KT_OPERATOR_VALUE(TModNode)
+KT_OPERATOR_VALUE(TAndNode)
+KT_OPERATOR_VALUE(TShlNode)
+KT_OPERATOR_VALUE(TShrNode)
+KT_OPERATOR_VALUE(TLeftBracketNode)
+KT_OPERATOR_VALUE(TRightBracketNode)
+KT_OPERATOR_VALUE(TNotNode)
+KT_OPERATOR_VALUE(TUnMinusNode)
+KT_OPERATOR_VALUE(TInNode)
+KT_OPERATOR_VALUE(TIsNode)
+
+#undef KT_OPERATOR_VALUE
 
 Variant TNoneNode::Apply(Variant& Left)
 {

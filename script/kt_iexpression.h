@@ -165,10 +165,10 @@ public:
         return static_cast<TktOperatorNode*>(FLeft.get()); // only operators have a binary priority
     }
 
-    // Evaluates the chain below this node from its lowest link upwards, left to right.
-    rtl::Variant GetValue() final;
-
 protected:
+    // The value when the left operand continues the chain: the links are evaluated from the lowest
+    // upwards, left to right, each taking the value so far as its left operand.
+    rtl::Variant ChainValue();
     // The node's value given its left operand's value (the right operand is read here, if at all).
     // Left is the chain's running value, never a variable's own: the node may take it over, so that
     // a long chain of concatenations appends to one text instead of copying it at every link.
@@ -184,6 +184,7 @@ protected:
     {                                                                                                        \
     public:                                                                                                  \
         Class() : TktOperatorNode(Op, Prio) {}                                                               \
+        rtl::Variant GetValue() override;                                                                    \
                                                                                                              \
     protected:                                                                                               \
         rtl::Variant Apply(rtl::Variant& Left) override;                                                     \
@@ -222,6 +223,7 @@ class TIsNode final : public TktOperatorNode
 {
 public:
     explicit TIsNode(TktScript* AScript) : TktOperatorNode(opIs, 4), FScript(AScript) {}
+    rtl::Variant GetValue() override;
 
 protected:
     rtl::Variant Apply(rtl::Variant& Left) override;

@@ -40,6 +40,17 @@ template <class App = QCoreApplication> void initialize()
     std::abort();
 }
 
+// Where two texts first differ, with some context of each.
+inline QString firstDifference(const QByteArray& A, const QByteArray& B)
+{
+    qsizetype i = 0;
+    while (i < A.size() && i < B.size() && A[i] == B[i])
+        ++i;
+    const qsizetype from = i > 300 ? i - 300 : 0;
+    return QStringLiteral("at byte %1:\n").arg(i) + QString::fromUtf8(A.mid(from, 600)) + QStringLiteral("\nthen\n") +
+           QString::fromUtf8(B.mid(from, 600));
+}
+
 inline void check(bool Condition, const char* What, const QString& Detail = QString())
 {
     if (!Condition)

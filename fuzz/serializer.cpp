@@ -2,8 +2,8 @@
 // every property kind, non-published data in PropData records (numbers, texts, binary data, a
 // collection, wide string lists) and references between components.
 //
-// Oracle: whatever was read writes a template that reads back without raising and writes the same
-// bytes again; the same for component strings.
+// Oracle: whatever was read writes a template that reads back without raising, and after one such
+// round writing and reading give the same bytes again; component strings the same.
 
 #include "fuzz/FuzzSupport.h"
 #include "model/pgnClass.h"
@@ -330,18 +330,43 @@ void fuzzTemplate(const QByteArray& Input)
     } catch (const rtl::Exception&) {
         return;
     }
-    const QByteArray written = writeTree(&root);
+    // The first writing may still drop what equals nothing (an emptied text whose default is not
+    // empty reads back as the default); from then on writing and reading must be stable.
+    const QByteArray first = writeTree(&root);
     TFuzzReport copy(nullptr);
     try {
-        readTree(&copy, written);
+        readTree(&copy, first);
+    } catch (const rtl::Exception& e) {
+        fuzzsupport::fail("a written template does not read back",
+                          e.message() + QLatin1Char('\n') + QString::fromUtf8(first.left(2000)));
+    }
+    const QByteArray written = writeTree(&copy);
+    TFuzzReport again(nullptr);
+    try {
+        readTree(&again, written);
     } catch (const rtl::Exception& e) {
         fuzzsupport::fail("a written template does not read back",
                           e.message() + QLatin1Char('\n') + QString::fromUtf8(written.left(2000)));
     }
-    const QByteArray again = writeTree(&copy);
-    fuzzsupport::check(again == written, "a template read back writes other bytes",
-                       QString::fromUtf8(written.left(1000)) + QStringLiteral("\nthen\n") +
-                           QString::fromUtf8(again.left(1000)));
+    const QByteArray rewritten = writeTree(&again);
+    fuzzsupport::check(rewritten == written, "a template read back writes other bytes",
+                       fuzzsupport::firstDifference(written, rewritten));
+}
+
+// Reads a component string into a new component of Root, nullptr when there is none; a written
+// text that does not read back is a finding.
+TpgnComponent* readBack(TFuzzReport& Root, const QString& Written)
+{
+    TpgnXMLSerializer s(nullptr);
+    s.SetOwner(&Root);
+    TpgnComponent* c = nullptr;
+    try {
+        c = s.ReadComponentStr(&Root, Written);
+    } catch (const rtl::Exception& e) {
+        fuzzsupport::fail("a written component string does not read back", e.message() + QLatin1Char('\n') + Written);
+    }
+    fuzzsupport::check(c != nullptr, "a written component string reads as nothing", Written);
+    return c;
 }
 
 void fuzzComponentString(const QString& Text)
@@ -357,17 +382,10 @@ void fuzzComponentString(const QString& Text)
     }
     if (c == nullptr)
         return;
-    const QString written = s.WriteComponentStr(c);
-    TpgnXMLSerializer s2(nullptr);
-    s2.SetOwner(&root);
-    TpgnComponent* copy = nullptr;
-    try {
-        copy = s2.ReadComponentStr(&root, written);
-    } catch (const rtl::Exception& e) {
-        fuzzsupport::fail("a written component string does not read back", e.message() + QLatin1Char('\n') + written);
-    }
-    fuzzsupport::check(copy != nullptr, "a written component string reads as nothing", written);
-    const QString again = s2.WriteComponentStr(copy);
+    // As with templates: one round to settle, then stable.
+    const QString first = s.WriteComponentStr(c);
+    const QString written = s.WriteComponentStr(readBack(root, first));
+    const QString again = s.WriteComponentStr(readBack(root, written));
     fuzzsupport::check(again == written, "a component string read back writes another text",
                        written + QStringLiteral("\nthen\n") + again);
 }

@@ -98,8 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     checkSameTree(whole.Root(), reloaded.Root(), "save and reload changed the tree");
     const QByteArray savedAgain = save(reloaded, indent);
     fuzzsupport::check(savedAgain == saved, "saving the reloaded document gives other bytes",
-                       QString::fromUtf8(saved.left(1000)) + QStringLiteral("\nthen\n") +
-                           QString::fromUtf8(savedAgain.left(1000)));
+                       fuzzsupport::firstDifference(saved, savedAgain));
 
     // Partial load: the document keeps the stream, items marked unloadable stay in it.
     TpgnXMLDocument partial;

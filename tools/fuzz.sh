@@ -74,9 +74,13 @@ fi
 run_target() { # target seconds
   local t=$1 s=$2
   mkdir -p "$build/corpus/$t" "$build/logs" fuzz/findings
+  touch "$build/logs/$t.start"
   # shellcheck disable=SC2046
   # New inputs stay small (seeds above the limit are read cut): small inputs keep the search fast.
-  "$build/fuzz/fuzz_$t" -max_total_time="$s" -timeout=10 -max_len=16384 "${limits[@]}" $(dict_of "$t") \
+  # The search runs in a child process that is restarted after a finding, so one finding does not
+  # end the run; every finding is still written to fuzz/findings/.
+  "$build/fuzz/fuzz_$t" -fork=1 -ignore_timeouts=1 -ignore_crashes=1 -ignore_ooms=1 \
+    -max_total_time="$s" -timeout=10 -max_len=16384 "${limits[@]}" $(dict_of "$t") \
     -artifact_prefix="fuzz/findings/$t-" -print_final_stats=1 \
     "$build/corpus/$t" "fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1
 }
@@ -85,9 +89,10 @@ summary() { # target
   local log="$build/logs/$1.log"
   local last
   last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
-  printf '%-14s %s\n' "$1" "${last:-no progress line}"
-  grep -E -m2 'ORACLE|ERROR: |SUMMARY: ' "$log" | sed 's/^/    /' || true
-  grep -E -m1 'Test unit written to' "$log" | sed 's/^/    /' || true
+  local found
+  found=$(find fuzz/findings -name "$1-*" -newer "$build/logs/$1.start" 2>/dev/null | wc -l)
+  printf '%-14s %s  findings: %s\n' "$1" "${last:-no progress line}" "$found"
+  grep -E 'ORACLE|ERROR: |SUMMARY: ' "$log" | sort | uniq -c | sed 's/^/    /' || true
 }
 
 if [ "$what" = all ]; then

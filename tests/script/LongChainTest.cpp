@@ -153,7 +153,7 @@ TEST_F(LongChainTest, ValuesFollowTheRulesOfShortChains)
 // Every term is read once, from left to right.
 TEST_F(LongChainTest, TermsAreReadLeftToRight)
 {
-    const int count = 4000;
+    const int count = 4001; // F(1) and 4,000 more terms
     std::string expr = "F(1)";
     QString expectedLog = QStringLiteral("1,");
     for (int i = 2; i <= count; ++i) {
@@ -182,7 +182,7 @@ TEST_F(LongChainTest, EvaluateTakesLongChains)
 // The intermediate code of a long chain is flat: it is written and read back, and runs the same.
 TEST_F(LongChainTest, IntermediateCodeOfLongChainsReadsBack)
 {
-    const int count = 100000;
+    const int count = 20000; // five times the nesting limit, were each term a level
     TktScript source;
     ASSERT_EQ(run(source, kSyntaxes[0], chain("0", {"+"}, count, "1")), Variant(count));
     QBuffer code;

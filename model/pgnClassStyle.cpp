@@ -24,10 +24,12 @@ const rtl::ClassInfo& TpgnStyleItem::staticClassInfo()
 {
     // Colours cross as signed 32-bit values, as files hold them.
     static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TpgnStyleItem>(QStringLiteral("TpgnStyleItem"), &rtl::CollectionItem::staticClassInfo())
+        rtl::ClassBuilder<TpgnStyleItem>(QStringLiteral("TpgnStyleItem"),
+                                         &rtl::CollectionItem::staticClassInfo())
             .string(QStringLiteral("Name"), &TpgnStyleItem::Name, &TpgnStyleItem::SetName)
             .integer(
-                QStringLiteral("Color"), [](const TpgnStyleItem& s) { return static_cast<qint32>(s.Color()); },
+                QStringLiteral("Color"),
+                [](const TpgnStyleItem& s) { return static_cast<qint32>(s.Color()); },
                 &TpgnStyleItem::SetColor, QStringLiteral("TAlphaColor"))
             .def(0)
             .subObject(QStringLiteral("Font"), &TpgnStyleItem::Font, &TpgnStyleItem::SetFont,
@@ -95,7 +97,8 @@ void TpgnStyleItem::CreateUniqueName()
 const rtl::ClassInfo& TpgnStyles::staticClassInfo()
 {
     static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TpgnStyles>(QStringLiteral("TpgnStyles"), &rtl::Collection::staticClassInfo()).build();
+        rtl::ClassBuilder<TpgnStyles>(QStringLiteral("TpgnStyles"), &rtl::Collection::staticClassInfo())
+            .build();
     return info;
 }
 

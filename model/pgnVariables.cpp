@@ -46,7 +46,8 @@ QString entryText(TpgnXMLSerializer& Serializer, rtl::Persistent* Entry)
 const rtl::ClassInfo& TpgnVariable::staticClassInfo()
 {
     static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TpgnVariable>(QStringLiteral("TpgnVariable"), &rtl::CollectionItem::staticClassInfo())
+        rtl::ClassBuilder<TpgnVariable>(QStringLiteral("TpgnVariable"),
+                                        &rtl::CollectionItem::staticClassInfo())
             .string(QStringLiteral("Name"), &TpgnVariable::Name, &TpgnVariable::SetName)
             .variant(QStringLiteral("Value"), &TpgnVariable::Value, &TpgnVariable::SetValue)
             .build();
@@ -216,7 +217,8 @@ void TpgnVariables::SaveToXMLItem(TpgnXMLItem* Item)
 const rtl::ClassInfo& TpgnArray::staticClassInfo()
 {
     static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TpgnArray>(QStringLiteral("TpgnArray"), &rtl::Collection::staticClassInfo()).build();
+        rtl::ClassBuilder<TpgnArray>(QStringLiteral("TpgnArray"), &rtl::Collection::staticClassInfo())
+            .build();
     return info;
 }
 

@@ -252,7 +252,8 @@ TEST(StylesFile, AFileThatIsNotXMLRaisesAfterEmptyingTheList)
     for (const char* text : {"no xml", "", "<style Name=\"S\"/>"}) {
         TpgnStyles styles;
         addStyle(styles, QStringLiteral("old"));
-        EXPECT_EQ(raised([&] { load(styles, text); }), "TpgnInvalidXMLException: Invalid file format") << text;
+        EXPECT_EQ(raised([&] { load(styles, text); }), "TpgnInvalidXMLException: Invalid file format")
+            << text;
         EXPECT_EQ(styles.Count(), 0) << text;
     }
 }
@@ -271,11 +272,13 @@ TEST(StylesFile, FilesRoundTripAndMissingFilesRaise)
     EXPECT_EQ(namesOf(loaded), (QStringList{"Title", "Body"}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sheet.qst"});
 
-    EXPECT_TRUE(raised([&] { loaded.LoadFromFile(dir.filePath(QStringLiteral("missing.qst"))); })
-                    .startsWith("EFOpenError: Cannot open file"));
+    EXPECT_TRUE(raised([&] {
+                    loaded.LoadFromFile(dir.filePath(QStringLiteral("missing.qst")));
+                }).startsWith("EFOpenError: Cannot open file"));
     EXPECT_EQ(loaded.Count(), 2);
-    EXPECT_TRUE(raised([&] { styles.SaveToFile(dir.filePath(QStringLiteral("no/such.qst"))); })
-                    .startsWith("EFOpenError: Cannot create file"));
+    EXPECT_TRUE(raised([&] {
+                    styles.SaveToFile(dir.filePath(QStringLiteral("no/such.qst")));
+                }).startsWith("EFOpenError: Cannot create file"));
 }
 
 TEST(StylesApply, TextObjectsTakeTheirStyleAgainOrDropAMissingOne)

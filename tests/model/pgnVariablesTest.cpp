@@ -142,8 +142,8 @@ TEST_F(VariablesFixture, VariablesByNameReadNullWhenMissingAndAppendWhenWritten)
 TEST_F(VariablesFixture, AddVariablePutsANewVariableAtTheEndOfItsCategory)
 {
     List.AddVariable(QStringLiteral("dates"), QStringLiteral("Mid"), 9);
-    EXPECT_EQ(namesOf(List),
-              (QStringList{"Free", " Dates", "Start", "End", "Mid", " Totals", "Amount", "Tax", "", "Stray"}));
+    EXPECT_EQ(namesOf(List), (QStringList{"Free", " Dates", "Start", "End", "Mid", " Totals", "Amount", "Tax",
+                                          "", "Stray"}));
     EXPECT_EQ(List.GetVariable(QStringLiteral("Mid")).toInt(), 9);
 
     // Before the entry without a name that ends the run.
@@ -318,8 +318,9 @@ TEST(VariablesFile, FilesRoundTripAndMissingFilesRaise)
     const QString missing = dir.filePath(QStringLiteral("missing.qdc"));
     EXPECT_TRUE(raised([&] { loaded.LoadFromFile(missing); }).startsWith("EFOpenError: Cannot open file"));
     EXPECT_EQ(loaded.Count(), 2);
-    EXPECT_TRUE(raised([&] { list.SaveToFile(dir.filePath(QStringLiteral("no/such/dir.qdc"))); })
-                    .startsWith("EFOpenError: Cannot create file"));
+    EXPECT_TRUE(raised([&] {
+                    list.SaveToFile(dir.filePath(QStringLiteral("no/such/dir.qdc")));
+                }).startsWith("EFOpenError: Cannot create file"));
 }
 
 TEST(VariablesArray, EntriesAreAddressedByTheTextOfAValue)

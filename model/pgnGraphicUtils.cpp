@@ -386,7 +386,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
         const bool last = pos == length - 1;
         const bool blank = c == QLatin1Char(' ');
         const bool tab = c == QLatin1Char('\t');
-        if (!(blank || tab || last || runWidth > width)) {
+        // Only a word that holds text can be over-wide: in a rectangle of negative width an
+        // empty word would otherwise end at every character without ever taking one.
+        const bool overWide = runWidth > width && (!buffer.isEmpty() || !word->Runs().empty());
+        if (!(blank || tab || last || overWide)) {
             buffer += c;
             bufferMeasured = false;
             wordStart = false;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -227,6 +228,8 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
         {25, true, "abcd efgh", "0@0: [abc]@0 | 4@20: [d]@0 | 6@40: [efgh]@0"},
         {45, true, "xy abcdefghijk z", "0@0: [xy]@0 | 4@20: [ab]@0 | 6@40: [cd]@0 | 8@60: [ef]@0 | 10@80: [gh]@0 | "
                                        "12@100: [ijk]@0 | 16@120: [z]@0"},
+        // In a rectangle of negative width every word is one character long, but none is lost.
+        {-30, true, "ab cd", "0@0: [a]@0 | 2@20: [b]@0 | 4@40: [cd]@0"},
         // Without word wrap a word is never cut; alone on its line it keeps the line, and at the
         // paragraph's end no empty line follows it (nor after "efgh" above).
         {45, false, "abcdefghij", "0@0: [abcdefghij]@0"},
@@ -241,6 +244,39 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
         QString joined = QString::fromLatin1(c.Text);
         joined.remove(u' ');
         EXPECT_EQ(runTexts(*r), joined) << c.Text;
+    }
+}
+
+TEST_F(RendererTest, RandomTextsKeepEveryCharacterInOrder)
+{
+    // Words of one to fifteen letters between single blanks or tabs, in rectangles from half a
+    // character to eight characters wide (and a few that are empty or turned inside out).
+    std::mt19937 random(7);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int words = 1 + below(12);
+        for (int w = 0; w < words; ++w) {
+            if (w > 0)
+                text += below(5) == 0 ? u'\t' : u' ';
+            const int letters = 1 + below(15);
+            for (int k = 0; k < letters; ++k)
+                text += QChar(u'a' + below(26));
+        }
+        Layout l;
+        const int kind = below(20);
+        l.Rect = QRectF(0, 0, kind == 0 ? 0 : kind == 1 ? -30 : 5 + below(76), 1000);
+        l.WordWrap = below(4) != 0;
+        auto r = make(text, l);
+        QString expected = text;
+        expected.remove(u' ').remove(u'\t');
+        ASSERT_EQ(runTexts(*r), expected) << text.toStdString() << " in " << l.Rect.width();
+        int previous = -1;
+        for (const auto& line : r->Paragraphs()[0]->Lines()) {
+            EXPECT_GE(line->OriginalCharIndex(), previous) << text.toStdString();
+            EXPECT_LE(line->OriginalCharIndex(), text.size()) << text.toStdString();
+            previous = line->OriginalCharIndex();
+        }
     }
 }
 

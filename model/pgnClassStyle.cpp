@@ -34,11 +34,13 @@ const rtl::ClassInfo& TpgnStyleItem::staticClassInfo()
             .def(0)
             .subObject(QStringLiteral("Font"), &TpgnStyleItem::Font, &TpgnStyleItem::SetFont,
                        TpgnFont::staticClassInfo())
+            .subObject(QStringLiteral("Frame"), &TpgnStyleItem::Frame, &TpgnStyleItem::SetFrame,
+                       TpgnFrame::staticClassInfo())
             .build();
     return info;
 }
 
-TpgnStyleItem::TpgnStyleItem() : FFont(std::make_unique<TpgnFont>()) {}
+TpgnStyleItem::TpgnStyleItem() : FFont(std::make_unique<TpgnFont>()), FFrame(std::make_unique<TpgnFrame>()) {}
 
 TpgnStyleItem::~TpgnStyleItem() = default;
 
@@ -52,6 +54,7 @@ void TpgnStyleItem::Assign(const rtl::Persistent* Source)
     SetName(other->FName);
     FColor = other->FColor;
     FFont->Assign(other->FFont.get());
+    FFrame->Assign(other->FFrame.get());
 }
 
 TpgnStyles* TpgnStyleItem::Styles() const
@@ -74,6 +77,12 @@ void TpgnStyleItem::SetFont(TpgnFont* Value)
 {
     if (Value)
         FFont->Assign(Value);
+}
+
+void TpgnStyleItem::SetFrame(TpgnFrame* Value)
+{
+    if (Value)
+        FFrame->Assign(Value);
 }
 
 void TpgnStyleItem::CreateUniqueName()

@@ -1,11 +1,12 @@
 #pragma once
 
-// Named styles of a report: a fill colour and a font that text objects take by naming the style.
-// A list of styles is kept in the template or in a style-sheet file (qst): root "style" with the
-// sheet's Name, one childless "item" per style with the style's stored properties (sub-objects as
-// dotted names such as "Font.Name").
+// Named styles of a report: a fill colour, a font and a frame that text objects take by naming
+// the style. A list of styles is kept in the template or in a style-sheet file (qst): root
+// "style" with the sheet's Name, one childless "item" per style with the style's stored
+// properties (sub-objects as dotted names such as "Font.Name" or "Frame.Typ").
 
 #include "model/pgnClass.h"
+#include "model/pgnClassView.h"
 #include "rtl/ReflectionCollection.h"
 #include "rtl/StringList.h"
 
@@ -18,8 +19,8 @@ class TpgnStyles;
 class TpgnXMLItem;
 
 // What applying styles needs of a text object (TpgnCustomMemoView implements it): the name of its
-// style. Setting a name of an existing style takes that style's values; setting an empty name
-// drops the reference and keeps what the object has.
+// style. Setting a name of an existing style takes that style's colour, font and frame; setting an
+// empty name drops the reference and keeps what the object has.
 class IpgnStyledObject
 {
 public:
@@ -28,8 +29,8 @@ public:
     virtual void SetStyle(const QString& Value) = 0;
 };
 
-// One style. Published: Name, Color (default 0, no fill), Font. The item owns its font; setting
-// it copies the given font.
+// One style. Published: Name, Color (default 0, no fill), Font, Frame. The item owns its font and
+// frame; setting either copies the given object.
 class TpgnStyleItem : public rtl::CollectionItem
 {
     RTL_DECLARE_CLASS(TpgnStyleItem)
@@ -37,7 +38,7 @@ public:
     TpgnStyleItem();
     ~TpgnStyleItem() override;
 
-    // Copies name, colour and font from another style (the name as SetName does, first); any
+    // Copies name, colour, font and frame from another style (the name first, as SetName does); any
     // other source raises.
     void Assign(const rtl::Persistent* Source) override;
 
@@ -49,6 +50,8 @@ public:
     void SetColor(TAlphaColor Value) { FColor = Value; }
     TpgnFont* Font() const { return FFont.get(); }
     void SetFont(TpgnFont* Value);
+    TpgnFrame* Frame() const { return FFrame.get(); }
+    void SetFrame(TpgnFrame* Value);
 
     // Names the style "Style" followed by the smallest number from 1 that no style of the list
     // uses.
@@ -60,6 +63,7 @@ private:
     QString FName;
     TAlphaColor FColor = 0;
     std::unique_ptr<TpgnFont> FFont;
+    std::unique_ptr<TpgnFrame> FFrame;
 };
 
 // The styles of a report (or of a style sheet without one).

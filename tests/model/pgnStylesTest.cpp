@@ -71,7 +71,8 @@ void load(TpgnStyles& Styles, const QByteArray& Bytes)
     Styles.LoadFromStream(buffer);
 }
 
-// The sheet Corporate: Title (red fill, bold 14-point font) and Body (defaults).
+// The sheet Corporate: Title (red fill, bold 14-point font, frame on the left and top, width 2)
+// and Body (defaults but a red top line).
 void fillCorporate(TpgnStyles& Styles)
 {
     Styles.Clear();
@@ -79,7 +80,9 @@ void fillCorporate(TpgnStyles& Styles)
     TpgnStyleItem* title = addStyle(Styles, QStringLiteral("Title"), 0xFFFF0000u);
     title->Font()->SetSize(14);
     title->Font()->SetStyle(TFontStyles{fsBold});
-    addStyle(Styles, QStringLiteral("Body"));
+    title->Frame()->SetTyp(TpgnFrameTypes{ftLeft, ftTop});
+    title->Frame()->SetWidth(2);
+    addStyle(Styles, QStringLiteral("Body"))->Frame()->TopLine()->SetColor(0xFFFF0000u);
 }
 
 } // namespace
@@ -93,12 +96,14 @@ TEST(Styles, NewStyleHasTheDeclaredDefaults)
     EXPECT_EQ(s->Font()->Name(), "Arial");
     EXPECT_EQ(s->Font()->Size(), 10.0f);
     EXPECT_EQ(s->Font()->Color(), 0xFF000000u);
+    EXPECT_TRUE(s->Frame()->Typ().IsEmpty());
+    EXPECT_EQ(s->Frame()->Width(), 1.0);
     EXPECT_EQ(s->Styles(), &styles);
 
     QStringList published;
     for (const rtl::PropInfo* p : TpgnStyleItem::staticClassInfo().Properties())
         published << p->Name;
-    EXPECT_EQ(published, (QStringList{"Name", "Color", "Font"}));
+    EXPECT_EQ(published, (QStringList{"Name", "Color", "Font", "Frame"}));
 }
 
 TEST(Styles, NamesAreUniqueWithoutRegardToCase)
@@ -163,7 +168,7 @@ TEST(Styles, FindAndGetListGoByName)
     EXPECT_EQ(list.Strings(1), "Ärger");
 }
 
-TEST(Styles, AssignAndSettersCopyTheFont)
+TEST(Styles, AssignAndSettersCopyFontAndFrame)
 {
     TpgnStyles styles;
     fillCorporate(styles);
@@ -176,7 +181,10 @@ TEST(Styles, AssignAndSettersCopyTheFont)
     EXPECT_EQ(copy->Color(), 0xFFFF0000u);
     EXPECT_EQ(copy->Font()->Size(), 14.0f);
     EXPECT_EQ(copy->Font()->Style(), TFontStyles{fsBold});
+    EXPECT_EQ(copy->Frame()->Typ(), (TpgnFrameTypes{ftLeft, ftTop}));
+    EXPECT_EQ(copy->Frame()->TopLine()->Width(), 2.0);
     EXPECT_NE(copy->Font(), title->Font());
+    EXPECT_NE(copy->Frame(), title->Frame());
 
     // Into the same list the name clashes; the style stays as it was.
     EXPECT_EQ(raised([&] { styles.Items(1)->Assign(title); }), "Exception: clDupName");
@@ -187,6 +195,8 @@ TEST(Styles, AssignAndSettersCopyTheFont)
     copy->SetFont(&font);
     EXPECT_EQ(copy->Font()->Name(), "Courier");
     EXPECT_NE(copy->Font(), &font);
+    copy->SetFrame(styles.Items(1)->Frame());
+    EXPECT_TRUE(copy->Frame()->Typ().IsEmpty());
 
     EXPECT_TRUE(raised([&] { copy->Assign(&font); }).startsWith("EConvertError: Cannot assign"));
 }
@@ -200,9 +210,10 @@ TEST(StylesFile, ASheetSavesItsStylesInOrderAndLoadsThemBack)
     EXPECT_EQ(bytes, QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"
                                 "<style Name=\"Corporate\">\r\n"
                                 "  <item Name=\"Title\" Color=\"-65536\" Font.Name=\"Arial\" "
-                                "Font.PixelsPerInch=\"96\" Font.Style=\"1\" Font.Height=\"-18.666666\"/>\r\n"
+                                "Font.PixelsPerInch=\"96\" Font.Style=\"1\" Font.Height=\"-18.666666\" "
+                                "Frame.Typ=\"5\" Frame.Width=\"2\"/>\r\n"
                                 "  <item Name=\"Body\" Font.Name=\"Arial\" Font.PixelsPerInch=\"96\" "
-                                "Font.Height=\"-13.333333\"/>\r\n"
+                                "Font.Height=\"-13.333333\" Frame.TopLine.Color=\"-65536\"/>\r\n"
                                 "</style>\r\n"));
 
     TpgnStyles loaded;
@@ -216,6 +227,10 @@ TEST(StylesFile, ASheetSavesItsStylesInOrderAndLoadsThemBack)
     EXPECT_EQ(title->Color(), 0xFFFF0000u);
     EXPECT_EQ(title->Font()->Style(), TFontStyles{fsBold});
     EXPECT_FLOAT_EQ(title->Font()->Size(), 14.0f);
+    EXPECT_EQ(title->Frame()->Typ(), (TpgnFrameTypes{ftLeft, ftTop}));
+    EXPECT_EQ(title->Frame()->LeftLine()->Width(), 2.0);
+    EXPECT_EQ(loaded.Items(1)->Frame()->TopLine()->Color(), 0xFFFF0000u);
+    EXPECT_EQ(loaded.Items(1)->Frame()->LeftLine()->Color(), 0xFF000000u);
     EXPECT_EQ(saved(loaded), bytes);
 }
 

@@ -280,6 +280,52 @@ TEST_F(RendererTest, RandomTextsKeepEveryCharacterInOrder)
     }
 }
 
+TEST_F(RendererTest, RandomTaggedTextsLayOutAndDraw)
+{
+    // Pieces of tags, blanks, tabs, line breaks and letters in any order, at any width and angle.
+    static const char* const pieces[] = {"a",  "bc", "defghijk", " ",     "  ",      "\t",          "\n",
+                                         "\r", "<",  "<b>",      "</b>",  "<u>",     "</u>",         "<sub>",
+                                         "</sup>", "<font color=red>", "</font>", "<font color=", "<strike>", "<i"};
+    std::mt19937 random(11);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int count = below(25);
+        for (int k = 0; k < count; ++k)
+            text += QLatin1String(pieces[below(static_cast<int>(std::size(pieces)))]);
+        Layout l;
+        l.Rect = QRectF(below(20), below(20), below(120) - 10, below(200) - 10);
+        l.WordWrap = below(3) != 0;
+        l.HAlign = static_cast<TpgnHAlign>(below(4));
+        l.VAlign = static_cast<TpgnVAlign>(below(3));
+        l.Angle = below(5) == 0 ? below(720) - 360 : 0;
+        l.ForceJustify = below(2) == 0;
+        l.Pitch = static_cast<float>(below(30));
+        std::unique_ptr<TAdvancedTextRenderer> r;
+        try {
+            r = make(text, l);
+        } catch (const rtl::Exception& e) {
+            // Pieces such as "<font color=" and "</b>" make colours that do not exist.
+            EXPECT_EQ(e.className(), QStringLiteral("EConvertError")) << text.toStdString();
+            continue;
+        }
+        int previous = -1;
+        for (const auto& paragraph : r->Paragraphs()) {
+            for (const auto& line : paragraph->Lines()) {
+                EXPECT_GE(line->OriginalCharIndex(), previous) << text.toStdString();
+                EXPECT_LE(line->OriginalCharIndex(), text.size() + 1) << text.toStdString();
+                previous = line->OriginalCharIndex();
+            }
+        }
+        int charsFit = 0;
+        TStyleDescriptor style;
+        r->CalcHeight(charsFit, style);
+        EXPECT_GE(charsFit, 0);
+        EXPECT_LE(charsFit, text.size() + 1);
+        r->Draw();
+    }
+}
+
 TEST_F(RendererTest, SplitTextNeitherLosesNorRepeatsACharacter)
 {
     // The split point of each height cuts the text exactly where a line starts.

@@ -14,34 +14,6 @@
 #include <cmath>
 #include <mutex>
 
-// ---- texts ----
-
-namespace {
-
-TpgnTextLookup& textLookup()
-{
-    static TpgnTextLookup lookup;
-    return lookup;
-}
-
-} // namespace
-
-void pgnSetTextLookup(TpgnTextLookup Lookup)
-{
-    textLookup() = std::move(Lookup);
-}
-
-QString pgnLookupText(const QString& Key)
-{
-    if (textLookup())
-        return textLookup()(Key);
-    if (Key == QLatin1String("xrCantFindClass"))
-        return QStringLiteral("Cannot find class");
-    if (Key == QLatin1String("prDupl"))
-        return QStringLiteral("Duplicate name");
-    return Key;
-}
-
 // ---- TpgnComponent ----
 
 const rtl::EnumInfo& TpgnRestrictionInfo()

@@ -11,7 +11,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -347,13 +346,6 @@ QRecursiveMutex& LoadLock();
 // template may name (the abstract band bases never), and the script engine's messages from the
 // store. Call it before loading a template; further calls do nothing.
 void pgnModelInitialize();
-
-// Texts by key until the text store replaces the lookup: the built-in texts of this unit and the
-// serializer ("xrCantFindClass" Cannot find class, "prDupl" Duplicate name); any other key
-// yields itself.
-using TpgnTextLookup = std::function<QString(const QString& Key)>;
-void pgnSetTextLookup(TpgnTextLookup Lookup);
-QString pgnLookupText(const QString& Key);
 
 // The name under which a reference to c is written relative to Root: c's name when c has no
 // owner, is owned by Root, or (Root being a report) by the report's owner; "Container.c" when c's

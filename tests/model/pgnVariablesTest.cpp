@@ -188,6 +188,20 @@ TEST_F(VariablesFixture, DeletingACategoryTakesItsHeadingAndItsRunOnly)
     EXPECT_EQ(namesOf(List), (QStringList{"Free", ""}));
 }
 
+TEST(Variables, InsertPlacesANewEntryAtItsPosition)
+{
+    TpgnVariables list;
+    fill(list, {{"B", 2}});
+    list.Insert(0)->SetName(QStringLiteral("A"));
+    list.Insert(2)->SetName(QStringLiteral("C"));
+    EXPECT_EQ(namesOf(list), (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(list.Items(2)->Value().isNull());
+    EXPECT_EQ(list.Items(2)->Index(), 2);
+    EXPECT_EQ(raised([&] { list.Insert(4); }), "EListError: List index out of bounds (4)");
+    EXPECT_EQ(raised([&] { list.Insert(-1); }), "EListError: List index out of bounds (-1)");
+    EXPECT_EQ(list.Count(), 3);
+}
+
 TEST(Variables, AssignCopiesOnlyFromAnotherVariable)
 {
     TpgnVariable source;

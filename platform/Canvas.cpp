@@ -432,6 +432,7 @@ void TBitmap::SetSize(int AWidth, int AHeight)
         FCanvas->Restart(nullptr);
     FImage = newImage(AWidth, AHeight);
     Rebind();
+    Changed();
 }
 
 void TBitmap::Clear(TAlphaColor Color)
@@ -448,9 +449,10 @@ void TBitmap::Clear(TAlphaColor Color)
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(FImage.rect(), QColor::fromRgba(Color));
         p.restore();
-        return;
+    } else {
+        FImage.fill(QColor::fromRgba(Color));
     }
-    FImage.fill(QColor::fromRgba(Color));
+    Changed();
 }
 
 void TBitmap::Assign(const QImage& Image)
@@ -463,10 +465,19 @@ void TBitmap::Assign(const QImage& Image)
         FImage.setDotsPerMeterY(kDotsPerMeter96);
     }
     Rebind();
+    Changed();
+}
+
+void TBitmap::Changed()
+{
+    FSourceBytes.clear();
+    if (FOnChange)
+        FOnChange();
 }
 
 TCanvas& TBitmap::Canvas()
 {
+    FSourceBytes.clear();
     if (!FCanvas) {
         FCanvas.reset(new platform::PainterCanvas());
         Rebind();

@@ -5,6 +5,7 @@
 #include "platform/CanvasTypes.h"
 #include "platform/TextMeasurer.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPointF>
 #include <QPolygonF>
@@ -13,9 +14,11 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QPaintDevice;
 class QPainter;
 class QWidget;
@@ -196,8 +199,12 @@ private:
 } // namespace platform
 
 // A picture in memory (32-bit premultiplied ARGB, 96 dots per inch) with a canvas to draw on it.
-class TBitmap
+// A bitmap read from bytes keeps them and writes them back unchanged, so a photograph is never
+// encoded again; one made or changed in memory writes PNG (codecs in platform/BitmapCodec.cpp).
+// Stored in templates as one binary record "Bitmap"; an empty bitmap writes none.
+class TBitmap : public rtl::Persistent
 {
+    RTL_DECLARE_CLASS(TBitmap)
 public:
     TBitmap();
     TBitmap(int AWidth, int AHeight);
@@ -218,13 +225,44 @@ public:
     const QImage& Image() const { return FImage; }
     // Takes the picture (converted to this bitmap's format), as SetSize does for the canvas.
     void Assign(const QImage& Image);
+    // Copies another bitmap (pixels and the bytes it was read from); nullptr empties this one.
+    void Assign(const rtl::Persistent* Source) override;
 
-    // The canvas on the bitmap, made on first use and kept with it.
+    // The canvas on the bitmap, made on first use and kept with it. Whoever draws on it calls
+    // Changed afterwards; the bytes the bitmap was read from are dropped here, since the pixels
+    // may no longer match them.
     TCanvas& Canvas();
+
+    // Reads a picture from the stream's position to its end, the format taken from the content
+    // (PNG, BMP, JPEG, GIF). No bytes give an empty bitmap. Data that does not decode raises
+    // EInvalidGraphic and leaves the bitmap as it was.
+    void LoadFromStream(QIODevice& Stream);
+    void LoadFromBytes(const QByteArray& Bytes);
+    // Only a regular file is read (a folder, FIFO or device raises without blocking); a file
+    // that cannot be opened raises "Cannot open file", one that does not decode
+    // "Cannot read file "<name>". <reason>".
+    void LoadFromFile(const QString& FileName);
+    // The bytes the bitmap was read from, else PNG; nothing for an empty bitmap.
+    void SaveToStream(QIODevice& Stream) const;
+    QByteArray SaveToBytes() const;
+    // The bytes the bitmap was read from; empty once it was changed in memory.
+    const QByteArray& SourceBytes() const { return FSourceBytes; }
+
+    // Called after every change of size or pixels (SetSize, Clear, Assign, loading, Changed).
+    void SetOnChange(std::function<void()> Value) { FOnChange = std::move(Value); }
+    // The pixels were changed from outside (drawing on the canvas): drops the bytes the bitmap
+    // was read from and tells OnChange.
+    void Changed();
+
+    void DefineProperties(rtl::Filer& Filer) override;
 
 private:
     void Rebind();
+    // Takes a decoded picture and the bytes it came from, then tells OnChange.
+    void TakeDecoded(const QImage& Image, const QByteArray& Bytes);
 
     QImage FImage;
     std::unique_ptr<platform::PainterCanvas> FCanvas;
+    QByteArray FSourceBytes;
+    std::function<void()> FOnChange;
 };

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class IpgnReport;
 class QIODevice;
 class TCanvas;
 class TpgnBand;

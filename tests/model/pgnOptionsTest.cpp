@@ -695,4 +695,31 @@ TEST_F(Options, DataSetNameIsResolvedThroughTheReport)
     EXPECT_EQ(s.ObjToXML(lone), " DataSet=\"Orders1\" DataSetName=\"OrdersX\"");
 }
 
+TEST_F(Options, DataSetCollectionRoundTrip)
+{
+    TOptionsReport report;
+    auto* orders = new TpgnUserDataSet(&report);
+    orders->SetName("Orders1");
+    orders->SetUserName("Orders");
+    auto* items = new TpgnUserDataSet(&report);
+    items->SetName("Items1");
+    items->SetUserName("Items");
+
+    TpgnReportDataSets written(&report);
+    written.Add(items);
+    written.Add(orders);
+    QByteArray data;
+    rtl::RecordWriter writer(data);
+    pgnWriteCollection(written, writer, &report);
+
+    TpgnReportDataSets read(&report);
+    read.Add(orders); // replaced by what is read
+    rtl::RecordReader reader(data);
+    pgnReadCollection(read, reader, &report);
+    ASSERT_EQ(read.Count(), 2);
+    EXPECT_EQ(read.Items(0)->DataSet(), items);
+    EXPECT_EQ(read.Items(1)->DataSet(), orders);
+    EXPECT_EQ(read.Items(1)->DataSetName(), "Orders");
+}
+
 } // namespace

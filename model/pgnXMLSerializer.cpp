@@ -1,5 +1,6 @@
 #include "model/pgnXMLSerializer.h"
 
+#include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "rtl/CodePage.h"
 #include "rtl/ShortestFloat.h"
@@ -542,7 +543,7 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::ve
         if (!inherited) {
             cls = rtl::findClass(child->Name());
             if (!cls || !cls->IsCreatable() || !cls->InheritsFrom(TpgnComponent::staticClassInfo())) {
-                FErrors.Add(pgnLookupText(QStringLiteral("xrCantFindClass")) + QLatin1Char(' ') +
+                FErrors.Add(pgnResources().Get(QStringLiteral("xrCantFindClass")) + QLatin1Char(' ') +
                             child->Name());
                 continue;
             }

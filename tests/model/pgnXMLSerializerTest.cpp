@@ -1,5 +1,6 @@
 #include "model/pgnXMLSerializer.h"
 #include "model/pgnClass.h"
+#include "model/pgnRes.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/Reflection.h"
 #include "rtl/ReflectionCollection.h"
@@ -290,6 +291,7 @@ class Serializer : public ::testing::Test
 protected:
     void SetUp() override
     {
+        pgnModelInitialize();
         rtl::registerClass(TView::staticClassInfo());
         rtl::registerClass(TMemo::staticClassInfo());
         rtl::registerClass(TBox::staticClassInfo());
@@ -791,13 +793,12 @@ TEST_F(Serializer, UnregisteredClassIsReportedOnceAndItsSubtreeSkipped)
 
 TEST_F(Serializer, CannotFindClassTextIsLookedUp)
 {
-    pgnSetTextLookup(
-        [](const QString& key) { return key == "xrCantFindClass" ? QString("Klasse fehlt") : key; });
+    pgnResources().Add("xrCantFindClass", "Klasse fehlt");
     TTestReport root(nullptr);
     const QStringList lines = readTree(
         &root,
         "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TpgnReport><TFoo/></TpgnReport>");
-    pgnSetTextLookup(nullptr);
+    pgnResources().Add("xrCantFindClass", "Cannot find class");
     EXPECT_EQ(lines, QStringList({"Klasse fehlt TFoo"}));
 }
 

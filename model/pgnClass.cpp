@@ -1,6 +1,8 @@
 #include "model/pgnClass.h"
 
+#include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
+#include "model/pgnVariables.h"
 #include "model/pgnXML.h"
 #include "model/pgnXMLSerializer.h"
 #include "rtl/Format.h"
@@ -695,9 +697,11 @@ void pgnModelInitialize()
         pgnResInitialize();
         (void)LoadLock();
         (void)DataSetRegistry();
+        (void)pgnGlobalVariables();
         for (ClassInfoFn cls : reportClasses())
             rtl::registerClass(cls());
         pgnResources().UpdateFSResources();
+        pgnDsgnIntfInitialize();
     });
 }
 

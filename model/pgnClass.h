@@ -149,7 +149,7 @@ public:
     TpgnComponentStyle pgComponentStyle() const { return FComponentStyle; }
     void SetpgComponentStyle(TpgnComponentStyle Value) { FComponentStyle = Value; }
     // The stem of generated names: the class name without its first "Tpgn", then its first "View".
-    QString BaseName() const;
+    virtual QString BaseName() const;
     const QString& AliasName() const { return FAliasName; }
     void SetAliasName(const QString& Value) { FAliasName = Value; }
 

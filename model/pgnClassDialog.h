@@ -72,7 +72,7 @@ public:
 
     // The class name without its first "Tpgn" and then its first "Control" (Button for
     // TpgnButtonControl).
-    QString BaseName() const;
+    QString BaseName() const override;
 
     QWidget* Control() const { return FControl.data(); }
     // Takes the widget over (the previous one is freed) and brings it in step with the object.

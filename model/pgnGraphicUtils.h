@@ -190,7 +190,8 @@ class TAdvancedTextRenderer
 {
 public:
     // Lays Text out in ARect. ALineHeight 0 takes the font's pixel size + 2. AAngle is in degrees,
-    // counter-clockwise. An unknown colour in a font tag raises rtl::EConvertError.
+    // counter-clockwise. An unknown colour in a font tag raises rtl::EConvertError. Canvas and font
+    // stay the caller's and must outlive the renderer; the canvas is left with the font applied.
     TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AText, const TpgnFont& AFont, const QRectF& ARect,
                           TpgnHAlign AHorzAlign, TpgnVAlign AVertAlign, float ALineHeight, int AAngle,
                           bool AWordWrap, bool AForceJustify, bool AHtmlTags, bool APDFMode);

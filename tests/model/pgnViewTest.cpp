@@ -474,6 +474,9 @@ TEST_F(ViewStoring, ShapeDefaultsWriteNothingAndChangesReadBack)
 {
     TpgnShapeView shape(nullptr);
     EXPECT_EQ(FSerializer.ObjToXML(&shape), R"( Left="0" Top="0" Width="0" Height="0")");
+    TpgnShapeView red(nullptr);
+    red.Frame()->TopLine()->SetColor(kRed);
+    EXPECT_EQ(FSerializer.ObjToXML(&red), R"( Left="0" Top="0" Width="0" Height="0" Frame.TopLine.Color="-65536")");
 
     shape.SetBounds(1, 2, 30, 40);
     shape.SetAlign(baClient);

@@ -201,6 +201,8 @@ public:
 
     // Called by the statements: the first script up the parent chain with OnRunLine gets it.
     void RunLine(const QString& UnitName, const QString& SourcePos);
+    // How many lines this script has reported; a loop whose body reported none reports its own line.
+    uint64_t LinesRun() const { return FLinesRun; }
     // Records the line of APos ("line:column") as executable in the unit.
     void AddCodeLine(const QString& UnitName, const QString& APos);
     bool IsExecutableLine(int LineN, const QString& UnitName = QString()) const;
@@ -243,6 +245,7 @@ private:
     // Upper-case unit name -> executable line numbers.
     std::map<QString, std::set<int>> FUnitLines;
     TktRunLineEvent FOnRunLine;
+    uint64_t FLinesRun = 0;
     TktGetUnitEvent FOnGetILUnit;
     TktScript* FProgRunning = nullptr;
     bool FBreakCalled = false;

@@ -244,6 +244,7 @@ void TktScript::SetVariables(const QString& Name, const Variant& Value)
 
 void TktScript::RunLine(const QString& UnitName, const QString& SourcePos)
 {
+    ++FLinesRun;
     for (TktScript* s = this; s; s = s->Parent()) {
         if (s->FOnRunLine) {
             s->FOnRunLine(this, UnitName, SourcePos);

@@ -47,7 +47,12 @@ bool TktStatement::RunLine()
 
 bool TktStatement::RunBody()
 {
+    const uint64_t linesBefore = FProgram->LinesRun();
     TktStatement::Execute();
+    // A body that reported no line (empty, or only continue) reports the loop's own, so a host's line
+    // hook can still stop an endless loop with Terminate.
+    if (FProgram->LinesRun() == linesBefore)
+        FProgram->RunLine(FUnitName, FSourcePos);
     if (FProgram->BreakCalled() || FProgram->ExitCalled())
         return true;
     FProgram->SetContinueCalled(false);

@@ -1,0 +1,1 @@
+int n; { while (n < 3) continue; }

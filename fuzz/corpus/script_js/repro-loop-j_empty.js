@@ -1,0 +1,1 @@
+var i = 0; do {} while (i < 3);

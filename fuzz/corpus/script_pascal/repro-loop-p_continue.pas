@@ -1,0 +1,1 @@
+var i: Integer; begin i := 0; while i < 3 do continue; end.

@@ -684,7 +684,12 @@ namespace {
 using ClassInfoFn = const rtl::ClassInfo& (*)();
 const std::vector<ClassInfoFn>& reportClasses()
 {
-    static const std::vector<ClassInfoFn> classes{};
+    static const std::vector<ClassInfoFn> classes{
+        &TpgnFrame::staticClassInfo,
+        &TpgnHighlight::staticClassInfo,
+        &TpgnShapeView::staticClassInfo,
+        &TpgnStyleItem::staticClassInfo,
+    };
     return classes;
 }
 

@@ -4,7 +4,7 @@
 // preview, designer, export filters, wizards and the optional template compressor and crypter,
 // and the process-wide slots that hold the classes to create.
 
-#include "model/pgnClass.h"
+#include "model/pgnClassCore.h"
 #include "model/pgnClassOptions.h"
 #include "platform/MessageBox.h"
 #include "rtl/DateTime.h"

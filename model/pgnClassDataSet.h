@@ -4,7 +4,8 @@
 // user data set fed by host events, the bases of data-access components, and the process-wide
 // registry through which reports find data sets by their user name.
 
-#include "model/pgnClass.h"
+#include "model/pgnClassCore.h"
+#include "model/pgnClassDialog.h"
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 

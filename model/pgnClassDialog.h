@@ -4,7 +4,7 @@
 // icon in the designer (data sets, database connections), and TpgnDialogControl, a report object
 // wrapping a Qt widget placed on a dialog page's window.
 
-#include "model/pgnClass.h"
+#include "model/pgnClassCore.h"
 
 #include <QImage>
 #include <QObject>

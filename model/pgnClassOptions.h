@@ -3,7 +3,8 @@
 // The report's option records (engine, preview, printing, the report's own descriptive options
 // with the template password) and its collections of data-set references.
 
-#include "model/pgnClass.h"
+#include "model/pgnClassCore.h"
+#include "model/pgnClassDataSet.h"
 #include "rtl/DateTime.h"
 #include "rtl/ReflectionCollection.h"
 #include "rtl/StringList.h"

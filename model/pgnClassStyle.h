@@ -5,7 +5,7 @@
 // "style" with the sheet's Name, one childless "item" per style with the style's stored
 // properties (sub-objects as dotted names such as "Font.Name" or "Frame.Typ").
 
-#include "model/pgnClass.h"
+#include "model/pgnClassCore.h"
 #include "model/pgnClassView.h"
 #include "rtl/ReflectionCollection.h"
 #include "rtl/StringList.h"

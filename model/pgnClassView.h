@@ -5,7 +5,8 @@
 // four lines with its drop shadow, TpgnStretcheable (objects that grow with their content and split
 // across pages), the shape object, and the highlight and display-format records of text objects.
 
-#include "model/pgnClass.h"
+#include "model/pgnClassCore.h"
+#include "model/pgnClassDataSet.h"
 #include "platform/Canvas.h"
 #include "rtl/Variant.h"
 

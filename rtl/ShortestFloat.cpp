@@ -4,14 +4,15 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 namespace rtl {
 
 namespace {
 
-// Rewrites the shortest scientific form "d.ddde[+-]x" in plain decimal notation.
+// Lays the shortest scientific form "[-]d[.ddd]e[+-]x" out in plain decimal notation, straight into
+// one QString of the final length. The shortest fixed form of std::to_chars is no substitute: for
+// large values it prints the exact binary value (1e23 as "99999999999999991611392"), not the
+// shortest digits padded with zeros.
 template <class F> QString plainText(F value)
 {
     if (std::isnan(value))
@@ -21,35 +22,60 @@ template <class F> QString plainText(F value)
     if (value == 0)
         return QStringLiteral("0");
 
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    const std::string sci(buf, result.ptr);
-    const bool negative = sci[0] == '-';
-    const std::size_t start = negative ? 1 : 0;
-    const std::size_t ePos = sci.find('e');
-    std::string digits;
-    for (std::size_t i = start; i < ePos; ++i)
-        if (sci[i] != '.')
-            digits += sci[i];
-    const int exponent = std::atoi(sci.c_str() + ePos + 1);
+    char sci[32]; // "-1.7976931348623157e+308" at most
+    const char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[24];
+    int count = 0;
+    digits[count++] = *p++;
+    if (*p == '.')
+        for (++p; *p != 'e'; ++p)
+            digits[count++] = *p;
+    ++p; // 'e'
+    const bool negativeExponent = *p == '-';
+    ++p; // the exponent always has a sign
+    int exponent = 0;
+    for (; p != end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (negativeExponent)
+        exponent = -exponent;
+
     // The value is 0.d1d2d3... * 10^(exponent + 1): pointPos digits stand before the point.
     const int pointPos = exponent + 1;
-    std::string intPart;
-    std::string fracPart;
-    if (pointPos <= 0) {
-        intPart = "0";
-        fracPart = std::string(static_cast<std::size_t>(-pointPos), '0') + digits;
-    } else if (static_cast<std::size_t>(pointPos) >= digits.size()) {
-        intPart = digits + std::string(static_cast<std::size_t>(pointPos) - digits.size(), '0');
-    } else {
-        intPart = digits.substr(0, static_cast<std::size_t>(pointPos));
-        fracPart = digits.substr(static_cast<std::size_t>(pointPos));
-    }
-    QString text = QString::fromLatin1(intPart.c_str());
-    if (!fracPart.empty())
-        text += formatSettings().DecimalSeparator + QString::fromLatin1(fracPart.c_str());
+    int length = negative ? 1 : 0;
+    if (pointPos <= 0)
+        length += 2 - pointPos + count; // "0." + zeros + digits
+    else if (pointPos >= count)
+        length += pointPos; // digits + zeros
+    else
+        length += count + 1; // digits with the separator inside
+
+    QString text(length, Qt::Uninitialized);
+    QChar* out = text.data();
     if (negative)
-        text.prepend(QLatin1Char('-'));
+        *out++ = QLatin1Char('-');
+    if (pointPos <= 0) {
+        *out++ = QLatin1Char('0');
+        *out++ = formatSettings().DecimalSeparator;
+        for (int i = pointPos; i < 0; ++i)
+            *out++ = QLatin1Char('0');
+        for (int i = 0; i < count; ++i)
+            *out++ = QLatin1Char(digits[i]);
+    } else if (pointPos >= count) {
+        for (int i = 0; i < count; ++i)
+            *out++ = QLatin1Char(digits[i]);
+        for (int i = count; i < pointPos; ++i)
+            *out++ = QLatin1Char('0');
+    } else {
+        for (int i = 0; i < pointPos; ++i)
+            *out++ = QLatin1Char(digits[i]);
+        *out++ = formatSettings().DecimalSeparator;
+        for (int i = pointPos; i < count; ++i)
+            *out++ = QLatin1Char(digits[i]);
+    }
     return text;
 }
 

@@ -43,11 +43,11 @@ int hexDigit(char16_t c)
 void pgnStringToStream(const QString& S, QIODevice& Stream)
 {
     QByteArray bytes(S.size() / 2, Qt::Uninitialized);
-    const char16_t* p = reinterpret_cast<const char16_t*>(S.constData());
+    const QChar* p = S.constData();
     qsizetype n = 0;
     for (; n < bytes.size(); ++n) {
-        const int hi = hexDigit(p[2 * n]);
-        const int lo = hexDigit(p[2 * n + 1]);
+        const int hi = hexDigit(p[2 * n].unicode());
+        const int lo = hexDigit(p[2 * n + 1].unicode());
         if (hi < 0 || lo < 0)
             break;
         bytes[n] = static_cast<char>(hi * 16 + lo);
@@ -198,15 +198,15 @@ void TpgnPictureCache::GetPicture(TpgnPictureView* Picture)
     const TpgnCacheItem& item = FItems.Get(index - 1);
     QIODevice& segment = *FCacheStreamList[static_cast<size_t>(item.Segment)];
     const qint64 size = EntrySize(index - 1);
-    QByteArray bytes;
-    if (size > 0) {
-        if (!segment.seek(item.Offset))
-            throw rtl::EFileError(QStringLiteral("Stream read error. %1").arg(segment.errorString()));
-        bytes = segment.read(size);
-        if (bytes.size() != size)
-            throw rtl::EFileError(QStringLiteral("Stream read error. %1").arg(segment.errorString()));
-    }
     try {
+        QByteArray bytes;
+        if (size > 0) {
+            if (!segment.seek(item.Offset))
+                throw rtl::EFileError(QStringLiteral("Stream read error. %1").arg(segment.errorString()));
+            bytes = segment.read(size);
+            if (bytes.size() != size)
+                throw rtl::EFileError(QStringLiteral("Stream read error. %1").arg(segment.errorString()));
+        }
         if (TBitmap* bitmap = Picture->Picture())
             bitmap->LoadFromBytes(bytes);
     } catch (...) {

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 
 tools/setup.sh
 
+# Compiler results are shared between checkouts of the project (a fresh clone reuses what another built).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"

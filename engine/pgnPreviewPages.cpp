@@ -116,6 +116,39 @@ void TpgnOutline::ShiftItems(TpgnXMLItem* From, int NewTop)
     }
 }
 
+void TpgnOutline::AddFrom(TpgnCustomOutline& Source, int PageOffset)
+{
+    Source.LevelRoot();
+    LevelRoot();
+    // Depth first without recursion: per open level, the next entry to copy and the level's size.
+    struct Level
+    {
+        int Next;
+        int Count;
+    };
+    std::vector<Level> levels{{0, Source.GetCount()}};
+    QString text;
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.Next >= level.Count) {
+            levels.pop_back();
+            if (!levels.empty()) {
+                Source.LevelUp();
+                LevelUp();
+            }
+            continue;
+        }
+        const int i = level.Next++;
+        int page = 0, top = 0;
+        Source.GetItem(i, text, page, top);
+        if (FPreviewPages)
+            FPreviewPages->SetCurPage(page + PageOffset);
+        AddItem(text, top);
+        Source.LevelDown(i);
+        levels.push_back({0, Source.GetCount()});
+    }
+}
+
 TpgnXMLItem* TpgnOutline::GetCurPosition()
 {
     const int n = GetCount();

@@ -44,6 +44,10 @@ public:
 
     // The store's "outline" element, made when missing.
     TpgnXMLItem* Root();
+    // Appends Source's entries (both outlines start at their roots): each keeps its text, top and
+    // nesting, and its page moves by PageOffset (the store's current page is set to it on the way).
+    // Both outlines end at their roots.
+    void AddFrom(TpgnCustomOutline& Source, int PageOffset);
 
 private:
     TpgnXMLDocument& FDocument;

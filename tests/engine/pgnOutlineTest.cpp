@@ -233,6 +233,45 @@ TEST(Outline, ShiftItemsMovesTheNextEntryAndItsDescendantsOnly)
                              "<item text=\"later\" page=\"0\" top=\"300\"/></outline>"));
 }
 
+TEST(Outline, AddFromCopiesAnotherOutlineWithItsPagesMoved)
+{
+    TOutlinePages source, target;
+    TpgnOutline& s = source.Out();
+    s.LevelRoot();
+    s.AddItem(QStringLiteral("A"), 10);
+    source.SetCurPage(1);
+    s.AddItem(QStringLiteral("A.1"), 20);
+    s.AddItem(QStringLiteral("A.1.x"), 25);
+    s.LevelRoot();
+    source.SetCurPage(2);
+    s.AddItem(QStringLiteral("B & \"C\""), 30);
+    s.LevelRoot();
+    s.LevelDown(0); // anywhere: copying starts at the root
+    const QString sourceXml = xmlOf(s.Root());
+
+    TpgnOutline& t = target.Out();
+    target.SetCurPage(0);
+    t.AddItem(QStringLiteral("own"), 5);
+    t.AddFrom(s, 3);
+
+    EXPECT_EQ(xmlOf(s.Root()), sourceXml);
+    EXPECT_EQ(s.CurItem(), s.Root());
+    EXPECT_EQ(t.CurItem(), t.Root());
+    EXPECT_EQ(xmlOf(t.Root()),
+              QStringLiteral("<outline><item text=\"own\" page=\"0\" top=\"5\"/>"
+                             "<item text=\"A\" page=\"3\" top=\"10\">"
+                             "<item text=\"A.1\" page=\"4\" top=\"20\">"
+                             "<item text=\"A.1.x\" page=\"4\" top=\"25\"/></item></item>"
+                             "<item text=\"B &#38; &#34;C&#34;\" page=\"5\" top=\"30\"/></outline>"));
+    EXPECT_EQ(target.CurPage(), 5);
+
+    // An empty outline adds nothing.
+    TOutlinePages empty;
+    t.AddFrom(empty.Out(), 1);
+    t.LevelRoot();
+    EXPECT_EQ(t.Count(), 3);
+}
+
 // ---- dictionary ----
 
 TEST(Dictionary, UniqueNamesFollowTheHalvingProbes)

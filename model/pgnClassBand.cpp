@@ -1,4 +1,3 @@
-#include "model/pgnClass.h"
 #include "model/pgnClassBand.h"
 
 #include "model/pgnRes.h"

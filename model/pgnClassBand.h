@@ -50,7 +50,7 @@ public:
     void SetTop(double Value) override;
     void SetHeight(double Value) override;
     // A band draws nothing itself; its views do.
-    virtual void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+    void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
     QString GetDescription() const override;
     // A removed child band leaves the band without a child.
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;

@@ -4,12 +4,13 @@
 
 #include "model/pgnClassBand.h"
 #include "model/pgnRes.h"
-#include "model/pgnXMLSerializer.h"
 #include "tests/model/ReportStandIn.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
+
+#include <QBuffer>
 
 #include <memory>
 
@@ -276,10 +277,12 @@ TEST(Bands, DataSetLinks)
     band.SetDataSet(nullptr);
     EXPECT_EQ(band.DataSetName(), QString());
 
+    // A name nothing answers to is kept until a data set of that name exists.
+    band.SetDataSetName(QStringLiteral("Nobody"));
+    EXPECT_EQ(band.DataSet(), nullptr);
+    EXPECT_EQ(band.DataSetName(), QStringLiteral("Nobody"));
     band.SetDataSetName(QStringLiteral("clients"));
     EXPECT_EQ(band.DataSet(), data);
-    band.SetDataSetName(QStringLiteral("Nobody"));
-    EXPECT_EQ(band.DataSetName(), QStringLiteral("Nobody"));
 
     band.SetRowCount(5);
     EXPECT_EQ(band.RowCount(), 5);
@@ -395,4 +398,93 @@ TEST(Subreports, PageLinksNeverDangle)
         delete sub;
         EXPECT_EQ(second.SubReport(), nullptr);
     }
+}
+
+namespace {
+
+// A page-like container to read bands into.
+class TBandHolder : public TpgnComponent
+{
+    RTL_DECLARE_CLASS(TBandHolder)
+public:
+    explicit TBandHolder(rtl::Component* AOwner) : TpgnComponent(AOwner) {}
+};
+
+const rtl::ClassInfo& TBandHolder::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TBandHolder>(QStringLiteral("TBandHolder"), &TpgnComponent::staticClassInfo()).build();
+    return info;
+}
+
+void registerBandClasses()
+{
+    for (int i = 0; i < pgnBandClassCount; ++i)
+        rtl::registerClass(*pgnBandClass(i));
+}
+
+QByteArray saved(TpgnComponent& Root)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    Root.SaveToStream(buffer);
+    return data;
+}
+
+void load(TpgnComponent& Root, QByteArray Data)
+{
+    QBuffer buffer(&Data);
+    buffer.open(QIODevice::ReadOnly);
+    Root.LoadFromStream(buffer);
+}
+
+} // namespace
+
+TEST(Bands, ChildAndColumnsSurviveWritingAndReading)
+{
+    registerBandClasses();
+    rtl::ScopedFormatSettings pin(testsupport::pointSettings());
+    TTestReport report(nullptr);
+    auto* holder = new TBandHolder(&report);
+    auto* master = new TpgnMasterData(holder);
+    master->SetName(QStringLiteral("MasterData1"));
+    master->SetColumns(3);
+    master->SetColumnWidth(200.5);
+    master->SetRowCount(7);
+    auto* child = new TpgnChild(holder);
+    child->SetName(QStringLiteral("Child1"));
+    master->SetChild(child);
+    const QByteArray data = saved(*holder);
+    EXPECT_TRUE(data.contains("Child=\"Child1\"")) << data.toStdString();
+
+    TTestReport report2(nullptr);
+    auto* holder2 = new TBandHolder(&report2);
+    load(*holder2, data);
+    EXPECT_EQ(report2.LoadErrors.Count(), 0) << report2.LoadErrors.Text().toStdString();
+    ASSERT_EQ(holder2->Objects().size(), 2u);
+    auto* master2 = dynamic_cast<TpgnMasterData*>(holder2->Objects()[0]);
+    ASSERT_NE(master2, nullptr);
+    EXPECT_EQ(master2->Child(), holder2->Objects()[1]);
+    EXPECT_EQ(master2->Columns(), 3);
+    EXPECT_DOUBLE_EQ(master2->ColumnWidth(), 200.5);
+    EXPECT_EQ(master2->VirtualDataSet()->RangeEndCount(), 7);
+}
+
+TEST(Bands, CircularChildrenInAFileLeaveNoCircle)
+{
+    registerBandClasses();
+    TTestReport report(nullptr);
+    auto* holder = new TBandHolder(&report);
+    load(*holder, "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TBandHolder>"
+                  "<TpgnChild Name=\"A\" Child=\"B\"/><TpgnChild Name=\"B\" Child=\"A\"/></TBandHolder>");
+    ASSERT_EQ(holder->Objects().size(), 2u);
+    auto* a = dynamic_cast<TpgnChild*>(holder->Objects()[0]);
+    auto* b = dynamic_cast<TpgnChild*>(holder->Objects()[1]);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(a->Child() == b && b->Child() == a);
+    EXPECT_TRUE(a->Child() == nullptr || b->Child() == nullptr);
+    // The rejected link is reported with the load.
+    EXPECT_TRUE(report.LoadErrors.toQStringList().contains(pgnResources().Get(QStringLiteral("clCirRefNotAllow"))))
+        << report.LoadErrors.Text().toStdString();
 }

@@ -14,6 +14,7 @@ class TBenchView : public TpgnReportComponent
     RTL_DECLARE_CLASS(TBenchView)
 public:
     explicit TBenchView(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
     const QString& TagStr() const { return FTagStr; }
     void SetTagStr(const QString& Value) { FTagStr = Value; }
     int Color() const { return FColor; }

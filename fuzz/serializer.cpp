@@ -106,6 +106,7 @@ class TFuzzView : public TpgnReportComponent
     RTL_DECLARE_CLASS(TFuzzView)
 public:
     explicit TFuzzView(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
 
     int Count() const { return FCount; }
     void SetCount(int v) { FCount = v; }
@@ -203,6 +204,7 @@ class TFuzzBox : public TpgnReportComponent
     RTL_DECLARE_CLASS(TFuzzBox)
 public:
     explicit TFuzzBox(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
 };
 
 const rtl::ClassInfo& TFuzzReport::staticClassInfo()

@@ -16,6 +16,7 @@
 
 class QIODevice;
 class QObject;
+class TCanvas;
 class TpgnDataSet;
 class TpgnXMLSerializer;
 
@@ -305,6 +306,8 @@ public:
     virtual void AfterPrint();
     virtual QString GetComponentText() { return QString(); }
     virtual TpgnRectF GetRealBounds();
+    // Paints the object. Scales are device pixels per report pixel, offsets device pixels.
+    virtual void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) = 0;
 
     const QString& OnAfterData() const { return FOnAfterData; }
     void SetOnAfterData(const QString& Value) { FOnAfterData = Value; }

@@ -1,5 +1,8 @@
 #include "model/pgnClass.h"
 
+#include "model/pgnDsgnIntf.h"
+#include "model/pgnRes.h"
+#include "platform/Canvas.h"
 #include "rtl/Rounding.h"
 
 #include <QFont>
@@ -73,6 +76,72 @@ void TpgnDialogComponent::DefineProperties(rtl::Filer& Filer)
     Filer.DefineProperty(
         QStringLiteral("pTop"), [this](rtl::RecordReader& r) { SetTop(static_cast<double>(r.ReadInteger())); },
         [this](rtl::RecordWriter& w) { w.WriteInteger(toPixels(Top())); }, true);
+}
+
+namespace {
+
+// The designer icon: its square, where the palette image goes, and the band of the name below.
+constexpr int IconSize = 28;
+constexpr int IconImageFrom = 4;
+constexpr int IconImageTo = 24;
+constexpr int IconNameFrom = 4;
+constexpr int IconNameTo = 20;
+constexpr TAlphaColor IconBackground = 0xFFF5F5F5;
+constexpr TAlphaColor IconOutline = 0xFF000000;
+constexpr TAlphaColor IconInnerOutline = 0xFFC0C0C0;
+constexpr double IconNamePoints = 10;
+
+} // namespace
+
+bool TpgnDialogComponent::LoadImage()
+{
+    if (!FImageIsLoaded) {
+        FImageIsLoaded = true;
+        FImageIndex = -1;
+        const TpgnObjectCollection& objects = pgnObjects();
+        for (int i = 0; i < objects.Count(); ++i) {
+            if (objects.Items(i).ClassRef == &classInfo()) {
+                FImageIndex = objects.Items(i).ButtonImageIndex;
+                break;
+            }
+        }
+        if (FImageIndex >= 0)
+            pgnResources().LoadImageFromResouce(FImage, FImageIndex);
+    }
+    return FImageIndex >= 0 && !FImage.isNull();
+}
+
+void TpgnDialogComponent::Draw(TCanvas& Canvas, double, double, double, double)
+{
+    SetWidth(IconSize);
+    SetHeight(IconSize);
+    const double x = toPixels(Left());
+    const double y = toPixels(Top());
+
+    Canvas.SetFillColor(IconBackground);
+    Canvas.FillRect(QRectF(x, y, IconSize, IconSize), 0, 0, 1);
+    // Both outlines run through pixel centres, so each covers whole pixels: the outer one the
+    // square's edge pixels, the inner one the edge pixels of the square from 1 to 27.
+    TCanvasStroke stroke;
+    stroke.Color = IconOutline;
+    stroke.Thickness = 1;
+    Canvas.SetStroke(stroke);
+    Canvas.DrawRect(QRectF(QPointF(x + 0.5, y + 0.5), QPointF(x + IconSize - 0.5, y + IconSize - 0.5)), 0, 0, 1);
+    Canvas.SetStrokeColor(IconInnerOutline);
+    Canvas.DrawRect(QRectF(QPointF(x + 1.5, y + 1.5), QPointF(x + IconSize - 1.5, y + IconSize - 1.5)), 0, 0, 1);
+
+    if (LoadImage())
+        Canvas.DrawBitmap(FImage, QRectF(0, 0, FImage.width(), FImage.height()),
+                          QRectF(QPointF(x + IconImageFrom, y + IconImageFrom), QPointF(x + IconImageTo, y + IconImageTo)),
+                          1, false);
+
+    TCanvasFont font;
+    font.Family = QStringLiteral("Tahoma");
+    font.Size = IconNamePoints * 96 / 72;
+    Canvas.SetFont(font);
+    Canvas.SetFillColor(0xFF000000);
+    Canvas.FillText(QRectF(QPointF(x, y + IconSize + IconNameFrom), QPointF(x + IconSize, y + IconSize + IconNameTo)),
+                    Name(), false, 1, TTextAlign::Center, TTextAlign::Center);
 }
 
 // ---- TpgnDialogControl ----
@@ -288,4 +357,17 @@ void TpgnDialogControl::SetTabStop(bool Value)
         return;
     const int policy = Value ? (w->focusPolicy() | Qt::TabFocus) : (w->focusPolicy() & ~Qt::TabFocus);
     w->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+}
+
+void TpgnDialogControl::Draw(TCanvas& Canvas, double, double, double, double)
+{
+    QWidget* w = FControl.data();
+    if (!w)
+        return;
+    const TCanvasSaveState state = Canvas.SaveState();
+    // A widget paints at its own size: the canvas's translation moves it, nothing else applies.
+    const QTransform matrix = Canvas.Matrix();
+    Canvas.SetMatrix(QTransform());
+    Canvas.DrawWidget(*w, QRectF(AbsLeft() + matrix.dx(), AbsTop() + matrix.dy(), Width(), Height()), 1);
+    Canvas.RestoreState(state);
 }

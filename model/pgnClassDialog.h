@@ -46,8 +46,16 @@ public:
 
     void DefineProperties(rtl::Filer& Filer) override;
 
+    // The designer icon, 28 x 28 at Left and Top rounded to whole pixels, in canvas coordinates
+    // (scales and offsets are not used): a light square with a black and a silver outline, the
+    // class's palette image scaled into 4..24 and the name centred below. The object becomes
+    // 28 x 28. The palette image is taken from the button strip on first drawing.
+    void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
+
 private:
     bool BelongsToReport() const;
+    // Copies the class's palette cell into FImage once; false when the class has none.
+    bool LoadImage();
 
     QPointer<QObject> FComponent;
     QImage FImage;
@@ -87,6 +95,9 @@ public:
     // dialog page's window.
     void SetParent(TpgnComponent* AParent) override;
     void FontChanged(rtl::Persistent* Sender) override;
+    // Paints the widget at its own size at (AbsLeft, AbsTop) moved by the canvas's translation;
+    // the canvas's state is put back afterwards. Scales and offsets are not used.
+    void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
 
     // The widget's text when it is a text control (a widget with a writable "text" property);
     // otherwise empty, and writing does nothing.

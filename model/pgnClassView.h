@@ -173,7 +173,7 @@ public:
 
     // BeginDraw, DrawBackground and DrawFrame. Scales are device pixels per report pixel,
     // offsets device pixels.
-    virtual void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+    void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
     // The drawing state of this pass: the device rectangle X, Y, X1, Y1 (rounded half to even,
     // less the drop shadow), DX, DY and FrameWidth.
     virtual void BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);

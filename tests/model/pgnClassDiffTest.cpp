@@ -18,6 +18,7 @@ class TDiffView : public TpgnReportComponent, public IpgnTextObject, public Ipgn
     RTL_DECLARE_CLASS(TDiffView)
 public:
     explicit TDiffView(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
     QString GetText() const override { return QString(); }
     void SetText(const QString&) override {}
     bool AutoWidth() const override { return FAutoWidth; }
@@ -47,6 +48,7 @@ class TBand : public TpgnReportComponent
     RTL_DECLARE_CLASS(TBand)
 public:
     explicit TBand(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
 };
 
 const rtl::ClassInfo& TBand::staticClassInfo()

@@ -21,6 +21,7 @@ class TTreeView : public TpgnReportComponent
     RTL_DECLARE_CLASS(TTreeView)
 public:
     explicit TTreeView(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
 };
 
 class TGlobal : public rtl::Component
@@ -295,6 +296,7 @@ public:
     TLogView(rtl::Component* AOwner, QStringList& Log, const QString& Name)
         : TpgnReportComponent(AOwner), FLog(Log), FLogName(Name)
     {}
+    void Draw(TCanvas&, double, double, double, double) override {}
     ~TLogView() override
     {
         FLog.append(FLogName + QLatin1Char(':') + QString::number(Objects().size()));

@@ -1,11 +1,13 @@
 #include "model/pgnClass.h"
 #include "model/pgnDialogForm.h"
+#include "model/pgnDsgnIntf.h"
 #include "model/pgnInheritError.h"
 #include "model/pgnPassw.h"
 #include "model/pgnRes.h"
 #include "platform/ModalDialog.h"
 #include "rtl/FormatSettings.h"
 #include "tests/model/ReportStandIn.h"
+#include "tests/support/RecordingCanvas.h"
 
 #include <QBuffer>
 #include <QGroupBox>
@@ -226,6 +228,107 @@ TEST(DialogComponent, WrappedObjectIsFreedOnce)
     EXPECT_EQ(c.Component(), nullptr);
 }
 
+// The class registered on the palette at cell 5 of a strip whose cells have colours of their own;
+// the store's strip and the registry are put back afterwards.
+class DialogIconTest : public ::testing::Test
+{
+protected:
+    static constexpr int kCell = 5;
+    static QRgb cellColor(int Index) { return qRgb(Index * 10, 200 - Index * 10, 50); }
+
+    void SetUp() override
+    {
+        FSavedStrip = pgnResources().GetImages();
+        QImage strip(160, 32, QImage::Format_ARGB32);
+        for (int i = 0; i < 20; ++i)
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    strip.setPixel((i % 10) * 16 + x, (i / 10) * 16 + y, cellColor(i));
+        pgnResources().SetImages(strip);
+        pgnObjects().RegisterObject1(&TTestDialogComponent::staticClassInfo(), QImage(), QString(), QString(), 0,
+                                     kCell);
+    }
+    void TearDown() override
+    {
+        pgnObjects().Unregister(&TTestDialogComponent::staticClassInfo());
+        rtl::unregisterClass(TTestDialogComponent::staticClassInfo());
+        pgnResources().SetImages(FSavedStrip);
+    }
+
+private:
+    QImage FSavedStrip;
+};
+
+TEST_F(DialogIconTest, DrawnAtItsWholePixelPositionWhateverTheScale)
+{
+    TTestDialogComponent c(nullptr);
+    c.SetName(QStringLiteral("Query1"));
+    c.SetLeft(11.5); // halves to the even neighbour: 12
+    c.SetTop(20.5);  // 20
+    c.SetWidth(50);
+    c.SetHeight(7);
+    testsupport::RecordingCanvas canvas;
+    c.Draw(canvas, 2, 3, 100, 200);
+    EXPECT_EQ(canvas.log(), QStringList({
+                                "fillrect 12,20 40,48 #FFF5F5F5",
+                                "rect 12.5,20.5 39.5,47.5 w=1 #FF000000 solid",
+                                "rect 13.5,21.5 38.5,46.5 w=1 #FFC0C0C0 solid",
+                                "bitmap 16x16 0,0 16,16 -> 16,24 36,44 smooth",
+                                "text 12,52 40,68 \"Query1\" nowrap center,center Tahoma 13.333333333333334 #FF000000",
+                            }));
+    EXPECT_EQ(c.Width(), 28);
+    EXPECT_EQ(c.Height(), 28);
+
+    // The palette cell was copied once and is kept: a new strip changes nothing.
+    EXPECT_TRUE(c.ImageIsLoaded());
+    EXPECT_EQ(c.ImageIndex(), kCell);
+    EXPECT_EQ(c.Image().pixel(8, 8), cellColor(kCell));
+    QImage other(160, 32, QImage::Format_ARGB32);
+    other.fill(Qt::red);
+    pgnResources().SetImages(other);
+    canvas.clearLog();
+    c.Draw(canvas, 1, 1, 0, 0);
+    EXPECT_EQ(canvas.log().size(), 5);
+    EXPECT_EQ(c.Image().pixel(8, 8), cellColor(kCell));
+}
+
+TEST_F(DialogIconTest, ClassWithoutPaletteEntryDrawsNoImage)
+{
+    pgnObjects().Unregister(&TTestDialogComponent::staticClassInfo());
+    TTestDialogComponent c(nullptr);
+    testsupport::RecordingCanvas canvas;
+    c.Draw(canvas, 1, 1, 0, 0);
+    EXPECT_EQ(canvas.log().filter(QStringLiteral("bitmap")), QStringList());
+    EXPECT_EQ(canvas.log().size(), 4);
+    EXPECT_TRUE(c.ImageIsLoaded());
+    EXPECT_EQ(c.ImageIndex(), -1);
+}
+
+TEST_F(DialogIconTest, PixelsOnAnImage)
+{
+    TBitmap bitmap(80, 80);
+    bitmap.Clear(0xFFFFFFFF);
+    TTestDialogComponent c(nullptr);
+    c.SetLeft(10);
+    c.SetTop(10);
+    c.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    const QImage& image = bitmap.Image();
+    // Across the left edge at mid-height: white, the black outline, the silver one, the fill,
+    // then the palette image from column 14 to 33.
+    QList<QRgb> row;
+    for (int x = 9; x <= 14; ++x)
+        row << image.pixel(x, 20);
+    EXPECT_EQ(row, QList<QRgb>({0xFFFFFFFF, 0xFF000000, 0xFFC0C0C0, 0xFFF5F5F5, 0xFFF5F5F5, cellColor(kCell)}));
+    EXPECT_EQ(image.pixel(33, 33), cellColor(kCell));
+    EXPECT_EQ(image.pixel(34, 33), 0xFFF5F5F5);
+    // The bottom right corner: outlines on rows and columns 36 and 37, white beyond.
+    EXPECT_EQ(image.pixel(37, 30), 0xFF000000);
+    EXPECT_EQ(image.pixel(36, 30), 0xFFC0C0C0);
+    EXPECT_EQ(image.pixel(30, 37), 0xFF000000);
+    EXPECT_EQ(image.pixel(38, 30), 0xFFFFFFFF);
+    EXPECT_EQ(image.pixel(30, 38), 0xFFFFFFFF);
+}
+
 // ---- dialog controls ----
 
 class TTestButtonControl : public TpgnDialogControl
@@ -411,6 +514,79 @@ TEST(DialogControl, WidgetIsFreedExactlyOnce)
         EXPECT_EQ(button->Caption(), QString());
         EXPECT_TRUE(button->Enabled());
     }
+}
+
+// A plain widget filled with one colour.
+class TTestPanelControl : public TpgnDialogControl
+{
+    RTL_DECLARE_CLASS(TTestPanelControl)
+public:
+    explicit TTestPanelControl(rtl::Component* AOwner) : TpgnDialogControl(AOwner)
+    {
+        auto panel = std::make_unique<QWidget>();
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, QColor(0xFF, 0, 0));
+        panel->setPalette(palette);
+        panel->setAutoFillBackground(true);
+        SetControl(std::move(panel));
+    }
+};
+
+const rtl::ClassInfo& TTestPanelControl::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TTestPanelControl>("TpgnPanelControl", &TpgnDialogControl::staticClassInfo()).build();
+    return info;
+}
+
+TEST(DialogControl, DrawPaintsTheWidgetMovedByTheCanvasTranslation)
+{
+    TTestDialogPage page(nullptr);
+    auto* box = new TTestGroupBoxControl(&page);
+    box->SetBounds(5, 6, 200, 100);
+    auto* button = new TTestButtonControl(box);
+    button->SetBounds(10, 20, 75, 25);
+
+    testsupport::RecordingCanvas canvas;
+    canvas.SetMatrix(QTransform::fromTranslate(30, 40));
+    canvas.clearLog();
+    button->Draw(canvas, 2, 2, 7, 7);
+    EXPECT_EQ(canvas.log(), QStringList({
+                                "save 0",
+                                "matrix 1,0,0,1,0,0",
+                                "widget QPushButton 45,66 120,91",
+                                "restore 0",
+                            }));
+    EXPECT_EQ(canvas.Matrix(), QTransform::fromTranslate(30, 40));
+
+    // Without a widget there is nothing to paint.
+    page.Form.reset();
+    canvas.clearLog();
+    button->Draw(canvas, 1, 1, 0, 0);
+    EXPECT_TRUE(canvas.log().isEmpty());
+}
+
+TEST(DialogControl, DrawnWidgetPixelsOnAnImage)
+{
+    TTestPanelControl panel(nullptr);
+    panel.SetBounds(10, 20, 30, 15);
+    TBitmap bitmap(100, 100);
+    bitmap.Clear(0xFFFFFFFF);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.SetMatrix(QTransform::fromTranslate(5, 5));
+    panel.Draw(canvas, 1, 1, 0, 0);
+    const QImage& image = bitmap.Image();
+    EXPECT_EQ(image.pixel(15, 25), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(44, 39), 0xFFFF0000u);
+    EXPECT_EQ(image.pixel(14, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(15, 24), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(45, 39), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(44, 40), 0xFFFFFFFFu);
+    // The canvas carries on with its own matrix.
+    canvas.SetFillColor(0xFF0000FF);
+    canvas.FillRect(QRectF(0, 0, 2, 2), 0, 0, 1);
+    EXPECT_EQ(image.pixel(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(image.pixel(4, 4), 0xFFFFFFFFu);
 }
 
 } // namespace

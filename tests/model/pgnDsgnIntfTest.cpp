@@ -12,6 +12,7 @@ class TRegView : public TpgnReportComponent
     RTL_DECLARE_CLASS(TRegView)
 public:
     explicit TRegView(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
 };
 
 class TRegMemo : public TRegView

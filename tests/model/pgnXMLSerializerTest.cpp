@@ -75,6 +75,7 @@ class TView : public TpgnReportComponent
     RTL_DECLARE_CLASS(TView)
 public:
     explicit TView(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
 
     int Count() const { return FCount; }
     void SetCount(int v) { FCount = v; }
@@ -161,6 +162,7 @@ class TBox : public TpgnReportComponent
     RTL_DECLARE_CLASS(TBox)
 public:
     explicit TBox(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
+    void Draw(TCanvas&, double, double, double, double) override {}
     void Loaded() override
     {
         TpgnReportComponent::Loaded();

@@ -1,6 +1,7 @@
 #include "model/pgnClass.h"
 #include "model/pgnClassContracts.h"
 
+#include "model/pgnClassBand.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnUtils.h"
 #include "rtl/Exception.h"
@@ -42,6 +43,11 @@ TpgnComponent* TpgnCustomEngine::FindReportObject(const QString& Name) const
 {
     TpgnComponent* report = pgnReportComponent(FReport);
     return report ? report->FindObject(Name) : nullptr;
+}
+
+void TpgnCustomEngine::ShowBandByName(const QString& BandName)
+{
+    ShowBand(dynamic_cast<TpgnBand*>(FindReportObject(BandName)));
 }
 
 void TpgnCustomEngine::StopReport()

@@ -78,11 +78,7 @@ public:
     virtual bool Run() = 0;
 
     // ShowBand with the report's object of that name; nullptr when there is none or it is no band.
-    // A template only so that the band class need not be complete here.
-    template <class Band = TpgnBand> void ShowBandByName(const QString& BandName)
-    {
-        ShowBand(dynamic_cast<Band*>(FindReportObject(BandName)));
-    }
+    void ShowBandByName(const QString& BandName);
     // The report's object of that name (FindObject); nullptr when none or without a report.
     TpgnComponent* FindReportObject(const QString& Name) const;
     // Sets the report's Terminated flag.

@@ -1,4 +1,5 @@
 #include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
 #include "model/pgnClassContracts.h"
 #include "model/pgnClassOptions.h"
 #include "model/pgnDsgnIntf.h"
@@ -92,11 +93,21 @@ TEST(Contracts, EngineReachesItsReport)
                                   "PageWidth", "StartDate", "StartTime", "TotalPages", "SecondScriptCall"}));
     EXPECT_TRUE(engine.NotifyList().empty());
 
+    // ShowBandByName hands on the band of that name, or nullptr for a name that no band has.
+    auto* band = new TpgnMasterData(&report);
+    band->SetName("MasterData1");
+    engine.ShowBandByName("masterdata1");
+    engine.ShowBandByName("Memo1");
+    engine.ShowBandByName("Nothing");
+    EXPECT_EQ(engine.Shown, std::vector<TpgnBand*>({band, nullptr, nullptr}));
+
     // Without a report nothing is reached.
     TTestEngine orphan(nullptr);
     EXPECT_FALSE(orphan.DoublePass());
     orphan.StopReport();
     EXPECT_EQ(orphan.FindReportObject("Memo1"), nullptr);
+    orphan.ShowBandByName("MasterData1");
+    EXPECT_EQ(orphan.Shown, std::vector<TpgnBand*>({nullptr}));
 }
 
 // ---- prepared pages and outline ----

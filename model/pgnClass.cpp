@@ -687,8 +687,11 @@ const std::vector<ClassInfoFn>& reportClasses()
     static const std::vector<ClassInfoFn> classes{
         &TpgnFrame::staticClassInfo,
         &TpgnHighlight::staticClassInfo,
+        &TpgnLineView::staticClassInfo,
+        &TpgnPictureView::staticClassInfo,
         &TpgnShapeView::staticClassInfo,
         &TpgnStyleItem::staticClassInfo,
+        &TpgnCustomLineView::staticClassInfo,
     };
     return classes;
 }

@@ -11,4 +11,5 @@
 #include "model/pgnClassContracts.h"
 #include "model/pgnClassView.h"
 #include "model/pgnClassStyle.h"
+#include "model/pgnClassLine.h"
 // clang-format on

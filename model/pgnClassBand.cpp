@@ -43,13 +43,15 @@ const rtl::ClassInfo& TpgnBand::staticClassInfo()
             .string(QStringLiteral("OnAfterCalcHeight"), &C::OnAfterCalcHeight, &C::SetOnAfterCalcHeight,
                     notifyEventType())
             .string(QStringLiteral("OnAfterPrint"), &R::OnAfterPrint, &R::SetOnAfterPrint, notifyEventType())
-            .string(QStringLiteral("OnBeforePrint"), &R::OnBeforePrint, &R::SetOnBeforePrint, notifyEventType())
+            .string(QStringLiteral("OnBeforePrint"), &R::OnBeforePrint, &R::SetOnBeforePrint,
+                    notifyEventType())
             .boolean(QStringLiteral("AllowSplit"), &C::AllowSplit, &C::SetAllowSplit)
             .def(0)
             .hidden()
             // The child's own class record is built from this one, so the reference is typed by
             // the setter, which takes only a TpgnChild.
-            .component(QStringLiteral("Child"), &C::Child, &C::SetChild, TpgnReportComponent::staticClassInfo())
+            .component(QStringLiteral("Child"), &C::Child, &C::SetChild,
+                       TpgnReportComponent::staticClassInfo())
             .hidden()
             .boolean(QStringLiteral("KeepChild"), &C::KeepChild, &C::SetKeepChild)
             .def(0)
@@ -189,7 +191,8 @@ const rtl::ClassInfo& TpgnDataBand::staticClassInfo()
             .def(0)
             .publish(QStringLiteral("StartNewPage"))
             .publish(QStringLiteral("Stretched"))
-            .string(QStringLiteral("OnMasterDetail"), &C::OnMasterDetail, &C::SetOnMasterDetail, notifyEventType())
+            .string(QStringLiteral("OnMasterDetail"), &C::OnMasterDetail, &C::SetOnMasterDetail,
+                    notifyEventType())
             .build();
     return info;
 }
@@ -407,9 +410,11 @@ const rtl::ClassInfo& TpgnGroupHeader::staticClassInfo()
             .publish(QStringLiteral("PrintChildIfInvisible"))
             .boolean(QStringLiteral("ResetPageNumbers"), &C::ResetPageNumbers, &C::SetResetPageNumbers)
             .def(0)
-            .boolean(QStringLiteral("ShowFooterIfDrillDown"), &C::ShowFooterIfDrillDown, &C::SetShowFooterIfDrillDown)
+            .boolean(QStringLiteral("ShowFooterIfDrillDown"), &C::ShowFooterIfDrillDown,
+                     &C::SetShowFooterIfDrillDown)
             .def(0)
-            .boolean(QStringLiteral("ShowChildIfDrillDown"), &C::ShowChildIfDrillDown, &C::SetShowChildIfDrillDown)
+            .boolean(QStringLiteral("ShowChildIfDrillDown"), &C::ShowChildIfDrillDown,
+                     &C::SetShowChildIfDrillDown)
             .def(0)
             .publish(QStringLiteral("StartNewPage"))
             .publish(QStringLiteral("Stretched"))
@@ -500,15 +505,15 @@ const rtl::ClassInfo* pgnBandClass(int Number)
 {
     using ClassInfoFn = const rtl::ClassInfo& (*)();
     static const ClassInfoFn table[pgnBandClassCount] = {
-        &TpgnReportTitle::staticClassInfo,  &TpgnReportSummary::staticClassInfo,
-        &TpgnPageHeader::staticClassInfo,   &TpgnPageFooter::staticClassInfo,
-        &TpgnHeader::staticClassInfo,       &TpgnFooter::staticClassInfo,
-        &TpgnMasterData::staticClassInfo,   &TpgnDetailData::staticClassInfo,
+        &TpgnReportTitle::staticClassInfo,   &TpgnReportSummary::staticClassInfo,
+        &TpgnPageHeader::staticClassInfo,    &TpgnPageFooter::staticClassInfo,
+        &TpgnHeader::staticClassInfo,        &TpgnFooter::staticClassInfo,
+        &TpgnMasterData::staticClassInfo,    &TpgnDetailData::staticClassInfo,
         &TpgnSubdetailData::staticClassInfo, &TpgnDataBand4::staticClassInfo,
-        &TpgnDataBand5::staticClassInfo,    &TpgnDataBand6::staticClassInfo,
-        &TpgnGroupHeader::staticClassInfo,  &TpgnGroupFooter::staticClassInfo,
-        &TpgnChild::staticClassInfo,        &TpgnColumnHeader::staticClassInfo,
-        &TpgnColumnFooter::staticClassInfo, &TpgnOverlay::staticClassInfo,
+        &TpgnDataBand5::staticClassInfo,     &TpgnDataBand6::staticClassInfo,
+        &TpgnGroupHeader::staticClassInfo,   &TpgnGroupFooter::staticClassInfo,
+        &TpgnChild::staticClassInfo,         &TpgnColumnHeader::staticClassInfo,
+        &TpgnColumnFooter::staticClassInfo,  &TpgnOverlay::staticClassInfo,
     };
     if (Number < 0 || Number >= pgnBandClassCount)
         return nullptr;

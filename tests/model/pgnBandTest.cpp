@@ -29,7 +29,8 @@ public:
 const rtl::ClassInfo& TDotMatrixPage::staticClassInfo()
 {
     static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TDotMatrixPage>(QStringLiteral("TpgnDMPPage"), &TpgnComponent::staticClassInfo()).build();
+        rtl::ClassBuilder<TDotMatrixPage>(QStringLiteral("TpgnDMPPage"), &TpgnComponent::staticClassInfo())
+            .build();
     return info;
 }
 
@@ -139,7 +140,8 @@ TEST(Bands, ChildChainRejectsCircles)
     TpgnChild a(&report);
     TpgnChild b(&report);
     TpgnChild c(&report);
-    const QString error = QStringLiteral("Exception: ") + pgnResources().Get(QStringLiteral("clCirRefNotAllow"));
+    const QString error =
+        QStringLiteral("Exception: ") + pgnResources().Get(QStringLiteral("clCirRefNotAllow"));
 
     a.SetChild(&b);
     EXPECT_EQ(testsupport::raised([&] { b.SetChild(&a); }), error);
@@ -327,8 +329,8 @@ TEST(Bands, PublishedProperties)
         const rtl::PropInfo* p = Cls.FindProperty(Name);
         return p && p->Published;
     };
-    for (const char* name : {"Font", "Height", "Left", "ParentFont", "Restrictions", "Top", "Vertical", "Visible",
-                             "Width", "OnAfterCalcHeight", "OnAfterPrint", "OnBeforePrint"})
+    for (const char* name : {"Font", "Height", "Left", "ParentFont", "Restrictions", "Top", "Vertical",
+                             "Visible", "Width", "OnAfterCalcHeight", "OnAfterPrint", "OnBeforePrint"})
         for (int i = 0; i < pgnBandClassCount; ++i)
             EXPECT_TRUE(published(*pgnBandClass(i), QString::fromLatin1(name)))
                 << name << " " << pgnBandClass(i)->Name().toStdString();
@@ -413,7 +415,8 @@ public:
 const rtl::ClassInfo& TBandHolder::staticClassInfo()
 {
     static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TBandHolder>(QStringLiteral("TBandHolder"), &TpgnComponent::staticClassInfo()).build();
+        rtl::ClassBuilder<TBandHolder>(QStringLiteral("TBandHolder"), &TpgnComponent::staticClassInfo())
+            .build();
     return info;
 }
 
@@ -485,6 +488,7 @@ TEST(Bands, CircularChildrenInAFileLeaveNoCircle)
     EXPECT_FALSE(a->Child() == b && b->Child() == a);
     EXPECT_TRUE(a->Child() == nullptr || b->Child() == nullptr);
     // The rejected link is reported with the load.
-    EXPECT_TRUE(report.LoadErrors.toQStringList().contains(pgnResources().Get(QStringLiteral("clCirRefNotAllow"))))
+    EXPECT_TRUE(
+        report.LoadErrors.toQStringList().contains(pgnResources().Get(QStringLiteral("clCirRefNotAllow"))))
         << report.LoadErrors.Text().toStdString();
 }

@@ -1,26 +1,21 @@
 // Stored intermediate code, read as outside input: the input is read with SetILCode and, when it
 // compiles, runs under the watchdog.
 
-#include "fuzz/FuzzSupport.h"
 #include "fuzz/ScriptWatchdog.h"
 #include "rtl/Exception.h"
 #include "script/kt_iinterpreter.h"
-#include "script/kt_init.h"
 #include "script/kt_isysrtti.h"
 
 #include <QBuffer>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzzsupport::initialize();
-    ktInitialize();
-    ktShowMessageHook() = [](const QString&) {};
-    return 0;
+    return fuzzscript::initialize();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    if (Size > 64 * 1024)
+    if (Size > fuzzscript::maxInput)
         return 0;
     QByteArray input(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
     QBuffer buffer(&input);

@@ -1,11 +1,9 @@
 #include "model/pgnClassStyle.h"
 
+#include "model/pgnFileIO.h"
 #include "model/pgnRes.h"
 #include "model/pgnXML.h"
 #include "model/pgnXMLSerializer.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <vector>
 
@@ -190,18 +188,10 @@ void TpgnStyles::SaveToStream(QIODevice& Stream)
 
 void TpgnStyles::LoadFromFile(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        rtl::raiseFileError("open", FileName, file.errorString());
-    LoadFromStream(file);
+    pgnReadFile(FileName, [this](QIODevice& Stream) { LoadFromStream(Stream); });
 }
 
 void TpgnStyles::SaveToFile(const QString& FileName)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        rtl::raiseFileError("create", FileName, file.errorString());
-    SaveToStream(file);
-    if (!file.commit())
-        rtl::raiseFileError("write", FileName, file.errorString());
+    pgnWriteFile(FileName, [this](QIODevice& Stream) { SaveToStream(Stream); });
 }

@@ -1,12 +1,11 @@
 #include "model/pgnUnicodeUtils.h"
 
+#include "model/pgnFileIO.h"
 #include "rtl/BinaryRecords.h"
 #include "rtl/CodePage.h"
 #include "rtl/Exception.h"
 
-#include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -219,10 +218,7 @@ void TpgnWideStrings::AssignTo(rtl::StringList& Dest) const
 
 void TpgnWideStrings::LoadFromFile(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        rtl::raiseFileError("open", FileName, file.errorString());
-    LoadFromStream(file);
+    pgnReadFile(FileName, [this](QIODevice& Stream) { LoadFromStream(Stream); });
 }
 
 void TpgnWideStrings::LoadFromStream(QIODevice& Stream)
@@ -244,12 +240,7 @@ void TpgnWideStrings::LoadFromWStream(QIODevice& Stream)
 
 void TpgnWideStrings::SaveToFile(const QString& FileName) const
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        rtl::raiseFileError("create", FileName, file.errorString());
-    SaveToStream(file);
-    if (!file.commit())
-        rtl::raiseFileError("write", FileName, file.errorString());
+    pgnWriteFile(FileName, [this](QIODevice& Stream) { SaveToStream(Stream); });
 }
 
 void TpgnWideStrings::SaveToStream(QIODevice& Stream) const

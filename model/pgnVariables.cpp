@@ -1,10 +1,8 @@
 #include "model/pgnVariables.h"
 
+#include "model/pgnFileIO.h"
 #include "model/pgnXML.h"
 #include "model/pgnXMLSerializer.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <memory>
@@ -159,10 +157,7 @@ void TpgnVariables::DeleteVariable(const QString& Name)
 
 void TpgnVariables::LoadFromFile(const QString& FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        rtl::raiseFileError("open", FileName, file.errorString());
-    LoadFromStream(file);
+    pgnReadFile(FileName, [this](QIODevice& Stream) { LoadFromStream(Stream); });
 }
 
 void TpgnVariables::LoadFromStream(QIODevice& Stream)
@@ -188,12 +183,7 @@ void TpgnVariables::LoadFromXMLItem(TpgnXMLItem* Item, bool OldXMLFormat)
 
 void TpgnVariables::SaveToFile(const QString& FileName)
 {
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        rtl::raiseFileError("create", FileName, file.errorString());
-    SaveToStream(file);
-    if (!file.commit())
-        rtl::raiseFileError("write", FileName, file.errorString());
+    pgnWriteFile(FileName, [this](QIODevice& Stream) { SaveToStream(Stream); });
 }
 
 void TpgnVariables::SaveToStream(QIODevice& Stream)

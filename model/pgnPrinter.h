@@ -69,11 +69,14 @@ public:
     virtual void Abort() = 0;
     virtual void BeginDoc() = 0;
     virtual void BeginPage() = 0;
-    virtual void BeginRAWDoc() = 0;
     virtual void EndDoc() = 0;
     virtual void EndPage() = 0;
-    virtual void EndRAWDoc() = 0;
-    virtual void WriteRAWDoc(const QByteArray& buf) = 0;
+    // Raw data passed to the device as it is, and the device's own properties dialog; a printer
+    // that has neither ignores them.
+    virtual void BeginRAWDoc() {}
+    virtual void EndRAWDoc() {}
+    virtual void WriteRAWDoc(const QByteArray& /*buf*/) {}
+    virtual void PropertiesDlg() {}
     // Sets the current paper for laying pages out (page setup, the sheet of the join and scale
     // print modes) without printing.
     virtual void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
@@ -81,7 +84,6 @@ public:
     // Sets the paper the next pages are printed on.
     virtual void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
                                 TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) = 0;
-    virtual void PropertiesDlg() = 0;
     // A printer without a print dialog of its own raises EAbstractError "Abstract Error".
     virtual bool ShowPrintDialog();
 
@@ -176,18 +178,14 @@ public:
     void Abort() override {}
     void BeginDoc() override {}
     void BeginPage() override {}
-    void BeginRAWDoc() override {}
     void EndDoc() override {}
     void EndPage() override {}
-    void EndRAWDoc() override {}
-    void WriteRAWDoc(const QByteArray&) override {}
     // The paper as StorePaper chooses it, with all four margins 5 mm.
     void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
                        TPrinterOrientation AOrientation) override;
     // SetViewParams, then ABin becomes the bin; duplex and copies are ignored.
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
                         TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
-    void PropertiesDlg() override {}
 };
 
 // The list of printers with the current one. A list is filled once, by Fill, right after it is

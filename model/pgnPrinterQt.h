@@ -49,11 +49,8 @@ public:
     void BeginDoc() override;
     // A new page from the second page of the document on.
     void BeginPage() override;
-    void BeginRAWDoc() override {}
     void EndDoc() override;
     void EndPage() override {}
-    void EndRAWDoc() override {}
-    void WriteRAWDoc(const QByteArray&) override {}
     // Chooses the paper as the virtual printer does and leaves the device and the margins alone.
     void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
                        TPrinterOrientation AOrientation) override;
@@ -61,7 +58,6 @@ public:
     // took. Bin, duplex and copies are ignored.
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
                         TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
-    void PropertiesDlg() override {}
     // Returns false: the print loop shows no dialog of its own here.
     bool ShowPrintDialog() override;
 

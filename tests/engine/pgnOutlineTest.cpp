@@ -1,6 +1,7 @@
 #include "engine/pgnPreviewPages.h"
 
 #include "model/pgnXML.h"
+#include "tests/model/ContractStandIns.h"
 #include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@
 namespace {
 
 // Only the current page of the store matters to the outline.
-class TOutlinePages : public TpgnCustomPreviewPages
+class TOutlinePages : public modeltest::TEmptyPreviewPages
 {
 public:
-    TOutlinePages() : TpgnCustomPreviewPages(nullptr)
+    TOutlinePages() : modeltest::TEmptyPreviewPages(nullptr)
     {
         FDoc.Root()->SetName(QStringLiteral("preparedreport"));
         SetOutline(std::make_unique<TpgnOutline>(this, FDoc));
@@ -23,46 +24,6 @@ public:
     TpgnOutline& Out() { return static_cast<TpgnOutline&>(*Outline()); }
     TpgnXMLDocument& Doc() { return FDoc; }
 
-    int GetCount() override { return 0; }
-    TpgnReportPage* GetPage(int) override { return nullptr; }
-    QPoint GetPageSize(int) override { return {}; }
-    void Clear() override {}
-    void Initialize() override {}
-    void AddObject(TpgnComponent*) override {}
-    void AddPage(TpgnReportPage*) override {}
-    void AddSourcePage(TpgnReportPage*) override {}
-    void AddToSourcePage(TpgnComponent*) override {}
-    void BeginPass() override {}
-    void ClearFirstPassPages() override {}
-    void CutObjects(int) override {}
-    void Finish() override {}
-    void IncLogicalPageNumber() override {}
-    void ResetLogicalPageNumber() override {}
-    void PasteObjects(double, double) override {}
-    void ShiftAnchors(int, int) override {}
-    void AddPicture(TpgnPictureView*) override {}
-    bool BandExists(TpgnBand*) override { return false; }
-    int GetCurPosition() override { return 0; }
-    int GetAnchorCurPosition() override { return 0; }
-    double GetLastY(double) override { return 0; }
-    int GetLogicalPageNo() override { return 0; }
-    int GetLogicalTotalPages() override { return 0; }
-    void AddEmptyPage(int) override {}
-    void DeletePage(int) override {}
-    void ModifyPage(int, TpgnReportPage*) override {}
-    void DrawPage(int, TCanvas&, double, double, double, double) override {}
-    bool ObjectOver(int, double, double, Qt::MouseButton, uint32_t, double, double, double, bool, int&,
-                    bool) override
-    {
-        return false;
-    }
-    void AddFrom(IpgnReport*) override {}
-    void LoadFromStream(QIODevice&, bool) override {}
-    void SaveToStream(QIODevice&) override {}
-    bool LoadFromFile(const QString&, bool) override { return false; }
-    void SaveToFile(const QString&) override {}
-    bool Print() override { return false; }
-    bool Export(TpgnCustomExportFilter*) override { return false; }
 
 private:
     TpgnXMLDocument FDoc;

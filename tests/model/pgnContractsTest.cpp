@@ -5,6 +5,7 @@
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnXMLSerializer.h"
 #include "rtl/FormatSettings.h"
+#include "tests/model/ContractStandIns.h"
 #include "tests/model/ReportStandIn.h"
 #include "tests/support/Raised.h"
 
@@ -22,22 +23,7 @@ namespace {
 
 using testsupport::raised;
 
-class TContractsReport : public modeltest::TTestReport, public IpgnReport
-{
-public:
-    TContractsReport() : modeltest::TTestReport(nullptr) {}
-    TpgnEngineOptions* EngineOptions() const override { return FEngineOptions.get(); }
-    rtl::StringList& Errors() override { return FErrors; }
-    void SetTerminated(bool Value) override { Terminated = Value; }
-    void SetModified(bool Value) override { Modified = Value; }
-
-    bool Terminated = false;
-    bool Modified = false;
-
-private:
-    std::unique_ptr<TpgnEngineOptions> FEngineOptions = std::make_unique<TpgnEngineOptions>();
-    rtl::StringList FErrors;
-};
+using TContractsReport = modeltest::TEngineReport;
 
 // ---- engine ----
 
@@ -132,53 +118,13 @@ private:
     bool& FFreed;
 };
 
-class TTestPreviewPages : public TpgnCustomPreviewPages
+class TTestPreviewPages : public modeltest::TEmptyPreviewPages
 {
 public:
-    TTestPreviewPages(IpgnReport* AReport, bool& OutlineFreed) : TpgnCustomPreviewPages(AReport)
+    TTestPreviewPages(IpgnReport* AReport, bool& OutlineFreed) : modeltest::TEmptyPreviewPages(AReport)
     {
         SetOutline(std::make_unique<TTestOutline>(this, OutlineFreed));
     }
-    int GetCount() override { return 0; }
-    TpgnReportPage* GetPage(int) override { return nullptr; }
-    QPoint GetPageSize(int) override { return {}; }
-    void Clear() override {}
-    void Initialize() override {}
-    void AddObject(TpgnComponent*) override {}
-    void AddPage(TpgnReportPage*) override {}
-    void AddSourcePage(TpgnReportPage*) override {}
-    void AddToSourcePage(TpgnComponent*) override {}
-    void BeginPass() override {}
-    void ClearFirstPassPages() override {}
-    void CutObjects(int) override {}
-    void Finish() override {}
-    void IncLogicalPageNumber() override {}
-    void ResetLogicalPageNumber() override {}
-    void PasteObjects(double, double) override {}
-    void ShiftAnchors(int, int) override {}
-    void AddPicture(TpgnPictureView*) override {}
-    bool BandExists(TpgnBand*) override { return false; }
-    int GetCurPosition() override { return 0; }
-    int GetAnchorCurPosition() override { return 0; }
-    double GetLastY(double) override { return 0; }
-    int GetLogicalPageNo() override { return 0; }
-    int GetLogicalTotalPages() override { return 0; }
-    void AddEmptyPage(int) override {}
-    void DeletePage(int) override {}
-    void ModifyPage(int, TpgnReportPage*) override {}
-    void DrawPage(int, TCanvas&, double, double, double, double) override {}
-    bool ObjectOver(int, double, double, Qt::MouseButton, uint32_t, double, double, double, bool, int&,
-                    bool) override
-    {
-        return false;
-    }
-    void AddFrom(IpgnReport*) override {}
-    void LoadFromStream(QIODevice&, bool) override {}
-    void SaveToStream(QIODevice&) override {}
-    bool LoadFromFile(const QString&, bool) override { return false; }
-    void SaveToFile(const QString&) override {}
-    bool Print() override { return false; }
-    bool Export(TpgnCustomExportFilter*) override { return false; }
 };
 
 TEST(Contracts, PreviewPagesOwnTheirOutline)

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "rtl/FormatSettings.h"
+#include "tests/model/ContractStandIns.h"
 #include "tests/model/ReportStandIn.h"
 #include "tests/support/Raised.h"
 
@@ -25,22 +26,11 @@ namespace {
 
 using testsupport::raised;
 
-// A report as the option records see it: engine options, a sorted error list, the two flags.
-class TOptionsReport : public modeltest::TTestReport, public IpgnReport
+// A report as the option records see it, with a sorted error list.
+class TOptionsReport : public modeltest::TEngineReport
 {
 public:
-    TOptionsReport() : modeltest::TTestReport(nullptr) { FErrors.SetSorted(true); }
-    TpgnEngineOptions* EngineOptions() const override { return FEngineOptions.get(); }
-    rtl::StringList& Errors() override { return FErrors; }
-    void SetTerminated(bool Value) override { Terminated = Value; }
-    void SetModified(bool Value) override { Modified = Value; }
-
-    bool Terminated = false;
-    bool Modified = false;
-
-private:
-    std::unique_ptr<TpgnEngineOptions> FEngineOptions = std::make_unique<TpgnEngineOptions>();
-    rtl::StringList FErrors;
+    TOptionsReport() : modeltest::TEngineReport(true) {}
 };
 
 class Options : public ::testing::Test

@@ -685,12 +685,32 @@ using ClassInfoFn = const rtl::ClassInfo& (*)();
 const std::vector<ClassInfoFn>& reportClasses()
 {
     static const std::vector<ClassInfoFn> classes{
+        &TpgnChild::staticClassInfo,
+        &TpgnColumnFooter::staticClassInfo,
+        &TpgnColumnHeader::staticClassInfo,
+        &TpgnMasterData::staticClassInfo,
+        &TpgnDetailData::staticClassInfo,
+        &TpgnSubdetailData::staticClassInfo,
+        &TpgnDataBand4::staticClassInfo,
+        &TpgnDataBand5::staticClassInfo,
+        &TpgnDataBand6::staticClassInfo,
+        &TpgnFooter::staticClassInfo,
         &TpgnFrame::staticClassInfo,
+        &TpgnGroupFooter::staticClassInfo,
+        &TpgnGroupHeader::staticClassInfo,
+        &TpgnHeader::staticClassInfo,
         &TpgnHighlight::staticClassInfo,
         &TpgnLineView::staticClassInfo,
+        &TpgnOverlay::staticClassInfo,
+        &TpgnPageFooter::staticClassInfo,
+        &TpgnPageHeader::staticClassInfo,
         &TpgnPictureView::staticClassInfo,
+        &TpgnReportSummary::staticClassInfo,
+        &TpgnReportTitle::staticClassInfo,
         &TpgnShapeView::staticClassInfo,
+        &TpgnSubreport::staticClassInfo,
         &TpgnStyleItem::staticClassInfo,
+        &TpgnNullBand::staticClassInfo,
         &TpgnCustomLineView::staticClassInfo,
     };
     return classes;

@@ -12,4 +12,5 @@
 #include "model/pgnClassView.h"
 #include "model/pgnClassStyle.h"
 #include "model/pgnClassLine.h"
+#include "model/pgnClassBand.h"
 // clang-format on

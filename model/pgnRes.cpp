@@ -1,5 +1,5 @@
 #include "model/pgnRes.h"
-
+#include "model/pgnFileIO.h"
 #include "model/pgnUtils.h"
 #include "model/pgnXML.h"
 #include "model/pgnrcClass.h"
@@ -186,10 +186,7 @@ void TpgnResources::LoadFromFile(const QString& FileName)
 {
     if (!QFile::exists(FileName))
         return;
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        rtl::raiseFileError("open", FileName, file.errorString());
-    LoadFromStream(file);
+    pgnReadFile(FileName, [this](QIODevice& Stream) { LoadFromStream(Stream); });
 }
 
 void TpgnResources::Clear()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test Paginor. A second run installs nothing.
 # clang with its libFuzzer runtime (libclang-rt-dev) and llvm-symbolizer (llvm) build and run fuzz/.
+# The barcode decoders (zbar-tools, zxing-cpp-tools, dmtx-utils) and zint's module dumps check the symbols
+# the system draws.
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core poppler-utils
   clang libclang-rt-dev llvm
+  zbar-tools zxing-cpp-tools zint dmtx-utils
 )
 
 missing=()

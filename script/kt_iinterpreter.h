@@ -228,8 +228,10 @@ public:
     bool FlowInterrupted() const { return FBreakCalled || FContinueCalled || FExitCalled; }
     bool IsRunning() const { return FIsRunning; }
     void SetIsRunning(bool Value) { FIsRunning = Value; }
-    // Set by Execute: procedures find their main script by it.
+    // Set by Execute: procedures find their main script by it. A host that runs procedures of
+    // its own next to the main program sets or clears it itself.
     bool MainProg() const { return FMainProg; }
+    void SetMainProg(bool Value) { FMainProg = Value; }
     // While a procedure runs under this main script: its local script.
     TktScript* ProgRunning() const { return FProgRunning; }
     void SetProgRunning(TktScript* Value) { FProgRunning = Value; }

@@ -1,5 +1,11 @@
 #include "rtl/CodePage.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace rtl {
 
 namespace {
@@ -43,6 +49,181 @@ QByteArray stringToAnsi(QStringView text)
         out[i] = b;
     }
     return out;
+}
+
+namespace {
+
+struct CodePageName
+{
+    int Number;
+    const char* Name;
+};
+
+// glibc's converter names. ISO-8859-12 was never published, so 28602 stays unknown.
+const CodePageName kCodePages[] = {
+    {437, "CP437"},         {874, "CP874"},         {932, "CP932"},         {936, "CP936"},
+    {949, "CP949"},         {950, "CP950"},         {1200, "UTF-16LE"},     {1201, "UTF-16BE"},
+    {1250, "CP1250"},       {1251, "CP1251"},       {1256, "CP1256"},       {20127, "ANSI_X3.4-1968"},
+    {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"},  {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"},  {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"},  {28600, "ISO-8859-10"}, {28601, "ISO-8859-11"}, {28603, "ISO-8859-13"},
+    {28604, "ISO-8859-14"}, {28605, "ISO-8859-15"}, {28606, "ISO-8859-16"}, {65001, "UTF-8"},
+};
+
+const char* nameOf(int CodePage)
+{
+    for (const CodePageName& c : kCodePages)
+        if (c.Number == CodePage)
+            return c.Name;
+    return nullptr;
+}
+
+bool isAnsi(int CodePage)
+{
+    return CodePage == 0 || CodePage == 1252;
+}
+
+[[noreturn]] void raiseInvalidCodePage()
+{
+    throw EEncodingError(QStringLiteral("Invalid code page"));
+}
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+const char* const kUtf16 = "UTF-16LE";
+#else
+const char* const kUtf16 = "UTF-16BE";
+#endif
+
+// One converter, opened for one conversion and closed with it.
+class Converter
+{
+public:
+    Converter(const char* To, const char* From) : FHandle(iconv_open(To, From))
+    {
+        if (FHandle == reinterpret_cast<iconv_t>(-1))
+            raiseInvalidCodePage();
+    }
+    ~Converter() { iconv_close(FHandle); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // Converts In to the end. A sequence the other side cannot take calls OnBad(in, left), which
+    // appends the replacement and returns how many input bytes to skip.
+    template <class Bad> QByteArray Run(const char* In, size_t InLen, size_t Expected, Bad OnBad)
+    {
+        QByteArray out;
+        out.resize(static_cast<qsizetype>(Expected + 16));
+        size_t used = 0;
+        char* in = const_cast<char*>(In);
+        size_t left = InLen;
+        bool flushing = false;
+        for (;;) {
+            char* dst = out.data() + used;
+            size_t room = static_cast<size_t>(out.size()) - used;
+            // With nothing left, a stateful converter writes what it still holds.
+            const size_t r = flushing ? iconv(FHandle, nullptr, nullptr, &dst, &room)
+                                      : iconv(FHandle, &in, &left, &dst, &room);
+            used = static_cast<size_t>(dst - out.data());
+            if (r != static_cast<size_t>(-1)) {
+                if (flushing)
+                    break;
+                flushing = left == 0;
+                continue;
+            }
+            if (errno == E2BIG) {
+                out.resize(out.size() * 2 + 16);
+                continue;
+            }
+            if (flushing)
+                break;
+            // EILSEQ, or EINVAL for a sequence cut off at the end: replace it and go on after it.
+            out.truncate(static_cast<qsizetype>(used));
+            const size_t skip = std::max<size_t>(1, std::min(left, OnBad(out, in, left)));
+            in += skip;
+            left -= skip;
+            used = static_cast<size_t>(out.size());
+            out.resize(static_cast<qsizetype>(used + left * 4 + 16));
+            flushing = left == 0;
+        }
+        out.truncate(static_cast<qsizetype>(used));
+        return out;
+    }
+
+private:
+    iconv_t FHandle;
+};
+
+bool isHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c < 0xDC00;
+}
+bool isLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c < 0xE000;
+}
+
+} // namespace
+
+QString codePageName(int CodePage)
+{
+    const char* name = nameOf(CodePage);
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+bool isKnownCodePage(int CodePage)
+{
+    return isAnsi(CodePage) || nameOf(CodePage) != nullptr;
+}
+
+QByteArray stringToCodePage(QStringView Text, int CodePage)
+{
+    if (isAnsi(CodePage))
+        return stringToAnsi(Text);
+    const char* name = nameOf(CodePage);
+    if (!name)
+        raiseInvalidCodePage();
+    Converter conv(name, kUtf16);
+    if (Text.isEmpty())
+        return QByteArray();
+    // '?' as this code page writes it: every page here but the two UTF-16 ones is ASCII-based.
+    const QByteArray replacement = CodePage == 1200   ? QByteArray("?\0", 2)
+                                   : CodePage == 1201 ? QByteArray("\0?", 2)
+                                                      : QByteArray("?");
+    return conv.Run(reinterpret_cast<const char*>(Text.utf16()), static_cast<size_t>(Text.size()) * 2,
+                    static_cast<size_t>(Text.size()) * 2,
+                    [&replacement](QByteArray& out, const char* in, size_t left) -> size_t {
+                        out += replacement;
+                        // One character: a whole surrogate pair, else one UTF-16 unit.
+                        char16_t first;
+                        std::memcpy(&first, in, 2);
+                        if (left >= 4 && isHighSurrogate(first)) {
+                            char16_t second;
+                            std::memcpy(&second, in + 2, 2);
+                            if (isLowSurrogate(second))
+                                return 4;
+                        }
+                        return 2;
+                    });
+}
+
+QString codePageToString(QByteArrayView Bytes, int CodePage)
+{
+    if (isAnsi(CodePage))
+        return ansiToString(Bytes);
+    const char* name = nameOf(CodePage);
+    if (!name)
+        raiseInvalidCodePage();
+    Converter conv(kUtf16, name);
+    if (Bytes.isEmpty())
+        return QString();
+    const QByteArray units =
+        conv.Run(Bytes.data(), static_cast<size_t>(Bytes.size()), static_cast<size_t>(Bytes.size()) * 2,
+                 [](QByteArray& out, const char*, size_t) -> size_t {
+                     const char16_t question = u'?';
+                     out.append(reinterpret_cast<const char*>(&question), 2);
+                     return 1;
+                 });
+    return QString(reinterpret_cast<const QChar*>(units.constData()), units.size() / 2);
 }
 
 } // namespace rtl

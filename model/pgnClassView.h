@@ -16,6 +16,7 @@
 
 class TpgnDataSet;
 class TpgnFrame;
+class TpgnStyles;
 
 // ---- frames ----
 
@@ -136,14 +137,17 @@ private:
 // ---- the report a view is printed in ----
 
 // What a view needs of its report while it is printed: evaluating an expression (errors raise as
-// the report raises them) and making the view the report's current object. The report root
-// implements it.
+// the report raises them) and making the view the report's current object. Text objects also set
+// the report's Value variable to the value they last showed, and take named styles from the
+// report's style list (nullptr while it has none). The report root implements it.
 class IpgnViewReport
 {
 public:
     virtual ~IpgnViewReport() = default;
     virtual rtl::Variant Calc(const QString& Expr) = 0;
     virtual void SetSelfValue(TpgnReportComponent* Value) = 0;
+    virtual void SetLocalValue(const rtl::Variant& Value) { (void)Value; }
+    virtual TpgnStyles* ReportStyles() { return nullptr; }
 };
 
 // ---- views ----

@@ -179,6 +179,8 @@ public:
     void SetIsImageIndexStored(bool Value) { FIsImageIndexStored = Value; }
     // The bitmap changed since the last Diff that stored it.
     bool PictureChanged() const { return FPictureChanged; }
+    // Set before a build, so that the first prepared page showing the view stores its bitmap.
+    void SetPictureChanged(bool Value) { FPictureChanged = Value; }
 
 private:
     void BitmapChanged();

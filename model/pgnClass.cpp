@@ -705,6 +705,7 @@ const std::vector<ClassInfoFn>& reportClasses()
         &TpgnPageFooter::staticClassInfo,
         &TpgnPageHeader::staticClassInfo,
         &TpgnPictureView::staticClassInfo,
+        &TpgnReport::staticClassInfo,
         &TpgnReportSummary::staticClassInfo,
         &TpgnReportTitle::staticClassInfo,
         &TpgnShapeView::staticClassInfo,

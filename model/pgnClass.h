@@ -13,4 +13,6 @@
 #include "model/pgnClassStyle.h"
 #include "model/pgnClassLine.h"
 #include "model/pgnClassBand.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
 // clang-format on

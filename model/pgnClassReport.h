@@ -1,0 +1,379 @@
+#pragma once
+
+// The root of one report: it owns the pages (its children), the data-set collections, the report
+// variables, the styles, the script with its text and syntax, the four option records, the error
+// list, the engine, the prepared pages and a timer; it loads and saves templates with their
+// report-level data, password, compressor and crypter hooks and parent template.
+
+#include "model/pgnClassContracts.h"
+#include "model/pgnClassCore.h"
+#include "model/pgnClassDataSet.h"
+#include "model/pgnClassLine.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassStyle.h"
+#include "model/pgnClassView.h"
+#include "rtl/StringList.h"
+#include "rtl/Variant.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QTimer;
+class QWidget;
+class TktScript;
+class TpgnPage;
+class TpgnReport;
+class TpgnReportPage;
+class TpgnVariables;
+class TpgnXMLSerializer;
+
+namespace rtl {
+class IniFile;
+}
+
+// How InheritFromTemplate treats objects of the report whose names the template uses too: ask,
+// drop them, or give them new names.
+enum TpgnInheriteMode
+{
+    imDefault,
+    imDelete,
+    imRename
+};
+
+// ---- host events of the report ----
+
+using TpgnReportNotifyEvent = std::function<void(TpgnReport* Sender)>;
+using TpgnBeforePrintEvent = std::function<void(TpgnReportComponent* Sender)>;
+using TpgnManualBuildEvent = std::function<void(TpgnPage* Page)>;
+using TpgnPrintPageEvent = std::function<void(TpgnReportPage* Page, int CopyNo)>;
+// Button: the mouse button; Shift: the keyboard and mouse state bits. Modified: set when the
+// handler changed the prepared page.
+using TpgnPreviewClickObjectEvent =
+    std::function<void(TpgnView* Sender, Qt::MouseButton Button, uint32_t Shift, bool& Modified)>;
+using TpgnMouseOverObjectEvent = std::function<void(TpgnView* Sender)>;
+using TpgnProgressEvent = std::function<void(TpgnReport* Sender, TpgnProgressType ProgressType, int Progress)>;
+// Expected to load the template Path into Report.
+using TpgnLoadTemplateEvent = std::function<void(TpgnReport* Report, const QString& Path)>;
+// Answers a function added with AddFunction.
+using TpgnUserFunctionEvent = std::function<rtl::Variant(const QString& MethodName, rtl::Variant& Params)>;
+
+// Optional hooks around template loading, one object per process. Nothing in the library fills
+// them; a host may. OnLoad may load the report itself and then answers true.
+struct TpgnConverterEvents
+{
+    std::function<bool(TpgnReport* Report, QIODevice& Stream)> OnLoad;
+    std::function<void(TpgnReport* Report)> OnAfterLoad;
+    std::function<void(TpgnReport* Report, const QString& Name, rtl::Variant& Value)> OnGetValue;
+    std::function<void(TpgnReport* Report)> OnPrepareScript;
+    std::function<void(TpgnReport* Report, const QString& Name, rtl::Variant& Value)> OnGetScriptValue;
+    QString Filter;
+};
+TpgnConverterEvents& pgnConverterEvents();
+
+// ---- creation of the engine and the prepared pages ----
+// The model does not know the band engine or the store: their libraries' start-ups put a creation
+// function here. A report made while a slot is empty has no engine or no store.
+
+using TpgnEngineClass = std::function<std::unique_ptr<TpgnCustomEngine>(TpgnReport* Report)>;
+using TpgnPreviewPagesClass = std::function<std::unique_ptr<TpgnCustomPreviewPages>(TpgnReport* Report)>;
+TpgnEngineClass EngineClassRef();
+void SetEngineClassRef(TpgnEngineClass Value);
+TpgnPreviewPagesClass PreviewPagesClassRef();
+void SetPreviewPagesClassRef(TpgnPreviewPagesClass Value);
+
+// The root object of a report.
+//
+// Published: Version, ParentReport, DataSet, DataSetName, DotMatrixReport, EngineOptions, IniFile,
+// OldStyleProgress, PreviewOptions, PrintOptions, ReportOptions, ScriptLanguage, ScriptText,
+// ShowProgress, StoreInDFM, the host events and the script events OnRunDialogs, OnStartReport,
+// OnStopReport, OnReportPrint. Non-published data: "Datasets", "Variables", "Style".
+class TpgnReport : public TpgnComponent,
+                   public IpgnReport,
+                   public IpgnViewReport,
+                   public IpgnPictureReport
+{
+    RTL_DECLARE_CLASS(TpgnReport)
+public:
+    explicit TpgnReport(rtl::Component* AOwner);
+    ~TpgnReport() override;
+
+    QString GetDescription() const override;
+    void Clear() override;
+    // Reads a template. Problems never raise: they are gathered in Errors and handed on through
+    // pgnCommonErrorHandler.
+    void LoadFromStream(QIODevice& Stream) override;
+    // UseGetAncestor has no effect.
+    void SaveToStream(QIODevice& Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
+                      bool UseGetAncestor = false) override;
+    // True when a template was read; false for a missing file (the report stays cleared; with
+    // ExceptionIfNotFound the file error is raised), a file that is no template or could not be
+    // read, or a password check that failed.
+    bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false);
+    void SaveToFile(const QString& FileName);
+
+    // Progress of a long operation (building, exporting, printing).
+    virtual void InternalOnProgressStart(TpgnProgressType ProgressType);
+    virtual void InternalOnProgress(TpgnProgressType ProgressType, int Progress);
+    virtual void InternalOnProgressStop(TpgnProgressType ProgressType);
+
+    void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
+    void DefineProperties(rtl::Filer& Filer) override;
+
+    // Makes the report inherit the template: false when it is the report's own file or the user
+    // cancelled the conflict question (the report is then as before).
+    bool InheritFromTemplate(const QString& TemplateName, TpgnInheriteMode InheriteMode = imDefault);
+    // The ancestor the serializer compares an object with: the parent copy for the report's own
+    // name, its descendant of that name for any other; nullptr without a parent copy.
+    void DoGetAncestor(const QString& Name, rtl::Persistent*& Ancestor);
+    // The settings file; the caller frees it, which writes it back.
+    std::unique_ptr<rtl::IniFile> GetIniFile();
+    QString GetApplicationFolder();
+    // Makes PrintOptions.Printer the current printer when the printer list knows it.
+    void SelectPrinter();
+    // Makes sure the report has a data page holding its dialog components.
+    void CheckDataPage();
+
+    // Password scrambling of templates (obfuscation only).
+    static QString EncodePwd(const QString& S);
+    static QString DecodePwd(const QString& S);
+
+    // ---- IpgnReport ----
+    TpgnEngineOptions* EngineOptions() const override { return FEngineOptions.get(); }
+    rtl::StringList& Errors() override { return FErrors; }
+    void SetTerminated(bool Value) override;
+    void SetModified(bool Value) override { FModified = Value; }
+
+    // ---- IpgnPictureReport ----
+    IpgnPictureStore* PictureStore() override;
+
+    // ---- component-tree hooks ----
+    void SetLoadingSerializer(TpgnXMLSerializer* Serializer) override { FXMLSerializer = Serializer; }
+    TpgnXMLSerializer* LoadingSerializer() const override { return FXMLSerializer; }
+    void AddLoadErrors(const rtl::StringList& Lines) override;
+    bool ThreadSafeLoading() const override;
+    bool UseGlobalDataSetList() const override;
+    TpgnDataSet* FindEnabledDataSet(const QString& DSName) override;
+
+    // ---- properties ----
+    void SetEngineOptions(TpgnEngineOptions* Value);
+    TpgnPreviewOptions* PreviewOptions() const { return FPreviewOptions.get(); }
+    void SetPreviewOptions(TpgnPreviewOptions* Value);
+    TpgnPrintOptions* PrintOptions() const { return FPrintOptions.get(); }
+    void SetPrintOptions(TpgnPrintOptions* Value);
+    TpgnReportOptions* ReportOptions() const { return FReportOptions.get(); }
+    void SetReportOptions(TpgnReportOptions* Value);
+
+    TpgnReportDataSets* DataSets() const { return FDataSets.get(); }
+    TpgnReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
+    TpgnVariables* Variables() const { return FVariables.get(); }
+    void SetVariables(TpgnVariables* Value);
+    TpgnStyles* Styles() const { return FStyles.get(); }
+    // Copies the styles and applies them; nullptr empties them.
+    void SetStyles(TpgnStyles* Value);
+    TktScript* Script() const { return FScript.get(); }
+    rtl::StringList* ScriptText() const { return FScriptText.get(); }
+    void SetScriptText(const rtl::StringList& Value);
+    const QString& ScriptLanguage() const { return FScriptLanguage; }
+    void SetScriptLanguage(const QString& Value) { FScriptLanguage = Value; }
+    rtl::StringList& SysVariables() { return FSysVariables; }
+    rtl::StringList& DrillState() { return FDrillState; }
+
+    // nullptr when the report was made while the engine's or the store's slot was empty.
+    TpgnCustomEngine* Engine() const { return FEngine.get(); }
+    TpgnCustomPreviewPages* PreviewPages() const { return FPreviewPages.get(); }
+
+    int PagesCount() const { return static_cast<int>(Objects().size()); }
+    TpgnPage* Pages(int Index) const;
+
+    const QString& Version() const { return FVersion; }
+    // Any text stores "2.0".
+    void SetVersion(const QString& Value);
+    const QString& ParentReport() const { return FParentReport; }
+    // Stores the path and loads the parent template into the report; empty ends inheriting.
+    void SetParentReport(const QString& Value);
+    TpgnReport* ParentReportObject() const { return FParentReportObject.get(); }
+    TpgnDataSet* DataSet() const { return FDataSet; }
+    void SetDataSet(TpgnDataSet* Value);
+    QString DataSetName() const;
+    void SetDataSetName(const QString& Value);
+    bool DotMatrixReport() const { return FDotMatrixReport; }
+    void SetDotMatrixReport(bool Value) { FDotMatrixReport = Value; }
+    const QString& IniFile() const { return FIniFile; }
+    void SetIniFile(const QString& Value) { FIniFile = Value; }
+    bool OldStyleProgress() const { return FOldStyleProgress; }
+    void SetOldStyleProgress(bool Value) { FOldStyleProgress = Value; }
+    bool ShowProgress() const { return FShowProgress; }
+    void SetShowProgress(bool Value) { FShowProgress = Value; }
+    bool StoreInDFM() const { return FStoreInDFM; }
+    void SetStoreInDFM(bool Value) { FStoreInDFM = Value; }
+    TpgnCustomPreview* Preview() const { return FPreview; }
+    void SetPreview(TpgnCustomPreview* Value);
+    TpgnCustomDesigner* Designer() const { return FDesigner; }
+    void SetDesigner(TpgnCustomDesigner* Value) { FDesigner = Value; }
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& Value) { FFileName = Value; }
+    bool Terminated() const { return FTerminated; }
+    bool Modified() const { return FModified; }
+    bool Reloading() const { return FReloading; }
+    void SetReloading(bool Value) { FReloading = Value; }
+    bool StreamLoaded() const { return FStreamLoaded; }
+    const QString& CurObject() const { return FCurObject; }
+    void SetCurObject(const QString& Value) { FCurObject = Value; }
+    QTimer* Timer() const { return FTimer.get(); }
+    QWidget* ParentForm() const { return FParentForm.get(); }
+    void SetParentForm(std::unique_ptr<QWidget> Value);
+
+    // Script events: names of script procedures.
+    const QString& OnRunDialogs() const { return FOnRunDialogs; }
+    void SetOnRunDialogs(const QString& Value) { FOnRunDialogs = Value; }
+    const QString& OnStartReport() const { return FOnStartReport; }
+    void SetOnStartReport(const QString& Value) { FOnStartReport = Value; }
+    const QString& OnStopReport() const { return FOnStopReport; }
+    void SetOnStopReport(const QString& Value) { FOnStopReport = Value; }
+    const QString& OnReportPrint() const { return FOnReportPrint; }
+    void SetOnReportPrint(const QString& Value) { FOnReportPrint = Value; }
+
+    // Host events.
+    const TpgnGetValueEvent& OnGetValue() const { return FOnGetValue; }
+    void SetOnGetValue(const TpgnGetValueEvent& Value) { FOnGetValue = Value; }
+    const TpgnNewGetValueEvent& OnNewGetValue() const { return FOnNewGetValue; }
+    void SetOnNewGetValue(const TpgnNewGetValueEvent& Value) { FOnNewGetValue = Value; }
+    const TpgnUserFunctionEvent& OnUserFunction() const { return FOnUserFunction; }
+    void SetOnUserFunction(const TpgnUserFunctionEvent& Value) { FOnUserFunction = Value; }
+    const TpgnBeforePrintEvent& OnBeforePrint() const { return FOnBeforePrint; }
+    void SetOnBeforePrint(const TpgnBeforePrintEvent& Value) { FOnBeforePrint = Value; }
+    const TpgnBeforePrintEvent& OnAfterPrint() const { return FOnAfterPrint; }
+    void SetOnAfterPrint(const TpgnBeforePrintEvent& Value) { FOnAfterPrint = Value; }
+    const TpgnNotifyHostEvent& OnBeginDoc() const { return FOnBeginDoc; }
+    void SetOnBeginDoc(const TpgnNotifyHostEvent& Value) { FOnBeginDoc = Value; }
+    const TpgnNotifyHostEvent& OnEndDoc() const { return FOnEndDoc; }
+    void SetOnEndDoc(const TpgnNotifyHostEvent& Value) { FOnEndDoc = Value; }
+    const TpgnManualBuildEvent& OnManualBuild() const { return FOnManualBuild; }
+    void SetOnManualBuild(const TpgnManualBuildEvent& Value) { FOnManualBuild = Value; }
+    const TpgnNotifyHostEvent& OnPrintReport() const { return FOnPrintReport; }
+    void SetOnPrintReport(const TpgnNotifyHostEvent& Value) { FOnPrintReport = Value; }
+    const TpgnNotifyHostEvent& OnAfterPrintReport() const { return FOnAfterPrintReport; }
+    void SetOnAfterPrintReport(const TpgnNotifyHostEvent& Value) { FOnAfterPrintReport = Value; }
+    const TpgnPrintPageEvent& OnPrintPage() const { return FOnPrintPage; }
+    void SetOnPrintPage(const TpgnPrintPageEvent& Value) { FOnPrintPage = Value; }
+    const TpgnNotifyHostEvent& OnPreview() const { return FOnPreview; }
+    void SetOnPreview(const TpgnNotifyHostEvent& Value) { FOnPreview = Value; }
+    const TpgnNotifyHostEvent& OnClosePreview() const { return FOnClosePreview; }
+    void SetOnClosePreview(const TpgnNotifyHostEvent& Value) { FOnClosePreview = Value; }
+    const TpgnPreviewClickObjectEvent& OnClickObject() const { return FOnClickObject; }
+    void SetOnClickObject(const TpgnPreviewClickObjectEvent& Value) { FOnClickObject = Value; }
+    const TpgnPreviewClickObjectEvent& OnDblClickObject() const { return FOnDblClickObject; }
+    void SetOnDblClickObject(const TpgnPreviewClickObjectEvent& Value) { FOnDblClickObject = Value; }
+    const TpgnMouseOverObjectEvent& OnMouseOverObject() const { return FOnMouseOverObject; }
+    void SetOnMouseOverObject(const TpgnMouseOverObjectEvent& Value) { FOnMouseOverObject = Value; }
+    const TpgnProgressEvent& OnProgressStart() const { return FOnProgressStart; }
+    void SetOnProgressStart(const TpgnProgressEvent& Value) { FOnProgressStart = Value; }
+    const TpgnProgressEvent& OnProgress() const { return FOnProgress; }
+    void SetOnProgress(const TpgnProgressEvent& Value) { FOnProgress = Value; }
+    const TpgnProgressEvent& OnProgressStop() const { return FOnProgressStop; }
+    void SetOnProgressStop(const TpgnProgressEvent& Value) { FOnProgressStop = Value; }
+    const TpgnLoadTemplateEvent& OnLoadTemplate() const { return FOnLoadTemplate; }
+    void SetOnLoadTemplate(const TpgnLoadTemplateEvent& Value) { FOnLoadTemplate = Value; }
+    const TpgnNotifyHostEvent& OnAfterScriptCompile() const { return FOnAfterScriptCompile; }
+    void SetOnAfterScriptCompile(const TpgnNotifyHostEvent& Value) { FOnAfterScriptCompile = Value; }
+    const TpgnNotifyHostEvent& OnBeforeConnect() const { return FOnBeforeConnect; }
+    void SetOnBeforeConnect(const TpgnNotifyHostEvent& Value) { FOnBeforeConnect = Value; }
+    const TpgnNotifyHostEvent& OnAfterDisconnect() const { return FOnAfterDisconnect; }
+    void SetOnAfterDisconnect(const TpgnNotifyHostEvent& Value) { FOnAfterDisconnect = Value; }
+    const TpgnNotifyHostEvent& OnEditConnection() const { return FOnEditConnection; }
+    void SetOnEditConnection(const TpgnNotifyHostEvent& Value) { FOnEditConnection = Value; }
+    const TpgnNotifyHostEvent& OnSetConnection() const { return FOnSetConnection; }
+    void SetOnSetConnection(const TpgnNotifyHostEvent& Value) { FOnSetConnection = Value; }
+
+    // ---- value look-up, expressions and script (pgnClassReportScript.cpp) ----
+    // Evaluates Expr in the report's script; errors are recorded in Errors and raised.
+    rtl::Variant Calc(const QString& Expr) override;
+    void SetSelfValue(TpgnReportComponent* Value) override;
+    // Runs the script procedure ProcName for Obj (only while the engine runs).
+    virtual void DoNotifyEvent(rtl::Persistent* Obj, const QString& EventName, bool RunAlways = false);
+    // Runs the script procedure ProcName with the parameter array Params.
+    virtual void DoParamEvent(const QString& EventName, rtl::Variant& Params, bool RunAlways = false);
+    // ---- end of value look-up, expressions and script ----
+
+private:
+    void DoClear();
+    // Loading steps that raise; LoadFromStream catches and records.
+    void DoLoadFromStream(QIODevice& Stream);
+    void LoadParentTemplate(const QString& Path);
+    void ReportErrors();
+    void SetAncestorMarks(bool Value);
+
+    QString FCurObject;
+    TpgnDataSet* FDataSet = nullptr;
+    QString FDataSetName;
+    std::unique_ptr<TpgnReportDataSets> FDataSets;
+    std::unique_ptr<TpgnReportDataSets> FEnabledDataSets;
+    TpgnCustomDesigner* FDesigner = nullptr;
+    bool FDotMatrixReport = false;
+    rtl::StringList FDrillState;
+    std::unique_ptr<TpgnCustomEngine> FEngine;
+    std::unique_ptr<TpgnEngineOptions> FEngineOptions;
+    std::unique_ptr<TpgnPreviewOptions> FPreviewOptions;
+    std::unique_ptr<TpgnPrintOptions> FPrintOptions;
+    std::unique_ptr<TpgnReportOptions> FReportOptions;
+    rtl::StringList FErrors;
+    QString FFileName;
+    QString FIniFile;
+    QIODevice* FLoadStream = nullptr;
+    bool FModified = false;
+    bool FOldStyleProgress = true;
+    std::unique_ptr<QWidget> FParentForm;
+    QString FParentReport;
+    std::unique_ptr<TpgnReport> FParentReportObject;
+    std::unique_ptr<TpgnCustomPreviewPages> FPreviewPages;
+    TpgnCustomPreview* FPreview = nullptr;
+    bool FReloading = false;
+    std::unique_ptr<TktScript> FScript;
+    QString FScriptLanguage;
+    std::unique_ptr<rtl::StringList> FScriptText;
+    std::unique_ptr<rtl::StringList> FFakeScriptText;
+    bool FShowProgress = true;
+    bool FStoreInDFM = true;
+    std::unique_ptr<TpgnStyles> FStyles;
+    rtl::StringList FSysVariables;
+    bool FTerminated = false;
+    std::unique_ptr<QTimer> FTimer;
+    std::unique_ptr<TpgnVariables> FVariables;
+    QString FVersion;
+    TpgnXMLSerializer* FXMLSerializer = nullptr;
+    bool FStreamLoaded = false;
+    std::unique_ptr<IpgnPictureStore> FPictureStore;
+
+    QString FOnRunDialogs;
+    QString FOnStartReport;
+    QString FOnStopReport;
+    QString FOnReportPrint;
+
+    TpgnGetValueEvent FOnGetValue;
+    TpgnNewGetValueEvent FOnNewGetValue;
+    TpgnUserFunctionEvent FOnUserFunction;
+    TpgnBeforePrintEvent FOnBeforePrint;
+    TpgnBeforePrintEvent FOnAfterPrint;
+    TpgnNotifyHostEvent FOnBeginDoc;
+    TpgnNotifyHostEvent FOnEndDoc;
+    TpgnManualBuildEvent FOnManualBuild;
+    TpgnNotifyHostEvent FOnPrintReport;
+    TpgnNotifyHostEvent FOnAfterPrintReport;
+    TpgnPrintPageEvent FOnPrintPage;
+    TpgnNotifyHostEvent FOnPreview;
+    TpgnNotifyHostEvent FOnClosePreview;
+    TpgnPreviewClickObjectEvent FOnClickObject;
+    TpgnPreviewClickObjectEvent FOnDblClickObject;
+    TpgnMouseOverObjectEvent FOnMouseOverObject;
+    TpgnProgressEvent FOnProgressStart;
+    TpgnProgressEvent FOnProgress;
+    TpgnProgressEvent FOnProgressStop;
+    TpgnLoadTemplateEvent FOnLoadTemplate;
+    TpgnNotifyHostEvent FOnAfterScriptCompile;
+    TpgnNotifyHostEvent FOnBeforeConnect;
+    TpgnNotifyHostEvent FOnAfterDisconnect;
+    TpgnNotifyHostEvent FOnEditConnection;
+    TpgnNotifyHostEvent FOnSetConnection;
+};

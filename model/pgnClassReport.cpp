@@ -502,26 +502,3 @@ void TpgnReport::SetParentForm(std::unique_ptr<QWidget> Value)
 {
     FParentForm = std::move(Value);
 }
-
-// ---- temporary bodies of the script part, until pgnClassReportScript.cpp defines them ----
-
-rtl::Variant TpgnReport::Calc(const QString& Expr)
-{
-    (void)Expr;
-    return rtl::Variant();
-}
-
-void TpgnReport::SetSelfValue(TpgnReportComponent* Value)
-{
-    (void)Value;
-}
-
-void TpgnReport::DoNotifyEvent(rtl::Persistent* Obj, const QString& EventName, bool RunAlways)
-{
-    (void)Obj, (void)EventName, (void)RunAlways;
-}
-
-void TpgnReport::DoParamEvent(const QString& EventName, rtl::Variant& Params, bool RunAlways)
-{
-    (void)EventName, (void)Params, (void)RunAlways;
-}

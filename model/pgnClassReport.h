@@ -288,13 +288,90 @@ public:
     void SetOnSetConnection(const TpgnNotifyHostEvent& Value) { FOnSetConnection = Value; }
 
     // ---- value look-up, expressions and script (pgnClassReportScript.cpp) ----
-    // Evaluates Expr in the report's script; errors are recorded in Errors and raised.
+    // Who evaluates: the designer's expression evaluation raises its own text and records nothing.
+    enum TpgnCalcCaller
+    {
+        ccScript,
+        ccDesigner
+    };
+    // Calc(Expr, nullptr).
     rtl::Variant Calc(const QString& Expr) override;
+    // A plain name (DoGetValue) answers at once; any other text is compiled once by the expression
+    // cache and run against AScript (nullptr, and always for the designer: the report script). A
+    // failure goes to Errors, behind the current object's name and ": " when one is set, and is
+    // raised; for the designer the text of "clErrorInExp" and the message are raised and Errors
+    // stays as it is. A division by zero gives Null when EngineOptions.IgnoreDevByZero is on.
+    rtl::Variant Calc(const QString& Expr, TktScript* AScript, TpgnCalcCaller Caller = ccScript);
+    // The plain-name look-up, trying in turn a data field (DataSet."Field"), a system variable, the
+    // host events, a report variable, a shared variable and a variable of the report script. False
+    // when none knows the name. A report variable whose text leads back to itself raises.
+    bool DoGetValue(const QString& Expr, rtl::Variant& Value);
+    // Splits at the first point followed by a double quote: the report's data set of that user name
+    // (case ignored) and the rest without its last character. nullptr and an empty field otherwise.
+    void GetDatasetAndField(const QString& ComplexName, TpgnDataSet*& DataSet, QString& Field);
+    // The data set of DataSets with that user name (case ignored), else nullptr.
+    TpgnDataSet* GetDataset(const QString& Alias) const;
+    // Empty for nullptr; the user name when DataSets holds it; else the text of "clDSNotIncl".
+    QString GetAlias(const TpgnDataSet* DataSet) const;
+    // The user names and data sets of DataSets; OnlyDB leaves out user data sets.
+    void GetDataSetList(rtl::StringList& List, bool OnlyDB = false) const;
+    // The registry's enabled data sets (UseGlobalDataSetList), else those of EnabledDataSets.
+    void GetActiveDataSetList(rtl::StringList& List) const;
+    // Whether expressions differing only in the letter case outside quotes are compiled apart.
+    bool CaseSensitive() const;
+    void SetCaseSensitive(bool Value);
+    // Made on first use.
+    class TpgnExpressionCache* ExpressionCache();
+
+    // Registers every named object, Report, Engine, Outline, the variables Value and Self, Get, Set
+    // and the macro functions in the script, then compiles ScriptText. A compile error adds one
+    // line ("Script error at %s: %s") to Errors and gives false.
+    bool PrepareScript();
+    // Removes from the script exactly what PrepareScript registered.
+    void ClearScriptItems();
+    // Get: DoGetValue, else an aggregate text through Calc, else a "clUnknownVar" line in Errors
+    // and Empty.
+    rtl::Variant GetScriptValue(const QString& Name);
+    // Set: the report variable Name.
+    void SetScriptValue(const QString& Name, const rtl::Variant& Value);
+    // IIF, SUM, AVG, MIN, MAX and COUNT: their arguments arrive as source texts and are evaluated
+    // against the script of the caller. Errors inside IIF leave it Empty; the aggregates raise.
+    rtl::Variant CallMethod(const QString& MethodName, class TktMethodHelper* Caller);
+    // Registers a host function for good (preparations keep it); calls go to DoUserFunction.
+    void AddFunction(const QString& FuncName, const QString& Category = QString(),
+                     const QString& Description = QString());
+    rtl::Variant DoUserFunction(const QString& MethodName, rtl::Variant& Params);
+    // The script variables Value and Self (nothing before PrepareScript). Self holds the object's
+    // handle.
+    void SetLocalValue(const rtl::Variant& Value) override;
+    rtl::Variant GetLocalValue() const;
     void SetSelfValue(TpgnReportComponent* Value) override;
-    // Runs the script procedure ProcName for Obj (only while the engine runs).
+    rtl::Persistent* GetSelfValue() const;
+    // Calls the script procedure EventName with Obj's handle, only while the engine runs unless
+    // RunAlways; nothing for an empty name.
     virtual void DoNotifyEvent(rtl::Persistent* Obj, const QString& EventName, bool RunAlways = false);
-    // Runs the script procedure ProcName with the parameter array Params.
+    // Calls the script procedure EventName with the elements of Params and writes back what it
+    // assigned to its parameters; same conditions.
     virtual void DoParamEvent(const QString& EventName, rtl::Variant& Params, bool RunAlways = false);
+    // The host event, then the object's script event.
+    void DoBeforePrint(TpgnReportComponent* c);
+    void DoAfterPrint(TpgnReportComponent* c);
+    // The view's click (or double-click) procedure with its handle, the button's ordinal (left 0,
+    // right 1, middle 2), the shift byte and Modified, even while the engine does not run; then the
+    // host's OnClickObject or OnDblClickObject.
+    void DoPreviewClick(TpgnView* v, Qt::MouseButton Button, uint32_t Shift, bool& Modified, bool DblClick = false);
+
+private:
+    // Frees through a function of its own, so that users of this header need not know the cache.
+    static void FreeExpressionCache(class TpgnExpressionCache* Cache);
+    std::unique_ptr<class TpgnExpressionCache, void (*)(class TpgnExpressionCache*)> FExpressionCache{
+        nullptr, &FreeExpressionCache};
+    class TktVariable* FLocalValue = nullptr;
+    class TktVariable* FSelfValue = nullptr;
+    // The report variables whose texts are being evaluated, innermost last.
+    std::vector<const class TpgnVariable*> FEvaluatingVariables;
+
+public:
     // ---- end of value look-up, expressions and script ----
 
 private:

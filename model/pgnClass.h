@@ -12,6 +12,7 @@
 #include "model/pgnClassView.h"
 #include "model/pgnClassStyle.h"
 #include "model/pgnClassLine.h"
+#include "model/pgnClassMemo.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"

@@ -201,6 +201,16 @@ void TpgnComponent::SetParent(TpgnComponent* AParent)
         SetParentFont(FParentFont);
 }
 
+void TpgnComponent::SetChildIndex(TpgnComponent* Child, int Index)
+{
+    auto it = std::find(FObjects.begin(), FObjects.end(), Child);
+    if (it == FObjects.end())
+        return;
+    FObjects.erase(it);
+    const size_t at = Index < 0 ? 0 : std::min(static_cast<size_t>(Index), FObjects.size());
+    FObjects.insert(FObjects.begin() + static_cast<std::ptrdiff_t>(at), Child);
+}
+
 TpgnComponent* TpgnComponent::Report()
 {
     for (TpgnComponent* c = this; c; c = c->FParent)
@@ -695,6 +705,7 @@ const std::vector<ClassInfoFn>& reportClasses()
         &TpgnDataBand4::staticClassInfo,
         &TpgnDataBand5::staticClassInfo,
         &TpgnDataBand6::staticClassInfo,
+        &TpgnDialogPage::staticClassInfo,
         &TpgnFooter::staticClassInfo,
         &TpgnFrame::staticClassInfo,
         &TpgnGroupFooter::staticClassInfo,
@@ -708,6 +719,7 @@ const std::vector<ClassInfoFn>& reportClasses()
         &TpgnPageHeader::staticClassInfo,
         &TpgnPictureView::staticClassInfo,
         &TpgnReport::staticClassInfo,
+        &TpgnReportPage::staticClassInfo,
         &TpgnReportSummary::staticClassInfo,
         &TpgnReportTitle::staticClassInfo,
         &TpgnShapeView::staticClassInfo,
@@ -716,6 +728,7 @@ const std::vector<ClassInfoFn>& reportClasses()
         &TpgnStyleItem::staticClassInfo,
         &TpgnNullBand::staticClassInfo,
         &TpgnCustomLineView::staticClassInfo,
+        &TpgnDataPage::staticClassInfo,
     };
     return classes;
 }

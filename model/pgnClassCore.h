@@ -119,6 +119,8 @@ public:
     const std::vector<TpgnComponent*>& AllObjects();
     TpgnComponent* Parent() const { return FParent; }
     virtual void SetParent(TpgnComponent* AParent);
+    // Moves a child to position Index among the children (the last place when Index is beyond it).
+    void SetChildIndex(TpgnComponent* Child, int Index);
     // The first object up the parent chain (this one included) that is a TpgnReport / TpgnPage.
     TpgnComponent* Report();
     TpgnComponent* Page();

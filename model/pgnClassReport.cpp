@@ -1,17 +1,25 @@
 #include "model/pgnClass.h"
 
+#include "model/pgnFileIO.h"
+#include "model/pgnInheritError.h"
+#include "model/pgnPrinter.h"
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "model/pgnVariables.h"
+#include "model/pgnXML.h"
 #include "model/pgnXMLSerializer.h"
 #include "rtl/IniFile.h"
 #include "script/kt_iinterpreter.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 // ---- process-wide slots ----
 
@@ -88,7 +96,7 @@ void SetPreviewPagesClassRef(TpgnPreviewPagesClass Value)
 const rtl::ClassInfo& TpgnReport::staticClassInfo()
 {
     using C = TpgnReport;
-    const QString notify = QStringLiteral("TNotifyEvent");
+    const QString notify = QStringLiteral("TpgnNotifyEvent");
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<C>(QStringLiteral("TpgnReport"), &TpgnComponent::staticClassInfo())
             .string(QStringLiteral("Version"), &C::Version, &C::SetVersion)
@@ -113,10 +121,56 @@ const rtl::ClassInfo& TpgnReport::staticClassInfo()
             .def(1)
             .boolean(QStringLiteral("StoreInDFM"), &C::StoreInDFM, &C::SetStoreInDFM)
             .def(1)
-            .string(QStringLiteral("OnRunDialogs"), &C::OnRunDialogs, &C::SetOnRunDialogs, QStringLiteral("TpgnRunDialogsEvent"))
+            .string(QStringLiteral("OnRunDialogs"), &C::OnRunDialogs, &C::SetOnRunDialogs,
+                    QStringLiteral("TpgnRunDialogsEvent"))
             .string(QStringLiteral("OnStartReport"), &C::OnStartReport, &C::SetOnStartReport, notify)
             .string(QStringLiteral("OnStopReport"), &C::OnStopReport, &C::SetOnStopReport, notify)
             .string(QStringLiteral("OnReportPrint"), &C::OnReportPrint, &C::SetOnReportPrint, notify)
+            .event(QStringLiteral("OnGetValue"), &C::OnGetValue, &C::SetOnGetValue, QStringLiteral("TpgnGetValueEvent"))
+            .event(QStringLiteral("OnNewGetValue"), &C::OnNewGetValue, &C::SetOnNewGetValue,
+                   QStringLiteral("TpgnNewGetValueEvent"))
+            .event(QStringLiteral("OnUserFunction"), &C::OnUserFunction, &C::SetOnUserFunction,
+                   QStringLiteral("TpgnUserFunctionEvent"))
+            .event(QStringLiteral("OnBeforePrint"), &C::OnBeforePrint, &C::SetOnBeforePrint,
+                   QStringLiteral("TpgnBeforePrintEvent"))
+            .event(QStringLiteral("OnAfterPrint"), &C::OnAfterPrint, &C::SetOnAfterPrint,
+                   QStringLiteral("TpgnBeforePrintEvent"))
+            .event(QStringLiteral("OnBeginDoc"), &C::OnBeginDoc, &C::SetOnBeginDoc, QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnEndDoc"), &C::OnEndDoc, &C::SetOnEndDoc, QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnManualBuild"), &C::OnManualBuild, &C::SetOnManualBuild,
+                   QStringLiteral("TpgnManualBuildEvent"))
+            .event(QStringLiteral("OnPrintReport"), &C::OnPrintReport, &C::SetOnPrintReport,
+                   QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnAfterPrintReport"), &C::OnAfterPrintReport, &C::SetOnAfterPrintReport,
+                   QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnPrintPage"), &C::OnPrintPage, &C::SetOnPrintPage,
+                   QStringLiteral("TpgnPrintPageEvent"))
+            .event(QStringLiteral("OnPreview"), &C::OnPreview, &C::SetOnPreview, QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnClosePreview"), &C::OnClosePreview, &C::SetOnClosePreview,
+                   QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnClickObject"), &C::OnClickObject, &C::SetOnClickObject,
+                   QStringLiteral("TpgnPreviewClickObjectEvent"))
+            .event(QStringLiteral("OnDblClickObject"), &C::OnDblClickObject, &C::SetOnDblClickObject,
+                   QStringLiteral("TpgnPreviewClickObjectEvent"))
+            .event(QStringLiteral("OnMouseOverObject"), &C::OnMouseOverObject, &C::SetOnMouseOverObject,
+                   QStringLiteral("TpgnMouseOverObjectEvent"))
+            .event(QStringLiteral("OnProgressStart"), &C::OnProgressStart, &C::SetOnProgressStart,
+                   QStringLiteral("TpgnProgressEvent"))
+            .event(QStringLiteral("OnProgress"), &C::OnProgress, &C::SetOnProgress, QStringLiteral("TpgnProgressEvent"))
+            .event(QStringLiteral("OnProgressStop"), &C::OnProgressStop, &C::SetOnProgressStop,
+                   QStringLiteral("TpgnProgressEvent"))
+            .event(QStringLiteral("OnLoadTemplate"), &C::OnLoadTemplate, &C::SetOnLoadTemplate,
+                   QStringLiteral("TpgnLoadTemplateEvent"))
+            .event(QStringLiteral("OnAfterScriptCompile"), &C::OnAfterScriptCompile, &C::SetOnAfterScriptCompile,
+                   QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnBeforeConnect"), &C::OnBeforeConnect, &C::SetOnBeforeConnect,
+                   QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnAfterDisconnect"), &C::OnAfterDisconnect, &C::SetOnAfterDisconnect,
+                   QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnEditConnection"), &C::OnEditConnection, &C::SetOnEditConnection,
+                   QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnSetConnection"), &C::OnSetConnection, &C::SetOnSetConnection,
+                   QStringLiteral("TNotifyEvent"))
             .creatable()
             .build();
     return info;
@@ -130,6 +184,7 @@ TpgnReport::TpgnReport(rtl::Component* AOwner)
     FScript = std::make_unique<TktScript>();
     FScript->SetExtendedCharset(true);
     FScript->AddRTTI();
+    // Building later starts through the timer; until then it stays stopped.
     FTimer = std::make_unique<QTimer>();
     FTimer->setInterval(50);
     FTimer->stop();
@@ -160,10 +215,10 @@ TpgnReport::TpgnReport(rtl::Component* AOwner)
 
 TpgnReport::~TpgnReport()
 {
-    // The pages and their objects go first, while everything they may reach is still there.
-    std::vector<TpgnComponent*> pages(Objects().begin(), Objects().end());
-    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-        delete *it;
+    // The pages and their objects go first (what the component base does first), while everything
+    // they may still reach is there; the last page goes first.
+    while (!Objects().empty())
+        delete Objects().back();
     FPreview = nullptr;
     FParentReportObject.reset();
     FDataSets.reset();
@@ -171,6 +226,7 @@ TpgnReport::~TpgnReport()
     FPreviewOptions.reset();
     FPrintOptions.reset();
     FReportOptions.reset();
+    FExpressionCache.reset();
     FScript.reset();
     FScriptText.reset();
     FFakeScriptText.reset();
@@ -213,31 +269,212 @@ void TpgnReport::DoClear()
     FScriptText->Add(QString());
     FScriptText->Add(QStringLiteral("end."));
     FSysVariables.Clear();
-    for (const char* name : {"Date", "Time", "Page", "Page#", "TotalPages", "TotalPages#", "Line", "Line#",
-                             "CopyName#"})
+    for (const char* name :
+         {"Date", "Time", "Page", "Page#", "TotalPages", "TotalPages#", "Line", "Line#", "CopyName#"})
         FSysVariables.Add(QString::fromLatin1(name));
     FOnRunDialogs.clear();
     FOnStartReport.clear();
     FOnStopReport.clear();
 }
 
+// ---- loading and saving ----
+
+namespace {
+
+// The templates being loaded in this thread, outermost first (absolute paths), so that a chain of
+// parents that comes back to one of them, or never ends, is cut.
+thread_local std::vector<QString> tTemplatesLoading;
+constexpr size_t MaxTemplateNesting = 16;
+
+bool isAbsolutePath(const QString& Path)
+{
+    return Path.startsWith(QLatin1Char('/'));
+}
+
+QString folderOf(const QString& FileName)
+{
+    if (FileName.isEmpty())
+        return QString();
+    return QFileInfo(FileName).path() + QLatin1Char('/');
+}
+
+QString templateKey(const QString& Path)
+{
+    const QFileInfo info(Path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+namespace {
+
+QString exceptionText(const std::exception& e)
+{
+    if (const auto* ex = dynamic_cast<const rtl::Exception*>(&e))
+        return ex->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Reads the stream from its start.
+void rewind(QIODevice* Stream)
+{
+    if (Stream && !Stream->isSequential())
+        Stream->seek(0);
+}
+
+} // namespace
+
 void TpgnReport::LoadFromStream(QIODevice& Stream)
 {
-    FErrors.Clear();
+    // A parent template is loaded while its child loads: the child's load gathers and hands on
+    // every error once.
+    const bool outermost = FLoadDepth == 0;
+    struct DepthGuard
+    {
+        int& Depth;
+        explicit DepthGuard(int& d) : Depth(d) { ++Depth; }
+        ~DepthGuard() { --Depth; }
+    } depth(FLoadDepth);
+
+    if (outermost)
+        FErrors.Clear();
+    QIODevice* source = &Stream;
+
+    std::unique_ptr<TpgnCustomCompressor> compressor;
+    if (const TpgnCompressorClass* cls = CompressorClassRef()) {
+        try {
+            compressor = cls->Create();
+            compressor->SetReport(this);
+            compressor->SetIsQTMFile(true);
+            compressor->CreateStream();
+            if (compressor->Decompress(*source)) {
+                source = compressor->Stream();
+                rewind(source);
+            }
+        } catch (const std::exception&) {
+            compressor.reset();
+            FStreamLoaded = false;
+            FErrors.Add(pgnResources().Get(QStringLiteral("clDecompressError")));
+            if (outermost)
+                ReportErrors();
+            return;
+        }
+    }
+
+    FReportOptions->SetPassword(FReportOptions->HiddenPassword());
+
+    bool decrypted = false;
+    std::unique_ptr<TpgnCustomCrypter> crypter;
+    if (const TpgnCrypterClass* cls = CrypterClassRef()) {
+        try {
+            crypter = cls->Create();
+            crypter->CreateStream();
+            // The password's UTF-8 bytes, as encrypting uses them: any other form would lock a
+            // non-ASCII password out.
+            if (crypter->Decrypt(*source, FReportOptions->Password().toUtf8())) {
+                source = crypter->Stream();
+                rewind(source);
+                decrypted = true;
+            }
+        } catch (const std::exception&) {
+            crypter.reset();
+            FStreamLoaded = false;
+            FErrors.Add(pgnResources().Get(QStringLiteral("clDecryptError")));
+            if (outermost)
+                ReportErrors();
+            return;
+        }
+    }
+
+    TpgnEngineOptions engineOptions;
+    engineOptions.Assign(FEngineOptions.get());
+    engineOptions.SetUseGlobalDataSetList(FEngineOptions->UseGlobalDataSetList());
+    engineOptions.SetEnableThreadSafe(FEngineOptions->EnableThreadSafe());
+    engineOptions.SetDestroyForms(FEngineOptions->DestroyForms());
+    engineOptions.SetReportThread(FEngineOptions->ReportThread());
+    TpgnPreviewOptions previewOptions;
+    previewOptions.Assign(FPreviewOptions.get());
+    const QString iniFile = FIniFile;
+    TpgnCustomPreview* const preview = FPreview;
+    const bool oldStyleProgress = FOldStyleProgress;
+    const bool showProgress = FShowProgress;
+    const bool storeInDFM = FStoreInDFM;
+
     FStreamLoaded = true;
+    FLoadStream = source;
     try {
-        DoLoadFromStream(Stream);
+        DoLoadFromStream(*source);
     } catch (const std::exception& e) {
         FStreamLoaded = false;
-        const auto* ex = dynamic_cast<const rtl::Exception*>(&e);
-        FErrors.Add(ex ? ex->message() : QString::fromUtf8(e.what()));
+        if (decrypted && dynamic_cast<const TpgnInvalidXMLException*>(&e))
+            FErrors.Add(QStringLiteral("Invalid password"));
+        else
+            FErrors.Add(exceptionText(e));
     }
-    ReportErrors();
+    FLoadStream = nullptr;
+
+    crypter.reset();
+    compressor.reset();
+    CheckDataPage();
+
+    const bool convertNulls = FEngineOptions->ConvertNulls();
+    const bool ignoreDevByZero = FEngineOptions->IgnoreDevByZero();
+    const bool doublePass = FEngineOptions->DoublePass();
+    FEngineOptions->Assign(&engineOptions);
+    FEngineOptions->SetConvertNulls(convertNulls);
+    FEngineOptions->SetIgnoreDevByZero(ignoreDevByZero);
+    FEngineOptions->SetDoublePass(doublePass);
+    FEngineOptions->SetUseGlobalDataSetList(engineOptions.UseGlobalDataSetList());
+    FEngineOptions->SetEnableThreadSafe(engineOptions.EnableThreadSafe());
+    FEngineOptions->SetDestroyForms(engineOptions.DestroyForms());
+    FEngineOptions->SetReportThread(engineOptions.ReportThread());
+
+    const bool outlineVisible = FPreviewOptions->OutlineVisible();
+    const int outlineWidth = FPreviewOptions->OutlineWidth();
+    const bool outlineExpand = FPreviewOptions->OutlineExpand();
+    const int pagesInCache = FPreviewOptions->PagesInCache();
+    const bool thumbnailVisible = FPreviewOptions->ThumbnailVisible();
+    FPreviewOptions->Assign(&previewOptions);
+    FPreviewOptions->SetOutlineVisible(outlineVisible);
+    FPreviewOptions->SetOutlineWidth(outlineWidth);
+    FPreviewOptions->SetOutlineExpand(outlineExpand);
+    FPreviewOptions->SetPagesInCache(pagesInCache);
+    FPreviewOptions->SetThumbnailVisible(thumbnailVisible);
+
+    FIniFile = iniFile;
+    FPreview = preview;
+    FOldStyleProgress = oldStyleProgress;
+    FShowProgress = showProgress;
+    FStoreInDFM = storeInDFM;
+
+    if (!decrypted)
+        FReportOptions->SetPassword(DecodePwd(FReportOptions->Password()));
+
+    if (FReportOptions->Info()) {
+        Clear();
+        return;
+    }
+    if (!FReloading && !FEngineOptions->EnableThreadSafe() && !decrypted && !FReportOptions->CheckPassword()) {
+        // The check has told why; the report shows nothing of the template.
+        Clear();
+        FStreamLoaded = false;
+        return;
+    }
+    if (outermost)
+        ReportErrors();
 }
 
 void TpgnReport::DoLoadFromStream(QIODevice& Stream)
 {
-    TpgnComponent::LoadFromStream(Stream);
+    TpgnConverterEvents& hooks = pgnConverterEvents();
+    bool loaded = false;
+    if (hooks.OnLoad)
+        loaded = hooks.OnLoad(this, Stream);
+    if (!loaded)
+        TpgnComponent::LoadFromStream(Stream);
+    if (hooks.OnAfterLoad)
+        hooks.OnAfterLoad(this);
 }
 
 void TpgnReport::ReportErrors()
@@ -250,22 +487,96 @@ void TpgnReport::ReportErrors()
 void TpgnReport::SaveToStream(QIODevice& Stream, bool SaveChildren, bool SaveDefaultValues, bool UseGetAncestor)
 {
     (void)UseGetAncestor;
-    TpgnComponent::SaveToStream(Stream, SaveChildren, SaveDefaultValues, false);
+    QIODevice* target = &Stream;
+    std::unique_ptr<TpgnCustomCompressor> compressor;
+    if (const TpgnCompressorClass* cls = CompressorClassRef(); cls && FReportOptions->Compressed()) {
+        compressor = cls->Create();
+        compressor->SetReport(this);
+        compressor->SetIsQTMFile(true);
+        compressor->CreateStream();
+        target = compressor->Stream();
+    }
+    const QString password = FReportOptions->Password();
+    std::unique_ptr<TpgnCustomCrypter> crypter;
+    if (const TpgnCrypterClass* cls = CrypterClassRef(); cls && !password.isEmpty()) {
+        crypter = cls->Create();
+        crypter->CreateStream();
+        target = crypter->Stream();
+    }
+
+    FReportOptions->SetPrevPassword(password);
+    if (!crypter)
+        FReportOptions->SetPassword(EncodePwd(password));
+    TpgnCustomPreview* const preview = FPreview;
+    FPreview = nullptr;
+    auto restore = [&] {
+        FPreview = preview;
+        FReportOptions->SetPassword(password);
+    };
+    try {
+        TpgnXMLSerializer serializer(target);
+        serializer.SetOwner(this);
+        serializer.SetSerializeDefaultValues(SaveDefaultValues);
+        if (FParentReportObject)
+            serializer.SetOnGetAncestor(
+                [this](const QString& Name, rtl::Persistent*& Ancestor) { DoGetAncestor(Name, Ancestor); });
+        serializer.WriteRootComponent(this, SaveChildren, nullptr, false);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+
+    if (crypter) {
+        rewind(crypter->Stream());
+        crypter->Crypt(compressor ? *compressor->Stream() : Stream, password.toUtf8());
+        crypter.reset();
+    }
+    if (compressor) {
+        rewind(compressor->Stream());
+        compressor->Compress(Stream);
+    }
 }
 
 bool TpgnReport::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound)
 {
-    (void)FileName;
-    (void)ExceptionIfNotFound;
     Clear();
     FFileName.clear();
-    return false;
+    if (!ExceptionIfNotFound && !QFileInfo(FileName).isFile())
+        return false;
+    bool read = false;
+    // While it loads, a parent chain that comes back to this file is cut.
+    tTemplatesLoading.push_back(templateKey(FileName));
+    struct Pop
+    {
+        ~Pop() { tTemplatesLoading.pop_back(); }
+    } pop;
+    try {
+        pgnReadFile(FileName, [&](QFile& File) {
+            FFileName = FileName;
+            LoadFromStream(File);
+            read = FStreamLoaded;
+        });
+    } catch (const rtl::EFileError& e) {
+        if (ExceptionIfNotFound)
+            throw;
+        // There but not readable (no permission): said like any other load problem.
+        FErrors.Clear();
+        FErrors.Add(e.message());
+        ReportErrors();
+        return false;
+    }
+    return read;
 }
 
 void TpgnReport::SaveToFile(const QString& FileName)
 {
-    (void)FileName;
+    if (FParentReport.startsWith(QLatin1Char('/')))
+        FParentReport = QFileInfo(FileName).absoluteDir().relativeFilePath(FParentReport);
+    pgnWriteFile(FileName, [&](QIODevice& File) { SaveToStream(File, true, false); });
 }
+
+// ---- progress ----
 
 void TpgnReport::InternalOnProgressStart(TpgnProgressType ProgressType)
 {
@@ -285,6 +596,8 @@ void TpgnReport::InternalOnProgressStop(TpgnProgressType ProgressType)
         FOnProgressStop(this, ProgressType, 0);
 }
 
+// ---- the tree ----
+
 void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnComponent::Notification(AComponent, Operation);
@@ -293,7 +606,10 @@ void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operat
     if (auto* ds = dynamic_cast<TpgnDataSet*>(AComponent)) {
         if (FDataSets)
             while (TpgnDataSetItem* item = FDataSets->Find(ds))
-                delete item;
+                FDataSets->Delete(item->Index());
+        if (FEnabledDataSets)
+            while (TpgnDataSetItem* item = FEnabledDataSets->Find(ds))
+                FEnabledDataSets->Delete(item->Index());
         if (FDataSet == ds)
             FDataSet = nullptr;
         if (FDesigner)
@@ -313,16 +629,103 @@ void TpgnReport::DefineProperties(rtl::Filer& Filer)
         [this](rtl::RecordReader& r) { pgnReadCollection(*FVariables, r, this, FXMLSerializer); },
         [this](rtl::RecordWriter& w) { pgnWriteCollection(*FVariables, w, this); }, true);
     Filer.DefineProperty(
-        QStringLiteral("Style"),
-        [this](rtl::RecordReader& r) { pgnReadCollection(*FStyles, r, this, FXMLSerializer); },
+        QStringLiteral("Style"), [this](rtl::RecordReader& r) { pgnReadCollection(*FStyles, r, this, FXMLSerializer); },
         [this](rtl::RecordWriter& w) { pgnWriteCollection(*FStyles, w, this); }, true);
 }
 
-bool TpgnReport::InheritFromTemplate(const QString& TemplateName, TpgnInheriteMode InheriteMode)
+// ---- parent templates ----
+
+
+void TpgnReport::SetParentReport(const QString& Value)
 {
-    (void)TemplateName;
-    (void)InheriteMode;
-    return false;
+    FParentReport = Value;
+    FParentReportObject.reset();
+    if (Value.isEmpty()) {
+        SetAncestorMarks(false);
+        return;
+    }
+    LoadParentTemplate(Value);
+}
+
+void TpgnReport::SetAncestorMarks(bool Value)
+{
+    SetIsAncestor(Value);
+    for (TpgnComponent* c : AllObjects())
+        c->SetIsAncestor(Value);
+}
+
+void TpgnReport::LoadParentTemplate(const QString& Value)
+{
+    const QString fileName = FFileName;
+    TpgnXMLSerializer* const serializer = FXMLSerializer;
+    QString path = Value;
+    if (FOnLoadTemplate) {
+        FOnLoadTemplate(this, Value);
+    } else {
+        if (path.size() > 1 && !isAbsolutePath(path)) {
+            const QString besideChild = folderOf(fileName) + path;
+            path = QFileInfo::exists(besideChild) ? besideChild : GetApplicationFolder() + path;
+        }
+        const QString key = templateKey(path);
+        const bool cycle = std::find(tTemplatesLoading.begin(), tTemplatesLoading.end(), key) !=
+                           tTemplatesLoading.end();
+        const bool inLoad = FLoadDepth > 0;
+        if (cycle || tTemplatesLoading.size() >= MaxTemplateNesting) {
+            if (!inLoad)
+                FErrors.Clear();
+            FErrors.Add(pgnResources().Get(QStringLiteral("clCirRefNotAllow")) + QLatin1Char(' ') + path);
+            FParentReport = Value;
+            if (!inLoad)
+                ReportErrors();
+            return;
+        }
+        // Inside a load, the errors so far stay and the parent's are added; the load in progress
+        // keeps its own result.
+        const QStringList earlier = inLoad ? FErrors.toQStringList() : QStringList();
+        const bool streamLoaded = FStreamLoaded;
+        bool read = false;
+        QString failure;
+        try {
+            if (!QFileInfo(path).isFile())
+                rtl::raiseFileError("open", path, QStringLiteral("No such file or directory"));
+            read = LoadFromFile(path, true);
+        } catch (const std::exception& e) {
+            failure = exceptionText(e);
+        }
+        if (inLoad) {
+            FStreamLoaded = streamLoaded;
+            for (const QString& line : earlier)
+                FErrors.Add(line);
+        }
+        if (!failure.isEmpty()) {
+            if (!inLoad)
+                FErrors.Clear();
+            FErrors.Add(failure);
+            if (!inLoad)
+                ReportErrors();
+        }
+        if (!read) {
+            FFileName = fileName;
+            FXMLSerializer = serializer;
+            FParentReport = Value;
+            return;
+        }
+    }
+
+    auto copy = std::make_unique<TpgnReport>(nullptr);
+    copy->SetFileName(path);
+    copy->SetReloading(true);
+    copy->EngineOptions()->SetNewSilentMode(simSilent);
+    copy->AssignAll(this);
+    for (TpgnComponent* page : copy->Objects())
+        if (const rtl::PropInfo* p = rtl::findProperty(*page, QStringLiteral("PaperSize")))
+            if (p->SetOrd && page->InheritsFrom(QStringLiteral("TpgnReportPage")))
+                p->SetOrd(*page, 256);
+    FFileName = fileName;
+    SetAncestorMarks(true);
+    FParentReport = Value;
+    FXMLSerializer = serializer;
+    FParentReportObject = std::move(copy);
 }
 
 void TpgnReport::DoGetAncestor(const QString& Name, rtl::Persistent*& Ancestor)
@@ -336,10 +739,182 @@ void TpgnReport::DoGetAncestor(const QString& Name, rtl::Persistent*& Ancestor)
         Ancestor = FParentReportObject->FindObject(Name);
 }
 
+// ---- inheriting a template ----
+
+namespace {
+
+struct TMerge
+{
+    TpgnReport* Report;
+    TpgnReport* Copy;
+    bool DeleteMode;
+    std::vector<TpgnFixupItem> Fixups;
+    std::vector<TpgnComponent*> MergedPages;
+    // Objects of the copy renamed away from a conflict, with the names they had.
+    std::unordered_map<TpgnComponent*, QString> OldNames;
+
+    static TpgnComponent* ownerOf(TpgnComponent* c)
+    {
+        auto* owner = dynamic_cast<TpgnComponent*>(c->Owner());
+        return owner ? owner : c;
+    }
+
+    // X's values onto Y, then X's children onto theirs.
+    void Merge(TpgnComponent* X, TpgnComponent* Y)
+    {
+        {
+            TpgnXMLSerializer serializer(nullptr);
+            serializer.SetSerializeDefaultValues(X != Copy);
+            serializer.SetOwner(ownerOf(X));
+            const QString text = serializer.ObjToXML(X);
+            serializer.SetOwner(ownerOf(Y));
+            serializer.XMLToObj(text, Y);
+            serializer.CopyFixupList(Fixups);
+        }
+        const std::vector<TpgnComponent*> children = X->Objects();
+        for (TpgnComponent* C : children) {
+            if (std::find(MergedPages.begin(), MergedPages.end(), C) != MergedPages.end())
+                continue;
+            TpgnComponent* counterpart = nullptr;
+            if (!C->Name().isEmpty())
+                if (TpgnComponent* found = Report->FindObject(C->Name())) {
+                    if (found->InheritsFrom(QStringLiteral("TpgnPage"))) {
+                        counterpart = found;
+                    } else if (DeleteMode) {
+                        continue; // dropped with everything in it
+                    } else {
+                        const QString oldName = C->Name();
+                        C->SetName(QString());
+                        OldNames[C] = oldName;
+                    }
+                }
+            if (!counterpart) {
+                auto* made = dynamic_cast<TpgnComponent*>(C->classInfo().Create(Y));
+                if (!made)
+                    continue;
+                if (C->Name().isEmpty()) {
+                    const QString oldName = OldNames[C];
+                    made->CreateUniqueName();
+                    const QString newName = made->Name();
+                    if (TpgnComponent* holder = Copy->FindObject(newName)) {
+                        holder->SetName(QString());
+                        holder->CreateUniqueName();
+                    }
+                    C->SetName(newName);
+                    for (TpgnFixupItem& f : Fixups)
+                        if (f.Value.compare(oldName, Qt::CaseInsensitive) == 0)
+                            f.Value = newName;
+                    if (auto* ds = dynamic_cast<TpgnDataSet*>(made)) {
+                        ds->SetUserName(newName);
+                        Report->DataSets()->Add(ds);
+                    }
+                } else {
+                    made->SetName(C->Name());
+                }
+                if (auto* sub = dynamic_cast<TpgnSubreport*>(C))
+                    if (auto* subPage = dynamic_cast<TpgnReportPage*>(sub->Page())) {
+                        auto* page = new TpgnReportPage(Report);
+                        page->Assign(subPage);
+                        page->CreateUniqueName();
+                        static_cast<TpgnSubreport*>(made)->SetPage(page);
+                        Merge(subPage, page);
+                        MergedPages.push_back(subPage);
+                    }
+                counterpart = made;
+            }
+            Merge(C, counterpart);
+        }
+    }
+};
+
+QString expandedPath(const QString& Path)
+{
+    if (Path.size() > 1 && (Path.startsWith(QLatin1Char('.')) || Path.startsWith(QLatin1Char('/'))))
+        return QFileInfo(Path).absoluteFilePath();
+    return Path;
+}
+
+} // namespace
+
+bool TpgnReport::InheritFromTemplate(const QString& TemplateName, TpgnInheriteMode InheriteMode)
+{
+    const QString templateName = expandedPath(TemplateName);
+    if (expandedPath(FFileName) == templateName)
+        return false;
+
+    auto copy = std::make_unique<TpgnReport>(nullptr);
+    copy->SetReloading(true);
+    copy->EngineOptions()->SetNewSilentMode(simSilent);
+    copy->SetFileName(FFileName);
+    copy->AssignAll(this);
+
+    const QString folder = FFileName.isEmpty() ? QDir::currentPath() : QFileInfo(FFileName).absolutePath();
+    SetParentReport(QDir(folder).relativeFilePath(QFileInfo(templateName).absoluteFilePath()));
+
+    bool conflict = false;
+    for (TpgnComponent* c : copy->AllObjects())
+        if (!c->InheritsFrom(QStringLiteral("TpgnPage")) && !c->Name().isEmpty() && FindObject(c->Name())) {
+            conflict = true;
+            break;
+        }
+
+    bool accepted = true;
+    bool deleteMode = InheriteMode == imDelete;
+    if (conflict && InheriteMode == imDefault) {
+        TpgnInheritErrorForm form;
+        accepted = form.ShowModal() == mrOk;
+        deleteMode = form.DeleteRB->isChecked();
+    }
+
+    if (accepted) {
+        rtl::StringList parentScript;
+        parentScript.Assign(*FScriptText);
+        TMerge merge{this, copy.get(), deleteMode, {}, {}, {}};
+        merge.Merge(copy.get(), this);
+
+        QString opener;
+        QString closer;
+        if (FScriptLanguage.compare(QLatin1String("PascalScript"), Qt::CaseInsensitive) == 0) {
+            opener = QStringLiteral("{");
+            closer = QStringLiteral("}");
+        } else if (FScriptLanguage.compare(QLatin1String("C++Script"), Qt::CaseInsensitive) == 0 ||
+                   FScriptLanguage.compare(QLatin1String("JScript"), Qt::CaseInsensitive) == 0) {
+            opener = QStringLiteral("/*");
+            closer = QStringLiteral("*/");
+        } else if (FScriptLanguage.compare(QLatin1String("BasicScript"), Qt::CaseInsensitive) == 0) {
+            opener = QStringLiteral("/\\");
+            closer = QStringLiteral("/\\");
+        }
+        FScriptText->Assign(*copy->ScriptText());
+        if (!opener.isEmpty())
+            FScriptText->Add(opener);
+        FScriptText->Add(QStringLiteral("**********Script from parent report**********"));
+        FScriptText->AddStrings(parentScript);
+        if (!closer.isEmpty())
+            FScriptText->Add(closer);
+
+        for (int i = 0; i < FDataSets->Count(); ++i) {
+            TpgnDataSetItem* item = FDataSets->Items(i);
+            item->SetDataSetName(item->DataSetName());
+        }
+        for (const TpgnFixupItem& f : merge.Fixups) {
+            rtl::Component* c = FindObject(f.Value);
+            if (!c)
+                c = pgnFindComponent(this, f.Value);
+            if (c && f.PropInfo && f.PropInfo->SetObj)
+                f.PropInfo->SetObj(*f.Obj, c);
+        }
+    } else {
+        AssignAll(copy.get());
+    }
+    return accepted;
+}
+
+// ---- settings, printer, data page ----
+
 std::unique_ptr<rtl::IniFile> TpgnReport::GetIniFile()
 {
-    const QString path =
-        FIniFile.isEmpty() ? QDir::homePath() + QStringLiteral("/PaginorFMX.config") : FIniFile;
+    const QString path = FIniFile.isEmpty() ? QDir::homePath() + QStringLiteral("/PaginorFMX.config") : FIniFile;
     return std::make_unique<rtl::IniFile>(path);
 }
 
@@ -350,9 +925,38 @@ QString TpgnReport::GetApplicationFolder()
     return GetAppPath();
 }
 
-void TpgnReport::SelectPrinter() {}
+void TpgnReport::SelectPrinter()
+{
+    TpgnCustomPrinters& printers = pgnPrinters();
+    const int index = printers.IndexOf(FPrintOptions->Printer());
+    if (index >= 0 && index != printers.PrinterIndex())
+        printers.SetPrinterIndex(index);
+}
 
-void TpgnReport::CheckDataPage() {}
+void TpgnReport::CheckDataPage()
+{
+    for (TpgnComponent* c : AllObjects())
+        if (c->InheritsFrom(QStringLiteral("TpgnDataPage")))
+            return;
+    auto* page = new TpgnDataPage(this);
+    if (FindObject(QStringLiteral("Data")))
+        page->CreateUniqueName();
+    else
+        page->SetName(QStringLiteral("Data"));
+    SetChildIndex(page, 0);
+    double left = 60;
+    const std::vector<TpgnComponent*> all = AllObjects();
+    for (TpgnComponent* c : all) {
+        if (!c->InheritsFrom(QStringLiteral("TpgnDialogComponent")))
+            continue;
+        c->SetParent(page);
+        c->SetTop(20);
+        c->SetLeft(left);
+        left += 64;
+    }
+}
+
+// ---- password ----
 
 QString TpgnReport::EncodePwd(const QString& S)
 {
@@ -369,6 +973,8 @@ QString TpgnReport::DecodePwd(const QString& S)
         c = QChar(static_cast<char16_t>(c.unicode() + 10));
     return result;
 }
+
+// ---- small services ----
 
 void TpgnReport::SetTerminated(bool Value)
 {
@@ -448,32 +1054,12 @@ void TpgnReport::SetScriptText(const rtl::StringList& Value)
 
 TpgnPage* TpgnReport::Pages(int Index) const
 {
-    return reinterpret_cast<TpgnPage*>(Objects().at(static_cast<size_t>(Index)));
+    return dynamic_cast<TpgnPage*>(Objects().at(static_cast<size_t>(Index)));
 }
 
 void TpgnReport::SetVersion(const QString&)
 {
     FVersion = QStringLiteral("2.0");
-}
-
-void TpgnReport::SetParentReport(const QString& Value)
-{
-    FParentReport = Value;
-    FParentReportObject.reset();
-    if (Value.isEmpty())
-        SetAncestorMarks(false);
-}
-
-void TpgnReport::SetAncestorMarks(bool Value)
-{
-    SetIsAncestor(Value);
-    for (TpgnComponent* c : AllObjects())
-        c->SetIsAncestor(Value);
-}
-
-void TpgnReport::LoadParentTemplate(const QString& Path)
-{
-    (void)Path;
 }
 
 void TpgnReport::SetDataSet(TpgnDataSet* Value)

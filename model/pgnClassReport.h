@@ -15,6 +15,7 @@
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -208,7 +209,7 @@ public:
     void SetShowProgress(bool Value) { FShowProgress = Value; }
     bool StoreInDFM() const { return FStoreInDFM; }
     void SetStoreInDFM(bool Value) { FStoreInDFM = Value; }
-    TpgnCustomPreview* Preview() const { return FPreview; }
+    TpgnCustomPreview* Preview() const { return FPreview.data(); }
     void SetPreview(TpgnCustomPreview* Value);
     TpgnCustomDesigner* Designer() const { return FDesigner; }
     void SetDesigner(TpgnCustomDesigner* Value) { FDesigner = Value; }
@@ -405,7 +406,8 @@ private:
     QString FParentReport;
     std::unique_ptr<TpgnReport> FParentReportObject;
     std::unique_ptr<TpgnCustomPreviewPages> FPreviewPages;
-    TpgnCustomPreview* FPreview = nullptr;
+    // Cleared when the control goes, whoever frees it.
+    QPointer<TpgnCustomPreview> FPreview;
     bool FReloading = false;
     std::unique_ptr<TktScript> FScript;
     QString FScriptLanguage;
@@ -422,6 +424,9 @@ private:
     TpgnXMLSerializer* FXMLSerializer = nullptr;
     bool FStreamLoaded = false;
     std::unique_ptr<IpgnPictureStore> FPictureStore;
+    // Loads running into this report: a parent template is loaded inside the load of its child,
+    // which alone clears and hands on the errors.
+    int FLoadDepth = 0;
 
     QString FOnRunDialogs;
     QString FOnStartReport;

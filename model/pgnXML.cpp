@@ -682,6 +682,8 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         const MarkPlace mark = findMark(item->FText);
         if (mark.At >= 0) {
             item->FText.remove(mark.At, mark.Size);
+            // Marked items stay swappable when read whole too, so that saving keeps their marks.
+            item->FUnloadable = true;
             if (!ReadChildren) {
                 item->Clear();
                 item->FOffset = start;
@@ -695,6 +697,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
 
     Opened o;
     QString closing;
+    FUnclosed = false;
     qint64 start = Position();
     if (!next(o, closing)) {
         // A closing tag or the end of data where an element was expected.
@@ -708,7 +711,12 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         start = Position();
         if (!next(o, closing)) {
             Frame& top = stack.back();
-            if (!closing.isEmpty() && QStringView(closing).mid(1).compare(top.Name, Qt::CaseInsensitive) != 0)
+            if (closing.isEmpty()) {
+                // The data ended: every element still open is closed silently.
+                FUnclosed = true;
+                break;
+            }
+            if (QStringView(closing).mid(1).compare(top.Name, Qt::CaseInsensitive) != 0)
                 RaiseException();
             stack.pop_back();
             continue;
@@ -887,12 +895,14 @@ TpgnXMLDocument::~TpgnXMLDocument()
 
 void TpgnXMLDocument::Clear()
 {
+    FComplete = true;
     FRoot->Clear();
     DeleteTempFile();
 }
 
 void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
 {
+    FComplete = false;
     DeleteTempFile();
     TpgnXMLReader reader(Stream);
     FRoot->Clear();
@@ -902,6 +912,7 @@ void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
     reader.ReadHeader();
     FOldVersion = reader.OldFormat();
     reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
+    FComplete = !reader.Unclosed();
 }
 
 void TpgnXMLDocument::LoadFromStream(QIODevice& Stream)

@@ -114,8 +114,10 @@ public:
 
     // Reads the prologue; raises when the first tag is not "<?xml ...".
     void ReadHeader();
-    // Reads one element into Item; with ReadChildren false, elements marked ld="0" are left on
-    // the stream (their offset kept) instead of being read into memory.
+    // Reads one element into Item. Elements with an end tag marked ld="0" lose the mark and become
+    // unloadable; with ReadChildren false they are also left on the stream (their offset kept)
+    // instead of being read into memory. Elements still open where the data ends are closed
+    // silently (see Unclosed).
     void ReadRootItem(TpgnXMLItem* Item, bool ReadChildren = true);
     // Reads the next tag (comments and text between tags skipped); empty at the end of data.
     void ReadItem(QString& Name, QString& Text);
@@ -124,6 +126,8 @@ public:
     bool OldFormat() const { return FOldFormat; }
     void SetOldFormat(bool Value) { FOldFormat = Value; }
     qint64 Position() const { return FBufStart + (FBufPos - FBuffer.data()); }
+    // The last ReadRootItem reached the end of the data before its element closed.
+    bool Unclosed() const { return FUnclosed; }
     void SetPosition(qint64 Value);
 
 private:
@@ -143,6 +147,7 @@ private:
     qint64 FBufStart = 0; // stream position of FBuffer[0]
     qint64 FSize = 0;
     bool FOldFormat = false;
+    bool FUnclosed = false;
     std::vector<char> FTag;
     struct NameCache;
     std::unique_ptr<NameCache> FNames;
@@ -222,6 +227,11 @@ public:
     void SetOldVersion(bool Value) { FOldVersion = Value; }
     // Path of the temporary swap file; empty when there is none.
     const QString& TempFile() const { return FTempFile; }
+    // Swapped items are read back from the stream of a partial load (no temporary file yet): an
+    // unchanged item read from there can be released again with Clear, at no cost.
+    bool SwapsFromSource() const { return FTempStream && !FTempFileCreated; }
+    // False after a load whose data ended before the root element closed (what was read is kept).
+    bool Complete() const { return FComplete; }
 
 private:
     void Load(QIODevice& Stream, bool AllowPartialLoading);
@@ -234,4 +244,5 @@ private:
     QString FTempFile;
     std::unique_ptr<QIODevice> FTempStream;
     bool FTempFileCreated = false;
+    bool FComplete = true;
 };

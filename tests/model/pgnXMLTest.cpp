@@ -402,14 +402,14 @@ TEST(XmlWrite, LoadedFilesSaveIntoFilesThatLoadTheSame)
          "<a><b x/ ld=\"0\"><c/></b></a>", "<a><b x/ ld=\"0\"><c/></b></a>"},
         {"two marks", kProlog + "<a><p ld=\"0\" ld=\"0\"><c/></p></a>", "<a><p ld=\"0\" ld=\"0\"><c/></p></a>",
          "<a><p ld=\"0\" ld=\"0\"><c/></p></a>"},
-        {"two marks, no children", kProlog + "<a><p ld=\"0\" ld=\"0\"></p></a>", "<a><p ld=\"0\"/></a>",
+        {"two marks, no children", kProlog + "<a><p ld=\"0\" ld=\"0\"></p></a>", "<a><p ld=\"0\" ld=\"0\"></p></a>",
          "<a><p ld=\"0\" ld=\"0\"></p></a>"},
         {"a mark inside the text", kProlog + "<a><p  ld=\"0\" ld=\"0\"x><c/></p></a>",
          "<a><p  ld=\"0\" ld=\"0\"x><c/></p></a>", "<a><p  ld=\"0\" ld=\"0\"x><c/></p></a>"},
-        {"a mark in capitals", kProlog + "<a><q n=\"1\" LD=\"0\"></q></a>", "<a><q n=\"1\"/></a>",
+        {"a mark in capitals", kProlog + "<a><q n=\"1\" LD=\"0\"></q></a>", "<a><q n=\"1\" ld=\"0\"></q></a>",
          "<a><q n=\"1\" ld=\"0\"></q></a>"},
         {"marks in other writers' empty elements", kProlog + "<a><s ld=\"0\"/><t ld=\"0\"><c/></t></a>",
-         "<a><s ld=\"0\"/><t><c/></t></a>", "<a><s ld=\"0\"/><t ld=\"0\"><c/></t></a>"},
+         "<a><s ld=\"0\"/><t ld=\"0\"><c/></t></a>", "<a><s ld=\"0\"/><t ld=\"0\"><c/></t></a>"},
         {"leading and trailing blanks", kProlog + "<a   x=\"1\"  ><b  y=\"2\"  /><c   /></a>",
          "<a   x=\"1\"  ><b  y=\"2\"  /><c   /></a>", "<a   x=\"1\"  ><b  y=\"2\"  /><c   /></a>"},
         {"names ending in a slash", kProlog + "<a><b// x=\"1\"/><c//></a>", "<a><b// x=\"1\"/><c//></a>",
@@ -468,8 +468,10 @@ TEST(XmlWrite, BuiltItemsSaveIntoFilesThatLoadTheSame)
                     TpgnXMLItem* read = back->Root()->Items(0);
                     EXPECT_EQ(read->Name(), QStringLiteral("i")) << what;
                     EXPECT_EQ(read->Text(), text) << what << " partial " << partial;
+                    // A marked item stays swappable, read whole or left in the stream.
                     if (swappable) {
-                        EXPECT_EQ(read->Unloadable(), partial) << what;
+                        EXPECT_TRUE(read->Unloadable()) << what << " partial " << partial;
+                        EXPECT_EQ(read->Loaded(), !partial) << what;
                     }
                     back->LoadItem(read);
                     ASSERT_EQ(read->Count(), children ? 1 : 0) << what << " partial " << partial;
@@ -553,7 +555,36 @@ TEST(XmlRead, FileCutOffBetweenElementsLoads)
 {
     auto doc = load(kProlog + "<r><a><b x=\"1\"/><c>  ");
     EXPECT_EQ(shape(doc->Root()), QStringLiteral("r(a(b[x=\"1\"],c))"));
-    EXPECT_EQ(shape(load(kProlog + "<r><a/><!-- open comment")->Root()), QStringLiteral("r(a)"));
+    EXPECT_FALSE(doc->Complete());
+    auto comment = load(kProlog + "<r><a/><!-- open comment");
+    EXPECT_EQ(shape(comment->Root()), QStringLiteral("r(a)"));
+    EXPECT_FALSE(comment->Complete());
+}
+
+TEST(XmlRead, DocumentTellsWhetherItsRootClosed)
+{
+    // Whole files are complete; a file that ends inside an element, a swapped one included, is not.
+    const struct
+    {
+        QByteArray File;
+        bool Complete;
+    } cases[] = {
+        {kProlog + "<r><a/></r>", true},
+        {kProlog + "<r/>", true},
+        {kProlog, true},
+        {kProlog + "<r><a/></r>  <!-- trailing -->", true},
+        {kProlog + "<r><a/>", false},
+        {kProlog + "<r><p ld=\"0\"><c/>", false},
+        {kProlog + "<r><p ld=\"0\"><c/></p>", false},
+    };
+    for (const auto& c : cases) {
+        for (bool partial : {false, true}) {
+            auto doc = partial ? loadPartially(c.File) : load(c.File);
+            EXPECT_EQ(doc->Complete(), c.Complete) << c.File.constData() << " partial " << partial;
+            doc->Clear();
+            EXPECT_TRUE(doc->Complete());
+        }
+    }
 }
 
 TEST(XmlRead, OldPrologueReadsEightBitText)
@@ -730,7 +761,12 @@ TEST(XmlSwap, PartialLoadLeavesMarkedItemsInTheStream)
     auto full = load(data);
     EXPECT_EQ(shape(full->Root()),
               QStringLiteral("r(p[n=\"1\"](c,d(e)),q[fold=\"0\" n=\"2\"](c),t(c),s[ld=\"0\"])"));
-    EXPECT_FALSE(full->Root()->Items(0)->Unloadable());
+    // Read whole, marked items keep their children and stay swappable, so saving keeps the marks.
+    EXPECT_TRUE(full->Root()->Items(0)->Unloadable());
+    EXPECT_TRUE(full->Root()->Items(0)->Loaded());
+    EXPECT_FALSE(full->Root()->Items(1)->Unloadable());
+    EXPECT_TRUE(full->Root()->Items(2)->Unloadable());
+    EXPECT_FALSE(full->Root()->Items(3)->Unloadable());
 
     auto doc = loadPartially(data);
     TpgnXMLItem* p = doc->Root()->Items(0);

@@ -138,7 +138,7 @@ rtl::Variant TpgnReport::Calc(const QString& Expr, TktScript* AScript, TpgnCalcC
         if (message.isEmpty())
             return value;
         if (message == zeroDivideText() && FEngineOptions->IgnoreDevByZero())
-            return value;
+            return rtl::Variant::null();
     }
     if (Caller == ccDesigner)
         throw rtl::Exception(pgnResources().Get(QStringLiteral("clErrorInExp")) + message);

@@ -96,7 +96,15 @@ QString TpgnExpressionCache::FunctionText(const QString& Language, const QString
 rtl::Variant TpgnExpressionCache::Calc(const QString& Expression, QString& ErrorMsg, TktScript* AScript)
 {
     ErrorMsg.clear();
-    FScript->SetParent(AScript);
+    // An expression evaluated from inside a cached function (IIF and the aggregates evaluate their
+    // arguments against the running script) names a script below this one: taking it as parent
+    // would close the chain into a loop, so the parent stays as it is then.
+    bool below = false;
+    int depth = 0;
+    for (const TktScript* s = AScript; s && !below && depth < 1024; s = s->Parent(), ++depth)
+        below = s == FScript.get();
+    if (!below)
+        FScript->SetParent(AScript);
 
     auto it = lowerBound(Expression);
     TktProcVariable* func = nullptr;

@@ -6,6 +6,7 @@
 // answers page numbers from its fields and keeps a real outline of its own.
 
 #include "model/pgnClassContracts.h"
+#include "model/pgnClassReport.h"
 #include "rtl/Variant.h"
 
 #include <QString>
@@ -139,6 +140,29 @@ public:
     int PageCount = 0;
     int LogicalPageNo = 1;
     int LogicalTotalPages = 0;
+};
+
+// Reports made while it lives get a TRecordingEngine and a TPagesStandIn; the slots get their
+// previous contents back afterwards.
+class TScopedStandInSlots
+{
+public:
+    TScopedStandInSlots() : FEngine(EngineClassRef()), FPages(PreviewPagesClassRef())
+    {
+        SetEngineClassRef([](TpgnReport* Report) { return std::make_unique<TRecordingEngine>(Report); });
+        SetPreviewPagesClassRef([](TpgnReport* Report) { return std::make_unique<TPagesStandIn>(Report); });
+    }
+    ~TScopedStandInSlots()
+    {
+        SetEngineClassRef(FEngine);
+        SetPreviewPagesClassRef(FPages);
+    }
+    TScopedStandInSlots(const TScopedStandInSlots&) = delete;
+    TScopedStandInSlots& operator=(const TScopedStandInSlots&) = delete;
+
+private:
+    TpgnEngineClass FEngine;
+    TpgnPreviewPagesClass FPages;
 };
 
 } // namespace testsupport

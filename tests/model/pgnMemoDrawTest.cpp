@@ -1,0 +1,335 @@
+// Text objects on a canvas: the text rectangle, the platform's text drawing with clip and rotation,
+// the rich-text path, highlight and font scaling, underlines, measured heights and widths,
+// wrapping and splitting across pages. Text is measured with fixed advances (10 pixels a
+// character, 20 a line); the default font is Arial 10 points, 13.33 pixels.
+
+#include "model/pgnClassMemo.h"
+#include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/FormatPins.h"
+#include "tests/support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+using testsupport::RecordingCanvas;
+
+class MemoDrawing : public ::testing::Test
+{
+protected:
+    MemoDrawing()
+    {
+        // X, Y, X1, Y1 = 10, 20, 110, 70 at scale 1.
+        FMemo.SetBounds(10, 20, 100, 50);
+    }
+
+    QStringList drawn(double Scale = 1)
+    {
+        RecordingCanvas canvas(FMeasurer);
+        FMemo.Draw(canvas, Scale, Scale, 0, 0);
+        return canvas.log();
+    }
+
+    std::shared_ptr<testsupport::FixedTextMeasurer> FMeasurer = std::make_shared<testsupport::FixedTextMeasurer>();
+    platform::ScopedTextMeasurer FScope{FMeasurer};
+    rtl::ScopedFormatSettings FPin{testsupport::pointSettings()};
+    TpgnMemoView FMemo{nullptr};
+};
+
+TEST_F(MemoDrawing, TextRectangleLiesInsideTheSidesDrawnLessTheGaps)
+{
+    struct Case
+    {
+        double Scale;
+        TpgnFrameTypes Sides;
+        double FrameWidth;
+        QRectF Expected;
+    };
+    const TpgnFrameTypes all{ftLeft, ftRight, ftTop, ftBottom};
+    const Case cases[] = {
+        {1, {}, 1, QRectF(QPointF(12, 21), QPointF(109, 70))},
+        {1, all, 1, QRectF(QPointF(12, 21), QPointF(109.5, 70.5))},
+        {1, all, 3, QRectF(QPointF(13, 22), QPointF(110.5, 71.5))},
+        {2, all, 2, QRectF(QPointF(25.5, 43.5), QPointF(219, 141))},
+        {2, TpgnFrameTypes{ftTop}, 2, QRectF(QPointF(24, 43.5), QPointF(217, 139))},
+    };
+    for (const Case& c : cases) {
+        FMemo.Frame()->SetTyp(c.Sides);
+        FMemo.Frame()->SetWidth(c.FrameWidth);
+        RecordingCanvas canvas(FMeasurer);
+        FMemo.BeginDraw(canvas, c.Scale, c.Scale, 0, 0);
+        EXPECT_EQ(FMemo.TextRect(), c.Expected) << c.Scale << " " << c.FrameWidth;
+    }
+}
+
+TEST_F(MemoDrawing, SimplePathFillsTheTextClippedAndRotated)
+{
+    FMemo.SetText(QStringLiteral("Hello\r\nworld\r\n"));
+    EXPECT_EQ(drawn(), QStringList({"save 0", "clip 12,21 109,70",
+                                    "text 12,21 109,70 \"Hello\nworld\" wrap leading,leading Arial "
+                                    "13.333333333333334 #FF000000",
+                                    "restore 0"}));
+
+    FMemo.SetHAlign(haRight);
+    FMemo.SetVAlign(vaBottom);
+    FMemo.SetWordWrap(false);
+    EXPECT_EQ(drawn()[2], "text 12,21 109,70 \"Hello\nworld\" nowrap trailing,trailing Arial 13.333333333333334 "
+                          "#FF000000");
+    FMemo.SetHAlign(haCenter);
+    FMemo.SetVAlign(vaCenter);
+    EXPECT_TRUE(drawn()[2].contains(QLatin1String(" center,center ")));
+
+    // About the rectangle's centre (60.5, 45.5); a quarter turn swaps width and height, and -90
+    // turns as 270 does.
+    struct Case
+    {
+        int Rotation;
+        const char* Rect;
+    };
+    for (const Case& c : {Case{90, "-24.5,-48.5 24.5,48.5"}, Case{-90, "-24.5,-48.5 24.5,48.5"},
+                          Case{270, "-24.5,-48.5 24.5,48.5"}, Case{45, "-48.5,-24.5 48.5,24.5"},
+                          Case{180, "-48.5,-24.5 48.5,24.5"}}) {
+        FMemo.SetRotation(c.Rotation);
+        const QStringList log = drawn();
+        ASSERT_EQ(log.size(), 5) << c.Rotation;
+        EXPECT_EQ(log[1], "clip 12,21 109,70");
+        EXPECT_TRUE(log[2].startsWith(QLatin1String("matrix ")) && log[2].endsWith(QLatin1String(",60.5,45.5")))
+            << log[2].toStdString();
+        EXPECT_TRUE(log[3].startsWith(QLatin1String("text ") + QLatin1String(c.Rect) + QLatin1String(" ")))
+            << c.Rotation << ": " << log[3].toStdString();
+    }
+}
+
+TEST_F(MemoDrawing, RendererPathForJustificationTagsOrOtherLineSpacing)
+{
+    FMemo.SetText(QStringLiteral("ab cd"));
+    EXPECT_FALSE(FMemo.IsAdvancedRendererNeeded());
+    for (auto change : {std::function<void()>([&] { FMemo.SetLineSpacing(3); }),
+                        std::function<void()>([&] { FMemo.SetHAlign(haBlock); }),
+                        std::function<void()>([&] { FMemo.SetAllowHTMLTags(true); })}) {
+        FMemo.SetLineSpacing(2);
+        FMemo.SetHAlign(haLeft);
+        FMemo.SetAllowHTMLTags(false);
+        change();
+        EXPECT_TRUE(FMemo.IsAdvancedRendererNeeded());
+        // Runs are drawn one by one, unwrapped, with the clip of the layout.
+        const QStringList log = drawn();
+        EXPECT_TRUE(log.contains("clip 12,21 109,70"));
+        EXPECT_EQ(log.filter(QLatin1String(" nowrap leading,leading ")).size(), 2) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.filter(QLatin1String(" wrap ")).isEmpty());
+    }
+}
+
+TEST_F(MemoDrawing, HighlightAndScaleDrawWithACopyOfTheFont)
+{
+    FMemo.SetText(QStringLiteral("x"));
+    FMemo.SetColor(0xFF00FF00);
+    FMemo.Highlight()->SetActive(true);
+    FMemo.Highlight()->SetColor(0xFFFFFF00);
+    QStringList log = drawn(2);
+    EXPECT_EQ(log[0], "fillrect 20,40 220,140 #FFFFFF00");
+    EXPECT_EQ(log[3], "text 24,42 217,139 \"x\" wrap leading,leading Arial 26.666666666666668 #FFFF0000");
+    EXPECT_EQ(FMemo.Color(), 0xFF00FF00u);
+
+    FMemo.Highlight()->SetActive(false);
+    FMemo.Font()->SetSize(12);
+    FMemo.SetParentFont(false);
+    FMemo.Font()->SetOnChange([](rtl::Persistent*) { ADD_FAILURE() << "the object's font changed"; });
+    log = drawn(1.5);
+    EXPECT_EQ(log[0], "fillrect 15,30 165,105 #FF00FF00");
+    EXPECT_TRUE(log[3].contains(QLatin1String(" Arial 24 #FF000000"))) << log[3].toStdString();
+    EXPECT_EQ(FMemo.Font()->Size(), 12.0f);
+    FMemo.Font()->SetOnChange(nullptr);
+}
+
+TEST_F(MemoDrawing, UnderlinesFollowTheUnscaledLinePitch)
+{
+    FMemo.SetText(QStringLiteral("x"));
+    FMemo.SetUnderlines(true);
+    // p = (2 + 13.33) x scale: rules from Y + p, rounded to whole rows, above Y1.
+    QStringList rules = drawn().filter(QLatin1String("line "));
+    EXPECT_EQ(rules, QStringList({"line 10,35 110,35 w=1 #FF000000 solid", "line 10,51 110,51 w=1 #FF000000 solid",
+                                  "line 10,66 110,66 w=1 #FF000000 solid"}));
+    // At scale 2 the pitch is 30.67: the drawing at scale 1 enlarged.
+    rules = drawn(2).filter(QLatin1String("line "));
+    EXPECT_EQ(rules, QStringList({"line 20,71 220,71 w=2 #FF000000 solid", "line 20,101 220,101 w=2 #FF000000 solid",
+                                  "line 20,132 220,132 w=2 #FF000000 solid"}));
+
+    // The renderer path draws them too, a rotated text none.
+    FMemo.SetLineSpacing(6.666667);
+    EXPECT_EQ(drawn().filter(QLatin1String("line ")).size(), 2);
+    FMemo.SetLineSpacing(2);
+    FMemo.SetRotation(90);
+    EXPECT_TRUE(drawn().filter(QLatin1String("line ")).isEmpty());
+
+    // A pitch that never moves down draws no rules and ends; a tiny one gives each row once.
+    FMemo.SetRotation(0);
+    FMemo.SetLineSpacing(-13.4);
+    EXPECT_TRUE(drawn().filter(QLatin1String("line ")).isEmpty());
+    FMemo.SetLineSpacing(-30);
+    EXPECT_TRUE(drawn().filter(QLatin1String("line ")).isEmpty());
+    // A pitch of 1.5e-8 pixels: rows 35 to 70 (the last rule starts just above Y1), each once.
+    FMemo.SetLineSpacing(-13.333333);
+    QStringList dense = drawn().filter(QLatin1String("line "));
+    EXPECT_EQ(dense.size(), 36);
+    EXPECT_EQ(dense.removeDuplicates(), 0);
+}
+
+TEST_F(MemoDrawing, MeasuredHeightAndWidth)
+{
+    // Empty texts and a final line break measure nothing more.
+    EXPECT_EQ(FMemo.CalcHeight(), 0);
+    EXPECT_EQ(FMemo.CalcWidth(), 0);
+    FMemo.SetText(QStringLiteral("aaa bbb ccc"));
+    const double height = FMemo.CalcHeight();
+    // 97 pixels wide: two lines of 20, + 4, + 2 x GapY.
+    EXPECT_EQ(height, 46);
+    FMemo.SetText(QStringLiteral("aaa bbb ccc\r\n"));
+    EXPECT_EQ(FMemo.CalcHeight(), height);
+    // One line of 110, + 12, + 2 x GapX.
+    EXPECT_EQ(FMemo.CalcWidth(), 126);
+
+    // Frame sides and the drop shadow count.
+    FMemo.Frame()->SetTyp(TpgnFrameTypes{ftLeft, ftRight, ftTop, ftBottom});
+    FMemo.Frame()->SetWidth(3);
+    EXPECT_EQ(FMemo.AdjustCalcHeight(), 2 + 1 + 1.5);
+    EXPECT_EQ(FMemo.AdjustCalcWidth(), 4 + 1.5 + 1.5);
+    FMemo.Frame()->SetDropShadow(true);
+    EXPECT_EQ(FMemo.AdjustCalcHeight(), 2 + 1 + 1.5 + 4);
+    FMemo.Frame()->SetTyp({});
+    FMemo.Frame()->SetDropShadow(false);
+
+    // The rich-text layout: lines of 3 + 13.33, and width + 4.
+    FMemo.SetLineSpacing(3);
+    EXPECT_NEAR(FMemo.CalcHeight(), 2 * (3 + 13.333333) + 4 + 2, 1e-4);
+    EXPECT_NEAR(FMemo.CalcWidth(), 120 + 10 + 4 + 4, 1e-4);
+
+    // The highlight's font when it is active.
+    FMemo.SetLineSpacing(2);
+    FMemo.Highlight()->SetActive(true);
+    FMemo.Highlight()->Font()->SetSize(20);
+    FMemo.CalcWidth();
+    EXPECT_NEAR(FMeasurer->lastFont().Size, 26.666666, 1e-5);
+
+    // With AutoWidth drawing first takes the measured width; Left stays.
+    FMemo.Highlight()->SetActive(false);
+    FMemo.SetAutoWidth(true);
+    drawn();
+    EXPECT_EQ(FMemo.Width(), 126);
+    EXPECT_EQ(FMemo.Left(), 10);
+}
+
+TEST_F(MemoDrawing, WrapTextBreaksWhereTheLayoutDoes)
+{
+    FMemo.SetText(QStringLiteral("aaa bbb ccc\r\nd"));
+    EXPECT_EQ(FMemo.WrapText(true), "aaa bbb \r\nccc\r\nd");
+    FMemo.SetText(QString());
+    EXPECT_EQ(FMemo.WrapText(true), "");
+}
+
+class MemoSplitting : public MemoDrawing
+{
+protected:
+    // Splits the whole text into parts of the object's height; the texts of the parts.
+    QStringList parts(int Limit = 100)
+    {
+        QStringList result;
+        FMemo.InitPart();
+        const QString whole = FMemo.PartMemo();
+        while (!FMemo.PartMemo().isEmpty() && Limit-- > 0) {
+            FMemo.DrawPart();
+            result << FMemo.Text();
+            if (FMemo.Text().isEmpty())
+                break;
+        }
+        return result;
+    }
+};
+
+TEST_F(MemoSplitting, PartsTakeTheLinesThatFitAndLoseNoCharacter)
+{
+    // 49 pixels of text rectangle hold three lines of 15.33.
+    FMemo.SetText(QStringLiteral("L1\r\nL2\r\nL3\r\nL4\r\nL5"));
+    FMemo.SetFirstParaBreak(true);
+    FMemo.SetLastParaBreak(true);
+    FMemo.InitPart();
+    EXPECT_FALSE(FMemo.FirstParaBreak());
+    EXPECT_FALSE(FMemo.LastParaBreak());
+    // The height of all lines of the rest, + 2 x GapY.
+    EXPECT_NEAR(FMemo.DrawPart(), 5 * (2 + 13.333333) + 2, 1e-4);
+    EXPECT_EQ(FMemo.Text(), "L1\r\nL2\r\nL3\r\n");
+    EXPECT_EQ(FMemo.PartMemo(), "L4\r\nL5\r\n");
+    EXPECT_NEAR(FMemo.DrawPart(), 2 * (2 + 13.333333) + 2, 1e-4);
+    EXPECT_EQ(FMemo.Text(), "L4\r\nL5\r\n");
+    EXPECT_EQ(FMemo.PartMemo(), "");
+    EXPECT_FALSE(FMemo.FirstParaBreak());
+    EXPECT_FALSE(FMemo.LastParaBreak());
+
+    // A wrapped paragraph splits between words: the blank stays with the first part.
+    FMemo.SetBounds(10, 20, 60, 34);
+    FMemo.SetText(QStringLiteral("aaa bbb ccc ddd eee fff ggg"));
+    const QStringList wrapped = parts();
+    EXPECT_EQ(wrapped, QStringList({"aaa bbb \r\n", "ccc ddd \r\n", "eee fff \r\n", "ggg\r\n"}));
+
+    // Nothing fits: the height stays and the text is empty.
+    FMemo.SetBounds(10, 20, 100, 10);
+    FMemo.SetText(QStringLiteral("L1"));
+    FMemo.InitPart();
+    EXPECT_EQ(FMemo.DrawPart(), 10);
+    EXPECT_EQ(FMemo.Text(), "");
+    EXPECT_EQ(FMemo.PartMemo(), "L1\r\n");
+}
+
+TEST_F(MemoSplitting, JoinedPartsGiveTheWholeText)
+{
+    FMemo.SetBounds(10, 20, 90, 52);
+    QString text;
+    for (int k = 0; k < 12; ++k)
+        text += QStringLiteral("word%1 ab cdefghijklmnop q\r\n").arg(k);
+    FMemo.SetText(text);
+    FMemo.InitPart();
+    QString joined;
+    int count = 0;
+    while (!FMemo.PartMemo().isEmpty() && count++ < 100) {
+        const QString before = FMemo.PartMemo();
+        FMemo.DrawPart();
+        ASSERT_FALSE(FMemo.Text().isEmpty());
+        // What the part took is exactly what the rest lost.
+        EXPECT_EQ(before, FMemo.Text().left(before.size() - FMemo.PartMemo().size()) + FMemo.PartMemo());
+        joined += before.left(before.size() - FMemo.PartMemo().size());
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_GT(count, 3);
+}
+
+// A few pixels through the real painter: the text is drawn in the font's colour inside the
+// clip, the background outside it stays.
+TEST(MemoPixels, TextIsDrawnInsideItsRectangle)
+{
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    TpgnMemoView m(nullptr);
+    m.SetBounds(10, 10, 100, 40);
+    m.SetText(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMM"));
+    m.Font()->SetSize(20);
+    m.SetParentFont(false);
+    m.SetWordWrap(false);
+    {
+        platform::PainterCanvas canvas(image);
+        m.Draw(canvas, 1, 1, 0, 0);
+    }
+    int dark = 0;
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 110; ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100);
+    // The clip ends one pixel past the rectangle's right side.
+    for (int y = 0; y < 100; ++y)
+        for (int x = 113; x < 200; ++x)
+            ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+}
+
+} // namespace

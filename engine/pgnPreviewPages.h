@@ -2,13 +2,27 @@
 
 // The prepared pages of a report and their companions: the outline (the bookmark tree kept in the
 // pages' XML) and the dictionary of the aliases under which printed objects are stored.
+//
+// The store keeps the pages as XML in which every printed object is the list of its property
+// differences against a copy of the template object it was printed from (its source). Pages are
+// rebuilt into objects on demand; a bounded number of rebuilt pages and page bitmaps is cached.
+// The store reads and writes prepared-report files (pgnPreviewPagesFile.cpp); printing and export
+// are in pgnPreviewPagesOutput.cpp.
 
+#include "engine/pgnPictureCache.h"
 #include "model/pgnClass.h"
 #include "model/pgnClassContracts.h"
+#include "model/pgnClassLine.h"
 #include "model/pgnXML.h"
 #include "rtl/StringList.h"
 
+#include <QIODevice>
+#include <QPoint>
 #include <QString>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 // The bookmark tree of a prepared report. It keeps no data of its own: its entries are the "item"
 // elements below the "outline" element of the store's XML document, with the attributes "text",
@@ -87,4 +101,164 @@ private:
     rtl::StringList FSourceNames;
 
     static rtl::StringList sortedNames();
+};
+
+// ---- the store ----
+
+class TBitmap;
+class TCanvas;
+class TpgnReport;
+class TpgnReportPage;
+
+class TpgnPreviewPages : public TpgnCustomPreviewPages, public IpgnPictureStore
+{
+public:
+    // A page bitmap above this many pixels is not cached: the page is drawn directly.
+    static constexpr qint64 MaxBitmapPixels = 64LL * 1024 * 1024;
+
+    // AReport may be nullptr (a store without report settings, progress or errors).
+    explicit TpgnPreviewPages(TpgnReport* AReport);
+    ~TpgnPreviewPages() override;
+
+    // ---- the contract ----
+    int GetCount() override;
+    // The rebuilt page, owned by the page cache (the caller must not free it); nullptr outside the
+    // page list or when the page cannot be read back.
+    TpgnReportPage* GetPage(int Index) override;
+    // Width and height in report pixels; (0, 0) outside the page list or for sizes that are not
+    // finite or beyond any paper.
+    QPoint GetPageSize(int Index) override;
+    void Clear() override;
+    void Initialize() override;
+    void AddObject(TpgnComponent* Obj) override;
+    void AddPage(TpgnReportPage* Page) override;
+    void AddSourcePage(TpgnReportPage* Page) override;
+    void AddToSourcePage(TpgnComponent* Obj) override;
+    void BeginPass() override;
+    void ClearFirstPassPages() override;
+    void CutObjects(int APosition) override;
+    void Finish() override;
+    void IncLogicalPageNumber() override;
+    void ResetLogicalPageNumber() override;
+    void PasteObjects(double X, double Y) override;
+    void ShiftAnchors(int From, int NewTop) override;
+    void AddPicture(TpgnPictureView* Picture) override;
+    bool BandExists(TpgnBand* Band) override;
+    int GetCurPosition() override;
+    int GetAnchorCurPosition() override;
+    double GetLastY(double ColumnPosition) override;
+    int GetLogicalPageNo() override;
+    int GetLogicalTotalPages() override;
+    void AddEmptyPage(int Index) override;
+    void DeletePage(int Index) override;
+    void ModifyPage(int Index, TpgnReportPage* Page) override;
+    // Never raises: a page that cannot be read back draws nothing.
+    void DrawPage(int Index, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX,
+                  double OffsetY) override;
+    bool ObjectOver(int Index, double X, double Y, Qt::MouseButton Button, uint32_t Shift, double Scale,
+                    double OffsetX, double OffsetY, bool Click, int& Cursor, bool DBClick) override;
+    void AddFrom(IpgnReport* Report) override;
+    // The stream is read whole and stays the caller's (AllowPartialLoading has no effect here).
+    void LoadFromStream(QIODevice& Stream, bool AllowPartialLoading = false) override;
+    void SaveToStream(QIODevice& Stream) override;
+    // Reads the whole file. False for a missing file unless ExceptionIfNotFound.
+    bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false) override;
+    // Writes beside the file and renames over it: a failed save leaves the old file.
+    void SaveToFile(const QString& FileName) override;
+    bool Print() override;
+    bool Export(TpgnCustomExportFilter* Filter) override;
+
+    // Takes the stream over: with AllowPartialLoading, pages marked for swapping stay in it until
+    // they are drawn.
+    void LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading);
+
+    // ---- anchors ----
+    // Needs the engine (its current Y).
+    void AddAnchor(const QString& Text);
+    // The last anchor of that text (case ignored); nullptr when none.
+    TpgnXMLItem* FindAnchor(const QString& Text);
+    // 1-based page of the anchor; 1 when there is none.
+    int GetAnchorPage(const QString& Text);
+
+    // The source page printed from Page gets the custom paper size Width x Height (report pixels).
+    void UpdatePageDimensions(TpgnReportPage* Page, double Width, double Height);
+    // The element of the current page; nullptr when there is none.
+    TpgnXMLItem* CurXMLPage();
+    void ClearPageCache();
+    void ClearPageBitmapCache();
+    void ClearSourcePages();
+    // The source copy of an alias; nullptr when unknown.
+    TpgnComponent* GetObject(const QString& AliasName);
+
+    // ---- inspection ----
+    TpgnXMLDocument& XMLDoc() { return FXMLDoc; }
+    TpgnDictionary& Dictionary() { return FDictionary; }
+    TpgnPictureCache& PictureCache() { return FPictureCache; }
+    int SourcePageCount() const { return static_cast<int>(FSourcePages.size()); }
+    TpgnReportPage* SourcePages(int Index) const;
+    // The serialized text a source copy is rebuilt from (class name, a blank, its attributes; or
+    // only the class name for classes that store every property as a difference).
+    QString SourceText(const TpgnComponent* Copy) const;
+    int PageCacheCount() const { return static_cast<int>(FPageCache.size()); }
+    int PageBitmapCacheCount() const { return static_cast<int>(FPageBitmapCache.size()); }
+    int CopyNo() const { return FCopyNo; }
+    void SetCopyNo(int Value) { FCopyNo = Value; }
+    double PrintScale() const { return FPrintScale; }
+    void SetPrintScale(double Value) { FPrintScale = Value; }
+    bool AllowPartialLoading() const { return FAllowPartialLoading; }
+    TpgnReport* ReportRoot() const { return FReportRoot; }
+
+private:
+    template <class T> struct CacheEntry
+    {
+        int Index;
+        std::unique_ptr<T> Object;
+    };
+
+    TpgnXMLItem* PagesItem();
+    TpgnXMLItem* PageItem(int Index);
+    bool EngineRunning() const;
+    bool FinalPass() const;
+    bool DoublePass() const;
+    bool UseFileCache() const;
+    int PagesInCache() const;
+    int SourceIndexOf(const TpgnComponent* Page) const;
+    void SwapPages();
+    // Registers a copy under a new alias and keeps its text.
+    void RegisterCopy(TpgnComponent* Template, TpgnComponent* Copy, int SourceIndex);
+    // Rebuilds page Index from its element; nullptr when it cannot be read.
+    std::unique_ptr<TpgnReportPage> BuildPage(int Index);
+    void BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page);
+    void EvictPage(CacheEntry<TpgnReportPage>& Entry);
+    void DrawPageDirect(int Index, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+    void WritePageFull(TpgnXMLItem* Item, TpgnReportPage* Page);
+    void ClearCaches();
+    // Reading steps after the document is loaded; raise on a damaged file.
+    void ReadLoaded();
+    void CheckPageNames();
+    void ReadReportElement();
+    void ReadSourcePages();
+    void ReadDictionary();
+    void LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading);
+    void AddLoadError(const QString& Text);
+
+    TpgnReport* FReportRoot;
+    bool FAllowPartialLoading = false;
+    int FCopyNo = 0;
+    TpgnDictionary FDictionary;
+    int FFirstObjectIndex = 0;
+    int FFirstPageIndex = -1;
+    int FFirstOutlineIndex = 0;
+    int FLogicalPageN = 0;
+    std::vector<CacheEntry<TpgnReportPage>> FPageCache;
+    std::vector<CacheEntry<TBitmap>> FPageBitmapCache;
+    TpgnXMLItem* FPagesItem = nullptr;
+    TpgnPictureCache FPictureCache;
+    double FPrintScale = 1;
+    std::vector<std::unique_ptr<TpgnReportPage>> FSourcePages;
+    std::unordered_map<const TpgnComponent*, QString> FSourceTexts;
+    TpgnXMLDocument FXMLDoc;
+    qint64 FXMLSize = 0;
+    double FLastY = 0;
+    double FLastScale = 0;
 };

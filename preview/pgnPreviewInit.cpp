@@ -1,11 +1,11 @@
 #include "preview/pgnPreviewInit.h"
 
-#include "model/pgnClass.h"
+#include "engine/pgnEngineInit.h"
 
 #include <mutex>
 
 void pgnPreviewInitialize()
 {
     static std::once_flag once;
-    std::call_once(once, [] { pgnModelInitialize(); });
+    std::call_once(once, [] { pgnEngineInitialize(); });
 }

@@ -1,0 +1,18 @@
+#include "engine/pgnEngineInit.h"
+
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClass.h"
+#include "model/pgnClassReport.h"
+
+#include <mutex>
+
+void pgnEngineInitialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pgnModelInitialize();
+        SetPreviewPagesClassRef([](TpgnReport* Report) -> std::unique_ptr<TpgnCustomPreviewPages> {
+            return std::make_unique<TpgnPreviewPages>(Report);
+        });
+    });
+}

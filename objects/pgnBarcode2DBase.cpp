@@ -1,0 +1,290 @@
+#include "objects/pgnBarcode2DBase.h"
+
+#include "rtl/Rounding.h"
+
+#include <QTransform>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+double R(double Value)
+{
+    return rtl::roundHalfEven(Value);
+}
+
+bool isRightAngle(int Rotation)
+{
+    return Rotation == 0 || Rotation == 90 || Rotation == 180 || Rotation == 270;
+}
+
+constexpr TAlphaColor kDark = 0xFF000000;
+constexpr TAlphaColor kLight = 0xFFFFFFFF;
+
+} // namespace
+
+const rtl::ClassInfo& TpgnBarcode2DBase::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TpgnBarcode2DBase>(QStringLiteral("TpgnBarcode2DBase"), &rtl::Component::staticClassInfo())
+            .build();
+    return info;
+}
+
+TpgnBarcode2DBase::TpgnBarcode2DBase() : rtl::Component(nullptr), FFont(std::make_unique<TpgnFont>())
+{
+    FFont->SetName(QStringLiteral("Arial"));
+    FFont->SetSize(9);
+}
+
+TpgnBarcode2DBase::~TpgnBarcode2DBase() = default;
+
+void TpgnBarcode2DBase::SetShowText(bool Value)
+{
+    FShowText = Value;
+}
+
+void TpgnBarcode2DBase::SetRotation(int Value)
+{
+    FRotation = Value;
+}
+
+void TpgnBarcode2DBase::SetText(const QString& Value)
+{
+    if (FText != Value)
+        FText = Value;
+}
+
+void TpgnBarcode2DBase::SetZoom(double Value)
+{
+    FZoom = Value;
+}
+
+void TpgnBarcode2DBase::SetFontScaled(bool Value)
+{
+    FFontScaled = Value;
+}
+
+void TpgnBarcode2DBase::SetFont(const TpgnFont& Value)
+{
+    FFont->Assign(&Value);
+}
+
+void TpgnBarcode2DBase::SetColor(TAlphaColor Value)
+{
+    FColor = Value;
+}
+
+void TpgnBarcode2DBase::SetColorBar(TAlphaColor Value)
+{
+    FColorBar = Value;
+}
+
+void TpgnBarcode2DBase::SetErrorText(const QString& Value)
+{
+    FErrorText = Value;
+}
+
+int TpgnBarcode2DBase::GetWidth() const
+{
+    return static_cast<int>(R(static_cast<double>(FWidth) * FPixelWidth + 2.0 * FQuiteZone));
+}
+
+int TpgnBarcode2DBase::GetHeight() const
+{
+    const double symbol = static_cast<double>(FHeight) * FPixelHeight + 2.0 * FQuiteZone;
+    if (!FShowText)
+        return static_cast<int>(R(symbol));
+    const double footer = R(static_cast<double>(FFont->Size()) * 96 / 72 * 2) / 4;
+    return static_cast<int>(R(footer + symbol));
+}
+
+int TpgnBarcode2DBase::GetFooterHeight() const
+{
+    return static_cast<int>(R(static_cast<double>(FFont->Size()) * 96 / 72)) * 2 / 4;
+}
+
+void TpgnBarcode2DBase::Assign(const rtl::Persistent* Source)
+{
+    const auto* src = dynamic_cast<const TpgnBarcode2DBase*>(Source);
+    if (!src) {
+        rtl::Component::Assign(Source);
+        return;
+    }
+    if (src == this)
+        return;
+    // Fields, not setters: an encoder keeps its image until its text or a setting is set again.
+    FShowText = src->FShowText;
+    FRotation = src->FRotation;
+    FText = src->FText;
+    FZoom = src->FZoom;
+    FPixelWidth = src->FPixelWidth;
+    FPixelHeight = src->FPixelHeight;
+    FFontScaled = src->FFontScaled;
+    FFont->Assign(src->FFont.get());
+    FColor = src->FColor;
+    FColorBar = src->FColorBar;
+    FErrorText = src->FErrorText;
+    FQuiteZone = src->FQuiteZone;
+}
+
+bool TpgnBarcode2DBase::IsDark(int R, int C) const
+{
+    if (R < 0 || C < 0 || C >= FWidth)
+        return false;
+    // An image shorter than Height rows (a symbol assigned from a taller one) reads light there.
+    const std::size_t index = static_cast<std::size_t>(R) * static_cast<std::size_t>(BytesPerRow()) +
+                              static_cast<std::size_t>(C / 8);
+    return index < FImage.size() && (FImage[index] >> (7 - C % 8)) & 1;
+}
+
+void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, bool IsPrinting, double FontPixels) const
+{
+    FFont->AssignToCanvas(Canvas);
+    if (!IsPrinting) {
+        // On screen the footer follows the zoom like the modules.
+        TCanvasFont font = Canvas.Font();
+        font.Size = FontPixels;
+        if (font.Size > 0 && std::isfinite(font.Size))
+            Canvas.SetFont(font);
+    }
+    const TCanvasSaveState saved = Canvas.SaveState();
+    QRectF rect = Rect;
+    if (FRotation > 0) {
+        // Turned about the rectangle's centre; the saved matrix's scaling is not applied.
+        const QTransform old = Canvas.Matrix();
+        const double radians = -FRotation * 0.017453292519943295;
+        const double cs = std::cos(radians);
+        const double sn = std::sin(radians);
+        const QPointF centre = rect.center();
+        Canvas.SetMatrix(QTransform(cs, sn, -sn, cs, centre.x() + old.dx(), centre.y() + old.dy()));
+        if (FRotation == 90 || FRotation == 270)
+            rect = QRectF(-rect.height() / 2, -rect.width() / 2, rect.height(), rect.width());
+        else
+            rect = QRectF(-rect.width() / 2, -rect.height() / 2, rect.width(), rect.height());
+    }
+    Canvas.SetFillColor(FFontColor);
+    Canvas.FillText(rect, FText, false, 1, TTextAlign::Center, TTextAlign::Leading);
+    Canvas.RestoreState(saved);
+}
+
+void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y, bool IsPrinting)
+{
+    double zx = ScaleX * FZoom;
+    double zy = ScaleY * FZoom;
+    const double PW = FPixelWidth;
+    const double PH = FPixelHeight;
+    double hPix = R(FHeight * PH * zy);
+    double wPix = R(FWidth * PW * zx);
+    const double qx = R(FQuiteZone * zx);
+    const double qy = R(FQuiteZone * zy);
+    double t = 0;
+    // Any other angle draws the modules as at 0, without a footer.
+    const bool rightAngle = isRightAngle(FRotation);
+    const int rotation = rightAngle ? FRotation : 0;
+
+    if (FShowText && rightAngle) {
+        const double fontPixels = static_cast<double>(FFont->Size()) * 96 / 72;
+        t = (R(fontPixels) + 4) * FZoom * ScaleY;
+        QRectF rect;
+        switch (rotation) {
+        case 90: rect = QRectF(QPointF(X + hPix, Y), QPointF(X + hPix + t, Y + wPix)); break;
+        case 180: rect = QRectF(QPointF(X, Y), QPointF(X + wPix, Y + t)); break;
+        case 270: rect = QRectF(QPointF(X, Y), QPointF(X + t, Y + wPix)); break;
+        default: rect = QRectF(QPointF(X, Y + hPix), QPointF(X + wPix, Y + hPix + t)); break;
+        }
+        rect.translate(qx, qy);
+        DrawFooter(Canvas, rect, IsPrinting, fontPixels * FZoom * ScaleY);
+    }
+
+    // Below scale 1 the modules are painted at full size into a bitmap, which is then drawn scaled
+    // and smoothed, so modules smaller than a pixel still give a readable picture.
+    const bool offscreen = zx < 1 || zy < 1;
+    const double realZx = zx;
+    const double realZy = zy;
+    const double t0 = t;
+    std::unique_ptr<TBitmap> bitmap;
+    TCanvas* target = &Canvas;
+    double shiftX = qx;
+    double shiftY = qy;
+    const bool turned = rotation == 90 || rotation == 270;
+    if (offscreen) {
+        zx = 1;
+        zy = 1;
+        t = 0;
+        const int bw = FWidth * FPixelWidth;
+        const int bh = FHeight * FPixelHeight;
+        if (bw <= 0 || bh <= 0)
+            return; // nothing but the footer to draw
+        bitmap = std::make_unique<TBitmap>(turned ? bh : bw, turned ? bw : bh);
+        if (bitmap->IsEmpty())
+            return;
+        target = &bitmap->Canvas();
+        hPix = bh;
+        wPix = bw;
+        // The bitmap holds the modules only; the quiet zone is left around it when it is drawn.
+        shiftX = -X;
+        shiftY = -Y;
+    }
+
+    TAlphaColor current = 0;
+    bool haveColor = false;
+    for (int r = 0; r < FHeight; ++r) {
+        for (int c = 0; c < FWidth; ++c) {
+            const TAlphaColor color = IsDark(r, c) ? kDark : kLight;
+            if (!haveColor || color != current) {
+                target->SetFillColor(color);
+                current = color;
+                haveColor = true;
+            }
+            double left, top, right, bottom;
+            switch (rotation) {
+            case 90:
+                left = R(X + PH * r * zx);
+                right = R(X + PH * r * zx + PH * zx);
+                top = R(Y + wPix - PW * c * zy);
+                bottom = R(Y + wPix - PW * c * zy - PW * zy);
+                break;
+            case 180:
+                left = R(X + wPix - PW * c * zx);
+                right = R(X + wPix - PW * c * zx - PW * zx);
+                top = R(Y + t + hPix - PH * r * zy);
+                bottom = R(Y + t + hPix - PH * r * zy - PH * zy);
+                break;
+            case 270:
+                left = R(X + t + hPix - PH * r * zx);
+                right = R(X + t + hPix - PH * r * zx - PH * zx);
+                top = R(Y + PW * c * zy);
+                bottom = R(Y + PW * c * zy + PW * zy);
+                break;
+            default:
+                left = R(X + PW * c * zx);
+                top = R(Y + PH * r * zy);
+                right = R(X + PW * c * zx + PW * zx);
+                bottom = R(Y + PH * r * zy + PH * zy);
+                break;
+            }
+            if (left > right)
+                std::swap(left, right);
+            if (top > bottom)
+                std::swap(top, bottom);
+            target->FillRect(QRectF(QPointF(left + shiftX, top + shiftY), QPointF(right + shiftX, bottom + shiftY)), 0,
+                             0, 1);
+        }
+    }
+
+    if (!offscreen)
+        return;
+    bitmap->Changed();
+    double dw = R(FWidth * PW * realZx);
+    double dh = R(FHeight * PH * realZy);
+    if (turned)
+        std::swap(dw, dh);
+    const double across = rotation == 270 ? t0 : 0;
+    const double down = rotation == 180 ? t0 : 0;
+    const double left = R(X + across) + qx;
+    const double top = R(Y + down) + qy;
+    Canvas.DrawBitmap(*bitmap, QRectF(0, 0, bitmap->Width(), bitmap->Height()),
+                      QRectF(left, top, dw, dh), 1, false);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The common base of the matrix symbols: a packed black-and-white bit image with its module size,
+// quiet zone, text footer and colours, measured and drawn onto a canvas.
+
+#include "model/pgnFMX.h"
+#include "platform/Canvas.h"
+#include "rtl/Reflection.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The bit image has Height rows of (Width + 7) div 8 bytes, top row first; module column c of a row
+// is bit 7 - (c mod 8) of byte c div 8 (most significant bit first), and a set bit is dark.
+// Encoders derive from this class and fill the image from Text in their SetText.
+class TpgnBarcode2DBase : public rtl::Component
+{
+    RTL_DECLARE_CLASS(TpgnBarcode2DBase)
+public:
+    TpgnBarcode2DBase();
+    ~TpgnBarcode2DBase() override;
+
+    virtual void SetShowText(bool Value);
+    virtual void SetRotation(int Value);
+    virtual void SetText(const QString& Value);
+    virtual void SetZoom(double Value);
+    virtual void SetFontScaled(bool Value);
+    // Copies Value into Font.
+    virtual void SetFont(const TpgnFont& Value);
+    virtual void SetColor(TAlphaColor Value);
+    virtual void SetColorBar(TAlphaColor Value);
+    virtual void SetErrorText(const QString& Value);
+    // The symbol's size in pixels at scale 1, quiet zone (and footer) included.
+    virtual int GetWidth() const;
+    virtual int GetHeight() const;
+    // From another two-dimensional symbol: ShowText, Rotation, Text, Zoom, PixelWidth, PixelHeight,
+    // FontScaled, Font, Color, ColorBar, ErrorText and QuiteZone; not FontColor and not the image.
+    void Assign(const rtl::Persistent* Source) override;
+    virtual int GetFooterHeight() const;
+    // Draws the symbol with its top-left corner (quiet zone included) at the pixel (X, Y); the
+    // quiet zone itself is not painted. ScaleX and ScaleY are the canvas's scales.
+    virtual void Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y, bool IsPrinting);
+
+    const std::vector<uint8_t>& Image() const { return FImage; }
+    // Module rows and columns.
+    int Height() const { return FHeight; }
+    int Width() const { return FWidth; }
+    // Bytes of one image row.
+    int BytesPerRow() const { return (FWidth + 7) / 8; }
+    // Whether the module at row R, column C is dark; false outside the image.
+    bool IsDark(int R, int C) const;
+
+    int PixelWidth() const { return FPixelWidth; }
+    void SetPixelWidth(int Value) { FPixelWidth = Value; }
+    int PixelHeight() const { return FPixelHeight; }
+    void SetPixelHeight(int Value) { FPixelHeight = Value; }
+    bool ShowText() const { return FShowText; }
+    int Rotation() const { return FRotation; }
+    const QString& Text() const { return FText; }
+    double Zoom() const { return FZoom; }
+    bool FontScaled() const { return FFontScaled; }
+    TpgnFont& Font() const { return *FFont; }
+    TAlphaColor Color() const { return FColor; }
+    TAlphaColor ColorBar() const { return FColorBar; }
+    TAlphaColor FontColor() const { return FFontColor; }
+    void SetFontColor(TAlphaColor Value) { FFontColor = Value; }
+    const QString& ErrorText() const { return FErrorText; }
+    int QuiteZone() const { return FQuiteZone; }
+    void SetQuiteZone(int Value) { FQuiteZone = Value; }
+
+protected:
+    // For encoders: the image, its rows and columns.
+    std::vector<uint8_t> FImage;
+    int FHeight = 0;
+    int FWidth = 0;
+    int FPixelWidth = 2;
+    int FPixelHeight = 2;
+    bool FShowText = true;
+    int FRotation = 0;
+    QString FText = QStringLiteral("12345678");
+    double FZoom = 1.0;
+    bool FFontScaled = true;
+    std::unique_ptr<TpgnFont> FFont;
+    TAlphaColor FColor = 0xFFFFFFFF;
+    TAlphaColor FColorBar = 0xFF000000;
+    TAlphaColor FFontColor = 0xFF000000;
+    QString FErrorText;
+    int FQuiteZone = 3;
+
+private:
+    void DrawFooter(TCanvas& Canvas, const QRectF& Rect, bool IsPrinting, double FontPixels) const;
+};

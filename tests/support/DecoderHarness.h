@@ -42,7 +42,9 @@ struct DecodedSymbol
 {
     QString Format;   // the decoder's name of the symbology ("EAN-13", "CODE-128", "Code128")
     QString Text;     // the decoded text as the decoder prints it
-    QByteArray Bytes; // ZXing: the raw bytes it reports; zbar: the text in UTF-8
+    QByteArray Bytes; // ZXing: the raw bytes it reports; zbar: the text in UTF-8, or the bytes of
+                      // data it sends base64-encoded (with control characters; Text is then
+                      // those bytes as Latin-1)
 };
 
 // The symbols found per image name (an image where nothing was found has an empty list).
@@ -203,12 +205,21 @@ public:
                 DecodedSymbol symbol;
                 symbol.Format = xml.attributes().value(QLatin1String("type")).toString();
                 while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("data"))
-                        symbol.Text = xml.readElementText();
-                    else
+                    if (xml.name() != QLatin1String("data")) {
                         xml.skipCurrentElement();
+                        continue;
+                    }
+                    // Data with control characters comes base64-encoded.
+                    const bool base64 = xml.attributes().value(QLatin1String("format")) == QLatin1String("base64");
+                    const QString data = xml.readElementText();
+                    if (base64) {
+                        symbol.Bytes = QByteArray::fromBase64(data.trimmed().toLatin1());
+                        symbol.Text = QString::fromLatin1(symbol.Bytes);
+                    } else {
+                        symbol.Text = data;
+                        symbol.Bytes = data.toUtf8();
+                    }
                 }
-                symbol.Bytes = symbol.Text.toUtf8();
                 results[current].append(symbol);
             }
         }

@@ -66,6 +66,18 @@ std::optional<rtl::Variant> plainNumber(const QString& Text)
     return std::nullopt;
 }
 
+// TpgnVariables::IndexOf, asking only names of the same length: every text that is no plain name
+// passes here on its way to the compiler, so most names are told apart without comparing them.
+int indexOfName(const TpgnVariables& List, const QString& Name)
+{
+    for (int i = 0; i < List.Count(); ++i) {
+        const QString& n = List.Items(i)->Name();
+        if (n.size() == Name.size() && n.compare(Name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 // The ordinal of a mouse button as scripts know it: left 0, right 1, middle 2.
 int buttonOrdinal(Qt::MouseButton Button)
 {
@@ -228,7 +240,7 @@ bool TpgnReport::DoGetValue(const QString& Expr, rtl::Variant& Value)
 
     // 4. A report variable: its text is an expression, unless it holds several lines or is a
     // number as the user writes it.
-    if (const int i = FVariables->IndexOf(Expr); i >= 0) {
+    if (const int i = indexOfName(*FVariables, Expr); i >= 0) {
         const TpgnVariable* var = FVariables->Items(i);
         const rtl::Variant& v = var->Value();
         if (!v.isString()) {
@@ -261,7 +273,7 @@ bool TpgnReport::DoGetValue(const QString& Expr, rtl::Variant& Value)
     // 5. A shared variable.
     {
         TpgnVariables& shared = pgnGlobalVariables();
-        if (const int i = shared.IndexOf(Expr); i >= 0) {
+        if (const int i = indexOfName(shared, Expr); i >= 0) {
             Value = shared.Items(i)->Value();
             return true;
         }

@@ -1,0 +1,32 @@
+#include "objects/pgnObjectsInit.h"
+
+#include "model/pgnClass.h"
+#include "objects/pgnBarcode.h"
+#include "objects/pgnBarcodeRTTI.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// Undone in the reverse order of the registrations. The registries were made by the model's
+// start-up before this handler was registered, so they still exist when it runs.
+void pgnObjectsFinalize()
+{
+    pgnBarcodeRTTI::Unregister();
+    pgnBarcodeUnregister();
+}
+
+} // namespace
+
+void pgnObjectsInitialize()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        pgnModelInitialize();
+        // Linear barcodes.
+        pgnBarcodeRegister();
+        pgnBarcodeRTTI::Register();
+        std::atexit(pgnObjectsFinalize);
+    });
+}

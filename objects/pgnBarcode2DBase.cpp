@@ -154,9 +154,9 @@ void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, bool IsP
     if (FRotation > 0) {
         // Turned about the rectangle's centre; the saved matrix's scaling is not applied.
         const QTransform old = Canvas.Matrix();
-        const double radians = -FRotation * 0.017453292519943295;
-        const double cs = std::cos(radians);
-        const double sn = std::sin(radians);
+        // Only right angles reach here; their sine and cosine are exact.
+        const double cs = FRotation == 180 ? -1 : 0;
+        const double sn = FRotation == 90 ? -1 : FRotation == 270 ? 1 : 0;
         const QPointF centre = rect.center();
         Canvas.SetMatrix(QTransform(cs, sn, -sn, cs, centre.x() + old.dx(), centre.y() + old.dy()));
         if (FRotation == 90 || FRotation == 270)

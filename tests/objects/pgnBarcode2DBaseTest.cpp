@@ -1,0 +1,193 @@
+#include "objects/pgnBarcode2DBase.h"
+
+#include "tests/support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+namespace {
+
+// A symbol with an image set by hand.
+class HandSymbol : public TpgnBarcode2DBase
+{
+public:
+    HandSymbol(int W, int H, std::vector<uint8_t> Image)
+    {
+        FWidth = W;
+        FHeight = H;
+        FImage = std::move(Image);
+    }
+};
+
+QStringList drawLog(TpgnBarcode2DBase& s, double Scale, int X = 10, int Y = 20)
+{
+    testsupport::RecordingCanvas canvas;
+    s.Draw2DBarcode(canvas, Scale, Scale, X, Y, false);
+    return canvas.log();
+}
+
+QImage drawImage(TpgnBarcode2DBase& s, double Scale, int Size = 80)
+{
+    QImage image(Size, Size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(0xFF808080);
+    {
+        platform::PainterCanvas canvas(image);
+        s.Draw2DBarcode(canvas, Scale, Scale, 0, 0, false);
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(Barcode2DBaseTest, DefaultsAndSizes)
+{
+    HandSymbol empty(0, 0, {});
+    EXPECT_TRUE(empty.ShowText());
+    EXPECT_EQ(empty.Text(), QStringLiteral("12345678"));
+    EXPECT_EQ(empty.PixelWidth(), 2);
+    EXPECT_EQ(empty.QuiteZone(), 3);
+    EXPECT_EQ(empty.Font().Name(), QStringLiteral("Arial"));
+    EXPECT_EQ(empty.Font().Size(), 9);
+    EXPECT_EQ(empty.Color(), 0xFFFFFFFFu);
+    EXPECT_EQ(empty.GetFooterHeight(), 6);
+    EXPECT_EQ(empty.GetWidth(), 6);
+    EXPECT_EQ(empty.GetHeight(), 12);
+    empty.SetShowText(false);
+    EXPECT_EQ(empty.GetHeight(), 6);
+
+    // Width 10: rows of 2 bytes; column 8 of row 1 is bit 7 of byte 3.
+    HandSymbol s(10, 3, {0, 0, 0, 0x80, 0, 0});
+    EXPECT_EQ(s.BytesPerRow(), 2);
+    EXPECT_TRUE(s.IsDark(1, 8));
+    EXPECT_FALSE(s.IsDark(1, 9));
+    EXPECT_FALSE(s.IsDark(0, 8));
+    EXPECT_EQ(s.GetWidth(), 26);
+    EXPECT_EQ(s.GetHeight(), 6 + 6 + 6);
+}
+
+TEST(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
+{
+    // Two columns, one row: dark, light.
+    HandSymbol s(2, 1, {0x80});
+    const struct {
+        int rotation;
+        QStringList log;
+    } cases[] = {
+        {0,
+         {"save 0", "text 13,25 17,41 \"12345678\" nowrap center,leading Arial 12 #FF000000", "restore 0",
+          "fillrect 13,23 15,25 #FF000000", "fillrect 15,23 17,25 #FFFFFFFF"}},
+        // The footer to the right, text turned about its centre; the symbol turned a quarter left.
+        {90,
+         {"save 0", "matrix 0,-1,1,0,23,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+          "restore 0", "fillrect 13,25 15,27 #FF000000", "fillrect 13,23 15,25 #FFFFFFFF"}},
+        // The footer above, the symbol upside down below it.
+        {180,
+         {"save 0", "matrix -1,0,0,-1,15,31", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+          "restore 0", "fillrect 15,39 17,41 #FF000000", "fillrect 13,39 15,41 #FFFFFFFF"}},
+        {270,
+         {"save 0", "matrix 0,1,-1,0,21,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+          "restore 0", "fillrect 29,23 31,25 #FF000000", "fillrect 29,25 31,27 #FFFFFFFF"}},
+        // Any other angle: the modules as at 0, no footer.
+        {45, {"fillrect 13,23 15,25 #FF000000", "fillrect 15,23 17,25 #FFFFFFFF"}},
+    };
+    for (const auto& c : cases) {
+        s.SetRotation(c.rotation);
+        EXPECT_EQ(drawLog(s, 1).join(u'\n').toStdString(), c.log.join(u'\n').toStdString()) << c.rotation;
+    }
+}
+
+TEST(Barcode2DBaseTest, BelowScaleOneDrawsABitmap)
+{
+    HandSymbol s(2, 1, {0x80});
+    s.SetShowText(false);
+    s.SetPixelWidth(8);
+    s.SetPixelHeight(8);
+    // Quiet zone 3 * 0.5 rounds to 2; the bitmap holds the modules only, at full size.
+    EXPECT_EQ(drawLog(s, 0.5).join(u'\n'), QStringLiteral("bitmap 16x8 0,0 16,8 -> 12,22 20,26 smooth"));
+    s.SetRotation(90);
+    EXPECT_EQ(drawLog(s, 0.5).join(u'\n'), QStringLiteral("bitmap 8x16 0,0 8,16 -> 12,22 16,30 smooth"));
+    // With a footer above it, the bitmap moves down by the footer's height.
+    s.SetShowText(true);
+    s.SetRotation(180);
+    const QStringList log = drawLog(s, 0.5);
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_EQ(log[4], QStringLiteral("bitmap 16x8 0,0 16,8 -> 12,30 20,34 smooth"));
+    // An empty image draws the footer only.
+    HandSymbol empty(0, 0, {});
+    const QStringList footer = drawLog(empty, 0.5);
+    ASSERT_EQ(footer.size(), 3);
+    EXPECT_TRUE(footer[1].startsWith(QStringLiteral("text "))) << footer[1].toStdString();
+}
+
+TEST(Barcode2DBaseTest, OffScreenPictureEqualsTheDirectOne)
+{
+    // A 3 x 3 checkerboard: 8-pixel modules at 0.5 must paint what 4-pixel modules paint at 1.
+    HandSymbol big(3, 3, {0xA0, 0x40, 0xA0});
+    big.SetShowText(false);
+    big.SetPixelWidth(8);
+    big.SetPixelHeight(8);
+    big.SetQuiteZone(6);
+    HandSymbol small(3, 3, {0xA0, 0x40, 0xA0});
+    small.SetShowText(false);
+    small.SetPixelWidth(4);
+    small.SetPixelHeight(4);
+    for (int rotation : {0, 90, 180, 270}) {
+        big.SetRotation(rotation);
+        small.SetRotation(rotation);
+        EXPECT_EQ(drawImage(big, 0.5), drawImage(small, 1)) << rotation;
+    }
+    // The quiet zone stays unpainted, the modules are opaque.
+    const QImage image = drawImage(small, 1);
+    EXPECT_EQ(image.pixel(1, 1), 0xFF808080u);
+    EXPECT_EQ(image.pixel(3 + 1, 3 + 1), 0xFF000000u);
+    EXPECT_EQ(image.pixel(3 + 5, 3 + 1), 0xFFFFFFFFu);
+}
+
+TEST(Barcode2DBaseTest, AShortImageDrawsLight)
+{
+    // Three rows claimed, one row of bytes held: the missing rows read light.
+    HandSymbol s(8, 3, {0xFF});
+    s.SetShowText(false);
+    EXPECT_TRUE(s.IsDark(0, 7));
+    EXPECT_FALSE(s.IsDark(2, 0));
+    const QStringList log = drawLog(s, 1);
+    ASSERT_EQ(log.size(), 24);
+    EXPECT_TRUE(log[8].endsWith(QStringLiteral("#FFFFFFFF")));
+    EXPECT_EQ(drawLog(s, 0.5).size(), 1);
+}
+
+TEST(Barcode2DBaseTest, AssignCopiesTheSettingsButNotTheImage)
+{
+    HandSymbol a(2, 1, {0x80});
+    a.SetShowText(false);
+    a.SetRotation(90);
+    a.SetText(QStringLiteral("x"));
+    a.SetZoom(2);
+    a.SetPixelWidth(5);
+    a.SetPixelHeight(6);
+    a.SetFontScaled(false);
+    a.Font().SetSize(14);
+    a.SetColor(0xFF0000FF);
+    a.SetColorBar(0xFF00FF00);
+    a.SetFontColor(0xFF123456);
+    a.SetErrorText(QStringLiteral("e"));
+    a.SetQuiteZone(9);
+    HandSymbol b(0, 0, {});
+    b.Assign(&a);
+    EXPECT_FALSE(b.ShowText());
+    EXPECT_EQ(b.Rotation(), 90);
+    EXPECT_EQ(b.Text(), QStringLiteral("x"));
+    EXPECT_EQ(b.Zoom(), 2);
+    EXPECT_EQ(b.PixelWidth(), 5);
+    EXPECT_EQ(b.PixelHeight(), 6);
+    EXPECT_FALSE(b.FontScaled());
+    EXPECT_EQ(b.Font().Size(), 14);
+    EXPECT_EQ(b.Color(), 0xFF0000FFu);
+    EXPECT_EQ(b.ColorBar(), 0xFF00FF00u);
+    EXPECT_EQ(b.FontColor(), 0xFF000000u);
+    EXPECT_EQ(b.ErrorText(), QStringLiteral("e"));
+    EXPECT_EQ(b.QuiteZone(), 9);
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_TRUE(b.Image().empty());
+}

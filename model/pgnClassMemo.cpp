@@ -766,6 +766,7 @@ QString TpgnCustomMemoView::GetComponentText()
 void TpgnCustomMemoView::InitPart()
 {
     FPartMemo = FMemo->Text();
+    FPartLines.clear();
     FFirstParaBreak = false;
     FLastParaBreak = false;
 }
@@ -775,12 +776,18 @@ double TpgnCustomMemoView::DrawPart()
     const TpgnFont& font = *Font();
     TCanvas& c = MeasuringCanvas();
     BeginDraw(c, 1, 1, 0, 0);
-    const TAdvancedTextRenderer renderer(c, FPartMemo, font, TextRect(), FHAlign, FVAlign,
-                                         static_cast<float>(FLineSpacing - font.Height()), FRotation, FWordWrap,
-                                         false, FAllowHTMLTags, false);
+    const float lineHeight = static_cast<float>(FLineSpacing - font.Height());
     int n = 0;
-    TStyleDescriptor style;
-    const double h = renderer.CalcHeight(n, style);
+    double h = 0;
+    if (FAllowHTMLTags) {
+        // Tags carry their style from one paragraph into the next: the whole rest is laid out.
+        const TAdvancedTextRenderer renderer(c, FPartMemo, font, TextRect(), FHAlign, FVAlign, lineHeight, FRotation,
+                                             FWordWrap, false, true, false);
+        TStyleDescriptor style;
+        h = renderer.CalcHeight(n, style);
+    } else {
+        h = MeasurePart(c, font, lineHeight, n);
+    }
     // n is the 1-based index of the first line that does not fit: a paragraph's first line
     // counts from the line feed before it, which stays with this part; any other line from its
     // own first character, which goes to the rest.
@@ -790,6 +797,77 @@ double TpgnCustomMemoView::DrawPart()
     FMemo->SetText(FPartMemo.left(n));
     FPartMemo.remove(0, n);
     return h == 0 ? Height() : h + 2 * FGapY;
+}
+
+// Without tags a paragraph lays out the same alone as within the text: its lines depend only on
+// its own text, the font, the rectangle, the rotation and WordWrap, and a line begins at the
+// paragraph's index plus the line's own index within the paragraph. So where the lines of each
+// paragraph begin is kept by its text across the parts of one split, and the sums are formed as
+// the layout of the whole rest forms them (32-bit floats in the same order): every part comes out
+// as that layout makes it, while each paragraph is laid out once instead of once for every part.
+float TpgnCustomMemoView::MeasurePart(TCanvas& Canvas, const TpgnFont& Font, float LineHeight, int& CharsFit)
+{
+    CharsFit = 0;
+    const QRectF rect = TextRect();
+    const QString key = Font.Name() + QLatin1Char('|') + QString::number(Font.Size()) + QLatin1Char('|') +
+                        QString::number(Font.PixelsPerInch()) + QLatin1Char('|') +
+                        QString::number(Font.Style().Mask()) + QLatin1Char('|') + QString::number(rect.width()) +
+                        QLatin1Char('|') + QString::number(rect.height()) + QLatin1Char('|') +
+                        QString::number(normalizedAngle(FRotation)) + QLatin1Char('|') + boolText(FWordWrap);
+    if (key != FPartLinesKey) {
+        FPartLines.clear();
+        FPartLinesKey = key;
+    }
+    // The layout takes the font's line height for a pitch of 0.
+    const float pitch = LineHeight == 0 ? Font.GetHeight(Canvas) + 2 : LineHeight;
+    const float height = FTextBottom - FTextTop;
+    if (pitch > height)
+        return 0;
+
+    const QString& s = FPartMemo;
+    float total = 0;
+    bool found = false;
+    // Lines of empty paragraphs not yet counted: those at the end count for nothing.
+    std::vector<qsizetype> pendingEmpty;
+    const auto addLine = [&](qsizetype Index) {
+        total += pitch;
+        if (!found && total > height) {
+            found = true;
+            CharsFit = static_cast<int>(Index);
+        }
+    };
+    for (qsizetype start = 0; start <= s.size();) {
+        qsizetype end = s.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = s.size();
+        QStringView piece = QStringView(s).mid(start, end - start);
+        if (piece.endsWith(QLatin1Char('\r')))
+            piece.chop(1);
+        if (piece.isEmpty()) {
+            pendingEmpty.push_back(start);
+        } else {
+            for (qsizetype at : pendingEmpty)
+                addLine(at);
+            pendingEmpty.clear();
+            const QString text = piece.toString();
+            auto it = FPartLines.constFind(text);
+            if (it == FPartLines.constEnd()) {
+                const TAdvancedTextRenderer r(Canvas, text, Font, rect, FHAlign, FVAlign, LineHeight, FRotation,
+                                              FWordWrap, false, false, false);
+                std::vector<int> starts;
+                for (const auto& paragraph : r.Paragraphs())
+                    for (const auto& line : paragraph->Lines())
+                        starts.push_back(line->OriginalCharIndex());
+                it = FPartLines.insert(text, std::move(starts));
+            }
+            for (int lineStart : *it)
+                addLine(start + lineStart);
+        }
+        start = end + 1;
+    }
+    if (!found)
+        CharsFit = static_cast<int>(s.size());
+    return total;
 }
 
 // ---- property differences ----

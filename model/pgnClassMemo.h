@@ -11,10 +11,12 @@
 #include "model/pgnUtils.h"
 #include "rtl/Variant.h"
 
+#include <QHash>
 #include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TBitmap;
 
@@ -202,6 +204,10 @@ private:
     QString CalcAndFormat(const QString& Expr, IpgnViewReport* Report);
     void DrawUnderlines(double LinePitch);
     void DrawSimpleText(const QString& Text, const TpgnFont& Font);
+    // The height of all lines of the rest and, in CharsFit, the index of the first line that
+    // does not fit (the whole length when all do), as the rich-text layout of the whole rest
+    // gives them; laid out paragraph by paragraph, each paragraph text once per split.
+    float MeasurePart(TCanvas& Canvas, const TpgnFont& Font, float LineHeight, int& CharsFit);
 
     bool FAllowExpressions = true;
     bool FAllowHTMLTags = false;
@@ -243,6 +249,10 @@ private:
     float FTextRight = 0;
     float FTextBottom = 0;
     std::unique_ptr<TBitmap> FMeasureBitmap;
+    // Where the lines of each paragraph text laid out while splitting begin (1-based within the
+    // paragraph; 0 for its first line), and what they were laid out with.
+    QHash<QString, std::vector<int>> FPartLines;
+    QString FPartLinesKey;
 };
 
 // The text object of reports. Publishes, besides what TpgnCustomMemoView publishes: AutoWidth,

@@ -305,6 +305,48 @@ TEST_F(MemoSplitting, JoinedPartsGiveTheWholeText)
     EXPECT_GT(count, 3);
 }
 
+// Paragraph by paragraph, splitting gives what laying out the whole rest for every part gives
+// (which is what a text with tags still does; these texts hold none).
+TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
+{
+    const char* const texts[] = {
+        "aaa bbb ccc ddd\r\n\r\neee fff\r\n\r\n\r\nggg hhh iii jjj kkk\r\nlll\r\n\r\n\r\n",
+        "one\ntwo\n\nthree four five six seven eight nine ten eleven\n\n",
+        "abcdefghijklmnopqrstuvwxyz abc\r\n\tx\ty\r\n  lead\r\n\r\nz",
+        "\r\n\r\nfirst after blanks\r\nsecond line here\r\n",
+    };
+    struct Layout
+    {
+        double Height;
+        int Rotation;
+        bool WordWrap;
+        double LineSpacing;
+    };
+    const Layout layouts[] = {{34, 0, true, 2}, {52, 0, true, 2}, {34, 90, true, 2}, {70, 0, false, 2},
+                              {34, 0, true, -13.333333}, {20, 180, true, 5}};
+    TpgnMemoView whole(nullptr);
+    for (const char* text : texts)
+        for (const Layout& l : layouts) {
+            for (TpgnMemoView* m : {&FMemo, &whole}) {
+                m->SetBounds(10, 20, 60, l.Height);
+                m->SetRotation(l.Rotation);
+                m->SetWordWrap(l.WordWrap);
+                m->SetLineSpacing(l.LineSpacing);
+                m->SetText(QString::fromUtf8(text));
+                m->InitPart();
+            }
+            whole.SetAllowHTMLTags(true);
+            for (int part = 0; part < 40 && !whole.PartMemo().isEmpty(); ++part) {
+                const double expected = whole.DrawPart();
+                EXPECT_EQ(FMemo.DrawPart(), expected) << text << " part " << part;
+                ASSERT_EQ(FMemo.Text(), whole.Text()) << text << " part " << part << " height " << l.Height;
+                ASSERT_EQ(FMemo.PartMemo(), whole.PartMemo());
+                if (whole.Text().isEmpty())
+                    break;
+            }
+        }
+}
+
 // A few pixels through the real painter: the text is drawn in the font's colour inside the
 // clip, the background outside it stays.
 TEST(MemoPixels, TextIsDrawnInsideItsRectangle)

@@ -1,0 +1,179 @@
+// Text objects: the data steps of one output, drawing one-line framed texts onto pages (against a
+// bare QPainter loop over the same texts and rectangles), and splitting a long text into parts.
+// Real font metrics; expressions are answered from a table.
+
+#include "model/pgnClassMemo.h"
+#include "platform/Canvas.h"
+#include "rtl/DateTime.h"
+#include "rtl/FormatSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// A report that answers expressions from a table.
+class TTableReport : public rtl::Component, public IpgnViewReport
+{
+public:
+    TTableReport() : rtl::Component(nullptr) {}
+    rtl::Variant Calc(const QString& Expr) override
+    {
+        const auto it = Values.constFind(Expr);
+        if (it == Values.constEnd())
+            throw rtl::Exception(QStringLiteral("Undeclared identifier: '%1'").arg(Expr));
+        return *it;
+    }
+    void SetSelfValue(TpgnReportComponent*) override {}
+    void SetLocalValue(const rtl::Variant& Value) override { Local = Value; }
+
+    QHash<QString, rtl::Variant> Values;
+    rtl::Variant Local;
+};
+
+constexpr int kOutputs = 100000;
+
+void BM_OutputSteps(benchmark::State& state)
+{
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    TTableReport report;
+    auto* templ = new TpgnMemoView(&report);
+    auto* memo = new TpgnMemoView(&report);
+    memo->SetBounds(10, 10, 300, 20);
+    templ->SetBounds(10, 10, 300, 20);
+    memo->SetText(QStringLiteral("Total [Amount #n%2.2f] on [Day #ddd.mm.yyyy]"));
+    templ->SetText(memo->Text());
+    report.Values.insert(QStringLiteral("Day"), rtl::Variant::fromDate(rtl::EncodeDate(2026, 12, 12)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kOutputs; ++i) {
+            report.Values[QStringLiteral("Amount")] = 1000.0 + i * 0.25;
+            memo->BeforePrint();
+            memo->GetData();
+            bytes += static_cast<std::size_t>(memo->Diff(templ).size());
+            memo->AfterPrint();
+        }
+    }
+    state.counters["diff_chars_per_output"] = static_cast<double>(bytes) / kOutputs / state.iterations();
+}
+BENCHMARK(BM_OutputSteps)->Unit(benchmark::kMillisecond);
+
+// The texts the outputs above show, and where they stand on 800 x 1120 pages: 8 columns of 96 x 16
+// in 70 rows, page after page.
+const std::vector<QString>& texts()
+{
+    static const std::vector<QString> t = [] {
+        std::vector<QString> v;
+        v.reserve(kOutputs);
+        for (int i = 0; i < kOutputs; ++i)
+            v.push_back(QStringLiteral("Total %1.%2 on %3.12.2026")
+                            .arg(1000 + i / 4)
+                            .arg((i % 4) * 25, 2, 10, QLatin1Char('0'))
+                            .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        return v;
+    }();
+    return t;
+}
+
+QRectF slot(int i)
+{
+    const int cell = i % 560;
+    return QRectF((cell % 8) * 98 + 4, (cell / 8) * 16, 96, 16);
+}
+
+void BM_DrawTexts(benchmark::State& state)
+{
+    TBitmap page(800, 1120);
+    page.Clear(0xFFFFFFFF);
+    TCanvas& canvas = page.Canvas();
+    TpgnMemoView memo(nullptr);
+    memo.SetColor(0xFFF0F0F0);
+    memo.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+    memo.SetWordWrap(false);
+    for (auto _ : state) {
+        for (int i = 0; i < kOutputs; ++i) {
+            const QRectF r = slot(i);
+            memo.SetBounds(r.left(), r.top(), r.width(), r.height());
+            memo.SetText(texts()[i]);
+            memo.Draw(canvas, 1, 1, 0, 0);
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(page.Image().pixel(5, 5));
+}
+BENCHMARK(BM_DrawTexts)->Unit(benchmark::kMillisecond);
+
+// The same texts in the text rectangles the objects above use, with nothing else.
+void BM_BarePainterTexts(benchmark::State& state)
+{
+    QImage page(800, 1120, QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(13.333333333333334 * 72.0 / page.logicalDpiY());
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (auto _ : state) {
+        for (int i = 0; i < kOutputs; ++i) {
+            const QRectF r = slot(i);
+            painter.drawText(QRectF(r.left() + 2, r.top() + 1, r.width() - 2.5, r.height() + 0.5),
+                             Qt::AlignLeft | Qt::AlignTop, texts()[i]);
+        }
+    }
+    painter.end();
+    benchmark::DoNotOptimize(page.pixel(5, 5));
+}
+BENCHMARK(BM_BarePainterTexts)->Unit(benchmark::kMillisecond);
+
+// 1,000 lines of about 60 characters, each fitting the width; parts of 50 lines.
+void BM_SplitLongText(benchmark::State& state)
+{
+    std::mt19937 random(20261212);
+    QString text;
+    for (int line = 0; line < 1000; ++line) {
+        QString l;
+        while (l.size() < 55) {
+            const int length = 2 + static_cast<int>(random() % 8);
+            for (int k = 0; k < length; ++k)
+                l += QChar(u'a' + static_cast<int>(random() % 26));
+            l += u' ';
+        }
+        text += l.trimmed() + QStringLiteral("\r\n");
+    }
+    TpgnMemoView memo(nullptr);
+    // A text rectangle of 769 pixels holds 50 lines of 15.33.
+    memo.SetBounds(0, 0, 600, 770);
+    memo.SetText(text);
+    int parts = 0;
+    for (auto _ : state) {
+        parts = 0;
+        memo.SetText(text);
+        memo.InitPart();
+        while (!memo.PartMemo().isEmpty() && parts < 1000) {
+            memo.DrawPart();
+            ++parts;
+        }
+    }
+    state.counters["parts"] = parts;
+}
+BENCHMARK(BM_SplitLongText)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -131,9 +131,10 @@ QString pgnStrToXML(const QString& S)
 {
     const QChar* s = S.constData();
     const qsizetype n = S.size();
+    // Surrogates are looked at too: one that is not half of a pair would not survive UTF-8.
     auto special = [](QChar c) {
         const char16_t u = c.unicode();
-        return u == u'\n' || u == u'\r' || u == u'"' || u == u'&' || u == u'<' || u == u'>';
+        return u == u'\n' || u == u'\r' || u == u'"' || u == u'&' || u == u'<' || u == u'>' || c.isSurrogate();
     };
     qsizetype first = 0;
     while (first < n && !special(s[first]))
@@ -159,7 +160,16 @@ QString pgnStrToXML(const QString& S)
                 out += QLatin1String("&#38;");
             }
             break;
-        default: out += s[i];
+        default:
+            if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate()) {
+                out += s[i];
+                out += s[++i];
+            } else if (s[i].isSurrogate()) {
+                // A lone half is written as its code unit, which the reader gives back as it was.
+                out += QLatin1String("&#") + QString::number(s[i].unicode()) + u';';
+            } else {
+                out += s[i];
+            }
         }
     }
     return out;

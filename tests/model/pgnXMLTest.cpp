@@ -193,6 +193,22 @@ TEST(XmlText, EscapingRoundTrips)
     EXPECT_EQ(pgnXMLToStr(pgnStrToXML(s)), s);
 }
 
+TEST(XmlText, LoneSurrogatesAreWrittenAsReferences)
+{
+    const QChar high(static_cast<char16_t>(0xD800));
+    const QChar low(static_cast<char16_t>(0xDC01));
+    // Pairs stay characters; a lone half of either kind becomes its code unit.
+    EXPECT_EQ(pgnStrToXML(QString(high) + low), QString(high) + low);
+    EXPECT_EQ(pgnStrToXML(QStringLiteral("a") + high + QStringLiteral("b")), QStringLiteral("a&#55296;b"));
+    EXPECT_EQ(pgnStrToXML(QString(low) + high), QStringLiteral("&#56321;&#55296;"));
+    for (const QString& s : {QString(high), QString(low), QString(low) + high + QStringLiteral("&\"x"),
+                             QStringLiteral("x") + high + low + high}) {
+        const QString escaped = pgnStrToXML(s);
+        EXPECT_EQ(QString::fromUtf8(escaped.toUtf8()), escaped); // survives UTF-8
+        EXPECT_EQ(pgnXMLToStr(escaped), s);
+    }
+}
+
 TEST(XmlText, ValueToXml)
 {
     using rtl::Variant;

@@ -1,11 +1,14 @@
 #include "model/pgnClassPage.h"
 
+#include "model/pgnClassReport.h"
+
 #include "model/pgnDialogForm.h"
 #include "model/pgnPrinter.h"
 #include "model/pgnRes.h"
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
 #include "rtl/Format.h"
+#include "rtl/ObjectHandles.h"
 #include "rtl/Rounding.h"
 
 #include <QEvent>
@@ -682,19 +685,37 @@ void TpgnDialogPage::DoModify()
 void TpgnDialogPage::DoActivate()
 {
     DoModify();
+    // The window is shown before the engine runs, so its procedures always run.
+    if (auto* report = dynamic_cast<TpgnReport*>(Report()))
+        report->DoNotifyEvent(this, FOnActivate, true);
     for (TpgnComponent* c : std::vector<TpgnComponent*>(AllObjects()))
         if (auto* control = dynamic_cast<TpgnDialogControl*>(c))
             if (const auto& handler = control->OnActivate())
                 handler(this);
 }
 
-void TpgnDialogPage::DoDeactivate() {}
+void TpgnDialogPage::DoDeactivate()
+{
+    if (auto* report = dynamic_cast<TpgnReport*>(Report()))
+        report->DoNotifyEvent(this, FOnDeactivate, true);
+}
 
-void TpgnDialogPage::DoResize() {}
+void TpgnDialogPage::DoResize()
+{
+    if (auto* report = dynamic_cast<TpgnReport*>(Report()))
+        report->DoNotifyEvent(this, FOnResize, true);
+}
 
 void TpgnDialogPage::DoCloseQuery(bool& CanClose)
 {
-    (void)CanClose;
+    auto* report = dynamic_cast<TpgnReport*>(Report());
+    if (!report || FOnCloseQuery.isEmpty())
+        return;
+    // The sender as an integer and the close flag, which the procedure may set to False.
+    const int32_t sender = FForm ? rtl::ObjectHandles::handleOf(static_cast<QObject*>(FForm.get())) : 0;
+    rtl::Variant params = rtl::Variant::arrayOf({rtl::Variant(sender), rtl::Variant(CanClose)});
+    report->DoParamEvent(FOnCloseQuery, params, true);
+    CanClose = params.arrayGet(1).toBool();
 }
 
 // ---- TpgnDataPage ----

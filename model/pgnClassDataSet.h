@@ -249,6 +249,9 @@ private:
 
 // The registry, created on first use (again after pgnFreeDataSetRegistry).
 TpgnGlobalDataSetList& DataSetRegistry();
+// Called by every data set as it goes: the report's data-set collections drop their items that
+// refer to it.
+void pgnDataSetFreed(TpgnDataSet* DataSet);
 // Program end: frees the registry. Data sets destroyed afterwards leave it alone.
 void pgnFreeDataSetRegistry();
 

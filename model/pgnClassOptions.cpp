@@ -3,6 +3,7 @@
 
 #include "model/pgnPassw.h"
 #include "model/pgnRes.h"
+#include "model/pgnUtils.h"
 #include "platform/Canvas.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QThread>
+
+#include <mutex>
+#include <vector>
 
 // ---- enumerations ----
 
@@ -68,16 +72,6 @@ const rtl::EnumInfo& TpgnDuplexModeInfo()
 TpgnComponent* pgnReportComponent(IpgnReport* Report)
 {
     return dynamic_cast<TpgnComponent*>(Report);
-}
-
-void pgnCommonErrorHandler(IpgnReport* Report, const QString& Text)
-{
-    const TpgnEngineOptions* options = Report ? Report->EngineOptions() : nullptr;
-    switch (options ? options->NewSilentMode() : simMessageBoxes) {
-    case simMessageBoxes: pgnErrorMsg(Text); break;
-    case simSilent: break;
-    case simReThrow: throw rtl::Exception(Text);
-    }
 }
 
 // ---- engine options ----
@@ -468,9 +462,56 @@ const rtl::ClassInfo& TpgnReportDataSets::staticClassInfo()
     return info;
 }
 
+namespace {
+
+// Every data-set collection alive, so that a data set that goes can leave them all. Data sets are
+// made and freed in whatever thread loads or runs a report, hence the lock. Never freed: data sets
+// may still go during program end.
+struct TLiveDataSetCollections
+{
+    std::mutex Lock;
+    std::vector<TpgnReportDataSets*> Items;
+};
+
+TLiveDataSetCollections& liveDataSetCollections()
+{
+    static auto* live = new TLiveDataSetCollections;
+    return *live;
+}
+
+} // namespace
+
+void pgnDataSetFreed(TpgnDataSet* DataSet)
+{
+    TLiveDataSetCollections& live = liveDataSetCollections();
+    std::lock_guard guard(live.Lock);
+    for (TpgnReportDataSets* list : live.Items)
+        list->RemoveDataSet(DataSet);
+}
+
 TpgnReportDataSets::TpgnReportDataSets(TpgnComponent* AReport)
     : rtl::Collection([] { return std::make_unique<TpgnDataSetItem>(); }), FReport(AReport)
-{}
+{
+    TLiveDataSetCollections& live = liveDataSetCollections();
+    std::lock_guard guard(live.Lock);
+    live.Items.push_back(this);
+}
+
+TpgnReportDataSets::~TpgnReportDataSets()
+{
+    TLiveDataSetCollections& live = liveDataSetCollections();
+    std::lock_guard guard(live.Lock);
+    std::erase(live.Items, this);
+}
+
+void TpgnReportDataSets::RemoveDataSet(const TpgnDataSet* DataSet)
+{
+    if (!DataSet)
+        return;
+    for (int i = Count() - 1; i >= 0; --i)
+        if (Items(i)->DataSet() == DataSet)
+            rtl::Collection::Delete(i);
+}
 
 TpgnDataSetItem* TpgnReportDataSets::Add(TpgnDataSet* DataSet)
 {

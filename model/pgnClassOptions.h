@@ -100,11 +100,6 @@ public:
 // The report as an object of the component tree; nullptr for nullptr.
 TpgnComponent* pgnReportComponent(IpgnReport* Report);
 
-// Hands a report's collected errors on as its engine options' NewSilentMode says:
-// simMessageBoxes shows Text in an error box, simSilent does nothing, simReThrow raises
-// rtl::Exception with Text. Without a report the text is shown.
-void pgnCommonErrorHandler(IpgnReport* Report, const QString& Text);
-
 // ---- option records ----
 // Each record's Assign copies only from a record of its own class and ignores any other source.
 
@@ -422,11 +417,17 @@ private:
 
 // The data sets a report knows (all of them, or those enabled for expressions). The items refer
 // to the data sets and do not own them.
+//
+// A data set that is freed leaves every collection at once (its items are deleted), whoever owns
+// it, so no item ever refers to a freed data set.
 class TpgnReportDataSets : public rtl::Collection
 {
     RTL_DECLARE_CLASS(TpgnReportDataSets)
 public:
     explicit TpgnReportDataSets(TpgnComponent* AReport);
+    ~TpgnReportDataSets() override;
+    TpgnReportDataSets(const TpgnReportDataSets&) = delete;
+    TpgnReportDataSets& operator=(const TpgnReportDataSets&) = delete;
 
     TpgnComponent* Report() const { return FReport; }
 
@@ -444,6 +445,8 @@ public:
     // Each data set learns the report (ReportRef), then is initialised.
     void Initialize();
     void Finalize();
+    // Deletes the items referring to DataSet.
+    void RemoveDataSet(const TpgnDataSet* DataSet);
 
 private:
     TpgnComponent* FReport;

@@ -300,6 +300,18 @@ QString GetAppPath()
     return QString();
 }
 
+// ---- Errors ----
+
+void pgnCommonErrorHandler(IpgnReport* Report, const QString& Text)
+{
+    const TpgnEngineOptions* options = Report ? Report->EngineOptions() : nullptr;
+    switch (options ? options->NewSilentMode() : simMessageBoxes) {
+    case simMessageBoxes: pgnErrorMsg(Text); break;
+    case simSilent: break;
+    case simReThrow: throw rtl::Exception(Text);
+    }
+}
+
 // ---- Alignment ----
 
 TTextAlign pgnHAlignToTextAlign(TpgnHAlign HAlign)

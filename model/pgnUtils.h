@@ -15,6 +15,7 @@
 #include <memory>
 
 class QIODevice;
+class IpgnReport;
 class QWidget;
 class TpgnComponent;
 
@@ -114,6 +115,13 @@ QString pgnCreateTempFile(const QString& TempDir);
 // The program folder as the report library sees it: always empty, so names built from it are
 // relative to the current working directory.
 QString GetAppPath();
+
+// ---- Errors ----
+
+// Hands a report's collected errors on as its engine options' NewSilentMode says:
+// simMessageBoxes shows Text in an error box, simSilent does nothing, simReThrow raises
+// rtl::Exception with Text. Without a report the text is shown.
+void pgnCommonErrorHandler(IpgnReport* Report, const QString& Text);
 
 // ---- Alignment ----
 

@@ -2,6 +2,7 @@
 #include "model/pgnClassOptions.h"
 #include "model/pgnPassw.h"
 #include "model/pgnRes.h"
+#include "model/pgnUtils.h"
 #include "model/pgnXMLSerializer.h"
 #include "platform/Canvas.h"
 #include "platform/MessageBox.h"
@@ -683,6 +684,46 @@ TEST_F(Options, DataSetNameIsResolvedThroughTheReport)
     s.SetOwner(&report);
     orders->SetName("Orders1");
     EXPECT_EQ(s.ObjToXML(lone), " DataSet=\"Orders1\" DataSetName=\"OrdersX\"");
+}
+
+TEST_F(Options, FreedDataSetLeavesEveryCollectionWhoeverOwnsIt)
+{
+    TOptionsReport report;
+    TpgnReportDataSets all(&report);
+    TpgnReportDataSets enabled(&report);
+    TpgnReportDataSets orphan(nullptr);
+    // Owned by the report, by another owner and by none: a removal notice reaches none of the lists.
+    TOptionsReport host;
+    auto* owned = new TpgnUserDataSet(&report);
+    auto* hosted = new TpgnUserDataSet(&host);
+    auto* loose = std::make_unique<TpgnUserDataSet>(nullptr).release();
+    auto* kept = new TpgnUserDataSet(&report);
+    for (TpgnReportDataSets* list : {&all, &enabled, &orphan}) {
+        list->Add(owned);
+        list->Add(hosted);
+        list->Add(kept);
+        list->Add(loose);
+        list->Add(owned); // twice
+    }
+    delete owned;
+    delete hosted;
+    delete loose;
+    for (TpgnReportDataSets* list : {&all, &enabled, &orphan}) {
+        ASSERT_EQ(list->Count(), 1);
+        EXPECT_EQ(list->Items(0)->DataSet(), kept);
+    }
+    // An item set afterwards is dropped too.
+    auto* late = new TpgnUserDataSet(&report);
+    all.Items(0)->SetDataSet(late);
+    delete late;
+    EXPECT_EQ(all.Count(), 0);
+    // A collection that is gone is not touched.
+    {
+        TpgnReportDataSets brief(&report);
+        brief.Add(kept);
+    }
+    delete kept;
+    EXPECT_EQ(enabled.Count(), 0);
 }
 
 TEST_F(Options, DataSetCollectionRoundTrip)

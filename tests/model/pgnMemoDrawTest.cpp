@@ -103,6 +103,22 @@ TEST_F(MemoDrawing, SimplePathFillsTheTextClippedAndRotated)
     }
 }
 
+TEST_F(MemoDrawing, TheDesignerShowsTheBindingAndLeavesMacros)
+{
+    TpgnUserDataSet data(nullptr);
+    data.SetUserName(QStringLiteral("Orders"));
+    FMemo.SetText(QStringLiteral("[TotalPages#]"));
+    FMemo.SetTotalPages(3);
+    FMemo.SetIsDesigning(true);
+    EXPECT_TRUE(drawn()[2].startsWith(QLatin1String("text 12,21 109,70 \"[TotalPages#]\" ")));
+    FMemo.SetDataSet(&data);
+    FMemo.SetDataField(QStringLiteral("Amount"));
+    EXPECT_TRUE(drawn()[2].startsWith(QLatin1String("text 12,21 109,70 \"[Orders.\"Amount\"]\" ")));
+    FMemo.SetDataSet(nullptr);
+    FMemo.SetIsDesigning(false);
+    EXPECT_TRUE(drawn()[2].startsWith(QLatin1String("text 12,21 109,70 \"3\" ")));
+}
+
 TEST_F(MemoDrawing, RendererPathForJustificationTagsOrOtherLineSpacing)
 {
     FMemo.SetText(QStringLiteral("ab cd"));

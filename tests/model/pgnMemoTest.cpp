@@ -152,6 +152,27 @@ TEST(MemoProperties, StoredOnlyWhereTheyDifferAndReadBack)
     EXPECT_EQ(back.Memo()->Count(), 2);
 }
 
+TEST(MemoProperties, TemplatesCreateTextObjectsByName)
+{
+    pgnModelInitialize();
+    for (const char* name : {"TpgnCustomMemoView", "TpgnMemoView", "TpgnSysMemoView"}) {
+        const rtl::ClassInfo* cls = rtl::findClass(QString::fromUtf8(name));
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_TRUE(cls->InheritsFrom(TpgnCustomMemoView::staticClassInfo())) << name;
+    }
+    rtl::ScopedFormatSettings pin(testsupport::pointSettings());
+    TpgnComponent root(nullptr);
+    TpgnXMLSerializer serializer(nullptr);
+    TpgnComponent* c = serializer.ReadComponentStr(
+        &root, QStringLiteral(R"(TpgnSysMemoView Name="Page1" HAlign="haRight" GapX="4" Text="[Page#] of [TotalPages#]")"));
+    auto* m = dynamic_cast<TpgnSysMemoView*>(c);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->HAlign(), haRight);
+    EXPECT_EQ(m->GapX(), 4);
+    EXPECT_EQ(m->Text(), "[Page#] of [TotalPages#]\r\n");
+    EXPECT_EQ(serializer.WriteComponentStr(m), R"(TpgnSysMemoView Left="0" Top="0" Width="0" Height="0" GapX="4" HAlign="haRight" Text="[Page#] of [TotalPages#]")");
+}
+
 TEST(MemoProperties, FlowToIsClearedWhenItsObjectGoes)
 {
     TMemoReport report;

@@ -907,10 +907,26 @@ void TpgnBarcode::DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText
         stretch = W / w;
         FHeight = static_cast<float>(H / stretch);
     } else {
-        QTransform rotation;
-        rotation.rotate(-FAngle);
-        Canvas.SetMatrix(QTransform(rotation.m11(), rotation.m12(), rotation.m21(), rotation.m22(),
-                                    ARect.left() + W / 2 + saved.dx(), ARect.top() + H / 2 + saved.dy()));
+        // A turn by -Angle about the rectangle's centre; quarter turns are exact.
+        double turn = std::fmod(-FAngle, 360.0);
+        if (turn < 0)
+            turn += 360;
+        double cosA = 0;
+        double sinA = 0;
+        if (turn == 0)
+            cosA = 1;
+        else if (turn == 90)
+            sinA = 1;
+        else if (turn == 180)
+            cosA = -1;
+        else if (turn == 270)
+            sinA = -1;
+        else {
+            cosA = std::cos(turn * 0.017453292519943295);
+            sinA = std::sin(turn * 0.017453292519943295);
+        }
+        Canvas.SetMatrix(QTransform(cosA, sinA, -sinA, cosA, ARect.left() + W / 2 + saved.dx(),
+                                    ARect.top() + H / 2 + saved.dy()));
         FDrawArea = QRectF(QPointF(-W / 2, -H / 2), QPointF(W / 2, H / 2));
         if ((FAngle >= 90 && FAngle < 180) || (FAngle >= 270 && FAngle < 360))
             FDrawArea = QRectF(QPointF(-H / 2, -W / 2), QPointF(H / 2, W / 2));

@@ -304,6 +304,9 @@ void TpgnReportPage::SetDefaults()
 
 void TpgnReportPage::SetColumns(int Value)
 {
+    // One position text per column: a damaged file's count in the millions would exhaust memory.
+    if (Value > pgnMaxPageColumns)
+        throw rtl::Exception(pgnResources().Get(QStringLiteral("prInvProp")));
     FColumns = Value;
     FColumnPositions.Clear();
     if (Value <= 0)

@@ -28,6 +28,8 @@ class TpgnDialogForm;
 
 // Report pixels per millimetre (a report pixel is 1/96 inch).
 inline constexpr double pg01cm = 3.77953;
+// The most page columns a report page takes.
+inline constexpr int pgnMaxPageColumns = 1000;
 
 const rtl::EnumInfo& TPrinterOrientationInfo();
 
@@ -151,7 +153,9 @@ public:
     bool MirrorMargins() const { return FMirrorMargins; }
     void SetMirrorMargins(bool Value) { FMirrorMargins = Value; }
     int Columns() const { return FColumns; }
-    // Clears the positions; a positive count divides the printable width into equal columns.
+    // Clears the positions; a positive count divides the printable width into equal columns. A
+    // count above pgnMaxPageColumns raises "Invalid property value" (key "prInvProp") and changes
+    // nothing.
     void SetColumns(int Value);
     double ColumnWidth() const { return FColumnWidth; }
     void SetColumnWidth(double Value) { FColumnWidth = Value; }

@@ -11,6 +11,7 @@
 #include "tests/model/PrinterStandIn.h"
 #include "tests/model/ReportStandIn.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/Raised.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,15 @@ TEST(ReportPage, ColumnsDivideThePrintableWidth)
     EXPECT_EQ(page.ColumnPositions().Count(), 0);
     EXPECT_DOUBLE_EQ(page.ColumnWidth(), 190.0 / 3);
 
+    // A count no sheet can hold (a damaged file) is refused and changes nothing.
+    page.SetColumns(2);
+    EXPECT_EQ(testsupport::raised([&] { page.SetColumns(2000000000); }),
+              QStringLiteral("Exception: ") + pgnResources().Get(QStringLiteral("prInvProp")));
+    EXPECT_EQ(page.Columns(), 2);
+    EXPECT_EQ(page.ColumnPositions().Count(), 2);
+    page.SetColumns(pgnMaxPageColumns);
+    EXPECT_EQ(page.ColumnPositions().Count(), pgnMaxPageColumns);
+
     page.SetPageCount(3);
     page.SetPageCount(0);
     page.SetPageCount(-2);
@@ -355,6 +365,17 @@ TEST(ReportPage, SettingsSurviveWritingAndReading)
     EXPECT_EQ(copy->OnManualBuild(), QStringLiteral("Page1OnManualBuild"));
     EXPECT_DOUBLE_EQ(copy->Width(), 1123);
     EXPECT_EQ(report2.LoadErrors.Count(), 0) << report2.LoadErrors.Text().toStdString();
+
+    // A damaged column count is reported and the rest is read.
+    TTestReport damagedReport(nullptr);
+    auto* damaged = new TpgnReportPage(&damagedReport);
+    QByteArray bad = data;
+    ASSERT_TRUE(bad.contains(" Columns=\"2\""));
+    bad.replace(" Columns=\"2\"", " Columns=\"2000000000\"");
+    load(*damaged, bad);
+    EXPECT_EQ(damagedReport.LoadErrors.Count(), 1);
+    EXPECT_EQ(damaged->Columns(), 0);
+    EXPECT_EQ(damaged->Bin(), 3);
 
     // A custom sheet stays custom.
     page->SetPaperWidth(100);

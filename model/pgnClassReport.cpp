@@ -348,9 +348,12 @@ void TpgnReport::LoadFromStream(QIODevice& Stream)
             compressor->SetReport(this);
             compressor->SetIsQTMFile(true);
             compressor->CreateStream();
+            const qint64 start = source->pos();
             if (compressor->Decompress(*source)) {
                 source = compressor->Stream();
                 rewind(source);
+            } else if (!source->isSequential()) {
+                source->seek(start); // not compressed: read as it is
             }
         } catch (const std::exception&) {
             compressor.reset();
@@ -372,10 +375,13 @@ void TpgnReport::LoadFromStream(QIODevice& Stream)
             crypter->CreateStream();
             // The password's UTF-8 bytes, as encrypting uses them: any other form would lock a
             // non-ASCII password out.
+            const qint64 start = source->pos();
             if (crypter->Decrypt(*source, FReportOptions->Password().toUtf8())) {
                 source = crypter->Stream();
                 rewind(source);
                 decrypted = true;
+            } else if (!source->isSequential()) {
+                source->seek(start); // not encrypted: read as it is
             }
         } catch (const std::exception&) {
             crypter.reset();
@@ -603,18 +609,25 @@ void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operat
     TpgnComponent::Notification(AComponent, Operation);
     if (Operation != rtl::opRemove)
         return;
-    if (auto* ds = dynamic_cast<TpgnDataSet*>(AComponent)) {
-        if (FDataSets)
-            while (TpgnDataSetItem* item = FDataSets->Find(ds))
-                FDataSets->Delete(item->Index());
-        if (FEnabledDataSets)
-            while (TpgnDataSetItem* item = FEnabledDataSets->Find(ds))
-                FEnabledDataSets->Delete(item->Index());
-        if (FDataSet == ds)
-            FDataSet = nullptr;
-        if (FDesigner)
-            FDesigner->UpdateDataTree();
+    // The component is being destroyed: it can only be compared by address.
+    bool usedDataSet = false;
+    auto dropFrom = [&](TpgnReportDataSets* List) {
+        if (!List)
+            return;
+        for (int i = List->Count() - 1; i >= 0; --i)
+            if (static_cast<const rtl::Component*>(List->Items(i)->DataSet()) == AComponent) {
+                List->Delete(i);
+                usedDataSet = true;
+            }
+    };
+    dropFrom(FDataSets.get());
+    dropFrom(FEnabledDataSets.get());
+    if (AComponent && static_cast<const rtl::Component*>(FDataSet) == AComponent) {
+        FDataSet = nullptr;
+        usedDataSet = true;
     }
+    if (usedDataSet && FDesigner)
+        FDesigner->UpdateDataTree();
 }
 
 void TpgnReport::DefineProperties(rtl::Filer& Filer)
@@ -644,7 +657,8 @@ void TpgnReport::SetParentReport(const QString& Value)
         SetAncestorMarks(false);
         return;
     }
-    LoadParentTemplate(Value);
+    if (!FIsParentCopy)
+        LoadParentTemplate(Value);
 }
 
 void TpgnReport::SetAncestorMarks(bool Value)
@@ -664,7 +678,9 @@ void TpgnReport::LoadParentTemplate(const QString& Value)
     } else {
         if (path.size() > 1 && !isAbsolutePath(path)) {
             const QString besideChild = folderOf(fileName) + path;
-            path = QFileInfo::exists(besideChild) ? besideChild : GetApplicationFolder() + path;
+            const QString inAppFolder = GetApplicationFolder() + path;
+            // When neither exists, the error names the place beside the child.
+            path = QFileInfo::exists(besideChild) || !QFileInfo::exists(inAppFolder) ? besideChild : inAppFolder;
         }
         const QString key = templateKey(path);
         const bool cycle = std::find(tTemplatesLoading.begin(), tTemplatesLoading.end(), key) !=
@@ -713,6 +729,7 @@ void TpgnReport::LoadParentTemplate(const QString& Value)
     }
 
     auto copy = std::make_unique<TpgnReport>(nullptr);
+    copy->FIsParentCopy = true;
     copy->SetFileName(path);
     copy->SetReloading(true);
     copy->EngineOptions()->SetNewSilentMode(simSilent);
@@ -1039,12 +1056,15 @@ void TpgnReport::SetVariables(TpgnVariables* Value)
 
 void TpgnReport::SetStyles(TpgnStyles* Value)
 {
-    if (Value) {
-        FStyles->Assign(Value);
-        FStyles->Apply();
-    } else {
-        FStyles->Clear();
-    }
+    if (Value == FStyles.get())
+        return;
+    FStyles->Clear();
+    if (!Value)
+        return;
+    FStyles->SetName(Value->Name());
+    for (int i = 0; i < Value->Count(); ++i)
+        FStyles->Add()->Assign(Value->Items(i));
+    FStyles->Apply();
 }
 
 void TpgnReport::SetScriptText(const rtl::StringList& Value)

@@ -427,6 +427,8 @@ private:
     // Loads running into this report: a parent template is loaded inside the load of its child,
     // which alone clears and hands on the errors.
     int FLoadDepth = 0;
+    // A private copy of a parent template: it holds the whole tree and loads no parent of its own.
+    bool FIsParentCopy = false;
 
     QString FOnRunDialogs;
     QString FOnStartReport;

@@ -13,7 +13,7 @@
 namespace modeltest {
 
 // A report as the option records see it: engine options, an error list, the two flags.
-class TEngineReport : public TTestReport, public IpgnReport
+class TEngineReport : public TTestReport
 {
 public:
     explicit TEngineReport(bool SortedErrors = false) : TTestReport(nullptr) { FErrors.SetSorted(SortedErrors); }

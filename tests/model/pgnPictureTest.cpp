@@ -74,7 +74,7 @@ public:
 };
 
 // A report that evaluates names from a table and may have prepared pages.
-class TPictureReport : public modeltest::TTestReport, public IpgnViewReport, public IpgnPictureReport
+class TPictureReport : public modeltest::TTestReport
 {
 public:
     TPictureReport() : TTestReport(nullptr) {}

@@ -32,7 +32,7 @@ const TpgnFrameTypes kAllSides{ftLeft, ftRight, ftTop, ftBottom};
 
 // A report that evaluates expressions from a table, records the current object and raises for
 // anything the table lacks.
-class TCalcReport : public TTestReport, public IpgnViewReport
+class TCalcReport : public TTestReport
 {
 public:
     TCalcReport() : TTestReport(nullptr) {}

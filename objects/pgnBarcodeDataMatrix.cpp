@@ -134,6 +134,10 @@ int C40OrTextEncodation(const uint8_t* Bytes, int Count, Writer& w, bool Text)
     if (values.size() % 3 != 0)
         values.resize(lastCount);
     const int triples = static_cast<int>(values.size() / 3);
+    // Without a triple a latch and unlatch would say nothing (and some readers take the unlatch
+    // for data): all of it goes in ASCII.
+    if (triples == 0)
+        return AsciiEncodation(Bytes, Count, w);
     if (2 * triples > w.capacity - w.count - 2)
         return -1;
     w.put(Text ? 239 : 230);
@@ -222,12 +226,24 @@ int X12Encodation(const uint8_t* Bytes, int Count, Writer& w)
     return w.count;
 }
 
-int EdifactEncodation(const uint8_t* Bytes, int Count, Writer& w)
+// Where the last unlatch started its closing codewords, and the characters of its group.
+struct EdifactTail
+{
+    int start = -1;
+    int length = 0;
+    int pending = 0;
+    uint8_t chars[3] = {};
+};
+
+int EdifactEncodation(const uint8_t* Bytes, int Count, Writer& w, EdifactTail& Tail)
 {
     bool inEdifact = false;
     uint32_t group = 0;
     int values = 0;
+    uint8_t chars[4] = {};
+    Tail = EdifactTail();
     const auto add = [&](int Value) {
+        chars[values] = static_cast<uint8_t>(Value);
         group |= static_cast<uint32_t>(Value & 0x3F) << (18 - 6 * values);
         if (++values < 4)
             return true;
@@ -240,16 +256,22 @@ int EdifactEncodation(const uint8_t* Bytes, int Count, Writer& w)
     // The unlatch, then the codewords the group has started.
     const auto leave = [&]() {
         const int position = values;
-        if (position == 3)
+        inEdifact = false;
+        if (position == 3) {
+            Tail = EdifactTail();
             return add(31);
+        }
+        Tail.start = w.count;
+        Tail.pending = position;
+        std::copy(chars, chars + position, Tail.chars);
         group |= 31u << (18 - 6 * values);
         const int started = position == 0 ? 1 : position == 1 ? 2 : 3;
+        Tail.length = started;
         bool ok = true;
         for (int k = 0; k < started && ok; ++k)
             ok = w.put(static_cast<int>((group >> (16 - 8 * k)) & 0xFF));
         group = 0;
         values = 0;
-        inEdifact = false;
         return ok;
     };
     for (int i = 0; i < Count; ++i) {
@@ -265,7 +287,6 @@ int EdifactEncodation(const uint8_t* Bytes, int Count, Writer& w)
         } else {
             if (inEdifact && !leave())
                 return -1;
-            inEdifact = false;
             if (!putAsciiByte(w, b))
                 return -1;
         }
@@ -463,13 +484,22 @@ int TpgnBarcodeDataMatrix::GetEncodation(const uint8_t* Bytes, int Count, int Ca
     uint8_t* out = FCodewords.data() + FExtension;
     const auto run = [&](DatamatrixEncoding Which) {
         Writer w{out, Capacity};
+        FEdifactTail = TEdifactTail();
         switch (Which) {
         case Ascii: return AsciiEncodation(Bytes, Count, w);
         case C40: return C40OrTextEncodation(Bytes, Count, w, false);
         case Txt: return C40OrTextEncodation(Bytes, Count, w, true);
         case Base256: return B256Encodation(Bytes, Count, w, FExtension);
         case X12: return X12Encodation(Bytes, Count, w);
-        case Edifact: return EdifactEncodation(Bytes, Count, w);
+        case Edifact: {
+            EdifactTail tail;
+            const int n = EdifactEncodation(Bytes, Count, w, tail);
+            FEdifactTail.start = tail.start;
+            FEdifactTail.length = tail.length;
+            FEdifactTail.pending = tail.pending;
+            std::copy(tail.chars, tail.chars + 3, FEdifactTail.chars);
+            return n;
+        }
         case Auto: break;
         }
         return -1;
@@ -518,6 +548,7 @@ void TpgnBarcodeDataMatrix::Generate(bool Fnc1, const QByteArray& Bytes)
         count += FExtension;
     }
     const TDatamatrixSize& size = kSizes[index];
+    FinishEdifact(count, size.data);
     FSizeIndex = index;
     FHeight = size.rows;
     FWidth = size.columns;
@@ -529,6 +560,26 @@ void TpgnBarcodeDataMatrix::Generate(bool Fnc1, const QByteArray& Bytes)
     Ecc200(FPlaceRows, FPlaceColumns);
     GenerateECC();
     Draw();
+}
+
+void TpgnBarcodeDataMatrix::FinishEdifact(int& Count, int DataCapacity)
+{
+    // Readers take the symbol's last two data codewords as ASCII whenever an EDIFACT group would
+    // start there, so a closing group in that place becomes its characters in ASCII, unlatch
+    // dropped.
+    const TEdifactTail& tail = FEdifactTail;
+    if (tail.start < 0)
+        return;
+    const int start = FExtension + tail.start;
+    if (DataCapacity - start > 2)
+        return;
+    uint8_t* at = FCodewords.data() + start;
+    const int after = Count - start - tail.length;
+    std::memmove(at + tail.pending, at + tail.length, static_cast<std::size_t>(after));
+    for (int k = 0; k < tail.pending; ++k)
+        at[k] = static_cast<uint8_t>(tail.chars[k] + 1);
+    Count = start + tail.pending + after;
+    FEdifactTail = TEdifactTail();
 }
 
 void TpgnBarcodeDataMatrix::MakePadding(int From, int To)

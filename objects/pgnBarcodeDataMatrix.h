@@ -132,6 +132,17 @@ private:
     void Draw();
     void SetBit(int X, int Y);
 
+    // Where the last EDIFACT unlatch started its closing codewords, and the characters of that
+    // unfinished group.
+    struct TEdifactTail
+    {
+        int start = -1;
+        int length = 0;
+        int pending = 0;
+        uint8_t chars[3] = {};
+    };
+    void FinishEdifact(int& Count, int DataCapacity);
+
     std::vector<int> FPlace;
     DatamatrixSymbolSize FSymbolSize = AutoSize;
     DatamatrixEncoding FEncoding = Auto;
@@ -143,4 +154,5 @@ private:
     int FExtension = 0;
     int FPlaceRows = 0;
     int FPlaceColumns = 0;
+    TEdifactTail FEdifactTail;
 };

@@ -102,8 +102,11 @@ TEST(DataMatrixTest, Encodations)
         {X12, "AB", {66, 67}},
         // EDIFACT: "ABC" then unlatch 31 as the fourth value: one full group of three codewords.
         {Edifact, "ABC", {240, 4, 32, 223}},
-        // "A" and the unlatch as the second value: two codewords of the group.
-        {Edifact, "A", {240, 5, 240}},
+        // "A" and the unlatch as the second value would take the last two codewords of 10 x 10,
+        // where readers expect ASCII: "A" goes there in ASCII.
+        {Edifact, "A", {240, 66}},
+        // With room after it: two codewords of the group.
+        {Edifact, "A\x01", {240, 5, 240, 2}},
     };
     for (const auto& c : cases) {
         TpgnBarcodeDataMatrix dm;
@@ -112,6 +115,38 @@ TEST(DataMatrixTest, Encodations)
         dm.SetText(QString::fromLatin1(c.text));
         EXPECT_EQ(dm.ErrorText(), QString()) << c.text.toStdString();
         EXPECT_EQ(encoded(dm), c.codewords) << c.encoding << " " << c.text.toStdString();
+    }
+}
+
+TEST(DataMatrixTest, EndsEveryReaderAgreesOn)
+{
+    // C40 without a whole triple writes nothing but ASCII (no empty latch and unlatch).
+    TpgnBarcodeDataMatrix dm;
+    dm.SetEncoding(C40);
+    dm.SetText(QStringLiteral("A"));
+    EXPECT_EQ(encoded(dm), (std::vector<int>{66}));
+    // An EDIFACT group closing in the last two data codewords goes in ASCII, unlatch dropped,
+    // since readers switch to ASCII there.
+    const struct {
+        DatamatrixSymbolSize size;
+        QString text;
+        std::vector<int> data;
+    } cases[] = {
+        {Size10x10, QStringLiteral("A"), {240, 66, 129}},
+        // Only the unlatch is left, in the last codeword: dropped.
+        {Size12x12, QStringLiteral("ABC:"), {240, 4, 32, 250, 129}},
+        // With room after it the group closes with the unlatch as usual.
+        {Size14x14, QStringLiteral("ABC:"), {240, 4, 32, 250, 124}},
+    };
+    for (const auto& c : cases) {
+        TpgnBarcodeDataMatrix e;
+        e.SetEncoding(Edifact);
+        e.SetSymbolSize(c.size);
+        e.SetText(c.text);
+        EXPECT_EQ(e.ErrorText(), QString());
+        std::vector<int> data = dataCodewords(e);
+        data.resize(c.data.size());
+        EXPECT_EQ(data, c.data) << c.text.toStdString();
     }
 }
 

@@ -33,26 +33,49 @@ void TBitArray::AppendBit(bool Bit)
     ++Size;
 }
 
+namespace {
+
+uint32_t reverse32(uint32_t v)
+{
+    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+    v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+    return (v >> 16) | (v << 16);
+}
+
+} // namespace
+
+// Places up to 32 bits, already in storage order (first bit lowest), at the end.
+void TBitArray::AppendWord(uint32_t Word, int NumBits)
+{
+    EnsureCapacity(Size + NumBits);
+    const int offset = Size & 31;
+    const size_t index = static_cast<size_t>(Size >> 5);
+    Bits[index] |= Word << offset;
+    if (offset != 0 && offset + NumBits > 32)
+        Bits[index + 1] |= Word >> (32 - offset);
+    Size += NumBits;
+}
+
 void TBitArray::AppendBits(uint32_t Value, int NumBits)
 {
     if (NumBits <= 0)
         return;
-    EnsureCapacity(Size + NumBits);
-    for (int i = NumBits - 1; i >= 0; --i) {
-        if ((Value >> i) & 1u)
-            SetBit(Size);
-        ++Size;
-    }
+    NumBits = std::min(NumBits, 32);
+    // Most significant first: the reversed value puts the first bit lowest.
+    AppendWord(reverse32(Value) >> (32 - NumBits), NumBits);
 }
 
 void TBitArray::AppendBitArray(const TBitArray& Other)
 {
     EnsureCapacity(Size + Other.Size);
-    for (int i = 0; i < Other.Size; ++i) {
-        if (Other.Get(i))
-            SetBit(Size);
-        ++Size;
-    }
+    const int fullWords = Other.Size / 32;
+    for (int i = 0; i < fullWords; ++i)
+        AppendWord(Other.Bits[static_cast<size_t>(i)], 32);
+    const int rest = Other.Size & 31;
+    if (rest != 0)
+        AppendWord(Other.Bits[static_cast<size_t>(fullWords)] & ((1u << rest) - 1), rest);
 }
 
 void TBitArray::ToBytes(int BitOffset, TByteArray& Target, int Offset, int NumBytes) const
@@ -373,7 +396,15 @@ void TReedSolomonEncoder::Encode(std::vector<int>& ToEncode, int ECBytes)
         return;
     const std::vector<int>& generator = BuildGenerator(ECBytes).GetCoefficients();
     // The remainder of data × x^ECBytes divided by the monic generator, by long division in place:
-    // the same coefficients the polynomial division gives, without a polynomial per step.
+    // the same coefficients the polynomial division gives, without a polynomial per step. Logarithms
+    // of the generator and a doubled exponent table spare the modulo in the inner loop.
+    std::array<int, 512> exp2;
+    for (size_t i = 0; i < exp2.size(); ++i)
+        exp2[i] = FField->Exp(static_cast<int>(i % 255));
+    std::vector<int> logGenerator(static_cast<size_t>(ECBytes) + 1, -1);
+    for (int j = 1; j <= ECBytes; ++j)
+        if (generator[static_cast<size_t>(j)] != 0)
+            logGenerator[static_cast<size_t>(j)] = FField->Log(generator[static_cast<size_t>(j)]);
     std::vector<int> rem(ToEncode.begin(), ToEncode.begin() + dataBytes);
     rem.resize(static_cast<size_t>(dataBytes + ECBytes), 0);
     for (int i = 0; i < dataBytes; ++i) {
@@ -382,9 +413,9 @@ void TReedSolomonEncoder::Encode(std::vector<int>& ToEncode, int ECBytes)
             continue;
         const int logLead = FField->Log(lead);
         for (int j = 1; j <= ECBytes; ++j) {
-            const int g = generator[static_cast<size_t>(j)];
-            if (g != 0)
-                rem[static_cast<size_t>(i + j)] ^= FField->Exp((logLead + FField->Log(g)) % 255);
+            const int lg = logGenerator[static_cast<size_t>(j)];
+            if (lg >= 0)
+                rem[static_cast<size_t>(i + j)] ^= exp2[static_cast<size_t>(logLead + lg)];
         }
     }
     for (int j = 0; j < ECBytes; ++j)

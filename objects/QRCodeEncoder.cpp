@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <mutex>
 
 namespace qrcode {
@@ -526,11 +525,21 @@ inline Line shl(const Line& a, int k)
         r.w[i] = (a.w[i] << k) | (i > 0 ? a.w[i - 1] >> (64 - k) : 0);
     return r;
 }
+inline int popcount64(uint64_t v)
+{
+    // Without a guaranteed popcount instruction the library call costs more than this.
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
+
 inline int popcount(const Line& a)
 {
     int n = 0;
     for (uint64_t v : a.w)
-        n += std::popcount(v);
+        if (v != 0)
+            n += popcount64(v);
     return n;
 }
 // Bits 0 to n - 1 set.
@@ -577,33 +586,93 @@ inline int finderScore(const Line& b, const LineMasks& m)
     return 40 * popcount(pattern & (after | before));
 }
 
-// For every side: the cells each mask inverts, by row and by column.
-struct MaskTable {
-    std::array<std::vector<Line>, 8> rows;
-    std::array<std::vector<Line>, 8> columns;
+// For every version, built once: the cells each mask inverts, by row and by column; the function
+// patterns with the format cells light; the data cells in placement order; the format cells.
+struct VersionLayout {
+    std::array<std::vector<Line>, 8> maskRows;
+    std::array<std::vector<Line>, 8> maskColumns;
+    std::vector<Line> baseRows;
+    std::vector<Line> baseColumns;
+    std::vector<Line> dataRows;
+    std::vector<Line> dataColumns;
+    std::vector<std::pair<uint8_t, uint8_t>> order;  // (column, row) of each data bit
+    int formatCells[30][2] = {};
+    bool failed = false;
 };
 
-const MaskTable& maskTable(int Version)
+VersionLayout buildLayout(int Version)
+{
+    VersionLayout layout;
+    const int side = 17 + 4 * Version;
+    const size_t n = static_cast<size_t>(side);
+    for (size_t mask = 0; mask < 8; ++mask) {
+        layout.maskRows[mask].resize(n);
+        layout.maskColumns[mask].resize(n);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (TMaskUtil::GetDataMaskBit(static_cast<int>(mask), x, y)) {
+                    layout.maskRows[mask][static_cast<size_t>(y)].set(x, true);
+                    layout.maskColumns[mask][static_cast<size_t>(x)].set(y, true);
+                }
+    }
+
+    TMatrixUtil util;
+    TByteMatrix m(side, side);
+    util.ClearMatrix(m);
+    util.EmbedBasicPatterns(Version, m);
+    // Mask 0 at level M writes the format cells as the XOR pattern; they are cleared below.
+    util.EmbedTypeInfo(TErrorCorrectionLevel(0, 1), 0, m);
+    util.MaybeEmbedVersionInfo(Version, m);
+    layout.failed = util.FMatrixUtilError;
+    static constexpr int coordinates[15][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
+                                               {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
+    for (int k = 0; k < 15; ++k) {
+        layout.formatCells[2 * k][0] = coordinates[k][0];
+        layout.formatCells[2 * k][1] = coordinates[k][1];
+        layout.formatCells[2 * k + 1][0] = k < 8 ? side - 1 - k : 8;
+        layout.formatCells[2 * k + 1][1] = k < 8 ? 8 : side - 7 + (k - 8);
+    }
+    for (const auto& cell : layout.formatCells)
+        m.SetInteger(cell[0], cell[1], 0);
+
+    layout.baseRows.resize(n);
+    layout.baseColumns.resize(n);
+    layout.dataRows.resize(n);
+    layout.dataColumns.resize(n);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int v = m.Get(x, y);
+            if (v == 1) {
+                layout.baseRows[static_cast<size_t>(y)].set(x, true);
+                layout.baseColumns[static_cast<size_t>(x)].set(y, true);
+            } else if (v == -1) {
+                layout.dataRows[static_cast<size_t>(y)].set(x, true);
+                layout.dataColumns[static_cast<size_t>(x)].set(y, true);
+            }
+        }
+
+    // The placement walk of the data bits, recorded once.
+    int direction = -1;
+    for (int x = side - 1, y = side - 1; x > 0; x -= 2) {
+        if (x == 6)
+            --x;
+        for (; y >= 0 && y < side; y += direction)
+            for (int i = 0; i < 2; ++i)
+                if (m.Get(x - i, y) == -1)
+                    layout.order.emplace_back(static_cast<uint8_t>(x - i), static_cast<uint8_t>(y));
+        direction = -direction;
+        y += direction;
+    }
+    return layout;
+}
+
+const VersionLayout& versionLayout(int Version)
 {
     static std::array<std::once_flag, 40> once;
-    static std::array<std::unique_ptr<MaskTable>, 40> tables;
+    static std::array<std::unique_ptr<VersionLayout>, 40> layouts;
     const size_t index = static_cast<size_t>(Version - 1);
-    std::call_once(once[index], [&] {
-        const int side = 17 + 4 * Version;
-        auto table = std::make_unique<MaskTable>();
-        for (size_t mask = 0; mask < 8; ++mask) {
-            table->rows[mask].resize(static_cast<size_t>(side));
-            table->columns[mask].resize(static_cast<size_t>(side));
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x)
-                    if (TMaskUtil::GetDataMaskBit(static_cast<int>(mask), x, y)) {
-                        table->rows[mask][static_cast<size_t>(y)].set(x, true);
-                        table->columns[mask][static_cast<size_t>(x)].set(y, true);
-                    }
-        }
-        tables[index] = std::move(table);
-    });
-    return *tables[index];
+    std::call_once(once[index], [&] { layouts[index] = std::make_unique<VersionLayout>(buildLayout(Version)); });
+    return *layouts[index];
 }
 
 } // namespace
@@ -616,80 +685,57 @@ int TEncoder::ChooseMaskPattern(const TBitArray& Bits, const TErrorCorrectionLev
         FEncoderError = true;
         return -1;
     }
-
-    // The layout without data, then the data unmasked.
-    TMatrixUtil util;
-    util.ClearMatrix(Matrix);
-    util.EmbedBasicPatterns(Version, Matrix);
-    util.EmbedTypeInfo(Level, 0, Matrix);
-    util.MaybeEmbedVersionInfo(Version, Matrix);
-    std::vector<Line> dataRows(static_cast<size_t>(side));
-    std::vector<Line> dataColumns(static_cast<size_t>(side));
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if (Matrix.Get(x, y) == -1) {
-                dataRows[static_cast<size_t>(y)].set(x, true);
-                dataColumns[static_cast<size_t>(x)].set(y, true);
-            }
-    util.EmbedDataBits(Bits, -1, Matrix);
-    if (util.FMatrixUtilError) {
+    const VersionLayout& layout = versionLayout(Version);
+    if (layout.failed || Bits.GetSize() > static_cast<int>(layout.order.size())) {
         FEncoderError = true;
         return -1;
     }
-    std::vector<Line> baseRows(static_cast<size_t>(side));
-    std::vector<Line> baseColumns(static_cast<size_t>(side));
-    int formatCells[30][2];
-    int formatCount = 0;
-    for (int k = 0; k < 15; ++k) {
-        static constexpr int coordinates[15][2] = {{8, 0}, {8, 1}, {8, 2}, {8, 3}, {8, 4}, {8, 5}, {8, 7}, {8, 8},
-                                                   {7, 8}, {5, 8}, {4, 8}, {3, 8}, {2, 8}, {1, 8}, {0, 8}};
-        formatCells[formatCount][0] = coordinates[k][0];
-        formatCells[formatCount][1] = coordinates[k][1];
-        ++formatCount;
-        formatCells[formatCount][0] = k < 8 ? side - 1 - k : 8;
-        formatCells[formatCount][1] = k < 8 ? 8 : side - 7 + (k - 8);
-        ++formatCount;
-    }
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            if (Matrix.Get(x, y) == 1) {
-                baseRows[static_cast<size_t>(y)].set(x, true);
-                baseColumns[static_cast<size_t>(x)].set(y, true);
-            }
 
-    const MaskTable& masks = maskTable(Version);
+    // The symbol with its data unmasked, as bit rows and bit columns.
+    const size_t n = static_cast<size_t>(side);
+    std::vector<Line> baseRows = layout.baseRows;
+    std::vector<Line> baseColumns = layout.baseColumns;
+    for (int i = 0; i < Bits.GetSize(); ++i) {
+        const uint64_t bit = Bits.Get(i) ? 1u : 0u;
+        const auto [x, y] = layout.order[static_cast<size_t>(i)];
+        baseRows[y].w[x >> 6] |= bit << (x & 63);
+        baseColumns[x].w[y >> 6] |= bit << (y & 63);
+    }
+
+    TMatrixUtil util;
     const LineMasks lm = lineMasks(side);
-    std::vector<Line> rows(static_cast<size_t>(side));
-    std::vector<Line> columns(static_cast<size_t>(side));
+    std::vector<Line> rows(n);
+    std::vector<Line> columns(n);
     int minPenalty = 0;
     int bestMaskPattern = -1;
     for (int maskPattern = 0; maskPattern < 8; ++maskPattern) {
-        const auto& maskRows = masks.rows[static_cast<size_t>(maskPattern)];
-        const auto& maskColumns = masks.columns[static_cast<size_t>(maskPattern)];
-        for (size_t i = 0; i < static_cast<size_t>(side); ++i) {
-            rows[i] = baseRows[i] ^ (maskRows[i] & dataRows[i]);
-            columns[i] = baseColumns[i] ^ (maskColumns[i] & dataColumns[i]);
+        const auto& maskRows = layout.maskRows[static_cast<size_t>(maskPattern)];
+        const auto& maskColumns = layout.maskColumns[static_cast<size_t>(maskPattern)];
+        for (size_t i = 0; i < n; ++i) {
+            rows[i] = baseRows[i] ^ (maskRows[i] & layout.dataRows[i]);
+            columns[i] = baseColumns[i] ^ (maskColumns[i] & layout.dataColumns[i]);
         }
         TBitArray typeInfo;
         util.MakeTypeInfoBits(Level, maskPattern, typeInfo);
         for (int k = 0; k < 15; ++k) {
-            const bool bit = typeInfo.Get(14 - k);
+            if (!typeInfo.Get(14 - k))
+                continue;
             for (int copy = 0; copy < 2; ++copy) {
-                const int x = formatCells[2 * k + copy][0];
-                const int y = formatCells[2 * k + copy][1];
-                rows[static_cast<size_t>(y)].set(x, bit);
-                columns[static_cast<size_t>(x)].set(y, bit);
+                const int x = layout.formatCells[2 * k + copy][0];
+                const int y = layout.formatCells[2 * k + copy][1];
+                rows[static_cast<size_t>(y)].set(x, true);
+                columns[static_cast<size_t>(x)].set(y, true);
             }
         }
 
         int penalty = 0;
         int dark = 0;
-        for (size_t i = 0; i < static_cast<size_t>(side); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             const Line& row = rows[i];
             dark += popcount(row);
             penalty += runScore(row, lm) + runScore(columns[i], lm);
             penalty += finderScore(row, lm) + finderScore(columns[i], lm);
-            if (i + 1 < static_cast<size_t>(side)) {
+            if (i + 1 < n) {
                 const Line vertical = ~(row ^ rows[i + 1]);
                 const Line horizontal = ~(row ^ shr(row, 1));
                 penalty += 3 * popcount(vertical & shr(vertical, 1) & horizontal & lm.validBlock);
@@ -823,10 +869,11 @@ T2DBooleanArray GenerateQRCode(const QString& Data, TQRCodeEncoding Encoding,
     if (encoder.FEncoderError || !code.FMatrix)
         return result;
     const qrcode::TByteMatrix& matrix = *code.FMatrix;
-    result.assign(static_cast<size_t>(matrix.GetHeight()), std::vector<bool>(static_cast<size_t>(matrix.GetWidth())));
+    result.assign(static_cast<size_t>(matrix.GetHeight()), std::vector<uint8_t>(static_cast<size_t>(matrix.GetWidth())));
     for (int y = 0; y < matrix.GetHeight(); ++y)
         for (int x = 0; x < matrix.GetWidth(); ++x)
-            result[static_cast<size_t>(x)][static_cast<size_t>(y)] = matrix.Get(x, y) == 1;
+            result[static_cast<size_t>(x)][static_cast<size_t>(y)] =
+                matrix.Bytes[static_cast<size_t>(y)][static_cast<size_t>(x)] == 1 ? 1 : 0;
     return result;
 }
 
@@ -878,11 +925,3 @@ void TQRCodeEncoder::Update()
     FColumns = FRows;
 }
 
-bool TQRCodeEncoder::GetIsBlack(int Row, int Column) const
-{
-    const int row = Row - FQuietZone;
-    const int column = Column - FQuietZone;
-    if (row < 0 || column < 0 || row >= FRows - 2 * FQuietZone || column >= FColumns - 2 * FQuietZone)
-        return false;
-    return FElements[static_cast<size_t>(column)][static_cast<size_t>(row)];
-}

@@ -26,8 +26,8 @@ enum TQRCodeEncoding {
 
 enum TQRErrorLevels { ecL, ecM, ecQ, ecH };
 
-// Indexed first by column, then by row; true is a dark module.
-using T2DBooleanArray = std::vector<std::vector<bool>>;
+// Indexed first by column, then by row; 1 (true) is a dark module.
+using T2DBooleanArray = std::vector<std::vector<uint8_t>>;
 
 namespace qrcode {
 
@@ -56,6 +56,9 @@ public:
 
     std::vector<uint32_t> Bits;
     int Size = 0;
+
+private:
+    void AppendWord(uint32_t Word, int NumBits);
 };
 
 class TErrorCorrectionLevel {
@@ -350,7 +353,14 @@ public:
     void Update();
 
     // Row and column count from the top left corner of the quiet zone.
-    bool GetIsBlack(int Row, int Column) const;
+    bool GetIsBlack(int Row, int Column) const
+    {
+        const int row = Row - FQuietZone;
+        const int column = Column - FQuietZone;
+        if (row < 0 || column < 0 || row >= FRows - 2 * FQuietZone || column >= FColumns - 2 * FQuietZone)
+            return false;
+        return FElements[static_cast<size_t>(column)][static_cast<size_t>(row)] != 0;
+    }
 
     const QString& Data() const { return FData; }
 

@@ -64,6 +64,28 @@ bool TMaskUtil::GetDataMaskBit(int MaskPattern, int X, int Y)
     return intermediate == 0;
 }
 
+namespace {
+
+// Every mask repeats after 12 rows and 12 columns, so data placement looks its bits up.
+struct MaskPeriod {
+    bool bits[8][12][12];
+};
+
+const MaskPeriod& maskPeriod()
+{
+    static const MaskPeriod period = [] {
+        MaskPeriod p{};
+        for (int m = 0; m < 8; ++m)
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x)
+                    p.bits[m][y][x] = TMaskUtil::GetDataMaskBit(m, x, y);
+        return p;
+    }();
+    return period;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // TMatrixUtil
 
@@ -130,27 +152,30 @@ void TMatrixUtil::MaybeEmbedVersionInfo(int Version, TByteMatrix& Matrix)
 
 void TMatrixUtil::EmbedDataBits(const TBitArray& DataBits, int MaskPattern, TByteMatrix& Matrix)
 {
+    const bool masked = MaskPattern >= 0 && MaskPattern < 8;
+    const auto& period = maskPeriod().bits[masked ? MaskPattern : 0];
+    const int numBits = DataBits.GetSize();
     int bitIndex = 0;
     int direction = -1;
     const int side = Matrix.GetWidth();
+    const int height = Matrix.GetHeight();
     int x = side - 1;
-    int y = side - 1;
+    int y = height - 1;
     while (x > 0) {
         if (x == 6)
             x -= 1;  // the vertical timing pattern
-        while (y >= 0 && y < Matrix.GetHeight()) {
+        while (y >= 0 && y < height) {
+            TByteArray& row = Matrix.Bytes[static_cast<size_t>(y)];
             for (int i = 0; i < 2; ++i) {
                 const int xx = x - i;
-                if (!IsEmpty(Matrix.Get(xx, y)))
+                if (row[static_cast<size_t>(xx)] != 255)
                     continue;
-                bool bit = false;
-                if (bitIndex < DataBits.GetSize()) {
-                    bit = DataBits.Get(bitIndex);
-                    ++bitIndex;
-                }
-                if (MaskPattern >= 0 && TMaskUtil::GetDataMaskBit(MaskPattern, xx, y))
-                    bit = !bit;
-                Matrix.SetBoolean(xx, y, bit);
+                // 0 once the bits are used up; without branches on the (random) data.
+                const bool more = bitIndex < numBits;
+                const unsigned bit = more ? static_cast<unsigned>(DataBits.Get(bitIndex)) : 0u;
+                bitIndex += more ? 1 : 0;
+                const unsigned mask = masked ? static_cast<unsigned>(period[y % 12][xx % 12]) : 0u;
+                row[static_cast<size_t>(xx)] = static_cast<uint8_t>(bit ^ mask);
             }
             y += direction;
         }
@@ -158,7 +183,7 @@ void TMatrixUtil::EmbedDataBits(const TBitArray& DataBits, int MaskPattern, TByt
         y += direction;
         x -= 2;
     }
-    if (bitIndex != DataBits.GetSize())
+    if (bitIndex != numBits)
         FMatrixUtilError = true;
 }
 

@@ -99,12 +99,23 @@ void TpgnBarcodeQR::Assign(const rtl::Persistent* Source)
 
 void TpgnBarcodeQR::Generate()
 {
-    FHeight = FQRCodeEncoder->FRows;
-    FWidth = FQRCodeEncoder->FColumns;
-    const int bytesPerRow = (FWidth + 7) / 8;
-    FImage.assign(static_cast<size_t>(FWidth > 0 ? ((FWidth - 1) / 8 + 1) * FHeight : 0), 0);
-    for (int r = 0; r < FHeight; ++r)
-        for (int c = 0; c < FWidth; ++c)
-            if (FQRCodeEncoder->GetIsBlack(r, c))
-                FImage[static_cast<size_t>(r * bytesPerRow + c / 8)] |= static_cast<uint8_t>(0x80u >> (c % 8));
+    const TQRCodeEncoder& encoder = *FQRCodeEncoder;
+    FHeight = encoder.FRows;
+    FWidth = encoder.FColumns;
+    const size_t bytesPerRow = static_cast<size_t>((FWidth + 7) / 8);
+    FImage.assign(FWidth > 0 ? static_cast<size_t>((FWidth - 1) / 8 + 1) * static_cast<size_t>(FHeight) : 0, 0);
+    // The dark modules are those GetIsBlack reports: the quiet zone stays clear, so only the symbol's
+    // own modules are visited, a column at a time as the encoder keeps them.
+    const int quietZone = encoder.FQuietZone;
+    const T2DBooleanArray& elements = encoder.FElements;
+    uint8_t* image = FImage.data();
+    for (size_t x = 0; x < elements.size(); ++x) {
+        const uint8_t* column = elements[x].data();
+        const size_t rows = elements[x].size();
+        const size_t c = x + static_cast<size_t>(quietZone);
+        uint8_t* target = image + static_cast<size_t>(quietZone) * bytesPerRow + c / 8;
+        const unsigned shift = static_cast<unsigned>(c % 8);
+        for (size_t y = 0; y < rows; ++y, target += bytesPerRow)
+            *target |= static_cast<uint8_t>(((column[y] != 0 ? 1u : 0u) << 7) >> shift);
+    }
 }

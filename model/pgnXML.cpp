@@ -82,6 +82,25 @@ void appendAnsi(QByteArray& out, const QString& s)
         dst[i] = static_cast<char>(p[i].unicode());
 }
 
+// UTF-8 of s appended without a temporary for the usual all-ASCII text.
+void appendUtf8(QByteArray& out, const QString& s)
+{
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    char* dst = out.data() + at;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i].unicode();
+        if (u >= 0x80) {
+            out.resize(at + i);
+            out += QStringView(p + i, n - i).toUtf8();
+            return;
+        }
+        dst[i] = static_cast<char>(u);
+    }
+}
+
 bool sameUpper(QChar a, QChar b)
 {
     return a == b || a.toUpper() == b.toUpper();
@@ -773,7 +792,7 @@ void TpgnXMLWriter::FlushBuffer()
         return;
     const qint64 written = FStream.write(FBuffer);
     const bool complete = written == FBuffer.size();
-    FBuffer.clear();
+    FBuffer.resize(0); // keeps the capacity: the buffer fills again at once
     if (!complete)
         throw rtl::EFileError(QStringLiteral("Stream write error"));
 }
@@ -806,7 +825,7 @@ bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
             if (name.endsWith(u'/'))
                 FBuffer += '/'; // the reader takes one slash off
             FBuffer += ' ';
-            FBuffer += text.toUtf8();
+            appendUtf8(FBuffer, text);
         }
         FBuffer += "/>";
         return false;
@@ -825,7 +844,7 @@ bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
     }
     if (!written.isEmpty()) {
         FBuffer += ' ';
-        FBuffer += written.toUtf8();
+        appendUtf8(FBuffer, written);
         if (written.endsWith(u' '))
             FBuffer += ' ';
     }

@@ -101,6 +101,11 @@ QString TpgnBarCodeView::GetDescription() const
 void TpgnBarCodeView::FontChanged(rtl::Persistent* Sender)
 {
     TpgnView::FontChanged(Sender);
+    BcFontChanged(Sender);
+}
+
+void TpgnBarCodeView::BcFontChanged(rtl::Persistent*)
+{
     if (Font()->Size() > 9)
         Font()->SetSize(9);
 }

@@ -44,8 +44,10 @@ public:
     void GetData() override;
     // The bounds with room for the text that runs past the bars and the EAN/UPC side digits.
     TpgnRectF GetRealBounds() override;
-    // Keeps the font at 9 points or less: the text grows with Zoom instead.
+    // The font's change handler: what every object does, then BcFontChanged.
     void FontChanged(rtl::Persistent* Sender) override;
+    // Keeps the font at 9 points or less: the text grows with Zoom instead.
+    void BcFontChanged(rtl::Persistent* Sender);
 
     TpgnBarcode& BarCode() const { return *FBarCode; }
     TpgnBarcodeType BarType() const { return FBarType; }

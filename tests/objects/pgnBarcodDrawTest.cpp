@@ -77,8 +77,9 @@ TEST(BarcodeDrawTest, TextBoxesByType)
         for (const QString& b : c.Boxes)
             expected << QString(b).replace(QStringLiteral("%R"), QString::number(10 + w));
         EXPECT_EQ(boxes, expected) << c.Text.constData();
-        if (c.Zoom == 2)
+        if (c.Zoom == 2) {
             EXPECT_TRUE(canvas.text().contains(QStringLiteral("Arial 24 #FF000000")));
+        }
     }
 }
 

@@ -437,7 +437,7 @@ TEST(BarcodeZintTest, NarrowWideSequencesOfTheDataCharacters)
 // out); the frame bars are full.
 TEST(BarcodeZintTest, PostNetBars)
 {
-    for (const QByteArray text : {QByteArray("0123456789"), QByteArray("55555"), QByteArray("1")}) {
+    for (const QByteArray& text : {QByteArray("0123456789"), QByteArray("55555"), QByteArray("1")}) {
         TpgnBarcode g(nullptr);
         setUp(g, bcCodePostNet, text);
         const QByteArray data = g.MakeData();

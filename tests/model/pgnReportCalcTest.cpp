@@ -448,6 +448,14 @@ TEST_F(ReportCalc, NumbersSavedAsTextAnswerTheNumber)
         report->Variables()->SetVariable("V", QString::fromLatin1(c.Text));
         EXPECT_EQ(report->Calc("V"), c.Expected) << c.Text;
     }
+    // Such numbers never reach the compiler.
+    cache().Clear();
+    {
+        rtl::ScopedFormatSettings pin(testsupport::commaSettings());
+        report->Variables()->SetVariable("V", QStringLiteral("1,5"));
+        EXPECT_EQ(report->Calc("V"), Variant(1.5));
+        EXPECT_EQ(cache().Count(), 0);
+    }
     // Under a point separator "1,5" is no number and keeps failing as an expression.
     report->Variables()->SetVariable("V", QStringLiteral("1,5"));
     EXPECT_TRUE(raised([&] { report->Calc("V"); }).startsWith("Exception: Error in expression '1,5': "));

@@ -185,6 +185,11 @@ TEST_F(ReportScript, IIFEvaluatesOnlyTheChosenBranch)
     EXPECT_EQ(report->Calc("IIF(True, 'yes', 1/0)"), Variant(QStringLiteral("yes")));
     EXPECT_EQ(report->Calc("IIF(1 = 1, 2 + 3, 0)"), Variant(5));
     EXPECT_TRUE(errors().isEmpty());
+    // The branches are evaluated against the script running the IIF: here a procedure's own.
+    setScript("function Scaled(X: Integer): Integer;\nbegin\n  Result := IIF(X > 1, X * 10, -X);\nend;\n"
+              "begin\nend.");
+    ASSERT_TRUE(report->PrepareScript());
+    EXPECT_EQ(report->Calc("Scaled(5) + Scaled(1)"), Variant(49));
     // A failing condition leaves the result empty; the failure itself is recorded by Calc.
     EXPECT_EQ(report->Calc("IIF(1/0 > 1, 1, 2)"), Variant::empty());
     EXPECT_EQ(errors(), QStringList({"Floating point division by zero"}));

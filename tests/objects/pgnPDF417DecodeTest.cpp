@@ -11,8 +11,10 @@ namespace {
 
 QImage drawn(TpgnBarcode2DBase& Symbol, double Scale = 1)
 {
-    const int w = static_cast<int>(Symbol.GetWidth() * Scale) + 2;
-    const int h = static_cast<int>(Symbol.GetHeight() * Scale) + 2;
+    // A quarter turn exchanges the symbol's width and height.
+    const bool turned = Symbol.Rotation() == 90 || Symbol.Rotation() == 270;
+    const int w = static_cast<int>((turned ? Symbol.GetHeight() : Symbol.GetWidth()) * Scale) + 2;
+    const int h = static_cast<int>((turned ? Symbol.GetWidth() : Symbol.GetHeight()) * Scale) + 2;
     return testsupport::drawnImage(w, h, 40, [&](TCanvas& canvas, const QRect& area) {
         Symbol.Draw2DBarcode(canvas, Scale, Scale, area.left(), area.top(), false);
     });

@@ -10,6 +10,7 @@
 #include "rtl/ShortestFloat.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -188,13 +189,67 @@ void TpgnComponent::BuildAllObjects(std::vector<TpgnComponent*>& List) const
     }
 }
 
+struct TpgnComponent::ObjectIndex
+{
+    QHash<QString, std::vector<TpgnComponent*>> Names;
+};
+
+TpgnComponent* TpgnComponent::IndexingRoot()
+{
+    TpgnComponent* root = this;
+    while (root->FParent)
+        root = root->FParent;
+    return root->FObjectIndex ? root : nullptr;
+}
+
+void TpgnComponent::IndexName(const QString& Name, TpgnComponent* C, bool Add)
+{
+    if (!FObjectIndex || Name.isEmpty())
+        return;
+    const QString key = Name.toCaseFolded();
+    if (Add) {
+        FObjectIndex->Names[key].push_back(C);
+        return;
+    }
+    auto it = FObjectIndex->Names.find(key);
+    if (it == FObjectIndex->Names.end())
+        return;
+    std::erase(it.value(), C);
+    if (it.value().empty())
+        FObjectIndex->Names.erase(it);
+}
+
+void TpgnComponent::IndexSubtree(TpgnComponent* Root, bool Add)
+{
+    std::vector<TpgnComponent*> stack{this};
+    while (!stack.empty()) {
+        TpgnComponent* c = stack.back();
+        stack.pop_back();
+        if (c != Root)
+            Root->IndexName(c->Name(), c, Add);
+        stack.insert(stack.end(), c->FObjects.begin(), c->FObjects.end());
+    }
+}
+
 void TpgnComponent::SetParent(TpgnComponent* AParent)
 {
     if (AParent != FParent) {
-        if (FParent)
-            std::erase(FParent->FObjects, this);
+        if (TpgnComponent* root = IndexingRoot(); root && root != this)
+            IndexSubtree(root, false);
+        if (FParent) {
+            // From the end: children mostly go in the reverse order of their making.
+            auto it = std::find(FParent->FObjects.rbegin(), FParent->FObjects.rend(), this);
+            if (it != FParent->FObjects.rend())
+                FParent->FObjects.erase(std::next(it).base());
+        }
         if (AParent)
             AParent->FObjects.push_back(this);
+        FParent = AParent;
+        if (AParent) {
+            FObjectIndex.reset(); // no longer the root of its tree
+            if (TpgnComponent* root = IndexingRoot())
+                IndexSubtree(root, true);
+        }
     }
     FParent = AParent;
     if (FParent)
@@ -307,6 +362,19 @@ void TpgnComponent::FontChanged(rtl::Persistent*)
 
 TpgnComponent* TpgnComponent::FindObject(const QString& AName)
 {
+    if (!FParent && !AName.isEmpty()) {
+        if (!FObjectIndex) {
+            FObjectIndex = std::make_unique<ObjectIndex>();
+            for (TpgnComponent* c : FObjects)
+                c->IndexSubtree(this, true);
+        }
+        const auto it = FObjectIndex->Names.constFind(AName.toCaseFolded());
+        if (it == FObjectIndex->Names.cend())
+            return nullptr;
+        if (it.value().size() == 1)
+            return it.value().front();
+        // Several of one name: the first in tree order, as the search below gives it.
+    }
     for (TpgnComponent* c : AllObjects())
         if (c->Name().compare(AName, Qt::CaseInsensitive) == 0)
             return c;
@@ -358,7 +426,12 @@ void TpgnComponent::SetName(const QString& AName)
                     rtl::Format(pgnResources().Get(QStringLiteral("clCantRen")), {rtl::Variant(Name())}));
         }
     }
+    const QString oldName = Name();
     rtl::Component::SetName(AName);
+    if (TpgnComponent* root = IndexingRoot(); root && root != this && oldName != Name()) {
+        root->IndexName(oldName, this, false);
+        root->IndexName(Name(), this, true);
+    }
 }
 
 void TpgnComponent::Assign(const rtl::Persistent* Source)

@@ -266,6 +266,16 @@ protected:
 
 private:
     void BuildAllObjects(std::vector<TpgnComponent*>& List) const;
+    // The root of this object's tree when that root keeps a name index.
+    TpgnComponent* IndexingRoot();
+    // Adds or removes the names of this object and its descendants in Root's index.
+    void IndexSubtree(TpgnComponent* Root, bool Add);
+    void IndexName(const QString& Name, TpgnComponent* C, bool Add);
+
+    // The descendants of a tree's root by case-folded name, made by the root's first FindObject,
+    // so that naming objects and finding them by name stay constant-time in large reports.
+    struct ObjectIndex;
+    std::unique_ptr<ObjectIndex> FObjectIndex;
 
     std::unique_ptr<TpgnFont> FFont;
     std::vector<TpgnComponent*> FObjects;

@@ -217,8 +217,10 @@ TpgnReport::~TpgnReport()
 {
     // The pages and their objects go first (what the component base does first), while everything
     // they may still reach is there; the last page goes first.
+    FTearingDown = true;
     while (!Objects().empty())
         delete Objects().back();
+    FTearingDown = false;
     FPreview = nullptr;
     FParentReportObject.reset();
     FDataSets.reset();
@@ -251,7 +253,11 @@ void TpgnReport::Clear()
 
 void TpgnReport::DoClear()
 {
+    // Inherited children are only cleared and stay: they must hear of what goes.
+    FTearingDown = std::none_of(Objects().begin(), Objects().end(),
+                                [](const TpgnComponent* c) { return c->HasState(rtl::csAncestor); });
     TpgnComponent::Clear();
+    FTearingDown = false;
     FDataSets->Clear();
     FVariables->Clear();
     FStyles->Clear();
@@ -606,9 +612,14 @@ void TpgnReport::InternalOnProgressStop(TpgnProgressType ProgressType)
 
 void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
-    TpgnComponent::Notification(AComponent, Operation);
+    // No report object takes note of another's arrival, and telling all of them of each new one
+    // would make loading a large template quadratic: only removals are passed on.
     if (Operation != rtl::opRemove)
         return;
+    // While the whole tree goes, its objects need not hear of each other one by one (which would
+    // make freeing a large report quadratic); what links them is undone by their destructors.
+    if (!FTearingDown)
+        TpgnComponent::Notification(AComponent, Operation);
     // The component is being destroyed: it can only be compared by address.
     bool usedDataSet = false;
     auto dropFrom = [&](TpgnReportDataSets* List) {

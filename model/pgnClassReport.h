@@ -148,6 +148,8 @@ public:
 
     // ---- IpgnPictureReport ----
     IpgnPictureStore* PictureStore() override;
+    // ---- IpgnViewReport: the styles text objects take by name ----
+    TpgnStyles* ReportStyles() override { return FStyles.get(); }
 
     // ---- component-tree hooks ----
     void SetLoadingSerializer(TpgnXMLSerializer* Serializer) override { FXMLSerializer = Serializer; }
@@ -429,6 +431,8 @@ private:
     int FLoadDepth = 0;
     // A private copy of a parent template: it holds the whole tree and loads no parent of its own.
     bool FIsParentCopy = false;
+    // Set while every object of the report is being freed: nobody is left to tell of a removal.
+    bool FTearingDown = false;
 
     QString FOnRunDialogs;
     QString FOnStartReport;

@@ -164,6 +164,35 @@ const ClassInfo& Component::staticClassInfo()
     return info;
 }
 
+struct Component::NameIndex
+{
+    QHash<QString, std::vector<Component*>> Names;
+};
+
+namespace {
+
+// Owners with fewer components are searched by scanning.
+constexpr size_t NameIndexThreshold = 32;
+
+} // namespace
+
+void Component::IndexName(const QString& Name, Component* C, bool Add)
+{
+    if (!FNameIndex || Name.isEmpty())
+        return;
+    const QString key = Name.toCaseFolded();
+    if (Add) {
+        FNameIndex->Names[key].push_back(C);
+        return;
+    }
+    auto it = FNameIndex->Names.find(key);
+    if (it == FNameIndex->Names.end())
+        return;
+    std::erase(it.value(), C);
+    if (it.value().empty())
+        FNameIndex->Names.erase(it);
+}
+
 Component::Component(Component* AOwner)
 {
     if (AOwner)
@@ -204,7 +233,11 @@ void Component::SetName(const QString& NewName)
     if (FOwner && !NewName.isEmpty() && FName.compare(NewName, Qt::CaseInsensitive) != 0 &&
         FOwner->FindComponent(NewName))
         throw EComponentError(QStringLiteral("A component named %1 already exists").arg(NewName));
+    if (FOwner)
+        FOwner->IndexName(FName, this, false);
     FName = NewName;
+    if (FOwner)
+        FOwner->IndexName(FName, this, true);
 }
 
 int Component::ComponentIndex() const
@@ -219,6 +252,20 @@ Component* Component::FindComponent(const QString& AName) const
 {
     if (AName.isEmpty())
         return nullptr;
+    if (FComponents.size() >= NameIndexThreshold) {
+        auto* self = const_cast<Component*>(this);
+        if (!FNameIndex) {
+            self->FNameIndex = std::make_unique<NameIndex>();
+            for (Component* c : FComponents)
+                self->IndexName(c->FName, c, true);
+        }
+        const auto it = FNameIndex->Names.constFind(AName.toCaseFolded());
+        if (it == FNameIndex->Names.cend())
+            return nullptr;
+        if (it.value().size() == 1)
+            return it.value().front();
+        // Several of one name: the first in the list, as the scan below gives it.
+    }
     for (Component* c : FComponents)
         if (c->FName.compare(AName, Qt::CaseInsensitive) == 0)
             return c;
@@ -233,15 +280,18 @@ void Component::InsertComponent(Component* AComponent)
         AComponent->FOwner->RemoveComponent(AComponent);
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
+    IndexName(AComponent->FName, AComponent, true);
     Notification(AComponent, opInsert);
 }
 
 void Component::RemoveComponent(Component* AComponent)
 {
-    auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-    if (it == FComponents.end())
+    // From the end: components mostly go in the reverse order of their making.
+    auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+    if (it == FComponents.rend())
         return;
-    FComponents.erase(it);
+    FComponents.erase(std::next(it).base());
+    IndexName(AComponent->FName, AComponent, false);
     AComponent->FOwner = nullptr;
     Notification(AComponent, opRemove);
 }
@@ -251,6 +301,7 @@ void Component::DestroyComponents()
     while (!FComponents.empty()) {
         Component* c = FComponents.back();
         FComponents.pop_back();
+        IndexName(c->FName, c, false);
         c->FOwner = nullptr;
         delete c;
     }

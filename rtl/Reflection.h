@@ -354,6 +354,11 @@ private:
     Component* FOwner = nullptr;
     std::vector<Component*> FComponents;
     uint32_t FComponentState = 0;
+    // Owned components by case-folded name, made when a large owner is first searched, so that
+    // naming and finding stay constant-time in owners of thousands of components.
+    struct NameIndex;
+    std::unique_ptr<NameIndex> FNameIndex;
+    void IndexName(const QString& Name, Component* C, bool Add);
 };
 
 class EComponentError : public Exception

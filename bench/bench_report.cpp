@@ -1,0 +1,125 @@
+// Saving a template to memory and loading it back: one page of 500 data bands holding 20 text
+// objects each (10,000 objects with their own font, a frame and a display format).
+
+#include "model/pgnClass.h"
+
+#include <QApplication>
+#include <QBuffer>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TpgnReport> makeReport()
+{
+    auto report = std::make_unique<TpgnReport>(nullptr);
+    report->EngineOptions()->SetNewSilentMode(simSilent);
+    auto* page = new TpgnReportPage(report.get());
+    page->SetName(QStringLiteral("Page1"));
+    TpgnFormat format;
+    format.SetKind(fkNumeric);
+    format.SetFormatStr(QStringLiteral("%2.2f"));
+    for (int b = 0; b < 500; ++b) {
+        auto* band = new TpgnMasterData(page);
+        band->SetName(QStringLiteral("MasterData%1").arg(b + 1));
+        band->SetBounds(0, b * 20.0, 718, 20);
+        for (int m = 0; m < 20; ++m) {
+            auto* memo = new TpgnMemoView(band);
+            memo->SetName(QStringLiteral("Memo%1").arg(b * 20 + m + 1));
+            memo->SetBounds(m * 35.5, 0, 35.5, 18.9);
+            memo->SetText(QStringLiteral("[Amount%1]").arg(m));
+            memo->Font()->SetName(QStringLiteral("Arial"));
+            memo->Font()->SetSize(9);
+            memo->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+            memo->SetDisplayFormat(&format);
+        }
+    }
+    return report;
+}
+
+QByteArray saved(TpgnReport& Report)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    Report.SaveToStream(buffer);
+    return buffer.data();
+}
+
+void BM_SaveTemplateOf10000Objects(benchmark::State& state)
+{
+    pgnModelInitialize();
+    const std::unique_ptr<TpgnReport> report = makeReport();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        report->SaveToStream(buffer);
+        bytes = static_cast<size_t>(buffer.size());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveTemplateOf10000Objects)->Unit(benchmark::kMillisecond);
+
+// Each round loads into a new report; freeing it is timed apart.
+void BM_LoadTemplateOf10000Objects(benchmark::State& state)
+{
+    pgnModelInitialize();
+    const QByteArray bytes = saved(*makeReport());
+    for (auto _ : state) {
+        auto report = std::make_unique<TpgnReport>(nullptr);
+        report->EngineOptions()->SetNewSilentMode(simSilent);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        report->LoadFromStream(buffer);
+        if (report->AllObjects().size() != 10502)
+            state.SkipWithError("objects lost");
+        state.PauseTiming();
+        report.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadTemplateOf10000Objects)->Unit(benchmark::kMillisecond);
+
+// Loading again into a report that holds the template, which clears it first.
+void BM_ReloadTemplateOf10000Objects(benchmark::State& state)
+{
+    pgnModelInitialize();
+    const QByteArray bytes = saved(*makeReport());
+    auto report = std::make_unique<TpgnReport>(nullptr);
+    report->EngineOptions()->SetNewSilentMode(simSilent);
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        report->LoadFromStream(buffer);
+    }
+}
+BENCHMARK(BM_ReloadTemplateOf10000Objects)->Unit(benchmark::kMillisecond);
+
+void BM_FreeReportOf10000Objects(benchmark::State& state)
+{
+    pgnModelInitialize();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TpgnReport> report = makeReport();
+        state.ResumeTiming();
+        report.reset();
+    }
+}
+BENCHMARK(BM_FreeReportOf10000Objects)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,6 +14,9 @@ namespace {
 constexpr float kTabWidth = 64;
 // The size of sub- and superscript runs relative to the base size.
 constexpr double kScriptScale = 0.6;
+// How far layout looks ahead for the prefixes of a word it measures at once; measuring a long
+// word's prefixes costs its length each, so an endless word is taken in pieces.
+constexpr qsizetype kPrefixLookAhead = 64;
 
 // Pixels of a font of Size points, as the canvas takes them; nullopt for a size that cannot be
 // drawn (the canvas then keeps its size).
@@ -337,7 +340,16 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
     TCanvasFont runFont = renderer.RunCanvasFont(Style, false);
     bool bufferMeasured = false;
     float bufferWidth = 0;
+    // The word ahead of the buffer and the widths of its prefixes, asked of the measurer at once.
+    // While valid, the buffer is the first characters of Ahead and AheadWidths[i] is the width of
+    // its prefix of AheadFrom + i + 1 characters.
+    QString ahead;
+    ahead.reserve(kPrefixLookAhead + 32);
+    std::vector<double> aheadWidths;
+    qsizetype aheadFrom = 0;
+    bool aheadValid = false;
     const auto flush = [&] {
+        aheadValid = false;
         if (buffer.isEmpty())
             return false;
         // The run takes a copy of its own, so that the buffer keeps its capacity for the next word.
@@ -346,6 +358,29 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
         buffer.truncate(0);
         bufferMeasured = false;
         return true;
+    };
+    // The width of the buffer after C was appended at Pos: from the prefixes of the word ahead,
+    // which reaches to the next blank, tab or tag (never the paragraph's last character, which is
+    // taken without measuring) and at most kPrefixLookAhead characters past Pos.
+    const auto bufferPrefixWidth = [&](int Pos) {
+        const qsizetype n = buffer.size();
+        if (!aheadValid || n > ahead.size() || ahead[n - 1] != buffer[n - 1] || n - 1 < aheadFrom) {
+            qsizetype end = Pos + 1;
+            while (end < length - 1 && end - Pos <= kPrefixLookAhead) {
+                const QChar next = FText[end];
+                if (next == QLatin1Char(' ') || next == QLatin1Char('\t') || (tags && next == QLatin1Char('<')))
+                    break;
+                ++end;
+            }
+            // Refilled in place, so that its capacity serves every word.
+            ahead.truncate(0);
+            ahead.append(buffer);
+            ahead.append(QStringView(FText).mid(Pos + 1, end - Pos - 1));
+            aheadFrom = n - 1;
+            renderer.MeasurePrefixes(runFont, ahead, aheadFrom, aheadWidths);
+            aheadValid = true;
+        }
+        return static_cast<float>(aheadWidths[static_cast<std::size_t>(n - 1 - aheadFrom)]);
     };
     // Adds the ended word to x; a word that runs past the right edge moves to a new line unless it
     // is alone on its line, when the line after it starts at NextIndex.
@@ -394,13 +429,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
             bufferMeasured = false;
             wordStart = false;
             if (wordWrap) {
-                runWidth = renderer.Measure(runFont, buffer);
+                runWidth = bufferPrefixWidth(pos);
                 bufferMeasured = true;
                 bufferWidth = runWidth;
                 // An over-wide word is cut three characters back, so that its end begins the next word.
                 if (runWidth > width && buffer.size() > 4) {
                     buffer.chop(3);
                     bufferMeasured = false;
+                    aheadValid = false;
                     pos -= 3;
                 }
             }
@@ -411,6 +447,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
         if (last) {
             buffer += c;
             bufferMeasured = false;
+            aheadValid = false;
         }
         if (tab)
             wordStart = false;
@@ -419,6 +456,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
             if (!last) {
                 buffer += c;
                 bufferMeasured = false;
+                aheadValid = false;
             }
             ++pos;
             continue;
@@ -449,6 +487,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
             word = line->Words().back().get();
             buffer.truncate(0);
             bufferMeasured = false;
+            aheadValid = false;
             wordIndex = nextIndex;
             wordStart = true;
             runWidth = 0;
@@ -576,6 +615,12 @@ TCanvasFont TAdvancedTextRenderer::RunCanvasFont(const TStyleDescriptor& Style, 
 float TAdvancedTextRenderer::Measure(const TCanvasFont& AFont, const QString& AText) const
 {
     return static_cast<float>(FCanvas.Measurer().textWidth(AFont, AText));
+}
+
+void TAdvancedTextRenderer::MeasurePrefixes(const TCanvasFont& AFont, const QString& AText, qsizetype From,
+                                            std::vector<double>& Widths) const
+{
+    FCanvas.Measurer().prefixWidths(AFont, AText, From, Widths);
 }
 
 float TAdvancedTextRenderer::MeasureTextWidth(const QString& AText) const

@@ -241,6 +241,9 @@ private:
     friend class TParagraph;
     friend class TLine;
     float Measure(const TCanvasFont& AFont, const QString& AText) const;
+    // The widths Measure gives for AText's prefixes of From + 1 up to all its characters.
+    void MeasurePrefixes(const TCanvasFont& AFont, const QString& AText, qsizetype From,
+                         std::vector<double>& Widths) const;
 
     struct Rect
     {

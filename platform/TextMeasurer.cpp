@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -44,6 +45,60 @@ QFont qtFont(const TCanvasFont& Font, int LogicalDpi)
     return font;
 }
 
+void TextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From,
+                                std::vector<double>& Widths)
+{
+    Widths.clear();
+    From = std::max<qsizetype>(From, 0);
+    if (From >= Text.size())
+        return;
+    // One buffer that grows by a character, so that measuring a prefix allocates nothing.
+    thread_local QString prefix;
+    prefix.truncate(0);
+    prefix.append(QStringView(Text).left(From));
+    for (qsizetype k = From; k < Text.size(); ++k) {
+        prefix.append(Text[k]);
+        Widths.push_back(textWidth(Font, prefix));
+    }
+}
+
+namespace {
+
+// A character that shaping leaves alone: left-to-right or neutral, Latin or common, one unit, no
+// mark, control or format character.
+bool simpleChar(QChar C)
+{
+    if (C.isSurrogate())
+        return false;
+    switch (C.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return false;
+    default: break;
+    }
+    if (C.script() != QChar::Script_Latin && C.script() != QChar::Script_Common)
+        return false;
+    switch (C.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 struct FontTextMeasurer::Entry
 {
     Entry(const TCanvasFont& F, int Dpi, const QImage& Device) : Font(F), Metrics(qtFont(F, Dpi), &Device) {}
@@ -51,6 +106,11 @@ struct FontTextMeasurer::Entry
     TCanvasFont Font;
     QFontMetricsF Metrics;
     QHash<QString, double> Widths;
+    // Advances of single characters, what a pair measures beyond its two characters (kerning),
+    // and the prefix widths of texts found to be made of these.
+    QHash<char16_t, double> Singles;
+    QHash<quint32, double> Pairs;
+    QHash<QString, std::vector<double>> Prefixes;
 };
 
 FontTextMeasurer::FontTextMeasurer(int LogicalDpi) : FDpi(LogicalDpi > 0 ? LogicalDpi : 96) {}
@@ -85,7 +145,11 @@ double FontTextMeasurer::textWidth(const TCanvasFont& Font, const QString& Text)
 
 double FontTextMeasurer::width(const TCanvasFont& Font, const QString& Text)
 {
-    Entry& e = entry(Font);
+    return width(entry(Font), Text);
+}
+
+double FontTextMeasurer::width(Entry& e, const QString& Text)
+{
     const auto it = e.Widths.constFind(Text);
     if (it != e.Widths.constEnd())
         return *it;
@@ -95,6 +159,76 @@ double FontTextMeasurer::width(const TCanvasFont& Font, const QString& Text)
         e.Widths.clear();
     e.Widths.insert(Text, advance);
     return advance;
+}
+
+double FontTextMeasurer::single(Entry& E, char16_t C)
+{
+    const auto it = E.Singles.constFind(C);
+    if (it != E.Singles.constEnd())
+        return *it;
+    const double advance = width(E, QString(QChar(C)));
+    E.Singles.insert(C, advance);
+    return advance;
+}
+
+double FontTextMeasurer::pairAdjustment(Entry& E, char16_t A, char16_t B)
+{
+    const quint32 key = (quint32(A) << 16) | B;
+    const auto it = E.Pairs.constFind(key);
+    if (it != E.Pairs.constEnd())
+        return *it;
+    const QChar pair[2] = {QChar(A), QChar(B)};
+    // Differences of whole 64ths of a pixel: exact in a double.
+    const double adjustment = width(E, QString(pair, 2)) - single(E, A) - single(E, B);
+    E.Pairs.insert(key, adjustment);
+    return adjustment;
+}
+
+void FontTextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From,
+                                    std::vector<double>& Widths)
+{
+    Widths.clear();
+    From = std::max<qsizetype>(From, 0);
+    const qsizetype n = Text.size();
+    if (From >= n)
+        return;
+    std::lock_guard<std::mutex> lock(FMutex);
+    Entry& e = entry(Font);
+    const auto known = e.Prefixes.constFind(Text);
+    if (known != e.Prefixes.constEnd()) {
+        Widths.assign(known->begin() + From, known->end());
+        return;
+    }
+    bool sums = n <= 4096;
+    for (qsizetype i = 0; sums && i < n; ++i)
+        sums = simpleChar(Text[i]);
+    std::vector<double> all;
+    if (sums) {
+        all.reserve(static_cast<std::size_t>(n));
+        double x = single(e, Text[0].unicode());
+        all.push_back(x);
+        for (qsizetype i = 1; i < n; ++i) {
+            x += pairAdjustment(e, Text[i - 1].unicode(), Text[i].unicode()) + single(e, Text[i].unicode());
+            all.push_back(x);
+        }
+        // The whole text must measure the same: shaping that spans more than two characters would
+        // show here.
+        sums = width(e, Text) == all.back();
+    }
+    if (!sums) {
+        QString prefix;
+        prefix.reserve(n);
+        prefix.append(QStringView(Text).left(From));
+        for (qsizetype k = From; k < n; ++k) {
+            prefix.append(Text[k]);
+            Widths.push_back(width(e, prefix));
+        }
+        return;
+    }
+    Widths.assign(all.begin() + From, all.end());
+    if (e.Prefixes.size() >= kMaxCachedWidths)
+        e.Prefixes.clear();
+    e.Prefixes.insert(Text, std::move(all));
 }
 
 QSizeF FontTextMeasurer::textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap)

@@ -30,6 +30,11 @@ public:
     // measure as textWidth does; a wrapped line ends before the blanks where it breaks. An empty
     // text measures 0 x 0.
     virtual QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) = 0;
+
+    // The widths textWidth gives for Text's prefixes of From + 1 up to all its characters, in that
+    // order, into Widths (emptied first). Layout asks this once for the word ahead instead of once
+    // per character; the numbers are those of measuring each prefix.
+    virtual void prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From, std::vector<double>& Widths);
 };
 
 // Real font metrics at one device resolution (logical dots per inch): a font of Size pixels is
@@ -45,12 +50,23 @@ public:
     int logicalDpi() const { return FDpi; }
     double textWidth(const TCanvasFont& Font, const QString& Text) override;
     QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) override;
+    // Where shaping only adjusts neighbouring pairs (kerning), a prefix measures its characters'
+    // own advances plus the adjustments of the pairs inside it, and one measuring of the whole
+    // text (with the cached characters and pairs) gives every prefix. That is used when the text
+    // is of simple left-to-right characters (Latin and common ones: no marks, surrogates,
+    // controls or right-to-left text) and the whole text measures exactly what the pairs predict;
+    // any other text has each prefix measured.
+    void prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From, std::vector<double>& Widths) override;
 
 private:
     struct Entry;
-    // Both with the mutex held.
+    // All with the mutex held.
     Entry& entry(const TCanvasFont& Font);
     double width(const TCanvasFont& Font, const QString& Text);
+    double width(Entry& E, const QString& Text);
+    // The advance of one character alone; what a pair measures beyond its two characters.
+    double single(Entry& E, char16_t C);
+    double pairAdjustment(Entry& E, char16_t A, char16_t B);
 
     int FDpi;
     std::mutex FMutex;

@@ -634,6 +634,84 @@ TEST(RendererMetricsTest, RunWidthsAreTheMeasuredWidths)
     EXPECT_EQ(runTexts(r), expected);
 }
 
+// Real font metrics measured prefix by prefix (the measurer's own shortcut bypassed).
+class TEachPrefixMeasurer : public platform::TextMeasurer
+{
+public:
+    double textWidth(const TCanvasFont& Font, const QString& Text) override { return FFont.textWidth(Font, Text); }
+    QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) override
+    {
+        return FFont.textSize(Font, Text, MaxWidth, WordWrap);
+    }
+
+private:
+    platform::FontTextMeasurer FFont{96};
+};
+
+// Every line, word and run with its exact widths and places.
+QString exactLayout(const TAdvancedTextRenderer& R)
+{
+    QString s;
+    for (const auto& paragraph : R.Paragraphs())
+        for (const auto& line : paragraph->Lines()) {
+            s += QStringLiteral("\n%1@%2:").arg(line->OriginalCharIndex()).arg(double(line->Top()), 0, 'g', 17);
+            for (const auto& word : line->Words()) {
+                s += QStringLiteral(" [%1").arg(double(word->Left()), 0, 'g', 17);
+                for (const auto& run : word->Runs())
+                    s += u' ' + run->Text() + u'=' + QString::number(double(run->Width()), 'g', 17);
+                s += u']';
+            }
+        }
+    return s;
+}
+
+// Measuring a word's prefixes at once gives the layout of measuring each prefix: the same breaks,
+// widths and places, for kerning words, tags, tabs and words too wide for their column.
+TEST(RendererMetricsTest, PrefixesMeasuredAtOnceLayOutAsEachPrefixMeasured)
+{
+    uint32_t seed = 4242;
+    const auto below = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzAVTWYLPFfrt.,;'\u00e9");
+    static const char* const open[] = {"<b>", "<i>", "<u>", "<sub>", "<font color=\"red\">"};
+    static const char* const close[] = {"</b>", "</i>", "</u>", "</sub>", "</font>"};
+    QString text;
+    for (int w = 0; w < 1500; ++w) {
+        const int kind = below(40);
+        text += kind == 0 ? QStringLiteral("\t") : kind == 1 ? QStringLiteral("\n") : QStringLiteral(" ");
+        const int tag = below(12);
+        if (tag < 5)
+            text += QLatin1String(open[tag]);
+        const int length = below(15) == 0 ? 40 + below(60) : 1 + below(12);
+        for (int k = 0; k < length; ++k)
+            text += letters[below(static_cast<int>(letters.size()))];
+        if (tag < 5)
+            text += QLatin1String(close[tag]);
+    }
+    TpgnFont font;
+    for (const double width : {90.0, 600.0}) {
+        for (const TpgnHAlign align : {haBlock, haLeft}) {
+            testsupport::RecordingCanvas batch(std::make_shared<platform::FontTextMeasurer>(96));
+            testsupport::RecordingCanvas each(std::make_shared<TEachPrefixMeasurer>());
+            TAdvancedTextRenderer a(batch, text, font, QRectF(0, 0, width, 5000), align, vaTop, 0, 0, true, false,
+                                    true, false);
+            TAdvancedTextRenderer b(each, text, font, QRectF(0, 0, width, 5000), align, vaTop, 0, 0, true, false,
+                                    true, false);
+            ASSERT_EQ(exactLayout(a), exactLayout(b)) << width;
+            int fitA = 0;
+            int fitB = 0;
+            TStyleDescriptor styleA;
+            TStyleDescriptor styleB;
+            EXPECT_EQ(a.CalcHeight(fitA, styleA), b.CalcHeight(fitB, styleB));
+            EXPECT_EQ(fitA, fitB);
+            EXPECT_GT(fitA, 100);
+            EXPECT_EQ(a.CalcWidth(), b.CalcWidth());
+        }
+    }
+}
+
 // On a picture, an underlined word puts dark pixels on the rule's row below the text.
 TEST(RendererMetricsTest, DrawsOnAnImage)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 
@@ -167,4 +168,84 @@ TEST(DefaultTextMeasurer, NewCanvasesTakeTheScopedOne)
     testsupport::RecordingCanvas canvas;
     canvas.SetMeasurer(fixed);
     EXPECT_EQ(canvas.TextWidth(QStringLiteral("ab")), 14.0);
+}
+
+namespace {
+
+// Words that exercise what shaping does: kerning pairs, ligature candidates, accents, digits and
+// punctuation, a leading blank, combining marks, other scripts, a character outside the basic
+// plane; and random words over letters that kern often.
+QStringList shapingWords()
+{
+    QStringList words = {QStringLiteral("AVATAR"), QStringLiteral("Tomorrow"), QStringLiteral("LTAVYWya"),
+                         QStringLiteral("office"), QStringLiteral("affluent"), QStringLiteral("fjord"),
+                         QStringLiteral("The"), QStringLiteral("strict"), QStringLiteral("r.y,v;"),
+                         QStringLiteral("\u00c9t\u00e9"), QStringLiteral("na\u00efve"), QStringLiteral("1,000.50"),
+                         QStringLiteral("(f)"), QStringLiteral("\"quote\""), QStringLiteral(" word"),
+                         QStringLiteral("e\u0301e"), QStringLiteral("\u0391\u03b8\u03ae\u03bd\u03b1"),
+                         QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430"), QStringLiteral("\u05e9\u05dc\u05d5\u05dd"),
+                         QStringLiteral("\u0627\u0644\u0639\u0631\u0628\u064a\u0629"), QStringLiteral("a\U0001F600b"),
+                         QStringLiteral("Wa\u00adve"), QStringLiteral("x\u200dy"), QStringLiteral("ǅenan"),
+                         QStringLiteral("--->"), QStringLiteral("ffi ffl")};
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzAVTWYLPFfrt.,;'-");
+    for (int i = 0; i < 300; ++i) {
+        QString w;
+        const int length = 2 + static_cast<int>(next() % 10);
+        for (int k = 0; k < length; ++k)
+            w += letters[static_cast<qsizetype>(next() % letters.size())];
+        words << w;
+    }
+    return words;
+}
+
+} // namespace
+
+// Prefix widths taken in one call are exactly those of measuring each prefix on its own, for every
+// installed family, in several styles and sizes, kerning and ligatures included.
+TEST(FontTextMeasurer, PrefixWidthsAreThoseOfMeasuringEachPrefix)
+{
+    const QStringList words = shapingWords();
+    QStringList families = QFontDatabase::families();
+    families << QStringLiteral("No Such Family");
+    int compared = 0;
+    for (const QString& family : families) {
+        for (TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic}}) {
+            for (double size : {8.0, 13.333333333333334, 21.5}) {
+                const TCanvasFont font{family, size, style};
+                FontTextMeasurer batch(96);
+                FontTextMeasurer each(96);
+                std::vector<double> widths;
+                for (const QString& w : words) {
+                    for (qsizetype from : {qsizetype(0), qsizetype(2)}) {
+                        batch.prefixWidths(font, w, from, widths);
+                        ASSERT_EQ(widths.size(), static_cast<std::size_t>(std::max<qsizetype>(w.size() - from, 0)));
+                        for (qsizetype k = from + 1; k <= w.size(); ++k) {
+                            const double alone = each.textWidth(font, w.left(k));
+                            ASSERT_EQ(widths[static_cast<std::size_t>(k - from - 1)], alone)
+                                << family.toStdString() << ' ' << size << ' ' << w.toStdString() << " prefix " << k;
+                            ++compared;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+TEST(FontTextMeasurer, PrefixWidthsOfAnyMeasurerFollowTextWidth)
+{
+    FixedTextMeasurer fixed(7);
+    std::vector<double> widths{1, 2, 3};
+    fixed.prefixWidths(TCanvasFont{}, QStringLiteral("abcd"), 1, widths);
+    EXPECT_EQ(widths, (std::vector<double>{14, 21, 28}));
+    fixed.prefixWidths(TCanvasFont{}, QStringLiteral("ab"), 2, widths);
+    EXPECT_TRUE(widths.empty());
+    fixed.prefixWidths(TCanvasFont{}, QStringLiteral("ab"), -3, widths);
+    EXPECT_EQ(widths, (std::vector<double>{7, 14}));
 }

@@ -7,6 +7,12 @@
 
 using namespace qrcode;
 
+// Failures show texts readably.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 TErrorCorrectionLevel level(TQRErrorLevels l)

@@ -11,13 +11,19 @@
 
 using namespace qrcode;
 
+// Failures show texts readably.
+static void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
-QString rowText(const TpgnBarcodeQR& qr, int r)
+std::string rowText(const TpgnBarcodeQR& qr, int r)
 {
-    QString s;
+    std::string s;
     for (int c = 0; c < qr.Width(); ++c)
-        s += qr.IsDark(r, c) ? u'1' : u'0';
+        s += qr.IsDark(r, c) ? '1' : '0';
     return s;
 }
 
@@ -61,13 +67,12 @@ TEST(pgnBarcodeQR, NewSymbolIsTheDigitsAtVersionOne)
     EXPECT_EQ(qr.GetWidth(), 90);
 
     // Finder patterns at the top left, top right and bottom left, copied without transposition.
-    const QString finderTop = QStringLiteral("1111111");
-    EXPECT_EQ(rowText(qr, 0).left(8), finderTop + u'0');
-    EXPECT_EQ(rowText(qr, 0).right(8), u'0' + finderTop);
-    EXPECT_EQ(rowText(qr, 2).left(8), QStringLiteral("10111010"));
-    EXPECT_EQ(rowText(qr, 20).left(8), finderTop + u'0');
-    EXPECT_EQ(rowText(qr, 13).left(8), QStringLiteral("00000000"));
-    EXPECT_EQ(rowText(qr, 14).left(8), finderTop + u'0');
+    EXPECT_EQ(rowText(qr, 0).substr(0, 8), "11111110");
+    EXPECT_EQ(rowText(qr, 0).substr(13), "01111111");
+    EXPECT_EQ(rowText(qr, 2).substr(0, 8), "10111010");
+    EXPECT_EQ(rowText(qr, 20).substr(0, 8), "11111110");
+    EXPECT_EQ(rowText(qr, 13).substr(0, 8), "00000000");
+    EXPECT_EQ(rowText(qr, 14).substr(0, 8), "11111110");
     EXPECT_TRUE(qr.IsDark(13, 8));  // the dark module
     // The first byte of the image is the top-left corner's row, most significant bit first.
     EXPECT_EQ(qr.Image()[0], 0xFE);

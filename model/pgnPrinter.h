@@ -84,6 +84,9 @@ public:
     // Sets the paper the next pages are printed on.
     virtual void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
                                 TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) = 0;
+    // Whether the device makes the copies asked for in SetPrintParams itself; when not, the print
+    // loop sends each copy as a page of its own.
+    virtual bool MakesCopies() const { return true; }
     // A printer without a print dialog of its own raises EAbstractError "Abstract Error".
     virtual bool ShowPrintDialog();
 

@@ -58,6 +58,8 @@ public:
     // took. Bin, duplex and copies are ignored.
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
                         TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
+    // Qt's print engines leave copies to the caller.
+    bool MakesCopies() const override { return false; }
     // Returns false: the print loop shows no dialog of its own here.
     bool ShowPrintDialog() override;
 

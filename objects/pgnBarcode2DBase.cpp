@@ -2,7 +2,10 @@
 
 #include "rtl/Rounding.h"
 
+#include <QImage>
 #include <QTransform>
+
+#include <algorithm>
 
 #include <cmath>
 #include <utility>
@@ -205,7 +208,7 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
     const double realZy = zy;
     const double t0 = t;
     std::unique_ptr<TBitmap> bitmap;
-    TCanvas* target = &Canvas;
+    QImage pixels;
     double shiftX = qx;
     double shiftY = qy;
     const bool turned = rotation == 90 || rotation == 270;
@@ -220,7 +223,8 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
         bitmap = std::make_unique<TBitmap>(turned ? bh : bw, turned ? bw : bh);
         if (bitmap->IsEmpty())
             return;
-        target = &bitmap->Canvas();
+        // Whole-pixel modules without a transformation: written straight into the pixels.
+        pixels = bitmap->Image().copy();
         hPix = bh;
         wPix = bw;
         // The bitmap holds the modules only; the quiet zone is left around it when it is drawn.
@@ -233,8 +237,8 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
     for (int r = 0; r < FHeight; ++r) {
         for (int c = 0; c < FWidth; ++c) {
             const TAlphaColor color = IsDark(r, c) ? kDark : kLight;
-            if (!haveColor || color != current) {
-                target->SetFillColor(color);
+            if (!offscreen && (!haveColor || color != current)) {
+                Canvas.SetFillColor(color);
                 current = color;
                 haveColor = true;
             }
@@ -269,14 +273,25 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
                 std::swap(left, right);
             if (top > bottom)
                 std::swap(top, bottom);
-            target->FillRect(QRectF(QPointF(left + shiftX, top + shiftY), QPointF(right + shiftX, bottom + shiftY)), 0,
+            if (offscreen) {
+                const int x0 = std::max(0, static_cast<int>(left + shiftX));
+                const int x1 = std::min(pixels.width(), static_cast<int>(right + shiftX));
+                const int y0 = std::max(0, static_cast<int>(top + shiftY));
+                const int y1 = std::min(pixels.height(), static_cast<int>(bottom + shiftY));
+                for (int y = y0; y < y1; ++y) {
+                    auto* line = reinterpret_cast<QRgb*>(pixels.scanLine(y));
+                    std::fill(line + x0, line + std::max(x0, x1), static_cast<QRgb>(color));
+                }
+                continue;
+            }
+            Canvas.FillRect(QRectF(QPointF(left + shiftX, top + shiftY), QPointF(right + shiftX, bottom + shiftY)), 0,
                              0, 1);
         }
     }
 
     if (!offscreen)
         return;
-    bitmap->Changed();
+    bitmap->Assign(pixels);
     double dw = R(FWidth * PW * realZx);
     double dh = R(FHeight * PH * realZy);
     if (turned)

@@ -782,3 +782,47 @@ TEST_F(ParentTemplate, InheritingRenamesOrDropsConflictingObjects)
 }
 
 } // namespace
+
+namespace {
+
+// Large reports find objects by name through an index: it must follow renaming, moving between
+// trees and freeing exactly as a search of the tree would.
+TEST_F(Report, NamesAreFoundWhateverHappensToTheObjects)
+{
+    auto r = newReport();
+    addPage(*r, "Page1", "Band1", "Shape1");
+    auto* band = r->FindObject("Band1");
+    for (int i = 0; i < 100; ++i) // more than an owner scans
+        (new TpgnShapeView(band))->SetName(QString("S%1").arg(i));
+    EXPECT_EQ(r->FindObject("s42"), r->FindComponent("S42"));
+    ASSERT_NE(r->FindObject("S42"), nullptr);
+
+    TpgnComponent* s42 = r->FindObject("S42");
+    s42->SetName("Renamed");
+    EXPECT_EQ(r->FindObject("S42"), nullptr);
+    EXPECT_EQ(r->FindComponent("S42"), nullptr);
+    EXPECT_EQ(r->FindObject("RENAMED"), s42);
+    EXPECT_EQ(r->FindComponent("renamed"), s42);
+    EXPECT_EQ(raised([&] { r->FindObject("S7")->SetName("renamed"); }).left(15), "EDuplicateName:");
+
+    // Moved into another report's tree (the owner stays): gone from this tree's names.
+    auto other = newReport();
+    addPage(*other, "PageX", "BandX", "ShapeX");
+    s42->SetParent(other->FindObject("BandX"));
+    EXPECT_EQ(r->FindObject("Renamed"), nullptr);
+    EXPECT_EQ(other->FindObject("Renamed"), s42);
+    s42->SetParent(band);
+    EXPECT_EQ(r->FindObject("Renamed"), s42);
+    EXPECT_EQ(other->FindObject("Renamed"), nullptr);
+
+    // A subtree that goes takes its names along.
+    delete r->FindObject("Page1");
+    EXPECT_EQ(r->FindObject("Band1"), nullptr);
+    EXPECT_EQ(r->FindObject("S7"), nullptr);
+    EXPECT_EQ(r->FindComponent("S7"), nullptr);
+    addPage(*r, "Page1", "Band1", "S7");
+    EXPECT_NE(r->FindObject("S7"), nullptr);
+    EXPECT_EQ(r->FindObject("S7"), r->FindComponent("S7"));
+}
+
+} // namespace

@@ -165,6 +165,25 @@ TEST(BarcodeDrawTest, ZeroModuleWidthsDrawNothing)
     }
 }
 
+// Drawing encodes once: the bars drawn are the bars measured, even where each encoding extends
+// Text (EAN-128 appends its check digit).
+TEST(BarcodeDrawTest, TheBarsDrawnAreTheBarsMeasured)
+{
+    TpgnBarcode g(nullptr);
+    g.SetTyp(bcCodeEAN128C);
+    g.SetCheckSum(true);
+    g.SetText("1234");
+    const double w = g.GetWidth();
+    EXPECT_EQ(g.Text(), QByteArray("012348"));
+    g.SetText("1234");
+    RecordingCanvas canvas;
+    g.DrawBarcode(canvas, QRect(0, 0, static_cast<int>(w), 40), false, 1, false);
+    EXPECT_EQ(g.Text(), QByteArray("012348"));
+    // The stop's last bar (2 modules wide) ends at the rectangle's right edge.
+    EXPECT_EQ(linesStartingWith(canvas, QStringLiteral("line")).back(),
+              QStringLiteral("line %1,0 %1,38 w=2 #FF000000 solid").arg(w - 1));
+}
+
 TEST(BarcodeDrawTest, AssignCopiesTheSettingsButNotTheFont)
 {
     TpgnBarcode a(nullptr);

@@ -364,6 +364,8 @@ TEST_F(BarcodeViewTest, DrawnObjectsDecode)
         {bcCodeEAN13, "590123412345", true, 90, 2, "5901234123457"},
         {bcCode128B, "Text 128", false, 270, 3, "Text 128"},
         {bcCode39, "VIEW", true, 180, 2, "VIEW9"},
+        // The check digit is appended at each encoding: sizing and drawing each start from Text.
+        {bcCodeEAN128C, "1234", true, 0, 2, "012348"},
     };
     testsupport::DecoderHarness harness;
     int index = 0;

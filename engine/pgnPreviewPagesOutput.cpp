@@ -165,6 +165,13 @@ void PrintRun::Progress(int Value)
     QCoreApplication::processEvents();
 }
 
+// A sheet's size as oriented: landscape puts the longer side across.
+void orient(double& W, double& H, TPrinterOrientation O)
+{
+    if ((O == poLandscape) != (W > H))
+        std::swap(W, H);
+}
+
 int PrintRun::SheetCode() const
 {
     double w = 0, h = 0;
@@ -221,10 +228,10 @@ void PrintRun::Run(const rtl::StringList& PageList, double SheetWidth, double Sh
         } else {
             PrintPages(0);
         }
-        if (FStarted && FPrinter->Printing())
+        if (FStarted)
             FPrinter->EndDoc();
     } catch (...) {
-        if (FStarted && FPrinter->Printing()) {
+        if (FStarted) {
             try {
                 FPrinter->Abort();
             } catch (...) {
@@ -292,7 +299,9 @@ bool PrintRun::PrintOnePage(int Index, int CopyNo)
                 FPrinter->SetPrintParams(info.PaperSize, info.PaperWidth, info.PaperHeight, info.Orientation, bin,
                                          FDuplex, copies);
         } else if (!(FStarted && bin == FLastBin && info.Orientation == FLastOrientation && FDuplex == FLastDuplex)) {
-            FPrinter->SetPrintParams(SheetCode(), FSheetWidth, FSheetHeight, info.Orientation, bin, FDuplex, copies);
+            double w = FSheetWidth, h = FSheetHeight;
+            orient(w, h, info.Orientation);
+            FPrinter->SetPrintParams(SheetCode(), w, h, info.Orientation, bin, FDuplex, copies);
             FSheetWidth = FPrinter->PaperWidth();
             FSheetHeight = FPrinter->PaperHeight();
         }
@@ -344,8 +353,7 @@ bool PrintRun::PrintJoined(int CopyNo)
         TakeDuplex(FDuplexOverride != 0 ? FDuplexOverride : info.Duplex);
         const int code = SheetCode();
         double w = FSheetWidth, h = FSheetHeight;
-        if (code == pgnCustomPaper && split.Rotated)
-            std::swap(w, h);
+        orient(w, h, orientation);
         FPrinter->SetPrintParams(code, w, h, orientation, info.Bin, FDuplex, 1);
         FPrinter->BeginDoc();
         FStarted = true;
@@ -437,8 +445,7 @@ bool PrintRun::PrintSplit(int Index, int CopyNo)
         if (!(FStarted && orientation == FLastOrientation)) {
             const int code = SheetCode();
             double sw = FSheetWidth, sh = FSheetHeight;
-            if (code == pgnCustomPaper && chosen.Rotated)
-                std::swap(sw, sh);
+            orient(sw, sh, orientation);
             FPrinter->SetPrintParams(code, sw, sh, orientation, bin, FDuplex, copies);
         }
         if (!FStarted)

@@ -1001,7 +1001,8 @@ void TpgnPreviewPages::DrawPage(int Index, TCanvas& Canvas, double ScaleX, doubl
                                 double OffsetY)
 {
     try {
-        if (isPrinterCanvas(Canvas) || EngineRunning()) {
+        // A print run (copy number set) draws on the printer's canvas whatever that canvas is.
+        if (isPrinterCanvas(Canvas) || EngineRunning() || FCopyNo > 0) {
             DrawPageDirect(Index, Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
             return;
         }

@@ -1,0 +1,343 @@
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+#include "engine/pgnPreviewPagesOutput.h"
+
+#include "model/pgnClass.h"
+#include "model/pgnPrinter.h"
+#include "model/pgnPrinterQt.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "tests/support/EngineStandIns.h"
+#include "tests/support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// A physical printer that records every call.
+class TRecordingPrinter : public TpgnCustomPrinter
+{
+public:
+    TRecordingPrinter(QStringList& Log, bool Copies) : TpgnCustomPrinter(QStringLiteral("Rec"), QString()), FLog(Log), FCopies(Copies)
+    {
+        FDPI = QPoint(96, 96);
+    }
+    void Init() override
+    {
+        FInitialized = true;
+        StorePaper(9, 0, 0, poPortrait);
+    }
+    void Abort() override { FLog << QStringLiteral("Abort"); }
+    void BeginDoc() override { FLog << QStringLiteral("BeginDoc"); FCanvas = &FRec; }
+    void BeginPage() override { FRec.clearLog(); }
+    void EndDoc() override { FLog << QStringLiteral("EndDoc"); }
+    void EndPage() override
+    {
+        // The pages' own texts tell which pages were drawn on this sheet.
+        QStringList drawn;
+        for (const QString& line : FRec.log()) {
+            const auto m = QRegularExpression(QStringLiteral("\\bP(\\d+)\\b")).match(line);
+            if (m.hasMatch())
+                drawn << m.captured(1);
+        }
+        if (drawn.isEmpty())
+            FLog << FRec.log();
+        FLog << QStringLiteral("page ") + (drawn.isEmpty() ? QStringLiteral("?") : drawn.join(u' '));
+    }
+    void SetViewParams(int APaperSize, double W, double H, TPrinterOrientation O) override { StorePaper(APaperSize, W, H, O); }
+    void SetPrintParams(int APaperSize, double W, double H, TPrinterOrientation O, int, int, int ACopies) override
+    {
+        StorePaper(APaperSize, W, H, O);
+        FLog << QStringLiteral("params %1 copies %2").arg(APaperSize).arg(ACopies);
+    }
+    bool MakesCopies() const override { return FCopies; }
+
+private:
+    QStringList& FLog;
+    bool FCopies;
+    testsupport::RecordingCanvas FRec;
+};
+
+class TRecordingPrinters : public TpgnCustomPrinters
+{
+public:
+    TRecordingPrinters(QStringList& Log, bool Copies) : FLog(Log), FCopies(Copies) {}
+    void FillPrinters() override { AddPrinter(std::make_unique<TRecordingPrinter>(FLog, FCopies)); }
+
+private:
+    QStringList& FLog;
+    bool FCopies;
+};
+
+class TQtPdfPrinters : public TpgnCustomPrinters
+{
+public:
+    void FillPrinters() override { AddPrinter(std::make_unique<TpgnPrinter>(QStringLiteral("PDF"), QString())); }
+};
+
+struct Fixture
+{
+    explicit Fixture(int Count, int PaperSize = 11, double Width = 0, double Height = 0, bool Corner = false)
+    {
+        pgnEngineInitialize();
+        Report = std::make_unique<TpgnReport>(nullptr);
+        Report->EngineOptions()->SetNewSilentMode(simSilent);
+        Report->PrintOptions()->SetShowDialog(false);
+        Engine = std::make_unique<testsupport::TRecordingEngine>(Report.get());
+        Engine->SetFinalPass(true);
+        Pages()->SetEngine(Engine.get());
+        auto* page = new TpgnReportPage(Report.get());
+        page->SetName(QStringLiteral("Page1"));
+        page->SetPaperSize(PaperSize);
+        if (Width > 0) {
+            page->SetPaperWidth(Width);
+            page->SetPaperHeight(Height);
+        }
+        page->SetLeftMargin(10);
+        page->SetTopMargin(10);
+        auto* band = new TpgnMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 0, 400, 40);
+        auto* memo = new TpgnMemoView(band);
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetBounds(20, 10, 200, 20);
+        TpgnMasterData* cornerBand = nullptr;
+        if (Corner) {
+            // A text in the page's far corner.
+            cornerBand = new TpgnMasterData(page);
+            cornerBand->SetName(QStringLiteral("MasterData2"));
+            cornerBand->SetBounds(0, (page->PaperHeight() - 20) * pg01cm - 40, 400, 30);
+            auto* corner = new TpgnMemoView(cornerBand);
+            corner->SetName(QStringLiteral("Memo2"));
+            corner->SetBounds((page->PaperWidth() - 20) * pg01cm - 60, 0, 50, 20);
+            corner->SetText(QStringLiteral("END"));
+        }
+        Engine->SetRunning(true);
+        Pages()->Initialize();
+        Pages()->AddSourcePage(page);
+        Pages()->BeginPass();
+        for (int p = 1; p <= Count; ++p) {
+            Pages()->AddPage(page);
+            memo->SetText(QStringLiteral("P%1").arg(p));
+            band->SetTop(40.0 * p);
+            Pages()->AddObject(band);
+            if (cornerBand)
+                Pages()->AddObject(cornerBand);
+        }
+        Pages()->Finish();
+        Engine->SetRunning(false);
+    }
+    ~Fixture()
+    {
+        if (Pages())
+            Pages()->SetEngine(nullptr);
+        pgnReplacePrinters(std::move(Saved));
+    }
+    void UseRecorder(bool Copies = true) { Saved = pgnReplacePrinters(pgnCreatePrinters<TRecordingPrinters>(Log, Copies)); }
+    void UsePdf() { Saved = pgnReplacePrinters(pgnCreatePrinters<TQtPdfPrinters>()); }
+    TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
+    QStringList PagesSent() const { return Log.filter(QStringLiteral("page ")); }
+
+    QStringList Log;
+    std::unique_ptr<TpgnReport> Report;
+    std::unique_ptr<testsupport::TRecordingEngine> Engine;
+    std::unique_ptr<TpgnCustomPrinters> Saved;
+};
+
+QString run(const QString& Program, const QStringList& Args)
+{
+    QProcess p;
+    p.start(Program, Args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Page texts of a PDF in order.
+QStringList pdfPageTexts(const QString& File, int Pages)
+{
+    QStringList texts;
+    for (int i = 1; i <= Pages; ++i)
+        texts << run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"),
+                                                   QString::number(i), File, QStringLiteral("-")})
+                     .simplified();
+    return texts;
+}
+
+} // namespace
+
+TEST(PrintTest, SplitPageCountsPiecesAndTurnsOnlyWhenFewer)
+{
+    struct Case { double W1, H1, W2, H2; int C, R; bool Rot; };
+    const Case cases[] = {
+        {210, 297, 148, 210, 1, 2, true},   // A5 on A4: two, turned
+        {210, 297, 105, 148, 2, 2, false},  // A6 on A4: four
+        {420, 297, 210, 297, 2, 1, false},  // A3 landscape over A4
+        {100, 100, 0, 0, 1, 1, false},      // no size: one piece, no division
+    };
+    for (const Case& c : cases) {
+        const TpgnSplitResult r = SplitPage(c.W1, c.H1, c.W2, c.H2);
+        EXPECT_EQ(r.Columns, c.C) << c.W1 << " " << c.W2;
+        EXPECT_EQ(r.Rows, c.R) << c.H1 << " " << c.H2;
+        EXPECT_EQ(r.Rotated, c.Rot);
+    }
+}
+
+TEST(PrintTest, PageOrderCopiesAndRanges)
+{
+    struct Case { int Count; int Copies; bool Collate; QString Numbers; TpgnPrintPages Which; bool Reverse; bool DeviceCopies;
+                  QStringList Pages; QString Params; };
+    const Case cases[] = {
+        {5, 2, true, QStringLiteral("1,3-4"), ppAll, false, true,
+         {"page 1", "page 3", "page 4", "page 1", "page 3", "page 4"}, QStringLiteral("copies 1")},
+        {6, 1, true, QString(), ppEven, true, true, {"page 6", "page 4", "page 2"}, QStringLiteral("copies 1")},
+        {5, 1, true, QString(), ppOdd, true, true, {"page 5", "page 3", "page 1"}, QStringLiteral("copies 1")},
+        {2, 3, false, QString(), ppAll, false, true, {"page 1", "page 2"}, QStringLiteral("copies 3")},
+        {2, 3, false, QString(), ppAll, false, false,
+         {"page 1", "page 1", "page 1", "page 2", "page 2", "page 2"}, QStringLiteral("copies 1")},
+        {2, 0, true, QStringLiteral("2-3"), ppAll, false, true, {"page 2"}, QStringLiteral("copies 1")},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.Count);
+        f.UseRecorder(c.DeviceCopies);
+        TpgnPrintOptions* o = f.Report->PrintOptions();
+        o->SetCopies(c.Copies);
+        o->SetCollate(c.Collate);
+        o->SetPageNumbers(c.Numbers);
+        o->SetPrintPages(c.Which);
+        o->SetReverse(c.Reverse);
+        EXPECT_TRUE(f.Pages()->Print());
+        EXPECT_EQ(f.PagesSent(), c.Pages) << f.Log.join(u'\n').toStdString();
+        // Same paper on every page: the printer is set up once.
+        EXPECT_EQ(f.Log.filter(QStringLiteral("params")), QStringList{QStringLiteral("params 11 ") + c.Params});
+        EXPECT_EQ(f.Log.first(), QStringLiteral("params 11 ") + c.Params);
+        EXPECT_EQ(f.Log.last(), QStringLiteral("EndDoc"));
+        EXPECT_EQ(f.Log.count(QStringLiteral("BeginDoc")), 1);
+        // The options come back as they were.
+        EXPECT_EQ(o->Copies(), c.Copies);
+        EXPECT_EQ(o->PageNumbers(), c.Numbers);
+        EXPECT_EQ(f.Pages()->CopyNo(), 0);
+    }
+}
+
+TEST(PrintTest, JoinedPagesCarryCopiesOverSheets)
+{
+    Fixture f(3, pgnCustomPaper, 105, 148); // A6 pages: four to an A4 sheet
+    f.UseRecorder();
+    TpgnPrintOptions* o = f.Report->PrintOptions();
+    o->SetPrintMode(pmJoin);
+    o->SetPrintOnSheet(9);
+    o->SetCopies(3);
+    o->SetCollate(false);
+    std::vector<int> copyNos;
+    QStringList printed;
+    f.Report->SetOnPrintPage([&](TpgnReportPage*, int CopyNo) { copyNos.push_back(CopyNo); });
+    EXPECT_TRUE(f.Pages()->Print());
+    EXPECT_EQ(copyNos, (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(f.PagesSent(), (QStringList{"page 1 1 1 2", "page 2 2 3 3", "page 3"})) << f.Log.join(u'\n').toStdString();
+    EXPECT_EQ(f.Log.count(QStringLiteral("BeginDoc")), 1);
+    EXPECT_EQ(f.Log.last(), QStringLiteral("EndDoc"));
+}
+
+TEST(PrintTest, FailuresAreReported)
+{
+    {
+        Fixture f(2);
+        f.UseRecorder();
+        f.Report->PrintOptions()->SetPageNumbers(QStringLiteral("1,x"));
+        bool after = false;
+        f.Report->SetOnAfterPrintReport([&](rtl::Persistent*) { after = true; });
+        EXPECT_ANY_THROW(f.Pages()->Print());
+        EXPECT_TRUE(after);
+        EXPECT_TRUE(f.PagesSent().isEmpty());
+        EXPECT_EQ(f.Report->PrintOptions()->PageNumbers(), QStringLiteral("1,x"));
+    }
+    {
+        // A cancelled dialog prints nothing and keeps the options.
+        Fixture f(2);
+        f.UseRecorder();
+        f.Report->PrintOptions()->SetShowDialog(true);
+        platform::ScopedModalDialogHook hook([](QDialog&) { return mrCancel; });
+        EXPECT_FALSE(f.Pages()->Print());
+        EXPECT_TRUE(f.Log.isEmpty());
+        EXPECT_TRUE(f.Report->PrintOptions()->ShowDialog());
+    }
+    {
+        // Cancel during printing aborts at the next page.
+        Fixture f(4);
+        f.UseRecorder();
+        int seen = 0;
+        f.Report->SetOnPrintPage([&](TpgnReportPage*, int) {
+            if (++seen == 2)
+                f.Report->SetTerminated(true);
+        });
+        EXPECT_TRUE(f.Pages()->Print());
+        EXPECT_EQ(f.PagesSent().size(), 2);
+        EXPECT_TRUE(f.Log.contains(QStringLiteral("Abort")));
+    }
+}
+
+TEST(PrintTest, QtPrinterWritesPdf)
+{
+    QTemporaryDir dir;
+    struct Case { int Count; int Copies; bool Collate; TpgnPrintMode Mode; int Paper; int Sheets; QString Size; QStringList Texts; };
+    const Case cases[] = {
+        {3, 1, true, pmDefault, 11, 3, QStringLiteral("419.5 x 595.3"), {"P1", "P2", "P3"}},
+        {2, 3, false, pmDefault, 11, 6, QStringLiteral("419.5 x 595.3"), {"P1", "P1", "P1", "P2", "P2", "P2"}},
+        {5, 1, true, pmJoin, 11, 3, QStringLiteral("841.8 x 595.3"), {"P1 P2", "P3 P4", "P5"}},
+        {2, 1, true, pmScale, 11, 2, QStringLiteral("595.3 x 841.8"), {"P1", "P2"}},
+        {1, 1, true, pmSplit, 8, 0, QStringLiteral("841.8 x 595.3"), {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Fixture f(c.Count, c.Paper, 0, 0, c.Mode == pmSplit);
+        f.UsePdf();
+        const QString file = dir.filePath(QStringLiteral("out%1.pdf").arg(++n));
+        TpgnPrintOptions* o = f.Report->PrintOptions();
+        o->SetPrnOutFileName(file);
+        o->SetCopies(c.Copies);
+        o->SetCollate(c.Collate);
+        o->SetPrintMode(c.Mode);
+        o->SetPrintOnSheet(9);
+        EXPECT_TRUE(f.Pages()->Print());
+        const QString info = run(QStringLiteral("pdfinfo"), {file});
+        const int sheets = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+        if (c.Sheets == 0) {
+            // A split page: more than one sheet, together showing the whole page.
+            EXPECT_GE(sheets, 2);
+            const QString all = pdfPageTexts(file, sheets).join(u' ');
+            EXPECT_TRUE(all.contains(QStringLiteral("P1")) && all.contains(QStringLiteral("END"))) << all.toStdString();
+        } else {
+            EXPECT_EQ(sheets, c.Sheets) << info.toStdString();
+        }
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+        const QStringList want = c.Size.split(QStringLiteral(" x "));
+        EXPECT_NEAR(size.captured(1).toDouble(), want[0].toDouble(), 0.6) << info.toStdString();
+        EXPECT_NEAR(size.captured(2).toDouble(), want[1].toDouble(), 0.6) << info.toStdString();
+        if (!c.Texts.isEmpty()) {
+            EXPECT_EQ(pdfPageTexts(file, c.Sheets), c.Texts);
+        }
+    }
+}
+
+TEST(PrintTest, PdfTextsStandWhereThePagePutsThem)
+{
+    QTemporaryDir dir;
+    Fixture f(2);
+    f.UsePdf();
+    const QString file = dir.filePath(QStringLiteral("pos.pdf"));
+    f.Report->PrintOptions()->SetPrnOutFileName(file);
+    EXPECT_TRUE(f.Pages()->Print());
+    const QString bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    // Page 2's memo at band top 80 + 10 px, left 20 px (+ the page's 10 mm margin).
+    const auto m = QRegularExpression(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>P2<")).match(bbox);
+    ASSERT_TRUE(m.hasMatch()) << bbox.toStdString();
+    const double pxToPt = 72.0 / 96.0, mmToPt = 72 / 25.4;
+    EXPECT_NEAR(m.captured(1).toDouble(), 10 * mmToPt + 20 * pxToPt + 2 * pxToPt, 1 * mmToPt + 3);
+    EXPECT_NEAR(m.captured(2).toDouble(), 10 * mmToPt + 90 * pxToPt, 1 * mmToPt + 3);
+}

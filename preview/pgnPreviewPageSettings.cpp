@@ -1,0 +1,412 @@
+#include "preview/pgnPreviewPageSettings.h"
+
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnPrinter.h"
+#include "model/pgnRes.h"
+#include "model/pgnUtils.h"
+#include "platform/ModalDialog.h"
+#include "rtl/Exception.h"
+#include "rtl/IniFile.h"
+#include "rtl/ShortestFloat.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+// A sheet of paper with a turned-down corner and a few lines of text, W x H pixels.
+QPixmap sheetPicture(int W, int H)
+{
+    QPixmap Pixmap(W + 1, H + 1);
+    Pixmap.fill(Qt::transparent);
+    QPainter P(&Pixmap);
+    P.setRenderHint(QPainter::Antialiasing, false);
+    const int Corner = 8;
+    QPainterPath Outline;
+    Outline.moveTo(0, 0);
+    Outline.lineTo(W - Corner, 0);
+    Outline.lineTo(W, Corner);
+    Outline.lineTo(W, H);
+    Outline.lineTo(0, H);
+    Outline.closeSubpath();
+    P.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    P.setBrush(Qt::white);
+    P.drawPath(Outline);
+    P.setBrush(QColor(0xD0, 0xD0, 0xD0));
+    P.drawPolygon(QPolygon({QPoint(W - Corner, 0), QPoint(W - Corner, Corner), QPoint(W, Corner)}));
+    P.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    for (int Y = 8; Y <= H - 6; Y += 4)
+        P.drawLine(5, Y, (Y == 8 ? W - Corner - 3 : W - 5), Y);
+    return Pixmap;
+}
+
+// The name a paper shows in the list: its own, else the name of the standard size its number
+// stands for, else its size.
+QString paperName(const rtl::StringList& Papers, int Index)
+{
+    const QString Own = Papers.Strings(Index);
+    if (!Own.isEmpty())
+        return Own;
+    const int Number = TpgnCustomPrinter::NumberOf(Papers, Index);
+    double W = 0;
+    double H = 0;
+    if (!pgnGetPaperDimensions(Number, W, H))
+        return QString::number(Number);
+    const QPageSize::PageSizeId Id = QPageSize::id(Number);
+    if (Id != QPageSize::Custom) {
+        // Qt's name only where Qt's size is the table's: some numbers Qt maps to a neighbour.
+        const QSizeF Qt = QPageSize::size(Id, QPageSize::Millimeter);
+        if (std::abs(Qt.width() - W) < 0.5 && std::abs(Qt.height() - H) < 0.5)
+            return QPageSize::name(Id);
+    }
+    return rtl::shortestFloatText(W) + QStringLiteral(" \u00D7 ") + rtl::shortestFloatText(H) +
+           QStringLiteral(" mm");
+}
+
+QLabel* label(QWidget* Parent, const char* Name, int X, int Y, int W)
+{
+    auto* L = new QLabel(Parent);
+    L->setObjectName(QLatin1String(Name));
+    L->setGeometry(X, Y, W, 22);
+    return L;
+}
+
+QLineEdit* edit(QWidget* Parent, const char* Name, int X, int Y, int W)
+{
+    auto* E = new QLineEdit(Parent);
+    E->setObjectName(QLatin1String(Name));
+    E->setGeometry(X, Y, W, 22);
+    return E;
+}
+
+QRadioButton* radio(QWidget* Parent, const char* Name, int X, int Y, int W)
+{
+    auto* R = new QRadioButton(Parent);
+    R->setObjectName(QLatin1String(Name));
+    R->setGeometry(X, Y, W, 20);
+    return R;
+}
+
+QGroupBox* group(QWidget* Parent, const char* Name, int Y, int H)
+{
+    auto* G = new QGroupBox(Parent);
+    G->setObjectName(QLatin1String(Name));
+    G->setGeometry(8, Y, 270, H);
+    return G;
+}
+
+} // namespace
+
+TpgnPageSettingsForm::TpgnPageSettingsForm(QWidget* AOwner)
+    : QDialog(AOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("pgnPageSettingsForm"));
+    setModal(true);
+    setFixedSize(286, 359);
+
+    SizeGB = group(this, "SizeGB", 4, 100);
+    SizeCB = new QComboBox(SizeGB);
+    SizeCB->setObjectName(QStringLiteral("SizeCB"));
+    SizeCB->setGeometry(12, 22, 246, 22);
+    WidthL = label(SizeGB, "WidthL", 12, 49, 60);
+    WidthE = edit(SizeGB, "WidthE", 76, 49, 70);
+    WidthUnitL = label(SizeGB, "WidthUnitL", 152, 49, 40);
+    HeightL = label(SizeGB, "HeightL", 12, 73, 60);
+    HeightE = edit(SizeGB, "HeightE", 76, 73, 70);
+    HeightUnitL = label(SizeGB, "HeightUnitL", 152, 73, 40);
+
+    OrientationGB = group(this, "OrientationGB", 108, 70);
+    PortraitImg = label(OrientationGB, "PortraitImg", 16, 20, 42);
+    PortraitImg->setFixedHeight(42);
+    PortraitImg->setPixmap(sheetPicture(30, 40));
+    PortraitImg->setAlignment(Qt::AlignCenter);
+    LandscapeImg = label(OrientationGB, "LandscapeImg", 16, 20, 42);
+    LandscapeImg->setFixedHeight(42);
+    LandscapeImg->setPixmap(sheetPicture(40, 30));
+    LandscapeImg->setAlignment(Qt::AlignCenter);
+    PortraitRB = radio(OrientationGB, "PortraitRB", 76, 20, 180);
+    LandscapeRB = radio(OrientationGB, "LandscapeRB", 76, 42, 180);
+
+    MarginsGB = group(this, "MarginsGB", 182, 76);
+    MarginLeftL = label(MarginsGB, "MarginLeftL", 12, 20, 50);
+    MarginLeftE = edit(MarginsGB, "MarginLeftE", 62, 20, 46);
+    MarginLeftUnitL = label(MarginsGB, "MarginLeftUnitL", 112, 20, 24);
+    MarginTopL = label(MarginsGB, "MarginTopL", 12, 46, 50);
+    MarginTopE = edit(MarginsGB, "MarginTopE", 62, 46, 46);
+    MarginTopUnitL = label(MarginsGB, "MarginTopUnitL", 112, 46, 24);
+    MarginRightL = label(MarginsGB, "MarginRightL", 140, 20, 50);
+    MarginRightE = edit(MarginsGB, "MarginRightE", 190, 20, 46);
+    MarginRightUnitL = label(MarginsGB, "MarginRightUnitL", 240, 20, 24);
+    MarginBottomL = label(MarginsGB, "MarginBottomL", 140, 46, 50);
+    MarginBottomE = edit(MarginsGB, "MarginBottomE", 190, 46, 46);
+    MarginBottomUnitL = label(MarginsGB, "MarginBottomUnitL", 240, 46, 24);
+
+    OtherGB = group(this, "OtherGB", 262, 58);
+    ApplyToCurRB = radio(OtherGB, "ApplyToCurRB", 12, 16, 250);
+    ApplyToAllRB = radio(OtherGB, "ApplyToAllRB", 12, 34, 250);
+    ApplyToAllRB->setChecked(true);
+
+    OKB = new QPushButton(this);
+    OKB->setObjectName(QStringLiteral("OKB"));
+    OKB->setGeometry(118, 327, 75, 25);
+    OKB->setDefault(true);
+    CancelB = new QPushButton(this);
+    CancelB->setObjectName(QStringLiteral("CancelB"));
+    CancelB->setGeometry(203, 327, 75, 25);
+
+    connect(OKB, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(SizeCB, &QComboBox::activated, this, [this] { SizeCBClickShowingErrors(); });
+    // One of the two buttons is always turned off when the other is turned on: the size follows
+    // the portrait button alone, so it is set once per change.
+    connect(PortraitRB, &QRadioButton::toggled, this, [this] { PortraitRBChange(); });
+    connect(LandscapeRB, &QRadioButton::toggled, this, [this] { PortraitRBClick(); });
+    connect(WidthE, &QLineEdit::textChanged, this, [this] { WidthEChange(); });
+    connect(HeightE, &QLineEdit::textChanged, this, [this] { WidthEChange(); });
+}
+
+TModalResult TpgnPageSettingsForm::ShowModal()
+{
+    FormShow();
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        move(Screen->availableGeometry().center() - rect().center());
+    for (;;) {
+        const TModalResult Result = platform::showModal(*this);
+        if (Result != mrOk)
+            return Result;
+        try {
+            FormClose(Result);
+            return Result;
+        } catch (const rtl::EConvertError& E) {
+            // The edits keep what was typed, so the user can put it right.
+            pgnErrorMsg(E.message());
+        }
+    }
+}
+
+bool TpgnPageSettingsForm::GetNeedRebuild() const
+{
+    return ApplyToAllRB->isChecked();
+}
+
+double TpgnPageSettingsForm::mmToUnits(double Value) const
+{
+    return Units == duInches ? Value / 25.4 : Value / 10;
+}
+
+double TpgnPageSettingsForm::UnitsTomm(double Value) const
+{
+    return Units == duInches ? Value * 25.4 : Value * 10;
+}
+
+void TpgnPageSettingsForm::ShowMM(QLineEdit* Edit, double Value)
+{
+    const QString Text = pgnFloatToStr(mmToUnits(Value));
+    FShown[Edit] = Shown{Text, Value};
+    Edit->setText(Text);
+}
+
+double TpgnPageSettingsForm::EditMM(const QLineEdit* Edit) const
+{
+    const auto It = FShown.find(Edit);
+    if (It != FShown.end() && It->second.Text == Edit->text())
+        return It->second.MM;
+    return UnitsTomm(pgnStrToFloat(Edit->text()));
+}
+
+void TpgnPageSettingsForm::FormShow()
+{
+    Updating = true;
+    setWindowTitle(pgnGet(400));
+    WidthL->setText(pgnGet(401));
+    HeightL->setText(pgnGet(402));
+    SizeGB->setTitle(pgnGet(403));
+    OrientationGB->setTitle(pgnGet(404));
+    MarginLeftL->setText(pgnGet(405));
+    MarginTopL->setText(pgnGet(406));
+    MarginRightL->setText(pgnGet(407));
+    MarginBottomL->setText(pgnGet(408));
+    MarginsGB->setTitle(pgnGet(409));
+    PortraitRB->setText(pgnGet(410));
+    LandscapeRB->setText(pgnGet(411));
+    OKB->setText(pgnGet(1));
+    CancelB->setText(pgnGet(2));
+    OtherGB->setTitle(pgnGet(412));
+    ApplyToCurRB->setText(pgnGet(413));
+    ApplyToAllRB->setText(pgnGet(414));
+
+    Units = duCM;
+    if (Report) {
+        const int Stored = Report->GetIniFile()->ReadInteger(QStringLiteral("TpgnDesignerForm"),
+                                                             QStringLiteral("Units"), 0);
+        // A number no unit has is read as the default unit.
+        if (Stored >= duCM && Stored <= duChars)
+            Units = static_cast<TpgnDesignerUnits>(Stored);
+    }
+    QString UnitText;
+    if (Units == duCM)
+        UnitText = pgnResources().Get(QStringLiteral("uCm"));
+    else if (Units == duInches)
+        UnitText = pgnResources().Get(QStringLiteral("uInch"));
+    for (QLabel* L : {WidthUnitL, HeightUnitL, MarginLeftUnitL, MarginTopUnitL, MarginRightUnitL, MarginBottomUnitL})
+        L->setText(UnitText);
+
+    SizeCB->clear();
+    if (const TpgnCustomPrinter* Printer = pgnPrinters().GetCurrentPrinter()) {
+        const rtl::StringList& Papers = Printer->Papers();
+        for (int I = 0; I < Papers.Count(); ++I)
+            SizeCB->addItem(paperName(Papers, I));
+        if (Page) {
+            int Index = Printer->PaperIndex(Page->PaperSize());
+            if (Index < 0)
+                Index = Printer->PaperIndex(pgnCustomPaper);
+            SizeCB->setCurrentIndex(Index < 0 ? 0 : Index);
+        }
+    }
+
+    if (Page) {
+        ShowMM(WidthE, Page->PaperWidth());
+        ShowMM(HeightE, Page->PaperHeight());
+        ShowMM(MarginLeftE, Page->LeftMargin());
+        ShowMM(MarginTopE, Page->TopMargin());
+        ShowMM(MarginRightE, Page->RightMargin());
+        ShowMM(MarginBottomE, Page->BottomMargin());
+        if (Page->Orientation() == poPortrait)
+            PortraitRB->setChecked(true);
+        else
+            LandscapeRB->setChecked(true);
+    }
+    PortraitRBClick();
+    Updating = false;
+}
+
+void TpgnPageSettingsForm::PortraitRBClick()
+{
+    PortraitImg->setVisible(PortraitRB->isChecked());
+    LandscapeImg->setVisible(LandscapeRB->isChecked());
+}
+
+void TpgnPageSettingsForm::PortraitRBChange()
+{
+    SizeCBClickShowingErrors();
+    PortraitRBClick();
+}
+
+void TpgnPageSettingsForm::SizeCBClick()
+{
+    if (Updating || SizeCB->count() == 0)
+        return;
+    TpgnCustomPrinter* Printer = pgnPrinters().GetCurrentPrinter();
+    if (!Printer)
+        return;
+    Updating = true;
+    try {
+        // The list holds the printer's papers in its order, so the entry's position names the
+        // paper even where papers share a name or have none.
+        const int Index = SizeCB->currentIndex();
+        const int Number = Index >= 0 && Index < Printer->Papers().Count()
+                               ? TpgnCustomPrinter::NumberOf(Printer->Papers(), Index)
+                               : pgnCustomPaper;
+        const double W = EditMM(WidthE);
+        const double H = EditMM(HeightE);
+        const TPrinterOrientation Orientation = PortraitRB->isChecked() ? poPortrait : poLandscape;
+        if (Number == pgnCustomPaper)
+            Printer->SetViewParams(Number, H, W, Orientation);
+        else
+            Printer->SetViewParams(Number, W, H, Orientation);
+        ShowMM(WidthE, Printer->PaperWidth());
+        ShowMM(HeightE, Printer->PaperHeight());
+    } catch (...) {
+        Updating = false;
+        throw;
+    }
+    Updating = false;
+}
+
+void TpgnPageSettingsForm::SizeCBClickShowingErrors()
+{
+    try {
+        SizeCBClick();
+    } catch (const rtl::Exception& E) {
+        // Nothing may be raised into Qt's event dispatch; the edits keep what was typed.
+        pgnErrorMsg(E.message());
+    }
+}
+
+void TpgnPageSettingsForm::WidthEChange()
+{
+    if (Updating)
+        return;
+    Updating = true;
+    SizeCB->setCurrentIndex(SizeCB->count() > 0 ? 0 : -1);
+    Updating = false;
+}
+
+void TpgnPageSettingsForm::FormClose(TModalResult Result)
+{
+    if (Result != mrOk || !Page)
+        return;
+    // Every edit is converted before the page changes, so a bad one leaves the page as it was.
+    const double W = EditMM(WidthE);
+    const double H = EditMM(HeightE);
+    const double L = EditMM(MarginLeftE);
+    const double T = EditMM(MarginTopE);
+    const double R = EditMM(MarginRightE);
+    const double B = EditMM(MarginBottomE);
+    int Number = pgnCustomPaper;
+    if (const TpgnCustomPrinter* Printer = pgnPrinters().GetCurrentPrinter()) {
+        const int Index = SizeCB->currentIndex();
+        if (Index >= 0 && Index < Printer->Papers().Count())
+            Number = TpgnCustomPrinter::NumberOf(Printer->Papers(), Index);
+    }
+
+    Page->SetOrientation(PortraitRB->isChecked() ? poPortrait : poLandscape);
+    Page->SetPaperWidth(W);
+    Page->SetPaperHeight(H);
+    // The sizes make the paper custom; the chosen paper's number follows them.
+    Page->SetPaperSize(Number);
+    Page->SetLeftMargin(L);
+    Page->SetRightMargin(R);
+    Page->SetTopMargin(T);
+    Page->SetBottomMargin(B);
+    Page->AlignChildren();
+}
+
+bool TpgnPageSettingsForm::CheckEdits()
+{
+    for (const QLineEdit* E : {WidthE, HeightE, MarginLeftE, MarginTopE, MarginRightE, MarginBottomE}) {
+        try {
+            EditMM(E);
+        } catch (const rtl::EConvertError& Error) {
+            pgnErrorMsg(Error.message());
+            return false;
+        }
+    }
+    return true;
+}
+
+void TpgnPageSettingsForm::done(int Result)
+{
+    if (Result == mrOk && !CheckEdits())
+        return;
+    QDialog::done(Result);
+}
+
+void TpgnPageSettingsForm::reject()
+{
+    done(mrCancel);
+}

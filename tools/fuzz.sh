@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il)
+targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il qpg)
 build=build/fuzz
 
 what=${1:-all}

@@ -268,10 +268,9 @@ TEST_F(PageSettingsTest, NamelessPapersAreNamedAndPickedByPosition)
     EXPECT_EQ(Form->SizeCB->itemText(Printer->PaperIndex(11)), QStringLiteral("A5"));
     for (int I = 0; I < Form->SizeCB->count(); ++I)
         EXPECT_FALSE(Form->SizeCB->itemText(I).isEmpty()) << I;
-    // 47 is a 220 x 220 paper that Qt knows by no number of its own.
-    const QString Name47 = Form->SizeCB->itemText(Printer->PaperIndex(47));
-    EXPECT_TRUE(Name47 == QStringLiteral("220 \u00D7 220 mm") || !Name47.contains(QStringLiteral("mm")))
-        << Name47.toStdString();
+    // Qt knows no size by number 14, and by number 26 one of another size: both show their own.
+    EXPECT_EQ(Form->SizeCB->itemText(Printer->PaperIndex(14)), QStringLiteral("215.9 \u00D7 330.2 mm"));
+    EXPECT_EQ(Form->SizeCB->itemText(Printer->PaperIndex(26)), QStringLiteral("863.6 \u00D7 1117.6 mm"));
 
     // Letter (1) and the paper after it share a size; each entry gives its own number.
     Show([](TpgnPageSettingsForm& F) {

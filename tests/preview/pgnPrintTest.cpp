@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -30,7 +32,7 @@ public:
     }
     void Init() override
     {
-        FInitialized = true;
+        FInitialized = Valid;
         StorePaper(9, 0, 0, poPortrait);
     }
     void Abort() override { FLog << QStringLiteral("Abort"); }
@@ -57,6 +59,7 @@ public:
         FLog << QStringLiteral("params %1 copies %2").arg(APaperSize).arg(ACopies);
     }
     bool MakesCopies() const override { return FCopies; }
+    static inline bool Valid = true;
 
 private:
     QStringList& FLog;
@@ -242,6 +245,17 @@ TEST(PrintTest, JoinedPagesCarryCopiesOverSheets)
     EXPECT_EQ(f.PagesSent(), (QStringList{"page 1 1 1 2", "page 2 2 3 3", "page 3"})) << f.Log.join(u'\n').toStdString();
     EXPECT_EQ(f.Log.count(QStringLiteral("BeginDoc")), 1);
     EXPECT_EQ(f.Log.last(), QStringLiteral("EndDoc"));
+
+    // Collated: each cell takes the next page, each copy its own sheets, one document.
+    Fixture g(3, pgnCustomPaper, 105, 148);
+    g.UseRecorder();
+    g.Report->PrintOptions()->SetPrintMode(pmJoin);
+    g.Report->PrintOptions()->SetPrintOnSheet(9);
+    g.Report->PrintOptions()->SetCopies(2);
+    EXPECT_TRUE(g.Pages()->Print());
+    EXPECT_EQ(g.PagesSent(), (QStringList{"page 1 2 3", "page 1 2 3"}));
+    EXPECT_EQ(g.Log.count(QStringLiteral("BeginDoc")), 1);
+    EXPECT_EQ(g.Log.count(QStringLiteral("EndDoc")), 1);
 }
 
 TEST(PrintTest, FailuresAreReported)
@@ -340,4 +354,57 @@ TEST(PrintTest, PdfTextsStandWhereThePagePutsThem)
     const double pxToPt = 72.0 / 96.0, mmToPt = 72 / 25.4;
     EXPECT_NEAR(m.captured(1).toDouble(), 10 * mmToPt + 20 * pxToPt + 2 * pxToPt, 1 * mmToPt + 3);
     EXPECT_NEAR(m.captured(2).toDouble(), 10 * mmToPt + 90 * pxToPt, 1 * mmToPt + 3);
+}
+
+TEST(PrintTest, DialogChoosesRangeAndCopiesForThisRunOnly)
+{
+    Fixture f(5);
+    f.UseRecorder();
+    TpgnPrintOptions* o = f.Report->PrintOptions();
+    o->SetShowDialog(true);
+    int minPage = 0, maxPage = 0;
+    platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
+        auto& dialog = dynamic_cast<QPrintDialog&>(Dialog);
+        minPage = dialog.minPage();
+        maxPage = dialog.maxPage();
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+        dialog.setFromTo(2, 3);
+        dialog.printer()->setCopyCount(2);
+        dialog.printer()->setCollateCopies(true);
+        return mrOk;
+    });
+    EXPECT_TRUE(f.Pages()->Print());
+    EXPECT_EQ(minPage, 1);
+    EXPECT_EQ(maxPage, 5);
+    EXPECT_EQ(f.PagesSent(), (QStringList{"page 2", "page 3", "page 2", "page 3"}));
+    EXPECT_EQ(o->Copies(), 1);
+    EXPECT_TRUE(o->PageNumbers().isEmpty());
+}
+
+TEST(PrintTest, InvalidPrinterAndStoreClearedWhilePrinting)
+{
+    {
+        TRecordingPrinter::Valid = false;
+        Fixture f(2);
+        f.UseRecorder();
+        QStringList shown;
+        auto saved = platform::setMessageBoxHook([&](const platform::MessageBoxRequest& R) {
+            shown << R.Text;
+            return mrOk;
+        });
+        EXPECT_FALSE(f.Pages()->Print());
+        platform::setMessageBoxHook(saved);
+        TRecordingPrinter::Valid = true;
+        EXPECT_EQ(shown, QStringList{"Printer selected is not valid"});
+        EXPECT_TRUE(f.PagesSent().isEmpty());
+    }
+    {
+        // Events that run while printing clear the store: the run stops at the next page.
+        Fixture f(4);
+        f.UseRecorder();
+        f.Report->SetOnPrintPage([&](TpgnReportPage*, int) { f.Pages()->Clear(); });
+        EXPECT_TRUE(f.Pages()->Print());
+        EXPECT_EQ(f.PagesSent().size(), 1);
+        EXPECT_TRUE(f.Log.contains(QStringLiteral("Abort")));
+    }
 }

@@ -163,6 +163,20 @@ TEST_F(PageSettingsTest, ShowsThePageInCentimetresAndAppliesToTheCurrentPage)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+// Under a comma separator lengths show a comma, and either separator reads back.
+TEST_F(PageSettingsTest, CommaSeparator)
+{
+    rtl::ScopedFormatSettings Comma(testsupport::commaSettings());
+    Page->SetPaperSize(11);
+    Show([](TpgnPageSettingsForm& F) {
+        EXPECT_EQ(Edits(F), QStringList({"14,80", "21", "1", "1", "1", "1"}));
+        F.WidthE->setText(QStringLiteral("12,5"));
+        F.MarginTopE->setText(QStringLiteral("1.5"));
+        return mrOk;
+    });
+    ExpectPage(256, 125, 210, poPortrait, {10, 15, 10, 10});
+}
+
 TEST_F(PageSettingsTest, UnitsFromTheSettingsFile)
 {
     struct Case

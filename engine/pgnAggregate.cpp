@@ -129,9 +129,7 @@ void TpgnAggregateItem::Combine(Variant& Value, const Variant& v) const
         if (rtl::varGreater(v, Value))
             Value = v;
         break;
-    default:
-        Value = rtl::varAdd(Value, v);
-        break;
+    default: Value = rtl::varAdd(Value, v); break;
     }
 }
 
@@ -190,12 +188,8 @@ Variant TpgnAggregateItem::Value() const
         if (!value.isNull() && count != 0)
             result = rtl::varDiv(value, Variant(count));
         break;
-    case agCount:
-        result = count;
-        break;
-    default:
-        result = value;
-        break;
+    case agCount: result = count; break;
+    default: result = value; break;
     }
     return result.isNull() ? Variant(0) : result;
 }
@@ -245,8 +239,9 @@ void TpgnAggregateList::AddItems(TpgnReportPage* Page)
     if (Page->SubBands().empty())
         return;
     auto* first = dynamic_cast<TpgnDataBand*>(Page->SubBands().front());
-    for (const rtl::ClassInfo* cls : {&TpgnPageFooter::staticClassInfo(), &TpgnColumnFooter::staticClassInfo(),
-                                      &TpgnReportSummary::staticClassInfo()})
+    for (const rtl::ClassInfo* cls :
+         {&TpgnPageFooter::staticClassInfo(), &TpgnColumnFooter::staticClassInfo(),
+          &TpgnReportSummary::staticClassInfo()})
         if (TpgnBand* band = Page->FindBand(*cls))
             SearchBand(band, first);
 }
@@ -316,7 +311,8 @@ void TpgnAggregateList::ScanText(const QString& Text, TpgnCustomMemoView* Memo, 
             const qsizetype k = Text.indexOf(c, i + 1);
             i = k < 0 ? n : k + 1;
         } else if (c == QLatin1Char('(') || c == QLatin1Char('<')) {
-            const qsizetype k = MatchClose(Text, i, c, c == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char('>'));
+            const qsizetype k =
+                MatchClose(Text, i, c, c == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char('>'));
             const qsizetype end = k < 0 ? n : k;
             ScanText(Text.mid(i + 1, end - i - 1), Memo, DataBand, Variables);
             i = end + 1;
@@ -439,7 +435,8 @@ Variant TpgnAggregateList::GetValue(TpgnBand* ParentBand, const QString& Complex
 {
     const QString name = ComplexName.trimmed();
     for (const auto& item : FList)
-        if (item->ParentBand() == ParentBand && item->OriginalName().compare(name, Qt::CaseInsensitive) == 0) {
+        if (item->ParentBand() == ParentBand &&
+            item->OriginalName().compare(name, Qt::CaseInsensitive) == 0) {
             item->SetVColumn(VColumn);
             return item->Value();
         }

@@ -18,7 +18,14 @@ class TpgnDataBand;
 class TpgnReport;
 class TpgnReportPage;
 
-enum TpgnAggregateFunction { agSum, agAvg, agMin, agMax, agCount };
+enum TpgnAggregateFunction
+{
+    agSum,
+    agAvg,
+    agMin,
+    agMax,
+    agCount
+};
 
 // One accumulator, made for one call found in one text object.
 class TpgnAggregateItem

@@ -68,8 +68,7 @@ protected:
         groupHeader->SetFooter(groupFooter);
     }
 
-    template <class T>
-    T* band(const QString& Name, TpgnComponent* Owner = nullptr)
+    template <class T> T* band(const QString& Name, TpgnComponent* Owner = nullptr)
     {
         auto* b = new T(Owner ? Owner : page);
         b->SetName(Name);
@@ -241,7 +240,8 @@ TEST_F(Aggregates, OnlyTheTotalBandsOfThePageAreSearched)
     EXPECT_EQ(names(), QStringList({"SUM(footer)", "SUM(child)", "SUM(group)", "SUM(detail)", "SUM(page)",
                                     "SUM(column)", "SUM(summary)", "SUM(angle)"}));
     const TpgnDataBand* bands[] = {master, master, master, detail, master, master, master, master};
-    const TpgnBand* parents[] = {footer, child, groupFooter, detailFooter, pageFooter, columnFooter, summary, summary};
+    const TpgnBand* parents[] = {footer,     child,        groupFooter, detailFooter,
+                                 pageFooter, columnFooter, summary,     summary};
     for (int i = 0; i < list->Count(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(list->GetItem(i)->Band(), bands[i]);
@@ -310,7 +310,8 @@ TEST_F(Aggregates, GroupAndSummaryTotalsOverTheRowsOfTheirBand)
 
 TEST_F(Aggregates, NullsAndBooleans)
 {
-    memo(summary, "Memo1", "[AVG(DS.\"Amount\")] [SUM(DS.\"Amount\")] [COUNT(MasterData1)] [MIN(DS.\"Amount\")]");
+    memo(summary, "Memo1",
+         "[AVG(DS.\"Amount\")] [SUM(DS.\"Amount\")] [COUNT(MasterData1)] [MIN(DS.\"Amount\")]");
     list->AddItems(page);
     const QStringList calls = {"AVG(DS.\"Amount\")", "SUM(DS.\"Amount\")", "COUNT(MasterData1)",
                                "MIN(DS.\"Amount\")"};
@@ -411,7 +412,8 @@ TEST_F(Aggregates, LookUpByFunctionExpressionBandAndFlags)
     auto* detail = band<TpgnDetailData>("DetailData1");
     master->SubBands() = {detail};
     memo(footer, "Memo1",
-         "[SUM(DS.\"Amount\")] [SUM(DS.\"Amount\", DetailData1)] [SUM(DS.\"Amount\", , 3)] [AVG(DS.\"Amount\")] "
+         "[SUM(DS.\"Amount\")] [SUM(DS.\"Amount\", DetailData1)] [SUM(DS.\"Amount\", , 3)] "
+         "[AVG(DS.\"Amount\")] "
          "[COUNT(MasterData1)]");
     list->AddItems(page);
     row("A", 10);

@@ -1,0 +1,283 @@
+#include "model/pgnDsgnIntf.h"
+#include "objects/pgnBarcode2DView.h"
+#include "objects/pgnObjectsInit.h"
+#include "tests/support/DecoderHarness.h"
+#include "tests/support/DmtxRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+namespace {
+
+class Barcode2DViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { pgnObjectsInitialize(); }
+};
+
+// An owner that evaluates expressions from a table, standing in for the report.
+class TExpressionOwner : public rtl::Component, public IpgnViewReport
+{
+public:
+    TExpressionOwner() : rtl::Component(nullptr) {}
+    rtl::Variant Calc(const QString& Expr) override { return Values.value(Expr); }
+    void SetSelfValue(TpgnReportComponent*) override {}
+    QMap<QString, rtl::Variant> Values;
+};
+
+// The view drawn at scale 1 inside a margin of white.
+QImage drawView(TpgnBarcode2DView& View, int Margin = 40)
+{
+    TBitmap probe(1, 1);
+    View.Draw(probe.Canvas(), 1, 1, 0, 0); // sizes the object
+    return testsupport::drawnImage(static_cast<int>(View.Width()), static_cast<int>(View.Height()), Margin,
+                                   [&](TCanvas& Canvas, const QRect& Area) {
+                                       View.Draw(Canvas, 1, 1, Area.left(), Area.top());
+                                   });
+}
+
+// Pixels of strong red (the error text, smoothed edges included) and of dark grey or black.
+int countRed(const QImage& Image)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            n += qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120 ? 1 : 0;
+        }
+    return n;
+}
+
+int countDark(const QImage& Image)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            n += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
+        }
+    return n;
+}
+
+QByteArray saved(TpgnBarcode2DView& View)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    View.SaveToStream(buffer);
+    return buffer.data();
+}
+
+void load(TpgnBarcode2DView& View, const QByteArray& Xml)
+{
+    QBuffer in;
+    in.setData(Xml);
+    in.open(QIODevice::ReadOnly);
+    View.LoadFromStream(in);
+}
+
+TEST_F(Barcode2DViewTest, DefaultsAndPublishedOrder)
+{
+    TpgnBarcode2DView v(nullptr);
+    EXPECT_EQ(v.BarType(), bc_PDF417);
+    EXPECT_NE(dynamic_cast<TpgnBarcodePDF417*>(&v.BarCode()), nullptr);
+    EXPECT_NE(dynamic_cast<TPDF417UniqueProperties*>(v.Prop()), nullptr);
+    EXPECT_EQ(v.Prop()->Whose(), &v.BarCode());
+    EXPECT_EQ(v.Text(), QStringLiteral("12345678"));
+    EXPECT_EQ(v.Zoom(), 1.0);
+    EXPECT_TRUE(v.ShowText());
+    EXPECT_TRUE(v.FontScaled());
+    EXPECT_EQ(v.QuiteZone(), 3);
+    EXPECT_EQ(v.Width(), 0);
+    EXPECT_EQ(v.Height(), 0);
+    EXPECT_EQ(v.BarCode().PixelWidth(), 2);
+    EXPECT_EQ(v.BarCode().PixelHeight(), 8);
+
+    QStringList own;
+    bool after = false;
+    for (const rtl::PropInfo* p : TpgnBarcode2DView::staticClassInfo().Properties()) {
+        after = after || p->Name == QLatin1String("Expression");
+        if (after)
+            own << p->Name;
+    }
+    EXPECT_EQ(own, QStringList({"Expression", "BarType", "BarProperties", "BrushStyle", "Color", "Cursor", "DataField",
+                                "DataSet", "DataSetName", "Frame", "HAlign", "Rotation", "ShowText", "TagStr", "Text",
+                                "URL", "Zoom", "Font", "FontScaled", "ErrorText", "QuiteZone"}));
+    EXPECT_EQ(rtl::getEnumProp(v, QStringLiteral("BarType")), QStringLiteral("bc_PDF417"));
+    rtl::setEnumProp(v, QStringLiteral("BarType"), QStringLiteral("bcCodeQR"));
+    EXPECT_EQ(v.BarType(), bc_QR);
+}
+
+TEST_F(Barcode2DViewTest, SwitchingKindsCarriesPixelSizesAndEncodesTheText)
+{
+    TpgnBarcode2DView v(nullptr);
+    v.SetText(QStringLiteral("HELLO"));
+    v.SetZoom(1.5);
+    v.SetBarType(bc_datamatrix);
+    auto* dm = dynamic_cast<TpgnBarcodeDataMatrix*>(&v.BarCode());
+    ASSERT_NE(dm, nullptr);
+    EXPECT_NE(dynamic_cast<TDataMatrixUniqueProperties*>(v.Prop()), nullptr);
+    EXPECT_EQ(v.Prop()->Whose(), dm);
+    EXPECT_EQ(dm->PixelWidth(), 8);
+    EXPECT_EQ(dm->PixelHeight(), 8);
+    EXPECT_EQ(v.Text(), QStringLiteral("HELLO"));
+    EXPECT_EQ(v.Zoom(), 1.5);
+
+    testsupport::DecoderHarness harness;
+    v.SetZoom(1);
+    harness.add(QStringLiteral("dm"), drawView(v));
+    EXPECT_EQ(testsupport::dmtxReadAll(harness).value(QStringLiteral("dm")), QByteArray("HELLO"));
+
+    v.SetBarType(bc_PDF417);
+    EXPECT_EQ(v.BarCode().PixelWidth(), 2);
+    EXPECT_EQ(v.BarCode().PixelHeight(), 8);
+    harness.add(QStringLiteral("pdf"), drawView(v));
+
+    v.SetBarType(bc_QR);
+    EXPECT_NE(dynamic_cast<TpgnQRProperties*>(v.Prop()), nullptr);
+    EXPECT_EQ(v.Text(), QStringLiteral("12345678")); // a fresh QR symbol keeps nothing
+    harness.add(QStringLiteral("qr"), drawView(v));
+
+    const testsupport::DecoderResults zxing = harness.runZXing();
+    EXPECT_EQ(testsupport::decodedTexts(zxing, QStringLiteral("pdf")), QStringList{"HELLO"});
+    EXPECT_EQ(testsupport::decodedTexts(zxing, QStringLiteral("qr")), QStringList{"12345678"});
+    EXPECT_EQ(testsupport::decodedTexts(zxing, QStringLiteral("dm")), QStringList{"HELLO"});
+}
+
+TEST_F(Barcode2DViewTest, ZoomLeavesAnUnscaledFooterAlone)
+{
+    TpgnBarcode2DView v(nullptr);
+    v.SetBarType(bc_datamatrix);
+    v.Font()->SetName(QStringLiteral("Arial"));
+    v.Font()->SetSize(10);
+    v.SetZoom(2);
+    v.SetFontScaled(false);
+    TBitmap bitmap(300, 300);
+    v.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    EXPECT_EQ(v.Width(), 204);
+    EXPECT_EQ(v.Height(), 212);
+
+    v.SetRotation(100);
+    v.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    EXPECT_EQ(v.Rotation(), 90);
+    EXPECT_EQ(v.Width(), 212);
+    EXPECT_EQ(v.Height(), 204);
+}
+
+TEST_F(Barcode2DViewTest, FailedEncodingsAreDrawnAsRedText)
+{
+    TpgnBarcode2DView v(nullptr);
+    v.Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+    // Set from outside, a PDF417 failure raises and is kept as the error text.
+    EXPECT_THROW(v.SetText(QString()), std::exception);
+    EXPECT_EQ(v.ErrorText(), QStringLiteral("Text cannot be null."));
+    v.SetWidth(150);
+    QImage image = drawView(v);
+    EXPECT_GT(countRed(image), 20);
+    EXPECT_EQ(countDark(image), 0); // neither symbol nor frame
+
+    // From the build: an empty value never raises and keeps the message until an encoding works.
+    TExpressionOwner owner;
+    TpgnBarcode2DView* w = new TpgnBarcode2DView(&owner);
+    w->SetExpression(QStringLiteral("Code"));
+    EXPECT_NO_THROW(w->GetData());
+    EXPECT_EQ(w->ErrorText(), QStringLiteral("Text cannot be null."));
+    owner.Values[QStringLiteral("Code")] = rtl::Variant(QStringLiteral("ABC"));
+    w->GetData();
+    EXPECT_EQ(w->Text(), QStringLiteral("ABC"));
+    EXPECT_TRUE(w->ErrorText().isEmpty());
+
+    // DataMatrix reports through its error text alone.
+    TpgnBarcode2DView d(nullptr);
+    d.SetBarType(bc_datamatrix);
+    static_cast<TDataMatrixUniqueProperties*>(d.Prop())->SetSymbolSize(Size10x10);
+    d.SetText(QString(60, QLatin1Char('A')));
+    EXPECT_EQ(d.ErrorText(), QStringLiteral(" The text is too big."));
+    d.SetWidth(150);
+    image = drawView(d);
+    EXPECT_GT(countRed(image), 20);
+    EXPECT_EQ(countDark(image), 0);
+}
+
+TEST_F(Barcode2DViewTest, PropertyObjectsForwardToTheirOwnSymbol)
+{
+    TpgnBarcode2DView b(nullptr);
+    {
+        TpgnBarcode2DView a(nullptr);
+        auto* pa = static_cast<TPDF417UniqueProperties*>(a.Prop());
+        pa->SetAspectRatio(0.25);
+        pa->SetColumns(4);
+        pa->SetRows(0);
+        pa->SetErrorCorrection(Level3);
+        pa->SetCodePage(1252);
+        pa->SetCompactionMode(Binary);
+        pa->SetPixelWidth(3);
+        pa->SetPixelHeight(9);
+        rtl::setObjectProp(b, QStringLiteral("BarProperties"), a.Prop());
+        auto* pb = static_cast<TPDF417UniqueProperties*>(b.Prop());
+        EXPECT_EQ(pb->Whose(), &b.BarCode());
+        EXPECT_EQ(pb->AspectRatio(), 0.25);
+        EXPECT_EQ(pb->Columns(), 4);
+        EXPECT_EQ(pb->ErrorCorrection(), Level3);
+        EXPECT_EQ(pb->CodePage(), 1252);
+        EXPECT_EQ(pb->CompactionMode(), Binary);
+        EXPECT_EQ(pb->PixelWidth(), 3);
+        EXPECT_EQ(pb->PixelHeight(), 9);
+        pb->SetColumns(6);
+        EXPECT_EQ(pa->Columns(), 4);
+    }
+    auto* pb = static_cast<TPDF417UniqueProperties*>(b.Prop());
+    pb->SetColumns(5); // A is gone; B still writes its own symbol
+    EXPECT_EQ(static_cast<TpgnBarcodePDF417&>(b.BarCode()).Columns(), 5);
+
+    TpgnBarcode2DView q(nullptr);
+    q.SetBarType(bc_QR);
+    try {
+        b.Prop()->Assign(q.Prop());
+        ADD_FAILURE() << "assigned across kinds";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot assign a TpgnQRProperties to a TPDF417UniqueProperties"));
+    }
+    auto* pq = static_cast<TpgnQRProperties*>(q.Prop());
+    pq->SetPixelSize(1);
+    EXPECT_EQ(pq->PixelSize(), 2);
+}
+
+TEST_F(Barcode2DViewTest, TemplatesKeepEachKind)
+{
+    struct Case
+    {
+        TpgnBarcode2DType Type;
+        QString Text;
+    };
+    for (const Case& c : {Case{bc_PDF417, QStringLiteral("PDF 417")}, Case{bc_datamatrix, QStringLiteral("DM")},
+                          Case{bc_QR, QStringLiteral("QR CODE")}}) {
+        TpgnBarcode2DView v(nullptr);
+        v.SetName(QStringLiteral("Barcode2D1"));
+        v.SetBarType(c.Type);
+        v.SetText(c.Text);
+        v.SetZoom(2);
+        if (c.Type == bc_PDF417)
+            static_cast<TPDF417UniqueProperties*>(v.Prop())->SetColumns(3);
+        else if (c.Type == bc_datamatrix)
+            static_cast<TDataMatrixUniqueProperties*>(v.Prop())->SetPixelSize(5);
+        else
+            static_cast<TpgnQRProperties*>(v.Prop())->SetErrorLevels(ecH);
+        const QByteArray xml = saved(v);
+
+        TpgnBarcode2DView w(nullptr);
+        load(w, xml);
+        EXPECT_EQ(w.BarType(), c.Type) << xml.constData();
+        EXPECT_EQ(w.Text(), c.Text);
+        EXPECT_EQ(w.Zoom(), 2.0);
+        if (c.Type == bc_PDF417)
+            EXPECT_EQ(static_cast<TpgnBarcodePDF417&>(w.BarCode()).Columns(), 3);
+        else if (c.Type == bc_datamatrix)
+            EXPECT_EQ(static_cast<TpgnBarcodeDataMatrix&>(w.BarCode()).PixelSize(), 5);
+        else
+            EXPECT_EQ(static_cast<TpgnBarcodeQR&>(w.BarCode()).ErrorLevels(), ecH);
+        EXPECT_EQ(w.BarCode().Image(), v.BarCode().Image());
+    }
+}
+
+} // namespace

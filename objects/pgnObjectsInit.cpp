@@ -2,6 +2,8 @@
 
 #include "model/pgnClass.h"
 #include "objects/pgnBarcode.h"
+#include "objects/pgnBarcode2DRTTI.h"
+#include "objects/pgnBarcode2DView.h"
 #include "objects/pgnBarcodeRTTI.h"
 
 #include <cstdlib>
@@ -13,6 +15,8 @@ namespace {
 // start-up before this handler was registered, so they still exist when it runs.
 void pgnObjectsFinalize()
 {
+    pgnBarcode2DRTTI::Unregister();
+    pgnBarcode2DUnregister();
     pgnBarcodeRTTI::Unregister();
     pgnBarcodeUnregister();
 }
@@ -27,6 +31,9 @@ void pgnObjectsInitialize()
         // Linear barcodes.
         pgnBarcodeRegister();
         pgnBarcodeRTTI::Register();
+        // Two-dimensional barcodes.
+        pgnBarcode2DRegister();
+        pgnBarcode2DRTTI::Register();
         std::atexit(pgnObjectsFinalize);
     });
 }

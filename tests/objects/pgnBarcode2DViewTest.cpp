@@ -1,6 +1,10 @@
 #include "model/pgnDsgnIntf.h"
 #include "objects/pgnBarcode2DView.h"
+#include "objects/pgnBarcode2DRTTI.h"
+#include "objects/pgnBarcodeRTTI.h"
 #include "objects/pgnObjectsInit.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_init.h"
 #include "tests/support/DecoderHarness.h"
 #include "tests/support/DmtxRunner.h"
 
@@ -278,6 +282,51 @@ TEST_F(Barcode2DViewTest, TemplatesKeepEachKind)
             EXPECT_EQ(static_cast<TpgnBarcodeQR&>(w.BarCode()).ErrorLevels(), ecH);
         EXPECT_EQ(w.BarCode().Image(), v.BarCode().Image());
     }
+}
+
+TEST_F(Barcode2DViewTest, RegisteredAfterTheLinearBarcode)
+{
+    const TpgnObjectItem* item = nullptr;
+    int linear = -1;
+    int own = -1;
+    for (int i = 0; i < pgnObjects().Count(); ++i) {
+        if (pgnObjects().Items(i).ClassRef == &TpgnBarCodeView::staticClassInfo())
+            linear = i;
+        if (pgnObjects().Items(i).ClassRef == &TpgnBarcode2DView::staticClassInfo()) {
+            own = i;
+            item = &pgnObjects().Items(i);
+        }
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_GT(own, linear);
+    EXPECT_EQ(item->ButtonImageIndex, 123);
+    EXPECT_EQ(item->Flags, 0);
+    EXPECT_EQ(rtl::findClass(QStringLiteral("Tpgn2DBarCodeObject")), &Tpgn2DBarCodeObject::staticClassInfo());
+    const int module = ktRTTIModules().IndexOf(QLatin1String(pgnBarcode2DRTTI::kModuleName));
+    EXPECT_GT(module, ktRTTIModules().IndexOf(QLatin1String(pgnBarcodeRTTI::kModuleName)));
+    EXPECT_EQ(ktRTTIModules().Items(module).Rank, ktRankAddIns);
+}
+
+TEST_F(Barcode2DViewTest, ScriptConstantsMatchBarType)
+{
+    ktInitialize();
+    TktScript script;
+    script.AddRTTI();
+    EXPECT_EQ(script.Evaluate(QStringLiteral("bcCodeDataMatrix")).toInt(), int(bc_datamatrix));
+    EXPECT_EQ(script.Evaluate(QStringLiteral("bcCodePDF417")).toInt(), int(bc_PDF417));
+    EXPECT_EQ(script.Evaluate(QStringLiteral("bcCodeQR")).toInt(), int(bc_QR));
+    EXPECT_EQ(script.Evaluate(QStringLiteral("qrShift_JIS")).toInt(), 6);
+    EXPECT_EQ(script.Evaluate(QStringLiteral("Size144x144")).toInt(), 30);
+    EXPECT_EQ(script.Evaluate(QStringLiteral("Level8")).toInt(), 9);
+    EXPECT_EQ(script.Evaluate(QStringLiteral("Binary")).toInt(), 3);
+    for (const char* name : {"TPDF417UniqueProperties", "TDataMatrixUniqueProperties", "TpgnQRProperties"}) {
+        TktClassVariable* cls = script.FindClass(QLatin1String(name));
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_EQ(cls->Ancestor(), QStringLiteral("TUniqueProp"));
+    }
+    TktClassVariable* view = script.FindClass(QStringLiteral("TpgnBarcode2DView"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Ancestor(), QStringLiteral("TpgnView"));
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "rtl/IniFile.h"
 #include "script/kt_iinterpreter.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QTimer>
@@ -590,22 +592,78 @@ void TpgnReport::SaveToFile(const QString& FileName)
 
 // ---- progress ----
 
+namespace {
+
+// Whether a progress window goes with an operation: building shows one only in the old style,
+// where the preview opens after the pages are built; printing and export always may.
+bool wantsWindow(bool OldStyle, bool Show, TpgnProgressType ProgressType)
+{
+    return (OldStyle || ProgressType != ptRunning) && Show;
+}
+
+} // namespace
+
 void TpgnReport::InternalOnProgressStart(TpgnProgressType ProgressType)
 {
+    if (FEngineOptions->EnableThreadSafe())
+        return;
     if (FOnProgressStart)
         FOnProgressStart(this, ProgressType, 0);
+    if (wantsWindow(FOldStyleProgress, FShowProgress, ProgressType)) {
+        FProgress.reset();
+        if (const TpgnProgressWindowClass& make = ProgressWindowClassRef()) {
+            FProgress = make();
+            if (FProgress)
+                FProgress->Execute(0, QString(), true, false);
+        }
+    }
+    AppHandleMessage();
 }
 
 void TpgnReport::InternalOnProgress(TpgnProgressType ProgressType, int Progress)
 {
+    if (FEngineOptions->EnableThreadSafe())
+        return;
     if (FOnProgress)
         FOnProgress(this, ProgressType, Progress);
+    if (FProgress && wantsWindow(FOldStyleProgress, FShowProgress, ProgressType)) {
+        QString key;
+        switch (ProgressType) {
+        case ptRunning:
+            key = FEngine && FEngine->DoublePass() && !FEngine->FinalPass() ? QStringLiteral("prRunningFirst")
+                                                                            : QStringLiteral("prRunning");
+            break;
+        case ptExporting:
+            key = QStringLiteral("prExporting");
+            break;
+        case ptPrinting:
+            key = QStringLiteral("prPrinting");
+            break;
+        }
+        FProgress->SetMessage(pgnResources().Get(key).replace(QStringLiteral("%d"), QString::number(Progress)));
+        if (FProgress->Terminated())
+            SetTerminated(true);
+    }
+    AppHandleMessage();
 }
 
 void TpgnReport::InternalOnProgressStop(TpgnProgressType ProgressType)
 {
+    if (FEngineOptions->EnableThreadSafe())
+        return;
     if (FOnProgressStop)
         FOnProgressStop(this, ProgressType, 0);
+    if (wantsWindow(FOldStyleProgress, FShowProgress, ProgressType))
+        FProgress.reset();
+    AppHandleMessage();
+}
+
+void TpgnReport::AppHandleMessage()
+{
+    if (FEngineOptions->EnableThreadSafe() || !QCoreApplication::instance())
+        return;
+    // Only what is already queued runs; nothing here waits for the next event.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 // ---- the tree ----

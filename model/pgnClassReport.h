@@ -12,6 +12,7 @@
 #include "model/pgnClassOptions.h"
 #include "model/pgnClassStyle.h"
 #include "model/pgnClassView.h"
+#include "model/pgnProgressWindow.h"
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
@@ -118,6 +119,9 @@ public:
     virtual void InternalOnProgressStart(TpgnProgressType ProgressType);
     virtual void InternalOnProgress(TpgnProgressType ProgressType, int Progress);
     virtual void InternalOnProgressStop(TpgnProgressType ProgressType);
+    // Lets pending window events run (a click on Cancel among them) without waiting for any.
+    // Does nothing with EngineOptions.EnableThreadSafe.
+    void AppHandleMessage();
 
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
     void DefineProperties(rtl::Filer& Filer) override;
@@ -410,6 +414,8 @@ private:
     std::unique_ptr<TpgnCustomPreviewPages> FPreviewPages;
     // Cleared when the control goes, whoever frees it.
     QPointer<TpgnCustomPreview> FPreview;
+    // The open progress window, if any.
+    std::unique_ptr<IpgnProgressWindow> FProgress;
     bool FReloading = false;
     std::unique_ptr<TktScript> FScript;
     QString FScriptLanguage;

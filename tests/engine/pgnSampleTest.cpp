@@ -19,19 +19,11 @@
 
 namespace {
 
-// The sample lives in samples/ of the source tree; build folders sit inside that tree, so it is
-// found by walking up from the test program or from this source file.
+// The sample is committed in samples/ of the source tree, which the build names.
 QString sampleFile()
 {
-    const QString relative = QStringLiteral("samples/sample.qpg");
-    for (QString start : {QCoreApplication::applicationDirPath(), QFileInfo(QStringLiteral(__FILE__)).absolutePath()}) {
-        QDir dir(start);
-        do {
-            if (QFileInfo::exists(dir.filePath(relative)))
-                return dir.filePath(relative);
-        } while (dir.cdUp());
-    }
-    return QString();
+    const QString file = QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qpg");
+    return QFileInfo::exists(file) ? file : QString();
 }
 
 struct Sample

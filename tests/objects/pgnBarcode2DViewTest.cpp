@@ -1,3 +1,4 @@
+#include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
 #include "objects/pgnBarcode2DView.h"
 #include "objects/pgnBarcode2DRTTI.h"
@@ -327,6 +328,40 @@ TEST_F(Barcode2DViewTest, ScriptConstantsMatchBarType)
     TktClassVariable* view = script.FindClass(QStringLiteral("TpgnBarcode2DView"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->Ancestor(), QStringLiteral("TpgnView"));
+}
+
+class TCountingDesigner : public TpgnCustomDesigner
+{
+public:
+    using TpgnCustomDesigner::TpgnCustomDesigner;
+    rtl::StringList* GetCode() override { return &Script; }
+    void FormShow(QObject*) override {}
+    QString InsertExpression(const QString& Expr) override { return Expr; }
+    void Lock() override {}
+    void ReloadPages(int) override {}
+    void ReloadReport() override {}
+    void UpdateDataTree() override {}
+    void UpdatePage() override {}
+    void UpdateInspector() override { ++Updates; }
+    void Done() override {}
+    void Init() override {}
+    rtl::StringList Script;
+    int Updates = 0;
+};
+
+TEST_F(Barcode2DViewTest, ASwitchRefreshesTheDesignersInspector)
+{
+    TpgnReport report(nullptr);
+    TCountingDesigner designer(nullptr, &report);
+    report.SetDesigner(&designer);
+    TpgnBarcode2DView v(nullptr);
+    v.SetParent(&report);
+    v.SetBarType(bc_QR);
+    EXPECT_EQ(designer.Updates, 1);
+    v.SetBarType(bc_QR); // unchanged: nothing to refresh
+    EXPECT_EQ(designer.Updates, 1);
+    v.SetParent(nullptr);
+    report.SetDesigner(nullptr);
 }
 
 } // namespace

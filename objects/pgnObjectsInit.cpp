@@ -5,6 +5,7 @@
 #include "objects/pgnBarcode2DRTTI.h"
 #include "objects/pgnBarcode2DView.h"
 #include "objects/pgnBarcodeRTTI.h"
+#include "objects/pgnDMPClass.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +16,7 @@ namespace {
 // start-up before this handler was registered, so they still exist when it runs.
 void pgnObjectsFinalize()
 {
+    pgnDMPUnregister();
     pgnBarcode2DRTTI::Unregister();
     pgnBarcode2DUnregister();
     pgnBarcodeRTTI::Unregister();
@@ -34,6 +36,8 @@ void pgnObjectsInitialize()
         // Two-dimensional barcodes.
         pgnBarcode2DRegister();
         pgnBarcode2DRTTI::Register();
+        // Dot-matrix page and objects.
+        pgnDMPRegister();
         std::atexit(pgnObjectsFinalize);
     });
 }

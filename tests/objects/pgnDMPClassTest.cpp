@@ -1,0 +1,292 @@
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClass.h"
+#include "model/pgnDsgnIntf.h"
+#include "objects/pgnDMPClass.h"
+#include "objects/pgnObjectsInit.h"
+#include "rtl/Exception.h"
+#include "tests/support/EngineStandIns.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include <memory>
+
+namespace {
+
+class DMPClass : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        pgnObjectsInitialize();
+        pgnEngineInitialize();
+    }
+
+    void SetUp() override
+    {
+        Report = std::make_unique<TpgnReport>(nullptr);
+        Page = new TpgnDMPPage(Report.get());
+        Page->SetName(QStringLiteral("Page1"));
+        Page->SetDefaults();
+        Band = new TpgnMasterData(Page);
+        Band->SetName(QStringLiteral("MasterData1"));
+        Band->SetTop(20);
+        Band->SetHeight(20);
+        Memo = new TpgnDMPMemoView(Band);
+        Memo->SetName(QStringLiteral("Memo1"));
+        Line = new TpgnDMPLineView(Band);
+        Line->SetName(QStringLiteral("Line1"));
+    }
+
+    std::unique_ptr<TpgnReport> Report;
+    TpgnDMPPage* Page = nullptr;
+    TpgnMasterData* Band = nullptr;
+    TpgnDMPMemoView* Memo = nullptr;
+    TpgnDMPLineView* Line = nullptr;
+};
+
+TEST_F(DMPClass, TextSnapsToCells)
+{
+    struct Case
+    {
+        double In;
+        double Left, Top, Width, Height;
+    };
+    // 14.3 / 9.6 = 1.49; 25.5 / 17 = 1.5 and 42.5 / 17 = 2.5 both round to the even 2.
+    const Case cases[] = {
+        {14.3, 9.6, 17, 9.6, 17},
+        {14.5, 19.2, 17, 19.2, 17},
+        {25.5, 28.8, 34, 28.8, 34},
+        {42.5, 38.4, 34, 38.4, 34},
+        {-14.5, -19.2, -17, -19.2, -17},
+    };
+    for (const Case& c : cases) {
+        Memo->SetLeft(c.In);
+        Memo->SetTop(c.In);
+        Memo->SetWidth(c.In);
+        Memo->SetHeight(c.In);
+        EXPECT_DOUBLE_EQ(Memo->Left(), c.Left) << c.In;
+        EXPECT_DOUBLE_EQ(Memo->Top(), c.Top) << c.In;
+        EXPECT_DOUBLE_EQ(Memo->Width(), c.Width) << c.In;
+        EXPECT_DOUBLE_EQ(Memo->Height(), c.Height) << c.In;
+    }
+    Memo->SetAlign(baRight);
+    Memo->SetLeft(19.1);
+    EXPECT_DOUBLE_EQ(Memo->Left(), 9.6);
+
+    Memo->SetBoundsDirect(1.5, 2.5, 3.5, 4.5);
+    EXPECT_DOUBLE_EQ(Memo->Left(), 1.5);
+    EXPECT_DOUBLE_EQ(Memo->Top(), 2.5);
+    EXPECT_DOUBLE_EQ(Memo->Width(), 3.5);
+    EXPECT_DOUBLE_EQ(Memo->Height(), 4.5);
+}
+
+TEST_F(DMPClass, LineRunsThroughTheMiddleOfCells)
+{
+    Line->SetLeft(10);
+    Line->SetTop(20);
+    EXPECT_DOUBLE_EQ(Line->Left(), 14.4);
+    EXPECT_DOUBLE_EQ(Line->Top(), 25.5);
+    Line->SetLeft(-10);
+    EXPECT_DOUBLE_EQ(Line->Left(), -14.4);
+    Line->SetWidth(14.5);
+    EXPECT_DOUBLE_EQ(Line->Width(), 19.2);
+    Line->SetHeight(3.3); // not snapped
+    EXPECT_DOUBLE_EQ(Line->Height(), 3.3);
+
+    Line->SetAlign(baRight);
+    Line->SetLeft(14.5);
+    EXPECT_DOUBLE_EQ(Line->Left(), 14.4);
+    Line->SetAlign(baWidth);
+    Line->SetWidth(19.1);
+    EXPECT_DOUBLE_EQ(Line->Width(), 9.6);
+
+    TpgnDMPCommand cmd(nullptr);
+    cmd.SetLeft(14.5);
+    cmd.SetTop(25.5);
+    cmd.SetWidth(3.3);
+    EXPECT_DOUBLE_EQ(cmd.Left(), 19.2);
+    EXPECT_DOUBLE_EQ(cmd.Top(), 34);
+    EXPECT_DOUBLE_EQ(cmd.Width(), 3.3);
+}
+
+TEST_F(DMPClass, NewPageHasCellMarginsAndPaper)
+{
+    EXPECT_DOUBLE_EQ(Page->LeftMargin(), 9.6 / 3.77953);
+    EXPECT_DOUBLE_EQ(Page->RightMargin(), 9.6 / 3.77953);
+    EXPECT_DOUBLE_EQ(Page->TopMargin(), 17 / 3.77953);
+    EXPECT_DOUBLE_EQ(Page->BottomMargin(), 17 / 3.77953);
+    EXPECT_NEAR(Page->LeftMargin(), 2.54, 1e-3);
+    EXPECT_NEAR(Page->TopMargin(), 4.498, 1e-3);
+    // A4 truncated to 82 × 66 cells.
+    EXPECT_NEAR(Page->PaperWidth(), 208.28, 1e-2);
+    EXPECT_NEAR(Page->PaperHeight(), 296.86, 1e-2);
+    EXPECT_NEAR(Page->PaperWidth() * 3.77953 / 9.6, 82, 1e-6);
+    EXPECT_NEAR(Page->PaperHeight() * 3.77953 / 17, 66, 1e-6);
+    EXPECT_EQ(Page->Font()->Name(), QStringLiteral("Courier New"));
+
+    Page->SetPaperWidth(100); // 39.37 cells: rounded to 39
+    EXPECT_NEAR(Page->PaperWidth() * 3.77953 / 9.6, 39, 1e-6);
+    Page->SetPaperHeight(100);
+    EXPECT_NEAR(Page->PaperHeight() * 3.77953 / 17, 22, 1e-6);
+    Page->SetPaperSize(9);
+    EXPECT_EQ(Page->PaperSize(), 9);
+    EXPECT_NEAR(Page->PaperWidth() * 3.77953 / 9.6, 83, 1e-6);
+}
+
+TEST_F(DMPClass, BandOnDotMatrixPageSnaps)
+{
+    EXPECT_DOUBLE_EQ(Band->Top(), 17);
+    EXPECT_DOUBLE_EQ(Band->Height(), 17);
+}
+
+TEST_F(DMPClass, PageStyleReachesFollowersOnly)
+{
+    auto* own = new TpgnDMPMemoView(Band);
+    own->SetFontStyle({fsxItalic});
+    EXPECT_FALSE(own->ParentFont());
+    EXPECT_TRUE(own->Font()->Style().Contains(fsItalic));
+
+    Page->SetFontStyle({fsxBold});
+    EXPECT_TRUE(Page->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(Memo->FontStyleValue(), 1);
+    EXPECT_TRUE(Memo->ParentFont());
+    EXPECT_TRUE(Memo->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(Memo->Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(Line->FontStyleValue(), 1);
+    EXPECT_TRUE(Line->ParentFont());
+    EXPECT_EQ(own->FontStyleValue(), 2);
+    EXPECT_FALSE(own->Font()->Style().Contains(fsBold));
+
+    // A second change reaches the followers too.
+    Page->SetFontStyle({fsxUnderline, fsx15cpi});
+    EXPECT_EQ(Memo->FontStyleValue(), 4 + 256);
+    EXPECT_TRUE(Memo->Font()->Style().Contains(fsUnderline));
+    EXPECT_FALSE(Memo->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(Line->FontStyleValue(), 4 + 256);
+    EXPECT_EQ(own->FontStyleValue(), 2);
+}
+
+TEST_F(DMPClass, DiffWritesFontStyleAndCommand)
+{
+    TpgnDMPMemoView other(nullptr);
+    Memo->SetFontStyle({fsxBold, fsx12cpi});
+    other.SetFontStyle({fsxBold, fsx12cpi});
+    EXPECT_FALSE(Memo->Diff(&other).contains(QStringLiteral("FontStyle")));
+    other.SetFontStyle({});
+    EXPECT_TRUE(Memo->Diff(&other).contains(QStringLiteral(" FontStyle=\"129\""))) << Memo->Diff(&other).toStdString();
+
+    TpgnDMPLineView otherLine(nullptr);
+    Line->SetFontStyle({fsxWide});
+    EXPECT_TRUE(Line->Diff(&otherLine).endsWith(QStringLiteral(" FontStyle=\"64\"")));
+
+    TpgnDMPCommand a(nullptr), b(nullptr);
+    a.SetCommand(QStringLiteral("#27<\""));
+    EXPECT_TRUE(a.Diff(&b).endsWith(QStringLiteral(" Command=\"#27&#60;&#34;\""))) << a.Diff(&b).toStdString();
+    b.SetCommand(a.Command());
+    EXPECT_FALSE(a.Diff(&b).contains(QStringLiteral("Command")));
+}
+
+TEST_F(DMPClass, OutboundTextAndCommandCharacters)
+{
+    Memo->SetBoundsDirect(0, 0, 3 * 9.6, 2 * 17);
+    Memo->Memo()->SetText(QStringLiteral("abcdef\nxy\nthird"));
+    EXPECT_EQ(Memo->GetoutBoundText(), QStringLiteral("abc\r\nxy\r\n"));
+    Memo->Memo()->SetText(QStringLiteral("one"));
+    EXPECT_EQ(Memo->GetoutBoundText(), QStringLiteral("one\r\n"));
+
+    TpgnDMPCommand cmd(nullptr);
+    const struct
+    {
+        const char* In;
+        QString Out;
+    } cases[] = {
+        {"#27#64", QString(QChar(27)) + QChar(64)},
+        {"#13#10", QStringLiteral("\r\n")},
+        {"1B40", QString(QChar(0x1B)) + QChar(0x40)},
+        {"1B4", QString(QChar(0x1B))},
+        {"", QString()},
+    };
+    for (const auto& c : cases) {
+        cmd.SetCommand(QString::fromLatin1(c.In));
+        EXPECT_EQ(cmd.ToChr(), c.Out) << c.In;
+    }
+    for (const char* bad : {"#27##10", "#x", "ZZ"}) {
+        cmd.SetCommand(QString::fromLatin1(bad));
+        EXPECT_THROW(cmd.ToChr(), rtl::EConvertError) << bad;
+    }
+}
+
+TEST_F(DMPClass, RegisteredForDotMatrixPages)
+{
+    EXPECT_NE(rtl::findClass(QStringLiteral("TpgnDMPPage")), nullptr);
+    int found = 0;
+    for (int i = 0; i < pgnObjects().Count(); ++i) {
+        const TpgnObjectItem& item = pgnObjects().Items(i);
+        if (item.ClassRef == &TpgnDMPMemoView::staticClassInfo() ||
+            item.ClassRef == &TpgnDMPLineView::staticClassInfo() ||
+            item.ClassRef == &TpgnDMPCommand::staticClassInfo()) {
+            ++found;
+            EXPECT_TRUE(item.Category.Contains(ctDMP));
+            const int expected = item.ClassRef == &TpgnDMPMemoView::staticClassInfo()   ? 2
+                                 : item.ClassRef == &TpgnDMPLineView::staticClassInfo() ? 5
+                                                                                         : 21;
+            EXPECT_EQ(item.ButtonImageIndex, expected);
+        }
+    }
+    EXPECT_EQ(found, 3);
+}
+
+TEST_F(DMPClass, StoreKeepsTheDotMatrixPageThroughSaveAndLoad)
+{
+    Report->EngineOptions()->SetNewSilentMode(simSilent);
+    auto engine = std::make_unique<testsupport::TRecordingEngine>(Report.get());
+    engine->SetFinalPass(true);
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages());
+    ASSERT_NE(pages, nullptr);
+    pages->SetEngine(engine.get());
+    Memo->SetBounds(30, 3, 100, 17);
+    Memo->Memo()->SetText(QStringLiteral("Row"));
+    Page->SetFontStyle({fsxBold});
+
+    engine->SetRunning(true);
+    pages->Initialize();
+    pages->AddSourcePage(Page);
+    pages->BeginPass();
+    pages->AddPage(Page);
+    pages->AddObject(Band);
+    pages->Finish();
+    engine->SetRunning(false);
+
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        pages->SaveToStream(out);
+    }
+    EXPECT_TRUE(bytes.contains("TpgnDMPPage"));
+    EXPECT_TRUE(bytes.contains("TpgnDMPMemoView")) << bytes.constData();
+
+    pages->Clear();
+    {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        pages->LoadFromStream(in);
+    }
+    ASSERT_EQ(pages->GetCount(), 1);
+    auto* page = dynamic_cast<TpgnDMPPage*>(pages->GetPage(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NEAR(page->PaperWidth(), 208.28, 1e-2);
+    EXPECT_NEAR(page->PaperHeight(), 296.86, 1e-2);
+    EXPECT_EQ(page->FontStyleValue(), 1);
+    auto* memo = dynamic_cast<TpgnDMPMemoView*>(page->FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_DOUBLE_EQ(memo->Left(), 28.8);
+    EXPECT_DOUBLE_EQ(memo->Width(), 96);
+    pages->SetEngine(nullptr);
+}
+
+} // namespace

@@ -5,6 +5,10 @@
 #include "objects/pgnBarcode2DRTTI.h"
 #include "objects/pgnBarcode2DView.h"
 #include "objects/pgnBarcodeRTTI.h"
+#include "objects/pgnChBox.h"
+#include "objects/pgnChBoxRTTI.h"
+#include "objects/pgnGradient.h"
+#include "objects/pgnGradientRTTI.h"
 #include "objects/pgnDMPClass.h"
 
 #include <cstdlib>
@@ -16,6 +20,10 @@ namespace {
 // start-up before this handler was registered, so they still exist when it runs.
 void pgnObjectsFinalize()
 {
+    pgnChBoxRTTI::Unregister();
+    pgnChBoxUnregister();
+    pgnGradientRTTI::Unregister();
+    pgnGradientUnregister();
     pgnDMPUnregister();
     pgnBarcode2DRTTI::Unregister();
     pgnBarcode2DUnregister();
@@ -38,6 +46,11 @@ void pgnObjectsInitialize()
         pgnBarcode2DRTTI::Register();
         // Dot-matrix page and objects.
         pgnDMPRegister();
+        // Gradient and check box.
+        pgnGradientRegister();
+        pgnGradientRTTI::Register();
+        pgnChBoxRegister();
+        pgnChBoxRTTI::Register();
         std::atexit(pgnObjectsFinalize);
     });
 }

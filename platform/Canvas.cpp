@@ -205,7 +205,8 @@ bool PainterCanvas::ApplyStroke(double AOpacity)
     // Qt would draw a hairline for a thickness of 0.
     if (!Active() || !visible(AOpacity) || !(s.Thickness > 0) || !std::isfinite(s.Thickness))
         return false;
-    QPen pen(QBrush(QColor::fromRgba(s.Color)), s.Thickness, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPen pen(QBrush(QColor::fromRgba(s.Color)), s.Thickness, Qt::SolidLine,
+              s.Cap == scRound ? Qt::RoundCap : Qt::FlatCap, Qt::MiterJoin);
     const QList<double> pattern = dashPattern(s);
     if (!pattern.isEmpty()) {
         pen.setDashPattern(pattern);

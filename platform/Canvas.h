@@ -58,6 +58,7 @@ public:
     void SetStrokeColor(TAlphaColor Value) { FState.Stroke.Color = Value; }
     void SetStrokeThickness(double Value) { FState.Stroke.Thickness = Value; }
     void SetStrokeDash(TStrokeDash Value) { FState.Stroke.Dash = Value; }
+    void SetStrokeCap(TStrokeCap Value) { FState.Stroke.Cap = Value; }
     // The pattern of sdCustom (dash and gap lengths in units of the thickness), and sdCustom.
     void SetCustomDash(const QList<double>& Dash, double Offset);
 

@@ -74,7 +74,14 @@ enum TStrokeDash
     sdSquare
 };
 
-// How a canvas draws lines and outlines. Caps are flat: a line ends exactly at its end points.
+// How a line ends: flat ends exactly at its end points; round adds a half disc of the thickness.
+enum TStrokeCap
+{
+    scFlat,
+    scRound
+};
+
+// How a canvas draws lines and outlines. Caps are flat unless Cap says otherwise.
 // A thickness of 0 or less draws nothing.
 struct TCanvasStroke
 {
@@ -83,6 +90,7 @@ struct TCanvasStroke
     TStrokeDash Dash = sdSolid;
     QList<double> CustomDash; // the pattern of sdCustom
     double DashOffset = 0;    // where in the custom pattern a line starts
+    TStrokeCap Cap = scFlat;
 
     bool operator==(const TCanvasStroke&) const = default;
 };

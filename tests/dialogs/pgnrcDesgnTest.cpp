@@ -62,7 +62,7 @@ TEST(DesignerTable, StartUpAddsItsTextsAfterTheGeneralOnes)
         EXPECT_EQ(pgnResources().Get(QString::fromLatin1(key)), QString::fromLatin1(text)) << key;
     EXPECT_EQ(pgnGet(5000), QStringLiteral("Password"));
     EXPECT_EQ(pgnGet(4110), QStringLiteral("4110"));
-    EXPECT_EQ(pgnResources().Count(), 179 + 13);
+    EXPECT_EQ(pgnResources().Count(), 181 + 13);
     EXPECT_EQ(ktMessage(SStringError), QStringLiteral("Strings do not have properties or methods"));
     EXPECT_EQ(platform::caption(QStringLiteral("mbInfo")), QStringLiteral("Information"));
 }

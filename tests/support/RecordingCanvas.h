@@ -2,7 +2,7 @@
 
 // A canvas that draws nothing and logs every call as one line of text with the state it uses, so
 // drawing tests compare tables of exact coordinates:
-//   line 10.5,20.5 10.5,70.5 w=1 #FF000000 solid
+//   line 10.5,20.5 10.5,70.5 w=1 #FF000000 solid          (" round" added for round caps)
 //   fillrect 10,20 110,70 #FFFFFFFF                 (rectangles as left,top right,bottom)
 //   rect 10,20 111,71 r=10,10 w=1 #FF000000 dash
 //   fillellipse / ellipse, fillpolygon / polygon x,y x,y ...
@@ -176,7 +176,7 @@ private:
     QString stroke() const
     {
         return QStringLiteral("w=") + canvasNumber(Stroke().Thickness) + u' ' + canvasColor(Stroke().Color) + u' ' +
-               canvasDash(Stroke());
+               canvasDash(Stroke()) + (Stroke().Cap == scRound ? QStringLiteral(" round") : QString());
     }
     QString fill() const { return Fill().Kind == bkNone ? QStringLiteral("none") : canvasColor(Fill().Color); }
     static QString radii(double X, double Y)

@@ -7,9 +7,9 @@
 #include "objects/pgnBarcodeRTTI.h"
 #include "objects/pgnChBox.h"
 #include "objects/pgnChBoxRTTI.h"
+#include "objects/pgnDMPClass.h"
 #include "objects/pgnGradient.h"
 #include "objects/pgnGradientRTTI.h"
-#include "objects/pgnDMPClass.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -20,11 +20,11 @@ namespace {
 // start-up before this handler was registered, so they still exist when it runs.
 void pgnObjectsFinalize()
 {
+    pgnDMPUnregister();
     pgnChBoxRTTI::Unregister();
     pgnChBoxUnregister();
     pgnGradientRTTI::Unregister();
     pgnGradientUnregister();
-    pgnDMPUnregister();
     pgnBarcode2DRTTI::Unregister();
     pgnBarcode2DUnregister();
     pgnBarcodeRTTI::Unregister();
@@ -44,13 +44,13 @@ void pgnObjectsInitialize()
         // Two-dimensional barcodes.
         pgnBarcode2DRegister();
         pgnBarcode2DRTTI::Register();
-        // Dot-matrix page and objects.
-        pgnDMPRegister();
         // Gradient and check box.
         pgnGradientRegister();
         pgnGradientRTTI::Register();
         pgnChBoxRegister();
         pgnChBoxRTTI::Register();
+        // Dot-matrix page and objects.
+        pgnDMPRegister();
         std::atexit(pgnObjectsFinalize);
     });
 }

@@ -7,28 +7,21 @@
 #include "script/kt_iinterpreter.h"
 #include "script/kt_init.h"
 #include "tests/support/DecoderHarness.h"
+#include "tests/objects/ObjectsTestSupport.h"
 #include "tests/support/DmtxRunner.h"
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-
 namespace {
+
+using objectstest::loadXml;
+using objectstest::savedXml;
+using objectstest::TExpressionOwner;
 
 class Barcode2DViewTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { pgnObjectsInitialize(); }
-};
-
-// An owner that evaluates expressions from a table, standing in for the report.
-class TExpressionOwner : public rtl::Component, public IpgnViewReport
-{
-public:
-    TExpressionOwner() : rtl::Component(nullptr) {}
-    rtl::Variant Calc(const QString& Expr) override { return Values.value(Expr); }
-    void SetSelfValue(TpgnReportComponent*) override {}
-    QMap<QString, rtl::Variant> Values;
 };
 
 // The view drawn at scale 1 inside a margin of white.
@@ -63,22 +56,6 @@ int countDark(const QImage& Image)
             n += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
         }
     return n;
-}
-
-QByteArray saved(TpgnBarcode2DView& View)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    View.SaveToStream(buffer);
-    return buffer.data();
-}
-
-void load(TpgnBarcode2DView& View, const QByteArray& Xml)
-{
-    QBuffer in;
-    in.setData(Xml);
-    in.open(QIODevice::ReadOnly);
-    View.LoadFromStream(in);
 }
 
 TEST_F(Barcode2DViewTest, DefaultsAndPublishedOrder)
@@ -268,10 +245,10 @@ TEST_F(Barcode2DViewTest, TemplatesKeepEachKind)
             static_cast<TDataMatrixUniqueProperties*>(v.Prop())->SetPixelSize(5);
         else
             static_cast<TpgnQRProperties*>(v.Prop())->SetErrorLevels(ecH);
-        const QByteArray xml = saved(v);
+        const QByteArray xml = savedXml(v);
 
         TpgnBarcode2DView w(nullptr);
-        load(w, xml);
+        loadXml(w, xml);
         EXPECT_EQ(w.BarType(), c.Type) << xml.constData();
         EXPECT_EQ(w.Text(), c.Text);
         EXPECT_EQ(w.Zoom(), 2.0);

@@ -9,43 +9,24 @@
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/RecordingCanvas.h"
 
+#include "tests/objects/ObjectsTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 
 namespace {
 
 using testsupport::RecordingCanvas;
+using objectstest::TExpressionOwner;
+using objectstest::lines;
+using objectstest::savedXml;
+using objectstest::loadXml;
 
 class BarcodeViewTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { pgnObjectsInitialize(); }
 };
-
-// An owner that evaluates expressions from a table, standing in for the report.
-class TExpressionOwner : public rtl::Component, public IpgnViewReport
-{
-public:
-    TExpressionOwner() : rtl::Component(nullptr) {}
-    rtl::Variant Calc(const QString& Expr) override
-    {
-        Asked << Expr;
-        return Values.value(Expr);
-    }
-    void SetSelfValue(TpgnReportComponent*) override {}
-    QMap<QString, rtl::Variant> Values;
-    QStringList Asked;
-};
-
-QStringList lines(const RecordingCanvas& Canvas, const QString& Prefix)
-{
-    QStringList r;
-    for (const QString& l : Canvas.log())
-        if (l.startsWith(Prefix))
-            r << l;
-    return r;
-}
 
 TEST_F(BarcodeViewTest, DefaultsAndPublishedProperties)
 {
@@ -284,18 +265,12 @@ TEST_F(BarcodeViewTest, StoredAndReadBack)
     v.SetHAlign(haCenter);
     v.SetExpression(QStringLiteral("[Data.\"Code\"]"));
     v.SetShowText(false);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    v.SaveToStream(buffer);
-    const QByteArray xml = buffer.data();
+    const QByteArray xml = savedXml(v);
     EXPECT_TRUE(xml.contains("BarType=\"bcCodeEAN13\"")) << xml.constData();
     EXPECT_TRUE(xml.contains("CalcCheckSum=\"True\"")) << xml.constData();
 
     TpgnBarCodeView w(nullptr);
-    QBuffer in;
-    in.setData(xml);
-    in.open(QIODevice::ReadOnly);
-    w.LoadFromStream(in);
+    loadXml(w, xml);
     EXPECT_EQ(w.BarType(), bcCodeEAN13);
     EXPECT_EQ(w.Text(), QStringLiteral("590123412345"));
     EXPECT_TRUE(w.CalcCheckSum());

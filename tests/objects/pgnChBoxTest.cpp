@@ -7,44 +7,25 @@
 #include "script/kt_init.h"
 #include "tests/support/RecordingCanvas.h"
 
+#include "tests/objects/ObjectsTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QMap>
 
 namespace {
 
 using testsupport::RecordingCanvas;
+using objectstest::TExpressionOwner;
+using objectstest::lines;
+using objectstest::savedXml;
+using objectstest::loadXml;
 
 class CheckBoxTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { pgnObjectsInitialize(); }
 };
-
-// An owner that evaluates expressions from a table, standing in for the report.
-class TExpressionOwner : public rtl::Component, public IpgnViewReport
-{
-public:
-    TExpressionOwner() : rtl::Component(nullptr) {}
-    rtl::Variant Calc(const QString& Expr) override
-    {
-        Asked << Expr;
-        return Values.value(Expr);
-    }
-    void SetSelfValue(TpgnReportComponent*) override {}
-    QMap<QString, rtl::Variant> Values;
-    QStringList Asked;
-};
-
-QStringList lines(const RecordingCanvas& Canvas, const QString& Prefix)
-{
-    QStringList r;
-    for (const QString& l : Canvas.log())
-        if (l.startsWith(Prefix))
-            r << l;
-    return r;
-}
 
 QStringList marks(TpgnCheckBoxView& View, double W, double H)
 {
@@ -212,18 +193,12 @@ TEST_F(CheckBoxTest, StoredAndReadBack)
     v.SetCheckColor(0xFF00FF00);
     v.SetExpression(QStringLiteral("<Line#> > 2"));
     v.SetBrushStyle(bkNoneBrush);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    v.SaveToStream(buffer);
-    const QByteArray xml = buffer.data();
+    const QByteArray xml = savedXml(v);
     EXPECT_TRUE(xml.contains("CheckStyle=\"csPlus\"")) << xml.constData();
     EXPECT_TRUE(xml.contains("Checked=\"False\"")) << xml.constData();
 
     TpgnCheckBoxView w(nullptr);
-    QBuffer in;
-    in.setData(xml);
-    in.open(QIODevice::ReadOnly);
-    w.LoadFromStream(in);
+    loadXml(w, xml);
     EXPECT_FALSE(w.Checked());
     EXPECT_EQ(w.CheckStyle(), csPlus);
     EXPECT_EQ(w.UncheckStyle(), usMinus);
@@ -233,12 +208,10 @@ TEST_F(CheckBoxTest, StoredAndReadBack)
 
     // Styles with no default are written always.
     TpgnCheckBoxView d(nullptr);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    d.SaveToStream(out);
-    EXPECT_TRUE(out.data().contains("CheckStyle=\"csCross\"")) << out.data().constData();
-    EXPECT_TRUE(out.data().contains("BrushStyle=")) << out.data().constData();
-    EXPECT_FALSE(out.data().contains("UncheckStyle")) << out.data().constData();
+    const QByteArray out = savedXml(d);
+    EXPECT_TRUE(out.contains("CheckStyle=\"csCross\"")) << out.constData();
+    EXPECT_TRUE(out.contains("BrushStyle=")) << out.constData();
+    EXPECT_FALSE(out.contains("UncheckStyle")) << out.constData();
 }
 
 TEST_F(CheckBoxTest, RegisteredAtStartUpAndKnownToScripts)

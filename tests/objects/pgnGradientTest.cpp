@@ -7,13 +7,17 @@
 #include "script/kt_init.h"
 #include "tests/support/RecordingCanvas.h"
 
+#include "tests/objects/ObjectsTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 
 namespace {
 
 using testsupport::RecordingCanvas;
+using objectstest::lines;
+using objectstest::savedXml;
+using objectstest::loadXml;
 
 class GradientTest : public ::testing::Test
 {
@@ -34,15 +38,6 @@ QImage drawn(TpgnGradientView& View, int W, int H)
 TAlphaColor at(const QImage& Image, int X, int Y)
 {
     return static_cast<TAlphaColor>(Image.pixel(X, Y));
-}
-
-QStringList lines(const RecordingCanvas& Canvas, const QString& Prefix)
-{
-    QStringList r;
-    for (const QString& l : Canvas.log())
-        if (l.startsWith(Prefix))
-            r << l;
-    return r;
 }
 
 TEST_F(GradientTest, DefaultsAndPublishedProperties)
@@ -266,18 +261,12 @@ TEST_F(GradientTest, StoredAndReadBack)
     v.SetBeginColor(0xFF112233);
     v.SetEndColor(0x80445566);
     v.SetStyle(gsRectangle);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    v.SaveToStream(buffer);
-    const QByteArray xml = buffer.data();
+    const QByteArray xml = savedXml(v);
     EXPECT_TRUE(xml.contains("Style=\"gsRectangle\"")) << xml.constData();
     EXPECT_TRUE(xml.contains("BeginColor=\"-15654349\"")) << xml.constData();
 
     TpgnGradientView w(nullptr);
-    QBuffer in;
-    in.setData(xml);
-    in.open(QIODevice::ReadOnly);
-    w.LoadFromStream(in);
+    loadXml(w, xml);
     EXPECT_EQ(w.BeginColor(), 0xFF112233u);
     EXPECT_EQ(w.EndColor(), 0x80445566u);
     EXPECT_EQ(w.Style(), gsRectangle);
@@ -285,11 +274,9 @@ TEST_F(GradientTest, StoredAndReadBack)
 
     // The style is written even at its default.
     TpgnGradientView d(nullptr);
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    d.SaveToStream(out);
-    EXPECT_TRUE(out.data().contains("Style=\"gsHorizontal\"")) << out.data().constData();
-    EXPECT_FALSE(out.data().contains("BeginColor")) << out.data().constData();
+    const QByteArray out = savedXml(d);
+    EXPECT_TRUE(out.contains("Style=\"gsHorizontal\"")) << out.constData();
+    EXPECT_FALSE(out.contains("BeginColor")) << out.constData();
 }
 
 TEST_F(GradientTest, RegisteredAtStartUpAndKnownToScripts)

@@ -1,0 +1,58 @@
+#pragma once
+
+// What the add-in object suites share: an owner that answers expressions from a table in place of the
+// report, filtering the recording canvas's log, and writing and reading an object through the serializer.
+
+#include "model/pgnClass.h"
+#include "tests/support/RecordingCanvas.h"
+
+#include <QBuffer>
+#include <QMap>
+#include <QStringList>
+
+namespace objectstest {
+
+// An owner that evaluates expressions from a table, standing in for the report.
+class TExpressionOwner : public rtl::Component, public IpgnViewReport
+{
+public:
+    TExpressionOwner() : rtl::Component(nullptr) {}
+    rtl::Variant Calc(const QString& Expr) override
+    {
+        Asked << Expr;
+        return Values.value(Expr);
+    }
+    void SetSelfValue(TpgnReportComponent*) override {}
+    QMap<QString, rtl::Variant> Values;
+    QStringList Asked;
+};
+
+// The canvas log lines that start with Prefix.
+inline QStringList lines(const testsupport::RecordingCanvas& Canvas, const QString& Prefix)
+{
+    QStringList r;
+    for (const QString& l : Canvas.log())
+        if (l.startsWith(Prefix))
+            r << l;
+    return r;
+}
+
+// The object as its template text.
+inline QByteArray savedXml(TpgnComponent& Object)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Object.SaveToStream(buffer);
+    return buffer.data();
+}
+
+// Reads Xml into Object.
+inline void loadXml(TpgnComponent& Object, const QByteArray& Xml)
+{
+    QBuffer in;
+    in.setData(Xml);
+    in.open(QIODevice::ReadOnly);
+    Object.LoadFromStream(in);
+}
+
+} // namespace objectstest

@@ -7,6 +7,7 @@
 #include "model/pgnClassOptions.h"
 #include "rtl/StringList.h"
 #include "tests/model/ReportStandIn.h"
+#include "tests/support/EngineStandIns.h"
 
 #include <memory>
 
@@ -30,51 +31,6 @@ private:
     rtl::StringList FErrors;
 };
 
-// Prepared pages with no pages: every query answers empty and every change is ignored.
-class TEmptyPreviewPages : public TpgnCustomPreviewPages
-{
-public:
-    explicit TEmptyPreviewPages(IpgnReport* AReport) : TpgnCustomPreviewPages(AReport) {}
-    int GetCount() override { return 0; }
-    TpgnReportPage* GetPage(int) override { return nullptr; }
-    QPoint GetPageSize(int) override { return {}; }
-    void Clear() override {}
-    void Initialize() override {}
-    void AddObject(TpgnComponent*) override {}
-    void AddPage(TpgnReportPage*) override {}
-    void AddSourcePage(TpgnReportPage*) override {}
-    void AddToSourcePage(TpgnComponent*) override {}
-    void BeginPass() override {}
-    void ClearFirstPassPages() override {}
-    void CutObjects(int) override {}
-    void Finish() override {}
-    void IncLogicalPageNumber() override {}
-    void ResetLogicalPageNumber() override {}
-    void PasteObjects(double, double) override {}
-    void ShiftAnchors(int, int) override {}
-    void AddPicture(TpgnPictureView*) override {}
-    bool BandExists(TpgnBand*) override { return false; }
-    int GetCurPosition() override { return 0; }
-    int GetAnchorCurPosition() override { return 0; }
-    double GetLastY(double) override { return 0; }
-    int GetLogicalPageNo() override { return 0; }
-    int GetLogicalTotalPages() override { return 0; }
-    void AddEmptyPage(int) override {}
-    void DeletePage(int) override {}
-    void ModifyPage(int, TpgnReportPage*) override {}
-    void DrawPage(int, TCanvas&, double, double, double, double) override {}
-    bool ObjectOver(int, double, double, Qt::MouseButton, uint32_t, double, double, double, bool, int&,
-                    bool) override
-    {
-        return false;
-    }
-    void AddFrom(IpgnReport*) override {}
-    void LoadFromStream(QIODevice&, bool) override {}
-    void SaveToStream(QIODevice&) override {}
-    bool LoadFromFile(const QString&, bool) override { return false; }
-    void SaveToFile(const QString&) override {}
-    bool Print() override { return false; }
-    bool Export(TpgnCustomExportFilter*) override { return false; }
-};
+using testsupport::TEmptyPreviewPages;
 
 } // namespace modeltest

@@ -85,18 +85,12 @@ public:
     std::vector<Entry> Entries;
 };
 
-// Prepared pages that hold no pages: the page numbers come from the fields below (the current page
-// index is the base's CurPage), every change is ignored, and the outline is a TFlatOutline.
-class TPagesStandIn : public TpgnCustomPreviewPages
+// Prepared pages with no pages: every query answers empty and every change is ignored.
+class TEmptyPreviewPages : public TpgnCustomPreviewPages
 {
 public:
-    explicit TPagesStandIn(IpgnReport* AReport) : TpgnCustomPreviewPages(AReport)
-    {
-        SetOutline(std::make_unique<TFlatOutline>(this));
-    }
-    TFlatOutline* FlatOutline() { return static_cast<TFlatOutline*>(Outline()); }
-
-    int GetCount() override { return PageCount; }
+    explicit TEmptyPreviewPages(IpgnReport* AReport) : TpgnCustomPreviewPages(AReport) {}
+    int GetCount() override { return 0; }
     TpgnReportPage* GetPage(int) override { return nullptr; }
     QPoint GetPageSize(int) override { return {}; }
     void Clear() override {}
@@ -109,8 +103,8 @@ public:
     void ClearFirstPassPages() override {}
     void CutObjects(int) override {}
     void Finish() override {}
-    void IncLogicalPageNumber() override { ++LogicalPageNo; }
-    void ResetLogicalPageNumber() override { LogicalPageNo = 1; }
+    void IncLogicalPageNumber() override {}
+    void ResetLogicalPageNumber() override {}
     void PasteObjects(double, double) override {}
     void ShiftAnchors(int, int) override {}
     void AddPicture(TpgnPictureView*) override {}
@@ -118,8 +112,8 @@ public:
     int GetCurPosition() override { return 0; }
     int GetAnchorCurPosition() override { return 0; }
     double GetLastY(double) override { return 0; }
-    int GetLogicalPageNo() override { return LogicalPageNo; }
-    int GetLogicalTotalPages() override { return LogicalTotalPages; }
+    int GetLogicalPageNo() override { return 0; }
+    int GetLogicalTotalPages() override { return 0; }
     void AddEmptyPage(int) override {}
     void DeletePage(int) override {}
     void ModifyPage(int, TpgnReportPage*) override {}
@@ -136,6 +130,24 @@ public:
     void SaveToFile(const QString&) override {}
     bool Print() override { return false; }
     bool Export(TpgnCustomExportFilter*) override { return false; }
+};
+
+// Prepared pages that hold no pages: the page numbers come from the fields below (the current page
+// index is the base's CurPage), every change is ignored, and the outline is a TFlatOutline.
+class TPagesStandIn : public TEmptyPreviewPages
+{
+public:
+    explicit TPagesStandIn(IpgnReport* AReport) : TEmptyPreviewPages(AReport)
+    {
+        SetOutline(std::make_unique<TFlatOutline>(this));
+    }
+    TFlatOutline* FlatOutline() { return static_cast<TFlatOutline*>(Outline()); }
+
+    int GetCount() override { return PageCount; }
+    void IncLogicalPageNumber() override { ++LogicalPageNo; }
+    void ResetLogicalPageNumber() override { LogicalPageNo = 1; }
+    int GetLogicalPageNo() override { return LogicalPageNo; }
+    int GetLogicalTotalPages() override { return LogicalTotalPages; }
 
     int PageCount = 0;
     int LogicalPageNo = 1;

@@ -554,58 +554,37 @@ TpgnBarcodePDF417::~TpgnBarcodePDF417() = default;
 
 void TpgnBarcodePDF417::SetText(const QString& Value)
 {
-    if (FText == Value)
-        return;
-    FText = Value;
-    Initialize();
+    ChangeSetting(FText, Value);
 }
 
 void TpgnBarcodePDF417::SetAspectRatio(double Value)
 {
-    if (FAspectRatio == Value)
-        return;
-    FAspectRatio = Value;
-    Initialize();
+    ChangeSetting(FAspectRatio, Value);
 }
 
 void TpgnBarcodePDF417::SetColumns(int Value)
 {
-    if (FColumns == Value)
-        return;
-    FColumns = Value;
-    Initialize();
+    ChangeSetting(FColumns, Value);
 }
 
 void TpgnBarcodePDF417::SetRows(int Value)
 {
-    if (FRows == Value)
-        return;
-    FRows = Value;
-    Initialize();
+    ChangeSetting(FRows, Value);
 }
 
 void TpgnBarcodePDF417::SetErrorCorrection(PDF417ErrorCorrection Value)
 {
-    if (FErrorCorrection == Value)
-        return;
-    FErrorCorrection = Value;
-    Initialize();
+    ChangeSetting(FErrorCorrection, Value);
 }
 
 void TpgnBarcodePDF417::SetCodePage(int Value)
 {
-    if (FCodePage == Value)
-        return;
-    FCodePage = Value;
-    Initialize();
+    ChangeSetting(FCodePage, Value);
 }
 
 void TpgnBarcodePDF417::SetCompactionMode(PDF417CompactionMode Value)
 {
-    if (FCompactionMode == Value)
-        return;
-    FCompactionMode = Value;
-    Initialize();
+    ChangeSetting(FCompactionMode, Value);
 }
 
 void TpgnBarcodePDF417::Assign(const rtl::Persistent* Source)

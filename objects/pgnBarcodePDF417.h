@@ -112,6 +112,15 @@ public:
     static int MaxPossibleErrorLevel(int N);
 
 private:
+    // Every setting a symbol depends on: a new value encodes the text again.
+    template <typename T>
+    void ChangeSetting(T& Field, const T& Value)
+    {
+        if (Field == Value)
+            return;
+        Field = Value;
+        Initialize();
+    }
     void PaintCode();
     int GetMaxSquare();
     void BreakString();

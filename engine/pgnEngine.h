@@ -1,0 +1,176 @@
+#pragma once
+
+// The band engine: turns the bands of the report pages into prepared pages. It checks the
+// template, runs the dialog pages, builds every report page once (or twice for page totals), walks
+// each page's band tree record by record, and places the bands on pages and columns.
+
+#include "engine/pgnAggregate.h"
+#include "model/pgnClassContracts.h"
+#include "rtl/StringList.h"
+#include "rtl/Variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TpgnBand;
+class TpgnComponent;
+class TpgnDataBand;
+class TpgnHeaderList;
+class TpgnNullBand;
+class TpgnPage;
+class TpgnReport;
+class TpgnReportComponent;
+class TpgnReportPage;
+class TpgnXMLItem;
+
+class TpgnEngine : public TpgnCustomEngine
+{
+    RTL_DECLARE_CLASS(TpgnEngine)
+public:
+    explicit TpgnEngine(TpgnReport* AReport);
+    ~TpgnEngine() override;
+
+    // ---- run and passes ----
+
+    // Checks the report, runs the dialogs and builds all report pages (twice with DoublePass).
+    // False when the checks fail or the dialogs are cancelled; nothing is built then.
+    bool Run() override;
+    // Starts the store and prepares the band trees of every report page; false when the report's
+    // Errors are not empty afterwards.
+    bool Initialize();
+    // Ends the data sets and the store; Running is cleared even when that fails.
+    void Finalize();
+    rtl::Variant GetAggregateValue(const QString& Name, const QString& Expression, TpgnBand* Band,
+                                   int Flags) override;
+    // Ends any keep at once.
+    void BreakAllKeep() override;
+
+    TpgnReport* Report() const { return FReportRoot; }
+    TpgnAggregateList* Aggregates() const { return FAggregates.get(); }
+    TpgnReportPage* Page() const { return FPage; }
+    TpgnBand* CurBand() const { return FCurBand; }
+
+    // ---- page preparation and band trees ----
+
+    // Builds the band tree of one orientation of Page; arrangement problems go to Errors.
+    void PreparePage(TpgnReportPage* Page, rtl::StringList& Errors, bool Vertical);
+    // Which objects of Band move down when an object above them grows.
+    void PrepareShiftTree(TpgnBand* Band);
+    // Whether a page (its top-level data bands) or a band (its detail bands) has anything to show.
+    bool CanShow(TpgnComponent* Obj, bool PrintIfDetailEmpty);
+    // Walks the data bands under Obj (a report page or a data band) record by record.
+    void ShowBandTree(TpgnComponent* Obj);
+    // Outputs the objects placed directly on the current page.
+    void ShowNullBand();
+
+    // ---- page layout and band output ----
+
+    double GetPageHeight() override;
+    void EndPage() override;
+    void NewColumn() override;
+    void NewPage() override;
+    void ShowBand(TpgnBand* Band) override;
+    void ShowBand(const rtl::ClassInfo& BandClass) override;
+    double HeaderHeight() override;
+    double FooterHeight() override;
+    double FreeSpace() override;
+
+    void InitPage();
+    void AddPage();
+    void AddColumn();
+    void EndColumn();
+    // The first band of that class on the page being built.
+    TpgnBand* FindBand(const rtl::ClassInfo& BandClass) const;
+    void DoShow(TpgnBand* Band);
+    void Stretch(TpgnBand* Band);
+    void UnStretch(TpgnBand* Band);
+    void CheckSuppress(TpgnBand* Band);
+    void DrawSplit(TpgnBand* Band);
+    void AddToHeaderList(TpgnBand* Band);
+    void AddToVHeaderList(TpgnBand* Band);
+    void RemoveFromHeaderList(TpgnBand* Band);
+    void RemoveFromVHeaderList(TpgnBand* Band);
+    TpgnHeaderList* HeaderList() const { return FHeaderList.get(); }
+
+    // ---- end of page layout and band output ----
+
+private:
+    // Run and passes.
+    bool RunDialogs();
+    void RunReportPages();
+    void DoPages();
+    void RunPage(TpgnReportPage* Page);
+    void ShowPage();
+    void AddPageOutline();
+    void AddBandOutline(TpgnBand* Band);
+    void OutlineUp(TpgnBand* Band);
+    void OutlineRoot();
+    void NotifyObjects(TpgnBand* Band);
+    // The report's terminated flag.
+    bool Terminated() const;
+    // Pending platform events may run (never while thread-safe building is on).
+    void ProcessIdle();
+
+    // Band trees.
+    void ConnectGroups(std::vector<TpgnBand*>& List, rtl::StringList& Errors);
+    void ConnectHeaders(std::vector<TpgnBand*>& List, rtl::StringList& Errors);
+    void MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size_t From, bool Vertical);
+    void InitGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int Index, bool ResetLineN);
+    void CheckGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int ColumnKeepPos, double SaveCurY);
+    void ShowGroupFooters(TpgnBand* FirstGroup, int Index, TpgnDataBand* Master);
+    void CheckDrill(TpgnDataBand* Master, TpgnBand* FirstGroup);
+    void CheckBandColumns(TpgnDataBand* Band, int ColumnKeepPos, double SaveCurY);
+    void ResetSuppressValues(TpgnBand* Band);
+    void StartKeep(TpgnBand* Band, int Position = 0);
+    void EndKeep(TpgnBand* Band);
+    void DoSubReports(TpgnBand* Band);
+    void CheckSubReports(TpgnBand* Band);
+    void ShowVBands(TpgnBand* HBand);
+    void AddVBand(TpgnBand* Band);
+    void RenderVBand(TpgnBand* Band);
+
+    TpgnReport* FReportRoot;
+    std::unique_ptr<TpgnAggregateList> FAggregates;
+    bool FCallFromAddPage = false;
+    bool FCallFromEndPage = false;
+    bool FCallFromPHeader = false;
+    TpgnBand* FCurBand = nullptr;
+    TpgnBand* FLastBandOnPage = nullptr;
+    bool FDontShowHeaders = false;
+    std::unique_ptr<TpgnHeaderList> FHeaderList;
+    bool FFirstReportPage = false;
+    double FFirstColumnY = 0;
+    bool FIsFirstBand = false;
+    bool FIsFirstPage = false;
+    bool FIsLastPage = false;
+    bool FTitlePrinted = false;
+    rtl::StringList FHBandNamesTree;
+    TpgnBand* FKeepBand = nullptr;
+    bool FKeepFooter = false;
+    bool FKeeping = false;
+    bool FKeepHeader = false;
+    double FKeepCurY = 0;
+    TpgnXMLItem* FKeepOutline = nullptr;
+    int FKeepPosition = 0;
+    int FKeepAnchor = 0;
+    double FPrevFooterHeight = 0;
+    TpgnNullBand* FOutputTo = nullptr;
+    TpgnReportPage* FPage = nullptr;
+    double FPageCurX = 0;
+    TpgnBand* FStartNewPageBand = nullptr;
+    std::unique_ptr<TpgnHeaderList> FVHeaderList;
+    TpgnBand* FVMasterBand = nullptr;
+    // Segment boundaries of the vertical master band's objects, one per page it spans.
+    std::vector<int> FVPageList;
+    // Report pages whose page is being built by a subreport (guards against cycles).
+    std::vector<TpgnReportPage*> FPagesInBuild;
+
+    // ---- page layout and band output: private helpers ----
+
+    // Moves the shift children of Obj down after Obj grew (Amount: the growth passed on).
+    void ShiftObjects(TpgnReportComponent* Obj, double Amount);
+
+    // ---- end of page layout and band output: private helpers ----
+};

@@ -182,7 +182,19 @@ const rtl::ClassInfo& TpgnDMPMemoView::staticClassInfo()
 
 TpgnDMPMemoView::TpgnDMPMemoView(rtl::Component* AOwner) : TpgnCustomMemoView(AOwner)
 {
+    // The base constructor put the object on its parent before this class existed: a follower
+    // takes its page's style now, as a text read from a file stores none of its own.
+    if (ParentFont() && Parent())
+        SetParentFont(true);
     ResetFontOptions();
+}
+
+void TpgnDMPMemoView::Loaded()
+{
+    TpgnCustomMemoView::Loaded();
+    // Read from a file, a follower has no style of its own: it takes its page's.
+    if (ParentFont())
+        SetParentFont(true);
 }
 
 void TpgnDMPMemoView::SetLeft(double Value)
@@ -312,7 +324,18 @@ const rtl::ClassInfo& TpgnDMPLineView::staticClassInfo()
     return info;
 }
 
-TpgnDMPLineView::TpgnDMPLineView(rtl::Component* AOwner) : TpgnCustomLineView(AOwner) {}
+TpgnDMPLineView::TpgnDMPLineView(rtl::Component* AOwner) : TpgnCustomLineView(AOwner)
+{
+    if (ParentFont() && Parent())
+        SetParentFont(true);
+}
+
+void TpgnDMPLineView::Loaded()
+{
+    TpgnCustomLineView::Loaded();
+    if (ParentFont())
+        SetParentFont(true);
+}
 
 void TpgnDMPLineView::SetLeft(double Value)
 {

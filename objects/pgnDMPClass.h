@@ -68,6 +68,7 @@ public:
     QString Diff(TpgnComponent* AComponent) override;
     void DrawFrame() override;
     double CalcHeight() override;
+    void Loaded() override;
     double CalcWidth() override;
 
     void ResetFontOptions();
@@ -101,6 +102,7 @@ public:
     void SetParentFont(bool Value) override;
     QString GetDescription() const override;
     QString Diff(TpgnComponent* AComponent) override;
+    void Loaded() override;
 
     TpgnDMPFontStyles FontStyle() const { return FFontStyle; }
     void SetFontStyle(TpgnDMPFontStyles Value);

@@ -4,6 +4,7 @@
 #include "model/pgnDsgnIntf.h"
 #include "objects/pgnDMPClass.h"
 #include "objects/pgnObjectsInit.h"
+#include "tests/objects/ObjectsTestSupport.h"
 #include "rtl/Exception.h"
 #include "tests/support/EngineStandIns.h"
 
@@ -169,6 +170,39 @@ TEST_F(DMPClass, PageStyleReachesFollowersOnly)
     EXPECT_EQ(own->FontStyleValue(), 2);
 }
 
+TEST_F(DMPClass, FollowersTakeThePageStyleWhenRead)
+{
+    auto* own = new TpgnDMPMemoView(Band);
+    own->SetName(QStringLiteral("Memo2"));
+    own->SetFontStyle({fsxItalic});
+    Page->SetFontStyle({fsxBold});
+    const QByteArray xml = objectstest::savedXml(*Report);
+    // Followers store no style of their own: the page's and Memo2's are the only ones.
+    EXPECT_EQ(xml.count("FontStyle="), 2) << xml.constData();
+
+    TpgnReport loaded(nullptr);
+    objectstest::loadXml(loaded, xml);
+    auto* memo = dynamic_cast<TpgnDMPMemoView*>(loaded.FindObject(QStringLiteral("Memo1")));
+    auto* line = dynamic_cast<TpgnDMPLineView*>(loaded.FindObject(QStringLiteral("Line1")));
+    auto* memo2 = dynamic_cast<TpgnDMPMemoView*>(loaded.FindObject(QStringLiteral("Memo2")));
+    ASSERT_TRUE(memo && line && memo2);
+    EXPECT_TRUE(memo->ParentFont());
+    EXPECT_EQ(memo->FontStyleValue(), 1);
+    EXPECT_TRUE(memo->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(memo->Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(memo->Font()->Size(), 12);
+    EXPECT_TRUE(line->ParentFont());
+    EXPECT_EQ(line->FontStyleValue(), 1);
+    EXPECT_FALSE(memo2->ParentFont());
+    EXPECT_EQ(memo2->FontStyleValue(), 2);
+    EXPECT_FALSE(memo2->Font()->Style().Contains(fsBold));
+
+    // A new text on a styled page starts with the page's style.
+    auto* fresh = new TpgnDMPMemoView(Band);
+    EXPECT_EQ(fresh->FontStyleValue(), 1);
+    EXPECT_TRUE(fresh->Font()->Style().Contains(fsBold));
+}
+
 TEST_F(DMPClass, DiffWritesFontStyleAndCommand)
 {
     TpgnDMPMemoView other(nullptr);
@@ -286,6 +320,9 @@ TEST_F(DMPClass, StoreKeepsTheDotMatrixPageThroughSaveAndLoad)
     ASSERT_NE(memo, nullptr);
     EXPECT_DOUBLE_EQ(memo->Left(), 28.8);
     EXPECT_DOUBLE_EQ(memo->Width(), 96);
+    EXPECT_TRUE(memo->ParentFont());
+    EXPECT_EQ(memo->FontStyleValue(), 1);
+    EXPECT_TRUE(memo->Font()->Style().Contains(fsBold));
     pages->SetEngine(nullptr);
 }
 

@@ -110,6 +110,10 @@ class TCanvas;
 class TpgnReport;
 class TpgnReportPage;
 
+// Cursors ObjectOver hands back, as report objects store them in their Cursor property.
+inline constexpr int crDefault = 0;
+inline constexpr int crHandPoint = -21;
+
 class TpgnPreviewPages : public TpgnCustomPreviewPages, public IpgnPictureStore
 {
 public:

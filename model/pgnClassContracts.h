@@ -274,6 +274,12 @@ public:
     virtual void InternalOnProgressStart(rtl::Persistent* Sender, TpgnProgressType ProgressType, int Progress) = 0;
     virtual void InternalOnProgress(rtl::Persistent* Sender, TpgnProgressType ProgressType, int Progress) = 0;
     virtual void InternalOnProgressStop(rtl::Persistent* Sender, TpgnProgressType ProgressType, int Progress) = 0;
+    // What the store's hit-testing needs to follow links and show a changed page: the current
+    // page (1-based), a page and a top position (report pixels), and repainting the pages.
+    virtual int PageNo() const { return 0; }
+    virtual void SetPageNo(int /*Value*/) {}
+    virtual void SetPosition(int /*PageN*/, int /*Top*/) {}
+    virtual void UpdatePages() {}
 
     TpgnCustomPreviewPages* PreviewPages() const { return FPreviewPages; }
     void SetPreviewPages(TpgnCustomPreviewPages* Value) { FPreviewPages = Value; }

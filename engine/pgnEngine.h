@@ -9,9 +9,11 @@
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TpgnBand;
@@ -23,6 +25,7 @@ class TpgnPage;
 class TpgnReport;
 class TpgnReportComponent;
 class TpgnReportPage;
+class TpgnSubreport;
 class TpgnXMLItem;
 
 class TpgnEngine : public TpgnCustomEngine
@@ -103,6 +106,8 @@ private:
     void DoPages();
     void RunPage(TpgnReportPage* Page);
     void ShowPage();
+    // The final size of the copy just built of an endless page.
+    void SetCopySize(double Width, double Height);
     void AddPageOutline();
     void AddBandOutline(TpgnBand* Band);
     void OutlineUp(TpgnBand* Band);
@@ -117,13 +122,21 @@ private:
     void ConnectGroups(std::vector<TpgnBand*>& List, rtl::StringList& Errors);
     void ConnectHeaders(std::vector<TpgnBand*>& List, rtl::StringList& Errors);
     void MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size_t From, bool Vertical);
+    // The record loop over each data band of Bands.
+    void ShowBandList(const std::vector<TpgnBand*>& Bands);
+    // Band leaves the header list of DataBand's orientation.
+    void RemoveHeader(TpgnBand* DataBand, TpgnBand* Band);
+    // A subreport's page is entered; raises when it is already being built (a cycle).
+    void EnterSubreportPage(TpgnSubreport* Subreport, TpgnReportPage* Page);
+    void LeaveSubreportPage(TpgnReportPage* Page);
     void InitGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int Index, bool ResetLineN);
     void CheckGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int ColumnKeepPos, double SaveCurY);
     void ShowGroupFooters(TpgnBand* FirstGroup, int Index, TpgnDataBand* Master);
     void CheckDrill(TpgnDataBand* Master, TpgnBand* FirstGroup);
     void CheckBandColumns(TpgnDataBand* Band, int ColumnKeepPos, double SaveCurY);
     void ResetSuppressValues(TpgnBand* Band);
-    void StartKeep(TpgnBand* Band, int Position = 0);
+    // Position: the store position the kept block starts at; -1 for the current one.
+    void StartKeep(TpgnBand* Band, int Position = -1);
     void EndKeep(TpgnBand* Band);
     void DoSubReports(TpgnBand* Band);
     void CheckSubReports(TpgnBand* Band);
@@ -146,7 +159,8 @@ private:
     bool FIsFirstPage = false;
     bool FIsLastPage = false;
     bool FTitlePrinted = false;
-    rtl::StringList FHBandNamesTree;
+    // Name and record number of each data band being shown, outermost first.
+    std::vector<std::pair<QString, int>> FHBandNamesTree;
     TpgnBand* FKeepBand = nullptr;
     bool FKeepFooter = false;
     bool FKeeping = false;
@@ -166,11 +180,26 @@ private:
     std::vector<int> FVPageList;
     // Report pages whose page is being built by a subreport (guards against cycles).
     std::vector<TpgnReportPage*> FPagesInBuild;
+    // The page being built makes more than one copy (a page data set or PageCount above 1).
+    bool FSeveralCopies = false;
+    // Bands whose outline item is the current level or one of its parents, innermost last.
+    std::vector<TpgnBand*> FOutlineBands;
+    QElapsedTimer FIdleClock;
 
     // ---- page layout and band output: private helpers ----
 
     // Moves the shift children of Obj down after Obj grew (Amount: the growth passed on).
     void ShiftObjects(TpgnReportComponent* Obj, double Amount);
+    // The output of bands printed at fixed places (page and column footers, overlays, headers
+    // repeated in a column): prepare, place at CurX/CurY, store (with OnlyWhenMissing only when
+    // the page does not hold it yet), advance CurY, restore; then reset its aggregates when asked.
+    void ShowFixedBand(TpgnBand* Band, bool OnlyWhenMissing, bool ResetAggregates);
+    // The last prepared copy of an endless page takes the size of its content so far.
+    void UpdateEndlessSize();
+    // The left edge of page column Column (1-based) in report pixels; 0 when it has no position.
+    double ColumnLeft(int Column) const;
+    // A copy of Band and its objects goes into the band that output is redirected to.
+    void CopyToOutput(TpgnBand* Band);
 
     // ---- end of page layout and band output: private helpers ----
 };

@@ -1,5 +1,6 @@
 #include "engine/pgnEngineInit.h"
 
+#include "engine/pgnEngine.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
 #include "model/pgnClassReport.h"
@@ -13,6 +14,9 @@ void pgnEngineInitialize()
         pgnModelInitialize();
         SetPreviewPagesClassRef([](TpgnReport* Report) -> std::unique_ptr<TpgnCustomPreviewPages> {
             return std::make_unique<TpgnPreviewPages>(Report);
+        });
+        SetEngineClassRef([](TpgnReport* Report) -> std::unique_ptr<TpgnCustomEngine> {
+            return std::make_unique<TpgnEngine>(Report);
         });
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
 // The engine library's one start-up: runs the model's start-up first, then puts the creation of
-// the prepared-pages store into the report's slot. Any number of calls is safe.
+// the band engine and of the prepared-pages store into the report's slots. Any number of calls is
+// safe.
 void pgnEngineInitialize();

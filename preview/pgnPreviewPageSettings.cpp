@@ -302,11 +302,11 @@ void TpgnPageSettingsForm::PortraitRBClick()
 
 void TpgnPageSettingsForm::PortraitRBChange()
 {
-    SizeCBClickShowingErrors();
+    SizeCBClickShowingErrors(true);
     PortraitRBClick();
 }
 
-void TpgnPageSettingsForm::SizeCBClick()
+void TpgnPageSettingsForm::SizeCBClick(bool Turning)
 {
     if (Updating || SizeCB->count() == 0)
         return;
@@ -324,7 +324,8 @@ void TpgnPageSettingsForm::SizeCBClick()
         const double W = EditMM(WidthE);
         const double H = EditMM(HeightE);
         const TPrinterOrientation Orientation = PortraitRB->isChecked() ? poPortrait : poLandscape;
-        if (Number == pgnCustomPaper)
+        // The printer keeps a custom size as given: a turned sheet is given exchanged.
+        if (Number == pgnCustomPaper && Turning)
             Printer->SetViewParams(Number, H, W, Orientation);
         else
             Printer->SetViewParams(Number, W, H, Orientation);
@@ -337,10 +338,10 @@ void TpgnPageSettingsForm::SizeCBClick()
     Updating = false;
 }
 
-void TpgnPageSettingsForm::SizeCBClickShowingErrors()
+void TpgnPageSettingsForm::SizeCBClickShowingErrors(bool Turning)
 {
     try {
-        SizeCBClick();
+        SizeCBClick(Turning);
     } catch (const rtl::Exception& E) {
         // Nothing may be raised into Qt's event dispatch; the edits keep what was typed.
         pgnErrorMsg(E.message());

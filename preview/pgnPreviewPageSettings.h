@@ -95,8 +95,9 @@ public:
     // not a number before Page changes.
     void FormClose(TModalResult Result);
     // Sets the current printer's paper from the list, the size edits and the orientation, and
-    // shows the size it took.
-    void SizeCBClick();
+    // shows the size it took. Turning (a change of orientation) exchanges a custom size's width
+    // and height; choosing from the list keeps them.
+    void SizeCBClick(bool Turning = false);
     void PortraitRBChange();
     void PortraitRBClick();
     void WidthEChange();
@@ -115,7 +116,7 @@ private:
     // Shows the error of the first edit that is not a number; true when all are numbers.
     bool CheckEdits();
     // SizeCBClick for a change event: a conversion error is shown, never raised into Qt.
-    void SizeCBClickShowingErrors();
+    void SizeCBClickShowingErrors(bool Turning = false);
 
     struct Shown
     {

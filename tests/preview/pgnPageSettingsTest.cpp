@@ -340,6 +340,32 @@ TEST_F(PageSettingsTest, TurningTheSheet)
     ExpectPage(256, 50, 100, poLandscape, {10, 10, 10, 10});
 }
 
+// Choosing the custom entry keeps the sheet as it stands; only turning it exchanges the sides.
+TEST_F(PageSettingsTest, ChoosingCustomKeepsTheSize)
+{
+    Show([](TpgnPageSettingsForm& F) {
+        Choose(F, 256);
+        EXPECT_EQ(F.SizeCB->currentIndex(), 0);
+        EXPECT_EQ(F.WidthE->text(), QStringLiteral("21"));
+        EXPECT_EQ(F.HeightE->text(), QStringLiteral("29.70"));
+        EXPECT_TRUE(F.PortraitRB->isChecked());
+        Choose(F, 256);
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"21", "29.70"}));
+        return mrOk;
+    });
+    ExpectPage(256, 210, 297, poPortrait, {10, 10, 10, 10});
+
+    Show([](TpgnPageSettingsForm& F) {
+        F.LandscapeRB->click();
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"29.70", "21"}));
+        Choose(F, 256);
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"29.70", "21"}));
+        EXPECT_TRUE(F.LandscapeRB->isChecked());
+        return mrOk;
+    });
+    ExpectPage(256, 297, 210, poLandscape, {10, 10, 10, 10});
+}
+
 // Margins come from the edits after the sheet is turned: what the user saw is what the page gets.
 TEST_F(PageSettingsTest, MarginsAreTheEditsAfterTurning)
 {

@@ -211,6 +211,9 @@ public:
     void SetPrintScale(double Value) { FPrintScale = Value; }
     bool AllowPartialLoading() const { return FAllowPartialLoading; }
     TpgnReport* ReportRoot() const { return FReportRoot; }
+    // Changes with every clear and load: a print or export run that sees it change stops, even
+    // when the new pages are as many as the old.
+    quint64 Generation() const { return FGeneration; }
 
 private:
     template <class T> struct CacheEntry
@@ -265,4 +268,5 @@ private:
     qint64 FXMLSize = 0;
     double FLastY = 0;
     double FLastScale = 0;
+    quint64 FGeneration = 0;
 };

@@ -93,7 +93,10 @@ private:
     bool PageInfoOf(int Index, PageInfo& Info, bool CallEvent);
     // Progress with events; afterwards a cancel or a store cleared or reloaded meanwhile stops the run.
     void Progress(int Value);
-    bool Stopped() const { return FReport.Terminated() || FPages.GetCount() != FPageCount; }
+    bool Stopped() const
+    {
+        return FReport.Terminated() || FPages.Generation() != FGeneration || FPages.GetCount() != FPageCount;
+    }
     int SheetCode() const;
     void TakeDuplex(int Duplex);
     bool PrintPages(int CopyNo);
@@ -108,6 +111,7 @@ private:
     TpgnCustomPrinter* FPrinter = nullptr;
     const rtl::StringList* FList = nullptr;
     int FPageCount = 0;
+    quint64 FGeneration = 0;
     int FDuplexOverride = 0;
     int FCopies = 1;
     double FSheetWidth = 0;
@@ -202,6 +206,7 @@ void PrintRun::Run(const rtl::StringList& PageList, double SheetWidth, double Sh
 {
     FList = &PageList;
     FPageCount = FPages.GetCount();
+    FGeneration = FPages.Generation();
     FPrinter = pgnPrinters().GetCurrentPrinter();
     FSheetWidth = SheetWidth;
     FSheetHeight = SheetHeight;
@@ -679,6 +684,7 @@ bool TpgnPreviewPages::Export(TpgnCustomExportFilter* Filter)
                     report->InternalOnProgressStart(ptExporting);
                 try {
                     const int count = GetCount();
+                    const quint64 generation = Generation();
                     for (int i = 0; i < count; ++i) {
                         if (pageList.Count() > 0 && pageList.IndexOf(QString::number(i + 1)) < 0)
                             continue;
@@ -689,7 +695,7 @@ bool TpgnPreviewPages::Export(TpgnCustomExportFilter* Filter)
                             report->InternalOnProgress(ptExporting, i + 1);
                             QCoreApplication::processEvents();
                             // Events may have cleared or reloaded the store.
-                            if (GetCount() != count)
+                            if (Generation() != generation || GetCount() != count)
                                 throw EExportTerminated();
                             page = GetPage(i);
                             if (!page)

@@ -241,6 +241,7 @@ void TpgnPreviewPages::ClearSourcePages()
 
 void TpgnPreviewPages::Clear()
 {
+    ++FGeneration; // loading clears first
     ClearCaches();
     ClearSourcePages();
     FXMLDoc.Clear();

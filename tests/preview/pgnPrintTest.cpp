@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -76,6 +78,18 @@ public:
 private:
     QStringList& FLog;
     bool FCopies;
+};
+
+// An export filter that records the pages it starts.
+class TPageFilter : public TpgnCustomExportFilter
+{
+public:
+    TPageFilter() : TpgnCustomExportFilter(CreateNoRegister) {}
+    bool Start() override { return true; }
+    void ExportObject(TpgnComponent*) override {}
+    void Finish() override {}
+    void StartPage(TpgnReportPage*, int Index) override { Log << QStringLiteral("StartPage %1").arg(Index); }
+    QStringList Log;
 };
 
 class TQtPdfPrinters : public TpgnCustomPrinters
@@ -407,4 +421,53 @@ TEST(PrintTest, InvalidPrinterAndStoreClearedWhilePrinting)
         EXPECT_EQ(f.PagesSent().size(), 1);
         EXPECT_TRUE(f.Log.contains(QStringLiteral("Abort")));
     }
+}
+
+// The same number of pages read back meanwhile are other pages: printing and exporting stop too.
+TEST(PrintTest, StoreReloadedWhilePrintingOrExporting)
+{
+    Fixture f(4);
+    QByteArray saved;
+    {
+        QBuffer out(&saved);
+        out.open(QIODevice::WriteOnly);
+        f.Pages()->SaveToStream(out);
+    }
+    const auto reload = [&] {
+        QBuffer in(&saved);
+        in.open(QIODevice::ReadOnly);
+        f.Pages()->LoadFromStream(in);
+    };
+    const quint64 before = f.Pages()->Generation();
+    reload();
+    EXPECT_NE(f.Pages()->Generation(), before);
+    ASSERT_EQ(f.Pages()->GetCount(), 4);
+
+    f.UseRecorder();
+    bool once = true;
+    f.Report->SetOnPrintPage([&](TpgnReportPage*, int) {
+        if (std::exchange(once, false))
+            reload();
+    });
+    EXPECT_TRUE(f.Pages()->Print());
+    EXPECT_EQ(f.PagesSent().size(), 1);
+    EXPECT_TRUE(f.Log.contains(QStringLiteral("Abort")));
+    EXPECT_EQ(f.Pages()->GetCount(), 4);
+
+    // Without a reload every page goes out.
+    f.Log.clear();
+    f.Report->SetOnPrintPage(nullptr);
+    EXPECT_TRUE(f.Pages()->Print());
+    EXPECT_EQ(f.PagesSent().size(), 4);
+
+    TPageFilter filter;
+    filter.SetShowProgress(true);
+    once = true;
+    f.Report->SetOnProgress([&](TpgnReport*, TpgnProgressType Type, int) {
+        if (Type == ptExporting && std::exchange(once, false))
+            reload();
+    });
+    EXPECT_TRUE(f.Pages()->Export(&filter));
+    EXPECT_TRUE(filter.Log.filter(QStringLiteral("StartPage")).isEmpty()) << filter.Log.join(u'\n').toStdString();
+    f.Report->SetOnProgress(nullptr);
 }

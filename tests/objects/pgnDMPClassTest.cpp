@@ -203,6 +203,137 @@ TEST_F(DMPClass, FollowersTakeThePageStyleWhenRead)
     EXPECT_TRUE(fresh->Font()->Style().Contains(fsBold));
 }
 
+// The text of a row as the example report lays it out: band at 17, text at left 30, top 3, width
+// 100, height 17, drawn with the page's margins (9.6, 17) as offsets.
+TEST_F(DMPClass, TextDrawsInItsCellsWithTheFrameBetweenCells)
+{
+    Band->SetTop(17);
+    Memo->SetLeft(30);
+    Memo->SetTop(3);
+    Memo->SetWidth(100);
+    Memo->SetHeight(17);
+    Memo->Memo()->SetText(QStringLiteral("1"));
+    Memo->Frame()->SetTyp({ftLeft, ftRight, ftTop, ftBottom});
+
+    testsupport::RecordingCanvas canvas;
+    Memo->Draw(canvas, 1, 1, 9.6, 17);
+    EXPECT_EQ(QRectF(QPointF(Memo->X(), Memo->Y()), QPointF(Memo->X1(), Memo->Y1())), QRectF(38, 34, 96, 17));
+    // Half a cell out on every side: (28.8 - 4.8 + 9.6, 17 - 8.5 + 17) to (28.8 + 96 + 4.8 + 9.6,
+    // 17 + 17 + 8.5 + 17), each rounded, halves to even.
+    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("line ")),
+              QStringList({"line 34.5,26.5 34.5,60.5 w=1 #FF000000 solid",
+                           "line 139.5,26.5 139.5,60.5 w=1 #FF000000 solid",
+                           "line 34.5,26.5 139.5,26.5 w=1 #FF000000 solid",
+                           "line 34.5,60.5 139.5,60.5 w=1 #FF000000 solid"}));
+    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
+              QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 #FF000000"}));
+
+    // Two lines lie one cell apart, also in the page's bold; at scale 2 everything doubles.
+    Memo->Frame()->SetTyp({});
+    Memo->SetHeight(34);
+    Memo->Memo()->SetText(QStringLiteral("1\n2"));
+    Page->SetFontStyle({fsxBold});
+    canvas.clearLog();
+    Memo->Draw(canvas, 1, 1, 9.6, 17);
+    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
+              QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
+                           "text 38,51 10038,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000"}));
+    canvas.clearLog();
+    Memo->Draw(canvas, 2, 2, 19.2, 34);
+    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
+              QStringList({"text 77,68 10077,10068 \"1\" nowrap leading,leading Courier New 32 bold #FF000000",
+                           "text 77,102 10077,10102 \"2\" nowrap leading,leading Courier New 32 bold #FF000000"}));
+}
+
+// The example's page built by hand into the store: a header 17 high, rows at 17, 34 and 51 with
+// a text and a line each; drawn from the store, also after a save and load.
+TEST_F(DMPClass, RowsDrawFromTheStoreOneCellApart)
+{
+    Report->EngineOptions()->SetNewSilentMode(simSilent);
+    auto engine = std::make_unique<testsupport::TRecordingEngine>(Report.get());
+    engine->SetFinalPass(true);
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages());
+    ASSERT_NE(pages, nullptr);
+    pages->SetEngine(engine.get());
+    auto* header = new TpgnPageHeader(Page);
+    header->SetName(QStringLiteral("PageHeader1"));
+    header->SetHeight(20);
+    EXPECT_DOUBLE_EQ(header->Height(), 17);
+    Band->SetHeight(20);
+    Memo->SetLeft(30);
+    Memo->SetTop(3);
+    Memo->SetWidth(100);
+    Memo->SetHeight(17);
+    Memo->Frame()->SetTyp({ftBottom});
+    Line->SetLeft(20);
+    Line->SetTop(5);
+    Line->SetWidth(50);
+    EXPECT_DOUBLE_EQ(Line->Left(), 24);
+    EXPECT_DOUBLE_EQ(Line->Top(), 8.5);
+    Page->SetFontStyle({fsxBold});
+
+    engine->SetRunning(true);
+    pages->Initialize();
+    pages->AddSourcePage(Page);
+    pages->BeginPass();
+    pages->AddPage(Page);
+    header->SetTop(0);
+    pages->AddObject(header);
+    for (int row = 1; row <= 3; ++row) {
+        Band->SetTop(17.0 * row);
+        Memo->Memo()->SetText(QString::number(row));
+        pages->AddObject(Band);
+    }
+    pages->Finish();
+    engine->SetRunning(false);
+
+    const QStringList texts = {
+        "text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
+        "text 38,51 10038,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000",
+        "text 38,68 10038,10068 \"3\" nowrap leading,leading Courier New 16 bold #FF000000"};
+    // Each row's text frame line half a cell below the text, then the row's line through the middle
+    // of its cells (24 + 9.6, 8.5 + 17 + the row's top), halves rounded to even: 59.5 gives 60.
+    const QStringList lines = {"line 34.5,60.5 139.5,60.5 w=1 #FF000000 solid",
+                               "line 34.5,42.5 82.5,42.5 w=1 #FF000000 solid",
+                               "line 34.5,76.5 139.5,76.5 w=1 #FF000000 solid",
+                               "line 34.5,60.5 82.5,60.5 w=1 #FF000000 solid",
+                               "line 34.5,94.5 139.5,94.5 w=1 #FF000000 solid",
+                               "line 34.5,76.5 82.5,76.5 w=1 #FF000000 solid"};
+    const auto check = [&](const char* When) {
+        // Drawn straight, as a print run draws, so that the canvas sees every call.
+        testsupport::RecordingCanvas canvas;
+        pages->SetCopyNo(1);
+        pages->DrawPage(0, canvas, 1, 1, 0, 0);
+        pages->SetCopyNo(0);
+        EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")), texts) << When;
+        EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("line ")), lines) << When;
+    };
+    check("built");
+
+    QByteArray bytes;
+    {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        pages->SaveToStream(out);
+    }
+    pages->Clear();
+    {
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        pages->LoadFromStream(in);
+    }
+    check("loaded");
+
+    // A pixel probe: the bottom frame line of the first row, not the row's own bottom.
+    TBitmap bitmap(300, 200);
+    pages->DrawPage(0, bitmap.Canvas(), 1, 1, 0, 0);
+    bitmap.Changed();
+    const QImage image = bitmap.Image();
+    EXPECT_EQ(qGray(image.pixel(80, 60)), 0);
+    EXPECT_EQ(image.pixel(80, 52), 0xFFFFFFFFu);
+    pages->SetEngine(nullptr);
+}
+
 TEST_F(DMPClass, DiffWritesFontStyleAndCommand)
 {
     TpgnDMPMemoView other(nullptr);

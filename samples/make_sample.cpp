@@ -1,7 +1,8 @@
-// Writes the sample prepared report: three pages with texts, a coloured shape, a picture, nested
-// outline entries, a page link, an anchor link, a web link and a "Page N of M" footer.
+// Writes the sample report's template and the sample prepared report: three pages with texts, a
+// coloured shape, a picture, nested outline entries, a page link, an anchor link, a web link and a
+// "Page N of M" footer.
 //
-//   make_sample [output file]   (default: sample.qpg in the current folder)
+//   make_sample [prepared report [template]]   (defaults: sample.qpg and sample.qtm in the current folder)
 
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
@@ -11,6 +12,8 @@
 #include "model/pgnClassReport.h"
 #include "platform/Canvas.h"
 #include "rtl/Exception.h"
+#include "rtl/FormatSettings.h"
+#include "samples/pgnSampleTemplate.h"
 
 #include <QApplication>
 #include <QString>
@@ -149,6 +152,16 @@ void makeSample(const QString& FileName)
     pages->SetEngine(nullptr);
 }
 
+// The template as the sample program ships it.
+void writeTemplate(const QString& FileName)
+{
+    pgnEngineInitialize();
+    std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
+    TpgnReport report(nullptr);
+    pgnsample::buildSampleTemplate(report, items.get());
+    report.SaveToFile(FileName);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,7 +171,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString fileName = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("sample.qpg");
+    const QString templateName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("sample.qtm");
+    // The files are shipped: they must not depend on the machine's locale.
+    rtl::ScopedFormatSettings invariant(rtl::FormatSettings::invariant());
     try {
+        writeTemplate(templateName);
         makeSample(fileName);
     } catch (const rtl::Exception& e) {
         std::fprintf(stderr, "make_sample: %s\n", qPrintable(e.message()));
@@ -167,6 +184,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_sample: %s\n", e.what());
         return 1;
     }
-    std::printf("%s\n", qPrintable(fileName));
+    std::printf("%s\n%s\n", qPrintable(fileName), qPrintable(templateName));
     return 0;
 }

@@ -3,12 +3,17 @@
 
 #include "model/pgnClass.h"
 #include "model/pgnClassReport.h"
+#include "rtl/FormatSettings.h"
+#include "samples/pgnSampleTemplate.h"
 #include "tests/support/EngineStandIns.h"
+#include "tests/support/FormatPins.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -111,4 +116,158 @@ TEST(SampleReport, LoadsWithItsPagesFooterOutlineAndAnchor)
 
     // The anchor link's target: the third page (1-based page number 3).
     EXPECT_EQ(pages.GetAnchorPage(QStringLiteral("details")), 3);
+}
+
+// ---- the sample's template ----
+
+namespace {
+
+QByteArray savedTemplate(TpgnReport& Report)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Report.SaveToStream(buffer);
+    return buffer.data();
+}
+
+template <class T> T* child(TpgnComponent* Root, const char* Name)
+{
+    return dynamic_cast<T*>(Root->FindObject(QString::fromLatin1(Name)));
+}
+
+} // namespace
+
+TEST(SampleTemplate, SavesLoadsAndResolvesItsDataSet)
+{
+    rtl::ScopedFormatSettings pin(testsupport::pointSettings());
+    pgnEngineInitialize();
+    std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
+    TpgnReport made(nullptr);
+    made.EngineOptions()->SetNewSilentMode(simSilent);
+    pgnsample::buildSampleTemplate(made, items.get());
+    const QByteArray bytes = savedTemplate(made);
+
+    TpgnReport loaded(nullptr);
+    loaded.EngineOptions()->SetNewSilentMode(simSilent);
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    loaded.LoadFromStream(in);
+    ASSERT_TRUE(loaded.Errors().Text().isEmpty()) << loaded.Errors().Text().toStdString();
+
+    // One report page, beside the data page.
+    TpgnReportPage* page = nullptr;
+    int reportPages = 0;
+    for (int i = 0; i < loaded.PagesCount(); ++i)
+        if (auto* p = dynamic_cast<TpgnReportPage*>(loaded.Pages(i))) {
+            page = p;
+            ++reportPages;
+        }
+    ASSERT_EQ(reportPages, 1);
+    EXPECT_EQ(page->PaperSize(), 9);
+    EXPECT_EQ(page->PaperWidth(), 210);
+    EXPECT_EQ(page->PaperHeight(), 297);
+    EXPECT_EQ(page->Orientation(), poPortrait);
+    EXPECT_EQ(page->LeftMargin(), 0);
+    EXPECT_EQ(page->TopMargin(), 0);
+
+    // Every band of its kind, in the order the engine arranges them by their tops.
+    struct BandCase
+    {
+        const char* Name;
+        const rtl::ClassInfo& Class;
+        double Top;
+        double Height;
+    };
+    const BandCase bands[] = {
+        {"PageHeader1", TpgnPageHeader::staticClassInfo(), 0, 80},
+        {"GroupHeader1", TpgnGroupHeader::staticClassInfo(), 100, 30},
+        {"MasterData1", TpgnMasterData::staticClassInfo(), 150, 24},
+        {"GroupFooter1", TpgnGroupFooter::staticClassInfo(), 190, 30},
+        {"PageFooter1", TpgnPageFooter::staticClassInfo(), 1000, 30},
+    };
+    for (const BandCase& c : bands) {
+        auto* band = child<TpgnBand>(page, c.Name);
+        ASSERT_NE(band, nullptr) << c.Name;
+        EXPECT_EQ(&band->classInfo(), &c.Class) << c.Name;
+        EXPECT_EQ(band->Top(), c.Top) << c.Name;
+        EXPECT_EQ(band->Height(), c.Height) << c.Name;
+    }
+    auto* group = child<TpgnGroupHeader>(page, "GroupHeader1");
+    EXPECT_EQ(group->Condition(), QStringLiteral("Items.\"Chapter\""));
+    EXPECT_EQ(group->OutlineText(), QStringLiteral("Items.\"Chapter\""));
+    EXPECT_TRUE(group->StartNewPage());
+    auto* data = child<TpgnMasterData>(page, "MasterData1");
+    EXPECT_EQ(data->DataSet(), items.get());
+    EXPECT_EQ(data->OutlineText(), QStringLiteral("Items.\"Item\""));
+
+    struct MemoCase
+    {
+        const char* Name;
+        const char* Text;
+    };
+    const MemoCase memos[] = {
+        {"Title", "Sample report, page [Page#]"},
+        {"Chapter", "[Items.\"Chapter\"]"},
+        {"Item", "[Items.\"Item\"]"},
+        {"Amount", "[Items.\"Amount\"]"},
+        {"Count", "[COUNT(MasterData1)] rows, total [SUM(Items.\"Amount\")]"},
+        {"PageNo", "Page [Page#] of [TotalPages#]"},
+    };
+    for (const MemoCase& c : memos) {
+        auto* memo = child<TpgnMemoView>(page, c.Name);
+        ASSERT_NE(memo, nullptr) << c.Name;
+        // A text object's text is a list of lines, each ending in CR LF.
+        EXPECT_EQ(memo->Text().toStdString(), std::string(c.Text) + "\r\n") << c.Name;
+    }
+    EXPECT_EQ(child<TpgnMemoView>(page, "Item")->URL(), QStringLiteral("[Items.\"Link\"]"));
+    EXPECT_EQ(child<TpgnMemoView>(page, "Chapter")->Font()->Style(), TFontStyles({fsBold}));
+    EXPECT_EQ(child<TpgnMemoView>(page, "Amount")->HAlign(), haRight);
+    EXPECT_EQ(child<TpgnShapeView>(page, "Shape1")->Color(), pgnsample::kShapeColor);
+    TBitmap* picture = child<TpgnPictureView>(page, "Picture1")->Picture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Width(), 16);
+    EXPECT_EQ(picture->Height(), 12);
+    EXPECT_EQ(picture->Image().pixel(8, 6), 0xFFE0A020u);
+
+    // The loaded report reaches the generator's data set by its user name.
+    EXPECT_FALSE(loaded.EngineOptions()->ConvertNulls());
+    ASSERT_EQ(loaded.GetDataset(QStringLiteral("items")), items.get());
+    items->First();
+    items->Next();
+    EXPECT_EQ(loaded.Calc(QStringLiteral("Items.\"Link\"")).toString(), QStringLiteral("@2"));
+    EXPECT_TRUE(loaded.Calc(QStringLiteral("Items.\"Amount\"")).isNull());
+
+    // What was read is written again byte for byte.
+    EXPECT_EQ(savedTemplate(loaded), bytes);
+}
+
+TEST(SampleTemplate, CommittedFileIsWhatTheProgramWrites)
+{
+    const QString file = QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qtm");
+    QFile committed(file);
+    ASSERT_TRUE(committed.open(QIODevice::ReadOnly)) << "samples/sample.qtm not found";
+    rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
+    pgnEngineInitialize();
+    std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
+    TpgnReport made(nullptr);
+    pgnsample::buildSampleTemplate(made, items.get());
+    EXPECT_EQ(savedTemplate(made), committed.readAll()) << "run make_sample to write samples/sample.qtm again";
+}
+
+TEST(SampleTemplate, DataSetWalksEveryRecordOnce)
+{
+    std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
+    QStringList chapters;
+    int records = 0;
+    for (items->First(); !items->Eof(); items->Next()) {
+        ++records;
+        const QString chapter = items->GetValue(QStringLiteral("chapter")).toString();
+        if (chapters.isEmpty() || chapters.last() != chapter)
+            chapters << chapter;
+    }
+    EXPECT_EQ(records, static_cast<int>(pgnsample::sampleRecords().size()));
+    // Each chapter's records follow each other, so the group breaks once per chapter.
+    EXPECT_EQ(chapters, QStringList({QStringLiteral("Overview"), QStringLiteral("Chapter 1"), QStringLiteral("Chapter 2")}));
+    EXPECT_TRUE(items->GetValue(QStringLiteral("Unknown")).isNull());
 }

@@ -1,3 +1,4 @@
+#include "model/pgnClassDataSet.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
 #include "objects/pgnBarcode2DView.h"
@@ -179,6 +180,88 @@ TEST_F(Barcode2DViewTest, FailedEncodingsAreDrawnAsRedText)
     image = drawView(d);
     EXPECT_GT(countRed(image), 20);
     EXPECT_EQ(countDark(image), 0);
+}
+
+// A bound field gives the text of every kind, before any expression; Null becomes the empty text,
+// which only PDF417 refuses, as an error text and without stopping the build.
+TEST_F(Barcode2DViewTest, BoundFieldGivesTheText)
+{
+    rtl::Variant current;
+    TpgnUserDataSet data(nullptr);
+    data.SetOnGetValue([&](const QString& Name, rtl::Variant& Value) {
+        if (Name == QLatin1String("Code"))
+            Value = current;
+    });
+    for (TpgnBarcode2DType kind : {bc_PDF417, bc_datamatrix, bc_QR}) {
+        TExpressionOwner owner;
+        owner.Values[QStringLiteral("[Other]")] = rtl::Variant(QStringLiteral("from the expression"));
+        auto* v = new TpgnBarcode2DView(&owner);
+        v->SetBarType(kind);
+        v->SetDataSet(&data);
+        v->SetDataField(QStringLiteral("Code"));
+        v->SetExpression(QStringLiteral("[Other]"));
+
+        current = rtl::Variant(QStringLiteral("Gr\u00fc\u00dfe 12"));
+        v->GetData();
+        EXPECT_EQ(v->Text(), QStringLiteral("Gr\u00fc\u00dfe 12")) << kind;
+        EXPECT_TRUE(v->ErrorText().isEmpty()) << kind << v->ErrorText().toStdString();
+
+        current = rtl::Variant();
+        EXPECT_NO_THROW(v->GetData()) << kind;
+        EXPECT_EQ(v->Text(), QString()) << kind;
+        if (kind == bc_PDF417)
+            EXPECT_EQ(v->ErrorText(), QStringLiteral("Text cannot be null."));
+
+        current = rtl::Variant(4711);
+        v->GetData();
+        EXPECT_EQ(v->Text(), QStringLiteral("4711")) << kind;
+        EXPECT_TRUE(v->ErrorText().isEmpty()) << kind << v->ErrorText().toStdString();
+        EXPECT_TRUE(owner.Asked.isEmpty()) << kind;
+        v->SetDataSet(nullptr);
+    }
+}
+
+// The object turned a quarter, a half and three quarters: each kind drawn through the view (which
+// sizes itself and exchanges its sides) reads back as its text.
+TEST_F(Barcode2DViewTest, TurnedObjectsReadBack)
+{
+    const QString text = QStringLiteral("Turned object 0123456789");
+    testsupport::DecoderHarness harness;
+    QStringList names;
+    for (TpgnBarcode2DType kind : {bc_PDF417, bc_datamatrix, bc_QR}) {
+        for (int rotation : {0, 90, 180, 270}) {
+            TpgnBarcode2DView v(nullptr);
+            v.SetBarType(kind);
+            if (kind == bc_QR)
+                static_cast<TpgnQRProperties*>(v.Prop())->SetPixelSize(4);
+            v.SetText(text);
+            v.SetRotation(rotation);
+            const QImage image = drawView(v);
+            const bool turned = rotation == 90 || rotation == 270;
+            const QString name = QStringLiteral("k%1r%2").arg(static_cast<int>(kind)).arg(rotation);
+            if (kind != bc_QR) {
+                // The footer's text lies along the symbol's foot, the sides exchanged when turned.
+                TpgnBarcode2DView flat(nullptr);
+                flat.SetBarType(kind);
+                flat.SetText(text);
+                drawView(flat);
+                EXPECT_DOUBLE_EQ(turned ? v.Width() : v.Height(), flat.Height()) << name.toStdString();
+                EXPECT_DOUBLE_EQ(turned ? v.Height() : v.Width(), flat.Width()) << name.toStdString();
+            }
+            harness.add(name, image);
+            names << name;
+        }
+    }
+    const testsupport::DecoderResults zxing = harness.runZXing();
+    const testsupport::DecoderResults zbar = harness.runZbar();
+    const QMap<QString, QByteArray> dmtx = testsupport::dmtxReadAll(harness);
+    for (const QString& name : names) {
+        EXPECT_EQ(testsupport::decodedTexts(zxing, name), QStringList{text}) << name.toStdString();
+        if (name.startsWith(QLatin1String("k0")))
+            EXPECT_EQ(dmtx.value(name), text.toLatin1()) << name.toStdString();
+        if (name.startsWith(QLatin1String("k2")))
+            EXPECT_EQ(testsupport::decodedTexts(zbar, name), QStringList{text}) << name.toStdString();
+    }
 }
 
 TEST_F(Barcode2DViewTest, PropertyObjectsForwardToTheirOwnSymbol)

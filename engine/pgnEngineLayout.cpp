@@ -1,0 +1,931 @@
+// Page layout and band output: page geometry and free space, starting and ending pages and page
+// columns, the bands repeated on every new page or column, page and column breaks that move kept
+// blocks whole, the preparation of a band (events, data, stretching and shifting), splitting a
+// band across pages, and the bands printed at fixed places.
+#include "engine/pgnEngine.h"
+
+#include "engine/pgnHeaderList.h"
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassMemo.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnUtils.h"
+#include "rtl/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// Free space on a page of endless height: it never breaks.
+constexpr double kEndlessFreeSpace = 1000000;
+
+template <class T> bool isA(const TpgnComponent* C)
+{
+    return dynamic_cast<const T*>(C) != nullptr;
+}
+
+bool isMultiColumnDataBand(const TpgnBand* Band)
+{
+    const auto* data = dynamic_cast<const TpgnDataBand*>(Band);
+    return data && data->Columns() > 1;
+}
+
+// A dot-matrix text object whose frame draws its bottom line: its content reaches one character
+// row lower than its bounds.
+bool isDotMatrixTextWithBottomLine(TpgnComponent* C)
+{
+    if (!C->InheritsFrom(QStringLiteral("TpgnDMPMemoView")))
+        return false;
+    auto* view = dynamic_cast<TpgnView*>(C);
+    return view && view->Frame() && view->Frame()->Typ().Contains(ftBottom);
+}
+
+// The two overlap horizontally by more than 0.0001 on both sides.
+bool overlapsHorizontally(const TpgnComponent* A, const TpgnComponent* B)
+{
+    return A->Left() + A->Width() - B->Left() > 0.0001 && B->Left() + B->Width() - A->Left() > 0.0001;
+}
+
+} // namespace
+
+// ---- geometry and space ----
+
+double TpgnEngine::GetPageHeight()
+{
+    if (FPage && FPage->EndlessHeight())
+        return FooterHeight() + CurY();
+    return FPageHeight;
+}
+
+TpgnBand* TpgnEngine::FindBand(const rtl::ClassInfo& BandClass) const
+{
+    return FPage ? FPage->FindBand(BandClass) : nullptr;
+}
+
+double TpgnEngine::HeaderHeight()
+{
+    double result = 0;
+    for (const rtl::ClassInfo* cls : {&TpgnColumnHeader::staticClassInfo(), &TpgnPageHeader::staticClassInfo()})
+        for (TpgnBand* band = FindBand(*cls); band; band = band->Child())
+            result += band->Height();
+    return result;
+}
+
+double TpgnEngine::FooterHeight()
+{
+    double result = 0;
+    if (TpgnBand* band = FindBand(TpgnColumnFooter::staticClassInfo()))
+        result += band->Height();
+    if (TpgnBand* band = FindBand(TpgnPageFooter::staticClassInfo()))
+        result += band->Height();
+    return result;
+}
+
+double TpgnEngine::FreeSpace()
+{
+    if (FPage && FPage->EndlessHeight())
+        return kEndlessFreeSpace;
+    if (FPrevFooterHeight != 0)
+        return GetPageHeight() - FPrevFooterHeight - CurY();
+    return GetPageHeight() - FooterHeight() - CurY();
+}
+
+// ---- pages ----
+
+void TpgnEngine::InitPage()
+{
+    TpgnBand* title = FindBand(TpgnReportTitle::staticClassInfo());
+    TpgnBand* header = FindBand(TpgnPageHeader::staticClassInfo());
+    FHeaderList->Clear();
+    if (FPage->TitleBeforeHeader()) {
+        FHeaderList->AddItem(title, 0, false);
+        FHeaderList->AddItem(header, 0, false);
+    } else {
+        FHeaderList->AddItem(header, 0, false);
+        FHeaderList->AddItem(title, 0, false);
+    }
+
+    SetPageHeight((FPage->PaperHeight() - FPage->TopMargin() - FPage->BottomMargin()) * pg01cm);
+    SetPageWidth((FPage->PaperWidth() - FPage->LeftMargin() - FPage->RightMargin()) * pg01cm);
+    SetCurX(0);
+    SetCurY(0);
+    SetCurColumn(1);
+    FPageCurX = 0;
+    FVMasterBand = nullptr;
+    FIsFirstPage = true;
+    FIsLastPage = false;
+    OutlineRoot();
+
+    TpgnCustomPreviewPages* pages = PreviewPages();
+    if (FPage->ResetPageNumbers())
+        pages->ResetLogicalPageNumber();
+
+    if (pages->Count() == 0 || !FPage->PrintOnPreviousPage()) {
+        AddPage();
+    } else {
+        pages->SetCurPage(pages->Count() - 1);
+        SetCurY(pages->GetLastY(CurX()));
+        if (title)
+            FHeaderList->RemoveItem(title);
+        ShowBand(TpgnReportTitle::staticClassInfo());
+    }
+
+    if (FFirstReportPage)
+        pages->SetFirstPage(pages->CurPage());
+
+    FFirstColumnY = CurY();
+    TpgnBand* columnHeader = FindBand(TpgnColumnHeader::staticClassInfo());
+    ShowBand(columnHeader);
+    FHeaderList->AddItem(columnHeader, 0, false);
+    if (title)
+        FHeaderList->RemoveItem(title);
+    AddPageOutline();
+}
+
+void TpgnEngine::AddPage()
+{
+    FPrevFooterHeight = 0;
+    PreviewPages()->AddPage(FPage);
+    SetCurY(0);
+
+    // An overlay below everything lies under what is printed later.
+    auto* overlay = dynamic_cast<TpgnOverlay*>(FindBand(TpgnOverlay::staticClassInfo()));
+    if (overlay && !overlay->PrintOnTop())
+        ShowBand(overlay);
+    SetCurY(0);
+    FFirstColumnY = 0;
+
+    const double saveCurX = CurX();
+    for (int i = 0; i < FHeaderList->Count(); ++i) {
+        TpgnHeaderListItem* item = FHeaderList->Items(i);
+        TpgnBand* band = item->Band;
+        if (!band)
+            continue;
+        SetCurX(item->Left);
+        if (band == FStartNewPageBand)
+            continue;
+        if (auto* pageHeader = dynamic_cast<TpgnPageHeader*>(band);
+            pageHeader && FIsFirstPage && !pageHeader->PrintOnFirstPage()) {
+            if (!pageHeader->PrintChildIfInvisible() || !pageHeader->Child())
+                continue;
+            band = pageHeader->Child();
+        }
+        if (((isA<TpgnHeader>(band) && FKeepHeader) || item->IsInKeepList) && !FKeepFooter)
+            continue;
+        if ((isA<TpgnHeader>(band) || isA<TpgnGroupHeader>(band)) && FDontShowHeaders)
+            continue;
+        if (isA<TpgnHeader>(band) && band == FLastBandOnPage)
+            continue;
+
+        const bool isPageHeader = isA<TpgnPageHeader>(band);
+        FCallFromAddPage = true;
+        FCallFromPHeader = isPageHeader;
+        band->SetOverflow(true);
+        const int saveLine = CurLine();
+        const int saveLineThrough = CurLineThrough();
+        SetCurLine(band->LineN());
+        SetCurLineThrough(band->LineThrough());
+        try {
+            ShowBand(band);
+        } catch (...) {
+            band->SetOverflow(false);
+            FCallFromAddPage = false;
+            FCallFromPHeader = false;
+            throw;
+        }
+        SetCurLine(saveLine);
+        SetCurLineThrough(saveLineThrough);
+        band->SetOverflow(false);
+        FCallFromAddPage = false;
+        FCallFromPHeader = false;
+
+        if (isA<TpgnReportTitle>(band)) {
+            // The title prints once.
+            item->Band = nullptr;
+            if (FIsFirstBand)
+                FTitlePrinted = true;
+        }
+        if (isPageHeader)
+            FFirstColumnY = band->StretchedHeight();
+    }
+    SetCurX(saveCurX);
+}
+
+void TpgnEngine::ShowFixedBand(TpgnBand* Band, bool OnlyWhenMissing, bool ResetAggregates)
+{
+    Stretch(Band);
+    Band->SetLeft(CurX());
+    Band->SetTop(CurY());
+    if (!OnlyWhenMissing || !PreviewPages()->BandExists(Band))
+        PreviewPages()->AddObject(Band);
+    SetCurY(CurY() + Band->Height());
+    UnStretch(Band);
+    if (ResetAggregates)
+        FAggregates->Reset(Band);
+}
+
+void TpgnEngine::UpdateEndlessSize()
+{
+    const double width = FPage->EndlessWidth()
+                             ? FPage->LeftMargin() * pg01cm + PageWidth() + FPage->RightMargin() * pg01cm
+                             : FPage->PaperWidth() * pg01cm;
+    SetPageHeight(FooterHeight() + CurY());
+    SetCopySize(width, GetPageHeight() + (FPage->TopMargin() + FPage->BottomMargin()) * pg01cm);
+}
+
+void TpgnEngine::EndPage()
+{
+    if (!FCallFromEndPage)
+        EndColumn();
+    if (!FIsLastPage) {
+        SetCurX(FPageCurX);
+        SetCurColumn(1);
+    }
+
+    const bool summaryStep = FCallFromEndPage;
+    if (FIsLastPage && !FCallFromEndPage) {
+        if (TpgnBand* summary = FindBand(TpgnReportSummary::staticClassInfo())) {
+            FCallFromEndPage = true;
+            try {
+                ShowBand(summary);
+            } catch (...) {
+                FCallFromEndPage = false;
+                throw;
+            }
+            FCallFromEndPage = false;
+            if (FPage->EndlessHeight())
+                UpdateEndlessSize();
+        }
+    }
+
+    if (auto* footer = dynamic_cast<TpgnPageFooter*>(FindBand(TpgnPageFooter::staticClassInfo()))) {
+        SetCurY(GetPageHeight() - footer->Height());
+        FPrevFooterHeight = FIsLastPage && footer->PrintOnLastPage() && !summaryStep ? footer->Height() : 0;
+        const bool skip = (FIsFirstPage && !footer->PrintOnFirstPage()) ||
+                          (FIsLastPage && !footer->PrintOnLastPage() && !summaryStep);
+        if (!skip)
+            ShowFixedBand(footer, true, true);
+    }
+
+    auto* overlay = dynamic_cast<TpgnOverlay*>(FindBand(TpgnOverlay::staticClassInfo()));
+    if (overlay && overlay->PrintOnTop()) {
+        SetCurY(0);
+        ShowFixedBand(overlay, true, true);
+    }
+    FIsFirstPage = false;
+}
+
+// ---- page columns ----
+
+double TpgnEngine::ColumnLeft(int Column) const
+{
+    const rtl::StringList& positions = FPage->ColumnPositions();
+    if (Column < 1 || Column > positions.Count())
+        return 0;
+    return pgnStrToFloat(positions.Strings(Column - 1)) * pg01cm;
+}
+
+void TpgnEngine::AddColumn()
+{
+    SetCurColumn(CurColumn() + 1);
+    const double columnLeft = ColumnLeft(CurColumn());
+    SetCurY(FFirstColumnY);
+    for (int i = 0; i < FHeaderList->Count(); ++i) {
+        TpgnHeaderListItem* item = FHeaderList->Items(i);
+        TpgnBand* band = item->Band;
+        if (!band || isA<TpgnPageHeader>(band) || band == FLastBandOnPage || item->IsInKeepList || FKeepHeader)
+            continue;
+        SetCurX(item->Left + columnLeft);
+        // The band, then its child chain (a child only below a visible band or one that prints
+        // its child when invisible).
+        for (TpgnBand* b = band; b;) {
+            b->SetOverflow(true);
+            try {
+                ShowFixedBand(b, false, false);
+            } catch (...) {
+                b->SetOverflow(false);
+                throw;
+            }
+            b->SetOverflow(false);
+            if (!b->Visible() && !b->PrintChildIfInvisible())
+                break;
+            b = b->Child();
+        }
+    }
+    SetCurX(FPageCurX + columnLeft);
+}
+
+void TpgnEngine::EndColumn()
+{
+    TpgnBand* footer = FindBand(TpgnColumnFooter::staticClassInfo());
+    if (!footer)
+        return;
+    const double saveCurX = CurX();
+    SetCurX(CurX() - FPageCurX);
+    ShowFixedBand(footer, false, true);
+    SetCurX(saveCurX);
+}
+
+void TpgnEngine::NewColumn()
+{
+    if (CurColumn() >= std::max(FPage->Columns(), 1)) {
+        NewPage();
+        return;
+    }
+
+    TpgnCustomPreviewPages* pages = PreviewPages();
+    const bool keeping = FKeeping;
+    if (keeping) {
+        if (FKeepFooter)
+            FAggregates->DeleteValue(FKeepBand);
+        pages->CutObjects(FKeepPosition);
+        SetCurY(pages->GetLastY(CurX()));
+    }
+
+    FLastBandOnPage = FCurBand;
+    EndColumn();
+    AddColumn();
+    FLastBandOnPage = nullptr;
+
+    if (keeping) {
+        pages->PasteObjects(CurX(), CurY());
+        const int top = static_cast<int>(rtl::roundHalfEven(CurY()));
+        pages->Outline()->ShiftItems(FKeepOutline, top);
+        pages->ShiftAnchors(FKeepAnchor, top);
+        SetCurY(pages->GetLastY(CurX()));
+        if (FKeepFooter)
+            FAggregates->AddValue(FKeepBand);
+    }
+    FKeeping = false;
+}
+
+void TpgnEngine::NewPage()
+{
+    TpgnCustomPreviewPages* pages = PreviewPages();
+
+    // A block that would not fit on an empty page together with the band that does not fit now is
+    // not kept: the break falls inside it.
+    if (FKeeping && CurY() - FKeepCurY + (FCurBand ? FCurBand->Height() : 0) > GetPageHeight() - FooterHeight())
+        FKeeping = false;
+
+    // The header that the kept block already holds, taken out of the list for this break.
+    TpgnBand* removedHeader = nullptr;
+    double removedLeft = 0;
+    bool removedInKeep = false;
+    if (FKeeping) {
+        if (FKeepFooter)
+            FAggregates->DeleteValue(FKeepBand);
+        pages->CutObjects(FKeepPosition);
+        if (std::fabs(pages->GetLastY(CurX()) - CurY()) >= 0.0001 && isA<TpgnDataBand>(FCurBand)) {
+            if (TpgnBand* header = FCurBand->Header()) {
+                for (int i = 0; i < FHeaderList->Count(); ++i) {
+                    TpgnHeaderListItem* item = FHeaderList->Items(i);
+                    if (item->Band == header) {
+                        removedHeader = header;
+                        removedLeft = item->Left;
+                        removedInKeep = item->IsInKeepList;
+                        FHeaderList->RemoveItem(header);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    FLastBandOnPage = FCurBand;
+    EndPage();
+    if (FPage->EndlessHeight()) {
+        // The finished page keeps the size of its own content.
+        const int index = pages->CurPage();
+        if (TpgnReportPage* prepared = pages->GetPage(index)) {
+            prepared->SetSizeAndDimensions(256,
+                                           PageWidth() / pg01cm + FPage->LeftMargin() + FPage->RightMargin(),
+                                           (FooterHeight() + CurY()) / pg01cm + FPage->TopMargin() +
+                                               FPage->BottomMargin());
+            pages->ModifyPage(index, prepared);
+        }
+    }
+    AddPage();
+    FLastBandOnPage = nullptr;
+
+    if (FKeeping) {
+        FAggregates->EndKeep();
+        pages->PasteObjects(0, CurY());
+        const int top = static_cast<int>(rtl::roundHalfEven(CurY()));
+        pages->Outline()->ShiftItems(FKeepOutline, top);
+        pages->ShiftAnchors(FKeepAnchor, top);
+        SetCurY(pages->GetLastY(CurX()));
+        if (FKeepFooter)
+            FAggregates->AddValue(FKeepBand);
+        if (removedHeader)
+            FHeaderList->AddItem(removedHeader, removedLeft, removedInKeep);
+    }
+    FKeeping = false;
+    AddPageOutline();
+}
+
+// ---- header repetition ----
+
+void TpgnEngine::AddToHeaderList(TpgnBand* Band)
+{
+    const auto* header = dynamic_cast<const TpgnHeader*>(Band);
+    const auto* group = dynamic_cast<const TpgnGroupHeader*>(Band);
+    if ((header && header->ReprintOnNewPage()) || (group && group->ReprintOnNewPage()))
+        FHeaderList->AddItem(Band, FPageCurX, FKeeping && !header);
+}
+
+void TpgnEngine::AddToVHeaderList(TpgnBand* Band)
+{
+    const auto* header = dynamic_cast<const TpgnHeader*>(Band);
+    const auto* group = dynamic_cast<const TpgnGroupHeader*>(Band);
+    if ((header && header->ReprintOnNewPage()) || (group && group->ReprintOnNewPage()))
+        FVHeaderList->AddItem(Band, FPageCurX, FKeeping && !header);
+}
+
+void TpgnEngine::RemoveFromHeaderList(TpgnBand* Band)
+{
+    if (Band)
+        FHeaderList->RemoveItem(Band);
+}
+
+void TpgnEngine::RemoveFromVHeaderList(TpgnBand* Band)
+{
+    if (Band)
+        FVHeaderList->RemoveItem(Band);
+}
+
+// ---- band output ----
+
+void TpgnEngine::ShowBand(const rtl::ClassInfo& BandClass)
+{
+    ShowBand(FindBand(BandClass));
+}
+
+void TpgnEngine::ShowBand(TpgnBand* Band)
+{
+    if (!Band)
+        return;
+    if (Band->KeepChild())
+        StartKeep(Band);
+    DoShow(Band);
+
+    if (TpgnBand* child = Band->Child(); child && (Band->Visible() || Band->PrintChildIfInvisible())) {
+        const auto* data = dynamic_cast<const TpgnDataBand*>(Band);
+        if (!(data && data->Columns() > 1 && data->CurColumn() > 1))
+            ShowBand(child);
+    }
+
+    if (Band->KeepChild())
+        EndKeep(Band);
+    if (isA<TpgnDataBand>(Band))
+        FAggregates->AddValue(Band, 0);
+}
+
+void TpgnEngine::CopyToOutput(TpgnBand* Band)
+{
+    auto* copy = static_cast<TpgnBand*>(Band->classInfo().Create(FOutputTo));
+    copy->Assign(Band);
+    copy->SetAliasName(Band->AliasName());
+    copy->SetOriginalComponent(Band->OriginalComponent());
+    const std::vector<TpgnComponent*> objects = Band->Objects();
+    for (TpgnComponent* c : objects) {
+        auto* cc = static_cast<TpgnComponent*>(c->classInfo().Create(copy));
+        cc->Assign(c);
+        cc->SetAliasName(c->AliasName());
+        cc->SetOriginalComponent(c->OriginalComponent());
+    }
+}
+
+void TpgnEngine::DoShow(TpgnBand* Band)
+{
+    if (!Band)
+        return;
+    const bool hasVBands = Band->HasVBands() && !isA<TpgnPageHeader>(Band);
+    if (hasVBands) {
+        FReportRoot->SetCurObject(Band->Name());
+        Band->BeforePrint();
+        FReportRoot->DoBeforePrint(Band);
+        ShowVBands(Band);
+        SetCurX(0);
+        SetCurLine(Band->LineN());
+        SetCurLineThrough(Band->LineThrough());
+        PreviewPages()->SetAddPageAction(apAdd);
+    }
+
+    if (Band->Vertical()) {
+        AddVBand(Band);
+        return;
+    }
+
+    if (!FCallFromAddPage && Band->Visible() && Band->StartNewPage() && !FOutputTo &&
+        !((isA<TpgnDataBand>(Band) || isA<TpgnGroupHeader>(Band)) && Band->LineN() == 1)) {
+        FStartNewPageBand = Band;
+        if (auto* group = dynamic_cast<TpgnGroupHeader*>(Band); group && group->ResetPageNumbers())
+            PreviewPages()->ResetLogicalPageNumber();
+        NewPage();
+        FStartNewPageBand = nullptr;
+    }
+
+    Stretch(Band);
+    Band->SetStretchedHeight(Band->Height());
+
+    bool split = false;
+    if (Band->Visible() && !isMultiColumnDataBand(Band) && !isA<TpgnOverlay>(Band) && !isA<TpgnNullBand>(Band) &&
+        !FOutputTo && FreeSpace() < Band->Height()) {
+        if ((Band->AllowSplit() && !FKeeping) ||
+            (Band->Height() > GetPageHeight() - FooterHeight() && !Band->HasVBands())) {
+            split = true;
+        } else {
+            if (!FKeeping)
+                CheckSuppress(Band);
+            if (!(FCallFromPHeader && isA<TpgnChild>(Band)))
+                NewColumn();
+        }
+    }
+
+    if (split) {
+        // A band too tall for any page starts in a fresh column unless it is the first row.
+        if (!Band->AllowSplit() && Band->LineThrough() > 1 && !Band->StartNewPage())
+            NewColumn();
+        if (FKeeping)
+            EndKeep(Band);
+        DrawSplit(Band);
+    } else if (Band->Visible() || isA<TpgnNullBand>(Band)) {
+        if (isMultiColumnDataBand(Band))
+            Band->SetLeft(Band->Left() + CurX());
+        else
+            Band->SetLeft(CurX());
+        Band->SetTop(CurY());
+        if (FOutputTo)
+            CopyToOutput(Band);
+        else if (Band->HasVBands())
+            RenderVBand(Band);
+        else if (!FCallFromAddPage || !PreviewPages()->BandExists(Band))
+            PreviewPages()->AddObject(Band);
+        SetCurY(CurY() + Band->Height());
+    }
+
+    UnStretch(Band);
+    FAggregates->Reset(Band);
+    if (Band->Visible())
+        CheckSubReports(Band);
+}
+
+void TpgnEngine::ShiftObjects(TpgnReportComponent* Obj, double Amount)
+{
+    // Depth first, a parent moved before its shift children are looked at; without recursion, so
+    // a band of any number of stacked objects is handled.
+    struct Step
+    {
+        TpgnReportComponent* Parent;
+        TpgnReportComponent* Child;
+        double Amount;
+    };
+    std::vector<Step> stack;
+    const auto pushChildren = [&stack](TpgnReportComponent* Parent, double A) {
+        const std::vector<TpgnReportComponent*>& children = Parent->ShiftChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back({Parent, *it, A});
+    };
+    pushChildren(Obj, Amount);
+    while (!stack.empty()) {
+        const Step step = stack.back();
+        stack.pop_back();
+        TpgnReportComponent* c = step.Child;
+        const auto* view = dynamic_cast<const TpgnView*>(c);
+        const TpgnShiftMode mode = view ? view->ShiftMode() : smAlways;
+        const double own = c->ShiftAmount();
+        double passOn = own;
+        if (mode == smAlways) {
+            c->SetTop(c->Top() + step.Amount);
+            passOn = step.Amount + own;
+        } else if (mode == smWhenOverlapped) {
+            const double parentBottom = step.Parent->Top() + step.Parent->Height();
+            if (!isA<TpgnBand>(step.Parent) && parentBottom > c->Top()) {
+                const double overlap = parentBottom - c->Top();
+                c->SetTop(parentBottom);
+                passOn = overlap + own;
+            }
+        } else {
+            passOn = step.Amount + own;
+        }
+        c->SetShiftAmount(0);
+        pushChildren(c, passOn);
+    }
+}
+
+void TpgnEngine::Stretch(TpgnBand* Band)
+{
+    FCurBand = Band;
+    if (Band->ShiftChildren().empty())
+        PrepareShiftTree(Band);
+
+    const bool isVMaster = Band == FVMasterBand;
+    if (!isVMaster) {
+        FReportRoot->SetCurObject(Band->Name());
+        Band->BeforePrint();
+        FReportRoot->DoBeforePrint(Band);
+    }
+
+    const std::vector<TpgnComponent*> objects = Band->Objects();
+    const size_t first = isVMaster ? static_cast<size_t>(std::max(Band->OriginalObjectsCount(), 0)) : 0;
+    bool hasSubReportsOnParent = false;
+    bool anyGrew = false;
+    for (size_t i = first; i < objects.size(); ++i) {
+        auto* c = dynamic_cast<TpgnReportComponent*>(objects[i]);
+        if (!c)
+            continue;
+        FReportRoot->SetCurObject(c->Name());
+        c->BeforePrint();
+        if (Band->Visible())
+            FReportRoot->DoBeforePrint(c);
+        if (c->Visible()) {
+            c->GetData();
+            FReportRoot->DoNotifyEvent(c, c->OnAfterData());
+        }
+        if (auto* sub = dynamic_cast<TpgnSubreport*>(c); sub && sub->PrintOnParent())
+            hasSubReportsOnParent = true;
+        auto* s = dynamic_cast<TpgnStretcheable*>(c);
+        c->SetShiftAmount(0);
+        if (s && Band->Visible() && c->Visible() && s->StretchMode() != smDontStretch) {
+            const double h = s->CalcHeight();
+            if (h > s->Height()) {
+                s->SetShiftAmount(h - s->Height());
+                s->SetHeight(h);
+                anyGrew = true;
+            }
+        }
+    }
+
+    if (Band->Visible() && anyGrew)
+        ShiftObjects(Band, 0);
+
+    if (hasSubReportsOnParent)
+        DoSubReports(Band);
+
+    // The content's bottom: the first object reaching the lowest bottom decides.
+    const std::vector<TpgnComponent*>& all = Band->Objects();
+    double bottom = 0;
+    TpgnComponent* lowest = nullptr;
+    for (TpgnComponent* c : all)
+        if (!lowest || c->Top() + c->Height() > bottom) {
+            bottom = c->Top() + c->Height();
+            lowest = c;
+        }
+    if (lowest && isDotMatrixTextWithBottomLine(lowest))
+        bottom += pg1CharY;
+    if (Band->Stretched())
+        Band->SetHeight(bottom);
+    FReportRoot->DoNotifyEvent(Band, Band->OnAfterCalcHeight());
+
+    for (TpgnComponent* c : all)
+        if (auto* s = dynamic_cast<TpgnStretcheable*>(c); s && s->StretchMode() == smMaxHeight)
+            s->SetHeight(bottom - s->Top() - (isDotMatrixTextWithBottomLine(s) ? pg1CharY : 0));
+}
+
+void TpgnEngine::UnStretch(TpgnBand* Band)
+{
+    const std::vector<TpgnComponent*> objects = Band->Objects();
+    if (Band->Visible())
+        for (TpgnComponent* c : objects)
+            if (auto* rc = dynamic_cast<TpgnReportComponent*>(c))
+                FReportRoot->DoAfterPrint(rc);
+
+    // The vertical master band restores only its own objects; the cells added to it go below.
+    const int own = Band->OriginalObjectsCount();
+    const size_t restoreCount =
+        Band == FVMasterBand && own >= 0 ? std::min(objects.size(), static_cast<size_t>(own)) : objects.size();
+    for (size_t i = 0; i < restoreCount; ++i)
+        if (auto* rc = dynamic_cast<TpgnReportComponent*>(objects[i]))
+            rc->AfterPrint();
+    FReportRoot->DoAfterPrint(Band);
+    Band->AfterPrint();
+
+    // Objects added for this output only (subreports printed on the band, vertical cells).
+    if (own >= 0) {
+        for (size_t i = objects.size(); i > static_cast<size_t>(own); --i)
+            delete objects[i - 1];
+        Band->SetOriginalObjectsCount(-1);
+    }
+}
+
+void TpgnEngine::CheckSuppress(TpgnBand* Band)
+{
+    bool found = false;
+    for (TpgnComponent* c : Band->Objects())
+        if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(c); memo && memo->SuppressRepeated()) {
+            memo->ResetSuppress();
+            found = true;
+        }
+    if (!found || Band->HasVBands())
+        return;
+    // Prepared again so the values show at the top of the new column or page; scripts can tell
+    // the repeated preparation by SecondScriptCall.
+    UnStretch(Band);
+    SetCurLine(Band->LineN());
+    SetCurLineThrough(Band->LineThrough());
+    SetSecondScriptCall(true);
+    try {
+        Stretch(Band);
+    } catch (...) {
+        SetSecondScriptCall(false);
+        throw;
+    }
+    SetSecondScriptCall(false);
+}
+
+// ---- splitting ----
+
+void TpgnEngine::DrawSplit(TpgnBand* Band)
+{
+    // The band's objects leave it; each part puts back only what it prints.
+    const std::vector<TpgnComponent*> allObjects = Band->Objects();
+    std::vector<TpgnReportComponent*> remaining;
+    for (TpgnComponent* c : allObjects) {
+        c->SetParent(nullptr);
+        if (isA<TpgnSubreport>(c))
+            continue;
+        if (auto* rc = dynamic_cast<TpgnReportComponent*>(c)) {
+            if (auto* s = dynamic_cast<TpgnStretcheable*>(rc)) {
+                s->InitPart();
+                s->SetSaveHeight(s->Height());
+            }
+            remaining.push_back(rc);
+        }
+    }
+    const size_t initialCount = remaining.size();
+    bool anyPartTaken = false;
+
+    // Puts the band back together whatever happens.
+    struct Restore
+    {
+        TpgnBand* Band;
+        const std::vector<TpgnComponent*>& Objects;
+        ~Restore()
+        {
+            for (TpgnComponent* c : Objects)
+                c->SetParent(nullptr);
+            for (TpgnComponent* c : Objects)
+                c->SetParent(Band);
+        }
+    } restore{Band, allObjects};
+
+    struct Saved
+    {
+        double Top, Height, SaveHeight, SaveTop;
+    };
+
+    double F = FreeSpace();
+    bool afterBreak = false;
+    while (!remaining.empty() && !Terminated()) {
+        ProcessIdle();
+
+        // The state of the remaining objects as the part begins, for building it again.
+        std::vector<Saved> saved;
+        saved.reserve(remaining.size());
+        for (TpgnReportComponent* c : remaining) {
+            auto* s = dynamic_cast<TpgnStretcheable*>(c);
+            saved.push_back({c->Top(), c->Height(), s ? s->SaveHeight() : 0, s ? s->SaveTop() : 0});
+        }
+
+        std::vector<TpgnReportComponent*> part;
+        TpgnReportComponent* forced = nullptr;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            part.clear();
+            std::vector<TpgnReportComponent*> moved;
+            const auto shiftBelow = [&](TpgnReportComponent* c, double Amount) {
+                for (TpgnReportComponent* o : remaining) {
+                    if (o == c || std::find(moved.begin(), moved.end(), o) != moved.end())
+                        continue;
+                    if (o->Top() >= c->Top() + c->Height() && overlapsHorizontally(o, c)) {
+                        o->SetTop(o->Top() + Amount);
+                        moved.push_back(o);
+                    }
+                }
+            };
+
+            for (size_t i = 0; i < remaining.size();) {
+                TpgnReportComponent* c = remaining[i];
+                const double T = c->Top();
+                if (c == forced) {
+                    // Joins whole at its top, as an object taller than the page does.
+                    if (auto* s = dynamic_cast<TpgnStretcheable*>(c)) {
+                        s->SetHeight(s->SaveHeight());
+                        s->DrawPart();
+                        s->SetHeight(s->SaveHeight());
+                    }
+                    part.push_back(c);
+                    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                auto* s = dynamic_cast<TpgnStretcheable*>(c);
+                double U = 0;
+                if (s) {
+                    s->SetSaveTop(T);
+                    s->SetHeight(F - T);
+                    if (F > T) {
+                        U = s->DrawPart();
+                        const double S = s->SaveHeight();
+                        if (U > std::fabs(U - S))
+                            U = S;
+                        if (std::fabs(U - s->Height()) > 0.0001)
+                            U = U - S;
+                    }
+                }
+                const double H = s ? s->SaveHeight() : c->Height();
+                if (F >= T + H && !(s && s->HasNextDataPart())) {
+                    c->SetHeight(H);
+                    part.push_back(c);
+                    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                if (s && F > T) {
+                    shiftBelow(c, U);
+                    if (std::fabs(U - s->Height()) <= 0.0001) {
+                        // Nothing of it fitted: the whole object goes to the next part.
+                        s->SetTop(F);
+                        s->SetHeight(s->SaveHeight());
+                    } else {
+                        part.push_back(c);
+                        s->SetSaveHeight(s->SaveHeight() - s->Height() + U);
+                    }
+                } else if (!s && c->Height() > GetPageHeight() - FooterHeight()) {
+                    part.push_back(c);
+                    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                } else if (!s && F > T) {
+                    shiftBelow(c, F - T);
+                    c->SetTop(F);
+                }
+                ++i;
+            }
+
+            // A part that follows a break made by this split must take something, or splitting
+            // would add pages without end: it is built again with the topmost remaining object
+            // joining it whole.
+            if (!part.empty() || !afterBreak || attempt > 0)
+                break;
+            for (size_t k = 0; k < remaining.size(); ++k) {
+                TpgnReportComponent* c = remaining[k];
+                c->SetTop(saved[k].Top);
+                c->SetHeight(saved[k].Height);
+                if (auto* s = dynamic_cast<TpgnStretcheable*>(c)) {
+                    s->SetSaveHeight(saved[k].SaveHeight);
+                    s->SetSaveTop(saved[k].SaveTop);
+                }
+            }
+            forced = remaining.front();
+            for (TpgnReportComponent* c : remaining)
+                if (c->Top() < forced->Top())
+                    forced = c;
+        }
+        if (!part.empty())
+            anyPartTaken = true;
+
+        // The part's height; the last part puts bottom-aligned objects at its bottom and
+        // stretches the objects that take the full height.
+        double partHeight = 0;
+        for (TpgnReportComponent* c : part)
+            partHeight = std::max(partHeight, c->Top() + c->Height());
+        if (remaining.empty()) {
+            for (TpgnReportComponent* c : part) {
+                if (auto* v = dynamic_cast<TpgnView*>(c); v && v->Align() == baBottom)
+                    v->SetTop(partHeight - v->Height());
+                if (auto* s = dynamic_cast<TpgnStretcheable*>(c); s && s->StretchMode() == smMaxHeight)
+                    s->SetHeight(partHeight - s->Top());
+            }
+        }
+
+        for (TpgnReportComponent* c : part)
+            c->SetParent(Band);
+        Band->SetLeft(CurX());
+        Band->SetTop(CurY());
+        Band->SetHeight(partHeight);
+        PreviewPages()->AddObject(Band);
+        SetCurY(CurY() + partHeight);
+        FCurBand = Band;
+        for (TpgnReportComponent* c : part)
+            c->SetParent(nullptr);
+
+        if (!remaining.empty()) {
+            NewColumn();
+            afterBreak = true;
+        }
+        const bool untouched = remaining.size() == initialCount && !anyPartTaken;
+        for (TpgnReportComponent* c : remaining) {
+            if (auto* s = dynamic_cast<TpgnStretcheable*>(c)) {
+                s->SetTop(std::max(s->SaveTop() - F, 0.0));
+                if (untouched)
+                    s->SetHeight(s->SaveHeight());
+            } else {
+                c->SetTop(c->Top() - F);
+            }
+        }
+        F = FreeSpace();
+    }
+}

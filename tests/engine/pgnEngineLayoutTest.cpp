@@ -1,0 +1,727 @@
+// Page layout and band output of the band engine: page geometry, page and column breaks, the
+// bands printed at fixed places, stretching and shifting, splitting, keeping together and
+// suppressed repeated values. Pages are built by a host callback that shows bands one by one,
+// so every band lands exactly where the layout rules put it; text is measured with fixed
+// advances, so heights are exact.
+#include "engine/pgnEngine.h"
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnHeaderList.h"
+#include "engine/pgnPreviewPages.h"
+
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassMemo.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnClassView.h"
+#include "platform/TextMeasurer.h"
+#include "rtl/Exception.h"
+#include "tests/support/FixedTextMeasurer.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A4 with margins of 10 mm: the printable area in report pixels.
+const double kPageHeight = 277 * pg01cm;
+const double kPageWidth = 190 * pg01cm;
+
+// One band as stored on a prepared page, with the texts and bounds of its objects.
+struct StoredObject
+{
+    QString Class;
+    double Left, Top, Width, Height;
+    QString Text;
+};
+struct StoredBand
+{
+    QString Class;
+    double Left, Top, Height;
+    std::vector<StoredObject> Objects;
+};
+
+// A report of one A4 page with 10 mm margins, built by a host callback (the test's Body) with an
+// engine of its own; text objects measure every line 20 pixels high.
+struct Layout
+{
+    Layout() : Measurer(std::make_shared<testsupport::FixedTextMeasurer>(10, 20)), Scoped(Measurer)
+    {
+        pgnEngineInitialize();
+        Report = std::make_unique<TpgnReport>(nullptr);
+        Report->EngineOptions()->SetNewSilentMode(simSilent);
+        Report->EngineOptions()->SetEnableThreadSafe(true);
+        Report->EngineOptions()->SetPrintIfEmpty(true);
+        Page = new TpgnReportPage(Report.get());
+        Page->SetName(QStringLiteral("Page1"));
+        Page->SetSizeAndDimensions(9, 210, 297);
+        Page->SetLeftMargin(10);
+        Page->SetRightMargin(10);
+        Page->SetTopMargin(10);
+        Page->SetBottomMargin(10);
+        Engine = dynamic_cast<TpgnEngine*>(Report->Engine());
+        if (!Engine) {
+            OwnEngine = std::make_unique<TpgnEngine>(Report.get());
+            Engine = OwnEngine.get();
+            Pages()->SetEngine(Engine);
+        }
+    }
+    ~Layout()
+    {
+        if (OwnEngine && Pages())
+            Pages()->SetEngine(nullptr);
+    }
+
+    TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
+
+    template <class T> T* Band(const QString& Name, double Height, double Top = 0)
+    {
+        auto* band = new T(Page);
+        band->SetName(Name);
+        band->SetBounds(0, Top, kPageWidth, Height);
+        return band;
+    }
+    template <class T = TpgnShapeView> T* View(TpgnComponent* Parent, const QString& Name, double Left, double Top,
+                                               double Width, double Height)
+    {
+        auto* view = new T(Parent);
+        view->SetName(Name);
+        view->SetBounds(Left, Top, Width, Height);
+        return view;
+    }
+    TpgnMemoView* Memo(TpgnComponent* Parent, const QString& Name, double Left, double Top, double Width,
+                       double Height, const QString& Text)
+    {
+        auto* memo = View<TpgnMemoView>(Parent, Name, Left, Top, Width, Height);
+        memo->SetText(Text);
+        return memo;
+    }
+
+    // Builds the report with Body as the host's page builder; the result of the run.
+    bool Build(const std::function<void(TpgnEngine&)>& Body)
+    {
+        Report->SetOnManualBuild([this, Body](TpgnPage*) { Body(*Engine); });
+        return Engine->Run();
+    }
+    // Builds the report by walking its band tree.
+    bool BuildTree() { return Engine->Run(); }
+
+    int PageCount() { return Pages()->Count(); }
+    std::vector<StoredBand> Stored(int Index)
+    {
+        std::vector<StoredBand> result;
+        TpgnReportPage* page = Pages()->GetPage(Index);
+        if (!page)
+            return result;
+        for (TpgnComponent* c : page->Objects()) {
+            auto* band = dynamic_cast<TpgnBand*>(c);
+            if (!band)
+                continue;
+            StoredBand b{band->ClassName(), band->Left(), band->Top(), band->Height(), {}};
+            for (TpgnComponent* o : band->Objects()) {
+                QString text;
+                if (auto* t = dynamic_cast<IpgnTextObject*>(o))
+                    text = t->GetText().trimmed();
+                b.Objects.push_back({o->ClassName(), o->Left(), o->Top(), o->Width(), o->Height(), text});
+            }
+            result.push_back(std::move(b));
+        }
+        return result;
+    }
+    // The stored bands of one class on a page.
+    std::vector<StoredBand> Stored(int Index, const QString& Class)
+    {
+        std::vector<StoredBand> result;
+        for (StoredBand& b : Stored(Index))
+            if (b.Class == Class)
+                result.push_back(std::move(b));
+        return result;
+    }
+
+    std::shared_ptr<testsupport::FixedTextMeasurer> Measurer;
+    platform::ScopedTextMeasurer Scoped;
+    std::unique_ptr<TpgnReport> Report;
+    TpgnReportPage* Page = nullptr;
+    TpgnEngine* Engine = nullptr;
+    std::unique_ptr<TpgnEngine> OwnEngine;
+};
+
+// ---- the header list ----
+
+TEST(HeaderList, KeepsItemsInOrderAndRemovesTheFirstOfABand)
+{
+    TpgnReport report(nullptr);
+    auto* page = new TpgnReportPage(&report);
+    auto* a = new TpgnHeader(page);
+    auto* b = new TpgnGroupHeader(page);
+    TpgnHeaderList list;
+    list.AddItem(a, 0, false);
+    list.AddItem(nullptr, 0, false);
+    list.AddItem(b, 12.5, true);
+    list.AddItem(a, 30, false);
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Items(1)->Band, nullptr);
+    EXPECT_EQ(list.Items(2)->Left, 12.5);
+    EXPECT_TRUE(list.Items(2)->IsInKeepList);
+
+    list.RemoveItem(a);
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Items(0)->Band, nullptr);
+    EXPECT_EQ(list.Items(2)->Band, a);
+    EXPECT_EQ(list.Items(2)->Left, 30);
+    list.RemoveItem(new TpgnFooter(page)); // not listed: nothing happens
+    EXPECT_EQ(list.Count(), 3);
+
+    EXPECT_THROW(list.Items(3), rtl::EListError);
+    EXPECT_THROW(list.Items(-1), rtl::EListError);
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+// ---- page geometry ----
+
+TEST(EngineLayout, PageGeometryHeaderFooterHeightsAndFreeSpace)
+{
+    Layout L;
+    auto* header = L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 100);
+    auto* child = L.Band<TpgnChild>(QStringLiteral("Child1"), 15, 200);
+    header->SetChild(child);
+    L.Band<TpgnColumnHeader>(QStringLiteral("ColumnHeader1"), 10, 300);
+    L.Band<TpgnColumnFooter>(QStringLiteral("ColumnFooter1"), 5, 900);
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1000);
+
+    double pageHeight = 0, pageWidth = 0, headerHeight = 0, footerHeight = 0, freeSpace = 0, curY = 0;
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        pageHeight = E.GetPageHeight();
+        pageWidth = E.PageWidth();
+        headerHeight = E.HeaderHeight();
+        footerHeight = E.FooterHeight();
+        freeSpace = E.FreeSpace();
+        curY = E.CurY();
+    }));
+    EXPECT_DOUBLE_EQ(pageHeight, kPageHeight);
+    EXPECT_NEAR(pageHeight, 1046.92981, 1e-5);
+    EXPECT_DOUBLE_EQ(pageWidth, kPageWidth);
+    EXPECT_EQ(headerHeight, 125);
+    EXPECT_EQ(footerHeight, 45);
+    // Page header, its child and the column header are printed before the host's bands.
+    EXPECT_EQ(curY, 125);
+    EXPECT_DOUBLE_EQ(freeSpace, kPageHeight - 45 - 125);
+}
+
+TEST(EngineLayout, EndlessPageNeverBreaksAndTakesTheHeightOfItsContent)
+{
+    Layout L;
+    L.Page->SetEndlessHeight(true);
+    L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40);
+    auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1000);
+
+    double freeSpace = 0, pageHeight = 0;
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        freeSpace = E.FreeSpace();
+        for (int i = 0; i < 120; ++i)
+            E.ShowBand(row);
+        pageHeight = E.GetPageHeight();
+    }));
+    EXPECT_EQ(freeSpace, 1000000);
+    EXPECT_EQ(pageHeight, 40 + 40 + 2400); // the footer's height plus CurY
+    ASSERT_EQ(L.PageCount(), 1);
+    const auto footers = L.Stored(0, QStringLiteral("TpgnPageFooter"));
+    ASSERT_EQ(footers.size(), 1u);
+    EXPECT_DOUBLE_EQ(footers[0].Top, 2440);
+    TpgnReportPage* prepared = L.Pages()->GetPage(0);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(prepared->PaperSize(), 256);
+    EXPECT_NEAR(prepared->PaperHeight(), 2480 / pg01cm + 20, 1e-6);
+    EXPECT_NEAR(prepared->PaperWidth(), 210, 1e-6);
+}
+
+TEST(EngineLayout, EveryCopyOfAnEndlessPageKeepsItsOwnHeight)
+{
+    Layout L;
+    L.Page->SetEndlessHeight(true);
+    L.Page->SetPageCount(2);
+    auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    int copy = 0;
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        const int rows = ++copy == 1 ? 10 : 30;
+        for (int i = 0; i < rows; ++i)
+            E.ShowBand(row);
+    }));
+    ASSERT_EQ(L.PageCount(), 2);
+    const double heights[] = {200 / pg01cm + 20, 600 / pg01cm + 20};
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        TpgnReportPage* prepared = L.Pages()->GetPage(p);
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_EQ(prepared->PaperSize(), 256);
+        EXPECT_NEAR(prepared->PaperHeight(), heights[p], 1e-6);
+    }
+}
+
+// ---- pages ----
+
+TEST(EngineLayout, RowsFillPagesBetweenHeaderAndFooter)
+{
+    Layout L;
+    L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40);
+    auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    L.Memo(row, QStringLiteral("Memo1"), 0, 0, 200, 20, QStringLiteral("row"));
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1000);
+
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        for (int i = 0; i < 120; ++i)
+            E.ShowBand(row);
+    }));
+    ASSERT_EQ(L.PageCount(), 3);
+    const int expectedRows[] = {48, 48, 24};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const auto headers = L.Stored(p, QStringLiteral("TpgnPageHeader"));
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(headers[0].Top, 0);
+        const auto rows = L.Stored(p, QStringLiteral("TpgnMasterData"));
+        ASSERT_EQ(static_cast<int>(rows.size()), expectedRows[p]);
+        for (size_t r = 0; r < rows.size(); ++r)
+            ASSERT_NEAR(rows[r].Top, 40 + 20.0 * r, 1e-4);
+        EXPECT_EQ(rows[0].Objects.at(0).Text, QStringLiteral("row"));
+        const auto footers = L.Stored(p, QStringLiteral("TpgnPageFooter"));
+        ASSERT_EQ(footers.size(), 1u);
+        EXPECT_NEAR(footers[0].Top, 1006.92981, 1e-4);
+    }
+    // The template is left as it was.
+    EXPECT_EQ(row->Top(), 100);
+    EXPECT_EQ(row->Height(), 20);
+}
+
+TEST(EngineLayout, InvisibleBandTakesNoRoomAndPrintsItsChildOnlyWhenAsked)
+{
+    struct Case
+    {
+        bool Visible, PrintChildIfInvisible;
+        bool BandStored, ChildStored;
+        double NextTop;
+    };
+    const Case cases[] = {
+        {true, false, true, true, 50},
+        {false, false, false, false, 0},
+        {false, true, false, true, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Visible << c.PrintChildIfInvisible);
+        Layout L;
+        auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 30);
+        band->SetVisible(c.Visible);
+        band->SetPrintChildIfInvisible(c.PrintChildIfInvisible);
+        auto* child = L.Band<TpgnChild>(QStringLiteral("Child1"), 20, 100);
+        band->SetChild(child);
+        auto* next = L.Band<TpgnDetailData>(QStringLiteral("DetailData1"), 10, 200);
+        ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+            E.ShowBand(band);
+            E.ShowBand(next);
+        }));
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnMasterData")).size(), c.BandStored ? 1u : 0u);
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnChild")).size(), c.ChildStored ? 1u : 0u);
+        ASSERT_EQ(L.Stored(0, QStringLiteral("TpgnDetailData")).size(), 1u);
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnDetailData"))[0].Top, c.NextTop);
+    }
+}
+
+TEST(EngineLayout, FirstAndLastPageFlagsOfPageHeaderAndFooter)
+{
+    struct Case
+    {
+        bool HeaderOnFirst, FooterOnFirst, FooterOnLast;
+        bool Header0, Footer0, Footer1;
+    };
+    const Case cases[] = {
+        {true, true, true, true, true, true},
+        {false, true, true, false, true, true},
+        {true, false, true, true, false, true},
+        {true, true, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.HeaderOnFirst << c.FooterOnFirst << c.FooterOnLast);
+        Layout L;
+        auto* header = L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40);
+        header->SetPrintOnFirstPage(c.HeaderOnFirst);
+        auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+        auto* footer = L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1000);
+        footer->SetPrintOnFirstPage(c.FooterOnFirst);
+        footer->SetPrintOnLastPage(c.FooterOnLast);
+        ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+            for (int i = 0; i < 60; ++i)
+                E.ShowBand(row);
+        }));
+        ASSERT_EQ(L.PageCount(), 2);
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnPageHeader")).size(), c.Header0 ? 1u : 0u);
+        EXPECT_EQ(L.Stored(1, QStringLiteral("TpgnPageHeader")).size(), 1u);
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnPageFooter")).size(), c.Footer0 ? 1u : 0u);
+        EXPECT_EQ(L.Stored(1, QStringLiteral("TpgnPageFooter")).size(), c.Footer1 ? 1u : 0u);
+        // Without the header on the first page the rows start at its top.
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnMasterData")).at(0).Top, c.Header0 ? 40 : 0);
+    }
+}
+
+TEST(EngineLayout, TitleOnceSummaryOnTheLastPageAndStartNewPage)
+{
+    for (const bool titleFirst : {true, false}) {
+        SCOPED_TRACE(titleFirst);
+        Layout L;
+        L.Page->SetTitleBeforeHeader(titleFirst);
+        L.Band<TpgnReportTitle>(QStringLiteral("ReportTitle1"), 30);
+        L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40, 50);
+        auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+        auto* footer = L.Band<TpgnFooter>(QStringLiteral("Footer1"), 25, 150);
+        footer->SetStartNewPage(true);
+        L.Band<TpgnReportSummary>(QStringLiteral("ReportSummary1"), 35, 200);
+
+        ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+            row->SetLineN(1); // a data band at its first record does not break
+            row->SetStartNewPage(true);
+            E.ShowBand(row);
+            row->SetStartNewPage(false);
+            E.ShowBand(row);
+            E.ShowBand(footer);
+        }));
+        ASSERT_EQ(L.PageCount(), 2);
+        const auto page0 = L.Stored(0);
+        ASSERT_GE(page0.size(), 4u);
+        EXPECT_EQ(page0[0].Class, titleFirst ? QStringLiteral("TpgnReportTitle") : QStringLiteral("TpgnPageHeader"));
+        EXPECT_EQ(page0[1].Class, titleFirst ? QStringLiteral("TpgnPageHeader") : QStringLiteral("TpgnReportTitle"));
+        EXPECT_EQ(page0[1].Top, titleFirst ? 30 : 40);
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnMasterData")).at(0).Top, 70);
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnMasterData")).at(1).Top, 90);
+        // The title prints once.
+        EXPECT_TRUE(L.Stored(1, QStringLiteral("TpgnReportTitle")).empty());
+        // The footer with StartNewPage opens page 2, below the page header; the summary follows.
+        ASSERT_EQ(L.Stored(1, QStringLiteral("TpgnFooter")).size(), 1u);
+        EXPECT_EQ(L.Stored(1, QStringLiteral("TpgnFooter"))[0].Top, 40);
+        EXPECT_TRUE(L.Stored(0, QStringLiteral("TpgnReportSummary")).empty());
+        ASSERT_EQ(L.Stored(1, QStringLiteral("TpgnReportSummary")).size(), 1u);
+        EXPECT_EQ(L.Stored(1, QStringLiteral("TpgnReportSummary"))[0].Top, 65);
+    }
+}
+
+TEST(EngineLayout, PageContinuingThePreviousOneLeavesRoomForItsFooter)
+{
+    Layout L;
+    auto* row1 = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1000);
+    auto* page2 = new TpgnReportPage(L.Report.get());
+    page2->SetName(QStringLiteral("Page2"));
+    page2->SetSizeAndDimensions(9, 210, 297);
+    page2->SetLeftMargin(10);
+    page2->SetRightMargin(10);
+    page2->SetTopMargin(10);
+    page2->SetBottomMargin(10);
+    page2->SetPrintOnPreviousPage(true);
+    auto* row2 = new TpgnChild(page2);
+    row2->SetName(QStringLiteral("Child1"));
+    row2->SetBounds(0, 100, kPageWidth, 20);
+
+    L.Report->SetOnManualBuild([&](TpgnPage* Page) {
+        if (Page == L.Page) {
+            for (int i = 0; i < 10; ++i)
+                L.Engine->ShowBand(row1);
+        } else {
+            // 1,046.93 - 40 (the first page's footer) - 200: room for 40 rows, not 42.
+            for (int i = 0; i < 41; ++i)
+                L.Engine->ShowBand(row2);
+        }
+    });
+    ASSERT_TRUE(L.Engine->Run());
+    ASSERT_EQ(L.PageCount(), 2);
+    const auto rows = L.Stored(0, QStringLiteral("TpgnChild"));
+    ASSERT_EQ(rows.size(), 40u);
+    EXPECT_EQ(rows[0].Top, 200);
+    EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnPageFooter")).size(), 1u);
+    ASSERT_EQ(L.Stored(1, QStringLiteral("TpgnChild")).size(), 1u);
+    EXPECT_EQ(L.Stored(1, QStringLiteral("TpgnChild"))[0].Top, 0);
+}
+
+// ---- columns ----
+
+TEST(EngineLayout, PageColumnsBreakToTheNextColumnThenToANewPage)
+{
+    struct Case
+    {
+        int Columns;
+        int Rows;
+        int Pages;
+        int ColumnsOnFirstPage;
+    };
+    // A column holds (1046.93 - 10) / 20 = 51 rows below its column header.
+    const Case cases[] = {{0, 52, 2, 1}, {1, 52, 2, 1}, {3, 3 * 51, 1, 3}, {3, 3 * 51 + 1, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Columns << " columns, " << c.Rows << " rows");
+        Layout L;
+        L.Page->SetColumns(c.Columns);
+        L.Band<TpgnColumnHeader>(QStringLiteral("ColumnHeader1"), 10);
+        auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+        ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+            for (int i = 0; i < c.Rows; ++i)
+                E.ShowBand(row);
+        }));
+        ASSERT_EQ(L.PageCount(), c.Pages);
+        const auto headers = L.Stored(0, QStringLiteral("TpgnColumnHeader"));
+        ASSERT_EQ(static_cast<int>(headers.size()), c.ColumnsOnFirstPage);
+        const auto rows = L.Stored(0, QStringLiteral("TpgnMasterData"));
+        for (int col = 0; col < c.ColumnsOnFirstPage; ++col) {
+            const double left = c.Columns > 1 ? L.Page->ColumnPositions().Strings(col).toDouble() * pg01cm : 0;
+            EXPECT_NEAR(headers[col].Left, left, 1e-6);
+            EXPECT_EQ(headers[col].Top, 0);
+            // The first row of each column starts below the column header.
+            const StoredBand& first = rows.at(static_cast<size_t>(col) * 51);
+            EXPECT_NEAR(first.Left, left, 1e-6);
+            EXPECT_EQ(first.Top, 10);
+        }
+    }
+}
+
+// ---- stretching and shifting ----
+
+TEST(EngineLayout, StretchingGrowsTheBandAndShiftsObjectsByTheirShiftModes)
+{
+    Layout L;
+    auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    band->SetStretched(true);
+    const QString threeLines = QStringLiteral("a\nb\nc");
+    const auto stretching = [&](const QString& Name, double Left, const QString& Text) {
+        TpgnMemoView* m = L.Memo(band, Name, Left, 0, 100, 20, Text);
+        m->SetStretchMode(smActualHeight);
+        return m;
+    };
+    const auto shape = [&](const QString& Name, double Left, double Top, TpgnShiftMode Mode) {
+        TpgnShapeView* s = L.View(band, Name, Left, Top, 100, 10);
+        s->SetShiftMode(Mode);
+        return s;
+    };
+    // Three lines need 3 x 20 + 4 + 2 gaps: 66, so the text grows by 46; one line grows by 6.
+    stretching(QStringLiteral("M1"), 0, threeLines);
+    shape(QStringLiteral("A"), 0, 30, smAlways);
+    stretching(QStringLiteral("M2"), 200, QStringLiteral("a"));
+    shape(QStringLiteral("B"), 200, 40, smWhenOverlapped);
+    stretching(QStringLiteral("M3"), 400, threeLines);
+    shape(QStringLiteral("C"), 400, 30, smWhenOverlapped);
+    shape(QStringLiteral("D"), 400, 50, smAlways);
+    stretching(QStringLiteral("M4"), 600, threeLines);
+    shape(QStringLiteral("E"), 600, 30, smDontShift);
+    shape(QStringLiteral("F"), 600, 50, smAlways);
+    auto* next = L.Band<TpgnChild>(QStringLiteral("Child1"), 20, 300);
+
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        E.ShowBand(band);
+        E.ShowBand(next);
+    }));
+    const auto bands = L.Stored(0);
+    ASSERT_EQ(bands.size(), 2u);
+    const StoredBand& b = bands[0];
+    struct Expect
+    {
+        double Left, Top, Height;
+    };
+    const Expect expected[] = {
+        {0, 0, 66},   {0, 76, 10},                    // smAlways: down by 46
+        {200, 0, 26}, {200, 40, 10},                  // not overlapped: stays
+        {400, 0, 66}, {400, 66, 10}, {400, 86, 10},   // overlapped: just below; its child by 36
+        {600, 0, 66}, {600, 30, 10}, {600, 96, 10},   // stays, but passes the 46 on
+    };
+    ASSERT_EQ(b.Objects.size(), std::size(expected));
+    for (size_t i = 0; i < b.Objects.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.Objects[i].Left, expected[i].Left);
+        EXPECT_NEAR(b.Objects[i].Top, expected[i].Top, 1e-4);
+        EXPECT_NEAR(b.Objects[i].Height, expected[i].Height, 1e-4);
+    }
+    // The band takes the lowest bottom; the next band follows it.
+    EXPECT_NEAR(b.Height, 106, 1e-4);
+    EXPECT_NEAR(bands[1].Top, 106, 1e-4);
+    // The template is restored.
+    EXPECT_EQ(band->Height(), 20);
+    EXPECT_EQ(band->Objects()[1]->Top(), 30);
+    EXPECT_EQ(band->Objects()[0]->Height(), 20);
+}
+
+// ---- splitting ----
+
+TEST(EngineLayout, PictureInASplittableBandEndsWholeOnTheNextPage)
+{
+    // Each new page has 1046.93 - 100 - 40 = 906.93 free: a 1,000 pixel picture never fits a
+    // part and must not add pages without end.
+    Layout L;
+    L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 100);
+    auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 1000, 200);
+    band->SetAllowSplit(true);
+    L.View<TpgnPictureView>(band, QStringLiteral("Picture1"), 0, 0, 300, 1000);
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1300);
+
+    double freeSpace = 0;
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        freeSpace = E.FreeSpace();
+        E.ShowBand(band);
+    }));
+    EXPECT_NEAR(freeSpace, 906.92981, 1e-5);
+    ASSERT_EQ(L.PageCount(), 2);
+    const auto second = L.Stored(1, QStringLiteral("TpgnMasterData"));
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].Top, 100);
+    EXPECT_EQ(second[0].Height, 1000);
+    ASSERT_EQ(second[0].Objects.size(), 1u);
+    EXPECT_EQ(second[0].Objects[0].Top, 0);
+    EXPECT_EQ(second[0].Objects[0].Height, 1000);
+    // Nothing of it is on the first page.
+    for (const StoredBand& b : L.Stored(0, QStringLiteral("TpgnMasterData")))
+        EXPECT_TRUE(b.Objects.empty());
+    // The band gets its objects back.
+    EXPECT_EQ(band->Objects().size(), 1u);
+    EXPECT_EQ(band->Objects()[0]->Top(), 0);
+}
+
+TEST(EngineLayout, BandTallerThanAnyPageIsSplitAndATallObjectJoinsWhole)
+{
+    Layout L;
+    L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 100);
+    auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 1100, 200);
+    L.View(band, QStringLiteral("Shape1"), 0, 0, 300, 1100);
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1400);
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) { E.ShowBand(band); }));
+    ASSERT_EQ(L.PageCount(), 1);
+    const auto rows = L.Stored(0, QStringLiteral("TpgnMasterData"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Top, 100);
+    ASSERT_EQ(rows[0].Objects.size(), 1u);
+    EXPECT_EQ(rows[0].Objects[0].Height, 1100);
+}
+
+TEST(EngineLayout, SplittableTextContinuesBelowThePageHeaderOfTheNextPage)
+{
+    Layout L;
+    L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40);
+    auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    band->SetAllowSplit(true);
+    band->SetStretched(true);
+    QStringList lines;
+    for (int i = 1; i <= 100; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    TpgnMemoView* memo = L.Memo(band, QStringLiteral("Memo1"), 0, 0, 200, 20, lines.join(QLatin1Char('\n')));
+    memo->SetStretchMode(smActualHeight);
+    // A 12 pt font with a line spacing of 4 lays lines 20 pixels apart, as the measurer does.
+    memo->Font()->SetSize(12);
+    memo->SetParentFont(false);
+    memo->SetLineSpacing(4);
+    L.View(band, QStringLiteral("Shape1"), 300, 0, 50, 10);
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1300);
+
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) { E.ShowBand(band); }));
+    ASSERT_EQ(L.PageCount(), 3);
+    // 100 lines need 2,006 pixels; each page has 966.93 free below the header.
+    const double free = kPageHeight - 80;
+    struct Part
+    {
+        int FirstLine, LastLine;
+        double Height;
+    };
+    const Part parts[] = {{1, 48, free}, {49, 96, free}, {97, 100, 2006 - 2 * free}};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const auto rows = L.Stored(p, QStringLiteral("TpgnMasterData"));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].Top, 40);
+        EXPECT_NEAR(rows[0].Height, parts[p].Height, 1e-4);
+        const StoredObject* text = nullptr;
+        for (const StoredObject& o : rows[0].Objects)
+            if (o.Class == QStringLiteral("TpgnMemoView"))
+                text = &o;
+        ASSERT_NE(text, nullptr);
+        const QStringList got = text->Text.split(QRegularExpression(QStringLiteral("\r?\n")));
+        EXPECT_EQ(got.first(), QStringLiteral("L%1").arg(parts[p].FirstLine));
+        EXPECT_EQ(got.last(), QStringLiteral("L%1").arg(parts[p].LastLine));
+        EXPECT_EQ(text->Top, 0);
+        // The small shape beside the text goes with the first part.
+        EXPECT_EQ(rows[0].Objects.size(), p == 0 ? 2u : 1u);
+    }
+}
+
+// ---- keeping together ----
+
+TEST(EngineLayout, KeptChildMovesWithItsBandUnlessTheBlockIsTallerThanAPage)
+{
+    struct Case
+    {
+        double ChildHeight;
+        bool MovesWhole;
+    };
+    const Case cases[] = {{100, true}, {1040, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ChildHeight);
+        Layout L;
+        auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+        row->SetRowCount(50); // 1,000 of 1,046.93 used
+        auto* footer = L.Band<TpgnFooter>(QStringLiteral("Footer1"), 20, 200);
+        auto* child = L.Band<TpgnChild>(QStringLiteral("Child1"), c.ChildHeight, 300);
+        footer->SetChild(child);
+        footer->SetKeepChild(true);
+        ASSERT_TRUE(L.BuildTree());
+        ASSERT_EQ(L.PageCount(), 2);
+        EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnMasterData")).size(), 50u);
+        const auto footer0 = L.Stored(0, QStringLiteral("TpgnFooter"));
+        const auto footer1 = L.Stored(1, QStringLiteral("TpgnFooter"));
+        const auto child1 = L.Stored(1, QStringLiteral("TpgnChild"));
+        ASSERT_EQ(child1.size(), 1u);
+        if (c.MovesWhole) {
+            EXPECT_TRUE(footer0.empty());
+            ASSERT_EQ(footer1.size(), 1u);
+            EXPECT_EQ(footer1[0].Top, 0);
+            EXPECT_EQ(child1[0].Top, 20);
+        } else {
+            ASSERT_EQ(footer0.size(), 1u);
+            EXPECT_EQ(footer0[0].Top, 1000);
+            EXPECT_TRUE(footer1.empty());
+            EXPECT_EQ(child1[0].Top, 0);
+        }
+    }
+}
+
+// ---- repeated headers and suppressed values ----
+
+TEST(EngineLayout, ReprintedHeaderAndSuppressedValuesReappearOnANewPage)
+{
+    Layout L;
+    auto* header = L.Band<TpgnHeader>(QStringLiteral("Header1"), 30);
+    header->SetReprintOnNewPage(true);
+    auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    TpgnMemoView* memo = L.Memo(row, QStringLiteral("Memo1"), 0, 0, 200, 20, QStringLiteral("same"));
+    memo->SetSuppressRepeated(true);
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        E.ShowBand(header);
+        E.AddToHeaderList(header);
+        for (int i = 0; i < 60; ++i)
+            E.ShowBand(row);
+        E.RemoveFromHeaderList(header);
+    }));
+    ASSERT_EQ(L.PageCount(), 2);
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const auto headers = L.Stored(p, QStringLiteral("TpgnHeader"));
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(headers[0].Top, 0);
+        const auto rows = L.Stored(p, QStringLiteral("TpgnMasterData"));
+        ASSERT_GE(rows.size(), 2u);
+        EXPECT_EQ(rows[0].Top, 30);
+        EXPECT_EQ(rows[0].Objects.at(0).Text, QStringLiteral("same"));
+        EXPECT_EQ(rows[1].Objects.at(0).Text, QString());
+    }
+    // 50 rows fit below the header on the first page.
+    EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnMasterData")).size(), 50u);
+}
+
+} // namespace

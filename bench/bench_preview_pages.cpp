@@ -1,6 +1,7 @@
 // The prepared-pages store with 10,000 pages: saving it, opening the file and drawing its first
 // page (whole and partial loading), and drawing a page from the middle afterwards.
 
+#include "bench/BenchPreparedPages.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -34,91 +35,14 @@ QString fileName()
     return QDir::temp().filePath(QStringLiteral("bench_preview_pages.qpg"));
 }
 
-struct Built
-{
-    std::unique_ptr<TpgnReport> Report;
-    std::unique_ptr<testsupport::TRecordingEngine> Engine;
-    TpgnPreviewPages* Pages = nullptr;
-};
-
-TpgnMemoView* memo(TpgnComponent* Parent, const QString& Name, double Left, double Width)
-{
-    auto* m = new TpgnMemoView(Parent);
-    m->SetName(Name);
-    m->SetBounds(Left, 0, Width, 18);
-    return m;
-}
-
-// Per page: a header band with a memo and a picture shared by all pages, 40 data rows of three
-// memos, a footer memo "Page n of [TotalPages#]" and one outline entry.
-Built makeBuilt()
-{
-    {
-        pgnEngineInitialize();
-        Built r;
-        r.Report = std::make_unique<TpgnReport>(nullptr);
-        r.Engine = std::make_unique<testsupport::TRecordingEngine>(r.Report.get());
-        r.Pages = dynamic_cast<TpgnPreviewPages*>(r.Report->PreviewPages());
-        r.Pages->SetEngine(r.Engine.get());
-        r.Engine->SetFinalPass(true);
-
-        auto* page = new TpgnReportPage(r.Report.get());
-        page->SetName(QStringLiteral("Page1"));
-        auto* header = new TpgnPageHeader(page);
-        header->SetName(QStringLiteral("PageHeader1"));
-        header->SetBounds(0, 0, 700, 60);
-        memo(header, QStringLiteral("Title"), 0, 400)->SetText(QStringLiteral("Monthly sales by customer"));
-        auto* picture = new TpgnPictureView(header);
-        picture->SetName(QStringLiteral("Logo"));
-        picture->SetBounds(600, 0, 60, 60);
-        TBitmap logo(60, 60);
-        logo.Clear(static_cast<TAlphaColor>(0xFF2050A0));
-        picture->SetPicture(&logo);
-        auto* data = new TpgnMasterData(page);
-        data->SetName(QStringLiteral("MasterData1"));
-        data->SetBounds(0, 80, 700, 20);
-        TpgnMemoView* cells[3] = {memo(data, QStringLiteral("Customer"), 0, 300),
-                                  memo(data, QStringLiteral("Invoice"), 300, 150),
-                                  memo(data, QStringLiteral("Amount"), 450, 150)};
-        auto* footer = new TpgnPageFooter(page);
-        footer->SetName(QStringLiteral("PageFooter1"));
-        footer->SetBounds(0, 1000, 700, 20);
-        TpgnMemoView* pageNo = memo(footer, QStringLiteral("PageNo"), 0, 300);
-
-        TpgnPreviewPages& pages = *r.Pages;
-        r.Engine->SetRunning(true);
-        pages.Initialize();
-        pages.AddSourcePage(page);
-        pages.BeginPass();
-        for (int p = 0; p < kPages; ++p) {
-            pages.AddPage(page);
-            picture->SetPictureChanged(p == 0);
-            pages.AddObject(header);
-            pages.Outline()->AddItem(QStringLiteral("Page %1").arg(p + 1), 0);
-            pages.Outline()->LevelRoot();
-            for (int row = 0; row < kRows; ++row) {
-                const int n = p * kRows + row;
-                data->SetTop(80 + 22 * row);
-                cells[0]->SetText(QStringLiteral("Customer %1 & Sons").arg(n % 997));
-                cells[1]->SetText(QStringLiteral("INV-%1").arg(n));
-                cells[2]->SetText(QString::number(n * 1.25, 'f', 2));
-                pages.AddObject(data);
-            }
-            pageNo->SetText(QStringLiteral("Page %1 of [TotalPages#]").arg(p + 1));
-            pages.AddObject(footer);
-        }
-        pages.Finish();
-        r.Engine->SetRunning(false);
-        return r;
-    }
-}
+using Built = benchsupport::BuiltPages;
 
 // The store, built once and kept while the benchmarks of saving run.
 std::unique_ptr<Built>& builtStore()
 {
     static std::unique_ptr<Built> b;
     if (!b)
-        b = std::make_unique<Built>(makeBuilt());
+        b = std::make_unique<Built>(benchsupport::makeBuiltPages(kPages, kRows));
     return b;
 }
 

@@ -1053,9 +1053,3 @@ void TpgnPreviewPages::DrawPage(int Index, TCanvas& Canvas, double ScaleX, doubl
         // Drawing never raises: what could not be drawn stays blank.
     }
 }
-
-bool TpgnPreviewPages::ObjectOver(int, double, double, Qt::MouseButton, uint32_t, double, double, double, bool, int&,
-                                  bool)
-{
-    return false;
-}

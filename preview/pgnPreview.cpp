@@ -796,7 +796,7 @@ void TpgnPreview::InternalOnProgressStart(rtl::Persistent*, TpgnProgressType, in
 {
     if (FRefreshing)
         return;
-    Clear();
+    ClearPages();
     if (TpgnReport* report = ReportRoot())
         report->DrillState().Clear();
     FRunning = true;
@@ -1454,8 +1454,13 @@ void TpgnPreview::DeletePage()
 
 void TpgnPreview::Clear()
 {
-    if (FRunning)
+    if (Busy())
         return;
+    ClearPages();
+}
+
+void TpgnPreview::ClearPages()
+{
     TpgnCustomPreviewPages* pages = LivePages();
     Lock();
     try {

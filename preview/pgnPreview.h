@@ -340,6 +340,8 @@ private:
     // Lays both page lists out again without changing the zoom.
     void RelayOut();
     void RepaintPanes();
+    // Empties the store, both page lists and the outline.
+    void ClearPages();
     void DetachReport();
 
     bool FAllowF3 = false;

@@ -1,0 +1,52 @@
+#pragma once
+
+// Tool-bar controls of the library's windows: a flat button showing a 16 x 16 image with a hint
+// text, and a thin vertical separator.
+
+#include <QFrame>
+#include <QImage>
+#include <QString>
+#include <QToolButton>
+
+// A flat 25 x 25 button showing Bitmap. The hint is kept as text for the window to show in its
+// own callout, not as a Qt tool tip, so the two never show at once.
+class TpgnToolButton : public QToolButton
+{
+public:
+    static constexpr int ButtonSize = 25;
+
+    explicit TpgnToolButton(QWidget* AOwner = nullptr);
+
+    const QImage& Bitmap() const { return FBitmap; }
+    // The image is shown as the button's icon.
+    void SetBitmap(const QImage& Value);
+    // The image becomes the cell at RowId, ColId of the text store's button strip.
+    void LoadBitmap(int RowId, int ColId);
+
+    const QString& Hint() const { return FHint; }
+    void SetHint(const QString& Value) { FHint = Value; }
+
+    // Enabling also releases a pressed state, so a button pressed while disabled never stays down.
+    void SetEnabled(bool Value);
+
+private:
+    QImage FBitmap;
+    QString FHint;
+};
+
+// A 5 x 16 vertical line between groups of tool-bar controls.
+class TpgnToolSeparator : public QFrame
+{
+public:
+    static constexpr int SeparatorWidth = 5;
+    static constexpr int SeparatorHeight = 16;
+
+    explicit TpgnToolSeparator(QWidget* AOwner = nullptr);
+};
+
+// Draws the preview window's images into the text store's button strip, each into its cell
+// (row, column): print (19, 5), open (0, 1), save (0, 2), export (17, 9), page settings (19, 4),
+// edit page (19, 8), first (18, 5), prior (18, 6), next (18, 7), last (18, 8), full screen
+// (19, 9), outline (19, 6), thumbnails (7, 8), page width (23, 5), whole page (23, 6). A cell that
+// already holds a picture (a host's own strip) is left as it is. Further calls do nothing new.
+void pgnDrawPreviewButtonImages();

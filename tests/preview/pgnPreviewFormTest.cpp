@@ -1,0 +1,537 @@
+#include "preview/pgnPreviewForm.h"
+
+#include "model/pgnClassReport.h"
+#include "model/pgnRes.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "preview/pgnPreview.h"
+#include "preview/pgnPreviewInit.h"
+#include "preview/pgnToolButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kSample = QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qpg");
+
+bool hasOpaquePixel(const QImage& Image)
+{
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if (qAlpha(Image.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
+// The viewer's set-up: a report whose store holds the file, shown in a preview window of fixed
+// size. Message boxes are recorded and answered by Answer.
+class PreviewFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pgnPreviewInitialize();
+        ASSERT_TRUE(QFile::exists(kSample));
+        ASSERT_TRUE(Dir.isValid());
+        Report = std::make_unique<TpgnReport>(nullptr);
+        TpgnPreviewButtons Buttons = Report->PreviewOptions()->Buttons();
+        Buttons.Exclude(pbExport);
+        Buttons.Exclude(pbEdit);
+        Report->PreviewOptions()->SetButtons(Buttons);
+        Report->PreviewOptions()->SetMaximized(false);
+        Form = std::make_unique<TpgnPreviewForm>();
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        Report.reset();
+    }
+
+    // Loads File into the store as the viewer does (a failure leaves whatever the store holds),
+    // then shows the window.
+    void Show(const QString& File = kSample)
+    {
+        if (!File.isEmpty()) {
+            try {
+                Report->PreviewPages()->LoadFromFile(File, false);
+            } catch (...) {
+            }
+        }
+        Form->Preview()->SetReport(Report.get());
+        Form->Preview()->SetPreviewPages(Report->PreviewPages());
+        Form->resize(900, 700);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->Init();
+    }
+
+    QString WriteFile(const QString& Name, const QByteArray& Bytes)
+    {
+        const QString Path = Dir.filePath(Name);
+        QFile F(Path);
+        EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+        F.write(Bytes);
+        return Path;
+    }
+
+    // The file dialog answers with Path (or cancels when Path is empty).
+    platform::ModalDialogHook ChooseFile(const QString& Path)
+    {
+        return [this, Path](QDialog& D) {
+            ++Dialogs;
+            auto* FileDialog = qobject_cast<QFileDialog*>(&D);
+            if (!FileDialog || Path.isEmpty())
+                return mrCancel;
+            DialogFilter = FileDialog->nameFilters().join(QStringLiteral(";;"));
+            FileDialog->selectFile(Path);
+            return mrOk;
+        };
+    }
+
+    QString Status() const { return Form->Panel0->text(); }
+
+    QTemporaryDir Dir;
+    QStringList Messages;
+    TModalResult Answer = mrOk;
+    int Dialogs = 0;
+    QString DialogFilter;
+    platform::ScopedMessageBoxHook Boxes{[this](const platform::MessageBoxRequest& R) {
+        Messages << R.Text;
+        return Answer;
+    }};
+    std::unique_ptr<TpgnReport> Report;
+    std::unique_ptr<TpgnPreviewForm> Form;
+};
+
+TEST_F(PreviewFormTest, PageIndicatorAndPageBoxFollowTheNavigationButtons)
+{
+    Show();
+    EXPECT_EQ(Status(), QStringLiteral("Page 1 of 3"));
+    EXPECT_EQ(Form->PageE->text(), QStringLiteral("1"));
+
+    struct Step
+    {
+        TpgnToolButton* TpgnPreviewForm::*Button;
+        int Page;
+    };
+    const Step Steps[] = {
+        {&TpgnPreviewForm::NextB, 2}, {&TpgnPreviewForm::LastB, 3}, {&TpgnPreviewForm::NextB, 3},
+        {&TpgnPreviewForm::PriorB, 2}, {&TpgnPreviewForm::FirstB, 1}, {&TpgnPreviewForm::PriorB, 1},
+    };
+    for (const Step& S : Steps) {
+        QTest::mouseClick(Form.get()->*S.Button, Qt::LeftButton);
+        EXPECT_EQ(Form->Preview()->PageNo(), S.Page);
+        EXPECT_EQ(Status(), QStringLiteral("Page %1 of 3").arg(S.Page));
+        EXPECT_EQ(Form->PageE->text(), QString::number(S.Page));
+    }
+}
+
+TEST_F(PreviewFormTest, EnterInThePageBoxShowsThatPageAndTextThatIsNoNumberChangesNothing)
+{
+    Show();
+    const struct
+    {
+        const char* Typed;
+        int Page;
+    } Cases[] = {{"3", 3}, {"abc", 3}, {"", 3}, {" 2 ", 2}, {"9", 3}, {"0", 1}};
+    for (const auto& C : Cases) {
+        Form->PageE->setFocus();
+        Form->PageE->clear();
+        QTest::keyClicks(Form->PageE, QString::fromLatin1(C.Typed));
+        QTest::keyClick(Form->PageE, Qt::Key_Return);
+        EXPECT_EQ(Form->Preview()->PageNo(), C.Page) << C.Typed;
+    }
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(PreviewFormTest, F11HidesAndBringsBackToolBarAndStatusBarWhereverTheFocusIs)
+{
+    Show();
+    ASSERT_FALSE(Form->ToolBar->isHidden());
+    ASSERT_FALSE(Form->statusBar()->isHidden());
+
+    QTest::keyClick(Form.get(), Qt::Key_F11);
+    EXPECT_TRUE(Form->FullScreen());
+    EXPECT_TRUE(Form->ToolBar->isHidden());
+    EXPECT_TRUE(Form->statusBar()->isHidden());
+
+    // From inside the page area, the key reaches the window too.
+    QTest::keyClick(Form->Preview()->Workspace(), Qt::Key_F11);
+    EXPECT_FALSE(Form->FullScreen());
+    EXPECT_FALSE(Form->ToolBar->isHidden());
+    EXPECT_FALSE(Form->statusBar()->isHidden());
+
+    // The button does the same.
+    QTest::mouseClick(Form->FullScreenBtn, Qt::LeftButton);
+    EXPECT_TRUE(Form->ToolBar->isHidden());
+    QTest::keyClick(Form.get(), Qt::Key_F11);
+    EXPECT_FALSE(Form->ToolBar->isHidden());
+}
+
+TEST_F(PreviewFormTest, ThumbnailsHideTheOutlineAndClickingAThumbnailMakesItsPageCurrent)
+{
+    Show();
+    QTest::mouseClick(Form->OutlineB, Qt::LeftButton);
+    EXPECT_TRUE(Form->Preview()->OutlineVisible());
+    EXPECT_TRUE(Form->OutlineB->isChecked());
+
+    QTest::mouseClick(Form->ThumbB, Qt::LeftButton);
+    EXPECT_TRUE(Form->Preview()->ThumbnailVisible());
+    EXPECT_FALSE(Form->Preview()->OutlineVisible());
+    EXPECT_TRUE(Form->ThumbB->isChecked());
+    EXPECT_FALSE(Form->OutlineB->isChecked());
+
+    TpgnPreviewWorkspace* Thumbs = Form->Preview()->Thumbnail();
+    ASSERT_TRUE(Thumbs->isVisible());
+    const QRect Third = Thumbs->PageRect(2);
+    ASSERT_FALSE(Third.isEmpty());
+    QTest::mouseClick(Thumbs->viewport(), Qt::LeftButton, Qt::NoModifier, Third.center());
+    EXPECT_EQ(Form->Preview()->PageNo(), 3);
+    EXPECT_EQ(Status(), QStringLiteral("Page 3 of 3"));
+    EXPECT_EQ(Form->PageE->text(), QStringLiteral("3"));
+}
+
+TEST_F(PreviewFormTest, ZoomCommandsAndTheZoomBox)
+{
+    Show();
+    ASSERT_DOUBLE_EQ(Form->Preview()->Zoom(), 1.0);
+    Form->ZoomInMI->trigger();
+    EXPECT_EQ(Form->ZoomCB->currentText(), QStringLiteral("125%"));
+    Form->ZoomOutMI->trigger();
+    Form->ZoomOutMI->trigger();
+    EXPECT_EQ(Form->ZoomCB->currentText(), QStringLiteral("75%"));
+
+    // Typed text up to "%" without blanks, either decimal separator; anything else changes
+    // nothing.
+    const struct
+    {
+        const char* Typed;
+        double Zoom;
+        const char* Shown;
+    } Cases[] = {
+        {"150 %", 1.5, "150%"}, {"abc", 1.5, "abc"},  {"", 1.5, ""},        {"%", 1.5, "%"},
+        {"62,5", 0.625, "62%"}, {"2 00", 2.0, "200%"}, {"1.2.3", 2.0, "1.2.3"}, {"87.5%x", 0.875, "88%"},
+    };
+    for (const auto& C : Cases) {
+        Form->ZoomCB->lineEdit()->setFocus();
+        Form->ZoomCB->lineEdit()->clear();
+        QTest::keyClicks(Form->ZoomCB->lineEdit(), QString::fromLatin1(C.Typed));
+        QTest::keyClick(Form->ZoomCB->lineEdit(), Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(Form->Preview()->Zoom(), C.Zoom) << C.Typed;
+        EXPECT_EQ(Form->ZoomCB->currentText(), QString::fromLatin1(C.Shown)) << C.Typed;
+    }
+
+    // Choosing from the list.
+    const int Index = Form->ZoomCB->findText(QStringLiteral("300%"));
+    ASSERT_GE(Index, 0);
+    emit Form->ZoomCB->activated(Index);
+    EXPECT_DOUBLE_EQ(Form->Preview()->Zoom(), 3.0);
+
+    // Page width: the box shows the zoom the mode chose.
+    QTest::mouseClick(Form->PageWidthB, Qt::LeftButton);
+    EXPECT_EQ(Form->Preview()->ZoomMode(), zmPageWidth);
+    EXPECT_EQ(Form->ZoomCB->currentText(),
+              QStringLiteral("%1%").arg(qint64(std::nearbyint(Form->Preview()->Zoom() * 100))));
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(PreviewFormTest, WheelOnTheWindowTakesWholeNotchesAndZoomsWithCtrl)
+{
+    Show();
+    const auto Wheel = [this](int Delta, Qt::KeyboardModifiers Modifiers) {
+        QWidget* Target = Form.get();
+        const QPointF At(5, 5);
+        QWheelEvent Event(At, Target->mapToGlobal(At), QPoint(), QPoint(0, Delta), Qt::NoButton, Modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Target, &Event);
+    };
+    Wheel(60, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Form->Preview()->Zoom(), 1.0);
+    Wheel(60, Qt::ControlModifier);
+    EXPECT_NEAR(Form->Preview()->Zoom(), 1.1, 1e-9);
+    EXPECT_EQ(Form->ZoomCB->currentText(), QStringLiteral("110%"));
+
+    const int Top = Form->Preview()->Workspace()->VertPosition();
+    Wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(Form->Preview()->Workspace()->VertPosition(), Top + 20);
+}
+
+TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesAUsableWindow)
+{
+    Show(QString());
+    EXPECT_FALSE(Form->SaveB->isEnabled());
+    EXPECT_FALSE(Form->PrintB->isEnabled());
+    EXPECT_TRUE(Form->OpenB->isEnabled());
+
+    QFile Sample(kSample);
+    ASSERT_TRUE(Sample.open(QIODevice::ReadOnly));
+    const QByteArray Whole = Sample.readAll();
+
+    const struct
+    {
+        const char* Name;
+        QByteArray Bytes;
+        bool Create;
+        int PagesAfter;
+    } Cases[] = {
+        {"good.qpg", Whole, true, 3},
+        {"missing.qpg", QByteArray(), false, 3},
+        {"notes.txt", "Just some text, no report.\n", true, 0},
+        {"cut.qpg", Whole.left(Whole.size() / 2), true, 0},
+        {"again.qpg", Whole, true, 3},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const QString Path = C.Create ? WriteFile(QString::fromLatin1(C.Name), C.Bytes) : Dir.filePath(QString::fromLatin1(C.Name));
+        Messages.clear();
+        platform::ScopedModalDialogHook Hook(ChooseFile(Path));
+        QTest::mouseClick(Form->OpenB, Qt::LeftButton);
+        const bool Good = C.PagesAfter > 0 && C.Create;
+        if (Good) {
+            EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(Messages.size(), 1);
+            EXPECT_FALSE(Messages[0].isEmpty());
+        }
+        EXPECT_EQ(Form->Preview()->PageCount(), C.PagesAfter);
+        EXPECT_EQ(Form->SaveB->isEnabled(), C.PagesAfter > 0);
+        EXPECT_EQ(Form->PrintB->isEnabled(), C.PagesAfter > 0);
+        EXPECT_TRUE(Form->OpenB->isEnabled());
+        EXPECT_FALSE(Form->Preview()->Locked());
+        EXPECT_EQ(Status(), QStringLiteral("Page 1 of %1").arg(C.PagesAfter));
+    }
+    EXPECT_TRUE(DialogFilter.contains(QStringLiteral("Prepared Report (*.qpg)"))) << DialogFilter.toStdString();
+    EXPECT_TRUE(Messages.isEmpty());
+    // Paging and painting the reloaded file still work.
+    QTest::mouseClick(Form->LastB, Qt::LeftButton);
+    EXPECT_EQ(Status(), QStringLiteral("Page 3 of 3"));
+    Form->grab();
+}
+
+TEST_F(PreviewFormTest, SaveForcesTheExtensionAndAsksBeforeOverwritingAnotherFile)
+{
+    Show();
+    const QString Other = WriteFile(QStringLiteral("out.qpg"), "old contents");
+    const QString Chosen = Dir.filePath(QStringLiteral("out.txt"));
+    const auto Contents = [](const QString& Path) {
+        QFile F(Path);
+        return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+    };
+
+    // Answered No: nothing is written.
+    Answer = mrNo;
+    {
+        platform::ScopedModalDialogHook Hook(ChooseFile(Chosen));
+        QTest::mouseClick(Form->SaveB, Qt::LeftButton);
+    }
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].contains(Other)) << Messages[0].toStdString();
+    EXPECT_EQ(Contents(Other), QByteArray("old contents"));
+    EXPECT_FALSE(QFile::exists(Chosen));
+
+    // Answered Yes: the prepared report replaces it and reads back.
+    Messages.clear();
+    Answer = mrYes;
+    {
+        platform::ScopedModalDialogHook Hook(ChooseFile(Chosen));
+        QTest::mouseClick(Form->SaveB, Qt::LeftButton);
+    }
+    EXPECT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Contents(Other).startsWith("<?xml"));
+    EXPECT_FALSE(QFile::exists(Chosen));
+    TpgnReport Check(nullptr);
+    ASSERT_TRUE(Check.PreviewPages()->LoadFromFile(Other, true));
+    EXPECT_EQ(Check.PreviewPages()->GetCount(), 3);
+
+    // A name that already ends in ".qpg", or one that names no file, is not asked about here.
+    Messages.clear();
+    const QString Fresh = Dir.filePath(QStringLiteral("fresh.qpg"));
+    {
+        platform::ScopedModalDialogHook Hook(ChooseFile(Fresh));
+        QTest::mouseClick(Form->SaveB, Qt::LeftButton);
+    }
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_TRUE(QFile::exists(Fresh));
+
+    // Cancelling the dialog writes nothing.
+    {
+        platform::ScopedModalDialogHook Hook(ChooseFile(QString()));
+        Dialogs = 0;
+        QTest::mouseClick(Form->SaveB, Qt::LeftButton);
+        EXPECT_EQ(Dialogs, 1);
+    }
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(PreviewFormTest, WhileThePreviewIsBusyCommandsAndClosingAreRefused)
+{
+    Show();
+    platform::ScopedModalDialogHook Hook(ChooseFile(Dir.filePath(QStringLiteral("x.qpg"))));
+    Form->Preview()->Lock();
+    for (TpgnToolButton* Button : {Form->OpenB, Form->SaveB, Form->PrintB, Form->PageSettingsB})
+        QTest::mouseClick(Button, Qt::LeftButton);
+    Form->OpenMI->trigger();
+    Form->SaveMI->trigger();
+    EXPECT_EQ(Dialogs, 0);
+    EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("x.qpg"))));
+
+    int Closed = 0;
+    Report->SetOnClosePreview([&Closed](rtl::Persistent*) { ++Closed; });
+    EXPECT_FALSE(Form->close());
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    QTest::mouseClick(Form->CancelB, Qt::LeftButton);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Closed, 0);
+
+    Form->Preview()->Unlock();
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Closed, 1);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_F(PreviewFormTest, ButtonsAndSeparatorsFollowThePreviewOptions)
+{
+    const struct
+    {
+        std::initializer_list<TpgnPreviewButton> Removed;
+        bool Line1, Line2, Line3;
+    } Cases[] = {
+        {{}, true, true, true},
+        // Without the zoom buttons the full-screen button still needs its separator.
+        {{pbZoom}, true, true, true},
+        {{pbZoom, pbFullScreen}, false, true, true},
+        {{pbOutline, pbThumbnails, pbPageSetup}, true, false, true},
+        {{pbNavigator}, true, true, true},
+        {{pbNavigator, pbClose}, true, true, false},
+    };
+    Show();
+    for (const auto& C : Cases) {
+        TpgnPreviewButtons Buttons = TpgnPreviewOptions::AllButtons();
+        for (TpgnPreviewButton B : C.Removed)
+            Buttons.Exclude(B);
+        Report->PreviewOptions()->SetButtons(Buttons);
+        Form->Init();
+        EXPECT_EQ(!Form->Line1->isHidden(), C.Line1);
+        EXPECT_EQ(!Form->Line2->isHidden(), C.Line2);
+        EXPECT_EQ(!Form->Line3->isHidden(), C.Line3);
+        EXPECT_EQ(Form->ZoomCB->isHidden(), !Buttons.Contains(pbZoom));
+        EXPECT_EQ(Form->PageE->isHidden(), !Buttons.Contains(pbNavigator));
+        // Export has no filter and page editing no designer: neither is offered.
+        EXPECT_TRUE(Form->ExportB->isHidden());
+        EXPECT_TRUE(Form->DesignerB->isHidden());
+    }
+    EXPECT_FALSE(Form->FindMI->isVisible());
+    EXPECT_FALSE(Form->ExportMI->isVisible());
+    // Hidden controls leave no gap: the controls after them move up, one pixel apart.
+    Report->PreviewOptions()->SetButtons(TpgnPreviewOptions::AllButtons() - TpgnPreviewButtons{pbSave, pbExport});
+    Form->Init();
+    QApplication::processEvents();
+    EXPECT_EQ(Form->Line1->x(), Form->OpenB->geometry().right() + 2);
+    EXPECT_EQ(Form->PageWidthB->x(), Form->Line1->geometry().right() + 2);
+    EXPECT_EQ(Form->Line1->width(), TpgnToolSeparator::SeparatorWidth);
+    EXPECT_EQ(Form->OpenB->size(), QSize(25, 25));
+}
+
+TEST_F(PreviewFormTest, CaptionComesFromTheReportName)
+{
+    Show();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Preview"));
+    Report->ReportOptions()->SetName(QStringLiteral("Quarterly"));
+    Form->Init();
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Quarterly"));
+}
+
+TEST_F(PreviewFormTest, EnteringAToolButtonShowsItsHintInACalloutInsideTheWindow)
+{
+    Show();
+    for (TpgnToolButton* Button : {Form->NextB, Form->PrintB}) {
+        QEvent Enter(QEvent::Enter);
+        QApplication::sendEvent(Button, &Enter);
+        ASSERT_TRUE(Form->HintPanel->isVisible());
+        EXPECT_EQ(Form->Label1->text(), Button->Hint());
+        const QSize Text = Form->Label1->fontMetrics().size(0, Button->Hint());
+        const QRect Panel = Form->HintPanel->geometry();
+        EXPECT_EQ(Panel.width(), Text.width() + 12);
+        EXPECT_EQ(Panel.height(), Text.height() + TpgnPreviewForm::CalloutLength + 10);
+        EXPECT_TRUE(Form->rect().contains(Panel));
+        const QPoint Bottom = Button->mapTo(Form.get(), QPoint(Button->width() / 2, Button->height()));
+        EXPECT_EQ(Panel.top(), Bottom.y());
+        if (Panel.left() > 0) {
+            EXPECT_LE(std::abs(Panel.center().x() - Bottom.x()), 1);
+        }
+        QEvent Leave(QEvent::Leave);
+        QApplication::sendEvent(Button, &Leave);
+        EXPECT_FALSE(Form->HintPanel->isVisible());
+    }
+    EXPECT_EQ(Form->NextB->Hint(), QStringLiteral("Next Page"));
+    EXPECT_EQ(Form->PrintB->Hint(), QStringLiteral("Print"));
+}
+
+TEST_F(PreviewFormTest, RightClickOnThePagesOpensTheMenu)
+{
+    Show();
+    QWidget* Pages = Form->Preview()->Workspace()->viewport();
+    QTest::mouseClick(Pages, Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_TRUE(Form->RightMenu->isVisible());
+    Form->RightMenu->hide();
+    // The sample has no foldable groups.
+    EXPECT_FALSE(Form->ExpandMI->isVisible());
+    EXPECT_FALSE(Form->CollapseMI->isVisible());
+}
+
+TEST(PreviewButtonImages, EveryButtonShowsItsCellAndAHostsOwnCellIsKept)
+{
+    pgnPreviewInitialize();
+    TpgnResources& Res = pgnResources();
+    const QImage Saved = Res.GetImages();
+    QImage Strip(160, 418, QImage::Format_ARGB32_Premultiplied);
+    Strip.fill(Qt::transparent);
+    // A host's own picture for the print button.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            Strip.setPixel(5 * 16 + x, 19 * 16 + y, qRgba(255, 0, 0, 255));
+    Res.SetImages(Strip);
+
+    {
+        TpgnPreviewForm Form;
+        QImage Print;
+        Res.LoadImageFromResouce(Print, 19, 5);
+        EXPECT_EQ(Print.pixel(8, 8), qRgba(255, 0, 0, 255));
+        EXPECT_EQ(Form.PrintB->Bitmap().pixel(8, 8), qRgba(255, 0, 0, 255));
+        // Every other button got a drawing, and no two look alike.
+        QList<QImage> Seen;
+        for (TpgnToolButton* B : {Form.OpenB, Form.SaveB, Form.ExportB, Form.PageWidthB, Form.WholePageB,
+                                  Form.FullScreenBtn, Form.OutlineB, Form.ThumbB, Form.PageSettingsB, Form.DesignerB,
+                                  Form.FirstB, Form.PriorB, Form.NextB, Form.LastB}) {
+            EXPECT_EQ(B->Bitmap().size(), QSize(16, 16));
+            EXPECT_TRUE(hasOpaquePixel(B->Bitmap())) << B->Hint().toStdString();
+            EXPECT_FALSE(Seen.contains(B->Bitmap())) << B->Hint().toStdString();
+            Seen << B->Bitmap();
+        }
+        // Cells the window does not use stay transparent.
+        QImage Unused;
+        Res.LoadImageFromResouce(Unused, 0, 0);
+        EXPECT_FALSE(hasOpaquePixel(Unused));
+    }
+    Res.SetImages(Saved);
+}
+
+} // namespace

@@ -845,15 +845,127 @@ void TpgnEngine::CheckSubReports(TpgnBand* Band)
 
 void TpgnEngine::ShowVBands(TpgnBand* HBand)
 {
-    (void)HBand;
+    TpgnCustomPreviewPages* pages = PreviewPages();
+    FVMasterBand = HBand;
+    HBand->SetOriginalObjectsCount(static_cast<int>(HBand->Objects().size()));
+    HBand->SetAllowSplit(false);
+    FVHeaderList->Clear();
+    FVPageList.clear();
+    FVPageList.push_back(0);
+    SetCurVColumn(0);
+    SetCurX(0);
+    const int savePage = pages->CurPage();
+    ShowBandList(FPage->VSubBands());
+    FVPageList.push_back(static_cast<int>(HBand->Objects().size()));
+    pages->SetCurPage(savePage);
 }
 
 void TpgnEngine::AddVBand(TpgnBand* Band)
 {
-    (void)Band;
+    if (!FVMasterBand)
+        return;
+    const bool isData = dynamic_cast<TpgnDataBand*>(Band) != nullptr;
+    if (isData)
+        SetCurVColumn(CurVColumn() + 1);
+    FCurBand = dynamic_cast<TpgnFooter*>(Band) || dynamic_cast<TpgnGroupFooter*>(Band) ? Band : FVMasterBand;
+    FReportRoot->SetCurObject(Band->Name());
+    Band->BeforePrint();
+    FReportRoot->DoBeforePrint(Band);
+
+    if (Band->Visible()) {
+        if (CurX() + Band->Width() > PageWidth()) {
+            if (FPage->EndlessWidth()) {
+                SetPageWidth(PageWidth() + Band->Width());
+            } else {
+                // The columns go on on the next prepared page, behind the vertical headers.
+                TpgnCustomPreviewPages* pages = PreviewPages();
+                pages->SetAddPageAction(apWriteOver);
+                pages->AddPage(FPage);
+                SetCurX(0);
+                FVPageList.push_back(static_cast<int>(FVMasterBand->Objects().size()));
+                for (int i = 0; i < FVHeaderList->Count(); ++i)
+                    if (TpgnBand* header = FVHeaderList->Items(i)->Band; header && header != Band)
+                        AddVBand(header);
+            }
+        }
+
+        const std::vector<TpgnComponent*> cells = Band->Objects();
+        for (TpgnComponent* c : cells) {
+            auto* cell = dynamic_cast<TpgnReportComponent*>(c);
+            if (!cell || cell->OriginalBand() != FVMasterBand)
+                continue;
+            FReportRoot->SetCurObject(cell->Name());
+            cell->BeforePrint();
+            FReportRoot->DoBeforePrint(cell);
+            cell->GetData();
+            FReportRoot->DoNotifyEvent(cell, cell->OnAfterData());
+            auto* copy = dynamic_cast<TpgnReportComponent*>(cell->classInfo().Create(FVMasterBand));
+            if (copy) {
+                copy->Assign(cell);
+                copy->SetAliasName(cell->AliasName());
+                copy->SetOriginalComponent(cell->OriginalComponent());
+                copy->SetLeft(CurX() + cell->Left());
+            }
+            cell->AfterPrint();
+        }
+        SetCurX(CurX() + Band->Width());
+    }
+
+    FReportRoot->DoAfterPrint(Band);
+    Band->AfterPrint();
+    if (isData)
+        FAggregates->AddValue(FVMasterBand, CurVColumn());
+    else if (dynamic_cast<TpgnFooter*>(Band) || dynamic_cast<TpgnGroupFooter*>(Band))
+        FAggregates->Reset(Band);
 }
 
 void TpgnEngine::RenderVBand(TpgnBand* Band)
 {
-    (void)Band;
+    TpgnCustomPreviewPages* pages = PreviewPages();
+    pages->SetAddPageAction(apWriteOver);
+    const int savePage = pages->CurPage();
+    const double saveY = CurY();
+    const double left = Band->Left();
+    const std::vector<TpgnComponent*> all = Band->Objects();
+
+    // Each segment of copies goes onto its own page, at the same place as the first.
+    const size_t segments = FVPageList.size() > 1 ? FVPageList.size() - 1 : 1;
+    // The band gets all its objects back in their order, whatever happens.
+    struct Restore
+    {
+        TpgnBand* Band;
+        const std::vector<TpgnComponent*>& All;
+        ~Restore()
+        {
+            for (size_t i = 0; i < All.size(); ++i) {
+                if (All[i]->Parent() != Band)
+                    All[i]->SetParent(Band);
+                Band->SetChildIndex(All[i], static_cast<int>(i));
+            }
+        }
+    } restore{Band, all};
+    for (size_t k = 0; k < segments; ++k) {
+        const size_t from = k < FVPageList.size() ? static_cast<size_t>(FVPageList[k]) : 0;
+        const size_t to = k + 1 < FVPageList.size() ? static_cast<size_t>(FVPageList[k + 1]) : all.size();
+        for (size_t i = 0; i < all.size(); ++i) {
+            const bool inSegment = i >= from && i < to;
+            if (!inSegment && all[i]->Parent() == Band)
+                all[i]->SetParent(nullptr);
+            else if (inSegment && all[i]->Parent() != Band)
+                all[i]->SetParent(Band);
+        }
+        if (k > 0) {
+            FDontShowHeaders = true;
+            NewPage();
+            FDontShowHeaders = false;
+        }
+        Band->SetLeft(left);
+        Band->SetTop(saveY);
+        pages->AddObject(Band);
+    }
+    if (segments > 1)
+        EndPage();
+    pages->SetCurPage(savePage);
+    SetCurY(saveY);
+    pages->SetAddPageAction(apAdd);
 }

@@ -5,10 +5,12 @@
 #include "model/pgnClassBand.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
+#include "model/pgnFileIO.h"
 #include "model/pgnRes.h"
 #include "platform/Canvas.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnPreviewForm.h"
 #include "preview/pgnPreviewPageSettings.h"
 #include "rtl/Exception.h"
 #include "rtl/ObjectHandles.h"
@@ -17,8 +19,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
@@ -1231,38 +1231,18 @@ void TpgnPreview::Export(TpgnCustomExportFilter* Filter)
     Unlock();
 }
 
-namespace {
-
-QString FileFilter()
-{
-    return pgnResources().Get(QStringLiteral("clQPGfiles")) + QStringLiteral(" (*.qpg)");
-}
-
-QString WithQpgExtension(const QString& FileName)
-{
-    const QFileInfo info(FileName);
-    const QString suffix = info.suffix();
-    QString base = FileName;
-    if (!suffix.isEmpty())
-        base.chop(suffix.size() + 1);
-    return base + QStringLiteral(".qpg");
-}
-
-} // namespace
-
 void TpgnPreview::LoadFromFile()
 {
     Guarded([&] {
         if (Busy())
             return;
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(FileFilter());
-        if (platform::showModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
+        const QString name = pgnOpenPreparedReportDialog(this);
+        if (name.isEmpty())
             return;
         RepaintPanes();
-        LoadFromFile(dialog.selectedFiles().constFirst());
+        // A chosen file that is gone is an error here: reading it raises the reader's message.
+        if (!LoadFromFile(name))
+            pgnReadFile(name, [](QIODevice&) {});
     });
 }
 
@@ -1307,17 +1287,8 @@ void TpgnPreview::SaveToFile()
     Guarded([&] {
         if (Busy() || !LivePages())
             return;
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(FileFilter());
-        if (platform::showModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
-            return;
-        const QString chosen = dialog.selectedFiles().constFirst();
-        const QString name = WithQpgExtension(chosen);
-        // The dialog asked about the name chosen, not about the one the extension makes.
-        if (name != chosen && QFileInfo::exists(name) &&
-            pgnConfirmMsg(QStringLiteral("File \"%1\" already exists. Overwrite?").arg(name), TMsgDlgButtons{mbYes, mbNo}) !=
-                mrYes)
+        const QString name = pgnSavePreparedReportDialog(this);
+        if (name.isEmpty())
             return;
         RepaintPanes();
         SaveToFile(name);

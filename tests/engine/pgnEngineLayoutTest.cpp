@@ -487,6 +487,42 @@ TEST(EngineLayout, PageColumnsBreakToTheNextColumnThenToANewPage)
     }
 }
 
+TEST(EngineLayout, ColumnFootersCloseEveryColumnAndOverlaysLieUnderOrOverThePage)
+{
+    for (const bool onTop : {false, true}) {
+        SCOPED_TRACE(onTop);
+        Layout L;
+        L.Page->SetColumns(2);
+        auto* overlay = L.Band<TpgnOverlay>(QStringLiteral("Overlay1"), 50);
+        overlay->SetPrintOnTop(onTop);
+        auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+        L.Band<TpgnColumnFooter>(QStringLiteral("ColumnFooter1"), 10, 200);
+        // A column holds 51 rows above its footer: 102 on the first page, 8 on the second.
+        ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+            for (int i = 0; i < 110; ++i)
+                E.ShowBand(row);
+        }));
+        ASSERT_EQ(L.PageCount(), 2);
+        const double secondColumn = L.Page->ColumnPositions().Strings(1).toDouble() * pg01cm;
+        const auto footers0 = L.Stored(0, QStringLiteral("TpgnColumnFooter"));
+        ASSERT_EQ(footers0.size(), 2u);
+        EXPECT_EQ(footers0[0].Top, 1020);
+        EXPECT_EQ(footers0[0].Left, 0);
+        EXPECT_EQ(footers0[1].Top, 1020);
+        EXPECT_NEAR(footers0[1].Left, secondColumn, 1e-6);
+        const auto footers1 = L.Stored(1, QStringLiteral("TpgnColumnFooter"));
+        ASSERT_EQ(footers1.size(), 1u);
+        EXPECT_EQ(footers1[0].Top, 160);
+        for (int p = 0; p < 2; ++p) {
+            const auto stored = L.Stored(p);
+            const StoredBand& expected = onTop ? stored.back() : stored.front();
+            EXPECT_EQ(expected.Class, QStringLiteral("TpgnOverlay"));
+            EXPECT_EQ(expected.Top, 0);
+            EXPECT_EQ(L.Stored(p, QStringLiteral("TpgnOverlay")).size(), 1u);
+        }
+    }
+}
+
 // ---- stretching and shifting ----
 
 TEST(EngineLayout, StretchingGrowsTheBandAndShiftsObjectsByTheirShiftModes)
@@ -689,6 +725,28 @@ TEST(EngineLayout, KeptChildMovesWithItsBandUnlessTheBlockIsTallerThanAPage)
             EXPECT_EQ(child1[0].Top, 0);
         }
     }
+}
+
+TEST(EngineLayout, KeptMasterRecordStartsOnTheNextPageWithItsDetails)
+{
+    Layout L;
+    auto* master = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetRowCount(2);
+    master->SetKeepTogether(true);
+    auto* detail = L.Band<TpgnDetailData>(QStringLiteral("DetailData1"), 20, 200);
+    detail->SetRowCount(30);
+    ASSERT_TRUE(L.BuildTree());
+    // The second master would start at 620 and its details end at 1,240.
+    ASSERT_EQ(L.PageCount(), 2);
+    EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnMasterData")).size(), 1u);
+    EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnDetailData")).size(), 30u);
+    const auto masters1 = L.Stored(1, QStringLiteral("TpgnMasterData"));
+    ASSERT_EQ(masters1.size(), 1u);
+    EXPECT_EQ(masters1[0].Top, 0);
+    const auto details1 = L.Stored(1, QStringLiteral("TpgnDetailData"));
+    ASSERT_EQ(details1.size(), 30u);
+    for (size_t i = 0; i < details1.size(); ++i)
+        ASSERT_EQ(details1[i].Top, 20 + 20.0 * i);
 }
 
 // ---- repeated headers and suppressed values ----

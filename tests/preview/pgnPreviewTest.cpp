@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
 #include "preview/pgnPreviewInit.h"
+#include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
 
 #include <gtest/gtest.h>
@@ -616,4 +617,32 @@ TEST(Preview, ProgressHooksFollowABuild)
     v.Preview->InternalOnProgressStop(v.Report.get(), ptRunning, 0);
     EXPECT_FALSE(v.Preview->Running());
     EXPECT_FALSE(v.Preview->Busy());
+}
+
+TEST(Preview, WhilePrintingRunsCommandsAreRefused)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    const QString saved = dir.filePath(QStringLiteral("never.qpg"));
+    auto printers = modeltest::pdfPrinterInPlace(pdf);
+    Viewer v;
+    v.Report->PrintOptions()->SetShowDialog(false);
+    int pagesPrinted = 0;
+    bool busyThroughout = true;
+    // The print loop lets events run at every page: a click or key could reach the preview then.
+    v.Report->SetOnPrintPage([&](TpgnReportPage*, int) {
+        ++pagesPrinted;
+        busyThroughout = busyThroughout && v.Preview->Busy();
+        v.Preview->DeletePage();
+        v.Preview->Clear();
+        v.Preview->SaveToFile(saved);
+        EXPECT_FALSE(v.Preview->LoadFromFile(sampleFile()));
+    });
+    v.Preview->Print();
+    EXPECT_EQ(pagesPrinted, 3);
+    EXPECT_TRUE(busyThroughout);
+    EXPECT_FALSE(v.Preview->Busy());
+    EXPECT_EQ(v.Preview->PageCount(), 3);
+    EXPECT_FALSE(QFileInfo::exists(saved));
+    EXPECT_TRUE(QFileInfo::exists(pdf));
 }

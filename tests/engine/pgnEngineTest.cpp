@@ -1,0 +1,896 @@
+// The band engine end to end: templates built in code over user data sets, prepared by the
+// report, and read back from the prepared pages. The page is A4 with margins of 10 mm, so the
+// printable height is 277 × 3.77953; text is measured with fixed advances, so heights are exact.
+#include "engine/pgnEngine.h"
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassDataSet.h"
+#include "model/pgnClassDialog.h"
+#include "model/pgnClassMemo.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnClassView.h"
+#include "model/pgnRes.h"
+#include "platform/ModalDialog.h"
+#include "platform/TextMeasurer.h"
+#include "rtl/Exception.h"
+#include "script/kt_init.h"
+#include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/FormatPins.h"
+#include "tests/support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Lists of texts compare as one readable line.
+std::string J(const QStringList& List)
+{
+    return List.join(QStringLiteral(" | ")).toStdString();
+}
+
+const double kPageHeight = 277 * pg01cm;
+const double kPageWidth = 190 * pg01cm;
+
+// A text object as stored on a prepared page: its band's class and top, its own top and text.
+struct StoredText
+{
+    QString Band;
+    double BandTop;
+    QString Name;
+    QString Text;
+};
+
+// A report of A4 pages with margins of 10 mm over user data sets held in memory.
+class EngineTest : public ::testing::Test
+{
+public:
+    EngineTest()
+        : Settings(testsupport::pointSettings()),
+          Measurer(std::make_shared<testsupport::FixedTextMeasurer>(10, 20)),
+          Scoped(Measurer)
+    {
+        ktInitialize();
+        pgnEngineInitialize();
+        Report = std::make_unique<TpgnReport>(nullptr);
+        Report->EngineOptions()->SetNewSilentMode(simSilent);
+        Report->EngineOptions()->SetEnableThreadSafe(true);
+        Page = AddPage(QStringLiteral("Page1"));
+    }
+
+    TpgnReportPage* AddPage(const QString& Name)
+    {
+        auto* page = new TpgnReportPage(Report.get());
+        page->SetName(Name);
+        page->SetSizeAndDimensions(9, 210, 297);
+        page->SetLeftMargin(10);
+        page->SetRightMargin(10);
+        page->SetTopMargin(10);
+        page->SetBottomMargin(10);
+        return page;
+    }
+
+    // A user data set of Rows records; Values(field, record index) answers the fields.
+    TpgnUserDataSet* AddDataSet(const QString& Name, const QStringList& Fields, int Rows,
+                                std::function<rtl::Variant(const QString&, int)> Values)
+    {
+        auto* ds = new TpgnUserDataSet(Report.get());
+        ds->SetName(Name);
+        ds->SetFields(rtl::StringList(Fields));
+        ds->SetRangeEnd(reCount);
+        ds->SetRangeEndCount(Rows);
+        ds->SetOnNewGetValue([ds, Values](rtl::Persistent*, const QString& Field, rtl::Variant& Value) {
+            Value = Values(Field, ds->RecNo());
+        });
+        Report->DataSets()->Add(ds);
+        return ds;
+    }
+
+    template <class T> T* Band(const QString& Name, double Height, double Top, TpgnReportPage* On = nullptr)
+    {
+        auto* band = new T(On ? On : Page);
+        band->SetName(Name);
+        band->SetBounds(0, Top, kPageWidth, Height);
+        return band;
+    }
+
+    TpgnMemoView* Memo(TpgnComponent* Parent, const QString& Name, const QString& Text, double Left = 0,
+                       double Top = 0, double Width = 300, double Height = 20)
+    {
+        auto* memo = new TpgnMemoView(Parent);
+        memo->SetName(Name);
+        memo->SetBounds(Left, Top, Width, Height);
+        memo->SetText(Text);
+        return memo;
+    }
+
+    // What preparing the report does around the engine's run.
+    bool Prepare()
+    {
+        Report->PreviewPages()->Clear();
+        Report->Errors().Clear();
+        Report->SetTerminated(false);
+        bool result = false;
+        try {
+            if (Report->PrepareScript())
+                result = Report->Engine()->Run();
+        } catch (const rtl::Exception& e) {
+            Report->Errors().Add(e.message());
+        }
+        return result && Report->Errors().Count() == 0;
+    }
+
+    TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
+    int PageCount() { return Pages()->Count(); }
+
+    // Every text object stored on prepared page Index, in order.
+    std::vector<StoredText> Texts(int Index)
+    {
+        std::vector<StoredText> result;
+        TpgnReportPage* page = Pages()->GetPage(Index);
+        if (!page)
+            return result;
+        for (TpgnComponent* c : page->Objects()) {
+            auto* band = dynamic_cast<TpgnBand*>(c);
+            if (!band)
+                continue;
+            for (TpgnComponent* o : band->Objects())
+                if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(o))
+                    result.push_back({band->ClassName(), band->Top(), memo->Name(), memo->GetText().trimmed()});
+        }
+        return result;
+    }
+    // The stored texts of one band class on page Index.
+    std::vector<StoredText> Texts(int Index, const QString& BandClass)
+    {
+        std::vector<StoredText> result;
+        for (StoredText& t : Texts(Index))
+            if (t.Band == BandClass)
+                result.push_back(std::move(t));
+        return result;
+    }
+    // "text@top" for every stored text of page Index, in order.
+    QStringList Lines(int Index)
+    {
+        QStringList result;
+        for (const StoredText& t : Texts(Index))
+            result << t.Text + QLatin1Char('@') + QString::number(t.BandTop, 'f', 2);
+        return result;
+    }
+
+    rtl::ScopedFormatSettings Settings;
+    std::shared_ptr<testsupport::FixedTextMeasurer> Measurer;
+    platform::ScopedTextMeasurer Scoped;
+    std::unique_ptr<TpgnReport> Report;
+    TpgnReportPage* Page = nullptr;
+};
+
+// ---- lists over pages ----
+
+TEST_F(EngineTest, ListBreaksIntoPagesBetweenHeaderAndFooter)
+{
+    auto* header = Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40, 0);
+    Memo(header, QStringLiteral("Head"), QStringLiteral("Title"));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetRowCount(120);
+    Memo(master, QStringLiteral("Row"), QStringLiteral("[Line]"));
+    auto* footer = Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 300);
+    Memo(footer, QStringLiteral("Foot"), QStringLiteral("Page [Page#] of [TotalPages#]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 3);
+
+    const int rowsPerPage[] = {48, 48, 24};
+    int line = 1;
+    for (int p = 0; p < 3; ++p) {
+        const std::vector<StoredText> rows = Texts(p, QStringLiteral("TpgnMasterData"));
+        ASSERT_EQ(static_cast<int>(rows.size()), rowsPerPage[p]) << "page " << p;
+        for (size_t i = 0; i < rows.size(); ++i, ++line) {
+            EXPECT_NEAR(rows[i].BandTop, 40 + 20.0 * static_cast<double>(i), 0.0001);
+            EXPECT_EQ(rows[i].Text, QString::number(line));
+        }
+        const std::vector<StoredText> foot = Texts(p, QStringLiteral("TpgnPageFooter"));
+        ASSERT_EQ(foot.size(), 1u);
+        EXPECT_NEAR(foot[0].BandTop, kPageHeight - 40, 0.0001);
+        EXPECT_EQ(foot[0].Text, QStringLiteral("Page %1 of [TotalPages#]").arg(p + 1));
+        const std::vector<StoredText> head = Texts(p, QStringLiteral("TpgnPageHeader"));
+        ASSERT_EQ(head.size(), 1u);
+        EXPECT_NEAR(head[0].BandTop, 0, 0.0001);
+    }
+
+    // Drawn, the total is known (a copy number draws straight onto the canvas).
+    testsupport::RecordingCanvas canvas(Measurer);
+    Pages()->SetCopyNo(1);
+    Pages()->DrawPage(0, canvas, 1, 1, 0, 0);
+    Pages()->SetCopyNo(0);
+    EXPECT_TRUE(canvas.log().join(QLatin1Char('\n')).contains(QStringLiteral("\"Page 1 of 3\"")))
+        << canvas.log().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(EngineTest, DoublePassKnowsTheTotalInTheSecondPassOnly)
+{
+    for (const bool doublePass : {false, true}) {
+        Report->Clear();
+        Report->PreviewPages()->Clear();
+        Page = AddPage(QStringLiteral("Page1"));
+        Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40, 0);
+        auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+        master->SetRowCount(120);
+        Memo(master, QStringLiteral("Row"), QStringLiteral("[Line]"));
+        auto* footer = Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 300);
+        Memo(footer, QStringLiteral("Foot"), QStringLiteral("[Get('TotalPages#')]"));
+        Report->EngineOptions()->SetDoublePass(doublePass);
+
+        ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+        ASSERT_EQ(PageCount(), 3) << doublePass;
+        for (int p = 0; p < 3; ++p) {
+            const std::vector<StoredText> foot = Texts(p, QStringLiteral("TpgnPageFooter"));
+            ASSERT_EQ(foot.size(), 1u);
+            EXPECT_EQ(foot[0].Text, doublePass ? QStringLiteral("3") : QStringLiteral("0")) << p;
+            EXPECT_EQ(Texts(p, QStringLiteral("TpgnMasterData")).size(), p < 2 ? 48u : 24u);
+        }
+        EXPECT_TRUE(Report->Engine()->FinalPass());
+        EXPECT_FALSE(Report->Engine()->Running());
+    }
+}
+
+// ---- groups and aggregates ----
+
+class EngineGroups : public EngineTest
+{
+protected:
+    // DS of (Grp, Amount): (A, 10), (A, 20), (B, 30).
+    TpgnUserDataSet* AddAmounts(const QStringList& Groups = {"A", "A", "B"},
+                                const std::vector<int>& Amounts = {10, 20, 30})
+    {
+        return AddDataSet(QStringLiteral("DS"), {QStringLiteral("Grp"), QStringLiteral("Amount")},
+                          static_cast<int>(Groups.size()), [Groups, Amounts](const QString& Field, int Row) {
+                              if (Row < 0 || Row >= Groups.size())
+                                  return rtl::Variant();
+                              if (Field == QLatin1String("Grp"))
+                                  return rtl::Variant(Groups[Row]);
+                              return rtl::Variant(Amounts[static_cast<size_t>(Row)]);
+                          });
+    }
+};
+
+TEST_F(EngineGroups, GroupHeadersFootersAndSummaryWithAggregates)
+{
+    TpgnUserDataSet* ds = AddAmounts();
+    auto* groupHeader = Band<TpgnGroupHeader>(QStringLiteral("GroupHeader1"), 20, 0);
+    groupHeader->SetCondition(QStringLiteral("DS.\"Grp\""));
+    Memo(groupHeader, QStringLiteral("GrpName"), QStringLiteral("[DS.\"Grp\"]"));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetDataSet(ds);
+    Memo(master, QStringLiteral("Amount"), QStringLiteral("[<DS.\"Amount\">]"));
+    auto* groupFooter = Band<TpgnGroupFooter>(QStringLiteral("GroupFooter1"), 20, 200);
+    Memo(groupFooter, QStringLiteral("GrpSum"),
+         QStringLiteral("[SUM(<DS.\"Amount\">)] [COUNT(MasterData1)] [AVG(<DS.\"Amount\">)]"));
+    auto* summary = Band<TpgnReportSummary>(QStringLiteral("ReportSummary1"), 20, 300);
+    Memo(summary, QStringLiteral("Total"),
+         QStringLiteral("[SUM(<DS.\"Amount\">)] [AVG(<DS.\"Amount\">)] [MIN(<DS.\"Amount\">)] [MAX(<DS.\"Amount\">)] "
+                        "[COUNT(MasterData1)]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(J(Lines(0)), J(QStringList({"A@0.00", "10@20.00", "20@40.00", "30 2 15@60.00", "B@80.00", "30@100.00",
+                                     "30 1 30@120.00", "60 20 10 30 3@140.00"})));
+}
+
+TEST_F(EngineGroups, FooterHiddenForAGroupOfOneRecord)
+{
+    TpgnUserDataSet* ds = AddAmounts();
+    auto* groupHeader = Band<TpgnGroupHeader>(QStringLiteral("GroupHeader1"), 20, 0);
+    groupHeader->SetCondition(QStringLiteral("DS.\"Grp\""));
+    Memo(groupHeader, QStringLiteral("GrpName"), QStringLiteral("[DS.\"Grp\"]"));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetDataSet(ds);
+    Memo(master, QStringLiteral("Amount"), QStringLiteral("[<DS.\"Amount\">]"));
+    auto* groupFooter = Band<TpgnGroupFooter>(QStringLiteral("GroupFooter1"), 20, 200);
+    groupFooter->SetHideIfSingleDataRecord(true);
+    Memo(groupFooter, QStringLiteral("GrpSum"), QStringLiteral("[SUM(<DS.\"Amount\">)]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(J(Lines(0)), J(QStringList({"A@0.00", "10@20.00", "20@40.00", "30@60.00", "B@80.00", "30@100.00"})));
+}
+
+TEST_F(EngineGroups, NestedGroupsBreakFromTheOuterLevelInward)
+{
+    TpgnUserDataSet* ds = AddDataSet(
+        QStringLiteral("DS"), {QStringLiteral("A"), QStringLiteral("B")}, 4, [](const QString& Field, int Row) {
+            static const char* a[] = {"x", "x", "x", "y"};
+            static const char* b[] = {"1", "1", "2", "2"};
+            if (Row < 0 || Row > 3)
+                return rtl::Variant();
+            return rtl::Variant(QString::fromLatin1(Field == QLatin1String("A") ? a[Row] : b[Row]));
+        });
+    auto* outer = Band<TpgnGroupHeader>(QStringLiteral("Outer"), 20, 0);
+    outer->SetCondition(QStringLiteral("DS.\"A\""));
+    Memo(outer, QStringLiteral("OuterText"), QStringLiteral("<[DS.\"A\"]"));
+    auto* inner = Band<TpgnGroupHeader>(QStringLiteral("Inner"), 20, 50);
+    inner->SetCondition(QStringLiteral("DS.\"B\""));
+    Memo(inner, QStringLiteral("InnerText"), QStringLiteral("<<[DS.\"B\"]"));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetDataSet(ds);
+    Memo(master, QStringLiteral("Row"), QStringLiteral("[DS.\"A\"][DS.\"B\"]"));
+    auto* innerFooter = Band<TpgnGroupFooter>(QStringLiteral("InnerFooter"), 20, 150);
+    Memo(innerFooter, QStringLiteral("InnerEnd"), QStringLiteral("[DS.\"B\"]>>"));
+    auto* outerFooter = Band<TpgnGroupFooter>(QStringLiteral("OuterFooter"), 20, 200);
+    Memo(outerFooter, QStringLiteral("OuterEnd"), QStringLiteral("[DS.\"A\"]>"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    QStringList texts;
+    for (const StoredText& t : Texts(0))
+        texts << t.Text;
+    EXPECT_EQ(J(texts), J(QStringList({"<x", "<<1", "x1", "x1", "1>>", "<<2", "x2", "2>>", "x>", "<y", "<<2", "y2",
+                                  "2>>", "y>"})));
+}
+
+// ---- report and page repetition ----
+
+TEST_F(EngineTest, ReportDataSetRepeatsAllReportPagesPerRecord)
+{
+    TpgnUserDataSet* ds2 = AddDataSet(QStringLiteral("DS2"), {QStringLiteral("Name")}, 2,
+                                      [](const QString&, int Row) {
+                                          return rtl::Variant(Row == 0 ? QStringLiteral("A") : QStringLiteral("B"));
+                                      });
+    Report->SetDataSet(ds2);
+    auto* h1 = Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 20, 0);
+    Memo(h1, QStringLiteral("H1"), QStringLiteral("P1 [DS2.\"Name\"]"));
+    TpgnReportPage* page2 = AddPage(QStringLiteral("Page2"));
+    auto* h2 = Band<TpgnPageHeader>(QStringLiteral("PageHeader2"), 20, 0, page2);
+    Memo(h2, QStringLiteral("H2"), QStringLiteral("P2 [DS2.\"Name\"]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    QStringList heads;
+    for (int p = 0; p < PageCount(); ++p)
+        for (const StoredText& t : Texts(p))
+            heads << t.Text;
+    EXPECT_EQ(J(heads), J(QStringList({"P1 A", "P2 A", "P1 B", "P2 B"})));
+}
+
+TEST_F(EngineTest, PageCopiesFromPageCountAndPageDataSet)
+{
+    auto* header = Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 20, 0);
+    Memo(header, QStringLiteral("H"), QStringLiteral("copy [Page#]"));
+    Page->SetPageCount(3);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 3);
+    EXPECT_EQ(Texts(2)[0].Text, QStringLiteral("copy 3"));
+
+    Page->SetPageCount(1);
+    TpgnUserDataSet* ds = AddDataSet(QStringLiteral("Copies"), {QStringLiteral("N")}, 2,
+                                     [](const QString&, int Row) { return rtl::Variant(Row + 10); });
+    Page->SetDataSet(ds);
+    Memo(header, QStringLiteral("N"), QStringLiteral("[Copies.\"N\"]"), 400);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(Texts(1)[1].Text, QStringLiteral("11"));
+}
+
+// ---- checks before a run ----
+
+TEST_F(EngineTest, SameDataSetForReportPageOrBandFails)
+{
+    struct Case
+    {
+        const char* Name;
+        bool Report, Page, Band;
+        const char* Error;
+    };
+    const Case cases[] = {
+        {"report and page", true, true, false, "Cannot use the same dataset for Report.DataSet and Page.DataSet"},
+        {"report and band", true, false, true, "Cannot use the same dataset for Report.DataSet and Band.DataSet"},
+        {"page and band", false, true, true, "Cannot use the same dataset for Page.DataSet and Band.DataSet"},
+    };
+    TpgnUserDataSet* ds = AddDataSet(QStringLiteral("DS"), {QStringLiteral("F")}, 2,
+                                     [](const QString&, int) { return rtl::Variant(1); });
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    Memo(master, QStringLiteral("Row"), QStringLiteral("row"));
+    for (const Case& c : cases) {
+        Report->SetDataSet(c.Report ? ds : nullptr);
+        Page->SetDataSet(c.Page ? ds : nullptr);
+        master->SetDataSet(c.Band ? ds : nullptr);
+        EXPECT_FALSE(Prepare()) << c.Name;
+        EXPECT_EQ(J(Report->Errors().toQStringList()), J(QStringList({QString::fromLatin1(c.Error)}))) << c.Name;
+        EXPECT_EQ(PageCount(), 0) << c.Name;
+        EXPECT_FALSE(Report->Engine()->Running());
+    }
+}
+
+TEST_F(EngineTest, BandsThatCannotBeArrangedAreReportedOneLineEach)
+{
+    struct BandSpec
+    {
+        const rtl::ClassInfo& Class;
+        const char* Name;
+        double Top;
+    };
+    struct Case
+    {
+        const char* What;
+        std::vector<BandSpec> Bands;
+        QStringList Errors;
+    };
+    const Case cases[] = {
+        {"detail without master",
+         {{TpgnDetailData::staticClassInfo(), "DetailData1", 0}},
+         {"Incorrect band position: DetailData1"}},
+        {"subdetail directly under a master",
+         {{TpgnMasterData::staticClassInfo(), "MasterData1", 0},
+          {TpgnSubdetailData::staticClassInfo(), "SubdetailData1", 50}},
+         {"Incorrect band position: SubdetailData1"}},
+        {"group without data band",
+         {{TpgnMasterData::staticClassInfo(), "MasterData1", 0},
+          {TpgnGroupHeader::staticClassInfo(), "GroupHeader1", 50}},
+         {"No data band for the group GroupHeader1"}},
+        {"group footer without header",
+         {{TpgnMasterData::staticClassInfo(), "MasterData1", 0},
+          {TpgnGroupFooter::staticClassInfo(), "GroupFooter1", 50}},
+         {"No group header for GroupFooter1"}},
+        {"header and footer without data band",
+         {{TpgnHeader::staticClassInfo(), "Header1", 0}, {TpgnFooter::staticClassInfo(), "Footer1", 50}},
+         // The report keeps its errors sorted.
+         {"Unconnected header/footer Footer1", "Unconnected header/footer Header1"}},
+    };
+    for (const Case& c : cases) {
+        Report->Clear();
+        Page = AddPage(QStringLiteral("Page1"));
+        for (const BandSpec& b : c.Bands) {
+            auto* band = static_cast<TpgnBand*>(b.Class.Create(Page));
+            band->SetName(QString::fromLatin1(b.Name));
+            band->SetBounds(0, b.Top, kPageWidth, 20);
+            if (auto* data = dynamic_cast<TpgnDataBand*>(band))
+                data->SetRowCount(1);
+        }
+        EXPECT_FALSE(Prepare()) << c.What;
+        EXPECT_EQ(Report->Errors().toQStringList(), c.Errors) << c.What;
+        EXPECT_EQ(PageCount(), 0) << c.What;
+    }
+}
+
+TEST_F(EngineTest, TreeConnectsHeadersGroupsAndDetailLevels)
+{
+    // Header above a group header above the master: groups are connected first, so the header
+    // still belongs to the master. The detail and its footer follow the master.
+    auto* header = Band<TpgnHeader>(QStringLiteral("Header1"), 20, 0);
+    auto* group = Band<TpgnGroupHeader>(QStringLiteral("GroupHeader1"), 20, 30);
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 60);
+    auto* detail = Band<TpgnDetailData>(QStringLiteral("DetailData1"), 20, 90);
+    auto* detailFooter = Band<TpgnFooter>(QStringLiteral("Footer1"), 20, 120);
+    auto* groupFooter = Band<TpgnGroupFooter>(QStringLiteral("GroupFooter1"), 20, 150);
+    auto* master2 = Band<TpgnMasterData>(QStringLiteral("MasterData2"), 20, 180);
+    // Same position as MasterData2: left out, and not reported.
+    auto* twin = Band<TpgnDetailData>(QStringLiteral("Twin"), 20, 180.004);
+    master->SetRowCount(1);
+    detail->SetRowCount(1);
+    master2->SetRowCount(1);
+    twin->SetRowCount(1);
+
+    rtl::StringList errors;
+    TpgnEngine engine(Report.get());
+    engine.PreparePage(Page, errors, false);
+    EXPECT_EQ(errors.Count(), 0) << errors.Text().toStdString();
+    EXPECT_EQ(Page->SubBands(), (std::vector<TpgnBand*>{master, master2}));
+    EXPECT_EQ(master->Header(), header);
+    EXPECT_EQ(master->Group(), group);
+    EXPECT_EQ(group->SubBands(), std::vector<TpgnBand*>{group});
+    EXPECT_EQ(group->Footer(), groupFooter);
+    EXPECT_EQ(master->SubBands(), std::vector<TpgnBand*>{detail});
+    EXPECT_EQ(detail->Footer(), detailFooter);
+    EXPECT_TRUE(master2->SubBands().empty());
+    EXPECT_TRUE(twin->SubBands().empty());
+}
+
+TEST_F(EngineTest, DetailWithoutMasterEndsThePreparationWithTheErrorText)
+{
+    auto* detail = Band<TpgnDetailData>(QStringLiteral("DetailData1"), 20, 0);
+    detail->SetRowCount(2);
+    Memo(detail, QStringLiteral("Row"), QStringLiteral("row"));
+    EXPECT_FALSE(Prepare());
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_EQ(J(Report->Errors().toQStringList()), J(QStringList({"Incorrect band position: DetailData1"})));
+}
+
+// ---- dialogs ----
+
+TEST_F(EngineTest, DialogsCancelledBuildNothingWithoutError)
+{
+    Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 20, 0);
+    auto* dialog = new TpgnDialogPage(Report.get());
+    dialog->SetName(QStringLiteral("Dialog1"));
+    // Any child makes the dialog worth showing.
+    new TpgnUserDataSet(dialog);
+
+    int shown = 0;
+    Report->Engine()->SetOnRunDialog([&](TpgnDialogPage* Page) {
+        ++shown;
+        EXPECT_EQ(Page, dialog);
+        Page->SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(Prepare());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_EQ(Report->Errors().Count(), 0);
+
+    Report->Engine()->SetOnRunDialog([&](TpgnDialogPage* Page) {
+        ++shown;
+        Page->SetModalResult(mrOk);
+    });
+    EXPECT_TRUE(Prepare());
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(PageCount(), 1);
+}
+
+TEST_F(EngineTest, ScriptOnRunDialogsDecides)
+{
+    Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 20, 0);
+    Report->ScriptText()->SetText(QStringLiteral("procedure RunDialogs(var Result: Boolean);\n"
+                                                 "begin\n  Result := False;\nend;\n\nbegin\nend."));
+    Report->SetOnRunDialogs(QStringLiteral("RunDialogs"));
+    EXPECT_FALSE(Prepare());
+    EXPECT_EQ(PageCount(), 0);
+    EXPECT_EQ(Report->Errors().Count(), 0) << Report->Errors().Text().toStdString();
+}
+
+// ---- details, drill-down, columns and headers ----
+
+TEST_F(EngineTest, MasterWithoutDetailRecordsIsLeftOutUnlessAskedFor)
+{
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetRowCount(2);
+    Memo(master, QStringLiteral("M"), QStringLiteral("m[Line]"));
+    TpgnUserDataSet* empty = AddDataSet(QStringLiteral("Empty"), {QStringLiteral("F")}, 0,
+                                        [](const QString&, int) { return rtl::Variant(); });
+    auto* detail = Band<TpgnDetailData>(QStringLiteral("DetailData1"), 20, 50);
+    detail->SetDataSet(empty);
+    Memo(detail, QStringLiteral("D"), QStringLiteral("d"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_TRUE(Texts(0).empty());
+
+    master->SetPrintIfDetailEmpty(true);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(J(Lines(0)), J(QStringList({"m1@0.00", "m2@20.00"})));
+}
+
+TEST_F(EngineGroups, DrillDownGroupsShowOnlyTheirHeaderUntilExpanded)
+{
+    TpgnUserDataSet* ds = AddAmounts();
+    auto* groupHeader = Band<TpgnGroupHeader>(QStringLiteral("GroupHeader1"), 20, 0);
+    groupHeader->SetCondition(QStringLiteral("DS.\"Grp\""));
+    groupHeader->SetDrillDown(true);
+    Memo(groupHeader, QStringLiteral("GrpName"), QStringLiteral("[DS.\"Grp\"]"));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetDataSet(ds);
+    Memo(master, QStringLiteral("Amount"), QStringLiteral("[<DS.\"Amount\">]"));
+    auto* groupFooter = Band<TpgnGroupFooter>(QStringLiteral("GroupFooter1"), 20, 200);
+    Memo(groupFooter, QStringLiteral("GrpSum"), QStringLiteral("=[SUM(<DS.\"Amount\">)]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(J(Lines(0)), J(QStringList({"A@0.00", "B@20.00"})));
+    EXPECT_EQ(groupHeader->DrillName(), QStringLiteral("GroupHeader1.2"));
+
+    Report->DrillState().Add(QStringLiteral("GroupHeader1.2"));
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(J(Lines(0)), J(QStringList({"A@0.00", "B@20.00", "30@40.00", "=30@60.00"})));
+
+    // Expanded unless named.
+    groupHeader->SetExpandDrillDown(true);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(J(Lines(0)), J(QStringList({"A@0.00", "10@20.00", "20@40.00", "=30@60.00", "B@80.00"})));
+}
+
+TEST_F(EngineTest, MultiColumnDataBandFillsRowsAcross)
+{
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetRowCount(5);
+    master->SetColumns(2);
+    master->SetColumnWidth(300);
+    master->SetColumnGap(10);
+    Memo(master, QStringLiteral("Cell"), QStringLiteral("[Line]"), 0, 0, 100, 20);
+    auto* footer = Band<TpgnFooter>(QStringLiteral("Footer1"), 20, 50);
+    Memo(footer, QStringLiteral("End"), QStringLiteral("end"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    TpgnReportPage* page = Pages()->GetPage(0);
+    ASSERT_NE(page, nullptr);
+    QStringList placed;
+    for (TpgnComponent* c : page->Objects())
+        placed << QString::number(c->Left()) + QLatin1Char(',') + QString::number(c->Top());
+    EXPECT_EQ(J(placed), J(QStringList({"0,0", "310,0", "0,20", "310,20", "0,40", "0,60"})));
+    EXPECT_EQ(Texts(0).back().Text, QStringLiteral("end"));
+}
+
+TEST_F(EngineTest, DataHeaderRepeatsOnEveryNewPage)
+{
+    auto* header = Band<TpgnHeader>(QStringLiteral("Header1"), 30, 0);
+    header->SetReprintOnNewPage(true);
+    Memo(header, QStringLiteral("H"), QStringLiteral("head"));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 50);
+    master->SetRowCount(60);
+    Memo(master, QStringLiteral("Row"), QStringLiteral("[Line]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    // 1046.93 - 30 leaves room for 50 rows on the first page.
+    for (int p = 0; p < 2; ++p) {
+        const std::vector<StoredText> texts = Texts(p);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts[0].Text, QStringLiteral("head")) << p;
+        EXPECT_NEAR(texts[0].BandTop, 0, 0.0001);
+        EXPECT_NEAR(texts[1].BandTop, 30, 0.0001);
+    }
+    EXPECT_EQ(Texts(0, QStringLiteral("TpgnMasterData")).size(), 50u);
+    EXPECT_EQ(Texts(1, QStringLiteral("TpgnMasterData")).front().Text, QStringLiteral("51"));
+}
+
+TEST_F(EngineGroups, GroupsStartingNewPagesLeaveNoEmptyFirstPage)
+{
+    TpgnUserDataSet* ds = AddAmounts();
+    auto* groupHeader = Band<TpgnGroupHeader>(QStringLiteral("GroupHeader1"), 20, 0);
+    groupHeader->SetCondition(QStringLiteral("DS.\"Grp\""));
+    groupHeader->SetStartNewPage(true);
+    Memo(groupHeader, QStringLiteral("GrpName"), QStringLiteral("[DS.\"Grp\"]"));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetDataSet(ds);
+    Memo(master, QStringLiteral("Amount"), QStringLiteral("[<DS.\"Amount\">]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(J(Lines(0)), J(QStringList({"A@0.00", "10@20.00", "20@40.00"})));
+    EXPECT_EQ(J(Lines(1)), J(QStringList({"B@0.00", "30@20.00"})));
+}
+
+TEST_F(EngineGroups, OutlineNestsDataRowsUnderTheirGroup)
+{
+    TpgnUserDataSet* ds = AddAmounts();
+    Page->SetOutlineText(QStringLiteral("'Report'"));
+    auto* groupHeader = Band<TpgnGroupHeader>(QStringLiteral("GroupHeader1"), 20, 0);
+    groupHeader->SetCondition(QStringLiteral("DS.\"Grp\""));
+    groupHeader->SetOutlineText(QStringLiteral("DS.\"Grp\""));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetDataSet(ds);
+    master->SetOutlineText(QStringLiteral("<DS.\"Amount\">"));
+    // An invisible band adds no level of its own.
+    auto* hidden = Band<TpgnDetailData>(QStringLiteral("DetailData1"), 20, 150);
+    hidden->SetRowCount(1);
+    hidden->SetVisible(false);
+    hidden->SetOutlineText(QStringLiteral("'hidden'"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    TpgnCustomOutline* outline = Pages()->Outline();
+    // Each entry with its children, depth-first.
+    std::function<QStringList(int)> walk = [&](int Depth) {
+        QStringList result;
+        const int count = outline->Count();
+        for (int i = 0; i < count; ++i) {
+            QString text;
+            int page = -1, top = -1;
+            outline->GetItem(i, text, page, top);
+            result << QString(Depth * 2, QLatin1Char(' ')) + text + QLatin1Char('@') + QString::number(top);
+            outline->LevelDown(i);
+            result << walk(Depth + 1);
+            outline->LevelUp();
+        }
+        return result;
+    };
+    outline->LevelRoot();
+    EXPECT_EQ(J(walk(0)), J(QStringList({"Report@0", "  A@0", "    10@20", "    20@40", "  B@60", "    30@80"})));
+}
+
+// ---- subreports ----
+
+TEST_F(EngineTest, SubreportPrintsItsPageBelowItsPlaceAndTheOutputGoesOnAfterIt)
+{
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 40, 0);
+    master->SetRowCount(1);
+    Memo(master, QStringLiteral("M"), QStringLiteral("master"));
+    auto* footer = Band<TpgnFooter>(QStringLiteral("Footer1"), 20, 100);
+    Memo(footer, QStringLiteral("F"), QStringLiteral("end"));
+    TpgnReportPage* page2 = AddPage(QStringLiteral("Page2"));
+    auto* sub = new TpgnSubreport(master);
+    sub->SetName(QStringLiteral("Subreport1"));
+    sub->SetBounds(100, 20, 200, 20);
+    sub->SetPage(page2);
+    auto* subMaster = Band<TpgnMasterData>(QStringLiteral("MasterData2"), 20, 0, page2);
+    subMaster->SetRowCount(2);
+    Memo(subMaster, QStringLiteral("S"), QStringLiteral("s[Line]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 1);
+    QStringList placed;
+    TpgnReportPage* page = Pages()->GetPage(0);
+    for (TpgnComponent* c : page->Objects())
+        for (TpgnComponent* o : c->Objects())
+            if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(o))
+                placed << memo->GetText().trimmed() + QLatin1Char('@') + QString::number(c->Left()) +
+                              QLatin1Char(',') + QString::number(c->Top());
+    EXPECT_EQ(J(placed), J(QStringList({"master@0,0", "s1@100,20", "s2@100,40", "end@0,60"})));
+}
+
+TEST_F(EngineTest, SubreportPrintedOnItsBandJoinsTheBand)
+{
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetRowCount(1);
+    master->SetStretched(true);
+    Memo(master, QStringLiteral("M"), QStringLiteral("master"), 0, 0, 90, 20);
+    TpgnReportPage* page2 = AddPage(QStringLiteral("Page2"));
+    auto* sub = new TpgnSubreport(master);
+    sub->SetName(QStringLiteral("Subreport1"));
+    sub->SetBounds(100, 0, 200, 20);
+    sub->SetPrintOnParent(true);
+    sub->SetPage(page2);
+    auto* subMaster = Band<TpgnMasterData>(QStringLiteral("MasterData2"), 20, 0, page2);
+    subMaster->SetRowCount(2);
+    Memo(subMaster, QStringLiteral("S"), QStringLiteral("s[Line]"));
+    auto* after = Band<TpgnFooter>(QStringLiteral("Footer1"), 20, 100);
+    Memo(after, QStringLiteral("F"), QStringLiteral("end"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    QStringList placed;
+    TpgnReportPage* page = Pages()->GetPage(0);
+    for (TpgnComponent* c : page->Objects())
+        for (TpgnComponent* o : c->Objects())
+            if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(o))
+                placed << memo->GetText().trimmed() + QLatin1Char('@') + QString::number(c->Top() + o->Top()) +
+                              QLatin1Char(',') + QString::number(o->Left());
+    EXPECT_EQ(J(placed), J(QStringList({"master@0,0", "s1@0,100", "s2@20,100", "end@40,0"})));
+    // The band holds only its own objects again.
+    EXPECT_EQ(master->Objects().size(), 2u);
+}
+
+TEST_F(EngineTest, SubreportCycleEndsTheBuildWithAnError)
+{
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetRowCount(1);
+    TpgnReportPage* page2 = AddPage(QStringLiteral("Page2"));
+    auto* sub1 = new TpgnSubreport(master);
+    sub1->SetName(QStringLiteral("Subreport1"));
+    sub1->SetBounds(0, 0, 100, 20);
+    sub1->SetPage(page2);
+    // Page2 prints itself again.
+    auto* inner = Band<TpgnMasterData>(QStringLiteral("MasterData2"), 20, 0, page2);
+    inner->SetRowCount(1);
+    auto* sub2 = new TpgnSubreport(inner);
+    sub2->SetName(QStringLiteral("Subreport2"));
+    sub2->SetBounds(0, 0, 100, 20);
+    sub2->SetPage(page2);
+
+    for (const bool onParent : {false, true}) {
+        sub1->SetPrintOnParent(onParent);
+        sub2->SetPrintOnParent(onParent);
+        EXPECT_FALSE(Prepare()) << onParent;
+        EXPECT_EQ(Report->Errors().toQStringList(),
+                  QStringList({pgnResources().Get(QStringLiteral("clCirRefNotAllow")) + QStringLiteral(" Subreport2")}))
+            << onParent;
+        EXPECT_FALSE(Report->Engine()->Running());
+    }
+    // Two subreports naming one page: the model lets go of such a page only for the last one.
+    sub1->SetPage(nullptr);
+    sub2->SetPage(nullptr);
+}
+
+// ---- endless pages ----
+
+TEST_F(EngineTest, EndlessPageCopiesEachKeepTheirOwnSize)
+{
+    Page->SetEndlessHeight(true);
+    TpgnUserDataSet* pageData = AddDataSet(QStringLiteral("Copies"), {QStringLiteral("N")}, 2,
+                                           [](const QString&, int Row) { return rtl::Variant(Row); });
+    Page->SetDataSet(pageData);
+    TpgnUserDataSet* rows = AddDataSet(QStringLiteral("Rows"), {QStringLiteral("R")}, 3,
+                                       [](const QString&, int Row) { return rtl::Variant(Row + 1); });
+    // The first copy lists 3 rows, the second 6.
+    rows->SetOnFirst([rows, pageData](rtl::Persistent*) { rows->SetRangeEndCount(pageData->RecNo() == 0 ? 3 : 6); });
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetDataSet(rows);
+    Memo(master, QStringLiteral("R"), QStringLiteral("[Rows.\"R\"]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    const double margins = 20 * pg01cm;
+    for (int p = 0; p < 2; ++p) {
+        const double content = (p == 0 ? 3 : 6) * 20.0;
+        TpgnReportPage* page = Pages()->GetPage(p);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->PaperSize(), 256) << p;
+        EXPECT_NEAR(page->PaperHeight(), (content + margins) / pg01cm, 1e-6) << p;
+        EXPECT_NEAR(page->PaperWidth(), 210, 1e-6) << p;
+        EXPECT_EQ(Pages()->GetPageSize(p).y(), static_cast<int>(std::nearbyint((content + margins) / pg01cm * pg01cm)))
+            << p;
+    }
+}
+
+TEST_F(EngineTest, EndlessPageOfOneCopyTakesItsSizeOnTheSourcePage)
+{
+    Page->SetEndlessHeight(true);
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetRowCount(80);
+    Memo(master, QStringLiteral("R"), QStringLiteral("[Line]"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 1);
+    TpgnReportPage* source = Pages()->SourcePages(0);
+    EXPECT_EQ(source->PaperSize(), 256);
+    EXPECT_NEAR(source->PaperHeight(), (1600 + 20 * pg01cm) / pg01cm, 1e-6);
+    EXPECT_EQ(Texts(0).size(), 80u);
+}
+
+// ---- cancelling and bad input ----
+
+TEST_F(EngineTest, CancellingDuringTheFirstPageCopyStopsBeforeTheNext)
+{
+    TpgnUserDataSet* pageData = AddDataSet(QStringLiteral("Copies"), {QStringLiteral("N")}, 3,
+                                           [](const QString&, int Row) { return rtl::Variant(Row); });
+    Page->SetDataSet(pageData);
+    auto* header = Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 20, 0);
+    Memo(header, QStringLiteral("H"), QStringLiteral("copy"));
+    Report->SetOnBeforePrint([this](TpgnReportComponent*) { Report->SetTerminated(true); });
+
+    Prepare();
+    EXPECT_EQ(PageCount(), 1);
+    EXPECT_FALSE(Report->Engine()->Running());
+}
+
+TEST_F(EngineTest, BadInputEndsInTheErrorListNotInACrash)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<void(EngineTest&)> Setup;
+        bool Builds;
+        QString Error;
+    };
+    const Case cases[] = {
+        {"failing expression",
+         [](EngineTest& T) {
+             auto* master = T.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+             master->SetRowCount(2);
+             T.Memo(master, QStringLiteral("Bad"), QStringLiteral("[1 +]"));
+         },
+         false, QStringLiteral("Bad: ")},
+        {"unknown group condition",
+         [](EngineTest& T) {
+             auto* group = T.Band<TpgnGroupHeader>(QStringLiteral("GroupHeader1"), 20, 0);
+             group->SetCondition(QStringLiteral("NoSuchThing"));
+             auto* master = T.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 50);
+             master->SetRowCount(2);
+         },
+         false, QStringLiteral("GroupHeader1: ")},
+        {"data set that is not there",
+         [](EngineTest& T) {
+             auto* master = T.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+             master->SetDataSetName(QStringLiteral("Missing"));
+             T.Memo(master, QStringLiteral("Row"), QStringLiteral("row"));
+         },
+         true, QString()},
+    };
+    for (const Case& c : cases) {
+        Report->Clear();
+        Page = AddPage(QStringLiteral("Page1"));
+        c.Setup(*this);
+        EXPECT_EQ(Prepare(), c.Builds) << c.What;
+        if (c.Error.isEmpty()) {
+            EXPECT_EQ(Report->Errors().Count(), 0) << c.What;
+        } else {
+            ASSERT_GE(Report->Errors().Count(), 1) << c.What;
+            EXPECT_TRUE(Report->Errors().Strings(0).startsWith(c.Error))
+                << c.What << ": " << Report->Errors().Text().toStdString();
+        }
+        EXPECT_FALSE(Report->Engine()->Running()) << c.What;
+    }
+}
+
+} // namespace

@@ -398,15 +398,16 @@ void TpgnEngine::NewPage()
     }
 
     FLastBandOnPage = FCurBand;
+    // An endless page is as high as its content and footers: measured before the footers are
+    // printed, since printing them moves CurY below them.
+    const double endlessHeight = FooterHeight() + CurY();
     EndPage();
     if (FPage->EndlessHeight()) {
-        // The finished page keeps the size of its own content.
         const int index = pages->CurPage();
         if (TpgnReportPage* prepared = pages->GetPage(index)) {
             prepared->SetSizeAndDimensions(256,
                                            PageWidth() / pg01cm + FPage->LeftMargin() + FPage->RightMargin(),
-                                           (FooterHeight() + CurY()) / pg01cm + FPage->TopMargin() +
-                                               FPage->BottomMargin());
+                                           endlessHeight / pg01cm + FPage->TopMargin() + FPage->BottomMargin());
             pages->ModifyPage(index, prepared);
         }
     }
@@ -507,9 +508,25 @@ void TpgnEngine::DoShow(TpgnBand* Band)
         return;
     const bool hasVBands = Band->HasVBands() && !isA<TpgnPageHeader>(Band);
     if (hasVBands) {
+        // The band and its own objects are prepared here, once; preparing the band later only
+        // takes the cells the vertical bands add.
         FReportRoot->SetCurObject(Band->Name());
         Band->BeforePrint();
         FReportRoot->DoBeforePrint(Band);
+        const std::vector<TpgnComponent*> objects = Band->Objects();
+        for (TpgnComponent* o : objects) {
+            auto* c = dynamic_cast<TpgnReportComponent*>(o);
+            if (!c)
+                continue;
+            FReportRoot->SetCurObject(c->Name());
+            c->BeforePrint();
+            if (Band->Visible())
+                FReportRoot->DoBeforePrint(c);
+            if (c->Visible()) {
+                c->GetData();
+                FReportRoot->DoNotifyEvent(c, c->OnAfterData());
+            }
+        }
         ShowVBands(Band);
         SetCurX(0);
         SetCurLine(Band->LineN());

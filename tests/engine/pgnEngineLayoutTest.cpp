@@ -267,6 +267,34 @@ TEST(EngineLayout, EveryCopyOfAnEndlessPageKeepsItsOwnHeight)
     }
 }
 
+TEST(EngineLayout, PageBreakOnAnEndlessPageGivesEachPageTheHeightOfItsContent)
+{
+    Layout L;
+    L.Page->SetEndlessHeight(true);
+    auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1000);
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        for (int i = 0; i < 10; ++i)
+            E.ShowBand(row);
+        E.NewPage();
+        for (int i = 0; i < 30; ++i)
+            E.ShowBand(row);
+    }));
+    ASSERT_EQ(L.PageCount(), 2);
+    const double content[] = {200, 600};
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const auto footers = L.Stored(p, QStringLiteral("TpgnPageFooter"));
+        ASSERT_EQ(footers.size(), 1u);
+        EXPECT_EQ(footers[0].Top, content[p]);
+        TpgnReportPage* prepared = L.Pages()->GetPage(p);
+        ASSERT_NE(prepared, nullptr);
+        EXPECT_EQ(prepared->PaperSize(), 256);
+        // Content, footer and margins: no room is left below the footer.
+        EXPECT_NEAR(prepared->PaperHeight(), (content[p] + 40) / pg01cm + 20, 1e-6);
+    }
+}
+
 // ---- pages ----
 
 TEST(EngineLayout, RowsFillPagesBetweenHeaderAndFooter)

@@ -646,3 +646,26 @@ TEST(Preview, WhilePrintingRunsCommandsAreRefused)
     EXPECT_FALSE(QFileInfo::exists(saved));
     EXPECT_TRUE(QFileInfo::exists(pdf));
 }
+
+TEST(Preview, DraggingMovesThePagesWithTheMouse)
+{
+    Viewer v;
+    v.Preview->SetZoom(1);
+    v.Preview->SetPageNo(2);
+    QWidget* viewport = v.Workspace().viewport();
+    const QPoint from(300, 400);
+    const int vert = v.Workspace().VertPosition();
+    const int horz = v.Workspace().HorzPosition();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, -150)), viewport->mapToGlobal(QPointF(from)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(v.Workspace().VertPosition(), vert + 150);
+    EXPECT_EQ(v.Workspace().HorzPosition(), horz);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, -150));
+    // After the release moving only hovers.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(from), viewport->mapToGlobal(QPointF(from)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &hover);
+    EXPECT_EQ(v.Workspace().VertPosition(), vert + 150);
+}

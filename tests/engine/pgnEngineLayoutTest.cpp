@@ -715,6 +715,32 @@ TEST(EngineLayout, SplittableTextContinuesBelowThePageHeaderOfTheNextPage)
     }
 }
 
+TEST(EngineLayout, CancellingStopsSplittingBetweenParts)
+{
+    Layout L;
+    auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    band->SetAllowSplit(true);
+    band->SetStretched(true);
+    QStringList lines;
+    for (int i = 1; i <= 100; ++i)
+        lines << QStringLiteral("L%1").arg(i);
+    TpgnMemoView* memo = L.Memo(band, QStringLiteral("Memo1"), 0, 0, 200, 20, lines.join(QLatin1Char('\n')));
+    memo->SetStretchMode(smActualHeight);
+    auto* footer = L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1300);
+    // Cancel is pressed while the first page's footer prints, after the first part.
+    L.Report->SetOnBeforePrint([&](TpgnReportComponent* C) {
+        if (C == footer)
+            L.Report->SetTerminated(true);
+    });
+    L.Build([&](TpgnEngine& E) { E.ShowBand(band); });
+    EXPECT_EQ(L.PageCount(), 2);
+    EXPECT_TRUE(L.Stored(1, QStringLiteral("TpgnMasterData")).empty());
+    // The band and its text are whole again.
+    ASSERT_EQ(band->Objects().size(), 1u);
+    EXPECT_EQ(memo->GetText().trimmed(), lines.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(memo->Height(), 20);
+}
+
 // ---- keeping together ----
 
 TEST(EngineLayout, KeptChildMovesWithItsBandUnlessTheBlockIsTallerThanAPage)

@@ -483,16 +483,19 @@ void TpgnPreviewForm::SetCancelButtonText(const QString& Text)
 
 void TpgnPreviewForm::PageChanged(int PageNo)
 {
-    const int Count = FPreview->PageCount();
-    const TpgnReport* Report = GetReport();
-    const TpgnCustomEngine* Engine = Report ? Report->Engine() : nullptr;
-    if (FPreview->Running() && Engine && Engine->DoublePass() && !Engine->FinalPass())
-        Panel0->setText(pgnResources().Get(QStringLiteral("clFirstPass")) + QStringLiteral(" ") +
-                        QString::number(Count));
-    else
-        Panel0->setText(rtl::Format(pgnResources().Get(QStringLiteral("clPageOf")),
-                                    {rtl::Variant(PageNo), rtl::Variant(Count)}));
-    PageE->setText(QString::number(PageNo));
+    // A string table's text may hold a directive that does not fit: shown, never raised.
+    Guarded([this, PageNo] {
+        const int Count = FPreview->PageCount();
+        const TpgnCustomPreviewPages* Pages = FPreview->PreviewPages();
+        const TpgnCustomEngine* Engine = Pages ? Pages->Engine() : nullptr;
+        if (Engine && Engine->Running() && Engine->DoublePass() && !Engine->FinalPass())
+            Panel0->setText(pgnResources().Get(QStringLiteral("clFirstPass")) + QStringLiteral(" ") +
+                            QString::number(Count));
+        else
+            Panel0->setText(rtl::Format(pgnResources().Get(QStringLiteral("clPageOf")),
+                                        {rtl::Variant(PageNo), rtl::Variant(Count)}));
+        PageE->setText(QString::number(PageNo));
+    });
 }
 
 void TpgnPreviewForm::SetMessageText(const QString& Value, bool IsHint)

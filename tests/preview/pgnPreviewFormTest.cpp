@@ -178,11 +178,59 @@ TEST_F(PreviewFormTest, F11HidesAndBringsBackToolBarAndStatusBarWhereverTheFocus
     EXPECT_FALSE(Form->ToolBar->isHidden());
     EXPECT_FALSE(Form->statusBar()->isHidden());
 
-    // The button does the same.
+    // The button does the same; a double click on the pages leaves full screen.
     QTest::mouseClick(Form->FullScreenBtn, Qt::LeftButton);
     EXPECT_TRUE(Form->ToolBar->isHidden());
-    QTest::keyClick(Form.get(), Qt::Key_F11);
+    QTest::mouseDClick(Form->Preview()->Workspace()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_FALSE(Form->FullScreen());
     EXPECT_FALSE(Form->ToolBar->isHidden());
+    EXPECT_FALSE(Form->statusBar()->isHidden());
+    // Outside full screen a double click changes nothing.
+    QTest::mouseDClick(Form->Preview()->Workspace()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    EXPECT_FALSE(Form->FullScreen());
+}
+
+TEST_F(PreviewFormTest, DuringABuildEscCancelsItCommandsAreOffAndTheFirstPassIsShown)
+{
+    Show();
+    TpgnCustomEngine* Engine = Report->PreviewPages()->Engine();
+    ASSERT_NE(Engine, nullptr);
+    platform::ScopedModalDialogHook Hook(ChooseFile(Dir.filePath(QStringLiteral("x.qpg"))));
+
+    // The first of two passes: the indicator counts the pages made so far.
+    Report->EngineOptions()->SetDoublePass(true);
+    Engine->SetRunning(true);
+    Engine->SetFinalPass(false);
+    Form->Preview()->SetPageNo(2);
+    EXPECT_EQ(Status(), QStringLiteral("First pass: page  3"));
+    QTest::mouseClick(Form->SaveB, Qt::LeftButton);
+    QTest::mouseClick(Form->OpenB, Qt::LeftButton);
+    EXPECT_EQ(Dialogs, 0);
+    Engine->SetFinalPass(true);
+    Engine->SetRunning(false);
+
+    // The preview hears of a build: commands are off, Esc cancels instead of closing.
+    Form->Preview()->InternalOnProgressStart(Report.get(), ptRunning, 0);
+    for (TpgnToolButton* Button : {Form->PrintB, Form->OpenB, Form->SaveB, Form->PageSettingsB})
+        EXPECT_FALSE(Button->isEnabled()) << Button->Hint().toStdString();
+    int Closed = 0;
+    Report->SetOnClosePreview([&Closed](rtl::Persistent*) { ++Closed; });
+    ASSERT_FALSE(Report->Terminated());
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(Report->Terminated());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_FALSE(Form->close());
+    EXPECT_EQ(Closed, 0);
+
+    // Stopped (the build made no pages): Open is back, the button closes again.
+    Form->Preview()->InternalOnProgressStop(Report.get(), ptRunning, 0);
+    EXPECT_EQ(Form->CancelB->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(Form->OpenB->isEnabled());
+    EXPECT_FALSE(Form->PrintB->isEnabled());
+    QTest::mouseClick(Form->CancelB, Qt::LeftButton);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Closed, 1);
+    EXPECT_TRUE(Messages.isEmpty());
 }
 
 TEST_F(PreviewFormTest, ThumbnailsHideTheOutlineAndClickingAThumbnailMakesItsPageCurrent)

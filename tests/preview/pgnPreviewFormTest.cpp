@@ -1,6 +1,7 @@
 #include "preview/pgnPreviewForm.h"
 
 #include "model/pgnClassReport.h"
+#include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
@@ -496,6 +497,52 @@ TEST_F(PreviewFormTest, ButtonsAndSeparatorsFollowThePreviewOptions)
     EXPECT_EQ(Form->PageWidthB->x(), Form->Line1->geometry().right() + 2);
     EXPECT_EQ(Form->Line1->width(), TpgnToolSeparator::SeparatorWidth);
     EXPECT_EQ(Form->OpenB->size(), QSize(25, 25));
+}
+
+// A registered filter that counts its exports.
+class TCountingFilter : public TpgnCustomExportFilter
+{
+public:
+    TCountingFilter() : TpgnCustomExportFilter(static_cast<rtl::Component*>(nullptr)) {}
+    QString GetDescription() override { return QStringLiteral("Counting"); }
+    bool Start() override
+    {
+        ++Starts;
+        return true;
+    }
+    void ExportObject(TpgnComponent*) override {}
+    int Starts = 0;
+};
+
+TEST_F(PreviewFormTest, ARegisteredFilterIsOfferedAndOneThatWentIsNeverCalled)
+{
+    Report->PreviewOptions()->SetButtons(TpgnPreviewOptions::AllButtons());
+    Show();
+    ASSERT_EQ(pgnExportFilters().Count(), 0);
+    EXPECT_TRUE(Form->ExportB->isHidden());
+
+    auto Filter = std::make_unique<TCountingFilter>();
+    Form->Init();
+    EXPECT_FALSE(Form->ExportB->isHidden());
+    EXPECT_TRUE(Form->ExportMI->isVisible());
+    ASSERT_EQ(Form->ExportPopup->actions().size(), 1);
+    ASSERT_EQ(Form->ExportMenu->actions().size(), 1);
+    EXPECT_EQ(Form->ExportPopup->actions()[0]->text(), QStringLiteral("Counting..."));
+    EXPECT_FALSE(Form->ExportPDFMI->isVisible());
+
+    QAction* Item = Form->ExportPopup->actions()[0];
+    Item->trigger();
+    EXPECT_EQ(Filter->Starts, 1);
+    Form->ExportMenu->actions()[0]->trigger();
+    EXPECT_EQ(Filter->Starts, 2);
+
+    // The menu still holds the item of a filter that was freed: choosing it does nothing.
+    Filter.reset();
+    Item->trigger();
+    Form->Init();
+    EXPECT_TRUE(Form->ExportB->isHidden());
+    EXPECT_FALSE(Form->ExportMI->isVisible());
+    EXPECT_TRUE(Messages.isEmpty());
 }
 
 TEST_F(PreviewFormTest, CaptionComesFromTheReportName)

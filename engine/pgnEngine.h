@@ -200,6 +200,13 @@ private:
     double ColumnLeft(int Column) const;
     // A copy of Band and its objects goes into the band that output is redirected to.
     void CopyToOutput(TpgnBand* Band);
+    // The work of Stretch from the band's own preparation on; tells how far it came (the band
+    // prepared, the objects before index Prepared prepared), so that a failure can be undone.
+    void StretchObjects(TpgnBand* Band, const std::vector<TpgnComponent*>& Objects, size_t First,
+                        bool& BandPrepared, size_t& Prepared);
+    // The work of DoShow up to and including UnStretch; Prepared tells whether the band is
+    // prepared and not yet restored.
+    void DoShowPrepared(TpgnBand* Band, bool& Prepared);
 
     // ---- end of page layout and band output: private helpers ----
 };

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -49,6 +50,26 @@ bool isDotMatrixTextWithBottomLine(TpgnComponent* C)
 bool overlapsHorizontally(const TpgnComponent* A, const TpgnComponent* B)
 {
     return A->Left() + A->Width() - B->Left() > 0.0001 && B->Left() + B->Width() - A->Left() > 0.0001;
+}
+
+// Puts a band back as it was before its output, without running any event: the objects from
+// PreparedFrom to PreparedTo (those whose BeforePrint ran) and, with BandPrepared, the band itself
+// restore their bounds and data; objects added for the output (subreports printed on the band,
+// vertical cells) are freed.
+void restoreBand(TpgnBand* Band, size_t PreparedFrom, size_t PreparedTo, bool BandPrepared)
+{
+    const std::vector<TpgnComponent*> objects = Band->Objects();
+    for (size_t i = PreparedFrom; i < std::min(PreparedTo, objects.size()); ++i)
+        if (auto* rc = dynamic_cast<TpgnReportComponent*>(objects[i]))
+            rc->AfterPrint();
+    if (BandPrepared)
+        Band->AfterPrint();
+    const int own = Band->OriginalObjectsCount();
+    if (own >= 0) {
+        for (size_t i = objects.size(); i > static_cast<size_t>(own); --i)
+            delete objects[i - 1];
+        Band->SetOriginalObjectsCount(-1);
+    }
 }
 
 } // namespace
@@ -506,20 +527,46 @@ void TpgnEngine::DoShow(TpgnBand* Band)
 {
     if (!Band)
         return;
+    // Until UnStretch has run, a failure puts the band back as it was before it is raised.
+    bool prepared = false;
+    try {
+        DoShowPrepared(Band, prepared);
+    } catch (...) {
+        if (prepared) {
+            const int own = Band->OriginalObjectsCount();
+            const size_t count = Band == FVMasterBand && own >= 0 ? static_cast<size_t>(own) : Band->Objects().size();
+            restoreBand(Band, 0, count, true);
+        }
+        throw;
+    }
+    // A vertical band's output is all done by the cross-tab walk.
+    if (Band->Vertical())
+        return;
+    FAggregates->Reset(Band);
+    if (Band->Visible())
+        CheckSubReports(Band);
+}
+
+void TpgnEngine::DoShowPrepared(TpgnBand* Band, bool& Prepared)
+{
     const bool hasVBands = Band->HasVBands() && !isA<TpgnPageHeader>(Band);
     if (hasVBands) {
         // The band and its own objects are prepared here, once; preparing the band later only
-        // takes the cells the vertical bands add.
-        FReportRoot->SetCurObject(Band->Name());
-        Band->BeforePrint();
-        FReportRoot->DoBeforePrint(Band);
+        // takes the cells the vertical bands add. All of them save their state first, so a
+        // failure can restore every one.
         const std::vector<TpgnComponent*> objects = Band->Objects();
+        Band->BeforePrint();
+        for (TpgnComponent* o : objects)
+            if (auto* c = dynamic_cast<TpgnReportComponent*>(o))
+                c->BeforePrint();
+        Prepared = true;
+        FReportRoot->SetCurObject(Band->Name());
+        FReportRoot->DoBeforePrint(Band);
         for (TpgnComponent* o : objects) {
             auto* c = dynamic_cast<TpgnReportComponent*>(o);
             if (!c)
                 continue;
             FReportRoot->SetCurObject(c->Name());
-            c->BeforePrint();
             if (Band->Visible())
                 FReportRoot->DoBeforePrint(c);
             if (c->Visible()) {
@@ -549,6 +596,7 @@ void TpgnEngine::DoShow(TpgnBand* Band)
     }
 
     Stretch(Band);
+    Prepared = true;
     Band->SetStretchedHeight(Band->Height());
 
     bool split = false;
@@ -587,10 +635,8 @@ void TpgnEngine::DoShow(TpgnBand* Band)
         SetCurY(CurY() + Band->Height());
     }
 
+    Prepared = false;
     UnStretch(Band);
-    FAggregates->Reset(Band);
-    if (Band->Visible())
-        CheckSubReports(Band);
 }
 
 void TpgnEngine::ShiftObjects(TpgnReportComponent* Obj, double Amount)
@@ -643,14 +689,29 @@ void TpgnEngine::Stretch(TpgnBand* Band)
         PrepareShiftTree(Band);
 
     const bool isVMaster = Band == FVMasterBand;
-    if (!isVMaster) {
+    const std::vector<TpgnComponent*> objects = Band->Objects();
+    const size_t first = isVMaster ? static_cast<size_t>(std::max(Band->OriginalObjectsCount(), 0)) : 0;
+    bool bandPrepared = false;
+    size_t prepared = first;
+    try {
+        StretchObjects(Band, objects, first, bandPrepared, prepared);
+    } catch (...) {
+        // A failing expression or event leaves the template as it was.
+        restoreBand(Band, first, prepared, bandPrepared);
+        throw;
+    }
+}
+
+void TpgnEngine::StretchObjects(TpgnBand* Band, const std::vector<TpgnComponent*>& objects, size_t first,
+                                bool& bandPrepared, size_t& prepared)
+{
+    if (Band != FVMasterBand) {
         FReportRoot->SetCurObject(Band->Name());
         Band->BeforePrint();
+        bandPrepared = true;
         FReportRoot->DoBeforePrint(Band);
     }
 
-    const std::vector<TpgnComponent*> objects = Band->Objects();
-    const size_t first = isVMaster ? static_cast<size_t>(std::max(Band->OriginalObjectsCount(), 0)) : 0;
     bool hasSubReportsOnParent = false;
     bool anyGrew = false;
     for (size_t i = first; i < objects.size(); ++i) {
@@ -659,6 +720,7 @@ void TpgnEngine::Stretch(TpgnBand* Band)
             continue;
         FReportRoot->SetCurObject(c->Name());
         c->BeforePrint();
+        prepared = i + 1;
         if (Band->Visible())
             FReportRoot->DoBeforePrint(c);
         if (c->Visible()) {
@@ -707,28 +769,30 @@ void TpgnEngine::Stretch(TpgnBand* Band)
 
 void TpgnEngine::UnStretch(TpgnBand* Band)
 {
+    // A failing event still leaves the band restored; the first failure is raised afterwards.
+    std::exception_ptr failure;
+    const auto event = [&](TpgnReportComponent* c) {
+        try {
+            FReportRoot->DoAfterPrint(c);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
     const std::vector<TpgnComponent*> objects = Band->Objects();
     if (Band->Visible())
         for (TpgnComponent* c : objects)
             if (auto* rc = dynamic_cast<TpgnReportComponent*>(c))
-                FReportRoot->DoAfterPrint(rc);
+                event(rc);
+    event(Band);
 
     // The vertical master band restores only its own objects; the cells added to it go below.
     const int own = Band->OriginalObjectsCount();
     const size_t restoreCount =
         Band == FVMasterBand && own >= 0 ? std::min(objects.size(), static_cast<size_t>(own)) : objects.size();
-    for (size_t i = 0; i < restoreCount; ++i)
-        if (auto* rc = dynamic_cast<TpgnReportComponent*>(objects[i]))
-            rc->AfterPrint();
-    FReportRoot->DoAfterPrint(Band);
-    Band->AfterPrint();
-
-    // Objects added for this output only (subreports printed on the band, vertical cells).
-    if (own >= 0) {
-        for (size_t i = objects.size(); i > static_cast<size_t>(own); --i)
-            delete objects[i - 1];
-        Band->SetOriginalObjectsCount(-1);
-    }
+    restoreBand(Band, 0, restoreCount, true);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TpgnEngine::CheckSuppress(TpgnBand* Band)

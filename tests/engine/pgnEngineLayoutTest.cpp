@@ -17,6 +17,7 @@
 #include "model/pgnClassView.h"
 #include "platform/TextMeasurer.h"
 #include "rtl/Exception.h"
+#include "script/kt_init.h"
 #include "tests/support/FixedTextMeasurer.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ struct Layout
 {
     Layout() : Measurer(std::make_shared<testsupport::FixedTextMeasurer>(10, 20)), Scoped(Measurer)
     {
+        ktInitialize();
         pgnEngineInitialize();
         Report = std::make_unique<TpgnReport>(nullptr);
         Report->EngineOptions()->SetNewSilentMode(simSilent);
@@ -613,6 +615,32 @@ TEST(EngineLayout, StretchingGrowsTheBandAndShiftsObjectsByTheirShiftModes)
     EXPECT_EQ(band->Height(), 20);
     EXPECT_EQ(band->Objects()[1]->Top(), 30);
     EXPECT_EQ(band->Objects()[0]->Height(), 20);
+}
+
+TEST(EngineLayout, FailingExpressionLeavesTheTemplateAsItWas)
+{
+    // The first text is evaluated and grown before the second one fails.
+    for (const bool secondFails : {true, false}) {
+        SCOPED_TRACE(secondFails);
+        Layout L;
+        auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+        band->SetStretched(true);
+        TpgnMemoView* first = L.Memo(band, QStringLiteral("Memo1"), 0, 0, 100, 20, QStringLiteral("[1+1]\nb\nc"));
+        first->SetStretchMode(smActualHeight);
+        TpgnMemoView* second = L.Memo(band, QStringLiteral("Memo2"), 0, 30, 100, 20,
+                                      secondFails ? QStringLiteral("[NoSuchThing]") : QStringLiteral("x"));
+        bool result = true;
+        try {
+            result = L.Report->PrepareScript() && L.Build([&](TpgnEngine& E) { E.ShowBand(band); });
+        } catch (const rtl::Exception&) {
+            result = false;
+        }
+        EXPECT_EQ(result, !secondFails);
+        EXPECT_EQ(first->GetText().trimmed(), QStringLiteral("[1+1]\r\nb\r\nc"));
+        EXPECT_EQ(first->Height(), 20);
+        EXPECT_EQ(second->Top(), 30);
+        EXPECT_EQ(band->Height(), 20);
+    }
 }
 
 // ---- splitting ----

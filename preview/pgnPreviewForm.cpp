@@ -153,9 +153,15 @@ TpgnPreviewForm::TpgnPreviewForm(QWidget* AOwner) : QMainWindow(AOwner)
 
 TpgnPreviewForm::~TpgnPreviewForm()
 {
-    // The preview goes with the window; it must not call back into a window being destroyed.
-    if (FPreview)
+    // The preview goes first, while the window is whole, and calls nothing back on its way out.
+    if (FPreview) {
         FPreview->SetWindow(nullptr);
+        FPreview->SetOnPageChanged(nullptr);
+        FPreview->SetOnDblClick(nullptr);
+        FPreview->Workspace()->SetOnMouseUp(nullptr);
+        delete FPreview;
+        FPreview = nullptr;
+    }
 }
 
 void TpgnPreviewForm::FormCreate()

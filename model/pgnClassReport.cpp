@@ -190,6 +190,7 @@ TpgnReport::TpgnReport(rtl::Component* AOwner)
     FTimer = std::make_unique<QTimer>();
     FTimer->setInterval(50);
     FTimer->stop();
+    QObject::connect(FTimer.get(), &QTimer::timeout, [this] { OnTimer(); });
     FEngineOptions = std::make_unique<TpgnEngineOptions>();
     FPreviewOptions = std::make_unique<TpgnPreviewOptions>();
     FPrintOptions = std::make_unique<TpgnPrintOptions>();
@@ -217,6 +218,21 @@ TpgnReport::TpgnReport(rtl::Component* AOwner)
 
 TpgnReport::~TpgnReport()
 {
+    FTimer->stop();
+    // Windows and controls showing this report's pages forget it, since the pages go with it; a
+    // window the report opened goes too (later, as it may be what is calling now).
+    if (FPreview) {
+        FPreview->SetReport(nullptr);
+        FPreview->SetPreviewPages(nullptr);
+    }
+    if (FPreviewFormWindow) {
+        FPreviewFormWindow->hide();
+        FPreviewFormWindow->deleteLater();
+    }
+    if (FDesigner && FOwnsDesigner) {
+        FDesigner->hide();
+        FDesigner->deleteLater();
+    }
     // The pages and their objects go first (what the component base does first), while everything
     // they may still reach is there; the last page goes first.
     FTearingDown = true;
@@ -617,6 +633,8 @@ void TpgnReport::InternalOnProgressStart(TpgnProgressType ProgressType)
                 FProgress->Execute(0, QString(), true, false);
         }
     }
+    if (FPreview && ProgressType == ptRunning)
+        FPreview->InternalOnProgressStart(this, ProgressType, 0);
     AppHandleMessage();
 }
 
@@ -644,6 +662,9 @@ void TpgnReport::InternalOnProgress(TpgnProgressType ProgressType, int Progress)
         if (FProgress->Terminated())
             SetTerminated(true);
     }
+    // The preview takes the position one lower than the host events.
+    if (FPreview && ProgressType == ptRunning)
+        FPreview->InternalOnProgress(this, ProgressType, Progress - 1);
     AppHandleMessage();
 }
 
@@ -655,6 +676,8 @@ void TpgnReport::InternalOnProgressStop(TpgnProgressType ProgressType)
         FOnProgressStop(this, ProgressType, 0);
     if (wantsWindow(FOldStyleProgress, FShowProgress, ProgressType))
         FProgress.reset();
+    if (FPreview && ProgressType == ptRunning)
+        FPreview->InternalOnProgressStop(this, ProgressType, 0);
     AppHandleMessage();
 }
 
@@ -1166,11 +1189,6 @@ void TpgnReport::SetDataSetName(const QString& Value)
 {
     FDataSetName = Value;
     FDataSet = FindDataSet(FDataSet, Value);
-}
-
-void TpgnReport::SetPreview(TpgnCustomPreview* Value)
-{
-    FPreview = Value;
 }
 
 void TpgnReport::SetParentForm(std::unique_ptr<QWidget> Value)

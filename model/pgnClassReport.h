@@ -12,6 +12,7 @@
 #include "model/pgnClassOptions.h"
 #include "model/pgnClassStyle.h"
 #include "model/pgnClassView.h"
+#include "model/pgnPreviewWindow.h"
 #include "model/pgnProgressWindow.h"
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
@@ -115,6 +116,39 @@ public:
     bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false);
     void SaveToFile(const QString& FileName);
 
+    // ---- building, showing, printing and designing (pgnClassReportRun.cpp) ----
+    // Builds the prepared pages (appending to those there unless ClearLastReport). With
+    // EngineOptions.DestroyForms the report is saved before and loaded back after, so that nothing
+    // the script or dialogs changed stays. Missing data sets, compile errors and exceptions are
+    // gathered in Errors and handed on once through pgnCommonErrorHandler; the result is then false.
+    bool PrepareReport(bool ClearLastReport = true);
+    // Builds and shows: in the old style the pages are built first and shown on success; else the
+    // preview shows at once and the build starts at the timer's first tick (50 ms), so the pages
+    // appear as they are built.
+    void ShowReport(bool ClearLastReport = true);
+    // Shows the prepared pages in the attached preview control, else in a new preview window (modal
+    // with PreviewOptions.Modal, otherwise freed when closed). Without a preview control and
+    // without a window class nothing is shown.
+    void ShowPreparedReport();
+    // The timer's handler: stops the timer and builds.
+    void OnTimer();
+    // Prints or exports the prepared pages; false without a store.
+    bool Print();
+    bool Export(TpgnCustomExportFilter* Filter);
+    // Opens the designer (modal or not); nothing while one is open or no designer class is set.
+    // MDIChild has no effect.
+    void DesignReport(bool Modal = false, bool MDIChild = false);
+    // Opens the designer modally on a prepared page; false when one is open already or no designer
+    // class is set, else whether the report was modified.
+    bool DesignPreviewPage();
+    // Shows a message during a long operation: in the progress window (old style, while building)
+    // and in the status bar of the preview window (the hint field when IsHint).
+    void SetProgressMessage(const QString& Value, bool IsHint = false);
+    // The preview window the report opened and that is still open, else the window holding the
+    // attached preview control; nullptr when neither.
+    IpgnPreviewWindow* PreviewForm() const;
+    // ---- end of building, showing, printing and designing ----
+
     // Progress of a long operation (building, exporting, printing).
     virtual void InternalOnProgressStart(TpgnProgressType ProgressType);
     virtual void InternalOnProgress(TpgnProgressType ProgressType, int Progress);
@@ -217,7 +251,7 @@ public:
     void SetStoreInDFM(bool Value) { FStoreInDFM = Value; }
     TpgnCustomPreview* Preview() const { return FPreview.data(); }
     void SetPreview(TpgnCustomPreview* Value);
-    TpgnCustomDesigner* Designer() const { return FDesigner; }
+    TpgnCustomDesigner* Designer() const { return FDesigner.data(); }
     void SetDesigner(TpgnCustomDesigner* Value) { FDesigner = Value; }
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& Value) { FFileName = Value; }
@@ -394,7 +428,10 @@ private:
     QString FDataSetName;
     std::unique_ptr<TpgnReportDataSets> FDataSets;
     std::unique_ptr<TpgnReportDataSets> FEnabledDataSets;
-    TpgnCustomDesigner* FDesigner = nullptr;
+    // Cleared when the designer window goes, whoever frees it.
+    QPointer<TpgnCustomDesigner> FDesigner;
+    // Whether FDesigner is a modeless designer this report opened (and frees when it goes).
+    bool FOwnsDesigner = false;
     bool FDotMatrixReport = false;
     rtl::StringList FDrillState;
     std::unique_ptr<TpgnCustomEngine> FEngine;
@@ -414,6 +451,10 @@ private:
     std::unique_ptr<TpgnCustomPreviewPages> FPreviewPages;
     // Cleared when the control goes, whoever frees it.
     QPointer<TpgnCustomPreview> FPreview;
+    // The preview window ShowPreparedReport opened: FPreviewForm is valid while FPreviewFormWindow
+    // lives.
+    IpgnPreviewWindow* FPreviewForm = nullptr;
+    QPointer<QWidget> FPreviewFormWindow;
     // The open progress window, if any.
     std::unique_ptr<IpgnProgressWindow> FProgress;
     bool FReloading = false;

@@ -1,0 +1,310 @@
+// Building, showing, printing and designing a report.
+
+#include "model/pgnClass.h"
+
+#include "model/pgnRes.h"
+#include "model/pgnUtils.h"
+#include "rtl/Exception.h"
+#include "rtl/Format.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_iinterpreterStatements.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* ex = dynamic_cast<const rtl::Exception*>(&e))
+        return ex->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The report saved before a build, loaded back after it.
+class TSnapshot
+{
+public:
+    TSnapshot(TpgnReport& Report, bool InFile) : FReport(Report)
+    {
+        if (InFile) {
+            FFileName = pgnCreateTempFile(Report.EngineOptions()->TempDir());
+            auto file = std::make_unique<QFile>(FFileName);
+            if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
+                rtl::raiseFileError("create", FFileName, file->errorString());
+            FStream = std::move(file);
+        } else {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->open(QIODevice::ReadWrite);
+            FStream = std::move(buffer);
+        }
+        Report.SaveToStream(*FStream, true, false);
+    }
+    ~TSnapshot()
+    {
+        FStream.reset();
+        if (!FFileName.isEmpty())
+            QFile::remove(FFileName);
+    }
+    TSnapshot(const TSnapshot&) = delete;
+    TSnapshot& operator=(const TSnapshot&) = delete;
+
+    void Restore()
+    {
+        FStream->seek(0);
+        FReport.LoadFromStream(*FStream);
+    }
+
+private:
+    TpgnReport& FReport;
+    QString FFileName;
+    std::unique_ptr<QIODevice> FStream;
+};
+
+} // namespace
+
+bool TpgnReport::PrepareReport(bool ClearLastReport)
+{
+    if (ClearLastReport && FPreviewPages)
+        FPreviewPages->Clear();
+    FErrors.Clear();
+    FTerminated = false;
+    bool result = false;
+
+    for (int i = 0; i < FDataSets->Count(); ++i) {
+        TpgnDataSetItem* item = FDataSets->Items(i);
+        if (!item->DataSet())
+            FErrors.Add(rtl::Format(pgnResources().Get(QStringLiteral("clDSNotExist")),
+                                    {rtl::Variant(item->DataSetName())}));
+    }
+
+    if (FErrors.Count() == 0) {
+        const QString password = FReportOptions->Password();
+        std::unique_ptr<TSnapshot> snapshot;
+        int splicingLine = FPrintOptions->SplicingLine();
+        try {
+            if (FEngineOptions->DestroyForms()) {
+                FReportOptions->SetPassword(QString());
+                snapshot = std::make_unique<TSnapshot>(*this, FEngineOptions->UseFileCache());
+            }
+        } catch (const std::exception& e) {
+            // Without its snapshot the build would change the report for good.
+            FReportOptions->SetPassword(password);
+            FErrors.Add(messageOf(e));
+        }
+
+        if (FErrors.Count() == 0) {
+            if (FOnBeginDoc)
+                FOnBeginDoc(this);
+            try {
+                if (PrepareScript()) {
+                    if (FOnAfterScriptCompile)
+                        FOnAfterScriptCompile(this);
+                    if (FScript->Statement() && FScript->Statement()->Count() > 0)
+                        FScript->Execute();
+                    bool built = false;
+                    if (!FTerminated) {
+                        if (FEngine)
+                            built = FEngine->Run();
+                        else
+                            FErrors.Add(QStringLiteral("The report has no band engine to build it"));
+                    }
+                    if (built) {
+                        if (FOnEndDoc)
+                            FOnEndDoc(this);
+                        result = true;
+                    } else if (FPreviewFormWindow) {
+                        FPreviewFormWindow->close();
+                    }
+                }
+            } catch (const std::exception& e) {
+                FErrors.Add(messageOf(e));
+            }
+        }
+
+        if (snapshot) {
+            // Loading clears the error list: what the build gathered is put back afterwards.
+            const rtl::StringList errors = FErrors;
+            FReloading = true;
+            try {
+                snapshot->Restore();
+            } catch (...) {
+                FReloading = false;
+                throw;
+            }
+            FReloading = false;
+            FReportOptions->SetPassword(password);
+            FPrintOptions->SetSplicingLine(splicingLine);
+            snapshot.reset();
+            FErrors.Assign(errors);
+        }
+    }
+
+    if (FErrors.Count() > 0) {
+        result = false;
+        pgnCommonErrorHandler(this, pgnResources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+                                        FErrors.Text());
+    }
+    return result;
+}
+
+void TpgnReport::ShowReport(bool ClearLastReport)
+{
+    if (ClearLastReport && FPreviewPages)
+        FPreviewPages->Clear();
+    if (FOldStyleProgress) {
+        if (PrepareReport(false))
+            ShowPreparedReport();
+    } else {
+        FTimer->start();
+        ShowPreparedReport();
+    }
+}
+
+void TpgnReport::OnTimer()
+{
+    FTimer->stop();
+    PrepareReport(false);
+}
+
+void TpgnReport::ShowPreparedReport()
+{
+    FPreviewForm = nullptr;
+    FPreviewFormWindow = nullptr;
+    if (FPreview) {
+        FPreview->SetReport(this);
+        FPreview->SetPreviewPages(FPreviewPages.get());
+        FPreview->Init();
+        return;
+    }
+    const TpgnPreviewWindowClass& windowClass = PreviewWindowClassRef();
+    if (!windowClass.Create)
+        return;
+    IpgnPreviewWindow* form = windowClass.Create();
+    if (!form)
+        return;
+    FPreviewForm = form;
+    FPreviewFormWindow = form->Window();
+    QPointer<QWidget> window = FPreviewFormWindow;
+    TpgnCustomPreview* preview = form->Preview();
+    if (preview) {
+        preview->SetReport(this);
+        preview->SetPreviewPages(FPreviewPages.get());
+    }
+    FPreview = preview;
+    form->Init();
+    if (FOnPreview)
+        FOnPreview(this);
+    if (!window)
+        return;
+    if (FPreviewOptions->Modal()) {
+        form->ShowModal();
+        delete window.data();
+        FPreviewForm = nullptr;
+        FPreviewFormWindow = nullptr;
+    } else {
+        form->ShowAndFreeOnClose();
+    }
+}
+
+bool TpgnReport::Print()
+{
+    return FPreviewPages ? FPreviewPages->Print() : false;
+}
+
+bool TpgnReport::Export(TpgnCustomExportFilter* Filter)
+{
+    return FPreviewPages ? FPreviewPages->Export(Filter) : false;
+}
+
+void TpgnReport::SetPreview(TpgnCustomPreview* Value)
+{
+    if (FPreview && !Value) {
+        FPreview->SetReport(nullptr);
+        FPreview->SetPreviewPages(nullptr);
+        FPreviewForm = nullptr;
+        FPreviewFormWindow = nullptr;
+    }
+    FPreview = Value;
+    if (Value) {
+        Value->SetReport(this);
+        Value->SetPreviewPages(FPreviewPages.get());
+        Value->Init();
+    }
+}
+
+IpgnPreviewWindow* TpgnReport::PreviewForm() const
+{
+    if (FPreviewFormWindow)
+        return FPreviewForm;
+    const TpgnPreviewWindowClass& windowClass = PreviewWindowClassRef();
+    if (FPreview && windowClass.WindowOf)
+        return windowClass.WindowOf(FPreview.data());
+    return nullptr;
+}
+
+void TpgnReport::SetProgressMessage(const QString& Value, bool IsHint)
+{
+    if (FEngineOptions->EnableThreadSafe())
+        return;
+    if (FOldStyleProgress && FEngine && FEngine->Running() && FShowProgress && FProgress)
+        FProgress->SetMessage(Value);
+    if (IpgnPreviewWindow* form = PreviewForm())
+        form->SetMessageText(Value, IsHint);
+    AppHandleMessage();
+}
+
+// ---- the designer ----
+
+void TpgnReport::DesignReport(bool Modal, bool MDIChild)
+{
+    (void)MDIChild;
+    const TpgnDesignerClass makeDesigner = DesignerClassRef();
+    if (FDesigner || !makeDesigner)
+        return;
+    ClearScriptItems();
+    for (TpgnComponent* c : std::vector<TpgnComponent*>(AllObjects()))
+        if (auto* db = dynamic_cast<TpgnCustomDBDataSet*>(c))
+            db->BeforeStartReport();
+    FModified = false;
+    std::unique_ptr<TpgnCustomDesigner> designer = makeDesigner(nullptr, this, false);
+    if (!designer)
+        return;
+    FDesigner = designer.get();
+    FOwnsDesigner = !Modal;
+    designer->FormShow(designer.get());
+    if (Modal) {
+        pgnShowWindowModal(*designer);
+        designer.reset();
+        AppHandleMessage();
+        FDesigner = nullptr;
+    } else {
+        designer->setAttribute(Qt::WA_DeleteOnClose);
+        designer.release()->show();
+    }
+}
+
+bool TpgnReport::DesignPreviewPage()
+{
+    if (FDesigner) {
+        FDesigner->activateWindow();
+        return false;
+    }
+    const TpgnDesignerClass makeDesigner = DesignerClassRef();
+    if (!makeDesigner)
+        return false;
+    std::unique_ptr<TpgnCustomDesigner> designer = makeDesigner(nullptr, this, true);
+    if (!designer)
+        return false;
+    FDesigner = designer.get();
+    FOwnsDesigner = false;
+    designer->FormShow(designer.get());
+    pgnShowWindowModal(*designer);
+    designer.reset();
+    FDesigner = nullptr;
+    return FModified;
+}

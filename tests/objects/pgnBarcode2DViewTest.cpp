@@ -209,8 +209,9 @@ TEST_F(Barcode2DViewTest, BoundFieldGivesTheText)
         current = rtl::Variant();
         EXPECT_NO_THROW(v->GetData()) << kind;
         EXPECT_EQ(v->Text(), QString()) << kind;
-        if (kind == bc_PDF417)
+        if (kind == bc_PDF417) {
             EXPECT_EQ(v->ErrorText(), QStringLiteral("Text cannot be null."));
+        }
 
         current = rtl::Variant(4711);
         v->GetData();
@@ -257,10 +258,12 @@ TEST_F(Barcode2DViewTest, TurnedObjectsReadBack)
     const QMap<QString, QByteArray> dmtx = testsupport::dmtxReadAll(harness);
     for (const QString& name : names) {
         EXPECT_EQ(testsupport::decodedTexts(zxing, name), QStringList{text}) << name.toStdString();
-        if (name.startsWith(QLatin1String("k0")))
+        if (name.startsWith(QLatin1String("k0"))) {
             EXPECT_EQ(dmtx.value(name), text.toLatin1()) << name.toStdString();
-        if (name.startsWith(QLatin1String("k2")))
+        }
+        if (name.startsWith(QLatin1String("k2"))) {
             EXPECT_EQ(testsupport::decodedTexts(zbar, name), QStringList{text}) << name.toStdString();
+        }
     }
 }
 

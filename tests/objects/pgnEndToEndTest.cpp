@@ -1,0 +1,564 @@
+// Barcode objects in built reports: templates over user data sets, built by the band engine, drawn
+// from the prepared pages (also after saving and loading them, and printed to PDF), each record's
+// symbol cut out of the page and read back by the independent decoders.
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassDataSet.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnPrinter.h"
+#include "model/pgnPrinterQt.h"
+#include "objects/pgnBarcode.h"
+#include "objects/pgnBarcode2DView.h"
+#include "objects/pgnBarcodeProperties.h"
+#include "objects/pgnDMPClass.h"
+#include "objects/pgnObjectsInit.h"
+#include "platform/Canvas.h"
+#include "rtl/CodePage.h"
+#include "rtl/Exception.h"
+#include "script/kt_init.h"
+#include "tests/support/DecoderHarness.h"
+#include "tests/support/DmtxRunner.h"
+#include "tests/support/FormatPins.h"
+#include "tests/support/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& Text, std::ostream* Out)
+{
+    *Out << '"' << Text.toStdString() << '"';
+}
+
+namespace {
+
+// Pixels of strong red (the error text, smoothed edges included) and of dark grey or black.
+int countRed(const QImage& Image)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            n += qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120 ? 1 : 0;
+        }
+    return n;
+}
+
+int countDark(const QImage& Image)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            n += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
+        }
+    return n;
+}
+
+// The part Rect (report pixels on the page, at Scale) of a page image, on white with the
+// harness's margin around it.
+QImage cutOut(const QImage& Page, const QRectF& Rect, double Scale, int Margin = 40)
+{
+    const QRect r(static_cast<int>(Rect.left() * Scale), static_cast<int>(Rect.top() * Scale),
+                  static_cast<int>(Rect.width() * Scale), static_cast<int>(Rect.height() * Scale));
+    QImage out(r.width() + 2 * Margin, r.height() + 2 * Margin, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(Margin, Margin, Page.copy(r).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return out;
+}
+
+// One symbol placed on a prepared page: the record it belongs to and the part of the page
+// reserved for it (report pixels from the paper's corner).
+struct Placed
+{
+    int Record;
+    QString Name;
+    QRectF Area;
+    TpgnComponent* Object; // valid while its page is the store's current rebuilt page
+};
+
+// A4 report with margins of 10 mm over a user data set held in memory, prepared by the band engine.
+class EndToEndTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ktInitialize();
+        pgnObjectsInitialize();
+        pgnEngineInitialize();
+    }
+
+    EndToEndTest() : Settings(testsupport::pointSettings())
+    {
+        Report = std::make_unique<TpgnReport>(nullptr);
+        Report->EngineOptions()->SetNewSilentMode(simSilent);
+        Report->EngineOptions()->SetEnableThreadSafe(true);
+        Page = new TpgnReportPage(Report.get());
+        Page->SetName(QStringLiteral("Page1"));
+        Page->SetSizeAndDimensions(9, 210, 297);
+        Page->SetLeftMargin(10);
+        Page->SetRightMargin(10);
+        Page->SetTopMargin(10);
+        Page->SetBottomMargin(10);
+    }
+
+    // A data set whose field F of record r is Values[r][Fields.indexOf(F)].
+    TpgnUserDataSet* AddDataSet(const QStringList& Fields, const std::vector<QStringList>& Values)
+    {
+        auto* ds = new TpgnUserDataSet(Report.get());
+        ds->SetName(QStringLiteral("Data"));
+        ds->SetUserName(QStringLiteral("Data"));
+        ds->SetFields(rtl::StringList(Fields));
+        ds->SetRangeEnd(reCount);
+        ds->SetRangeEndCount(static_cast<int>(Values.size()));
+        ds->SetOnNewGetValue([ds, Fields, Values](rtl::Persistent*, const QString& Field, rtl::Variant& Value) {
+            const int r = ds->RecNo();
+            const int f = static_cast<int>(Fields.indexOf(Field));
+            if (r >= 0 && r < static_cast<int>(Values.size()) && f >= 0)
+                Value = rtl::Variant(Values[static_cast<size_t>(r)][f]);
+        });
+        Report->DataSets()->Add(ds);
+        return ds;
+    }
+
+    TpgnMasterData* AddMasterData(TpgnDataSet* DataSet, double Height)
+    {
+        auto* band = new TpgnMasterData(Page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 20, 190 * pg01cm, Height);
+        band->SetDataSet(DataSet);
+        return band;
+    }
+
+    // What preparing the report does around the engine's run.
+    bool Prepare()
+    {
+        Report->PreviewPages()->Clear();
+        Report->Errors().Clear();
+        Report->SetTerminated(false);
+        bool result = false;
+        try {
+            if (Report->PrepareScript())
+                result = Report->Engine()->Run();
+        } catch (const rtl::Exception& e) {
+            Report->Errors().Add(e.message());
+        }
+        EXPECT_EQ(Report->Errors().Text().toStdString(), std::string());
+        return result && Report->Errors().Count() == 0;
+    }
+
+    TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
+
+    void SaveAndLoad()
+    {
+        QByteArray bytes;
+        {
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            Pages()->SaveToStream(out);
+        }
+        Pages()->Clear();
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        Pages()->LoadFromStream(in);
+    }
+
+    // Page Index drawn from the store at Scale, paper corner at (0, 0).
+    QImage PageImage(int Index, double Scale)
+    {
+        const QPoint size = Pages()->GetPageSize(Index);
+        QImage image(static_cast<int>(size.x() * Scale), static_cast<int>(size.y() * Scale),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            platform::PainterCanvas canvas(image);
+            Pages()->DrawPage(Index, canvas, Scale, Scale, 0, 0);
+        }
+        return image;
+    }
+
+    // The objects of the master-data bands of page Index, record by record from First; Areas
+    // gives each object's reserved part of its band (left and width; the band's full height).
+    std::vector<Placed> Symbols(int Index, int& Record, const QMap<QString, std::pair<double, double>>& Areas)
+    {
+        std::vector<Placed> placed;
+        TpgnReportPage* page = Pages()->GetPage(Index);
+        if (!page)
+            return placed;
+        const double left = page->LeftMargin() * pg01cm;
+        const double top = page->TopMargin() * pg01cm;
+        for (TpgnComponent* c : page->Objects()) {
+            auto* band = dynamic_cast<TpgnMasterData*>(c);
+            if (!band)
+                continue;
+            for (TpgnComponent* o : band->Objects()) {
+                if (!Areas.contains(o->Name()))
+                    continue;
+                const auto [x, w] = Areas.value(o->Name());
+                placed.push_back(
+                    {Record, o->Name(), QRectF(left + band->Left() + x, top + band->Top(), w, band->Height()), o});
+            }
+            ++Record;
+        }
+        return placed;
+    }
+
+    rtl::ScopedFormatSettings Settings;
+    std::unique_ptr<TpgnReport> Report;
+    TpgnReportPage* Page = nullptr;
+};
+
+// A linear barcode bound to a field: each record's symbol reads back as that record's text.
+TEST_F(EndToEndTest, LinearBarcodePerRecord)
+{
+    const QStringList codes = {"ABC-123", "Record 2", "x/y z", "0012345", "Last one!", "Seven", "8 eight 8"};
+    std::vector<QStringList> rows;
+    for (const QString& c : codes)
+        rows.push_back({c});
+    TpgnUserDataSet* data = AddDataSet({QStringLiteral("Code")}, rows);
+    TpgnMasterData* band = AddMasterData(data, 90);
+    auto* bc = new TpgnBarCodeView(band);
+    bc->SetName(QStringLiteral("BarCode1"));
+    bc->SetBarType(bcCode128B);
+    bc->SetLeft(20);
+    bc->SetTop(10);
+    bc->SetHeight(50);
+    bc->SetZoom(2); // modules of two pixels
+    bc->SetDataSet(data);
+    bc->SetDataField(QStringLiteral("Code"));
+    ASSERT_TRUE(Prepare());
+    ASSERT_GE(Pages()->Count(), 1);
+
+    const QMap<QString, std::pair<double, double>> areas{{QStringLiteral("BarCode1"), {0, 500}}};
+    for (const char* when : {"built", "loaded"}) {
+        if (QLatin1String(when) == QLatin1String("loaded"))
+            SaveAndLoad();
+        testsupport::DecoderHarness harness;
+        std::vector<Placed> all;
+        int record = 0;
+        for (int i = 0; i < Pages()->Count(); ++i) {
+            const QImage image = PageImage(i, 1);
+            for (const Placed& p : Symbols(i, record, areas)) {
+                harness.add(QStringLiteral("r%1").arg(p.Record), cutOut(image, p.Area, 1));
+                all.push_back(p);
+            }
+        }
+        ASSERT_EQ(all.size(), codes.size()) << when;
+        const testsupport::DecoderResults zxing = harness.runZXing();
+        const testsupport::DecoderResults zbar = harness.runZbar();
+        for (const Placed& p : all) {
+            const QString name = QStringLiteral("r%1").arg(p.Record);
+            EXPECT_EQ(testsupport::decodedTexts(zxing, name), QStringList{codes[p.Record]}) << when << p.Record;
+            EXPECT_EQ(testsupport::decodedTexts(zbar, name), QStringList{codes[p.Record]}) << when << p.Record;
+        }
+    }
+}
+
+
+// The texts of the two-dimensional records: per record the PDF417 (code page 437), DataMatrix
+// (code page 1251) and QR (UTF-8) texts, each what its code page carries; record 4's PDF417 is
+// empty.
+std::vector<QStringList> twoDimensionalRecords()
+{
+    QString long200;
+    for (int i = 0; long200.size() < 200; ++i)
+        long200 += QStringLiteral("Item %1: widget-%2; ").arg(i).arg(i * 37 % 1000);
+    long200.truncate(200);
+    const QString umlauts = QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln: \u00c4\u00d6\u00dc \u00e4\u00f6\u00fc \u00df");
+    const QString cyrillic = QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440! \u0421\u0447\u0451\u0442 \u2116 5");
+    return {
+        {QStringLiteral("Invoice 2024-0001 / PDF"), QStringLiteral("Invoice 2024-0001 / DM"),
+         QStringLiteral("Invoice 2024-0001 / QR")},
+        {umlauts, QStringLiteral("Delivery 17"), umlauts},
+        {QStringLiteral("Moscow 3"), cyrillic, cyrillic},
+        {long200, long200, long200},
+        {QString(), QStringLiteral("Record 5 DM"), QStringLiteral("Record 5 QR")},
+    };
+}
+
+class TwoDimensionalEndToEnd : public EndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        Records = twoDimensionalRecords();
+        TpgnUserDataSet* data = AddDataSet({QStringLiteral("P"), QStringLiteral("D"), QStringLiteral("Q")}, Records);
+        TpgnMasterData* band = AddMasterData(data, 220);
+        const auto add = [&](const QString& Name, TpgnBarcode2DType Kind, const QString& Field, double Left) {
+            auto* v = new TpgnBarcode2DView(band);
+            v->SetName(Name);
+            v->SetBarType(Kind);
+            v->SetShowText(false);
+            v->SetLeft(Left);
+            v->SetTop(10);
+            v->SetDataSet(data);
+            v->SetDataField(Field);
+            return v;
+        };
+        add(QStringLiteral("Pdf"), bc_PDF417, QStringLiteral("P"), 10);
+        auto* dm = add(QStringLiteral("Dm"), bc_datamatrix, QStringLiteral("D"), 420);
+        auto* dmProps = static_cast<TDataMatrixUniqueProperties*>(dm->Prop());
+        dmProps->SetCodePage(1251);
+        dmProps->SetPixelSize(2);
+        auto* qr = add(QStringLiteral("Qr"), bc_QR, QStringLiteral("Q"), 560);
+        auto* qrProps = static_cast<TpgnQRProperties*>(qr->Prop());
+        qrProps->SetCodePage(65001);
+        qrProps->SetPixelSize(2);
+    }
+
+    // Each object's part of its band: the left edge and width, apart from its neighbours'.
+    const QMap<QString, std::pair<double, double>> Areas{
+        {QStringLiteral("Pdf"), {0, 405}}, {QStringLiteral("Dm"), {410, 140}}, {QStringLiteral("Qr"), {550, 165}}};
+
+    // Every symbol of the store cut out of page images that Image draws, read back by the decoders
+    // and compared with its record's texts.
+    void ExpectRecordsRead(const std::function<QImage(int)>& Image, double Scale, const std::string& When)
+    {
+        // One folder per kind, so that each decoder reads only the symbols it is asked about.
+        QMap<QString, std::shared_ptr<testsupport::DecoderHarness>> harness;
+        for (const QString& kind : Areas.keys())
+            harness.insert(kind, std::make_shared<testsupport::DecoderHarness>());
+        std::vector<Placed> all;
+        int record = 0;
+        for (int i = 0; i < Pages()->Count(); ++i) {
+            const QImage image = Image(i);
+            for (const Placed& p : Symbols(i, record, Areas)) {
+                const QImage part = cutOut(image, p.Area, Scale);
+                if (p.Name == QLatin1String("Pdf") && Records[p.Record][0].isEmpty()) {
+                    // The encoder's message in red, no symbol.
+                    auto* view = dynamic_cast<TpgnBarcode2DView*>(p.Object);
+                    ASSERT_NE(view, nullptr) << When;
+                    EXPECT_EQ(view->ErrorText(), QStringLiteral("Text cannot be null.")) << When;
+                    EXPECT_GT(countRed(part), 20) << When;
+                    EXPECT_EQ(countDark(part), 0) << When;
+                    continue;
+                }
+                harness[p.Name]->add(QStringLiteral("r%1").arg(p.Record), part);
+                all.push_back(p);
+            }
+        }
+        ASSERT_EQ(all.size(), 3 * Records.size() - 1) << When;
+        const testsupport::DecoderResults pdf = harness[QStringLiteral("Pdf")]->runZXing(
+            {QStringLiteral("-format"), QStringLiteral("PDF417")});
+        // Each cut-out holds one symbol on white: ZXing's detector of DataMatrix misses some
+        // symbols unless told so.
+        const testsupport::DecoderResults dm = harness[QStringLiteral("Dm")]->runZXing(
+            {QStringLiteral("-format"), QStringLiteral("DataMatrix"), QStringLiteral("-ispure")});
+        const QMap<QString, QByteArray> dmtx = testsupport::dmtxReadAll(*harness[QStringLiteral("Dm")]);
+        const testsupport::DecoderResults qr = harness[QStringLiteral("Qr")]->runZXing(
+            {QStringLiteral("-format"), QStringLiteral("QRCode")});
+        const testsupport::DecoderResults zbar = harness[QStringLiteral("Qr")]->runZbar();
+        for (const Placed& p : all) {
+            const QString name = QStringLiteral("r%1").arg(p.Record);
+            const std::string what = When + ' ' + p.Name.toStdString() + ' ' + name.toStdString();
+            const QStringList& texts = Records[p.Record];
+            const QList<testsupport::DecodedSymbol> found =
+                (p.Name == QLatin1String("Pdf") ? pdf : p.Name == QLatin1String("Dm") ? dm : qr).value(name);
+            ASSERT_EQ(found.size(), 1) << what;
+            if (p.Name == QLatin1String("Pdf")) {
+                EXPECT_EQ(found[0].Bytes, rtl::stringToCodePage(texts[0], 437)) << what;
+            } else if (p.Name == QLatin1String("Dm")) {
+                const QByteArray bytes = rtl::stringToCodePage(texts[1], 1251);
+                EXPECT_EQ(found[0].Bytes, bytes) << what;
+                EXPECT_EQ(dmtx.value(name), bytes) << what;
+            } else {
+                EXPECT_EQ(found[0].Text, texts[2]) << what;
+                // zbar guesses the character set of bytes beyond ASCII: only plain texts are asked.
+                bool plain = true;
+                for (QChar c : texts[2])
+                    plain = plain && c.unicode() < 128;
+                if (plain) {
+                    EXPECT_EQ(testsupport::decodedTexts(zbar, name), QStringList{texts[2]}) << what;
+                }
+            }
+        }
+    }
+
+    std::vector<QStringList> Records;
+};
+
+TEST_F(TwoDimensionalEndToEnd, EachRecordReadsBackAtScalesOneAndTwoAndAfterLoading)
+{
+    ASSERT_TRUE(Prepare());
+    for (const char* when : {"built", "loaded"}) {
+        if (QLatin1String(when) == QLatin1String("loaded"))
+            SaveAndLoad();
+        for (double scale : {1.0, 2.0})
+            ExpectRecordsRead([&](int Index) { return PageImage(Index, scale); }, scale,
+                              std::string(when) + " scale " + std::to_string(static_cast<int>(scale)));
+    }
+}
+
+// Printed to PDF through the platform's printer and rasterised at 192 dpi (scale 2).
+TEST_F(TwoDimensionalEndToEnd, EachRecordReadsBackFromPdf)
+{
+    ASSERT_TRUE(Prepare());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    class PdfPrinters : public TpgnCustomPrinters
+    {
+    public:
+        void FillPrinters() override { AddPrinter(std::make_unique<TpgnPrinter>(QStringLiteral("PDF"), QString())); }
+    };
+    std::unique_ptr<TpgnCustomPrinters> saved = pgnReplacePrinters(pgnCreatePrinters<PdfPrinters>());
+    const QString file = dir.filePath(QStringLiteral("records.pdf"));
+    Report->PrintOptions()->SetShowDialog(false);
+    Report->PrintOptions()->SetPrnOutFileName(file);
+    const bool printed = Pages()->Print();
+    pgnReplacePrinters(std::move(saved));
+    ASSERT_TRUE(printed);
+    if (!testsupport::requireTool(QStringLiteral("pdftoppm"), QStringLiteral("poppler-utils")))
+        return;
+    testsupport::runTool(QStringLiteral("pdftoppm"),
+                         {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-aa"), QStringLiteral("no"),
+                          QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"), file,
+                          dir.filePath(QStringLiteral("page"))});
+    const QStringList rasters = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(rasters.size(), Pages()->Count());
+    ExpectRecordsRead([&](int Index) { return QImage(dir.filePath(rasters[Index])); }, 2, "printed");
+}
+
+
+// The dot-matrix example: a page with its defaults, a page header and a master-data band of three
+// rows, each row a text "[Line]" and a line, built by the band engine and drawn from the store.
+class DotMatrixEndToEnd : public EndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        delete Page; // the dot-matrix page takes its place
+        Page = nullptr;
+        DotPage = new TpgnDMPPage(Report.get());
+        DotPage->SetName(QStringLiteral("Page1"));
+        DotPage->SetDefaults();
+        Header = new TpgnPageHeader(DotPage);
+        Header->SetName(QStringLiteral("PageHeader1"));
+        Header->SetHeight(20);
+        Rows = new TpgnMasterData(DotPage);
+        Rows->SetName(QStringLiteral("MasterData1"));
+        Rows->SetTop(40);
+        Rows->SetHeight(20);
+        Rows->SetRowCount(3);
+        Text = new TpgnDMPMemoView(Rows);
+        Text->SetName(QStringLiteral("Memo1"));
+        Text->SetLeft(30);
+        Text->SetTop(3);
+        Text->SetWidth(100);
+        Text->SetHeight(17);
+        Text->Memo()->SetText(QStringLiteral("[Line]"));
+        Line = new TpgnDMPLineView(Rows);
+        Line->SetName(QStringLiteral("Line1"));
+        Line->SetLeft(20);
+        Line->SetTop(5);
+        Line->SetWidth(50);
+    }
+
+    // Band class, top and height of each band on prepared page 0.
+    QStringList Bands()
+    {
+        QStringList result;
+        TpgnReportPage* page = Pages()->GetPage(0);
+        if (!page)
+            return result;
+        for (TpgnComponent* c : page->Objects())
+            if (auto* band = dynamic_cast<TpgnBand*>(c))
+                result << QStringLiteral("%1 %2 %3").arg(band->ClassName()).arg(band->Top()).arg(band->Height());
+        return result;
+    }
+
+    // The canvas calls of drawing prepared page 0 at scale 1 that start with Prefix.
+    QStringList Drawn(const QString& Prefix)
+    {
+        // Drawn straight, as a print run draws, so that the canvas sees every call.
+        testsupport::RecordingCanvas canvas;
+        Pages()->SetCopyNo(1);
+        Pages()->DrawPage(0, canvas, 1, 1, 0, 0);
+        Pages()->SetCopyNo(0);
+        QStringList result;
+        for (const QString& l : canvas.log())
+            if (l.startsWith(Prefix))
+                result << l;
+        return result;
+    }
+
+    TpgnDMPPage* DotPage = nullptr;
+    TpgnPageHeader* Header = nullptr;
+    TpgnMasterData* Rows = nullptr;
+    TpgnDMPMemoView* Text = nullptr;
+    TpgnDMPLineView* Line = nullptr;
+};
+
+TEST_F(DotMatrixEndToEnd, RowsOneCellApartInCourier)
+{
+    DotPage->SetFontStyle({fsxBold});
+    ASSERT_TRUE(Prepare());
+    for (const char* when : {"built", "loaded"}) {
+        if (QLatin1String(when) == QLatin1String("loaded"))
+            SaveAndLoad();
+        ASSERT_EQ(Pages()->Count(), 1) << when;
+        auto* page = dynamic_cast<TpgnDMPPage*>(Pages()->GetPage(0));
+        ASSERT_NE(page, nullptr) << when;
+        EXPECT_NEAR(page->PaperWidth(), 208.28, 1e-2) << when;
+        EXPECT_NEAR(page->PaperHeight(), 296.86, 1e-2) << when;
+        EXPECT_NEAR(page->PaperWidth() * pg01cm / pg1CharX, 82, 1e-6) << when;
+        EXPECT_NEAR(page->PaperHeight() * pg01cm / pg1CharY, 66, 1e-6) << when;
+        EXPECT_NEAR(page->LeftMargin() * pg01cm, 9.6, 1e-9) << when;
+        EXPECT_NEAR(page->TopMargin() * pg01cm, 17, 1e-9) << when;
+        EXPECT_EQ(Bands(), QStringList({"TpgnPageHeader 0 17", "TpgnMasterData 17 17", "TpgnMasterData 34 17",
+                                        "TpgnMasterData 51 17"}))
+            << when;
+        int row = 0;
+        for (TpgnComponent* c : page->Objects()) {
+            auto* band = dynamic_cast<TpgnMasterData*>(c);
+            if (!band)
+                continue;
+            ++row;
+            for (TpgnComponent* o : band->Objects()) {
+                if (auto* memo = dynamic_cast<TpgnDMPMemoView*>(o)) {
+                    EXPECT_DOUBLE_EQ(memo->Left(), 28.8) << when;
+                    EXPECT_DOUBLE_EQ(memo->Width(), 96) << when;
+                    EXPECT_EQ(memo->Memo()->Text().trimmed(), QString::number(row)) << when;
+                    EXPECT_EQ(memo->FontStyleValue(), 1) << when;
+                } else if (auto* line = dynamic_cast<TpgnDMPLineView*>(o)) {
+                    EXPECT_DOUBLE_EQ(line->Left(), 24) << when;
+                    EXPECT_DOUBLE_EQ(line->Top(), 8.5) << when;
+                }
+            }
+        }
+        EXPECT_EQ(row, 3) << when;
+        EXPECT_EQ(Drawn(QStringLiteral("text ")),
+                  QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
+                               "text 38,51 10038,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000",
+                               "text 38,68 10038,10068 \"3\" nowrap leading,leading Courier New 16 bold #FF000000"}))
+            << when;
+    }
+}
+
+// A stretched band whose text has a bottom frame line grows by one character row.
+TEST_F(DotMatrixEndToEnd, StretchedRowsMakeRoomForTheFrameLine)
+{
+    Rows->SetStretched(true);
+    Text->Frame()->SetTyp({ftBottom});
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(Bands(), QStringList({"TpgnPageHeader 0 17", "TpgnMasterData 17 34", "TpgnMasterData 51 34",
+                                    "TpgnMasterData 85 34"}));
+    EXPECT_EQ(Drawn(QStringLiteral("text ")),
+              QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 #FF000000",
+                           "text 38,68 10038,10068 \"2\" nowrap leading,leading Courier New 16 #FF000000",
+                           "text 38,102 10038,10102 \"3\" nowrap leading,leading Courier New 16 #FF000000"}));
+}
+
+} // namespace

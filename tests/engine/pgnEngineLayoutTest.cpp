@@ -224,6 +224,7 @@ TEST(EngineLayout, EndlessPageNeverBreaksAndTakesTheHeightOfItsContent)
     L.Page->SetEndlessHeight(true);
     L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40);
     auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    L.Band<TpgnReportSummary>(QStringLiteral("ReportSummary1"), 30, 200);
     L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1000);
 
     double freeSpace = 0, pageHeight = 0;
@@ -236,13 +237,17 @@ TEST(EngineLayout, EndlessPageNeverBreaksAndTakesTheHeightOfItsContent)
     EXPECT_EQ(freeSpace, 1000000);
     EXPECT_EQ(pageHeight, 40 + 40 + 2400); // the footer's height plus CurY
     ASSERT_EQ(L.PageCount(), 1);
+    // The summary follows the rows and the footer the summary; the page ends below the footer.
+    const auto summaries = L.Stored(0, QStringLiteral("TpgnReportSummary"));
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_DOUBLE_EQ(summaries[0].Top, 2440);
     const auto footers = L.Stored(0, QStringLiteral("TpgnPageFooter"));
     ASSERT_EQ(footers.size(), 1u);
-    EXPECT_DOUBLE_EQ(footers[0].Top, 2440);
+    EXPECT_DOUBLE_EQ(footers[0].Top, 2470);
     TpgnReportPage* prepared = L.Pages()->GetPage(0);
     ASSERT_NE(prepared, nullptr);
     EXPECT_EQ(prepared->PaperSize(), 256);
-    EXPECT_NEAR(prepared->PaperHeight(), 2480 / pg01cm + 20, 1e-6);
+    EXPECT_NEAR(prepared->PaperHeight(), 2510 / pg01cm + 20, 1e-6);
     EXPECT_NEAR(prepared->PaperWidth(), 210, 1e-6);
 }
 

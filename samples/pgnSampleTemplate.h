@@ -5,10 +5,11 @@
 // the same template.
 //
 // One A4 page without margins: a page header (title, a coloured shape, a picture), a group over the
-// chapters of the data set (a new page for every chapter after the first, an outline entry per
-// chapter), a master-data band with an outline entry and a link per record, a group footer with the
-// record count and the sum of the amounts, and a page footer with "Page N of M".
+// chapters of the data set (a new page for every chapter after the first) with a group over their
+// sections inside, each an outline entry, a master-data band with a link per record, a section
+// footer with the record count and the sum of the amounts, and a page footer with "Page N of M".
 
+#include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
 #include "platform/Canvas.h"
 #include "rtl/DateTime.h"
@@ -24,54 +25,66 @@ namespace pgnsample {
 
 // The user name of the data set, as the template's expressions name it.
 inline const QString kDataSetName = QStringLiteral("Items");
-// The anchor the "#details" link points at; the record whose item is kDetailsItem sets it.
+// The anchor the "#details" link points at; the section kDetailsSection begins there.
 inline const QString kAnchor = QStringLiteral("details");
-inline const QString kDetailsItem = QStringLiteral("Details");
+inline const QString kDetailsSection = QStringLiteral("Details");
 // The colour of the shape in the page header.
 inline constexpr TAlphaColor kShapeColor = static_cast<TAlphaColor>(0xFF3366CC);
 
 struct TSampleRecord
 {
     QString Chapter;
+    QString About; // a line on the chapter
+    QString Section;
     QString Item;
     QString Link;
     rtl::Variant Amount; // Null: the record has no amount
 };
 
-// The records, in order: the chapters follow each other (the group needs no sorting).
+// The records, in order: chapters and their sections follow each other, so the groups need no
+// sorting.
 inline const std::vector<TSampleRecord>& sampleRecords()
 {
     static const std::vector<TSampleRecord> records = [] {
         std::vector<TSampleRecord> r;
         const QString overview = QStringLiteral("Overview");
-        r.push_back({overview, QStringLiteral("This report was built by the band engine from samples/sample.qtm."),
-                     QString(), rtl::Variant::null()});
-        r.push_back({overview, QStringLiteral("Go to page 2"), QStringLiteral("@2"), rtl::Variant::null()});
-        r.push_back({overview, QStringLiteral("Go to the details"), QStringLiteral("#") + kAnchor,
+        const QString aboutOverview = QStringLiteral("What this sample shows and where its links lead.");
+        const QString start = QStringLiteral("Start here");
+        r.push_back({overview, aboutOverview, start,
+                     QStringLiteral("This report was built by the band engine from samples/sample.qtm."), QString(),
                      rtl::Variant::null()});
-        r.push_back({overview, QStringLiteral("Visit https://example.org"), QStringLiteral("https://example.org"),
+        r.push_back({overview, aboutOverview, start, QStringLiteral("Go to page 2"), QStringLiteral("@2"),
                      rtl::Variant::null()});
+        r.push_back({overview, aboutOverview, start, QStringLiteral("Go to the details"), QStringLiteral("#") + kAnchor,
+                     rtl::Variant::null()});
+        r.push_back({overview, aboutOverview, start, QStringLiteral("Visit https://example.org"),
+                     QStringLiteral("https://example.org"), rtl::Variant::null()});
+        const QString chapter1 = QStringLiteral("Chapter 1");
+        const QString about1 = QStringLiteral("Ten rows in two sections, each with its count and total.");
         for (int i = 1; i <= 10; ++i)
-            r.push_back({QStringLiteral("Chapter 1"), QStringLiteral("Row %1").arg(i), QString(), rtl::Variant(i * 10)});
+            r.push_back({chapter1, about1, i <= 5 ? QStringLiteral("Section 1.1") : QStringLiteral("Section 1.2"),
+                         QStringLiteral("Row %1").arg(i), QString(), rtl::Variant(i * 10)});
+        const QString chapter2 = QStringLiteral("Chapter 2");
+        const QString about2 = QStringLiteral("The section the anchor link points at.");
         for (int i = 11; i <= 15; ++i)
-            r.push_back({QStringLiteral("Chapter 2"), QStringLiteral("Row %1").arg(i), QString(), rtl::Variant(i * 10)});
-        r.push_back({QStringLiteral("Chapter 2"), kDetailsItem, QString(), rtl::Variant(5)});
-        r.push_back({QStringLiteral("Chapter 2"), QStringLiteral("Back to page 1"), QStringLiteral("@1"),
+            r.push_back({chapter2, about2, kDetailsSection, QStringLiteral("Row %1").arg(i), QString(),
+                         rtl::Variant(i * 10)});
+        r.push_back({chapter2, about2, kDetailsSection, QStringLiteral("Back to page 1"), QStringLiteral("@1"),
                      rtl::Variant::null()});
         return r;
     }();
     return records;
 }
 
-// A user data set over sampleRecords(): fields Chapter, Item, Link and Amount; the record number
-// picks the record. The caller owns it; it is in the data-set registry under kDataSetName while it
-// lives, so a template read from a file finds it.
+// A user data set over sampleRecords(): fields Chapter, About, Section, Item, Link and Amount; the
+// record number picks the record. The caller owns it; it is in the data-set registry under
+// kDataSetName while it lives, so a template read from a file finds it.
 inline std::unique_ptr<TpgnUserDataSet> makeSampleDataSet()
 {
     auto ds = std::make_unique<TpgnUserDataSet>(nullptr);
     ds->SetName(kDataSetName);
     rtl::StringList fields;
-    for (const char* f : {"Chapter", "Item", "Link", "Amount"})
+    for (const char* f : {"Chapter", "About", "Section", "Item", "Link", "Amount"})
         fields.Add(QString::fromLatin1(f));
     ds->SetFields(fields);
     ds->SetRangeEnd(reCount);
@@ -83,13 +96,18 @@ inline std::unique_ptr<TpgnUserDataSet> makeSampleDataSet()
         if (n < 0 || n >= static_cast<int>(records.size()))
             return;
         const TSampleRecord& r = records[static_cast<size_t>(n)];
-        if (Name.compare(QLatin1String("Chapter"), Qt::CaseInsensitive) == 0)
+        auto is = [&](const char* Field) { return Name.compare(QLatin1String(Field), Qt::CaseInsensitive) == 0; };
+        if (is("Chapter"))
             Value = r.Chapter;
-        else if (Name.compare(QLatin1String("Item"), Qt::CaseInsensitive) == 0)
+        else if (is("About"))
+            Value = r.About;
+        else if (is("Section"))
+            Value = r.Section;
+        else if (is("Item"))
             Value = r.Item;
-        else if (Name.compare(QLatin1String("Link"), Qt::CaseInsensitive) == 0)
+        else if (is("Link"))
             Value = r.Link;
-        else if (Name.compare(QLatin1String("Amount"), Qt::CaseInsensitive) == 0)
+        else if (is("Amount"))
             Value = r.Amount;
     });
     return ds;
@@ -135,7 +153,7 @@ inline void buildSampleTemplate(TpgnReport& Report, TpgnUserDataSet* DataSet)
     // Records without an amount show nothing and count in no sum.
     Report.EngineOptions()->SetConvertNulls(false);
     TpgnReportOptions& options = *Report.ReportOptions();
-    options.SetName(QStringLiteral("Sample report"));
+    // No report name: the viewer's caption stays its own.
     options.SetAuthor(QStringLiteral("Paginor"));
     const rtl::TDateTime made = rtl::EncodeDate(2026, 12, 13);
     options.SetCreateDate(made);
@@ -159,32 +177,59 @@ inline void buildSampleTemplate(TpgnReport& Report, TpgnUserDataSet* DataSet)
     bitmap.Clear(static_cast<TAlphaColor>(0xFFE0A020));
     picture->SetPicture(&bitmap);
 
-    // A new page for every chapter after the first; the chapter is an outline entry.
-    auto* group = addBand<TpgnGroupHeader>(page, QStringLiteral("GroupHeader1"), 100, 30);
-    group->SetCondition(field("Chapter"));
-    group->SetOutlineText(field("Chapter"));
-    group->SetStartNewPage(true);
+    // A new page for every chapter after the first; chapters and their sections are outline
+    // entries, the sections nested in their chapters.
+    auto* chapterHeader = addBand<TpgnGroupHeader>(page, QStringLiteral("GroupHeader1"), 100, 140);
+    chapterHeader->SetCondition(field("Chapter"));
+    chapterHeader->SetOutlineText(field("Chapter"));
+    chapterHeader->SetStartNewPage(true);
     TpgnMemoView* chapter =
-        addMemo(group, QStringLiteral("Chapter"), 0, 4, 500, QLatin1Char('[') + field("Chapter") + QLatin1Char(']'));
+        addMemo(chapterHeader, QStringLiteral("Chapter"), 0, 20, 500, QLatin1Char('[') + field("Chapter") + QLatin1Char(']'));
     chapter->Font()->SetStyle(TFontStyles({fsBold}));
+    addMemo(chapterHeader, QStringLiteral("About"), 0, 60, 700, QLatin1Char('[') + field("About") + QLatin1Char(']'));
 
-    // One row per record, each an outline entry below its chapter; the link comes from the data.
-    auto* data = addBand<TpgnMasterData>(page, QStringLiteral("MasterData1"), 150, 24);
+    auto* sectionHeader = addBand<TpgnGroupHeader>(page, QStringLiteral("GroupHeader2"), 260, 24);
+    sectionHeader->SetCondition(field("Section"));
+    sectionHeader->SetOutlineText(field("Section"));
+    TpgnMemoView* section =
+        addMemo(sectionHeader, QStringLiteral("Section"), 0, 2, 500, QLatin1Char('[') + field("Section") + QLatin1Char(']'));
+    section->Font()->SetStyle(TFontStyles({fsItalic}));
+
+    // One row per record; the link comes from the data.
+    auto* data = addBand<TpgnMasterData>(page, QStringLiteral("MasterData1"), 300, 24);
     data->SetDataSet(DataSet);
-    data->SetOutlineText(field("Item"));
     TpgnMemoView* item =
-        addMemo(data, QStringLiteral("Item"), 0, 2, 500, QLatin1Char('[') + field("Item") + QLatin1Char(']'));
+        addMemo(data, QStringLiteral("Item"), 20, 2, 480, QLatin1Char('[') + field("Item") + QLatin1Char(']'));
     item->SetURL(QLatin1Char('[') + field("Link") + QLatin1Char(']'));
     TpgnMemoView* amount =
         addMemo(data, QStringLiteral("Amount"), 520, 2, 100, QLatin1Char('[') + field("Amount") + QLatin1Char(']'));
     amount->SetHAlign(haRight);
 
-    auto* footer = addBand<TpgnGroupFooter>(page, QStringLiteral("GroupFooter1"), 190, 30);
-    addMemo(footer, QStringLiteral("Count"), 0, 4, 500,
-            QStringLiteral("[COUNT(MasterData1)] rows, total [SUM(") + field("Amount") + QStringLiteral(")]"));
+    // The footer of the innermost group: each section's count and total.
+    auto* footer = addBand<TpgnGroupFooter>(page, QStringLiteral("GroupFooter1"), 340, 30);
+    addMemo(footer, QStringLiteral("Count"), 20, 4, 500,
+            QStringLiteral("[COUNT(MasterData1)] rows, total [SUM(<") + field("Amount") + QStringLiteral(">)]"));
 
     auto* pageFooter = addBand<TpgnPageFooter>(page, QStringLiteral("PageFooter1"), 1000, 30);
     addMemo(pageFooter, QStringLiteral("PageNo"), 0, 5, 300, QStringLiteral("Page [Page#] of [TotalPages#]"));
+}
+
+// What the host adds while the report is built: the anchor kAnchor at the top of the header of the
+// section kDetailsSection, set as the header is prepared (the prepared pages take the engine's
+// current Y).
+inline void installSampleAnchor(TpgnReport& Report, TpgnUserDataSet* DataSet)
+{
+    Report.SetOnBeforePrint([&Report, DataSet](TpgnReportComponent* Sender) {
+        if (!Sender || Sender->Name() != QLatin1String("GroupHeader2"))
+            return;
+        const auto& records = sampleRecords();
+        const int n = DataSet->RecNo();
+        if (n < 0 || n >= static_cast<int>(records.size()) ||
+            records[static_cast<size_t>(n)].Section != kDetailsSection)
+            return;
+        if (auto* pages = dynamic_cast<TpgnPreviewPages*>(Report.PreviewPages()))
+            pages->AddAnchor(kAnchor);
+    });
 }
 
 } // namespace pgnsample

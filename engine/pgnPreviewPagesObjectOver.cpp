@@ -67,6 +67,9 @@ bool TpgnPreviewPages::ObjectOver(int Index, double X, double Y, Qt::MouseButton
     OffsetX += leftMargin * pg01cm * Scale;
     OffsetY += page->TopMargin() * pg01cm * Scale;
 
+    report.SetProgressMessage(QString(), false);
+    report.SetProgressMessage(QString(), true);
+
     TpgnCustomPreview* preview = report.Preview();
     const bool reportHints = preview && preview->UseReportHints();
     bool hintShown = false;
@@ -98,6 +101,7 @@ bool TpgnPreviewPages::ObjectOver(int Index, double X, double Y, Qt::MouseButton
             Cursor = view->Cursor();
         const QString url = view->URL();
         if (!url.isEmpty()) {
+            report.SetProgressMessage(url, false);
             if (view->Cursor() == crDefault)
                 Cursor = crHandPoint;
         }
@@ -105,7 +109,7 @@ bool TpgnPreviewPages::ObjectOver(int Index, double X, double Y, Qt::MouseButton
             QString shortHint;
             QString longHint;
             SplitHint(view->Hint(), shortHint, longHint);
-            (void)longHint;
+            report.SetProgressMessage(longHint, true);
             if ((preview = report.Preview()))
                 preview->ShowHint(rect, shortHint);
             hintShown = true;

@@ -739,10 +739,6 @@ void TpgnPreview::Unlock()
 namespace {
 
 // A report whose pages were loaded from a file has no report pages to build them again from.
-void BuildAgain(TpgnReport& /*Report*/) {}
-bool DesignPage(TpgnReport& /*Report*/) { return false; }
-void DesignTemplate(TpgnReport& /*Report*/) {}
-
 bool HasReportPages(TpgnReport* Report)
 {
     if (!Report)
@@ -766,7 +762,7 @@ void TpgnPreview::RefreshReport()
     FRefreshing = true;
     bool lost = false;
     try {
-        BuildAgain(*report);
+        report->PrepareReport(true);
         lost = pageNo > PageCount();
         FPageNo = lost ? 1 : pageNo;
         FWorkspace->SetPageNo(FPageNo);
@@ -1344,7 +1340,7 @@ void TpgnPreview::PageSetupDlg()
             target->SetTopMargin(page->TopMargin());
             target->SetBottomMargin(page->BottomMargin());
         }
-        BuildAgain(*report);
+        report->PrepareReport(true);
     } else {
         Lock();
         try {
@@ -1368,7 +1364,7 @@ void TpgnPreview::Edit()
         TpgnReportPage* page = pages->GetPage(FPageNo - 1);
         if (!page)
             return;
-        if (DesignPage(*report)) {
+        if (report->DesignPreviewPage()) {
             Lock();
             try {
                 pages->ModifyPage(FPageNo - 1, page);
@@ -1389,7 +1385,7 @@ void TpgnPreview::EditTemplate()
     if (Busy() || !report || !DesignerClassRef())
         return;
     try {
-        DesignTemplate(*report);
+        report->DesignReport(true);
     } catch (...) {
     }
 }

@@ -1,12 +1,16 @@
 #include "preview/pgnPreview.h"
 
 #include "engine/pgnPreviewPages.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassDataSet.h"
+#include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnClassView.h"
 #include "platform/MessageBox.h"
 #include "platform/UrlOpener.h"
 #include "preview/pgnPreviewInit.h"
+#include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
 
@@ -668,4 +672,110 @@ TEST(Preview, DraggingMovesThePagesWithTheMouse)
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &hover);
     EXPECT_EQ(v.Workspace().VertPosition(), vert + 150);
+}
+
+namespace {
+
+// A built report of groups (A: 10, 20; B: 30) whose group header folds: only the headers show
+// until a group is opened.
+struct DrillDownReport
+{
+    DrillDownReport()
+    {
+        ktInitialize();
+        // The data set's values come from a host event, which a saved and reloaded report loses.
+        V.Report->EngineOptions()->SetDestroyForms(false);
+        Page = new TpgnReportPage(V.Report.get());
+        Page->SetName(QStringLiteral("Page1"));
+        Page->SetSizeAndDimensions(9, 210, 297);
+        auto* ds = new TpgnUserDataSet(V.Report.get());
+        ds->SetName(QStringLiteral("DS"));
+        ds->SetFields(rtl::StringList(QStringList{QStringLiteral("Grp"), QStringLiteral("Amount")}));
+        ds->SetRangeEnd(reCount);
+        ds->SetRangeEndCount(3);
+        ds->SetOnNewGetValue([ds](rtl::Persistent*, const QString& Field, rtl::Variant& Value) {
+            const int row = ds->RecNo();
+            if (row < 0 || row > 2)
+                Value = rtl::Variant();
+            else if (Field == QLatin1String("Grp"))
+                Value = rtl::Variant(QString(row < 2 ? QStringLiteral("A") : QStringLiteral("B")));
+            else
+                Value = rtl::Variant((row + 1) * 10);
+        });
+        V.Report->DataSets()->Add(ds);
+        Header = new TpgnGroupHeader(Page);
+        Header->SetName(QStringLiteral("GroupHeader1"));
+        Header->SetBounds(0, 0, 700, 20);
+        Header->SetCondition(QStringLiteral("DS.\"Grp\""));
+        Header->SetDrillDown(true);
+        memo(Header, QStringLiteral("GrpName"), QStringLiteral("[DS.\"Grp\"]"));
+        auto* master = new TpgnMasterData(Page);
+        master->SetName(QStringLiteral("MasterData1"));
+        master->SetBounds(0, 100, 700, 20);
+        master->SetDataSet(ds);
+        memo(master, QStringLiteral("Amount"), QStringLiteral("[<DS.\"Amount\">]"));
+    }
+    static void memo(TpgnComponent* Parent, const QString& Name, const QString& Text)
+    {
+        auto* m = new TpgnMemoView(Parent);
+        m->SetName(Name);
+        m->SetBounds(0, 0, 300, 20);
+        m->SetText(Text);
+    }
+    // The texts of the first prepared page, in order.
+    QStringList Texts() const
+    {
+        QStringList result;
+        if (TpgnReportPage* page = V.Pages()->GetPage(0))
+            for (TpgnComponent* c : page->AllObjects())
+                if (auto* m = dynamic_cast<TpgnCustomMemoView*>(c))
+                    result << m->GetText().trimmed();
+        return result;
+    }
+    // The point of the second group header ("B", the second band on the page).
+    QPoint SecondHeader() const
+    {
+        return V.Workspace().PageRect(0).topLeft() + QPoint(50, 30);
+    }
+
+    Viewer V{false};
+    TpgnReportPage* Page = nullptr;
+    TpgnGroupHeader* Header = nullptr;
+};
+
+} // namespace
+
+TEST(Preview, ClickingAFoldedGroupOfABuiltReportOpensIt)
+{
+    DrillDownReport r;
+    ASSERT_TRUE(r.V.Report->PrepareReport(true)) << r.V.Report->Errors().Text().toStdString();
+    r.V.Preview->Init();
+    r.V.Preview->SetZoom(1);
+    ASSERT_EQ(r.Texts(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+
+    QTest::mouseMove(r.V.Workspace().viewport(), r.SecondHeader());
+    EXPECT_EQ(r.V.Workspace().viewport()->cursor().shape(), Qt::PointingHandCursor);
+    r.V.Click(r.SecondHeader());
+    EXPECT_EQ(r.V.Report->DrillState().Text(), QStringLiteral("GroupHeader1.2\n"));
+    EXPECT_EQ(r.Texts(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("30")}));
+
+    // The same pages saved and opened in a viewer have no report pages to build them from: the
+    // click changes nothing.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("groups.qpg"));
+    r.V.Report->DrillState().Clear();
+    ASSERT_TRUE(r.V.Report->PrepareReport(true));
+    r.V.Pages()->SaveToFile(file);
+    Viewer loaded(false);
+    ASSERT_TRUE(loaded.Preview->LoadFromFile(file));
+    loaded.Preview->SetZoom(1);
+    loaded.Click(r.SecondHeader());
+    EXPECT_EQ(loaded.Report->DrillState().Count(), 0);
+    EXPECT_EQ(loaded.Preview->PageCount(), 1);
+    TpgnReportPage* page = loaded.Pages()->GetPage(0);
+    ASSERT_NE(page, nullptr);
+    int texts = 0;
+    for (TpgnComponent* c : page->AllObjects())
+        texts += dynamic_cast<TpgnCustomMemoView*>(c) != nullptr;
+    EXPECT_EQ(texts, 2);
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 // ---- TpgnComponent ----
 
@@ -266,10 +267,40 @@ void TpgnComponent::SetChildIndex(TpgnComponent* Child, int Index)
     FObjects.insert(FObjects.begin() + static_cast<std::ptrdiff_t>(at), Child);
 }
 
+namespace {
+
+// Whether a class descends from the class of that name, remembered per class: printed objects ask
+// for their report and page for every value they show, and the answer never changes.
+using TClassAnswers = std::unordered_map<const rtl::ClassInfo*, bool>;
+
+bool inheritsFromCached(const rtl::ClassInfo& Cls, const QString& Name, TClassAnswers& Answers)
+{
+    const auto it = Answers.find(&Cls);
+    if (it != Answers.end())
+        return it->second;
+    const bool result = Cls.InheritsFrom(Name);
+    Answers.emplace(&Cls, result);
+    return result;
+}
+
+TClassAnswers& reportAnswers()
+{
+    thread_local TClassAnswers answers;
+    return answers;
+}
+
+TClassAnswers& pageAnswers()
+{
+    thread_local TClassAnswers answers;
+    return answers;
+}
+
+} // namespace
+
 TpgnComponent* TpgnComponent::Report()
 {
     for (TpgnComponent* c = this; c; c = c->FParent)
-        if (c->InheritsFrom(QStringLiteral("TpgnReport")))
+        if (inheritsFromCached(c->classInfo(), QStringLiteral("TpgnReport"), reportAnswers()))
             return c;
     return nullptr;
 }
@@ -277,7 +308,7 @@ TpgnComponent* TpgnComponent::Report()
 TpgnComponent* TpgnComponent::Page()
 {
     for (TpgnComponent* c = this; c; c = c->FParent)
-        if (c->InheritsFrom(QStringLiteral("TpgnPage")))
+        if (inheritsFromCached(c->classInfo(), QStringLiteral("TpgnPage"), pageAnswers()))
             return c;
     return nullptr;
 }

@@ -1,0 +1,170 @@
+// The band engine preparing a list report over a user data set: page header and footer, a group
+// header and footer every 20 records, four texts per row, SUM and COUNT in the group footer and
+// SUM in the summary; one pass. Reported per run: milliseconds per 1,000 records and the growth
+// of the heap's peak while building (sampled at every new page), with the file cache off and on.
+
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassDataSet.h"
+#include "model/pgnClassMemo.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnXML.h"
+#include "script/kt_init.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The heap in use plus the blocks the XML items live in.
+size_t heapInUse()
+{
+    return mallinfo2().uordblks + pgnXMLBlockMemory();
+}
+
+TpgnMemoView* memo(TpgnComponent* Parent, const QString& Name, const QString& Text, double Left)
+{
+    auto* m = new TpgnMemoView(Parent);
+    m->SetName(Name);
+    m->SetBounds(Left, 0, 160, 20);
+    m->SetText(Text);
+    return m;
+}
+
+template <class T> T* band(TpgnReportPage* Page, const QString& Name, double Top)
+{
+    auto* b = new T(Page);
+    b->SetName(Name);
+    b->SetBounds(0, Top, 700, 20);
+    return b;
+}
+
+// The list report over Records records.
+std::unique_ptr<TpgnReport> makeReport(int Records, bool FileCache)
+{
+    auto report = std::make_unique<TpgnReport>(nullptr);
+    report->EngineOptions()->SetNewSilentMode(simSilent);
+    report->EngineOptions()->SetEnableThreadSafe(true);
+    report->EngineOptions()->SetUseFileCache(FileCache);
+    report->EngineOptions()->SetMaxMemSize(10);
+    report->EngineOptions()->SetTempDir(QDir::tempPath());
+
+    auto* ds = new TpgnUserDataSet(report.get());
+    ds->SetName(QStringLiteral("DS"));
+    ds->SetFields(rtl::StringList(QStringList{"Grp", "Amount", "Name", "Code", "Note"}));
+    ds->SetRangeEnd(reCount);
+    ds->SetRangeEndCount(Records);
+    ds->SetOnNewGetValue([ds](rtl::Persistent*, const QString& Field, rtl::Variant& Value) {
+        const int row = ds->RecNo();
+        if (Field == QLatin1String("Grp"))
+            Value = row / 20;
+        else if (Field == QLatin1String("Amount"))
+            Value = row % 97;
+        else if (Field == QLatin1String("Name"))
+            Value = QStringLiteral("Customer %1").arg(row);
+        else if (Field == QLatin1String("Code"))
+            Value = QStringLiteral("C-%1").arg(row % 1000, 4, 10, QLatin1Char('0'));
+        else
+            Value = QStringLiteral("note");
+    });
+    report->DataSets()->Add(ds);
+
+    auto* page = new TpgnReportPage(report.get());
+    page->SetName(QStringLiteral("Page1"));
+    page->SetSizeAndDimensions(9, 210, 297);
+    page->SetLeftMargin(10);
+    page->SetRightMargin(10);
+    page->SetTopMargin(10);
+    page->SetBottomMargin(10);
+
+    auto* header = band<TpgnPageHeader>(page, QStringLiteral("PageHeader1"), 0);
+    memo(header, QStringLiteral("Title"), QStringLiteral("Customer list"), 0);
+    auto* group = band<TpgnGroupHeader>(page, QStringLiteral("GroupHeader1"), 40);
+    group->SetCondition(QStringLiteral("DS.\"Grp\""));
+    memo(group, QStringLiteral("GroupTitle"), QStringLiteral("Group [DS.\"Grp\"]"), 0);
+    auto* master = band<TpgnMasterData>(page, QStringLiteral("MasterData1"), 80);
+    master->SetDataSet(ds);
+    memo(master, QStringLiteral("Name"), QStringLiteral("[DS.\"Name\"]"), 0);
+    memo(master, QStringLiteral("Code"), QStringLiteral("[DS.\"Code\"]"), 170);
+    memo(master, QStringLiteral("Amount"), QStringLiteral("[DS.\"Amount\"]"), 340);
+    memo(master, QStringLiteral("Note"), QStringLiteral("[DS.\"Note\"]"), 510);
+    auto* groupFooter = band<TpgnGroupFooter>(page, QStringLiteral("GroupFooter1"), 120);
+    memo(groupFooter, QStringLiteral("GroupSum"), QStringLiteral("[SUM(<DS.\"Amount\">)] [COUNT(MasterData1)]"), 0);
+    auto* summary = band<TpgnReportSummary>(page, QStringLiteral("ReportSummary1"), 160);
+    memo(summary, QStringLiteral("Total"), QStringLiteral("[SUM(<DS.\"Amount\">)]"), 0);
+    auto* footer = band<TpgnPageFooter>(page, QStringLiteral("PageFooter1"), 200);
+    memo(footer, QStringLiteral("PageNo"), QStringLiteral("Page [Page#]"), 0);
+    return report;
+}
+
+void prepare(benchmark::State& state, bool FileCache)
+{
+    const int records = static_cast<int>(state.range(0));
+    double peakGrowth = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TpgnReport> report = makeReport(records, FileCache);
+        malloc_trim(0);
+        const size_t before = heapInUse();
+        size_t peak = before;
+        report->SetOnProgress([&peak](TpgnReport*, TpgnProgressType, int) { peak = std::max(peak, heapInUse()); });
+        state.ResumeTiming();
+
+        report->Errors().Clear();
+        if (!report->PrepareScript() || !report->Engine()->Run()) {
+            state.SkipWithError(report->Errors().Text().toStdString().c_str());
+            break;
+        }
+
+        state.PauseTiming();
+        peak = std::max(peak, heapInUse());
+        peakGrowth = std::max(peakGrowth, static_cast<double>(peak - before));
+        pages = report->PreviewPages()->Count();
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_growth_MB"] = peakGrowth / 1048576.0;
+    state.counters["bytes_per_record"] = peakGrowth / records;
+    state.counters["ms_per_1000_records"] =
+        benchmark::Counter(static_cast<double>(records) / 1000.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_PrepareList(benchmark::State& state)
+{
+    prepare(state, false);
+}
+BENCHMARK(BM_PrepareList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PrepareListFileCache(benchmark::State& state)
+{
+    prepare(state, true);
+}
+BENCHMARK(BM_PrepareListFileCache)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ktInitialize();
+    pgnEngineInitialize();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

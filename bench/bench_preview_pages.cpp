@@ -5,6 +5,7 @@
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
+#include "model/pgnXML.h"
 #include "platform/Canvas.h"
 #include "tests/support/EngineStandIns.h"
 
@@ -25,9 +26,10 @@ namespace {
 constexpr int kPages = 10000;
 constexpr int kRows = 40;
 
+// The heap in use plus the blocks the XML reader keeps its items in.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    return mallinfo2().uordblks + pgnXMLBlockMemory();
 }
 
 QString fileName()

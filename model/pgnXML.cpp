@@ -11,14 +11,30 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <utility>
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PGN_XML_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PGN_XML_ASAN 1
+#endif
+#endif
+#ifdef PGN_XML_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -107,7 +123,7 @@ bool sameUpper(QChar a, QChar b)
 }
 
 // The swap mark of an element with an end tag, as the writer puts it after the attribute text.
-const QString kMark = QStringLiteral(" ld=\"0\"");
+constexpr QByteArrayView kMark(" ld=\"0\"");
 
 struct MarkPlace
 {
@@ -115,25 +131,40 @@ struct MarkPlace
     qsizetype Size = 0;
 };
 
+bool startsWithIgnoringCase(QByteArrayView text, qsizetype at, QByteArrayView what)
+{
+    if (text.size() - at < what.size())
+        return false;
+    for (qsizetype k = 0; k < what.size(); ++k) {
+        const char c = text[at + k];
+        if (c != what[k] && !(c >= 'A' && c <= 'Z' && c - 'A' + 'a' == what[k]))
+            return false;
+    }
+    return true;
+}
+
 // Where the reader finds the swap mark in an attribute text: the first " ld="0"" (any case), else
 // "ld="0"" at the very start (the writer's form for an item without attributes) with one blank
-// after it.
-MarkPlace findMark(QStringView text)
+// after it. The mark is ASCII, so the UTF-8 bytes show it exactly where the characters do.
+MarkPlace findMark(QByteArrayView text)
 {
-    const qsizetype at = text.indexOf(kMark, 0, Qt::CaseInsensitive);
-    if (at >= 0)
-        return {at, kMark.size()};
-    const QStringView bare = QStringView(kMark).mid(1);
-    if (text.startsWith(bare, Qt::CaseInsensitive))
-        return {0, bare.size() + (text.size() > bare.size() && text[bare.size()] == u' ' ? 1 : 0)};
+    for (qsizetype at = text.indexOf(' '); at >= 0; at = text.indexOf(' ', at + 1))
+        if (startsWithIgnoringCase(text, at, kMark))
+            return {at, kMark.size()};
+    const QByteArrayView bare = kMark.sliced(1);
+    if (startsWithIgnoringCase(text, 0, bare))
+        return {0, bare.size() + (text.size() > bare.size() && text[bare.size()] == ' ' ? 1 : 0)};
     return {};
 }
 
 // An attribute text as the reader leaves it after taking off the swap mark.
-QString withoutMark(const QString& text)
+QByteArray withoutMark(QByteArrayView text)
 {
     const MarkPlace mark = findMark(text);
-    return mark.At < 0 ? text : QString(text).remove(mark.At, mark.Size);
+    QByteArray out = text.toByteArray();
+    if (mark.At >= 0)
+        out.remove(mark.At, mark.Size);
+    return out;
 }
 
 } // namespace
@@ -255,6 +286,159 @@ QString pgnValueToXML(const rtl::Variant& Value)
     }
 }
 
+// ---- blocks --------------------------------------------------------------------------------
+
+namespace {
+
+// Items read from a file, their texts and child lists are cut from blocks of this size, aligned
+// to it, so that any piece finds its block's header from its own address.
+constexpr size_t kBlockSize = size_t(2) << 20;
+constexpr size_t kBlockHeader = 64;
+// A reader makes its first pieces on the heap, so that a small read (one swapped page) takes no
+// block of its own; pieces larger than this go to the heap too.
+constexpr size_t kHeapBeforeBlocks = 64 * 1024;
+constexpr size_t kLargestPiece = kBlockSize / 8;
+
+struct BlockHeader
+{
+    size_t Live = 0;  // pieces still in use
+    bool Open = true; // its reader may still cut pieces from it
+};
+
+std::atomic<size_t> gBlockMemory{0};
+
+size_t pieceSize(size_t size)
+{
+    return (size + 7) & ~size_t(7);
+}
+
+void poison([[maybe_unused]] const void* at, [[maybe_unused]] size_t size)
+{
+#ifdef PGN_XML_ASAN
+    ASAN_POISON_MEMORY_REGION(at, size);
+#endif
+}
+
+void unpoison([[maybe_unused]] const void* at, [[maybe_unused]] size_t size)
+{
+#ifdef PGN_XML_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(at, size);
+#endif
+}
+
+BlockHeader* blockOf(const void* piece)
+{
+    return reinterpret_cast<BlockHeader*>(reinterpret_cast<uintptr_t>(piece) & ~(uintptr_t(kBlockSize) - 1));
+}
+
+// Memory for one block, aligned to its size; null when there is none. With the address sanitizer
+// blocks come from its heap, so that leak checking sees the pointers they hold.
+void* allocateBlock()
+{
+#ifdef PGN_XML_ASAN
+    return std::aligned_alloc(kBlockSize, kBlockSize);
+#else
+    void* mapped = ::mmap(nullptr, 2 * kBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kBlockSize - 1) & ~(uintptr_t(kBlockSize) - 1);
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    if (const size_t tail = kBlockSize - (aligned - start); tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + kBlockSize), tail);
+    return reinterpret_cast<void*>(aligned);
+#endif
+}
+
+void freeBlock(BlockHeader* block)
+{
+    unpoison(block, kBlockSize);
+    block->~BlockHeader();
+#ifdef PGN_XML_ASAN
+    std::free(block);
+#else
+    ::munmap(block, kBlockSize);
+#endif
+    gBlockMemory -= kBlockSize;
+}
+
+// Gives a piece back; the block goes with its last piece once its reader is done with it.
+void releasePiece(void* piece, size_t size)
+{
+    BlockHeader* block = blockOf(piece);
+    poison(piece, pieceSize(size));
+    if (--block->Live == 0 && !block->Open)
+        freeBlock(block);
+}
+
+// UTF-8 to UTF-16 exactly: a leading byte order mark is kept as a character.
+QString utf8ToString(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
+    return QString::fromUtf8(bytes);
+}
+
+bool isAsciiName(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char upperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The attribute operations on a UTF-16 text, for names and texts the byte forms cannot decide.
+qsizetype findPropIn(const QString& text, const QString& index)
+{
+    // An attribute starts the text or follows a blank, and its name is followed by '="'.
+    const qsizetype n = index.size();
+    const qsizetype len = text.size();
+    const QChar* t = text.constData();
+    const QChar* name = index.constData();
+    qsizetype p = 0;
+    while (p + n + 2 <= len) {
+        bool match = t[p + n] == u'=' && t[p + n + 1] == u'"';
+        for (qsizetype k = 0; match && k < n; ++k)
+            match = sameUpper(t[p + k], name[k]);
+        if (match)
+            return p;
+        const qsizetype blank = text.indexOf(u' ', p);
+        if (blank < 0)
+            break;
+        p = blank + 1;
+    }
+    return -1;
+}
+
+void setPropIn(QString& text, const QString& index, const QString& value)
+{
+    QString attr = index + QLatin1String("=\"") + pgnStrToXML(value) + u'"';
+    qsizetype p = findPropIn(text, index);
+    if (p >= 0) {
+        const qsizetype close = text.indexOf(u'"', p + index.size() + 2);
+        const qsizetype end = close < 0 ? text.size() : close + 1;
+        text.remove(p, end - p);
+    } else {
+        p = text.size();
+    }
+    if (p > 0 && text[p - 1] != u' ')
+        attr.prepend(u' ');
+    text.insert(p, attr);
+}
+
+} // namespace
+
+size_t pgnXMLBlockMemory()
+{
+    return gBlockMemory;
+}
+
 // ---- item ----------------------------------------------------------------------------------
 
 TpgnXMLItem::TpgnXMLItem() = default;
@@ -264,22 +448,112 @@ TpgnXMLItem::~TpgnXMLItem()
     Clear();
     if (FParent)
         FParent->Detach(this);
+    ReleaseText();
+    ReleaseItems();
+}
+
+void TpgnXMLItem::operator delete(TpgnXMLItem* Item, std::destroying_delete_t)
+{
+    if (!Item)
+        return;
+    const bool inBlock = Item->FInBlock;
+    Item->~TpgnXMLItem();
+    if (inBlock)
+        releasePiece(Item, sizeof(TpgnXMLItem));
+    else
+        ::operator delete(Item);
+}
+
+void TpgnXMLItem::ReleaseText()
+{
+    if (FText) {
+        if (FTextInBlock)
+            releasePiece(FText, FTextSize);
+        else
+            std::free(FText);
+    }
+    FText = nullptr;
+    FTextSize = 0;
+    FTextInBlock = false;
+}
+
+void TpgnXMLItem::ReleaseItems()
+{
+    if (FItems) {
+        if (FItemsInBlock)
+            releasePiece(FItems, FCapacity * sizeof(TpgnXMLItem*));
+        else
+            std::free(FItems);
+    }
+    FItems = nullptr;
+    FCount = FCapacity = 0;
+    FItemsInBlock = false;
+}
+
+void TpgnXMLItem::SetTextBytes(QByteArrayView Bytes)
+{
+    if (Bytes.size() > std::numeric_limits<quint32>::max())
+        throw std::bad_alloc();
+    char* text = nullptr;
+    if (!Bytes.isEmpty()) {
+        text = static_cast<char*>(std::malloc(static_cast<size_t>(Bytes.size())));
+        if (!text)
+            throw std::bad_alloc();
+        std::memcpy(text, Bytes.data(), static_cast<size_t>(Bytes.size()));
+    }
+    // Bytes may be a part of the old text: it goes only now.
+    ReleaseText();
+    FText = text;
+    FTextSize = static_cast<quint32>(Bytes.size());
+}
+
+QString TpgnXMLItem::Text() const
+{
+    return utf8ToString(TextBytes());
+}
+
+void TpgnXMLItem::SetText(const QString& Value)
+{
+    SetTextBytes(Value.toUtf8());
+}
+
+void TpgnXMLItem::AppendChild(TpgnXMLItem* Item)
+{
+    if (FCount == FCapacity) {
+        const size_t capacity = FCapacity < 4 ? 4 : size_t(FCapacity) * 2;
+        if (capacity > std::numeric_limits<quint32>::max())
+            throw std::bad_alloc();
+        void* list = FItemsInBlock ? std::malloc(capacity * sizeof(TpgnXMLItem*))
+                                   : std::realloc(FItems, capacity * sizeof(TpgnXMLItem*));
+        if (!list)
+            throw std::bad_alloc();
+        if (FItemsInBlock) {
+            std::memcpy(list, FItems, FCount * sizeof(TpgnXMLItem*));
+            releasePiece(FItems, FCapacity * sizeof(TpgnXMLItem*));
+            FItemsInBlock = false;
+        }
+        FItems = static_cast<TpgnXMLItem**>(list);
+        FCapacity = static_cast<quint32>(capacity);
+    }
+    FItems[FCount++] = Item;
 }
 
 void TpgnXMLItem::Clear()
 {
-    if (!FItems.empty()) {
+    if (FCount > 0) {
         // Freed without recursion, so that no depth of tree can exhaust the stack.
-        std::vector<std::unique_ptr<TpgnXMLItem>> pending = std::move(FItems);
-        FItems.shrink_to_fit();
+        std::vector<TpgnXMLItem*> pending(FItems, FItems + FCount);
+        ReleaseItems();
         while (!pending.empty()) {
-            std::unique_ptr<TpgnXMLItem> item = std::move(pending.back());
+            TpgnXMLItem* item = pending.back();
             pending.pop_back();
             item->FParent = nullptr;
-            for (auto& child : item->FItems)
-                pending.push_back(std::move(child));
-            item->FItems.clear();
+            pending.insert(pending.end(), item->FItems, item->FItems + item->FCount);
+            item->FCount = 0;
+            delete item;
         }
+    } else {
+        ReleaseItems();
     }
     if (FUnloadable)
         FLoaded = false;
@@ -287,10 +561,10 @@ void TpgnXMLItem::Clear()
 
 void TpgnXMLItem::Detach(TpgnXMLItem* Child)
 {
-    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
-        if (it->get() == Child) {
-            it->release();
-            FItems.erase(it);
+    for (quint32 i = 0; i < FCount; ++i) {
+        if (FItems[i] == Child) {
+            std::memmove(FItems + i, FItems + i + 1, (FCount - i - 1) * sizeof(TpgnXMLItem*));
+            --FCount;
             return;
         }
     }
@@ -298,9 +572,9 @@ void TpgnXMLItem::Detach(TpgnXMLItem* Child)
 
 TpgnXMLItem* TpgnXMLItem::Add()
 {
-    auto* item = new TpgnXMLItem; // owned by this item from the next line on
-    AddItem(item);
-    return item;
+    auto item = std::make_unique<TpgnXMLItem>();
+    AddItem(item.get());
+    return item.release(); // owned by this item now
 }
 
 TpgnXMLItem* TpgnXMLItem::Add(const QString& Name)
@@ -315,7 +589,7 @@ void TpgnXMLItem::AddItem(TpgnXMLItem* Item)
     if (!Item)
         return;
     TpgnXMLItem* former = Item->FParent;
-    FItems.emplace_back(Item);
+    AppendChild(Item);
     // Taking it out of the former list after appending moves an item of this list to the end.
     if (former)
         former->Detach(Item);
@@ -327,14 +601,15 @@ void TpgnXMLItem::InsertItem(int Index, TpgnXMLItem* Item)
     AddItem(Item);
     if (Index < 0 || Index >= Count())
         raiseListIndex(Index);
-    auto last = std::move(FItems.back());
-    FItems.pop_back();
-    FItems.insert(FItems.begin() + Index, std::move(last));
+    TpgnXMLItem* last = FItems[FCount - 1];
+    const auto at = static_cast<size_t>(Index);
+    std::memmove(FItems + at + 1, FItems + at, (FCount - 1 - at) * sizeof(TpgnXMLItem*));
+    FItems[at] = last;
 }
 
 int TpgnXMLItem::Find(const QString& Name) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
+    for (quint32 i = 0; i < FCount; ++i)
         if (FItems[i]->FName.compare(Name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
@@ -343,13 +618,13 @@ int TpgnXMLItem::Find(const QString& Name) const
 TpgnXMLItem* TpgnXMLItem::FindItem(const QString& Name)
 {
     const int i = Find(Name);
-    return i < 0 ? Add(Name) : FItems[static_cast<size_t>(i)].get();
+    return i < 0 ? Add(Name) : FItems[i];
 }
 
 int TpgnXMLItem::IndexOf(const TpgnXMLItem* Item) const
 {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == Item)
+    for (quint32 i = 0; i < FCount; ++i)
+        if (FItems[i] == Item)
             return static_cast<int>(i);
     return -1;
 }
@@ -366,24 +641,26 @@ TpgnXMLItem* TpgnXMLItem::Items(int Index) const
 {
     if (Index < 0 || Index >= Count())
         raiseListIndex(Index);
-    return FItems[static_cast<size_t>(Index)].get();
+    return FItems[Index];
 }
 
-qsizetype TpgnXMLItem::FindProp(const QString& Index) const
+qsizetype TpgnXMLItem::FindProp(QByteArrayView Index) const
 {
-    // An attribute starts the text or follows a blank, and its name is followed by '="'.
+    // As findPropIn, on the bytes: where every byte compared is ASCII, bytes and characters agree.
     const qsizetype n = Index.size();
-    const qsizetype len = FText.size();
-    const QChar* t = FText.constData();
-    const QChar* name = Index.constData();
+    const QByteArrayView t = TextBytes();
+    const qsizetype len = t.size();
     qsizetype p = 0;
     while (p + n + 2 <= len) {
-        bool match = t[p + n] == u'=' && t[p + n + 1] == u'"';
+        for (qsizetype k = 0; k < n + 2; ++k)
+            if (static_cast<unsigned char>(t[p + k]) >= 0x80)
+                return -2;
+        bool match = t[p + n] == '=' && t[p + n + 1] == '"';
         for (qsizetype k = 0; match && k < n; ++k)
-            match = sameUpper(t[p + k], name[k]);
+            match = upperAscii(t[p + k]) == upperAscii(Index[k]);
         if (match)
             return p;
-        const qsizetype blank = FText.indexOf(u' ', p);
+        const qsizetype blank = t.indexOf(' ', p);
         if (blank < 0)
             break;
         p = blank + 1;
@@ -393,45 +670,97 @@ qsizetype TpgnXMLItem::FindProp(const QString& Index) const
 
 QString TpgnXMLItem::GetProp(const QString& Index) const
 {
-    const qsizetype p = FindProp(Index);
+    if (isAsciiName(Index)) {
+        const QByteArray name = Index.toLatin1();
+        const qsizetype p = FindProp(name);
+        if (p == -1)
+            return QString();
+        if (p >= 0) {
+            const QByteArrayView t = TextBytes();
+            const qsizetype start = p + name.size() + 2;
+            qsizetype end = t.indexOf('"', start);
+            if (end < 0)
+                end = t.size();
+            return pgnXMLToStr(utf8ToString(t.sliced(start, end - start)));
+        }
+    }
+    const QString text = Text();
+    const qsizetype p = findPropIn(text, Index);
     if (p < 0)
         return QString();
     const qsizetype start = p + Index.size() + 2;
-    qsizetype end = FText.indexOf(u'"', start);
+    qsizetype end = text.indexOf(u'"', start);
     if (end < 0)
-        end = FText.size();
-    return pgnXMLToStr(FText.mid(start, end - start));
+        end = text.size();
+    return pgnXMLToStr(text.mid(start, end - start));
 }
 
 void TpgnXMLItem::SetProp(const QString& Index, const QString& Value)
 {
-    QString attr = Index + QLatin1String("=\"") + pgnStrToXML(Value) + u'"';
-    qsizetype p = FindProp(Index);
-    if (p >= 0) {
-        const qsizetype close = FText.indexOf(u'"', p + Index.size() + 2);
-        const qsizetype end = close < 0 ? FText.size() : close + 1;
-        FText.remove(p, end - p);
-    } else {
-        p = FText.size();
+    if (isAsciiName(Index)) {
+        const QByteArray name = Index.toLatin1();
+        qsizetype p = FindProp(name);
+        if (p >= -1) {
+            const QByteArrayView t = TextBytes();
+            qsizetype end = p;
+            if (p >= 0) {
+                const qsizetype close = t.indexOf('"', p + name.size() + 2);
+                end = close < 0 ? t.size() : close + 1;
+            } else {
+                p = end = t.size();
+            }
+            QByteArray text;
+            text.reserve(t.size() + name.size() + Value.size() + 8);
+            text += t.first(p);
+            if (p > 0 && t[p - 1] != ' ')
+                text += ' ';
+            text += name;
+            text += "=\"";
+            appendUtf8(text, pgnStrToXML(Value));
+            text += '"';
+            text += t.sliced(end);
+            SetTextBytes(text);
+            return;
+        }
     }
-    if (p > 0 && FText[p - 1] != u' ')
-        attr.prepend(u' ');
-    FText.insert(p, attr);
+    QString text = Text();
+    setPropIn(text, Index, Value);
+    SetText(text);
 }
 
 bool TpgnXMLItem::PropExists(const QString& Index) const
 {
-    return FindProp(Index) >= 0;
+    if (isAsciiName(Index)) {
+        const qsizetype p = FindProp(Index.toLatin1());
+        if (p >= -1)
+            return p >= 0;
+    }
+    return findPropIn(Text(), Index) >= 0;
 }
 
 void TpgnXMLItem::DeleteProp(const QString& Index)
 {
-    const qsizetype p = FindProp(Index);
+    if (isAsciiName(Index)) {
+        const QByteArray name = Index.toLatin1();
+        const qsizetype p = FindProp(name);
+        if (p == -1)
+            return;
+        if (p >= 0) {
+            SetProp(Index, QString());
+            // name, '=', the two quotes and the separating blank after them
+            QByteArray text = TextBytes().toByteArray();
+            text.remove(p, name.size() + 4);
+            SetTextBytes(text);
+            return;
+        }
+    }
+    QString text = Text();
+    const qsizetype p = findPropIn(text, Index);
     if (p < 0)
         return;
-    SetProp(Index, QString());
-    // name, '=', the two quotes and the separating blank after them
-    FText.remove(p, Index.size() + 4);
+    setPropIn(text, Index, QString());
+    text.remove(p, Index.size() + 4);
+    SetText(text);
 }
 
 // ---- reader --------------------------------------------------------------------------------
@@ -457,8 +786,114 @@ struct TpgnXMLReader::NameCache
     }
 };
 
+// Cuts the pieces of the items a reader makes: on the heap first, then from blocks.
+struct TpgnXMLReader::Blocks
+{
+    BlockHeader* Current = nullptr;
+    size_t Used = 0;      // bytes of Current cut so far
+    size_t HeapBytes = 0; // bytes made on the heap so far
+    int Made = 0;         // blocks made
+
+    Blocks() = default;
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks() { Close(); }
+
+    void Close()
+    {
+        if (!Current)
+            return;
+        Current->Open = false;
+        if (Current->Live == 0)
+            freeBlock(Current);
+        Current = nullptr;
+    }
+
+    // Room for Size bytes in a block; null when the piece belongs on the heap.
+    void* Take(size_t Size)
+    {
+        Size = pieceSize(Size);
+        if (HeapBytes < kHeapBeforeBlocks || Size > kLargestPiece) {
+            HeapBytes += Size;
+            return nullptr;
+        }
+        if ((!Current || Used + Size > kBlockSize) && !NewBlock())
+            return nullptr;
+        void* piece = reinterpret_cast<char*>(Current) + Used;
+        Used += Size;
+        ++Current->Live;
+        unpoison(piece, Size);
+        return piece;
+    }
+
+    bool NewBlock()
+    {
+        Close();
+        void* memory = allocateBlock();
+        if (!memory)
+            return false; // the heap serves instead
+        // From the second block on the read is a big one: huge pages spare most page faults.
+        if (++Made > 1)
+            ::madvise(memory, kBlockSize, MADV_HUGEPAGE);
+        Current = new (memory) BlockHeader;
+        Used = kBlockHeader;
+        poison(reinterpret_cast<char*>(memory) + kBlockHeader, kBlockSize - kBlockHeader);
+        gBlockMemory += kBlockSize;
+        return true;
+    }
+
+    TpgnXMLItem* NewItem()
+    {
+        if (void* memory = Take(sizeof(TpgnXMLItem))) {
+            auto* item = new (memory) TpgnXMLItem;
+            item->FInBlock = true;
+            return item;
+        }
+        return new TpgnXMLItem;
+    }
+
+    void SetText(TpgnXMLItem* Item, QByteArrayView Text)
+    {
+        if (Text.isEmpty() || Text.size() > std::numeric_limits<quint32>::max()) {
+            Item->SetTextBytes(Text);
+            return;
+        }
+        void* memory = Take(static_cast<size_t>(Text.size()));
+        if (!memory) {
+            Item->SetTextBytes(Text);
+            return;
+        }
+        std::memcpy(memory, Text.data(), static_cast<size_t>(Text.size()));
+        Item->ReleaseText();
+        Item->FText = static_cast<char*>(memory);
+        Item->FTextSize = static_cast<quint32>(Text.size());
+        Item->FTextInBlock = true;
+    }
+
+    // Appends Children to Item's list, as one exact list where the item has none yet.
+    void AddChildren(TpgnXMLItem* Item, const std::vector<TpgnXMLItem*>& Children)
+    {
+        if (Children.empty())
+            return;
+        void* memory = nullptr;
+        if (Item->FCount == 0)
+            memory = Take(Children.size() * sizeof(TpgnXMLItem*));
+        if (!memory) {
+            for (TpgnXMLItem* child : Children)
+                Item->AppendChild(child);
+            return;
+        }
+        Item->ReleaseItems();
+        std::memcpy(memory, Children.data(), Children.size() * sizeof(TpgnXMLItem*));
+        Item->FItems = static_cast<TpgnXMLItem**>(memory);
+        Item->FCount = Item->FCapacity = static_cast<quint32>(Children.size());
+        Item->FItemsInBlock = true;
+    }
+};
+
 TpgnXMLReader::TpgnXMLReader(QIODevice& Stream)
-    : FStream(Stream), FBuffer(static_cast<size_t>(kReadChunk)), FNames(std::make_unique<NameCache>())
+    : FStream(Stream), FBuffer(static_cast<size_t>(kReadChunk)), FNames(std::make_unique<NameCache>()),
+      FBlocks(std::make_unique<Blocks>())
 {
     FBufPos = FBufEnd = FBuffer.data();
     FBufStart = Stream.pos();
@@ -590,7 +1025,19 @@ QString TpgnXMLReader::TextFromBytes(const char* Data, qsizetype Size) const
 {
     if (FOldFormat)
         return rtl::ansiToString(QByteArrayView(Data, Size));
-    return QString::fromUtf8(Data, Size);
+    return utf8ToString(QByteArrayView(Data, Size));
+}
+
+QByteArrayView TpgnXMLReader::Utf8FromBytes(const char* Data, qsizetype Size)
+{
+    // Kept as UTF-8 that converts to exactly what TextFromBytes gives.
+    const QByteArrayView bytes(Data, Size);
+    if (isAscii(Data, Size))
+        return bytes;
+    if (!FOldFormat && bytes.isValidUtf8())
+        return bytes;
+    FConverted = TextFromBytes(Data, Size).toUtf8();
+    return FConverted;
 }
 
 namespace {
@@ -656,7 +1103,9 @@ void TpgnXMLReader::ReadHeader()
 void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
 {
     // Read without recursion: an open element is a frame on this stack. A frame without an item
-    // stands for an element of a swapped subtree that is only checked, not kept.
+    // stands for an element of a swapped subtree that is only checked, not kept. The children of
+    // the open elements gather in one list per level and are handed over when their parent
+    // closes, each parent getting one list of the right size.
     struct Frame
     {
         TpgnXMLItem* Item;
@@ -664,13 +1113,33 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         bool Skip; // its children are not kept
     };
     std::vector<Frame> stack;
+    std::vector<std::vector<TpgnXMLItem*>> children; // per level of stack
+    Blocks& blocks = *FBlocks;
+    auto close = [&](size_t level) {
+        std::vector<TpgnXMLItem*>& list = children[level];
+        if (stack[level].Item)
+            blocks.AddChildren(stack[level].Item, list);
+        list.clear();
+    };
+    // Whatever ends the read (the root's end tag, the end of the data, an error), every item made
+    // so far belongs to its parent.
+    struct CloseAll
+    {
+        std::vector<Frame>& Stack;
+        decltype(close)& Close;
+        ~CloseAll()
+        {
+            for (size_t level = Stack.size(); level-- > 0;)
+                Close(level);
+        }
+    } closeAll{stack, close};
 
     // Reads one tag; false for a closing tag (its name, with the slash, in Closing) or the end
     // of data (Closing empty). An opening tag gives its name and text and whether it is complete.
     struct Opened
     {
         QString Name;
-        QString Text;
+        QByteArrayView Text;
         bool Complete = false;
     };
     auto next = [&](Opened& o, QString& closing) -> bool {
@@ -697,20 +1166,28 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             o.Complete = true;
         }
         o.Name = NameFromBytes(t.Name, t.NameSize);
-        o.Text = TextFromBytes(t.Text, t.TextSize);
+        o.Text = Utf8FromBytes(t.Text, t.TextSize);
         return true;
+    };
+    auto push = [&](TpgnXMLItem* item, QString name, bool skip) {
+        stack.push_back({item, std::move(name), skip});
+        if (children.size() < stack.size())
+            children.emplace_back();
     };
     // An element with an end tag marked ld="0" loses the mark; when children are not read, it
     // is left in the stream at Start and its children are skipped.
     auto open = [&](TpgnXMLItem* item, Opened& o, qint64 start) {
         item->FName = std::move(o.Name);
-        item->FText = std::move(o.Text);
-        if (o.Complete)
+        if (o.Complete) {
+            blocks.SetText(item, o.Text);
             return;
+        }
         bool skip = false;
-        const MarkPlace mark = findMark(item->FText);
+        const MarkPlace mark = findMark(o.Text);
         if (mark.At >= 0) {
-            item->FText.remove(mark.At, mark.Size);
+            FUnmarked = o.Text.first(mark.At).toByteArray();
+            FUnmarked += o.Text.sliced(mark.At + mark.Size);
+            o.Text = FUnmarked;
             // Marked items stay swappable when read whole too, so that saving keeps their marks.
             item->FUnloadable = true;
             if (!ReadChildren) {
@@ -721,7 +1198,8 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
                 skip = true;
             }
         }
-        stack.push_back({item, item->FName, skip});
+        blocks.SetText(item, o.Text);
+        push(item, item->FName, skip);
     };
 
     Opened o;
@@ -731,7 +1209,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     if (!next(o, closing)) {
         // A closing tag or the end of data where an element was expected.
         Item->FName = closing;
-        Item->FText.clear();
+        Item->ReleaseText();
         return;
     }
     open(Item, o, start);
@@ -747,6 +1225,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             }
             if (QStringView(closing).mid(1).compare(top.Name, Qt::CaseInsensitive) != 0)
                 RaiseException();
+            close(stack.size() - 1);
             stack.pop_back();
             continue;
         }
@@ -756,16 +1235,18 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             if (!o.Complete) {
                 if (static_cast<int>(stack.size()) >= MaxDepth)
                     RaiseException();
-                stack.push_back({nullptr, std::move(o.Name), true});
+                push(nullptr, std::move(o.Name), true);
             }
             continue;
         }
         if (static_cast<int>(stack.size()) >= MaxDepth)
             RaiseException();
-        auto child = std::make_unique<TpgnXMLItem>();
-        TpgnXMLItem* item = child.get();
-        top.Item->FItems.push_back(std::move(child));
-        item->FParent = top.Item;
+        TpgnXMLItem* parent = top.Item;
+        std::vector<TpgnXMLItem*>& list = children[stack.size() - 1];
+        list.reserve(list.size() + 1);
+        TpgnXMLItem* item = blocks.NewItem();
+        list.push_back(item);
+        item->FParent = parent;
         open(item, o, start);
     }
 }
@@ -817,7 +1298,7 @@ bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
     // drops one blank at the end of a tag, takes a final "/" off the name and off the text as the
     // end of an empty element, and takes the swap mark off every element with an end tag.
     const QString& name = Item.Name();
-    const QString& text = Item.Text();
+    const QByteArrayView text = Item.TextBytes();
     FBuffer += '<';
     appendAnsi(FBuffer, name);
     if (!HasChildren && !Item.Unloadable()) {
@@ -825,7 +1306,7 @@ bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
             if (name.endsWith(u'/'))
                 FBuffer += '/'; // the reader takes one slash off
             FBuffer += ' ';
-            appendUtf8(FBuffer, text);
+            FBuffer += text;
         }
         FBuffer += "/>";
         return false;
@@ -833,19 +1314,25 @@ bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
     // An element with an end tag. A mark of our own is written for a swappable item, and for a
     // text the reader would otherwise cut: one ending in "/" or holding a mark itself. The reader
     // takes off the first mark it finds, so the mark goes in front where the text holds one.
-    QString written = text;
-    if (Item.Unloadable() || text.endsWith(u'/') || withoutMark(text) != text) {
-        if (text.isEmpty())
-            written = QStringView(kMark).mid(1).toString();
-        else if (withoutMark(text + kMark) == text)
-            written = text + kMark;
-        else
-            written = kMark + text;
+    QByteArray marked;
+    QByteArrayView written = text;
+    if (Item.Unloadable() || text.endsWith('/') || findMark(text).At >= 0) {
+        if (text.isEmpty()) {
+            written = kMark.sliced(1);
+        } else {
+            marked = text.toByteArray();
+            marked += kMark;
+            if (withoutMark(marked) != text) {
+                marked = kMark.toByteArray();
+                marked += text;
+            }
+            written = marked;
+        }
     }
     if (!written.isEmpty()) {
         FBuffer += ' ';
-        appendUtf8(FBuffer, written);
-        if (written.endsWith(u' '))
+        FBuffer += written;
+        if (written.endsWith(' '))
             FBuffer += ' ';
     }
     FBuffer += '>';
@@ -901,7 +1388,7 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.Next < top.Children->Count()) {
-            open(top.Children->FItems[static_cast<size_t>(top.Next++)].get());
+            open(top.Children->FItems[top.Next++]);
             continue;
         }
         indent(stack.size() - 1);
@@ -1036,16 +1523,29 @@ void TpgnXMLDocument::LoadItem(TpgnXMLItem* Item)
 {
     if (!FTempStream || !Item || !Item->FUnloadable || Item->FLoaded)
         return;
+    // The name and text in memory win over those in the stream: they are set aside meanwhile.
     const QString name = Item->FName;
-    const QString text = Item->FText;
-    {
+    char* text = std::exchange(Item->FText, nullptr);
+    const quint32 textSize = std::exchange(Item->FTextSize, 0);
+    const bool textInBlock = Item->FTextInBlock;
+    Item->FTextInBlock = false;
+    auto restore = [&] {
+        Item->ReleaseText();
+        Item->FText = text;
+        Item->FTextSize = textSize;
+        Item->FTextInBlock = textInBlock;
+        Item->FName = name;
+    };
+    try {
         TpgnXMLReader reader(*FTempStream);
         reader.SetOldFormat(TempOldFormat());
         reader.SetPosition(Item->FOffset);
         reader.ReadRootItem(Item, true);
+    } catch (...) {
+        restore();
+        throw;
     }
-    Item->FName = name;
-    Item->FText = text;
+    restore();
     Item->FLoaded = true;
 }
 
@@ -1062,8 +1562,7 @@ void TpgnXMLDocument::UnloadItem(TpgnXMLItem* Item)
                 TpgnXMLItem* item = pending.back();
                 pending.pop_back();
                 LoadItem(item);
-                for (auto& child : item->FItems)
-                    pending.push_back(child.get());
+                pending.insert(pending.end(), item->FItems, item->FItems + item->FCount);
             }
             FTempStream.reset();
         }

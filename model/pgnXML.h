@@ -10,7 +10,10 @@
 #include <QIODevice>
 #include <QString>
 
+#include <QByteArrayView>
+
 #include <memory>
+#include <new>
 #include <vector>
 
 // Raised for every malformed file; the message is always "Invalid file format".
@@ -32,6 +35,9 @@ QString pgnXMLToStr(const QString& S);
 QString pgnValueToXML(const rtl::Variant& Value);
 
 // One element. An item owns its children; deleting an item takes it out of its parent's list.
+// Items read from a file live in shared blocks of the reader (with their attribute texts and child
+// lists), so that a big file costs few, densely used pages; deleting any item frees it the way it
+// was made, and a block is freed with the last thing in it, whichever tree that is in by then.
 class TpgnXMLItem
 {
 public:
@@ -39,6 +45,8 @@ public:
     ~TpgnXMLItem();
     TpgnXMLItem(const TpgnXMLItem&) = delete;
     TpgnXMLItem& operator=(const TpgnXMLItem&) = delete;
+    // Frees the item's memory as it was made (heap or block).
+    static void operator delete(TpgnXMLItem* Item, std::destroying_delete_t);
 
     // Frees every child; an unloadable item becomes not loaded.
     void Clear();
@@ -72,11 +80,12 @@ public:
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }
     // The raw attribute text, kept exactly: a blank it begins with is written as part of it, so
-    // texts built from attribute lists start with the first attribute.
-    const QString& Text() const { return FText; }
-    void SetText(const QString& Value) { FText = Value; }
+    // texts built from attribute lists start with the first attribute. Held as UTF-8 and
+    // converted on each call.
+    QString Text() const;
+    void SetText(const QString& Value);
     TpgnXMLItem* Parent() const { return FParent; }
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const { return static_cast<int>(FCount); }
     // Raises rtl::EListError outside 0..Count-1.
     TpgnXMLItem* Items(int Index) const;
 
@@ -85,19 +94,36 @@ private:
     friend class TpgnXMLWriter;
     friend class TpgnXMLDocument;
 
-    // Position of Index's attribute name in FText, -1 when absent.
-    qsizetype FindProp(const QString& Index) const;
+    // Position of Index's attribute name in the UTF-8 text; -1 when absent, -2 when only the
+    // UTF-16 text can tell (a name or a compared place that is not ASCII).
+    qsizetype FindProp(QByteArrayView Index) const;
     void Detach(TpgnXMLItem* Child);
+    QByteArrayView TextBytes() const { return QByteArrayView(FText, static_cast<qsizetype>(FTextSize)); }
+    // Replaces the text by a heap copy of Bytes.
+    void SetTextBytes(QByteArrayView Bytes);
+    void ReleaseText();
+    void ReleaseItems();
+    void AppendChild(TpgnXMLItem* Item);
 
     QString FName;
-    QString FText;
-    std::vector<std::unique_ptr<TpgnXMLItem>> FItems;
+    char* FText = nullptr; // UTF-8, FTextSize bytes
+    TpgnXMLItem** FItems = nullptr;
     TpgnXMLItem* FParent = nullptr;
     void* FData = nullptr;
     qint64 FOffset = 0;
-    bool FLoaded = true;
-    bool FUnloadable = false;
+    quint32 FTextSize = 0;
+    quint32 FCount = 0;
+    quint32 FCapacity = 0;
+    bool FLoaded : 1 = true;
+    bool FUnloadable : 1 = false;
+    // Where the item, its text and its child list were made: a reader's block or the heap.
+    bool FInBlock : 1 = false;
+    bool FTextInBlock : 1 = false;
+    bool FItemsInBlock : 1 = false;
 };
+
+// Bytes held by the blocks of items read from files, for measuring.
+size_t pgnXMLBlockMemory();
 
 // Reads the dialect from a stream, from the stream's current position. Destroying the reader
 // puts the stream's position right after the last byte it consumed.
@@ -139,6 +165,8 @@ private:
     [[noreturn]] void RaiseException();
     const QString& NameFromBytes(const char* Data, qsizetype Size);
     QString TextFromBytes(const char* Data, qsizetype Size) const;
+    // The attribute text as the UTF-8 an item keeps (in the tag buffer or FConverted).
+    QByteArrayView Utf8FromBytes(const char* Data, qsizetype Size);
 
     QIODevice& FStream;
     std::vector<char> FBuffer;
@@ -149,8 +177,12 @@ private:
     bool FOldFormat = false;
     bool FUnclosed = false;
     std::vector<char> FTag;
+    QByteArray FConverted;
+    QByteArray FUnmarked;
     struct NameCache;
     std::unique_ptr<NameCache> FNames;
+    struct Blocks;
+    std::unique_ptr<Blocks> FBlocks;
 };
 
 // Writes the dialect to a stream, each tag in the form from which the reader gives back exactly

@@ -614,6 +614,154 @@ TEST(XmlRead, OldPrologueReadsEightBitText)
     EXPECT_EQ(utf8->Root()->GetProp(QStringLiteral("t")), QStringLiteral("\u00e9\u20ac"));
 }
 
+TEST(XmlItem, AttributesOutsideAsciiMatchAsCharacters)
+{
+    // Names compare letter by letter ignoring case also beyond ASCII, and a word that is not ASCII
+    // where an attribute could start does not hide the attributes after it.
+    struct Case
+    {
+        const char* Text;
+        const char* Name;
+        const char* Value; // null: absent
+    };
+    const Case cases[] = {
+        {"Gr\xc3\xb6\xc3\x9f" "e=\"3\" b=\"\xc3\xa4\"", "GR\xc3\x96\xc3\x9f" "E", "3"},
+        {"Gr\xc3\xb6\xc3\x9f" "e=\"3\" b=\"\xc3\xa4\"", "B", "\xc3\xa4"},
+        {"t=\"x \xc3\x9cnter\" u=\"1\"", "u", "1"},
+        {"t=\"x \xc3\x9cnter\" u=\"1\"", "\xc3\xbcnter", nullptr},
+        {"t=\"x \xc3\x9cnter=\"2\" u=\"1\"", "\xc3\xbcnter", "2"},
+        {"\xc3\xa4=\"1\" a=\"2\"", "A", "2"},
+        {"a=\"\xf0\x9f\x98\x80\"", "a", "\xf0\x9f\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        TpgnXMLItem item;
+        item.SetText(QString::fromUtf8(c.Text));
+        const QString name = QString::fromUtf8(c.Name);
+        EXPECT_EQ(item.PropExists(name), c.Value != nullptr) << c.Text << " / " << c.Name;
+        EXPECT_EQ(item.GetProp(name), c.Value ? QString::fromUtf8(c.Value) : QString()) << c.Text << " / " << c.Name;
+    }
+
+    TpgnXMLItem item;
+    item.SetText(QString::fromUtf8("t=\"\xc3\xa4 \xc3\xb6\" Gr\xc3\xb6\xc3\x9f" "e=\"3\" z=\"9\""));
+    item.SetProp(QString::fromUtf8("GR\xc3\x96\xc3\x9f" "E"), QString::fromUtf8("\xc3\xbc<"));
+    EXPECT_EQ(item.Text(), QString::fromUtf8("t=\"\xc3\xa4 \xc3\xb6\" GR\xc3\x96\xc3\x9f" "E=\"\xc3\xbc&#60;\" z=\"9\""));
+    item.SetProp(QStringLiteral("z"), QStringLiteral("8"));
+    item.DeleteProp(QStringLiteral("T"));
+    EXPECT_EQ(item.Text(), QString::fromUtf8("GR\xc3\x96\xc3\x9f" "E=\"\xc3\xbc&#60;\" z=\"8\""));
+    item.DeleteProp(QString::fromUtf8("gr\xc3\xb6\xc3\x9f" "e"));
+    EXPECT_EQ(item.Text(), QStringLiteral("z=\"8\""));
+}
+
+TEST(XmlRead, AttributeTextsReadAsTheirUtf8)
+{
+    // Malformed bytes read as U+FFFD; everything else, a leading byte order mark too, is kept and
+    // saved as it was read.
+    const struct
+    {
+        QByteArray Bytes;
+        QString Text;
+    } cases[] = {
+        {"a=\"M\xc3\xbcller\"", QStringLiteral("a=\"M\u00fcller\"")},
+        {"a=\"\xf0\x9f\x98\x80 \xe2\x82\xac\"", QStringLiteral("a=\"\U0001F600 \u20ac\"")},
+        {"a=\"\xff\" b=\"\xc3\"", QStringLiteral("a=\"\ufffd\" b=\"\ufffd\"")},
+        {"a=\"\xed\xa0\x80\"", QStringLiteral("a=\"\ufffd\ufffd\ufffd\"")}, // an encoded surrogate
+        {"a=\"\xc0\x80\"", QStringLiteral("a=\"\ufffd\ufffd\"")},             // an overlong form
+        {"\xef\xbb\xbf" "a=\"1\"", QStringLiteral("\ufeffa=\"1\"")},
+        {"\xef\xbb\xbf\xff", QStringLiteral("\ufeff\ufffd")},
+    };
+    for (const auto& c : cases) {
+        for (const bool marked : {false, true}) {
+            const QByteArray file = kProlog + "<r><i " + c.Bytes + (marked ? " ld=\"0\"></i>" : "/>") + "</r>";
+            auto doc = load(file);
+            ASSERT_EQ(doc->Root()->Count(), 1);
+            EXPECT_EQ(doc->Root()->Items(0)->Text(), c.Text) << c.Bytes.toHex().toStdString();
+            const QByteArray saved = save(*doc);
+            EXPECT_TRUE(saved.contains("<i " + c.Text.toUtf8() + (marked ? " ld=\"0\">" : "/>")))
+                << saved.toStdString();
+            EXPECT_EQ(load(saved)->Root()->Items(0)->Text(), c.Text) << c.Bytes.toHex().toStdString();
+            auto partial = loadPartially(file);
+            EXPECT_EQ(partial->Root()->Items(0)->Text(), c.Text) << c.Bytes.toHex().toStdString();
+            partial->LoadItem(partial->Root()->Items(0));
+            EXPECT_EQ(partial->Root()->Items(0)->Text(), c.Text) << c.Bytes.toHex().toStdString();
+        }
+    }
+}
+
+// ---- items read into blocks ------------------------------------------------------------------
+
+namespace {
+
+// A file big enough that its items are read into blocks: pages of lines with attributes.
+QByteArray bigFile(int Pages)
+{
+    QByteArray s = kProlog + "<pages>";
+    for (int p = 0; p < Pages; ++p) {
+        s += "<page n=\"" + QByteArray::number(p) + "\" ld=\"0\">";
+        for (int i = 0; i < 100; ++i)
+            s += "<m l=\"" + QByteArray::number(i) + "\" u=\"Line " + QByteArray::number(i) + " \xc3\xa4\"/>";
+        s += "</page>";
+    }
+    return s + "</pages>";
+}
+
+} // namespace
+
+TEST(XmlBlocks, ABlockGoesWithTheLastItemInIt)
+{
+    const size_t before = pgnXMLBlockMemory();
+    auto doc = load(bigFile(200));
+    EXPECT_GT(pgnXMLBlockMemory(), before);
+
+    // An item of the last page moves to a tree of its own and is edited there; the document goes.
+    TpgnXMLItem* page = doc->Root()->Items(199);
+    TpgnXMLItem* moved = page->Items(50);
+    TpgnXMLItem other;
+    other.AddItem(moved);
+    EXPECT_EQ(page->Count(), 99);
+    EXPECT_EQ(page->Items(50)->GetProp(QStringLiteral("l")), QStringLiteral("51"));
+    for (int i = 0; i < 3; ++i)
+        moved->Add(QStringLiteral("c%1").arg(i));
+    moved->InsertItem(0, page->Items(0));
+    moved->SetProp(QStringLiteral("l"), QStringLiteral("x"));
+    doc.reset();
+    EXPECT_GT(pgnXMLBlockMemory(), before);
+    EXPECT_EQ(shape(&other),
+              QString::fromUtf8("(m[l=\"x\" u=\"Line 50 \xc3\xa4\"](m[l=\"0\" u=\"Line 0 \xc3\xa4\"],c0,c1,c2))"));
+    other.Clear();
+    EXPECT_EQ(pgnXMLBlockMemory(), before);
+}
+
+TEST(XmlBlocks, ItemsFromBlocksAndFromTheHeapBehaveAlike)
+{
+    // The same edits on a document read into blocks and on one built item by item.
+    auto read = load(bigFile(40));
+    TpgnXMLDocument built;
+    built.Root()->SetName(QStringLiteral("pages"));
+    for (int p = 0; p < 40; ++p) {
+        TpgnXMLItem* page = built.Root()->Add(QStringLiteral("page"));
+        page->SetText(QStringLiteral("n=\"%1\"").arg(p));
+        page->SetUnloadable(true);
+        for (int i = 0; i < 100; ++i)
+            page->Add(QStringLiteral("m"))->SetText(QString::fromUtf8("l=\"%1\" u=\"Line %1 \xc3\xa4\"").arg(i));
+    }
+    ASSERT_EQ(shape(read->Root()), shape(built.Root()));
+    ASSERT_EQ(save(*read), save(built));
+    for (TpgnXMLDocument* doc : {read.get(), &built}) {
+        TpgnXMLItem* root = doc->Root();
+        delete root->Items(3)->Items(10);
+        root->Items(4)->InsertItem(1, root->Items(5)->Items(99));
+        root->Items(6)->Items(5)->AddItem(root->Items(6)->Items(7));
+        root->Items(7)->Items(0)->SetProp(QStringLiteral("U"), QStringLiteral("\u00fc"));
+        root->Items(7)->Items(1)->DeleteProp(QStringLiteral("l"));
+        for (int i = 0; i < 20; ++i)
+            root->Items(8)->Items(2)->Add(QStringLiteral("k"));
+        delete root->Items(9);
+        doc->UnloadItem(root->Items(10));
+    }
+    EXPECT_EQ(swapShape(read->Root()), swapShape(built.Root()));
+    EXPECT_EQ(save(*read), save(built));
+}
+
 TEST(XmlRead, NestingLimit)
 {
     auto nested = [](int depth) {

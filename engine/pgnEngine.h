@@ -207,6 +207,8 @@ private:
     // The work of DoShow up to and including UnStretch; Prepared tells whether the band is
     // prepared and not yet restored.
     void DoShowPrepared(TpgnBand* Band, bool& Prepared);
+    // A report page is being built into a store: the page operations have something to act on.
+    bool Building() const;
 
     // ---- end of page layout and band output: private helpers ----
 };

@@ -76,6 +76,11 @@ void restoreBand(TpgnBand* Band, size_t PreparedFrom, size_t PreparedTo, bool Ba
 
 // ---- geometry and space ----
 
+bool TpgnEngine::Building() const
+{
+    return FPage && PreviewPages();
+}
+
 double TpgnEngine::GetPageHeight()
 {
     if (FPage && FPage->EndlessHeight())
@@ -261,6 +266,9 @@ void TpgnEngine::UpdateEndlessSize()
 
 void TpgnEngine::EndPage()
 {
+    // Scripts and hosts may call the public operations when no page is being built.
+    if (!Building())
+        return;
     if (!FCallFromEndPage)
         EndColumn();
     if (!FIsLastPage) {
@@ -354,6 +362,8 @@ void TpgnEngine::EndColumn()
 
 void TpgnEngine::NewColumn()
 {
+    if (!Building())
+        return;
     if (CurColumn() >= std::max(FPage->Columns(), 1)) {
         NewPage();
         return;
@@ -387,6 +397,8 @@ void TpgnEngine::NewColumn()
 
 void TpgnEngine::NewPage()
 {
+    if (!Building())
+        return;
     TpgnCustomPreviewPages* pages = PreviewPages();
 
     // A block that would not fit on an empty page together with the band that does not fit now is
@@ -490,7 +502,7 @@ void TpgnEngine::ShowBand(const rtl::ClassInfo& BandClass)
 
 void TpgnEngine::ShowBand(TpgnBand* Band)
 {
-    if (!Band)
+    if (!Band || !Building())
         return;
     if (Band->KeepChild())
         StartKeep(Band);

@@ -302,6 +302,23 @@ TEST(EngineLayout, PageBreakOnAnEndlessPageGivesEachPageTheHeightOfItsContent)
     }
 }
 
+TEST(EngineLayout, PageOperationsOutsideABuildDoNothing)
+{
+    // A script may call them from a dialog before the report is built.
+    Layout L;
+    auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1000);
+    L.Engine->ShowBand(row);
+    L.Engine->ShowBand(TpgnPageFooter::staticClassInfo());
+    L.Engine->NewColumn();
+    L.Engine->NewPage();
+    L.Engine->EndPage();
+    EXPECT_EQ(L.Engine->HeaderHeight(), 0);
+    EXPECT_EQ(L.Engine->FooterHeight(), 0);
+    EXPECT_EQ(L.PageCount(), 0);
+    EXPECT_EQ(row->Top(), 100);
+}
+
 // ---- pages ----
 
 TEST(EngineLayout, RowsFillPagesBetweenHeaderAndFooter)

@@ -1,8 +1,14 @@
 #include "preview/pgnPreviewInit.h"
 
 #include "engine/pgnEngineInit.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnPreviewWindow.h"
 #include "model/pgnProgressWindow.h"
+#include "preview/pgnPreview.h"
+#include "preview/pgnPreviewForm.h"
 #include "preview/pgnProgress.h"
+
+#include <QObject>
 
 #include <memory>
 #include <mutex>
@@ -28,6 +34,46 @@ private:
     TpgnProgress FForm;
 };
 
+// The report's preview window on the window that shows it: a child of the window, so it goes with it.
+class TPreviewWindow : public QObject, public IpgnPreviewWindow
+{
+public:
+    explicit TPreviewWindow(TpgnPreviewForm* Form) : QObject(Form), FForm(Form) {}
+
+    QWidget* Window() override { return FForm; }
+    TpgnCustomPreview* Preview() override { return FForm->Preview(); }
+    void Init() override { FForm->Init(); }
+    void SetMessageText(const QString& Value, bool IsHint) override { FForm->SetMessageText(Value, IsHint); }
+    void ShowModal() override { pgnShowWindowModal(*FForm); }
+    void ShowAndFreeOnClose() override
+    {
+        FForm->setAttribute(Qt::WA_DeleteOnClose);
+        FForm->show();
+    }
+
+private:
+    TpgnPreviewForm* FForm;
+};
+
+// The adapter of Form, made on first use.
+IpgnPreviewWindow* adapterOf(TpgnPreviewForm* Form)
+{
+    for (QObject* child : Form->children())
+        if (auto* adapter = dynamic_cast<TPreviewWindow*>(child))
+            return adapter;
+    return new TPreviewWindow(Form);
+}
+
+// The preview window a control sits in; while the window is shown modally it sits in a dialog
+// itself, so the search goes up the parents.
+IpgnPreviewWindow* windowOf(TpgnCustomPreview* Preview)
+{
+    for (QWidget* w = Preview; w; w = w->parentWidget())
+        if (auto* form = dynamic_cast<TpgnPreviewForm*>(w))
+            return adapterOf(form);
+    return nullptr;
+}
+
 } // namespace
 
 void pgnPreviewInitialize()
@@ -36,5 +82,6 @@ void pgnPreviewInitialize()
     std::call_once(once, [] {
         pgnEngineInitialize();
         SetProgressWindowClassRef([]() -> std::unique_ptr<IpgnProgressWindow> { return std::make_unique<TProgressWindow>(); });
+        SetPreviewWindowClassRef({[]() -> IpgnPreviewWindow* { return adapterOf(new TpgnPreviewForm(nullptr)); }, &windowOf});
     });
 }

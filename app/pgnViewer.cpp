@@ -1,0 +1,94 @@
+#include "app/pgnViewer.h"
+
+#include "engine/pgnEngineInit.h"
+#include "model/pgnClass.h"
+#include "model/pgnClassReport.h"
+#include "objects/pgnObjectsInit.h"
+#include "preview/pgnPreview.h"
+#include "preview/pgnPreviewForm.h"
+#include "preview/pgnPreviewInit.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+
+const char* const ViewerCaption = "Paginor Viewer";
+
+} // namespace
+
+TpgnViewer::TpgnViewer() = default;
+
+TpgnViewer::~TpgnViewer()
+{
+    Form.reset();
+    Report.reset();
+}
+
+void pgnViewerInitialize()
+{
+    pgnModelInitialize();
+    pgnEngineInitialize();
+    pgnPreviewInitialize();
+    pgnObjectsInitialize();
+}
+
+QString pgnViewerFileName(const QStringList& Arguments)
+{
+    if (Arguments.size() > 1)
+        return Arguments.at(1);
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/sample.qpg");
+    candidates << QStringLiteral(PGN_SAMPLE_QPG);
+    for (const QString& candidate : candidates)
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    return QString();
+}
+
+std::unique_ptr<TpgnViewer> pgnStartViewer(const QString& FileName)
+{
+    auto viewer = std::make_unique<TpgnViewer>();
+    viewer->Report = std::make_unique<TpgnReport>(nullptr);
+    TpgnReport& report = *viewer->Report;
+    TpgnPreviewButtons buttons = report.PreviewOptions()->Buttons();
+    buttons.Exclude(pbExport);
+    buttons.Exclude(pbEdit);
+    report.PreviewOptions()->SetButtons(buttons);
+    if (!FileName.isEmpty() && report.PreviewPages()) {
+        // The viewer starts whatever the file holds; the store keeps what it could read.
+        try {
+            report.PreviewPages()->LoadFromFile(FileName, false);
+        } catch (...) {
+        }
+    }
+    viewer->Form = std::make_unique<TpgnPreviewForm>(nullptr);
+    TpgnPreviewForm& form = *viewer->Form;
+    form.Preview()->SetReport(&report);
+    form.Preview()->SetPreviewPages(report.PreviewPages());
+    report.SetPreview(form.Preview());
+    form.Init();
+    form.setWindowTitle(QString::fromLatin1(ViewerCaption));
+    form.show();
+    return viewer;
+}
+
+int pgnViewerMain(int argc, char** argv)
+{
+    std::unique_ptr<QApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QApplication>(argc, argv);
+    pgnViewerInitialize();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    int result = 0;
+    {
+        std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(pgnViewerFileName(arguments));
+        result = QApplication::exec();
+    }
+    return result;
+}

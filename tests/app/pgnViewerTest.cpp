@@ -1,0 +1,245 @@
+// The viewer's start-up, called in-process, and the built program started on a good and a damaged
+// file.
+
+#include "app/pgnViewer.h"
+#include "model/pgnClass.h"
+#include "model/pgnClassReport.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "preview/pgnPreview.h"
+#include "preview/pgnPreviewForm.h"
+#include "preview/pgnToolButton.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString Sample = QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qpg");
+
+QByteArray sampleBytes()
+{
+    QFile f(Sample);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+// Counts every message box and modal window asked for while it lives; none is shown.
+class SilenceWatch
+{
+public:
+    SilenceWatch()
+        : FBoxes([this](const platform::MessageBoxRequest&) {
+              ++Asked;
+              return mrOk;
+          }),
+          FModals([this](QDialog&) {
+              ++Asked;
+              return mrCancel;
+          })
+    {
+    }
+    int Asked = 0;
+
+private:
+    platform::ScopedMessageBoxHook FBoxes;
+    platform::ScopedModalDialogHook FModals;
+};
+
+class Viewer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pgnViewerInitialize();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString write(const QString& Name, const QByteArray& Bytes)
+    {
+        const QString path = dir.filePath(Name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(Viewer, TheSampleOpensInTheWindowWithoutExportAndEdit)
+{
+    SilenceWatch watch;
+    std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(Sample);
+    ASSERT_TRUE(viewer && viewer->Report && viewer->Form);
+    TpgnPreviewForm& form = *viewer->Form;
+    TpgnReport& report = *viewer->Report;
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.windowTitle(), "Paginor Viewer");
+    EXPECT_EQ(report.Preview(), form.Preview());
+    EXPECT_EQ(form.Preview()->Report(), static_cast<IpgnReport*>(&report));
+    EXPECT_EQ(form.Preview()->PreviewPages(), report.PreviewPages());
+    EXPECT_EQ(report.PreviewPages()->Count(), 3);
+    EXPECT_EQ(form.Preview()->PageCount(), 3);
+    EXPECT_EQ(form.Preview()->PageNo(), 1);
+
+    // Only Export and Edit leave the report's buttons; the window hides theirs.
+    TpgnPreviewButtons expected = TpgnPreviewOptions::AllButtons();
+    expected.Exclude(pbExport);
+    expected.Exclude(pbEdit);
+    EXPECT_EQ(report.PreviewOptions()->Buttons(), expected);
+    EXPECT_FALSE(form.ExportB->isVisibleTo(&form));
+    EXPECT_FALSE(form.DesignerB->isVisibleTo(&form));
+    EXPECT_TRUE(form.PrintB->isVisibleTo(&form));
+    EXPECT_EQ(watch.Asked, 0);
+}
+
+TEST_F(Viewer, MissingForeignOrCutFilesStartSilentlyWithAWindow)
+{
+    const QByteArray sample = sampleBytes();
+    struct Case
+    {
+        const char* What;
+        QString File;
+        int MaxPages;
+    };
+    const Case cases[] = {
+        {"no file", QString(), 0},
+        {"missing file", dir.filePath("gone.qpg"), 0},
+        {"a folder", dir.path(), 0},
+        {"text file", write("notes.txt", "Just a few words.\n"), 0},
+        {"empty file", write("empty.qpg", QByteArray()), 0},
+        {"cut in the middle", write("cut.qpg", sample.left(sample.size() / 2)), 3},
+        {"cut near the start", write("head.qpg", sample.left(40)), 3},
+        {"binary noise", write("noise.qpg", QByteArray(4096, '\xfe')), 3},
+    };
+    for (const Case& c : cases) {
+        SilenceWatch watch;
+        std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(c.File);
+        ASSERT_TRUE(viewer && viewer->Form) << c.What;
+        EXPECT_TRUE(viewer->Form->isVisible()) << c.What;
+        EXPECT_EQ(viewer->Form->windowTitle(), "Paginor Viewer") << c.What;
+        const int pages = viewer->Report->PreviewPages()->Count();
+        EXPECT_LE(pages, c.MaxPages) << c.What;
+        EXPECT_EQ(viewer->Form->Preview()->PageCount(), pages) << c.What;
+        // Painting what is there must hold too.
+        viewer->Form->resize(640, 480);
+        viewer->Form->grab();
+        EXPECT_EQ(watch.Asked, 0) << c.What;
+    }
+}
+
+TEST_F(Viewer, OnlyTheFirstArgumentIsReadAndWithoutOneTheSampleIsOpened)
+{
+    EXPECT_EQ(pgnViewerFileName({"viewer", "a.qpg", "b.qpg"}), "a.qpg");
+    EXPECT_EQ(pgnViewerFileName({"viewer", "-x"}), "-x");
+    const QString fallback = pgnViewerFileName({"viewer"});
+    EXPECT_TRUE(fallback.endsWith("/sample.qpg")) << fallback.toStdString();
+    EXPECT_TRUE(QFileInfo(fallback).isFile());
+}
+
+TEST_F(Viewer, TheBodyRunsTheEventLoopUntilTheWindowCloses)
+{
+    SilenceWatch watch;
+    QStringList seen;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<TpgnPreviewForm*>(w); form && form->isVisible()) {
+                seen << form->windowTitle() << QString::number(form->Preview()->PageCount());
+                form->close();
+            }
+    });
+    // A watchdog, so a loop that does not end fails instead of hanging.
+    bool timedOut = false;
+    QTimer::singleShot(10000, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    QByteArray program = "paginor-viewer";
+    QByteArray file = Sample.toLocal8Bit();
+    QByteArray extra = "ignored.qpg";
+    char* argv[] = {program.data(), file.data(), extra.data(), nullptr};
+    EXPECT_EQ(pgnViewerMain(3, argv), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(seen, QStringList({"Paginor Viewer", "3"}));
+    EXPECT_EQ(watch.Asked, 0);
+}
+
+TEST_F(Viewer, TheBuiltProgramKeepsRunningOnTheSampleAndOnADamagedFile)
+{
+    const QByteArray sample = sampleBytes();
+    const QString damaged = write("damaged.qpg", sample.left(sample.size() * 2 / 3));
+    for (const QString& file : {Sample, damaged}) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(PGN_VIEWER_EXE), {file});
+        ASSERT_TRUE(process.waitForStarted(5000)) << file.toStdString();
+        // Still running after a moment: it did not crash or end on the file.
+        EXPECT_FALSE(process.waitForFinished(1500)) << file.toStdString() << ": "
+                                                    << process.readAll().toStdString();
+        EXPECT_EQ(process.state(), QProcess::Running) << file.toStdString();
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+TEST_F(Viewer, AReportShowsItsPagesInThePreviewWindowModalOrFreedOnClose)
+{
+    SilenceWatch watch;
+    auto report = std::make_unique<TpgnReport>(nullptr);
+    ASSERT_TRUE(report->PreviewPages()->LoadFromFile(Sample, true));
+
+    // Modal: the hook finds the window inside its dialog, with the pages and its status texts.
+    QStringList seen;
+    {
+        platform::ScopedModalDialogHook hook([&](QDialog& d) {
+            TpgnPreviewForm* form = nullptr;
+            for (QWidget* w : d.findChildren<QWidget*>())
+                if (!form)
+                    form = dynamic_cast<TpgnPreviewForm*>(w);
+            if (!form)
+                return mrCancel;
+            report->SetProgressMessage("Working", false);
+            report->SetProgressMessage("A hint", true);
+            seen << form->Panel0->text() << form->Panel1->text() << form->Panel2->text()
+                 << QString::number(form->Preview()->PageCount());
+            // Closing the window ends the dialog.
+            form->close();
+            seen << QString::number(d.isVisible());
+            return mrCancel;
+        });
+        report->ShowPreparedReport();
+    }
+    EXPECT_EQ(seen, QStringList({"Page 1 of 3", "Working", "A hint", "3", "0"}));
+    EXPECT_EQ(report->PreviewForm(), nullptr);
+    EXPECT_EQ(report->Preview(), nullptr);
+
+    // Modeless: shown and freed when closed.
+    report->PreviewOptions()->SetModal(false);
+    report->ShowPreparedReport();
+    IpgnPreviewWindow* form = report->PreviewForm();
+    ASSERT_NE(form, nullptr);
+    QPointer<QWidget> window = form->Window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(form->Preview()->PreviewPages(), report->PreviewPages());
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(report->PreviewForm(), nullptr);
+    EXPECT_EQ(watch.Asked, 0);
+}

@@ -15,6 +15,7 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnClassView.h"
 #include "model/pgnRes.h"
+#include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextMeasurer.h"
 #include "rtl/Exception.h"
@@ -66,6 +67,8 @@ public:
         Report = std::make_unique<TpgnReport>(nullptr);
         Report->EngineOptions()->SetNewSilentMode(simSilent);
         Report->EngineOptions()->SetEnableThreadSafe(true);
+        // The templates live in code with host events on their data sets: no snapshot reload.
+        Report->EngineOptions()->SetDestroyForms(false);
         Page = AddPage(QStringLiteral("Page1"));
     }
 
@@ -115,21 +118,7 @@ public:
         return memo;
     }
 
-    // What preparing the report does around the engine's run.
-    bool Prepare()
-    {
-        Report->PreviewPages()->Clear();
-        Report->Errors().Clear();
-        Report->SetTerminated(false);
-        bool result = false;
-        try {
-            if (Report->PrepareScript())
-                result = Report->Engine()->Run();
-        } catch (const rtl::Exception& e) {
-            Report->Errors().Add(e.message());
-        }
-        return result && Report->Errors().Count() == 0;
-    }
+    bool Prepare() { return Report->PrepareReport(); }
 
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
     int PageCount() { return Pages()->Count(); }
@@ -498,9 +487,15 @@ TEST_F(EngineTest, DetailWithoutMasterEndsThePreparationWithTheErrorText)
     auto* detail = Band<TpgnDetailData>(QStringLiteral("DetailData1"), 20, 0);
     detail->SetRowCount(2);
     Memo(detail, QStringLiteral("Row"), QStringLiteral("row"));
+    Report->EngineOptions()->SetNewSilentMode(simMessageBoxes);
+    QStringList shown;
+    platform::ScopedMessageBoxHook hook([&](const platform::MessageBoxRequest& Request) {
+        shown << Request.Text;
+        return mrOk;
+    });
     EXPECT_FALSE(Prepare());
     EXPECT_EQ(PageCount(), 0);
-    EXPECT_EQ(J(Report->Errors().toQStringList()), J(QStringList({"Incorrect band position: DetailData1"})));
+    EXPECT_EQ(J(shown), J(QStringList({"The following error(s) have occured:\r\nIncorrect band position: DetailData1\n"})));
 }
 
 // ---- dialogs ----
@@ -688,6 +683,59 @@ TEST_F(EngineGroups, OutlineNestsDataRowsUnderTheirGroup)
     };
     outline->LevelRoot();
     EXPECT_EQ(J(walk(0)), J(QStringList({"Report@0", "  A@0", "    10@20", "    20@40", "  B@60", "    30@80"})));
+}
+
+// ---- cross-tab cells ----
+
+class EngineCrossTab : public EngineTest
+{
+protected:
+    // Rows of MasterData1 across columns of a vertical master band ColumnWidth wide; the cell
+    // shows the column's record number.
+    TpgnBand* Build(double ColumnWidth)
+    {
+        auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+        master->SetRowCount(2);
+        Memo(master, QStringLiteral("Name"), QStringLiteral("row [Line]"), 0, 0, 50, 20);
+        Memo(master, QStringLiteral("Cell"), QStringLiteral("c[Line]"), 60, 0, 30, 20);
+        auto* columns = Band<TpgnMasterData>(QStringLiteral("Columns"), 0, 0);
+        columns->SetVertical(true);
+        columns->SetBounds(50, 0, ColumnWidth, 100);
+        static_cast<TpgnDataBand*>(columns)->SetRowCount(3);
+        return master;
+    }
+    // "text@left,top" of every object stored on page Index.
+    QStringList Cells(int Index)
+    {
+        QStringList result;
+        TpgnReportPage* page = Pages()->GetPage(Index);
+        if (!page)
+            return result;
+        for (TpgnComponent* c : page->Objects())
+            for (TpgnComponent* o : c->Objects())
+                if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(o))
+                    result << memo->GetText().trimmed() + QLatin1Char('@') + QString::number(c->Left() + o->Left()) +
+                                  QLatin1Char(',') + QString::number(c->Top() + o->Top());
+        return result;
+    }
+};
+
+TEST_F(EngineCrossTab, CellsRepeatOncePerVerticalRecord)
+{
+    Build(100);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 1);
+    EXPECT_EQ(J(Cells(0)), J(QStringList({"row 1@0,0", "c1@10,0", "c2@110,0", "c3@210,0", "row 2@0,20", "c1@10,20",
+                                     "c2@110,20", "c3@210,20"})));
+}
+
+TEST_F(EngineCrossTab, ColumnsBeyondThePageWidthGoOnTheNextPage)
+{
+    Build(300);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(J(Cells(0)), J(QStringList({"row 1@0,0", "c1@10,0", "c2@310,0", "row 2@0,20", "c1@10,20", "c2@310,20"})));
+    EXPECT_EQ(J(Cells(1)), J(QStringList({"c3@10,0", "c3@10,20"})));
 }
 
 // ---- subreports ----

@@ -580,6 +580,28 @@ TEST_F(PreviewFormTest, EnteringAToolButtonShowsItsHintInACalloutInsideTheWindow
     EXPECT_EQ(Form->PrintB->Hint(), QStringLiteral("Print"));
 }
 
+TEST_F(PreviewFormTest, TheMessageFieldShowsTheLinkUnderTheMouse)
+{
+    Show();
+    // The report finds its window through the preview it was given, as in the viewer.
+    Report->SetPreview(Form->Preview());
+    QWidget* Pages = Form->Preview()->Workspace()->viewport();
+    const QRect First = Form->Preview()->Workspace()->PageRect(0);
+    const QString Link = QStringLiteral("https://example.org");
+    QPoint Over;
+    for (int y = First.top() + 2; y < std::min(First.bottom(), Pages->height()) && Over.isNull(); y += 3)
+        for (int x = First.left() + 10; x < First.left() + 200 && Over.isNull(); x += 30) {
+            QTest::mouseMove(Pages, QPoint(x, y));
+            if (Form->Panel1->text() == Link)
+                Over = QPoint(x, y);
+        }
+    EXPECT_FALSE(Over.isNull()) << "no point of page 1 showed the web link";
+    // Over an empty part of the page the message goes again.
+    QTest::mouseMove(Pages, First.topLeft() + QPoint(700, 600));
+    EXPECT_TRUE(Form->Panel1->text().isEmpty()) << Form->Panel1->text().toStdString();
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
 TEST_F(PreviewFormTest, RightClickOnThePagesOpensTheMenu)
 {
     Show();

@@ -118,12 +118,18 @@ bool TpgnEngine::Initialize()
 
 void TpgnEngine::Finalize()
 {
+    // The store finishes and Running is cleared whatever fails on the way.
     struct ClearRunning
     {
         TpgnEngine* Engine;
         ~ClearRunning() { Engine->SetRunning(false); }
     } clearRunning{this};
-    FReportRoot->DataSets()->Finalize();
+    try {
+        FReportRoot->DataSets()->Finalize();
+    } catch (...) {
+        PreviewPages()->Finish();
+        throw;
+    }
     PreviewPages()->Finish();
 }
 

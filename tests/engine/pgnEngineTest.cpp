@@ -941,4 +941,29 @@ TEST_F(EngineTest, BadInputEndsInTheErrorListNotInACrash)
     }
 }
 
+TEST_F(EngineTest, DataSetFailingAtTheEndStillEndsTheRun)
+{
+    struct Failing : TpgnUserDataSet
+    {
+        using TpgnUserDataSet::TpgnUserDataSet;
+        void Finalize() override { throw rtl::Exception(QStringLiteral("cannot close")); }
+    };
+    auto* ds = new Failing(Report.get());
+    ds->SetName(QStringLiteral("Closing"));
+    Report->DataSets()->Add(ds);
+    auto* header = Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 20, 0);
+    Memo(header, QStringLiteral("H"), QStringLiteral("head"));
+
+    // The store tells the end of the build when it finishes.
+    Report->EngineOptions()->SetEnableThreadSafe(false);
+    int stops = 0;
+    Report->SetOnProgressStop([&](TpgnReport*, TpgnProgressType, int) { ++stops; });
+
+    EXPECT_FALSE(Prepare());
+    EXPECT_EQ(J(Report->Errors().toQStringList()), J(QStringList({"cannot close"})));
+    EXPECT_FALSE(Report->Engine()->Running());
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(PageCount(), 1);
+}
+
 } // namespace

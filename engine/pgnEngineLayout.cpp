@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -65,11 +66,31 @@ void restoreBand(TpgnBand* Band, size_t PreparedFrom, size_t PreparedTo, bool Ba
     if (BandPrepared)
         Band->AfterPrint();
     const int own = Band->OriginalObjectsCount();
-    if (own >= 0) {
-        for (size_t i = objects.size(); i > static_cast<size_t>(own); --i)
-            delete objects[i - 1];
-        Band->SetOriginalObjectsCount(-1);
+    if (own < 0)
+        return;
+    Band->SetOriginalObjectsCount(-1);
+    const size_t keep = std::min(objects.size(), static_cast<size_t>(own));
+    if (keep == objects.size())
+        return;
+    // A shift tree made while the added objects were there would keep them: it is made again
+    // for the next output.
+    const std::unordered_set<const TpgnComponent*> freed(objects.begin() + static_cast<std::ptrdiff_t>(keep),
+                                                         objects.end());
+    const auto holdsFreed = [&freed](std::vector<TpgnReportComponent*>& List) {
+        return std::any_of(List.begin(), List.end(), [&freed](TpgnReportComponent* c) { return freed.count(c) > 0; });
+    };
+    bool stale = holdsFreed(Band->ShiftChildren());
+    for (size_t i = 0; i < keep && !stale; ++i)
+        if (auto* rc = dynamic_cast<TpgnReportComponent*>(objects[i]))
+            stale = holdsFreed(rc->ShiftChildren());
+    if (stale) {
+        Band->ShiftChildren().clear();
+        for (size_t i = 0; i < keep; ++i)
+            if (auto* rc = dynamic_cast<TpgnReportComponent*>(objects[i]))
+                rc->ShiftChildren().clear();
     }
+    for (size_t i = objects.size(); i > keep; --i)
+        delete objects[i - 1];
 }
 
 } // namespace

@@ -665,6 +665,37 @@ TEST(EngineLayout, FailingExpressionLeavesTheTemplateAsItWas)
     }
 }
 
+TEST(EngineLayout, GrowingCrossTabCellsOnEveryRow)
+{
+    // The cells a vertical band adds to a row are freed after the row: the next row must not
+    // move objects through a shift tree that still holds them.
+    Layout L;
+    auto* master = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetRowCount(2);
+    master->SetStretched(true);
+    TpgnMemoView* cell = L.Memo(master, QStringLiteral("Cell"), 60, 0, 30, 20, QStringLiteral("c[Line]"));
+    cell->SetStretchMode(smActualHeight);
+    auto* columns = L.Band<TpgnMasterData>(QStringLiteral("Columns"), 100, 0);
+    columns->SetVertical(true);
+    columns->SetBounds(50, 0, 100, 100);
+    columns->SetRowCount(3);
+    ASSERT_TRUE(L.Report->PrepareScript());
+    ASSERT_TRUE(L.BuildTree()) << L.Report->Errors().Text().toStdString();
+    ASSERT_EQ(L.PageCount(), 1);
+    const auto rows = L.Stored(0, QStringLiteral("TpgnMasterData"));
+    ASSERT_EQ(rows.size(), 2u);
+    // "cN" is one line: 20 + 4 + 2 gaps high.
+    EXPECT_EQ(rows[0].Height, 26);
+    EXPECT_EQ(rows[1].Top, 26);
+    for (const StoredBand& row : rows) {
+        QStringList texts;
+        for (const StoredObject& o : row.Objects)
+            texts << o.Text;
+        EXPECT_EQ(texts.join(QLatin1Char(' ')), QStringLiteral("c1 c2 c3"));
+    }
+    EXPECT_EQ(cell->Height(), 20);
+}
+
 // ---- splitting ----
 
 TEST(EngineLayout, PictureInASplittableBandEndsWholeOnTheNextPage)

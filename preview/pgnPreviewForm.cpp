@@ -557,7 +557,12 @@ void TpgnPreviewForm::OpenBClick()
         const auto Loaded = [this] {
             SetCaptionFromReport();
             UpdateControls();
-            PageChanged(FPreview->PageNo());
+            if (FPreview->PageCount() > 0) {
+                PageChanged(FPreview->PageNo());
+            } else {
+                Panel0->clear();
+                PageE->clear();
+            }
         };
         try {
             FPreview->LoadFromFile(Name);
@@ -756,6 +761,7 @@ void TpgnPreviewForm::ExportClick(TpgnCustomExportFilter* Filter)
 void TpgnPreviewForm::SwitchToFullScreen()
 {
     QWidget* Top = window();
+    HideControlHint();
     if (!FFullScreen) {
         FOldState = Top->windowState();
         ToolBar->hide();

@@ -364,7 +364,9 @@ TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesAUsable
         EXPECT_EQ(Form->PrintB->isEnabled(), C.PagesAfter > 0);
         EXPECT_TRUE(Form->OpenB->isEnabled());
         EXPECT_FALSE(Form->Preview()->Locked());
-        EXPECT_EQ(Status(), QStringLiteral("Page 1 of %1").arg(C.PagesAfter));
+        // An emptied store shows no page.
+        EXPECT_EQ(Status(), C.PagesAfter > 0 ? QStringLiteral("Page 1 of %1").arg(C.PagesAfter) : QString());
+        EXPECT_EQ(Form->PageE->text(), C.PagesAfter > 0 ? QStringLiteral("1") : QString());
     }
     EXPECT_TRUE(DialogFilter.contains(QStringLiteral("Prepared Report (*.qpg)"))) << DialogFilter.toStdString();
     EXPECT_TRUE(Messages.isEmpty());

@@ -96,6 +96,11 @@ void TpgnEngine::PreparePage(TpgnReportPage* Page, rtl::StringList& Errors, bool
                             obj->SetLeft(obj->Left() - vBand->Left());
                             break;
                         }
+                // The band's shift tree must not hold the cells it gave away.
+                if (band->HasVBands()) {
+                    band->ShiftChildren().clear();
+                    PrepareShiftTree(band);
+                }
             }
     }
 

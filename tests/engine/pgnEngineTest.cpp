@@ -482,6 +482,57 @@ TEST_F(EngineTest, TreeConnectsHeadersGroupsAndDetailLevels)
     EXPECT_TRUE(twin->SubBands().empty());
 }
 
+TEST_F(EngineTest, ShiftTreeLinksEachObjectToTheNearestObjectsAboveIt)
+{
+    auto* band = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 100, 0);
+    TpgnMemoView* a = Memo(band, QStringLiteral("A"), QString(), 0, 0, 100, 20);
+    TpgnMemoView* b = Memo(band, QStringLiteral("B"), QString(), 0, 30, 50, 20);
+    TpgnMemoView* c = Memo(band, QStringLiteral("C"), QString(), 0, 60, 100, 20);
+    TpgnMemoView* d = Memo(band, QStringLiteral("D"), QString(), 200, 30, 100, 20);
+    // Overlaps A, so it is no child of A; nothing above it.
+    TpgnMemoView* e = Memo(band, QStringLiteral("E"), QString(), 80, 10, 100, 20);
+
+    TpgnEngine engine(Report.get());
+    engine.PrepareShiftTree(band);
+    using List = std::vector<TpgnReportComponent*>;
+    EXPECT_EQ(band->ShiftChildren(), (List{a, e, d}));
+    EXPECT_EQ(a->ShiftChildren(), (List{b}));
+    EXPECT_EQ(b->ShiftChildren(), (List{c}));
+    EXPECT_EQ(e->ShiftChildren(), (List{c}));
+    EXPECT_TRUE(c->ShiftChildren().empty());
+    EXPECT_TRUE(d->ShiftChildren().empty());
+
+    // Built once: a second call keeps the tree.
+    a->SetTop(500);
+    engine.PrepareShiftTree(band);
+    EXPECT_EQ(a->ShiftChildren(), (List{b}));
+}
+
+TEST_F(EngineTest, CellsGivenToAVerticalBandLeaveTheRowsShiftTree)
+{
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 60, 0);
+    master->SetRowCount(1);
+    TpgnMemoView* name = Memo(master, QStringLiteral("Name"), QString(), 0, 0, 40, 20);
+    TpgnMemoView* cell = Memo(master, QStringLiteral("Cell"), QString(), 60, 30, 30, 20);
+    auto* columns = Band<TpgnMasterData>(QStringLiteral("Columns"), 0, 0);
+    columns->SetVertical(true);
+    columns->SetBounds(50, 0, 100, 100);
+    columns->SetRowCount(1);
+
+    rtl::StringList errors;
+    TpgnEngine engine(Report.get());
+    engine.PreparePage(Page, errors, false);
+    engine.PreparePage(Page, errors, true);
+    EXPECT_EQ(errors.Count(), 0);
+    EXPECT_TRUE(master->HasVBands());
+    EXPECT_EQ(cell->Parent(), columns);
+    EXPECT_EQ(cell->OriginalBand(), master);
+    EXPECT_DOUBLE_EQ(cell->Left(), 10);
+    EXPECT_EQ(master->ShiftChildren(), std::vector<TpgnReportComponent*>{name});
+    EXPECT_EQ(columns->ShiftChildren(), std::vector<TpgnReportComponent*>{cell});
+    EXPECT_EQ(Page->VSubBands(), std::vector<TpgnBand*>{columns});
+}
+
 TEST_F(EngineTest, DetailWithoutMasterEndsThePreparationWithTheErrorText)
 {
     auto* detail = Band<TpgnDetailData>(QStringLiteral("DetailData1"), 20, 0);

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -778,4 +779,27 @@ TEST(Preview, ClickingAFoldedGroupOfABuiltReportOpensIt)
     for (TpgnComponent* c : page->AllObjects())
         texts += dynamic_cast<TpgnCustomMemoView*>(c) != nullptr;
     EXPECT_EQ(texts, 2);
+}
+
+TEST(Preview, HoveringSurvivesPagesLeavingTheCacheWhileMessagesShow)
+{
+    Viewer v;
+    v.Preview->SetZoom(1);
+    v.Preview->First();
+    TpgnView* view = v.ViewWithUrl(0, QStringLiteral("https://example.org"));
+    ASSERT_NE(view, nullptr);
+    const QPoint point = v.ViewPoint(0, view);
+    // Showing the link as a message lets pending events run; one of them empties the page cache
+    // under the hit-test.
+    int cleared = 0;
+    QTimer::singleShot(0, [&] {
+        v.Pages()->ClearPageCache();
+        ++cleared;
+    });
+    QWidget* viewport = v.Workspace().viewport();
+    QMouseEvent move(QEvent::MouseMove, QPointF(point), viewport->mapToGlobal(QPointF(point)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(v.Workspace().viewport()->cursor().shape(), Qt::PointingHandCursor);
 }

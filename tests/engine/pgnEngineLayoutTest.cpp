@@ -917,4 +917,26 @@ TEST(EngineLayout, ReprintedHeaderAndSuppressedValuesReappearOnANewPage)
     EXPECT_EQ(L.Stored(0, QStringLiteral("TpgnMasterData")).size(), 50u);
 }
 
+TEST(EngineLayout, RepeatedHeaderThatCausesTheBreakPrintsOnceOnTheNewPage)
+{
+    Layout L;
+    auto* header = L.Band<TpgnHeader>(QStringLiteral("Header1"), 30);
+    header->SetReprintOnNewPage(true);
+    auto* row = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    ASSERT_TRUE(L.Build([&](TpgnEngine& E) {
+        for (int i = 0; i < 51; ++i) // 1,020 used: the header does not fit below
+            E.ShowBand(row);
+        E.AddToHeaderList(header);
+        E.ShowBand(header);
+        E.ShowBand(row);
+    }));
+    ASSERT_EQ(L.PageCount(), 2);
+    EXPECT_TRUE(L.Stored(0, QStringLiteral("TpgnHeader")).empty());
+    const auto headers = L.Stored(1, QStringLiteral("TpgnHeader"));
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].Top, 0);
+    ASSERT_EQ(L.Stored(1, QStringLiteral("TpgnMasterData")).size(), 1u);
+    EXPECT_EQ(L.Stored(1, QStringLiteral("TpgnMasterData"))[0].Top, 30);
+}
+
 } // namespace

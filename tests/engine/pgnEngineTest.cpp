@@ -682,6 +682,54 @@ TEST_F(EngineTest, DataHeaderRepeatsOnEveryNewPage)
     EXPECT_EQ(Texts(1, QStringLiteral("TpgnMasterData")).front().Text, QStringLiteral("51"));
 }
 
+TEST_F(EngineTest, KeptHeaderMovesWithItsFirstRecord)
+{
+    // 51 rows of 20 leave 26.93 pixels on the first page.
+    auto* list = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    list->SetRowCount(51);
+    Memo(list, QStringLiteral("L"), QStringLiteral("[Line]"));
+    auto* header = Band<TpgnHeader>(QStringLiteral("Header2"), 20, 100);
+    Memo(header, QStringLiteral("H"), QStringLiteral("head"));
+    auto* second = Band<TpgnMasterData>(QStringLiteral("MasterData2"), 20, 150);
+    second->SetRowCount(2);
+    Memo(second, QStringLiteral("R"), QStringLiteral("r[Line]"));
+    auto* footer = Band<TpgnFooter>(QStringLiteral("Footer2"), 40, 200);
+    Memo(footer, QStringLiteral("F"), QStringLiteral("foot"));
+
+    // Without keeping, the header stays alone at the end of the first page.
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(J(Lines(0).mid(50)), J(QStringList({"51@1000.00", "head@1020.00"})));
+    EXPECT_EQ(J(Lines(1)), J(QStringList({"r1@0.00", "r2@20.00", "foot@40.00"})));
+
+    // Kept with its first record, it starts the second page.
+    second->SetKeepHeader(true);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(J(Lines(0).mid(49)), J(QStringList({"50@980.00", "51@1000.00"})));
+    EXPECT_EQ(J(Lines(1)), J(QStringList({"head@0.00", "r1@20.00", "r2@40.00", "foot@60.00"})));
+}
+
+TEST_F(EngineTest, KeptFooterTakesTheLastRecordAlong)
+{
+    auto* list = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    list->SetRowCount(51);
+    Memo(list, QStringLiteral("L"), QStringLiteral("[Line]"));
+    auto* footer = Band<TpgnFooter>(QStringLiteral("Footer1"), 40, 100);
+    Memo(footer, QStringLiteral("F"), QStringLiteral("foot"));
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(Lines(0).size(), 51);
+    EXPECT_EQ(J(Lines(1)), J(QStringList({"foot@0.00"})));
+
+    list->SetKeepFooter(true);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    EXPECT_EQ(Lines(0).size(), 50);
+    EXPECT_EQ(J(Lines(1)), J(QStringList({"51@0.00", "foot@20.00"})));
+}
+
 TEST_F(EngineGroups, GroupsStartingNewPagesLeaveNoEmptyFirstPage)
 {
     TpgnUserDataSet* ds = AddAmounts();

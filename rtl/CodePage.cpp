@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace rtl {
 
@@ -94,16 +95,16 @@ const char* const kUtf16 = "UTF-16LE";
 const char* const kUtf16 = "UTF-16BE";
 #endif
 
-// One converter, opened for one conversion and closed with it.
+// A converter for one conversion. The handles stay open, one per direction and thread: opening
+// one loads the code page's module and closing it unloads it again, which costs far more than
+// converting a short text.
 class Converter
 {
 public:
-    Converter(const char* To, const char* From) : FHandle(iconv_open(To, From))
+    Converter(const char* To, const char* From) : FHandle(handle(To, From))
     {
-        if (FHandle == reinterpret_cast<iconv_t>(-1))
-            raiseInvalidCodePage();
+        iconv(FHandle, nullptr, nullptr, nullptr, nullptr); // back to the initial state
     }
-    ~Converter() { iconv_close(FHandle); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
@@ -150,6 +151,34 @@ public:
     }
 
 private:
+    static iconv_t handle(const char* To, const char* From)
+    {
+        struct Open
+        {
+            const char* To;
+            const char* From;
+            iconv_t Handle;
+        };
+        struct Cache
+        {
+            std::vector<Open> Items;
+            ~Cache()
+            {
+                for (const Open& o : Items)
+                    iconv_close(o.Handle);
+            }
+        };
+        thread_local Cache cache;
+        for (const Open& o : cache.Items)
+            if (std::strcmp(o.To, To) == 0 && std::strcmp(o.From, From) == 0)
+                return o.Handle;
+        const iconv_t h = iconv_open(To, From);
+        if (h == reinterpret_cast<iconv_t>(-1))
+            raiseInvalidCodePage();
+        cache.Items.push_back({To, From, h});
+        return h;
+    }
+
     iconv_t FHandle;
 };
 

@@ -225,9 +225,15 @@ TpgnReport::~TpgnReport()
         FPreview->SetReport(nullptr);
         FPreview->SetPreviewPages(nullptr);
     }
-    if (FPreviewFormWindow) {
-        FPreviewFormWindow->hide();
-        FPreviewFormWindow->deleteLater();
+    for (const TShownPreview& shown : FShownPreviews) {
+        if (shown.Preview) {
+            shown.Preview->SetReport(nullptr);
+            shown.Preview->SetPreviewPages(nullptr);
+        }
+        if (shown.Window) {
+            shown.Window->hide();
+            shown.Window->deleteLater();
+        }
     }
     if (FDesigner && FOwnsDesigner) {
         FDesigner->hide();

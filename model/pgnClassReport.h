@@ -455,6 +455,14 @@ private:
     // lives.
     IpgnPreviewWindow* FPreviewForm = nullptr;
     QPointer<QWidget> FPreviewFormWindow;
+    // Every modeless preview window the report opened, with its control: when the report goes
+    // first, each control forgets it and each window goes too.
+    struct TShownPreview
+    {
+        QPointer<QWidget> Window;
+        QPointer<TpgnCustomPreview> Preview;
+    };
+    std::vector<TShownPreview> FShownPreviews;
     // The open progress window, if any.
     std::unique_ptr<IpgnProgressWindow> FProgress;
     bool FReloading = false;

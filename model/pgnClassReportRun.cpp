@@ -207,6 +207,8 @@ void TpgnReport::ShowPreparedReport()
         FPreviewForm = nullptr;
         FPreviewFormWindow = nullptr;
     } else {
+        std::erase_if(FShownPreviews, [](const TShownPreview& s) { return !s.Window; });
+        FShownPreviews.push_back({window, preview});
         form->ShowAndFreeOnClose();
     }
 }

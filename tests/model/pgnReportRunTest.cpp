@@ -648,18 +648,26 @@ TEST_F(ReportRun, PrintAndExportAreTheStores)
 
 TEST_F(ReportRun, AReportFreedFirstLeavesNoWindowOrControlPointingAtIt)
 {
+    // Two windows shown one after the other: the first stays open beside the second.
     report->PreviewOptions()->SetModal(false);
-    report->ShowPreparedReport();
-    QPointer<QWidget> window = report->PreviewForm()->Window();
-    TpgnCustomPreview* preview = report->PreviewForm()->Preview();
+    std::vector<QPointer<QWidget>> windows;
+    std::vector<TpgnCustomPreview*> previews;
+    for (int i = 0; i < 2; ++i) {
+        report->ShowPreparedReport();
+        windows.push_back(report->PreviewForm()->Window());
+        previews.push_back(report->PreviewForm()->Preview());
+    }
     TLogPreview other;
     report.reset();
-    ASSERT_FALSE(window.isNull());
-    EXPECT_EQ(preview->Report(), nullptr);
-    EXPECT_EQ(preview->PreviewPages(), nullptr);
-    EXPECT_FALSE(window->isVisible());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        ASSERT_FALSE(windows[i].isNull()) << i;
+        EXPECT_EQ(previews[i]->Report(), nullptr) << i;
+        EXPECT_EQ(previews[i]->PreviewPages(), nullptr) << i;
+        EXPECT_FALSE(windows[i]->isVisible()) << i;
+    }
     processPostedEvents();
-    EXPECT_TRUE(window.isNull());
+    for (const QPointer<QWidget>& w : windows)
+        EXPECT_TRUE(w.isNull());
 
     // The same for a control the host attached.
     makeReport();

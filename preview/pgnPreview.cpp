@@ -17,7 +17,7 @@
 #include "rtl/Rounding.h"
 
 #include <QApplication>
-#include <QCheckBox>
+#include <QRadioButton>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
@@ -1321,9 +1321,10 @@ void TpgnPreview::PageSetupDlg()
     form.Report = report;
     const bool ownPages = HasReportPages(report);
     // Loaded pages have no report pages to build them again from: only the current page can change.
-    if (!ownPages)
-        for (QCheckBox* box : form.findChildren<QCheckBox*>())
-            box->setEnabled(false);
+    if (!ownPages) {
+        form.ApplyToCurRB->setChecked(true);
+        form.ApplyToAllRB->setEnabled(false);
+    }
     if (form.ShowModal() != mrOk)
         return;
     if (ownPages && form.GetNeedRebuild()) {

@@ -8,8 +8,10 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnClassView.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "platform/UrlOpener.h"
 #include "preview/pgnPreviewInit.h"
+#include "preview/pgnPreviewPageSettings.h"
 #include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
@@ -21,7 +23,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -802,4 +806,25 @@ TEST(Preview, HoveringSurvivesPagesLeavingTheCacheWhileMessagesShow)
     QApplication::sendEvent(viewport, &move);
     EXPECT_EQ(cleared, 1);
     EXPECT_EQ(v.Workspace().viewport()->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(Preview, PageSetupOfLoadedPagesChangesOnlyTheCurrentPage)
+{
+    Viewer v;
+    v.Preview->SetPageNo(2);
+    bool offeredAll = true;
+    platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
+        auto* form = dynamic_cast<TpgnPageSettingsForm*>(&Dialog);
+        if (!form)
+            return mrCancel;
+        offeredAll = form->ApplyToAllRB->isEnabled() || form->ApplyToAllRB->isChecked();
+        form->MarginLeftE->setText(QStringLiteral("2"));
+        return mrOk;
+    });
+    v.Preview->PageSetupDlg();
+    EXPECT_FALSE(offeredAll);
+    ASSERT_EQ(v.Preview->PageCount(), 3);
+    EXPECT_DOUBLE_EQ(v.Pages()->GetPage(1)->LeftMargin(), 20);
+    EXPECT_DOUBLE_EQ(v.Pages()->GetPage(0)->LeftMargin(), 0);
+    EXPECT_DOUBLE_EQ(v.Pages()->GetPage(2)->LeftMargin(), 0);
 }

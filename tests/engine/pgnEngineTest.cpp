@@ -368,6 +368,27 @@ TEST_F(EngineTest, PageCopiesFromPageCountAndPageDataSet)
     EXPECT_EQ(Texts(1)[1].Text, QStringLiteral("11"));
 }
 
+TEST_F(EngineTest, RegisteredObjectsHearOfEveryDataRecord)
+{
+    struct Listener : TpgnComponent
+    {
+        using TpgnComponent::TpgnComponent;
+        void OnNotify(TpgnComponent* Sender) override { Heard << Sender->Name(); }
+        QStringList Heard;
+    };
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetRowCount(2);
+    auto* detail = Band<TpgnDetailData>(QStringLiteral("DetailData1"), 20, 50);
+    detail->SetRowCount(1);
+    Listener listener(nullptr);
+    // Preparing the script empties the list: objects register after it.
+    Report->SetOnAfterScriptCompile([&](rtl::Persistent*) { Report->Engine()->NotifyList().push_back(&listener); });
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(J(listener.Heard), J(QStringList({"MasterData1", "DetailData1", "MasterData1", "DetailData1"})));
+    Report->Engine()->NotifyList().clear();
+}
+
 // ---- checks before a run ----
 
 TEST_F(EngineTest, SameDataSetForReportPageOrBandFails)

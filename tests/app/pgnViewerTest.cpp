@@ -9,6 +9,10 @@
 #include "preview/pgnPreview.h"
 #include "preview/pgnPreviewForm.h"
 #include "preview/pgnToolButton.h"
+#include "rtl/FormatSettings.h"
+#include "samples/pgnSampleTemplate.h"
+#include "script/kt_init.h"
+#include "tests/support/FormatPins.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -241,5 +245,44 @@ TEST_F(Viewer, AReportShowsItsPagesInThePreviewWindowModalOrFreedOnClose)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(report->PreviewForm(), nullptr);
+    EXPECT_EQ(watch.Asked, 0);
+}
+
+TEST_F(Viewer, ShowReportOpensTheWindowFirstAndTheEngineFillsItAfterTheTimer)
+{
+    rtl::ScopedFormatSettings pin(testsupport::pointSettings());
+    ktInitialize();
+    SilenceWatch watch;
+    std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
+    auto report = std::make_unique<TpgnReport>(nullptr);
+    report->EngineOptions()->SetNewSilentMode(simReThrow);
+    ASSERT_TRUE(report->LoadFromFile(QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qtm"), true));
+    pgnsample::installSampleAnchor(*report, items.get());
+    ASSERT_TRUE(report->PrepareReport());
+    const int expected = report->PreviewPages()->Count();
+    ASSERT_GT(expected, 1);
+
+    report->PreviewOptions()->SetModal(false);
+    report->SetOldStyleProgress(false);
+    report->ShowReport(true);
+    IpgnPreviewWindow* shown = report->PreviewForm();
+    ASSERT_NE(shown, nullptr);
+    auto* form = dynamic_cast<TpgnPreviewForm*>(shown->Window());
+    ASSERT_NE(form, nullptr);
+    QPointer<QWidget> window = form;
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(report->PreviewPages()->Count(), 0);
+
+    QElapsedTimer timer;
+    timer.start();
+    while (report->Timer()->isActive() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(report->Timer()->isActive());
+    EXPECT_EQ(report->PreviewPages()->Count(), expected);
+    EXPECT_EQ(form->Preview()->PageCount(), expected);
+    EXPECT_EQ(form->Panel0->text(), QStringLiteral("Page 1 of %1").arg(expected));
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
     EXPECT_EQ(watch.Asked, 0);
 }

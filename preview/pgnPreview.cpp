@@ -304,8 +304,11 @@ int TpgnPreviewWorkspace::PageAt(QPoint Point) const
 {
     if (FPageList.Count() == 0)
         return -1;
-    const int x = Point.x() + FOffset.x();
+    int x = Point.x() + FOffset.x();
     const int y = Point.y() + FOffset.y();
+    // The list keeps left-to-right places; a mirrored page is found at the mirrored point.
+    if (FRTLLanguage)
+        x = LayoutWidth() - x;
     const int index = FPageList.FindPage(y, x == 0 ? 1 : x);
     return PageRect(index).contains(Point) ? index : -1;
 }

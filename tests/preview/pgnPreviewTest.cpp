@@ -828,3 +828,22 @@ TEST(Preview, PageSetupOfLoadedPagesChangesOnlyTheCurrentPage)
     EXPECT_DOUBLE_EQ(v.Pages()->GetPage(0)->LeftMargin(), 0);
     EXPECT_DOUBLE_EQ(v.Pages()->GetPage(2)->LeftMargin(), 0);
 }
+
+TEST(Preview, PagesAreFoundUnderTheMouseInBothDirections)
+{
+    Viewer v;
+    // A quarter of the size puts the three pages side by side in one row.
+    v.Preview->SetZoom(0.25);
+    for (bool rtl : {false, true}) {
+        v.Workspace().SetRTLLanguage(rtl);
+        ASSERT_EQ(v.Workspace().PageList().Items(2).OffsetY, v.Workspace().PageList().Items(0).OffsetY);
+        for (int i = 0; i < 3; ++i) {
+            const QRect r = v.Workspace().PageRect(i);
+            EXPECT_EQ(v.Workspace().PageAt(r.center()), i) << rtl << " page " << i;
+            EXPECT_EQ(v.Workspace().PageAt(r.topLeft() + QPoint(2, 2)), i) << rtl << " page " << i;
+        }
+        // Right to left, the first page is the rightmost.
+        EXPECT_EQ(v.Workspace().PageRect(0).left() < v.Workspace().PageRect(2).left(), !rtl);
+        EXPECT_EQ(v.Workspace().PageAt(QPoint(2, 2)), -1) << rtl;
+    }
+}

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -475,7 +476,15 @@ void TpgnPreviewWorkspace::DoMouseMove(QMouseEvent* Event)
     TpgnCustomPreviewPages* pages = PreviewPages();
     const int index = PageAt(point);
     int cursor = crDefault;
+    if (index < 0 && std::exchange(FOverPage, false)) {
+        if (TpgnReport* report = FPreview->ReportRoot()) {
+            report->SetProgressMessage(QString(), false);
+            report->SetProgressMessage(QString(), true);
+        }
+        FPreview->HideHint();
+    }
     if (pages && index >= 0) {
+        FOverPage = true;
         const QRect r = PageRect(index);
         pages->ObjectOver(index, point.x(), point.y(), Qt::NoButton,
                           ShiftState(Event->modifiers(), Event->buttons(), false), FZoom, r.left(), r.top(), false,

@@ -166,6 +166,8 @@ private:
     // Set while the workspace scrolls to a page, so the scroll does not pick the page again.
     bool FSettingPage = false;
     bool FDoubleClicked = false;
+    // The last hover was over a page: leaving the pages clears the link and hint it may have shown.
+    bool FOverPage = false;
     bool FRTLLanguage = false;
     // Wheel angle not yet turned into a whole notch.
     QPoint FWheelRest;

@@ -510,8 +510,12 @@ TEST(Preview, HintsShowTheirShortPartInTheCallout)
         QTest::mouseMove(v.Workspace().viewport(), point);
         EXPECT_TRUE(v.Preview->HintPanel()->isVisible()) << c.Hint.toStdString();
         EXPECT_EQ(v.Preview->HintLabel()->text(), c.Shown) << c.Hint.toStdString();
-        // Moving off the object hides it again.
+        // Moving off the object hides it again, onto an empty part of the page or beside the pages.
         QTest::mouseMove(v.Workspace().viewport(), v.Workspace().PageRect(0).topLeft() + QPoint(700, 600));
+        EXPECT_FALSE(v.Preview->HintPanel()->isVisible()) << c.Hint.toStdString();
+        QTest::mouseMove(v.Workspace().viewport(), point);
+        EXPECT_TRUE(v.Preview->HintPanel()->isVisible()) << c.Hint.toStdString();
+        QTest::mouseMove(v.Workspace().viewport(), QPoint(v.Workspace().PageRect(0).left() - 5, point.y()));
         EXPECT_FALSE(v.Preview->HintPanel()->isVisible()) << c.Hint.toStdString();
     }
 }

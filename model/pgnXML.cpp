@@ -439,6 +439,59 @@ size_t pgnXMLBlockMemory()
     return gBlockMemory;
 }
 
+// ---- names ---------------------------------------------------------------------------------
+
+struct TpgnXMLName
+{
+    QString Text;
+    size_t Refs = 1; // the items and caches holding it
+};
+
+namespace {
+
+const QString kNoName;
+
+TpgnXMLName* retainName(TpgnXMLName* name)
+{
+    if (name)
+        ++name->Refs;
+    return name;
+}
+
+void releaseName(TpgnXMLName* name)
+{
+    if (name && --name->Refs == 0)
+        delete name;
+}
+
+// Names set through the interface are shared too, through a small cache per thread.
+struct SetNameCache
+{
+    static constexpr size_t Size = 64;
+    TpgnXMLName* Slots[Size] = {};
+
+    SetNameCache() = default;
+    SetNameCache(const SetNameCache&) = delete;
+    SetNameCache& operator=(const SetNameCache&) = delete;
+    ~SetNameCache()
+    {
+        for (TpgnXMLName* name : Slots)
+            releaseName(name);
+    }
+
+    TpgnXMLName* Get(const QString& text)
+    {
+        TpgnXMLName*& slot = Slots[qHash(text) % Size];
+        if (!slot || slot->Text != text) {
+            releaseName(slot);
+            slot = new TpgnXMLName{text};
+        }
+        return slot;
+    }
+};
+
+} // namespace
+
 // ---- item ----------------------------------------------------------------------------------
 
 TpgnXMLItem::TpgnXMLItem() = default;
@@ -450,6 +503,49 @@ TpgnXMLItem::~TpgnXMLItem()
         FParent->Detach(this);
     ReleaseText();
     ReleaseItems();
+    releaseName(FName);
+    delete FExtra;
+}
+
+const QString& TpgnXMLItem::Name() const
+{
+    return FName ? FName->Text : kNoName;
+}
+
+void TpgnXMLItem::SetSharedName(TpgnXMLName* Name)
+{
+    retainName(Name);
+    releaseName(FName);
+    FName = Name;
+}
+
+void TpgnXMLItem::SetName(const QString& Value)
+{
+    if (Value.isEmpty()) {
+        SetSharedName(nullptr);
+        return;
+    }
+    thread_local SetNameCache cache;
+    SetSharedName(cache.Get(Value));
+}
+
+TpgnXMLItem::Extra& TpgnXMLItem::MakeExtra()
+{
+    if (!FExtra)
+        FExtra = new Extra;
+    return *FExtra;
+}
+
+void TpgnXMLItem::SetOffset(qint64 Value)
+{
+    if (FExtra || Value != 0)
+        MakeExtra().Offset = Value;
+}
+
+void TpgnXMLItem::SetData(void* Value)
+{
+    if (FExtra || Value)
+        MakeExtra().Data = Value;
 }
 
 void TpgnXMLItem::operator delete(TpgnXMLItem* Item, std::destroying_delete_t)
@@ -580,7 +676,7 @@ TpgnXMLItem* TpgnXMLItem::Add()
 TpgnXMLItem* TpgnXMLItem::Add(const QString& Name)
 {
     TpgnXMLItem* item = Add();
-    item->FName = Name;
+    item->SetName(Name);
     return item;
 }
 
@@ -610,7 +706,7 @@ void TpgnXMLItem::InsertItem(int Index, TpgnXMLItem* Item)
 int TpgnXMLItem::Find(const QString& Name) const
 {
     for (quint32 i = 0; i < FCount; ++i)
-        if (FItems[i]->FName.compare(Name, Qt::CaseInsensitive) == 0)
+        if (FItems[i]->Name().compare(Name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
     return -1;
 }
@@ -772,7 +868,12 @@ struct TpgnXMLReader::NameCache
     struct Slot
     {
         QByteArray Key;
-        QString Name;
+        TpgnXMLName* Name = nullptr; // one reference held by the slot
+
+        Slot() = default;
+        Slot(const Slot&) = delete;
+        Slot& operator=(const Slot&) = delete;
+        ~Slot() { releaseName(Name); }
     };
     static constexpr size_t Size = 512;
     Slot Slots[Size];
@@ -1009,14 +1110,17 @@ bool TpgnXMLReader::ReadTag()
     }
 }
 
-const QString& TpgnXMLReader::NameFromBytes(const char* Data, qsizetype Size)
+TpgnXMLName* TpgnXMLReader::NameFromBytes(const char* Data, qsizetype Size)
 {
     NameCache::Slot& slot = FNames->Slots[NameCache::hash(Data, Size)];
     if (slot.Key.size() != Size ||
         (Size > 0 && std::memcmp(slot.Key.constData(), Data, static_cast<size_t>(Size)) != 0)) {
         slot.Key = QByteArray(Data, Size);
-        slot.Name = isAscii(Data, Size) ? QString::fromLatin1(Data, Size)
-                                        : rtl::ansiToString(QByteArrayView(Data, Size));
+        releaseName(slot.Name);
+        slot.Name = nullptr;
+        if (Size > 0)
+            slot.Name = new TpgnXMLName{isAscii(Data, Size) ? QString::fromLatin1(Data, Size)
+                                                            : rtl::ansiToString(QByteArrayView(Data, Size))};
     }
     return slot.Name;
 }
@@ -1082,7 +1186,8 @@ void TpgnXMLReader::ReadItem(QString& Name, QString& Text)
         return;
     }
     const RawTag t = splitTag(FTag);
-    Name = NameFromBytes(t.Name, t.NameSize);
+    const TpgnXMLName* name = NameFromBytes(t.Name, t.NameSize);
+    Name = name ? name->Text : QString();
     Text = TextFromBytes(t.Text, t.TextSize);
 }
 
@@ -1138,7 +1243,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     // of data (Closing empty). An opening tag gives its name and text and whether it is complete.
     struct Opened
     {
-        QString Name;
+        TpgnXMLName* Name = nullptr; // held by the name cache
         QByteArrayView Text;
         bool Complete = false;
     };
@@ -1153,7 +1258,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             return false;
         }
         if (t.Name[0] == '/') {
-            closing = NameFromBytes(t.Name, t.NameSize);
+            closing = NameFromBytes(t.Name, t.NameSize)->Text; // not empty: it holds the slash
             return false;
         }
         o.Complete = false;
@@ -1177,7 +1282,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     // An element with an end tag marked ld="0" loses the mark; when children are not read, it
     // is left in the stream at Start and its children are skipped.
     auto open = [&](TpgnXMLItem* item, Opened& o, qint64 start) {
-        item->FName = std::move(o.Name);
+        item->SetSharedName(o.Name);
         if (o.Complete) {
             blocks.SetText(item, o.Text);
             return;
@@ -1192,14 +1297,14 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             item->FUnloadable = true;
             if (!ReadChildren) {
                 item->Clear();
-                item->FOffset = start;
+                item->SetOffset(start);
                 item->FUnloadable = true;
                 item->FLoaded = false;
                 skip = true;
             }
         }
         blocks.SetText(item, o.Text);
-        push(item, item->FName, skip);
+        push(item, item->Name(), skip);
     };
 
     Opened o;
@@ -1208,7 +1313,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     qint64 start = Position();
     if (!next(o, closing)) {
         // A closing tag or the end of data where an element was expected.
-        Item->FName = closing;
+        Item->SetName(closing);
         Item->ReleaseText();
         return;
     }
@@ -1235,7 +1340,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             if (!o.Complete) {
                 if (static_cast<int>(stack.size()) >= MaxDepth)
                     RaiseException();
-                push(nullptr, std::move(o.Name), true);
+                push(nullptr, o.Name ? o.Name->Text : QString(), true);
             }
             continue;
         }
@@ -1422,7 +1527,7 @@ void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
     DeleteTempFile();
     TpgnXMLReader reader(Stream);
     FRoot->Clear();
-    FRoot->FOffset = 0;
+    FRoot->SetOffset(0);
     FRoot->FUnloadable = false;
     FRoot->FLoaded = true;
     reader.ReadHeader();
@@ -1524,7 +1629,7 @@ void TpgnXMLDocument::LoadItem(TpgnXMLItem* Item)
     if (!FTempStream || !Item || !Item->FUnloadable || Item->FLoaded)
         return;
     // The name and text in memory win over those in the stream: they are set aside meanwhile.
-    const QString name = Item->FName;
+    TpgnXMLName* name = retainName(Item->FName);
     char* text = std::exchange(Item->FText, nullptr);
     const quint32 textSize = std::exchange(Item->FTextSize, 0);
     const bool textInBlock = Item->FTextInBlock;
@@ -1534,12 +1639,13 @@ void TpgnXMLDocument::LoadItem(TpgnXMLItem* Item)
         Item->FText = text;
         Item->FTextSize = textSize;
         Item->FTextInBlock = textInBlock;
-        Item->FName = name;
+        Item->SetSharedName(name);
+        releaseName(name);
     };
     try {
         TpgnXMLReader reader(*FTempStream);
         reader.SetOldFormat(TempOldFormat());
-        reader.SetPosition(Item->FOffset);
+        reader.SetPosition(Item->Offset());
         reader.ReadRootItem(Item, true);
     } catch (...) {
         restore();
@@ -1578,8 +1684,10 @@ void TpgnXMLDocument::UnloadItem(TpgnXMLItem* Item)
         writer.FlushBuffer();
     }
     const qint64 offset = FTempStream->size();
-    if (!FTempStream->seek(offset) || FTempStream->write(data.data()) != data.size())
+    // Flushed at once: a write that fails later (a full disk) must not lose the item.
+    auto* file = qobject_cast<QFileDevice*>(FTempStream.get());
+    if (!FTempStream->seek(offset) || FTempStream->write(data.data()) != data.size() || (file && !file->flush()))
         throw rtl::EFileError(QStringLiteral("Stream write error"));
-    Item->FOffset = offset;
+    Item->SetOffset(offset);
     Item->Clear();
 }

@@ -34,6 +34,9 @@ QString pgnXMLToStr(const QString& S);
 // Booleans as "1"/"0", texts escaped; Empty, Null, 64-bit integers and arrays as the empty text.
 QString pgnValueToXML(const rtl::Variant& Value);
 
+// An element name shared by the items that have it (names repeat throughout a file).
+struct TpgnXMLName;
+
 // One element. An item owns its children; deleting an item takes it out of its parent's list.
 // Items read from a file live in shared blocks of the reader (with their attribute texts and child
 // lists), so that a big file costs few, densely used pages; deleting any item frees it the way it
@@ -70,15 +73,15 @@ public:
     bool PropExists(const QString& Index) const;
     void DeleteProp(const QString& Index);
 
-    qint64 Offset() const { return FOffset; }
-    void SetOffset(qint64 Value) { FOffset = Value; }
+    qint64 Offset() const { return FExtra ? FExtra->Offset : 0; }
+    void SetOffset(qint64 Value);
     bool Loaded() const { return FLoaded; }
     bool Unloadable() const { return FUnloadable; }
     void SetUnloadable(bool Value) { FUnloadable = Value; }
-    void* Data() const { return FData; }
-    void SetData(void* Value) { FData = Value; }
-    const QString& Name() const { return FName; }
-    void SetName(const QString& Value) { FName = Value; }
+    void* Data() const { return FExtra ? FExtra->Data : nullptr; }
+    void SetData(void* Value);
+    const QString& Name() const;
+    void SetName(const QString& Value);
     // The raw attribute text, kept exactly: a blank it begins with is written as part of it, so
     // texts built from attribute lists start with the first attribute. Held as UTF-8 and
     // converted on each call.
@@ -104,13 +107,22 @@ private:
     void ReleaseText();
     void ReleaseItems();
     void AppendChild(TpgnXMLItem* Item);
+    // Shares Name (null: the empty name).
+    void SetSharedName(TpgnXMLName* Name);
 
-    QString FName;
+    // What few items have, kept apart to keep every item small.
+    struct Extra
+    {
+        void* Data = nullptr;
+        qint64 Offset = 0;
+    };
+    Extra& MakeExtra();
+
+    TpgnXMLName* FName = nullptr;
     char* FText = nullptr; // UTF-8, FTextSize bytes
     TpgnXMLItem** FItems = nullptr;
     TpgnXMLItem* FParent = nullptr;
-    void* FData = nullptr;
-    qint64 FOffset = 0;
+    Extra* FExtra = nullptr;
     quint32 FTextSize = 0;
     quint32 FCount = 0;
     quint32 FCapacity = 0;
@@ -163,7 +175,8 @@ private:
     // Skips to the end of a comment; false when the data ends first.
     bool SkipComment();
     [[noreturn]] void RaiseException();
-    const QString& NameFromBytes(const char* Data, qsizetype Size);
+    // The shared name (null for the empty name).
+    TpgnXMLName* NameFromBytes(const char* Data, qsizetype Size);
     QString TextFromBytes(const char* Data, qsizetype Size) const;
     // The attribute text as the UTF-8 an item keeps (in the tag buffer or FConverted).
     QByteArrayView Utf8FromBytes(const char* Data, qsizetype Size);

@@ -756,6 +756,9 @@ TEST(XmlBlocks, ItemsFromBlocksAndFromTheHeapBehaveAlike)
         for (int i = 0; i < 20; ++i)
             root->Items(8)->Items(2)->Add(QStringLiteral("k"));
         delete root->Items(9);
+        root->Items(11)->Items(0)->SetName(QStringLiteral("n"));
+        root->Items(11)->Items(1)->SetName(root->Items(11)->Items(2)->Name() + u'2');
+        root->Items(11)->Items(2)->SetName(QString());
         doc->UnloadItem(root->Items(10));
     }
     EXPECT_EQ(swapShape(read->Root()), swapShape(built.Root()));

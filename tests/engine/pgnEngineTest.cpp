@@ -389,6 +389,33 @@ TEST_F(EngineTest, RegisteredObjectsHearOfEveryDataRecord)
     Report->Engine()->NotifyList().clear();
 }
 
+TEST_F(EngineTest, ObjectsPlacedOnThePageAppearOnEachCopyAtTheirPlace)
+{
+    Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40, 0);
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+    master->SetRowCount(60);
+    TpgnMemoView* stamp = Memo(Page, QStringLiteral("Stamp"), QStringLiteral("page [Page#]"), 400, 500, 200, 20);
+
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    ASSERT_EQ(PageCount(), 2);
+    for (int p = 0; p < 2; ++p) {
+        TpgnReportPage* page = Pages()->GetPage(p);
+        QStringList stamps;
+        for (TpgnComponent* c : page->Objects())
+            for (TpgnComponent* o : c->Objects())
+                if (o->Name() == QLatin1String("Stamp"))
+                    stamps << static_cast<TpgnCustomMemoView*>(o)->GetText().trimmed() + QLatin1Char('@') +
+                                  QString::number(c->Left() + o->Left()) + QLatin1Char(',') +
+                                  QString::number(c->Top() + o->Top());
+        // Once per copy of the report page: on the page it starts.
+        EXPECT_EQ(J(stamps), J(p == 0 ? QStringList({"page 1@400,500"}) : QStringList())) << p;
+    }
+    // The object is back on its page, in its place among the page's children.
+    EXPECT_EQ(stamp->Parent(), Page);
+    EXPECT_EQ(Page->Objects().back(), stamp);
+    EXPECT_EQ(Page->Objects().size(), 3u);
+}
+
 // ---- checks before a run ----
 
 TEST_F(EngineTest, SameDataSetForReportPageOrBandFails)

@@ -498,7 +498,6 @@ void TpgnPreviewWorkspace::DoMouseUp(QMouseEvent* Event)
     const QPoint point = Event->position().toPoint();
     const bool wasDouble = FDoubleClicked;
     FDoubleClicked = false;
-    const bool wasDown = FDown;
     FDown = false;
     if (!FIsThumbnail && FPreview && FPreview->FOnClick)
         FPreview->FOnClick(FPreview);
@@ -517,7 +516,6 @@ void TpgnPreviewWorkspace::DoMouseUp(QMouseEvent* Event)
     FDisableUpdate = true;
     FPreview->SetPageNo(index + 1);
     FDisableUpdate = false;
-    (void)wasDown;
     if (Event->button() == Qt::RightButton)
         return;
     TpgnCustomPreviewPages* pages = PreviewPages();
@@ -1103,11 +1101,6 @@ void TpgnPreview::UpdatePages()
         RepaintPanes();
     if (FWindow)
         FWindow->UpdateZoom();
-}
-
-void TpgnPreview::RelayOut()
-{
-    UpdatePages();
 }
 
 void TpgnPreview::RepaintPanes()

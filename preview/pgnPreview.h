@@ -339,14 +339,11 @@ private:
     void OnMoveSplitter();
     void UpdatePaneWidths();
     void UpdatePageNumbers();
-    // Lays both page lists out again without changing the zoom.
-    void RelayOut();
     void RepaintPanes();
     // Empties the store, both page lists and the outline.
     void ClearPages();
     void DetachReport();
 
-    bool FAllowF3 = false;
     QPushButton* FCancelButton = nullptr;
     bool FLocked = false;
     QLabel* FMessageLabel = nullptr;
@@ -365,7 +362,6 @@ private:
     TpgnSplitter* FSplitter = nullptr;
     QWidget* FLeftPane = nullptr;
     TpgnPreviewWorkspace* FThumbnail = nullptr;
-    int FTick = 0;
     TpgnPreviewWorkspace* FWorkspace = nullptr;
     double FZoom = 1.0;
     TpgnZoomMode FZoomMode = zmDefault;

@@ -657,6 +657,15 @@ TEST_F(EngineTest, MasterWithoutDetailRecordsIsLeftOutUnlessAskedFor)
     master->SetPrintIfDetailEmpty(true);
     ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
     EXPECT_EQ(J(Lines(0)), J(QStringList({"m1@0.00", "m2@20.00"})));
+
+    // A page with nothing to show is left out unless empty pages are wanted.
+    master->SetPrintIfDetailEmpty(false);
+    Report->EngineOptions()->SetPrintIfEmpty(false);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(PageCount(), 0);
+    master->SetPrintIfDetailEmpty(true);
+    ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(PageCount(), 1);
 }
 
 TEST_F(EngineGroups, DrillDownGroupsShowOnlyTheirHeaderUntilExpanded)

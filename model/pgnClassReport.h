@@ -130,7 +130,7 @@ public:
     // with PreviewOptions.Modal, otherwise freed when closed). Without a preview control and
     // without a window class nothing is shown.
     void ShowPreparedReport();
-    // The timer's handler: stops the timer and builds.
+    // The timer's handler: stops the timer and builds. What the build raises is shown as an error.
     void OnTimer();
     // Prints or exports the prepared pages; false without a store.
     bool Print();

@@ -4,6 +4,7 @@
 
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
+#include "platform/MessageBox.h"
 #include "rtl/Exception.h"
 #include "rtl/Format.h"
 #include "script/kt_iinterpreter.h"
@@ -168,7 +169,13 @@ void TpgnReport::ShowReport(bool ClearLastReport)
 void TpgnReport::OnTimer()
 {
     FTimer->stop();
-    PrepareReport(false);
+    // Nobody is there to catch what the build raises (an error handler that re-raises): it must not
+    // cross Qt's event dispatch, so it is shown as an error.
+    try {
+        PrepareReport(false);
+    } catch (const std::exception& e) {
+        pgnErrorMsg(messageOf(e));
+    }
 }
 
 void TpgnReport::ShowPreparedReport()

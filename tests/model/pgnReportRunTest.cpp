@@ -526,6 +526,26 @@ TEST_F(ReportRun, ShowReportBuildsFirstInTheOldStyleElseAfterTheWindowIsUp)
     report->PreviewForm()->Window()->close();
     processPostedEvents();
 
+    // What a build after the tick raises (an error handler that re-raises) is shown, never thrown
+    // into the event loop.
+    {
+        QStringList boxes;
+        platform::ScopedMessageBoxHook hook([&](const platform::MessageBoxRequest& r) {
+            boxes << r.Text;
+            return mrOk;
+        });
+        report->ScriptText()->SetText("begin\n  x := ;\nend.");
+        report->ShowReport(true);
+        waitFor([&] { return !report->Timer()->isActive(); });
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.at(0).startsWith("The following error(s) have occured:\r\nScript error at 2:"))
+            << boxes.at(0).toStdString();
+        report->ScriptText()->SetText("begin\nend.");
+        ASSERT_NE(report->PreviewForm(), nullptr);
+        report->PreviewForm()->Window()->close();
+        processPostedEvents();
+    }
+
     // A failed build closes the window it was shown in.
     engine().RunResult = false;
     eventLog().clear();

@@ -40,8 +40,10 @@ QString fieldText(int Record, int Field)
 // three symbols bound to the fields P, D and Q.
 struct BarcodeReport
 {
-    std::unique_ptr<TpgnReport> Report;
     std::vector<QStringList> Values;
+    // The host's own data set, kept beside the report.
+    std::unique_ptr<TpgnUserDataSet> DataSet = std::make_unique<TpgnUserDataSet>(nullptr);
+    std::unique_ptr<TpgnReport> Report;
 
     BarcodeReport()
     {
@@ -60,7 +62,7 @@ struct BarcodeReport
         page->SetRightMargin(10);
         page->SetTopMargin(10);
         page->SetBottomMargin(10);
-        auto* ds = new TpgnUserDataSet(Report.get());
+        TpgnUserDataSet* ds = DataSet.get();
         ds->SetName(QStringLiteral("Data"));
         ds->SetUserName(QStringLiteral("Data"));
         const QStringList fields{QStringLiteral("P"), QStringLiteral("D"), QStringLiteral("Q")};
@@ -93,12 +95,7 @@ struct BarcodeReport
 
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
 
-    bool Build()
-    {
-        Report->PreviewPages()->Clear();
-        Report->Errors().Clear();
-        return Report->PrepareScript() && Report->Engine()->Run() && Report->Errors().Count() == 0;
-    }
+    bool Build() { return Report->PrepareReport() && Report->Errors().Count() == 0; }
 };
 
 BarcodeReport& report()

@@ -17,7 +17,6 @@
 #include "objects/pgnObjectsInit.h"
 #include "platform/Canvas.h"
 #include "rtl/CodePage.h"
-#include "rtl/Exception.h"
 #include "script/kt_init.h"
 #include "tests/support/DecoderHarness.h"
 #include "tests/support/DmtxRunner.h"
@@ -118,7 +117,9 @@ protected:
     // A data set whose field F of record r is Values[r][Fields.indexOf(F)].
     TpgnUserDataSet* AddDataSet(const QStringList& Fields, const std::vector<QStringList>& Values)
     {
-        auto* ds = new TpgnUserDataSet(Report.get());
+        // The host's own data set, as an application keeps it beside the report.
+        DataSet = std::make_unique<TpgnUserDataSet>(nullptr);
+        TpgnUserDataSet* ds = DataSet.get();
         ds->SetName(QStringLiteral("Data"));
         ds->SetUserName(QStringLiteral("Data"));
         ds->SetFields(rtl::StringList(Fields));
@@ -143,21 +144,11 @@ protected:
         return band;
     }
 
-    // What preparing the report does around the engine's run.
     bool Prepare()
     {
-        Report->PreviewPages()->Clear();
-        Report->Errors().Clear();
-        Report->SetTerminated(false);
-        bool result = false;
-        try {
-            if (Report->PrepareScript())
-                result = Report->Engine()->Run();
-        } catch (const rtl::Exception& e) {
-            Report->Errors().Add(e.message());
-        }
+        const bool built = Report->PrepareReport();
         EXPECT_EQ(Report->Errors().Text().toStdString(), std::string());
-        return result && Report->Errors().Count() == 0;
+        return built;
     }
 
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
@@ -217,6 +208,7 @@ protected:
     }
 
     rtl::ScopedFormatSettings Settings;
+    std::unique_ptr<TpgnUserDataSet> DataSet;
     std::unique_ptr<TpgnReport> Report;
     TpgnReportPage* Page = nullptr;
 };
@@ -240,6 +232,7 @@ TEST_F(EndToEndTest, LinearBarcodePerRecord)
     bc->SetDataSet(data);
     bc->SetDataField(QStringLiteral("Code"));
     ASSERT_TRUE(Prepare());
+    ASSERT_TRUE(Prepare()) << "second";
     ASSERT_GE(Pages()->Count(), 1);
 
     const QMap<QString, std::pair<double, double>> areas{{QStringLiteral("BarCode1"), {0, 500}}};

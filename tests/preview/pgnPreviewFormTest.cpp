@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -588,18 +589,27 @@ TEST_F(PreviewFormTest, TheMessageFieldShowsTheLinkUnderTheMouse)
     // The report finds its window through the preview it was given, as in the viewer.
     Report->SetPreview(Form->Preview());
     QWidget* Pages = Form->Preview()->Workspace()->viewport();
+    // Moves go straight to the page area: moving the system cursor would depend on where the
+    // window sits on the screen.
+    const auto Hover = [Pages](QPoint At) {
+        QMouseEvent Move(QEvent::MouseMove, QPointF(At), Pages->mapToGlobal(QPointF(At)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Pages, &Move);
+    };
     const QRect First = Form->Preview()->Workspace()->PageRect(0);
+    const int Bottom = std::min(First.bottom(), Pages->height() - 1);
     const QString Link = QStringLiteral("https://example.org");
     QPoint Over;
-    for (int y = First.top() + 2; y < std::min(First.bottom(), Pages->height()) && Over.isNull(); y += 3)
+    for (int y = First.top() + 2; y < Bottom && Over.isNull(); y += 3)
         for (int x = First.left() + 10; x < First.left() + 200 && Over.isNull(); x += 30) {
-            QTest::mouseMove(Pages, QPoint(x, y));
+            Hover(QPoint(x, y));
             if (Form->Panel1->text() == Link)
                 Over = QPoint(x, y);
         }
     EXPECT_FALSE(Over.isNull()) << "no point of page 1 showed the web link";
-    // Over an empty part of the page the message goes again.
-    QTest::mouseMove(Pages, First.topLeft() + QPoint(700, 600));
+    // Over an empty part of the page (its right end, low in the view) the message goes again.
+    QApplication::processEvents();
+    Hover(QPoint(First.right() - 20, Bottom - 10));
     EXPECT_TRUE(Form->Panel1->text().isEmpty()) << Form->Panel1->text().toStdString();
     EXPECT_TRUE(Messages.isEmpty());
 }

@@ -115,6 +115,14 @@ struct Viewer
         view = ViewWithUrl(Index, To);
         return view ? ViewPoint(Index, view) : QPoint();
     }
+    // A mouse move delivered straight to the pages, whatever the pointer did before.
+    void Hover(QPoint Point)
+    {
+        QWidget* viewport = Workspace().viewport();
+        QMouseEvent move(QEvent::MouseMove, QPointF(Point), viewport->mapToGlobal(QPointF(Point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
     void Click(QPoint Point)
     {
         QTest::mouseClick(Workspace().viewport(), Qt::LeftButton, Qt::NoModifier, Point);
@@ -479,13 +487,13 @@ TEST(Preview, AnchorLinkShowsTheAnchorsPositionAndHoveringShowsTheHandCursor)
     TpgnView* view = v.ViewWithUrl(0, QStringLiteral("#details"));
     ASSERT_NE(view, nullptr);
     const QPoint point = v.ViewPoint(0, view);
-    QTest::mouseMove(v.Workspace().viewport(), point);
+    v.Hover(point);
     EXPECT_EQ(v.Workspace().viewport()->cursor().shape(), Qt::PointingHandCursor);
     v.Click(point);
     EXPECT_EQ(v.Preview->PageNo(), 3);
     EXPECT_EQ(v.Preview->GetTopPosition(), 220);
     // Away from any object the default cursor comes back.
-    QTest::mouseMove(v.Workspace().viewport(), v.Workspace().PageRect(2).topLeft() + QPoint(700, 600));
+    v.Hover(v.Workspace().PageRect(2).topLeft() + QPoint(700, 600));
     EXPECT_EQ(v.Workspace().viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -507,15 +515,15 @@ TEST(Preview, HintsShowTheirShortPartInTheCallout)
         v.Preview->SetZoom(1);
         v.Preview->First();
         const QPoint point = v.Retarget(0, QStringLiteral("@2"), QStringLiteral("@2"), c.Hint);
-        QTest::mouseMove(v.Workspace().viewport(), point);
+        v.Hover(point);
         EXPECT_TRUE(v.Preview->HintPanel()->isVisible()) << c.Hint.toStdString();
         EXPECT_EQ(v.Preview->HintLabel()->text(), c.Shown) << c.Hint.toStdString();
         // Moving off the object hides it again, onto an empty part of the page or beside the pages.
-        QTest::mouseMove(v.Workspace().viewport(), v.Workspace().PageRect(0).topLeft() + QPoint(700, 600));
+        v.Hover(v.Workspace().PageRect(0).topLeft() + QPoint(700, 600));
         EXPECT_FALSE(v.Preview->HintPanel()->isVisible()) << c.Hint.toStdString();
-        QTest::mouseMove(v.Workspace().viewport(), point);
+        v.Hover(point);
         EXPECT_TRUE(v.Preview->HintPanel()->isVisible()) << c.Hint.toStdString();
-        QTest::mouseMove(v.Workspace().viewport(), QPoint(v.Workspace().PageRect(0).left() - 5, point.y()));
+        v.Hover(QPoint(v.Workspace().PageRect(0).left() - 5, point.y()));
         EXPECT_FALSE(v.Preview->HintPanel()->isVisible()) << c.Hint.toStdString();
     }
 }
@@ -762,7 +770,7 @@ TEST(Preview, ClickingAFoldedGroupOfABuiltReportOpensIt)
     r.V.Preview->SetZoom(1);
     ASSERT_EQ(r.Texts(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 
-    QTest::mouseMove(r.V.Workspace().viewport(), r.SecondHeader());
+    r.V.Hover(r.SecondHeader());
     EXPECT_EQ(r.V.Workspace().viewport()->cursor().shape(), Qt::PointingHandCursor);
     r.V.Click(r.SecondHeader());
     EXPECT_EQ(r.V.Report->DrillState().Text(), QStringLiteral("GroupHeader1.2\n"));

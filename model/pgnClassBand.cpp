@@ -566,9 +566,33 @@ void TpgnSubreport::Notification(rtl::Component* AComponent, rtl::TOperation Ope
 void TpgnSubreport::SetPage(TpgnComponent* Value)
 {
     if (FPage && FPage != Value)
-        if (auto* old = dynamic_cast<IpgnSubreportPage*>(FPage); old && old->SubReport() == this)
-            old->SetSubReport(nullptr);
+        if (auto* old = dynamic_cast<IpgnSubreportPage*>(FPage)) {
+            old->LinkSubreport(this, false);
+            if (old->SubReport() == this)
+                old->SetSubReport(nullptr);
+        }
     FPage = Value;
-    if (auto* page = dynamic_cast<IpgnSubreportPage*>(FPage))
+    if (auto* page = dynamic_cast<IpgnSubreportPage*>(FPage)) {
+        page->LinkSubreport(this, true);
         page->SetSubReport(this);
+    }
+}
+
+void IpgnSubreportPage::LinkSubreport(TpgnSubreport* Subreport, bool Linked)
+{
+    const auto found = std::find(FSubreportLinks.begin(), FSubreportLinks.end(), Subreport);
+    if (Linked && found == FSubreportLinks.end())
+        FSubreportLinks.push_back(Subreport);
+    else if (!Linked && found != FSubreportLinks.end())
+        FSubreportLinks.erase(found);
+}
+
+void IpgnSubreportPage::ReleaseSubreports()
+{
+    // SetPage(nullptr) unlinks each one from this list, so walk a copy.
+    const std::vector<TpgnSubreport*> links = FSubreportLinks;
+    for (TpgnSubreport* subreport : links)
+        subreport->SetPage(nullptr);
+    FSubreportLinks.clear();
+    SetSubReport(nullptr);
 }

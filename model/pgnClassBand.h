@@ -22,13 +22,22 @@ inline constexpr double pg1CharX = 9.6;
 inline constexpr double pg1CharY = 17;
 
 // What a subreport needs of the report page it prints: the page's back link to it. The report page
-// implements it; its destructor hands the subreport SetPage(nullptr) so that no link outlives it.
+// implements it. Several subreports may name one page, so the page also keeps every subreport that
+// names it; its destructor calls ReleaseSubreports, which hands each of them SetPage(nullptr), so
+// that no link outlives it.
 class IpgnSubreportPage
 {
 public:
     virtual ~IpgnSubreportPage() = default;
     virtual TpgnSubreport* SubReport() const = 0;
     virtual void SetSubReport(TpgnSubreport* Value) = 0;
+
+    // Called by TpgnSubreport::SetPage when a subreport starts or stops naming this page.
+    void LinkSubreport(TpgnSubreport* Subreport, bool Linked);
+    void ReleaseSubreports();
+
+private:
+    std::vector<TpgnSubreport*> FSubreportLinks;
 };
 
 // The base of every band. A band's kind is its band number, the index of its class in the

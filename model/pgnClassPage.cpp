@@ -168,9 +168,7 @@ TpgnReportPage::TpgnReportPage(rtl::Component* AOwner)
 
 TpgnReportPage::~TpgnReportPage()
 {
-    if (FSubReport)
-        FSubReport->SetPage(nullptr);
-    FSubReport = nullptr;
+    ReleaseSubreports();
 }
 
 QString TpgnReportPage::BaseName() const

@@ -40,11 +40,7 @@ class TSubreportPage : public TpgnComponent, public IpgnSubreportPage
     RTL_DECLARE_CLASS(TSubreportPage)
 public:
     explicit TSubreportPage(rtl::Component* AOwner) : TpgnComponent(AOwner) {}
-    ~TSubreportPage() override
-    {
-        if (FSubReport)
-            FSubReport->SetPage(nullptr);
-    }
+    ~TSubreportPage() override { ReleaseSubreports(); }
     TpgnSubreport* SubReport() const override { return FSubReport; }
     void SetSubReport(TpgnSubreport* Value) override { FSubReport = Value; }
 
@@ -387,6 +383,29 @@ TEST(Subreports, PageLinksNeverDangle)
         sub.SetPage(page);
         delete page;
         EXPECT_EQ(sub.Page(), nullptr);
+    }
+    // Two subreports name one page: whichever goes first, the other never keeps a freed page.
+    for (const bool pageFirst : {true, false}) {
+        auto* page = new TSubreportPage(nullptr);
+        auto* first = new TpgnSubreport(nullptr);
+        auto* second = new TpgnSubreport(nullptr);
+        first->SetPage(page);
+        second->SetPage(page);
+        EXPECT_EQ(page->SubReport(), second);
+        if (pageFirst) {
+            delete page;
+            EXPECT_EQ(first->Page(), nullptr);
+            EXPECT_EQ(second->Page(), nullptr);
+            delete second;
+            delete first;
+        } else {
+            delete second;
+            EXPECT_EQ(page->SubReport(), nullptr);
+            EXPECT_EQ(first->Page(), page);
+            delete page;
+            EXPECT_EQ(first->Page(), nullptr);
+            delete first;
+        }
     }
     // A page the subreport leaves for another loses its back link.
     {

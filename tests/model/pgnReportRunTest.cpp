@@ -15,6 +15,7 @@
 #include "tests/support/Raised.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -695,4 +696,43 @@ TEST_F(ReportRun, AReportFreedFirstLeavesNoWindowOrControlPointingAtIt)
     report.reset();
     EXPECT_EQ(other.Report(), nullptr);
     EXPECT_EQ(other.PreviewPages(), nullptr);
+}
+
+TEST(ModalWindow, ClosingTheDialogAsksTheWindowAndTheWindowsHidingEndsIt)
+{
+    // A window that refuses to close while Busy.
+    struct TBusyWindow : QWidget
+    {
+        bool Busy = true;
+        void closeEvent(QCloseEvent* Event) override
+        {
+            if (Busy)
+                Event->ignore();
+            else
+                Event->accept();
+        }
+    };
+    QWidget parent;
+    auto* window = new TBusyWindow;
+    window->setParent(&parent, Qt::Window);
+    window->setWindowTitle("Busy window");
+    window->resize(321, 123);
+    QStringList seen;
+    platform::ScopedModalDialogHook hook([&](QDialog& d) {
+        seen << d.windowTitle() << QString::number(window->parentWidget() == &d);
+        // As the dialog's own event loop would show it.
+        d.show();
+        d.close();
+        seen << QString::number(d.isVisible());
+        window->Busy = false;
+        d.close();
+        seen << QString::number(d.isVisible());
+        return mrOk;
+    });
+    EXPECT_EQ(pgnShowWindowModal(*window), mrOk);
+    EXPECT_EQ(seen, QStringList({"Busy window", "1", "1", "0"}));
+    // The window is back where it was, as a window of its own.
+    EXPECT_EQ(window->parentWidget(), &parent);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_FALSE(window->isVisible());
 }

@@ -66,6 +66,81 @@ private:
     std::unique_ptr<QIODevice> FStream;
 };
 
+// The data sets in the report's tree, with what refers to them, taken out of the tree for a while.
+// They are the host's objects (their classes and host events are no part of a template), so the
+// snapshot neither writes nor makes them again: they stay the same objects through a build.
+class THostDataSets
+{
+public:
+    THostDataSets(TpgnReport& Report) : FReport(Report)
+    {
+        for (TpgnComponent* c : std::vector<TpgnComponent*>(Report.AllObjects()))
+            if (auto* ds = dynamic_cast<TpgnDataSet*>(c))
+                FKept.push_back({ds, ds->Parent() ? ds->Parent()->Name() : QString(), ds->Owner()});
+    }
+    bool IsEmpty() const { return FKept.empty(); }
+
+    // Takes them out of the tree; the report forgets the items that named them, so those are kept.
+    void Detach()
+    {
+        FItems = items(*FReport.DataSets());
+        FEnabledItems = items(*FReport.EnabledDataSets());
+        FDataSet = FReport.DataSet();
+        for (const TKept& k : FKept) {
+            k.DataSet->SetParent(nullptr);
+            if (k.Owner)
+                k.Owner->RemoveComponent(k.DataSet);
+        }
+    }
+    // Puts them back under the object of their parent's name (else the report) and the items with them.
+    void Attach()
+    {
+        for (const TKept& k : FKept) {
+            TpgnComponent* parent = k.ParentName.isEmpty() ? nullptr : FReport.FindObject(k.ParentName);
+            if (!parent || parent == k.DataSet)
+                parent = &FReport;
+            if (k.Owner)
+                FReport.InsertComponent(k.DataSet);
+            k.DataSet->SetParent(parent);
+        }
+        restore(*FReport.DataSets(), FItems);
+        restore(*FReport.EnabledDataSets(), FEnabledItems);
+        if (FDataSet)
+            FReport.SetDataSet(FDataSet);
+    }
+
+private:
+    struct TKept
+    {
+        TpgnDataSet* DataSet;
+        QString ParentName;
+        rtl::Component* Owner;
+    };
+    using TItems = std::vector<std::pair<TpgnDataSet*, QString>>;
+    static TItems items(TpgnReportDataSets& List)
+    {
+        TItems result;
+        for (int i = 0; i < List.Count(); ++i)
+            result.push_back({List.Items(i)->DataSet(), List.Items(i)->DataSetName()});
+        return result;
+    }
+    static void restore(TpgnReportDataSets& List, const TItems& Items)
+    {
+        List.Clear();
+        for (const auto& [ds, name] : Items) {
+            TpgnDataSetItem* item = List.Add(ds);
+            if (!ds)
+                item->SetDataSetName(name);
+        }
+    }
+
+    TpgnReport& FReport;
+    std::vector<TKept> FKept;
+    TItems FItems;
+    TItems FEnabledItems;
+    TpgnDataSet* FDataSet = nullptr;
+};
+
 } // namespace
 
 bool TpgnReport::PrepareReport(bool ClearLastReport)
@@ -87,10 +162,18 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
         const QString password = FReportOptions->Password();
         std::unique_ptr<TSnapshot> snapshot;
         int splicingLine = FPrintOptions->SplicingLine();
+        THostDataSets hostDataSets(*this);
         try {
             if (FEngineOptions->DestroyForms()) {
                 FReportOptions->SetPassword(QString());
-                snapshot = std::make_unique<TSnapshot>(*this, FEngineOptions->UseFileCache());
+                hostDataSets.Detach();
+                try {
+                    snapshot = std::make_unique<TSnapshot>(*this, FEngineOptions->UseFileCache());
+                } catch (...) {
+                    hostDataSets.Attach();
+                    throw;
+                }
+                hostDataSets.Attach();
             }
         } catch (const std::exception& e) {
             // Without its snapshot the build would change the report for good.
@@ -131,12 +214,15 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
             // Loading clears the error list: what the build gathered is put back afterwards.
             const rtl::StringList errors = FErrors;
             FReloading = true;
+            hostDataSets.Detach();
             try {
                 snapshot->Restore();
             } catch (...) {
+                hostDataSets.Attach();
                 FReloading = false;
                 throw;
             }
+            hostDataSets.Attach();
             FReloading = false;
             FReportOptions->SetPassword(password);
             FPrintOptions->SetSplicingLine(splicingLine);

@@ -736,3 +736,31 @@ TEST(ModalWindow, ClosingTheDialogAsksTheWindowAndTheWindowsHidingEndsIt)
     EXPECT_TRUE(window->isWindow());
     EXPECT_FALSE(window->isVisible());
 }
+
+TEST_F(ReportRun, DataSetsTheHostGaveTheReportStayTheSameObjectsThroughBuilds)
+{
+    // One made with the report as owner, one with the host's owner; both listed, one the report's.
+    auto* owned = new TpgnUserDataSet(report.get());
+    owned->SetName("Items");
+    owned->SetUserName("Items");
+    TpgnUserDataSet hosted(nullptr);
+    hosted.SetName("Extra");
+    hosted.SetUserName("Extra");
+    report->DataSets()->Add(owned);
+    report->DataSets()->Add(&hosted);
+    report->EnabledDataSets()->Add(owned);
+    report->SetDataSet(owned);
+    for (int build = 1; build <= 3; ++build) {
+        EXPECT_EQ(prepare(true), "") << build;
+        ASSERT_EQ(report->DataSets()->Count(), 2) << build;
+        EXPECT_EQ(report->DataSets()->Items(0)->DataSet(), owned) << build;
+        EXPECT_EQ(report->DataSets()->Items(1)->DataSet(), &hosted) << build;
+        ASSERT_EQ(report->EnabledDataSets()->Count(), 1) << build;
+        EXPECT_EQ(report->EnabledDataSets()->Items(0)->DataSet(), owned) << build;
+        EXPECT_EQ(report->DataSet(), owned) << build;
+        EXPECT_EQ(report->FindObject("Items"), owned) << build;
+        EXPECT_EQ(owned->Owner(), report.get()) << build;
+        // The rest of the report was still loaded back.
+        EXPECT_NE(report->FindObject("Memo1"), nullptr) << build;
+    }
+}

@@ -196,6 +196,8 @@ private:
     void ShowFixedBand(TpgnBand* Band, bool OnlyWhenMissing, bool ResetAggregates);
     // The last prepared copy of an endless page takes the size of its content so far.
     void UpdateEndlessSize();
+    // Pastes the kept block cut before a break at Left and CurY, with its outline and anchors.
+    void PasteKeptBlock(double Left);
     // The left edge of page column Column (1-based) in report pixels; 0 when it has no position.
     double ColumnLeft(int Column) const;
     // A copy of Band and its objects goes into the band that output is redirected to.

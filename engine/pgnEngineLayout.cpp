@@ -404,16 +404,23 @@ void TpgnEngine::NewColumn()
     AddColumn();
     FLastBandOnPage = nullptr;
 
-    if (keeping) {
-        pages->PasteObjects(CurX(), CurY());
-        const int top = static_cast<int>(rtl::roundHalfEven(CurY()));
-        pages->Outline()->ShiftItems(FKeepOutline, top);
-        pages->ShiftAnchors(FKeepAnchor, top);
-        SetCurY(pages->GetLastY(CurX()));
-        if (FKeepFooter)
-            FAggregates->AddValue(FKeepBand);
-    }
+    if (keeping)
+        PasteKeptBlock(CurX());
     FKeeping = false;
+}
+
+// The kept block cut before a break goes onto the new page or column at Left and the current Y,
+// with its outline entries and anchors, and its footer counts again.
+void TpgnEngine::PasteKeptBlock(double Left)
+{
+    TpgnCustomPreviewPages* pages = PreviewPages();
+    pages->PasteObjects(Left, CurY());
+    const int top = static_cast<int>(rtl::roundHalfEven(CurY()));
+    pages->Outline()->ShiftItems(FKeepOutline, top);
+    pages->ShiftAnchors(FKeepAnchor, top);
+    SetCurY(pages->GetLastY(CurX()));
+    if (FKeepFooter)
+        FAggregates->AddValue(FKeepBand);
 }
 
 void TpgnEngine::NewPage()
@@ -470,13 +477,7 @@ void TpgnEngine::NewPage()
 
     if (FKeeping) {
         FAggregates->EndKeep();
-        pages->PasteObjects(0, CurY());
-        const int top = static_cast<int>(rtl::roundHalfEven(CurY()));
-        pages->Outline()->ShiftItems(FKeepOutline, top);
-        pages->ShiftAnchors(FKeepAnchor, top);
-        SetCurY(pages->GetLastY(CurX()));
-        if (FKeepFooter)
-            FAggregates->AddValue(FKeepBand);
+        PasteKeptBlock(0);
         if (removedHeader)
             FHeaderList->AddItem(removedHeader, removedLeft, removedInKeep);
     }

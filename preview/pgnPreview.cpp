@@ -966,12 +966,18 @@ void TpgnPreview::SetOutlineVisible(bool Value)
     FOutline->setVisible(Value);
     if (Value)
         FThumbnail->hide();
+    PanesChanged();
+    if (changed)
+        UpdatePages();
+}
+
+// After the outline or the thumbnails were shown or hidden: the left pane shows while either does.
+void TpgnPreview::PanesChanged()
+{
     FLeftPane->setVisible(OutlineVisible() || ThumbnailVisible());
     UpdatePaneWidths();
     if (FWindow)
         FWindow->UpdatePaneButtons();
-    if (changed)
-        UpdatePages();
 }
 
 bool TpgnPreview::ThumbnailVisible() const
@@ -985,10 +991,7 @@ void TpgnPreview::SetThumbnailVisible(bool Value)
     FThumbnail->setVisible(Value);
     if (Value)
         FOutline->hide();
-    FLeftPane->setVisible(OutlineVisible() || ThumbnailVisible());
-    UpdatePaneWidths();
-    if (FWindow)
-        FWindow->UpdatePaneButtons();
+    PanesChanged();
     if (changed) {
         UpdatePages();
         FThumbnail->ReapplyPositions();

@@ -338,6 +338,7 @@ private:
     void OnOutlineClick(QTreeWidgetItem* Item);
     void OnMoveSplitter();
     void UpdatePaneWidths();
+    void PanesChanged();
     void UpdatePageNumbers();
     void RepaintPanes();
     // Empties the store, both page lists and the outline.

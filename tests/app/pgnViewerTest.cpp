@@ -13,6 +13,7 @@
 #include "samples/pgnSampleTemplate.h"
 #include "script/kt_init.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/TempFiles.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -70,14 +71,7 @@ protected:
         pgnViewerInitialize();
         ASSERT_TRUE(dir.isValid());
     }
-    QString write(const QString& Name, const QByteArray& Bytes)
-    {
-        const QString path = dir.filePath(Name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Bytes);
-        return path;
-    }
+    QString write(const QString& Name, const QByteArray& Bytes) { return testsupport::writeFile(dir, Name, Bytes); }
     QTemporaryDir dir;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/TextMeasurer.h"
 #include "rtl/Exception.h"
 #include "script/kt_init.h"
+#include "tests/support/EngineTemplates.h"
 #include "tests/support/FixedTextMeasurer.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,8 @@
 namespace {
 
 // A4 with margins of 10 mm: the printable area in report pixels.
-const double kPageHeight = 277 * pg01cm;
-const double kPageWidth = 190 * pg01cm;
+const double kPageHeight = testsupport::kA4PrintableHeight;
+const double kPageWidth = testsupport::kA4PrintableWidth;
 
 // One band as stored on a prepared page, with the texts and bounds of its objects.
 struct StoredObject
@@ -57,17 +58,9 @@ struct Layout
     {
         ktInitialize();
         pgnEngineInitialize();
-        Report = std::make_unique<TpgnReport>(nullptr);
-        Report->EngineOptions()->SetNewSilentMode(simSilent);
-        Report->EngineOptions()->SetEnableThreadSafe(true);
+        Report = testsupport::silentReport();
         Report->EngineOptions()->SetPrintIfEmpty(true);
-        Page = new TpgnReportPage(Report.get());
-        Page->SetName(QStringLiteral("Page1"));
-        Page->SetSizeAndDimensions(9, 210, 297);
-        Page->SetLeftMargin(10);
-        Page->SetRightMargin(10);
-        Page->SetTopMargin(10);
-        Page->SetBottomMargin(10);
+        Page = testsupport::addA4Page(Report.get());
         Engine = dynamic_cast<TpgnEngine*>(Report->Engine());
         if (!Engine) {
             OwnEngine = std::make_unique<TpgnEngine>(Report.get());
@@ -85,10 +78,7 @@ struct Layout
 
     template <class T> T* Band(const QString& Name, double Height, double Top = 0)
     {
-        auto* band = new T(Page);
-        band->SetName(Name);
-        band->SetBounds(0, Top, kPageWidth, Height);
-        return band;
+        return testsupport::addBand<T>(Page, Name, Height, Top);
     }
     template <class T = TpgnShapeView> T* View(TpgnComponent* Parent, const QString& Name, double Left, double Top,
                                                double Width, double Height)
@@ -106,6 +96,25 @@ struct Layout
         return memo;
     }
 
+    // The lines "L1" to "L100".
+    static QStringList HundredLines()
+    {
+        QStringList lines;
+        for (int i = 1; i <= 100; ++i)
+            lines << QStringLiteral("L%1").arg(i);
+        return lines;
+    }
+    // Lets Band stretch and split, and gives it a text of the hundred lines that grows to its
+    // actual height.
+    TpgnMemoView* SplittingText(TpgnBand* Band)
+    {
+        Band->SetAllowSplit(true);
+        Band->SetStretched(true);
+        TpgnMemoView* memo = Memo(Band, QStringLiteral("Memo1"), 0, 0, 200, 20, HundredLines().join(QLatin1Char('\n')));
+        memo->SetStretchMode(smActualHeight);
+        return memo;
+    }
+
     // Builds the report with Body as the host's page builder; the result of the run.
     bool Build(const std::function<void(TpgnEngine&)>& Body)
     {
@@ -119,13 +128,7 @@ struct Layout
     std::vector<StoredBand> Stored(int Index)
     {
         std::vector<StoredBand> result;
-        TpgnReportPage* page = Pages()->GetPage(Index);
-        if (!page)
-            return result;
-        for (TpgnComponent* c : page->Objects()) {
-            auto* band = dynamic_cast<TpgnBand*>(c);
-            if (!band)
-                continue;
+        for (TpgnBand* band : testsupport::storedBands(Pages(), Index)) {
             StoredBand b{band->ClassName(), band->Left(), band->Top(), band->Height(), {}};
             for (TpgnComponent* o : band->Objects()) {
                 QString text;
@@ -752,13 +755,7 @@ TEST(EngineLayout, SplittableTextContinuesBelowThePageHeaderOfTheNextPage)
     Layout L;
     L.Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 40);
     auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
-    band->SetAllowSplit(true);
-    band->SetStretched(true);
-    QStringList lines;
-    for (int i = 1; i <= 100; ++i)
-        lines << QStringLiteral("L%1").arg(i);
-    TpgnMemoView* memo = L.Memo(band, QStringLiteral("Memo1"), 0, 0, 200, 20, lines.join(QLatin1Char('\n')));
-    memo->SetStretchMode(smActualHeight);
+    TpgnMemoView* memo = L.SplittingText(band);
     // A 12 pt font with a line spacing of 4 lays lines 20 pixels apart, as the measurer does.
     memo->Font()->SetSize(12);
     memo->SetParentFont(false);
@@ -800,13 +797,8 @@ TEST(EngineLayout, CancellingStopsSplittingBetweenParts)
 {
     Layout L;
     auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
-    band->SetAllowSplit(true);
-    band->SetStretched(true);
-    QStringList lines;
-    for (int i = 1; i <= 100; ++i)
-        lines << QStringLiteral("L%1").arg(i);
-    TpgnMemoView* memo = L.Memo(band, QStringLiteral("Memo1"), 0, 0, 200, 20, lines.join(QLatin1Char('\n')));
-    memo->SetStretchMode(smActualHeight);
+    TpgnMemoView* memo = L.SplittingText(band);
+    const QStringList lines = Layout::HundredLines();
     auto* footer = L.Band<TpgnPageFooter>(QStringLiteral("PageFooter1"), 40, 1300);
     // Cancel is pressed while the first page's footer prints, after the first part.
     L.Report->SetOnBeforePrint([&](TpgnReportComponent* C) {

@@ -20,6 +20,7 @@
 #include "platform/TextMeasurer.h"
 #include "rtl/Exception.h"
 #include "script/kt_init.h"
+#include "tests/support/EngineTemplates.h"
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/RecordingCanvas.h"
@@ -41,8 +42,8 @@ std::string J(const QStringList& List)
     return List.join(QStringLiteral(" | ")).toStdString();
 }
 
-const double kPageHeight = 277 * pg01cm;
-const double kPageWidth = 190 * pg01cm;
+const double kPageHeight = testsupport::kA4PrintableHeight;
+const double kPageWidth = testsupport::kA4PrintableWidth;
 
 // A text object as stored on a prepared page: its band's class and top, its own top and text.
 struct StoredText
@@ -64,25 +65,13 @@ public:
     {
         ktInitialize();
         pgnEngineInitialize();
-        Report = std::make_unique<TpgnReport>(nullptr);
-        Report->EngineOptions()->SetNewSilentMode(simSilent);
-        Report->EngineOptions()->SetEnableThreadSafe(true);
+        Report = testsupport::silentReport();
         // The templates live in code with host events on their data sets: no snapshot reload.
         Report->EngineOptions()->SetDestroyForms(false);
         Page = AddPage(QStringLiteral("Page1"));
     }
 
-    TpgnReportPage* AddPage(const QString& Name)
-    {
-        auto* page = new TpgnReportPage(Report.get());
-        page->SetName(Name);
-        page->SetSizeAndDimensions(9, 210, 297);
-        page->SetLeftMargin(10);
-        page->SetRightMargin(10);
-        page->SetTopMargin(10);
-        page->SetBottomMargin(10);
-        return page;
-    }
+    TpgnReportPage* AddPage(const QString& Name) { return testsupport::addA4Page(Report.get(), Name); }
 
     // A user data set of Rows records; Values(field, record index) answers the fields.
     TpgnUserDataSet* AddDataSet(const QString& Name, const QStringList& Fields, int Rows,
@@ -102,10 +91,7 @@ public:
 
     template <class T> T* Band(const QString& Name, double Height, double Top, TpgnReportPage* On = nullptr)
     {
-        auto* band = new T(On ? On : Page);
-        band->SetName(Name);
-        band->SetBounds(0, Top, kPageWidth, Height);
-        return band;
+        return testsupport::addBand<T>(On ? On : Page, Name, Height, Top);
     }
 
     TpgnMemoView* Memo(TpgnComponent* Parent, const QString& Name, const QString& Text, double Left = 0,
@@ -118,6 +104,15 @@ public:
         return memo;
     }
 
+    // A list of Rows rows 20 high at the top of the page, each showing its line number.
+    TpgnMasterData* NumberedList(int Rows)
+    {
+        auto* list = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+        list->SetRowCount(Rows);
+        Memo(list, QStringLiteral("L"), QStringLiteral("[Line]"));
+        return list;
+    }
+
     bool Prepare() { return Report->PrepareReport(); }
 
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
@@ -127,17 +122,10 @@ public:
     std::vector<StoredText> Texts(int Index)
     {
         std::vector<StoredText> result;
-        TpgnReportPage* page = Pages()->GetPage(Index);
-        if (!page)
-            return result;
-        for (TpgnComponent* c : page->Objects()) {
-            auto* band = dynamic_cast<TpgnBand*>(c);
-            if (!band)
-                continue;
+        for (TpgnBand* band : testsupport::storedBands(Pages(), Index))
             for (TpgnComponent* o : band->Objects())
                 if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(o))
                     result.push_back({band->ClassName(), band->Top(), memo->Name(), memo->GetText().trimmed()});
-        }
         return result;
     }
     // The stored texts of one band class on page Index.
@@ -742,9 +730,7 @@ TEST_F(EngineTest, DataHeaderRepeatsOnEveryNewPage)
 TEST_F(EngineTest, KeptHeaderMovesWithItsFirstRecord)
 {
     // 51 rows of 20 leave 26.93 pixels on the first page.
-    auto* list = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
-    list->SetRowCount(51);
-    Memo(list, QStringLiteral("L"), QStringLiteral("[Line]"));
+    NumberedList(51);
     auto* header = Band<TpgnHeader>(QStringLiteral("Header2"), 20, 100);
     Memo(header, QStringLiteral("H"), QStringLiteral("head"));
     auto* second = Band<TpgnMasterData>(QStringLiteral("MasterData2"), 20, 150);
@@ -769,9 +755,7 @@ TEST_F(EngineTest, KeptHeaderMovesWithItsFirstRecord)
 
 TEST_F(EngineTest, KeptFooterTakesTheLastRecordAlong)
 {
-    auto* list = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
-    list->SetRowCount(51);
-    Memo(list, QStringLiteral("L"), QStringLiteral("[Line]"));
+    TpgnMasterData* list = NumberedList(51);
     auto* footer = Band<TpgnFooter>(QStringLiteral("Footer1"), 40, 100);
     Memo(footer, QStringLiteral("F"), QStringLiteral("foot"));
 

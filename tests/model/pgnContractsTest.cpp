@@ -7,6 +7,7 @@
 #include "rtl/FormatSettings.h"
 #include "tests/model/ContractStandIns.h"
 #include "tests/model/ReportStandIn.h"
+#include "tests/model/DesignerStandIn.h"
 #include "tests/support/Raised.h"
 
 #include <QDir>
@@ -165,21 +166,13 @@ public:
     void InternalOnProgressStop(rtl::Persistent*, TpgnProgressType, int) override {}
 };
 
-class TTestDesigner : public TpgnCustomDesigner
+class TTestDesigner : public modeltest::TQuietDesigner
 {
 public:
-    using TpgnCustomDesigner::TpgnCustomDesigner;
+    using TQuietDesigner::TQuietDesigner;
     rtl::StringList* GetCode() override { return &Script; }
     void FormShow(QObject*) override {}
     QString InsertExpression(const QString& Expr) override { return Expr; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void Done() override {}
-    void Init() override {}
     rtl::StringList Script;
 };
 

@@ -12,6 +12,7 @@
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/TempFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -254,14 +255,7 @@ class PictureData : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
-    QString File(const QString& Name, const QByteArray& Bytes)
-    {
-        const QString path = FDir.filePath(Name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Bytes);
-        return path;
-    }
+    QString File(const QString& Name, const QByteArray& Bytes) { return testsupport::writeFile(FDir, Name, Bytes); }
 
     QTemporaryDir FDir;
     TPictureReport FReport;

@@ -11,6 +11,7 @@
 #include "platform/ModalDialog.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_init.h"
+#include "tests/model/DesignerStandIn.h"
 #include "tests/support/EngineStandIns.h"
 #include "tests/support/Raised.h"
 
@@ -155,11 +156,11 @@ public:
 };
 
 // A designer that logs how it is made and shown; Modify marks the report modified while shown.
-class TLogDesigner : public TpgnCustomDesigner
+class TLogDesigner : public modeltest::TQuietDesigner
 {
 public:
     TLogDesigner(QWidget* AOwner, IpgnReport* AReport, bool APreviewDesigner)
-        : TpgnCustomDesigner(AOwner, AReport, APreviewDesigner)
+        : TQuietDesigner(AOwner, AReport, APreviewDesigner)
     {
         eventLog() << QStringLiteral("designer made %1 %2").arg(AOwner != nullptr).arg(APreviewDesigner);
     }
@@ -172,14 +173,6 @@ public:
             SetModified(true);
     }
     QString InsertExpression(const QString&) override { return QString(); }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void Done() override {}
-    void Init() override {}
     static inline bool Modify = false;
 };
 

@@ -1,12 +1,14 @@
 #pragma once
 
 // What the add-in object suites share: an owner that answers expressions from a table in place of the
-// report, filtering the recording canvas's log, and writing and reading an object through the serializer.
+// report, filtering the recording canvas's log, writing and reading an object through the serializer, and
+// counting coloured pixels of a drawn image.
 
 #include "model/pgnClass.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QMap>
 #include <QStringList>
 
@@ -53,6 +55,29 @@ inline void loadXml(TpgnComponent& Object, const QByteArray& Xml)
     in.setData(Xml);
     in.open(QIODevice::ReadOnly);
     Object.LoadFromStream(in);
+}
+
+// Pixels of strong red (the error text, smoothed edges included) and of dark grey or black.
+inline int countRed(const QImage& Image)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            n += qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120 ? 1 : 0;
+        }
+    return n;
+}
+
+inline int countDark(const QImage& Image)
+{
+    int n = 0;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            n += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
+        }
+    return n;
 }
 
 } // namespace objectstest

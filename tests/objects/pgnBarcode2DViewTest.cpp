@@ -15,6 +15,8 @@
 
 namespace {
 
+using objectstest::countDark;
+using objectstest::countRed;
 using objectstest::loadXml;
 using objectstest::savedXml;
 using objectstest::TExpressionOwner;
@@ -34,29 +36,6 @@ QImage drawView(TpgnBarcode2DView& View, int Margin = 40)
                                    [&](TCanvas& Canvas, const QRect& Area) {
                                        View.Draw(Canvas, 1, 1, Area.left(), Area.top());
                                    });
-}
-
-// Pixels of strong red (the error text, smoothed edges included) and of dark grey or black.
-int countRed(const QImage& Image)
-{
-    int n = 0;
-    for (int y = 0; y < Image.height(); ++y)
-        for (int x = 0; x < Image.width(); ++x) {
-            const QRgb p = Image.pixel(x, y);
-            n += qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120 ? 1 : 0;
-        }
-    return n;
-}
-
-int countDark(const QImage& Image)
-{
-    int n = 0;
-    for (int y = 0; y < Image.height(); ++y)
-        for (int x = 0; x < Image.width(); ++x) {
-            const QRgb p = Image.pixel(x, y);
-            n += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
-        }
-    return n;
 }
 
 TEST_F(Barcode2DViewTest, DefaultsAndPublishedOrder)

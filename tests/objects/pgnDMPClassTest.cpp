@@ -41,11 +41,35 @@ protected:
         Line->SetName(QStringLiteral("Line1"));
     }
 
+    // The report's store of prepared pages, filled by hand through the tests' stand-in engine
+    // (Engine) in its final pass; none when the report has no such store.
+    TpgnPreviewPages* UseRecordingEngine()
+    {
+        Report->EngineOptions()->SetNewSilentMode(simSilent);
+        Engine = std::make_unique<testsupport::TRecordingEngine>(Report.get());
+        Engine->SetFinalPass(true);
+        auto* pages = dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages());
+        if (pages)
+            pages->SetEngine(Engine.get());
+        return pages;
+    }
+
+    // Starts the one pass of the hand-built report and its first page in Pages.
+    void BeginFirstPage(TpgnPreviewPages* Pages)
+    {
+        Engine->SetRunning(true);
+        Pages->Initialize();
+        Pages->AddSourcePage(Page);
+        Pages->BeginPass();
+        Pages->AddPage(Page);
+    }
+
     std::unique_ptr<TpgnReport> Report;
     TpgnDMPPage* Page = nullptr;
     TpgnMasterData* Band = nullptr;
     TpgnDMPMemoView* Memo = nullptr;
     TpgnDMPLineView* Line = nullptr;
+    std::unique_ptr<testsupport::TRecordingEngine> Engine; // goes before the report it writes into
 };
 
 TEST_F(DMPClass, TextSnapsToCells)
@@ -249,12 +273,8 @@ TEST_F(DMPClass, TextDrawsInItsCellsWithTheFrameBetweenCells)
 // a text and a line each; drawn from the store, also after a save and load.
 TEST_F(DMPClass, RowsDrawFromTheStoreOneCellApart)
 {
-    Report->EngineOptions()->SetNewSilentMode(simSilent);
-    auto engine = std::make_unique<testsupport::TRecordingEngine>(Report.get());
-    engine->SetFinalPass(true);
-    auto* pages = dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages());
+    TpgnPreviewPages* pages = UseRecordingEngine();
     ASSERT_NE(pages, nullptr);
-    pages->SetEngine(engine.get());
     auto* header = new TpgnPageHeader(Page);
     header->SetName(QStringLiteral("PageHeader1"));
     header->SetHeight(20);
@@ -272,11 +292,7 @@ TEST_F(DMPClass, RowsDrawFromTheStoreOneCellApart)
     EXPECT_DOUBLE_EQ(Line->Top(), 8.5);
     Page->SetFontStyle({fsxBold});
 
-    engine->SetRunning(true);
-    pages->Initialize();
-    pages->AddSourcePage(Page);
-    pages->BeginPass();
-    pages->AddPage(Page);
+    BeginFirstPage(pages);
     header->SetTop(0);
     pages->AddObject(header);
     for (int row = 1; row <= 3; ++row) {
@@ -285,7 +301,7 @@ TEST_F(DMPClass, RowsDrawFromTheStoreOneCellApart)
         pages->AddObject(Band);
     }
     pages->Finish();
-    engine->SetRunning(false);
+    Engine->SetRunning(false);
 
     const QStringList texts = {
         "text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
@@ -406,24 +422,16 @@ TEST_F(DMPClass, RegisteredForDotMatrixPages)
 
 TEST_F(DMPClass, StoreKeepsTheDotMatrixPageThroughSaveAndLoad)
 {
-    Report->EngineOptions()->SetNewSilentMode(simSilent);
-    auto engine = std::make_unique<testsupport::TRecordingEngine>(Report.get());
-    engine->SetFinalPass(true);
-    auto* pages = dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages());
+    TpgnPreviewPages* pages = UseRecordingEngine();
     ASSERT_NE(pages, nullptr);
-    pages->SetEngine(engine.get());
     Memo->SetBounds(30, 3, 100, 17);
     Memo->Memo()->SetText(QStringLiteral("Row"));
     Page->SetFontStyle({fsxBold});
 
-    engine->SetRunning(true);
-    pages->Initialize();
-    pages->AddSourcePage(Page);
-    pages->BeginPass();
-    pages->AddPage(Page);
+    BeginFirstPage(pages);
     pages->AddObject(Band);
     pages->Finish();
-    engine->SetRunning(false);
+    Engine->SetRunning(false);
 
     QByteArray bytes;
     {

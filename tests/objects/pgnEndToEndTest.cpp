@@ -18,8 +18,10 @@
 #include "platform/Canvas.h"
 #include "rtl/CodePage.h"
 #include "script/kt_init.h"
+#include "tests/objects/ObjectsTestSupport.h"
 #include "tests/support/DecoderHarness.h"
 #include "tests/support/DmtxRunner.h"
+#include "tests/support/EngineTemplates.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/RecordingCanvas.h"
 
@@ -43,28 +45,8 @@ inline void PrintTo(const QString& Text, std::ostream* Out)
 
 namespace {
 
-// Pixels of strong red (the error text, smoothed edges included) and of dark grey or black.
-int countRed(const QImage& Image)
-{
-    int n = 0;
-    for (int y = 0; y < Image.height(); ++y)
-        for (int x = 0; x < Image.width(); ++x) {
-            const QRgb p = Image.pixel(x, y);
-            n += qRed(p) > 200 && qGreen(p) < 120 && qBlue(p) < 120 ? 1 : 0;
-        }
-    return n;
-}
-
-int countDark(const QImage& Image)
-{
-    int n = 0;
-    for (int y = 0; y < Image.height(); ++y)
-        for (int x = 0; x < Image.width(); ++x) {
-            const QRgb p = Image.pixel(x, y);
-            n += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
-        }
-    return n;
-}
+using objectstest::countDark;
+using objectstest::countRed;
 
 // The part Rect (report pixels on the page, at Scale) of a page image, on white with the
 // harness's margin around it.
@@ -102,16 +84,8 @@ protected:
 
     EndToEndTest() : Settings(testsupport::pointSettings())
     {
-        Report = std::make_unique<TpgnReport>(nullptr);
-        Report->EngineOptions()->SetNewSilentMode(simSilent);
-        Report->EngineOptions()->SetEnableThreadSafe(true);
-        Page = new TpgnReportPage(Report.get());
-        Page->SetName(QStringLiteral("Page1"));
-        Page->SetSizeAndDimensions(9, 210, 297);
-        Page->SetLeftMargin(10);
-        Page->SetRightMargin(10);
-        Page->SetTopMargin(10);
-        Page->SetBottomMargin(10);
+        Report = testsupport::silentReport();
+        Page = testsupport::addA4Page(Report.get());
     }
 
     // A data set whose field F of record r is Values[r][Fields.indexOf(F)].

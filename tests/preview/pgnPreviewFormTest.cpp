@@ -8,6 +8,7 @@
 #include "preview/pgnPreview.h"
 #include "preview/pgnPreviewInit.h"
 #include "preview/pgnToolButton.h"
+#include "tests/support/TempFiles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,14 +85,7 @@ protected:
         Form->Init();
     }
 
-    QString WriteFile(const QString& Name, const QByteArray& Bytes)
-    {
-        const QString Path = Dir.filePath(Name);
-        QFile F(Path);
-        EXPECT_TRUE(F.open(QIODevice::WriteOnly));
-        F.write(Bytes);
-        return Path;
-    }
+    QString WriteFile(const QString& Name, const QByteArray& Bytes) { return testsupport::writeFile(Dir, Name, Bytes); }
 
     // The file dialog answers with Path (or cancels when Path is empty).
     platform::ModalDialogHook ChooseFile(const QString& Path)

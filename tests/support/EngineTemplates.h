@@ -1,0 +1,68 @@
+#pragma once
+
+// Templates built in code for the band engine: a report that prepares silently, A4 pages with
+// margins of 10 mm, bands across the printable width, and the bands stored on a prepared page.
+
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+
+// The printable area of an A4 page with margins of 10 mm, in report pixels.
+inline constexpr double kA4PrintableHeight = 277 * pg01cm;
+inline constexpr double kA4PrintableWidth = 190 * pg01cm;
+
+// A report that asks nobody anything while it prepares and may be prepared off the main thread.
+inline std::unique_ptr<TpgnReport> silentReport()
+{
+    auto report = std::make_unique<TpgnReport>(nullptr);
+    report->EngineOptions()->SetNewSilentMode(simSilent);
+    report->EngineOptions()->SetEnableThreadSafe(true);
+    return report;
+}
+
+// An A4 page of Report with margins of 10 mm on every side.
+inline TpgnReportPage* addA4Page(TpgnReport* Report, const QString& Name = QStringLiteral("Page1"))
+{
+    auto* page = new TpgnReportPage(Report);
+    page->SetName(Name);
+    page->SetSizeAndDimensions(9, 210, 297);
+    page->SetLeftMargin(10);
+    page->SetRightMargin(10);
+    page->SetTopMargin(10);
+    page->SetBottomMargin(10);
+    return page;
+}
+
+// A band of class T across the printable width of an A4 page with margins of 10 mm.
+template <class T> T* addBand(TpgnReportPage* Page, const QString& Name, double Height, double Top)
+{
+    auto* band = new T(Page);
+    band->SetName(Name);
+    band->SetBounds(0, Top, kA4PrintableWidth, Height);
+    return band;
+}
+
+// The bands stored on prepared page Index, in order (none when there is no such page).
+inline std::vector<TpgnBand*> storedBands(TpgnPreviewPages* Pages, int Index)
+{
+    std::vector<TpgnBand*> result;
+    TpgnReportPage* page = Pages->GetPage(Index);
+    if (!page)
+        return result;
+    for (TpgnComponent* c : page->Objects())
+        if (auto* band = dynamic_cast<TpgnBand*>(c))
+            result.push_back(band);
+    return result;
+}
+
+} // namespace testsupport

@@ -1,8 +1,8 @@
 #pragma once
 
-// The prepared report the store and viewer benchmarks open: pages with a header (a text and a
-// picture shared by all pages), rows of three texts, a footer "Page n of [TotalPages#]" and one
-// outline entry each, built through the store's API with the tests' stand-in engine.
+// The prepared report the store, viewer and printing benchmarks open: pages with a header (a text
+// and a picture shared by all pages), rows of three texts, a footer "Page n of [TotalPages#]" and
+// one outline entry each, built through the store's API with the tests' stand-in engine.
 
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
@@ -33,8 +33,9 @@ inline TpgnMemoView* benchMemo(TpgnComponent* Parent, const QString& Name, doubl
     return m;
 }
 
-// PageCount pages of Rows data rows each.
-inline BuiltPages makeBuiltPages(int PageCount, int Rows)
+// PageCount pages of Rows data rows each; without Decoration the header has no picture and the
+// pages no outline entries.
+inline BuiltPages makeBuiltPages(int PageCount, int Rows, bool Decoration = true)
 {
     pgnEngineInitialize();
     BuiltPages r;
@@ -50,12 +51,15 @@ inline BuiltPages makeBuiltPages(int PageCount, int Rows)
     header->SetName(QStringLiteral("PageHeader1"));
     header->SetBounds(0, 0, 700, 60);
     benchMemo(header, QStringLiteral("Title"), 0, 400)->SetText(QStringLiteral("Monthly sales by customer"));
-    auto* picture = new TpgnPictureView(header);
-    picture->SetName(QStringLiteral("Logo"));
-    picture->SetBounds(600, 0, 60, 60);
-    TBitmap logo(60, 60);
-    logo.Clear(static_cast<TAlphaColor>(0xFF2050A0));
-    picture->SetPicture(&logo);
+    TpgnPictureView* picture = nullptr;
+    if (Decoration) {
+        picture = new TpgnPictureView(header);
+        picture->SetName(QStringLiteral("Logo"));
+        picture->SetBounds(600, 0, 60, 60);
+        TBitmap logo(60, 60);
+        logo.Clear(static_cast<TAlphaColor>(0xFF2050A0));
+        picture->SetPicture(&logo);
+    }
     auto* data = new TpgnMasterData(page);
     data->SetName(QStringLiteral("MasterData1"));
     data->SetBounds(0, 80, 700, 20);
@@ -74,10 +78,13 @@ inline BuiltPages makeBuiltPages(int PageCount, int Rows)
     pages.BeginPass();
     for (int p = 0; p < PageCount; ++p) {
         pages.AddPage(page);
-        picture->SetPictureChanged(p == 0);
+        if (picture)
+            picture->SetPictureChanged(p == 0);
         pages.AddObject(header);
-        pages.Outline()->AddItem(QStringLiteral("Page %1").arg(p + 1), 0);
-        pages.Outline()->LevelRoot();
+        if (Decoration) {
+            pages.Outline()->AddItem(QStringLiteral("Page %1").arg(p + 1), 0);
+            pages.Outline()->LevelRoot();
+        }
         for (int row = 0; row < Rows; ++row) {
             const int n = p * Rows + row;
             data->SetTop(80 + 22 * row);

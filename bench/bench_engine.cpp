@@ -14,6 +14,7 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnXML.h"
 #include "script/kt_init.h"
+#include "tests/support/EngineTemplates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,9 +54,7 @@ template <class T> T* band(TpgnReportPage* Page, const QString& Name, double Top
 // The list report over Records records.
 std::unique_ptr<TpgnReport> makeReport(int Records, bool FileCache)
 {
-    auto report = std::make_unique<TpgnReport>(nullptr);
-    report->EngineOptions()->SetNewSilentMode(simSilent);
-    report->EngineOptions()->SetEnableThreadSafe(true);
+    std::unique_ptr<TpgnReport> report = testsupport::silentReport();
     report->EngineOptions()->SetUseFileCache(FileCache);
     report->EngineOptions()->SetMaxMemSize(10);
     report->EngineOptions()->SetTempDir(QDir::tempPath());
@@ -80,13 +79,7 @@ std::unique_ptr<TpgnReport> makeReport(int Records, bool FileCache)
     });
     report->DataSets()->Add(ds);
 
-    auto* page = new TpgnReportPage(report.get());
-    page->SetName(QStringLiteral("Page1"));
-    page->SetSizeAndDimensions(9, 210, 297);
-    page->SetLeftMargin(10);
-    page->SetRightMargin(10);
-    page->SetTopMargin(10);
-    page->SetBottomMargin(10);
+    TpgnReportPage* page = testsupport::addA4Page(report.get());
 
     auto* header = band<TpgnPageHeader>(page, QStringLiteral("PageHeader1"), 0);
     memo(header, QStringLiteral("Title"), QStringLiteral("Customer list"), 0);

@@ -14,6 +14,7 @@
 #include "objects/pgnObjectsInit.h"
 #include "platform/Canvas.h"
 #include "script/kt_init.h"
+#include "tests/support/EngineTemplates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,16 +53,8 @@ struct BarcodeReport
         pgnEngineInitialize();
         for (int r = 0; r < kRecords; ++r)
             Values.push_back({fieldText(r, 0), fieldText(r, 1), fieldText(r, 2)});
-        Report = std::make_unique<TpgnReport>(nullptr);
-        Report->EngineOptions()->SetNewSilentMode(simSilent);
-        Report->EngineOptions()->SetEnableThreadSafe(true);
-        auto* page = new TpgnReportPage(Report.get());
-        page->SetName(QStringLiteral("Page1"));
-        page->SetSizeAndDimensions(9, 210, 297);
-        page->SetLeftMargin(10);
-        page->SetRightMargin(10);
-        page->SetTopMargin(10);
-        page->SetBottomMargin(10);
+        Report = testsupport::silentReport();
+        TpgnReportPage* page = testsupport::addA4Page(Report.get());
         TpgnUserDataSet* ds = DataSet.get();
         ds->SetName(QStringLiteral("Data"));
         ds->SetUserName(QStringLiteral("Data"));

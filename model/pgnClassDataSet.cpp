@@ -185,14 +185,18 @@ void TpgnDataSet::SetUserName(const QString& Value)
 {
     if (Value.trimmed().isEmpty())
         throw rtl::Exception(pgnResources().Get(QStringLiteral("prInvProp")));
+    // Other threads read the name while they search the registry, under its lock.
+    TpgnDataSetRegistryLock lock;
     FUserName = Value;
 }
 
 void TpgnDataSet::SetName(const QString& AName)
 {
     TpgnDialogComponent::SetName(AName);
-    if (!AName.isEmpty() && (FUserName.isEmpty() || FUserName == Name()))
+    if (!AName.isEmpty() && (FUserName.isEmpty() || FUserName == Name())) {
+        TpgnDataSetRegistryLock lock;
         FUserName = Name();
+    }
 }
 
 void TpgnDataSet::Open()

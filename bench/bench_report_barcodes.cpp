@@ -56,19 +56,8 @@ struct BarcodeReport
         Report = testsupport::silentReport();
         TpgnReportPage* page = testsupport::addA4Page(Report.get());
         TpgnUserDataSet* ds = DataSet.get();
-        ds->SetName(QStringLiteral("Data"));
-        ds->SetUserName(QStringLiteral("Data"));
         const QStringList fields{QStringLiteral("P"), QStringLiteral("D"), QStringLiteral("Q")};
-        ds->SetFields(rtl::StringList(fields));
-        ds->SetRangeEnd(reCount);
-        ds->SetRangeEndCount(kRecords);
-        const std::vector<QStringList>* values = &Values;
-        ds->SetOnNewGetValue([ds, fields, values](rtl::Persistent*, const QString& Field, rtl::Variant& Value) {
-            const int r = ds->RecNo();
-            const int f = static_cast<int>(fields.indexOf(Field));
-            if (r >= 0 && r < kRecords && f >= 0)
-                Value = rtl::Variant((*values)[static_cast<size_t>(r)][f]);
-        });
+        testsupport::answerFromTable(ds, QStringLiteral("Data"), fields, Values);
         Report->DataSets()->Add(ds);
         auto* band = new TpgnMasterData(page);
         band->SetName(QStringLiteral("MasterData1"));

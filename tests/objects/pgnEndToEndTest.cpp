@@ -94,17 +94,7 @@ protected:
         // The host's own data set, as an application keeps it beside the report.
         DataSet = std::make_unique<TpgnUserDataSet>(nullptr);
         TpgnUserDataSet* ds = DataSet.get();
-        ds->SetName(QStringLiteral("Data"));
-        ds->SetUserName(QStringLiteral("Data"));
-        ds->SetFields(rtl::StringList(Fields));
-        ds->SetRangeEnd(reCount);
-        ds->SetRangeEndCount(static_cast<int>(Values.size()));
-        ds->SetOnNewGetValue([ds, Fields, Values](rtl::Persistent*, const QString& Field, rtl::Variant& Value) {
-            const int r = ds->RecNo();
-            const int f = static_cast<int>(Fields.indexOf(Field));
-            if (r >= 0 && r < static_cast<int>(Values.size()) && f >= 0)
-                Value = rtl::Variant(Values[static_cast<size_t>(r)][f]);
-        });
+        testsupport::answerFromTable(ds, QStringLiteral("Data"), Fields, Values);
         Report->DataSets()->Add(ds);
         return ds;
     }

@@ -1,16 +1,19 @@
 #pragma once
 
 // Templates built in code for the band engine: a report that prepares silently, A4 pages with
-// margins of 10 mm, bands across the printable width, and the bands stored on a prepared page.
+// margins of 10 mm, bands across the printable width, data sets answering from a table, and the
+// bands stored on a prepared page.
 
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
 #include "model/pgnClassBand.h"
+#include "model/pgnClassDataSet.h"
 #include "model/pgnClassOptions.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -50,6 +53,25 @@ template <class T> T* addBand(TpgnReportPage* Page, const QString& Name, double 
     band->SetName(Name);
     band->SetBounds(0, Top, kA4PrintableWidth, Height);
     return band;
+}
+
+// Names DataSet Name (its user name too) and gives it one record per row of Values: field F of
+// record r answers Values[r][Fields.indexOf(F)], and nothing outside the table.
+inline void answerFromTable(TpgnUserDataSet* DataSet, const QString& Name, const QStringList& Fields,
+                            std::vector<QStringList> Values)
+{
+    DataSet->SetName(Name);
+    DataSet->SetUserName(Name);
+    DataSet->SetFields(rtl::StringList(Fields));
+    DataSet->SetRangeEnd(reCount);
+    DataSet->SetRangeEndCount(static_cast<int>(Values.size()));
+    DataSet->SetOnNewGetValue(
+        [DataSet, Fields, Values = std::move(Values)](rtl::Persistent*, const QString& Field, rtl::Variant& Value) {
+            const int r = DataSet->RecNo();
+            const int f = static_cast<int>(Fields.indexOf(Field));
+            if (r >= 0 && r < static_cast<int>(Values.size()) && f >= 0)
+                Value = rtl::Variant(Values[static_cast<size_t>(r)][f]);
+        });
 }
 
 // The bands stored on prepared page Index, in order (none when there is no such page).

@@ -100,6 +100,7 @@ private:
     int SheetCode() const;
     void TakeDuplex(int Duplex);
     bool PrintPages(int CopyNo);
+    bool TakePage(int Index, int CopyNo, int& Copies, int& Repeat, PageInfo& Info);
     bool PrintOnePage(int Index, int CopyNo);
     bool PrintJoined(int CopyNo);
     bool PrintSplit(int Index, int CopyNo);
@@ -276,25 +277,34 @@ bool PrintRun::PrintPages(int CopyNo)
     return true;
 }
 
-bool PrintRun::PrintOnePage(int Index, int CopyNo)
+// Sets the copy number and how the copies of page Index go out: Copies to the device at once when it
+// makes them, else Repeat sends one after another; takes the page's facts and duplex. False when the
+// store gives no page.
+bool PrintRun::TakePage(int Index, int CopyNo, int& Copies, int& Repeat, PageInfo& Info)
 {
-    // Copies the device cannot make are sent one after another.
-    int copies = 1;
-    int repeat = 1;
     if (CopyNo > 0) {
         FPages.SetCopyNo(CopyNo);
     } else {
         FPages.SetCopyNo(1);
         if (FPrinter->MakesCopies())
-            copies = FCopies;
+            Copies = FCopies;
         else
-            repeat = FCopies;
+            Repeat = FCopies;
     }
+    if (!PageInfoOf(Index, Info, true))
+        return false;
+    TakeDuplex(FDuplexOverride != 0 ? FDuplexOverride : Info.Duplex);
+    return true;
+}
+
+bool PrintRun::PrintOnePage(int Index, int CopyNo)
+{
+    int copies = 1;
+    int repeat = 1;
     PageInfo info;
-    if (!PageInfoOf(Index, info, true))
+    if (!TakePage(Index, CopyNo, copies, repeat, info))
         return true;
     const int bin = Index == 0 ? info.Bin : info.BinOtherPages;
-    TakeDuplex(FDuplexOverride != 0 ? FDuplexOverride : info.Duplex);
     const bool scale = FOptions.PrintMode() == pmScale;
     for (int r = 0; r < repeat; ++r) {
         if (!scale) {
@@ -424,20 +434,10 @@ bool PrintRun::PrintSplit(int Index, int CopyNo)
 {
     int copies = 1;
     int repeat = 1;
-    if (CopyNo > 0) {
-        FPages.SetCopyNo(CopyNo);
-    } else {
-        FPages.SetCopyNo(1);
-        if (FPrinter->MakesCopies())
-            copies = FCopies;
-        else
-            repeat = FCopies;
-    }
     PageInfo info;
-    if (!PageInfoOf(Index, info, true))
+    if (!TakePage(Index, CopyNo, copies, repeat, info))
         return true;
     const int bin = Index == 0 ? info.Bin : info.BinOtherPages;
-    TakeDuplex(FDuplexOverride != 0 ? FDuplexOverride : info.Duplex);
     const TpgnSplitResult pieces = SplitPage(info.PaperWidth, info.PaperHeight, FSheetWidth, FSheetHeight);
     double w = FSheetWidth, h = FSheetHeight;
     if (pieces.Columns > 1)

@@ -6,6 +6,7 @@
 #include "rtl/FormatSettings.h"
 #include "samples/pgnSampleTemplate.h"
 #include "script/kt_init.h"
+#include "tests/support/ComponentStreams.h"
 #include "tests/support/EngineStandIns.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/RecordingCanvas.h"
@@ -187,13 +188,7 @@ TEST(SampleReport, EngineBuildsThePagesFromTheCommittedTemplate)
 
 namespace {
 
-QByteArray savedTemplate(TpgnReport& Report)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    Report.SaveToStream(buffer);
-    return buffer.data();
-}
+using testsupport::savedXml;
 
 template <class T> T* child(TpgnComponent* Root, const char* Name)
 {
@@ -210,7 +205,7 @@ TEST(SampleTemplate, SavesLoadsAndResolvesItsDataSet)
     TpgnReport made(nullptr);
     made.EngineOptions()->SetNewSilentMode(simSilent);
     pgnsample::buildSampleTemplate(made, items.get());
-    const QByteArray bytes = savedTemplate(made);
+    const QByteArray bytes = savedXml(made);
 
     TpgnReport loaded(nullptr);
     loaded.EngineOptions()->SetNewSilentMode(simSilent);
@@ -320,7 +315,7 @@ TEST(SampleTemplate, SavesLoadsAndResolvesItsDataSet)
     EXPECT_TRUE(loaded.Calc(QStringLiteral("Items.\"Amount\"")).isNull());
 
     // What was read is written again byte for byte.
-    EXPECT_EQ(savedTemplate(loaded), bytes);
+    EXPECT_EQ(savedXml(loaded), bytes);
 }
 
 TEST(SampleTemplate, CommittedFileIsWhatTheProgramWrites)
@@ -333,7 +328,7 @@ TEST(SampleTemplate, CommittedFileIsWhatTheProgramWrites)
     std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
     TpgnReport made(nullptr);
     pgnsample::buildSampleTemplate(made, items.get());
-    EXPECT_EQ(savedTemplate(made), committed.readAll()) << "run make_sample to write samples/sample.qtm again";
+    EXPECT_EQ(savedXml(made), committed.readAll()) << "run make_sample to write samples/sample.qtm again";
 }
 
 TEST(SampleTemplate, DataSetWalksEveryRecordOnceInGroupOrder)

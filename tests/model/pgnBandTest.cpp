@@ -5,6 +5,7 @@
 #include "model/pgnClassBand.h"
 #include "model/pgnRes.h"
 #include "tests/model/ReportStandIn.h"
+#include "tests/support/ComponentStreams.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
 
@@ -445,21 +446,8 @@ void registerBandClasses()
         rtl::registerClass(*pgnBandClass(i));
 }
 
-QByteArray saved(TpgnComponent& Root)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    Root.SaveToStream(buffer);
-    return data;
-}
-
-void load(TpgnComponent& Root, QByteArray Data)
-{
-    QBuffer buffer(&Data);
-    buffer.open(QIODevice::ReadOnly);
-    Root.LoadFromStream(buffer);
-}
+using testsupport::loadXml;
+using testsupport::savedXml;
 
 } // namespace
 
@@ -477,12 +465,12 @@ TEST(Bands, ChildAndColumnsSurviveWritingAndReading)
     auto* child = new TpgnChild(holder);
     child->SetName(QStringLiteral("Child1"));
     master->SetChild(child);
-    const QByteArray data = saved(*holder);
+    const QByteArray data = savedXml(*holder);
     EXPECT_TRUE(data.contains("Child=\"Child1\"")) << data.toStdString();
 
     TTestReport report2(nullptr);
     auto* holder2 = new TBandHolder(&report2);
-    load(*holder2, data);
+    loadXml(*holder2, data);
     EXPECT_EQ(report2.LoadErrors.Count(), 0) << report2.LoadErrors.Text().toStdString();
     ASSERT_EQ(holder2->Objects().size(), 2u);
     auto* master2 = dynamic_cast<TpgnMasterData*>(holder2->Objects()[0]);
@@ -498,7 +486,7 @@ TEST(Bands, CircularChildrenInAFileLeaveNoCircle)
     registerBandClasses();
     TTestReport report(nullptr);
     auto* holder = new TBandHolder(&report);
-    load(*holder, "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TBandHolder>"
+    loadXml(*holder, "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?><TBandHolder>"
                   "<TpgnChild Name=\"A\" Child=\"B\"/><TpgnChild Name=\"B\" Child=\"A\"/></TBandHolder>");
     ASSERT_EQ(holder->Objects().size(), 2u);
     auto* a = dynamic_cast<TpgnChild*>(holder->Objects()[0]);

@@ -10,6 +10,7 @@
 #include "rtl/Rounding.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/model/ReportStandIn.h"
+#include "tests/support/ComponentStreams.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
 #include "tests/support/RecordingCanvas.h"
@@ -29,21 +30,8 @@ namespace {
 
 using modeltest::TTestReport;
 
-QByteArray saved(TpgnComponent& Root)
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    Root.SaveToStream(buffer);
-    return data;
-}
-
-void load(TpgnComponent& Root, QByteArray Data)
-{
-    QBuffer buffer(&Data);
-    buffer.open(QIODevice::ReadOnly);
-    Root.LoadFromStream(buffer);
-}
+using testsupport::loadXml;
+using testsupport::savedXml;
 
 struct Margins
 {
@@ -342,11 +330,11 @@ TEST(ReportPage, SettingsSurviveWritingAndReading)
     page->SetOutlineText(QStringLiteral("<Line>"));
     page->SetTitleBeforeHeader(false);
     page->SetOnManualBuild(QStringLiteral("Page1OnManualBuild"));
-    const QByteArray data = saved(*page);
+    const QByteArray data = savedXml(*page);
 
     TTestReport report2(nullptr);
     auto* copy = new TpgnReportPage(&report2);
-    load(*copy, data);
+    loadXml(*copy, data);
     EXPECT_EQ(copy->Orientation(), poLandscape);
     EXPECT_EQ(copy->PaperSize(), 9);
     EXPECT_DOUBLE_EQ(copy->PaperWidth(), 297);
@@ -372,7 +360,7 @@ TEST(ReportPage, SettingsSurviveWritingAndReading)
     QByteArray bad = data;
     ASSERT_TRUE(bad.contains(" Columns=\"2\""));
     bad.replace(" Columns=\"2\"", " Columns=\"2000000000\"");
-    load(*damaged, bad);
+    loadXml(*damaged, bad);
     EXPECT_EQ(damagedReport.LoadErrors.Count(), 1);
     EXPECT_EQ(damaged->Columns(), 0);
     EXPECT_EQ(damaged->Bin(), 3);
@@ -381,7 +369,7 @@ TEST(ReportPage, SettingsSurviveWritingAndReading)
     page->SetPaperWidth(100);
     TTestReport report3(nullptr);
     auto* custom = new TpgnReportPage(&report3);
-    load(*custom, saved(*page));
+    loadXml(*custom, savedXml(*page));
     EXPECT_EQ(custom->PaperSize(), 256);
     EXPECT_DOUBLE_EQ(custom->PaperWidth(), 100);
     EXPECT_DOUBLE_EQ(custom->PaperHeight(), 210);
@@ -553,13 +541,13 @@ TEST(DialogPage, LoadedClientSizeWinsOverTheOuterSize)
     page->SetName(QStringLiteral("DialogPage1"));
     page->SetClientWidth(300);
     page->SetClientHeight(120);
-    QByteArray data = saved(*page);
+    QByteArray data = savedXml(*page);
     // A different outer size read after the client size.
     data.replace("/>", " Width=\"500\" Height=\"400\"/>");
 
     TTestReport report2(nullptr);
     auto* copy = new TpgnDialogPage(&report2);
-    load(*copy, data);
+    loadXml(*copy, data);
     EXPECT_EQ(copy->DialogForm()->width(), 300);
     EXPECT_EQ(copy->DialogForm()->height(), 120);
     EXPECT_DOUBLE_EQ(copy->Width(), 500);

@@ -6,6 +6,7 @@
 #include "platform/ModalDialog.h"
 #include "rtl/IniFile.h"
 #include "script/kt_iinterpreter.h"
+#include "tests/support/ComponentStreams.h"
 #include "tests/support/EngineStandIns.h"
 #include "tests/support/Raised.h"
 #include "tests/support/TemplateFilterStandIns.h"
@@ -44,21 +45,8 @@ protected:
         return report;
     }
 
-    static QByteArray save(TpgnReport& r)
-    {
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        r.SaveToStream(buffer);
-        return buffer.data();
-    }
-
-    static void load(TpgnReport& r, const QByteArray& bytes)
-    {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        r.LoadFromStream(buffer);
-    }
+    static QByteArray save(TpgnReport& r) { return testsupport::savedXml(r); }
+    static void load(TpgnReport& r, const QByteArray& bytes) { testsupport::loadXml(r, bytes); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 

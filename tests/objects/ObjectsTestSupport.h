@@ -5,6 +5,7 @@
 // counting coloured pixels of a drawn image.
 
 #include "model/pgnClass.h"
+#include "tests/support/ComponentStreams.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <QBuffer>
@@ -39,23 +40,8 @@ inline QStringList lines(const testsupport::RecordingCanvas& Canvas, const QStri
     return r;
 }
 
-// The object as its template text.
-inline QByteArray savedXml(TpgnComponent& Object)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    Object.SaveToStream(buffer);
-    return buffer.data();
-}
-
-// Reads Xml into Object.
-inline void loadXml(TpgnComponent& Object, const QByteArray& Xml)
-{
-    QBuffer in;
-    in.setData(Xml);
-    in.open(QIODevice::ReadOnly);
-    Object.LoadFromStream(in);
-}
+using testsupport::loadXml;
+using testsupport::savedXml;
 
 // Pixels of strong red (the error text, smoothed edges included) and of dark grey or black.
 inline int countRed(const QImage& Image)

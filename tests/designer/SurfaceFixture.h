@@ -9,7 +9,24 @@
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 
+#include <QStringList>
 #include <QWidget>
+
+#include <ostream>
+
+// Readable failures for texts and lists of texts.
+inline void PrintTo(const QString& S, std::ostream* Os)
+{
+    *Os << '"' << S.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& L, std::ostream* Os)
+{
+    *Os << '{';
+    for (const QString& s : L)
+        *Os << "\n  \"" << s.toStdString() << '"';
+    *Os << " }";
+}
 
 namespace testsupport {
 

@@ -1,0 +1,317 @@
+// Mouse editing on the design surface: snapped drag steps, selection by click and rubber band,
+// handles and their mirroring, band edges, scaling, insertion frames, double and right clicks,
+// cursors. Points are given in report pixels; the helpers add the surface's 2-pixel shift.
+
+#include "tests/designer/SurfaceFixture.h"
+
+#include "model/pgnClassLine.h"
+#include "model/pgnClassMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QTest>
+
+#include <cmath>
+
+using testsupport::SurfaceFixture;
+
+namespace {
+
+struct MouseFixture : SurfaceFixture
+{
+    MouseFixture()
+    {
+        ws->SetPageDimensions(794, 1123, QMargins(0, 0, 0, 0));
+        ws->SetGridX(pg01cm);
+        ws->SetGridY(pg01cm);
+        ws->SetOnInsert([this](TpgnDesignerWorkspace* W) { inserted.push_back(W->Insertion()); });
+    }
+    double sx(double X) const { return X * ws->Scale() + 2; }
+    void hover(double X, double Y, Qt::KeyboardModifiers M = Qt::NoModifier) { ws->MouseMove(M, sx(X), sx(Y)); }
+    void press(double X, double Y, Qt::KeyboardModifiers M = Qt::NoModifier, Qt::MouseButton B = Qt::LeftButton)
+    {
+        ws->MouseDown(B, M, sx(X), sx(Y));
+    }
+    void release(double X, double Y, Qt::KeyboardModifiers M = Qt::NoModifier)
+    {
+        ws->MouseUp(Qt::LeftButton, M, sx(X), sx(Y));
+    }
+    // Press, moves through the points, release at the last.
+    void drag(std::initializer_list<QPointF> Points, Qt::KeyboardModifiers M = Qt::NoModifier)
+    {
+        const QPointF* p = Points.begin();
+        press(p->x(), p->y(), M);
+        for (++p; p != Points.end(); ++p)
+            hover(p->x(), p->y(), M);
+        release((Points.end() - 1)->x(), (Points.end() - 1)->y(), M);
+    }
+    std::vector<TpgnInsertion> inserted;
+};
+
+std::vector<double> bounds(const TpgnComponent* C)
+{
+    return {C->Left(), C->Top(), C->Width(), C->Height()};
+}
+
+} // namespace
+
+TEST(SurfaceMouse, DragStepsSnapToWholeGridStepsThroughQtEvents)
+{
+    MouseFixture f;
+    auto* memo = f.add<TpgnMemoView>("Memo1", 100, 100, 40, 20);
+    f.reload();
+    QScrollArea area;
+    area.setWidget(&f.host);
+    f.ws->SetScale(2);
+    const auto at = [&](double X, double Y) { return QPoint(int(f.sx(X)), int(f.sx(Y))); };
+
+    QTest::mousePress(f.ws, Qt::LeftButton, {}, at(110, 110));
+    EXPECT_EQ(f.selection, TpgnObjectList{memo});
+    QTest::mouseMove(f.ws, at(115.5, 110));
+    EXPECT_DOUBLE_EQ(memo->Left(), 100 + pg01cm) << "5.5 moves one step";
+    QTest::mouseMove(f.ws, at(117.5, 110));
+    EXPECT_DOUBLE_EQ(memo->Left(), 100 + pg01cm) << "7.5 moves no further";
+    QTest::mouseMove(f.ws, at(118, 110));
+    EXPECT_DOUBLE_EQ(memo->Left(), 100 + 2 * pg01cm) << "past 7.55906 it moves again";
+    EXPECT_EQ(f.modified, 0);
+    QTest::mouseRelease(f.ws, Qt::LeftButton, {}, at(118, 110));
+    EXPECT_EQ(f.modified, 1) << "one report per drag";
+    EXPECT_DOUBLE_EQ(memo->Left(), 107.55906);
+    EXPECT_EQ(memo->Top(), 100);
+    area.takeWidget();
+}
+
+TEST(SurfaceMouse, AltInvertsSnappingForTheStep)
+{
+    struct Case
+    {
+        const char* Name;
+        bool GridAlign;
+        Qt::KeyboardModifiers Mods;
+        double Expected;
+    };
+    const Case cases[] = {
+        {"snapping on", true, Qt::NoModifier, 100 + pg01cm},
+        {"snapping on, Alt: raw", true, Qt::AltModifier, 105.5},
+        {"snapping off: raw", false, Qt::NoModifier, 105.5},
+        {"snapping off, Alt: snapped", false, Qt::AltModifier, 100 + pg01cm},
+    };
+    for (const Case& c : cases) {
+        MouseFixture f;
+        auto* memo = f.add<TpgnMemoView>("Memo1", 100, 100, 40, 20);
+        f.reload();
+        f.ws->SetGridAlign(c.GridAlign);
+        f.drag({{110, 110}, {115.5, 110}}, c.Mods);
+        EXPECT_DOUBLE_EQ(memo->Left(), c.Expected) << c.Name;
+    }
+}
+
+TEST(SurfaceMouse, ClickSelectsTheTopmostShiftTogglesAndShiftDragMovesNothing)
+{
+    MouseFixture f;
+    auto* under = f.add<TpgnMemoView>("Under", 100, 100, 40, 20);
+    auto* over = f.add<TpgnMemoView>("Over", 110, 105, 40, 20);
+    auto* other = f.add<TpgnMemoView>("Other", 300, 300, 40, 20);
+    f.reload();
+    f.press(120, 110);
+    f.release(120, 110);
+    EXPECT_EQ(f.selection, TpgnObjectList{over}) << "the later object in the list wins";
+    EXPECT_EQ(f.selectionChanges, 1);
+
+    f.press(310, 310, Qt::ShiftModifier);
+    f.release(310, 310, Qt::ShiftModifier);
+    EXPECT_EQ(f.selection, (TpgnObjectList{over, other}));
+    f.drag({{310, 310}, {330, 330}}, Qt::ShiftModifier);
+    EXPECT_EQ(f.selection, TpgnObjectList{over}) << "shift-click deselects";
+    EXPECT_EQ(bounds(other), (std::vector<double>{300, 300, 40, 20})) << "and moves nothing";
+    EXPECT_EQ(f.modified, 0);
+
+    f.press(600, 600);
+    EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmSelectionRect) << "empty space starts a rubber band";
+    f.hover(95, 95);
+    f.release(95, 95);
+    EXPECT_EQ(f.selection, (TpgnObjectList{under, over, other}));
+    (void)under;
+}
+
+TEST(SurfaceMouse, HandlesResizeAndMirrorWhenTurnedInsideOut)
+{
+    MouseFixture f;
+    f.ws->SetGridAlign(false);
+    auto* memo = f.add<TpgnMemoView>("Memo1", 100, 100, 40, 20);
+    f.reload();
+    f.select({memo});
+    f.hover(100, 110);
+    EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmSize);
+    EXPECT_EQ(f.ws->CursorNumber(), crSizeWE);
+    f.press(100, 110);
+    f.hover(160, 110);
+    EXPECT_EQ(bounds(memo), (std::vector<double>{140, 100, 20, 20})) << "the left edge went past the right one";
+    f.hover(170, 110);
+    EXPECT_EQ(bounds(memo), (std::vector<double>{140, 100, 30, 20})) << "now the right-middle handle";
+    f.release(170, 110);
+    EXPECT_EQ(f.modified, 1);
+
+    f.hover(170, 120);
+    EXPECT_EQ(f.ws->CursorNumber(), crSizeNWSE) << "bottom-right corner";
+    f.hover(155, 120);
+    EXPECT_EQ(f.ws->CursorNumber(), crSizeNS) << "bottom middle";
+    f.hover(300, 300);
+    EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmNone);
+    EXPECT_EQ(f.ws->CursorNumber(), crArrow);
+}
+
+TEST(SurfaceMouse, BandEdgeDragKeepsRoomForTheLowestObject)
+{
+    MouseFixture f;
+    f.ws->SetGridAlign(false);
+    auto* band = f.add<TpgnMasterData>("MasterData1", 0, 100, 700, 60);
+    f.add<TpgnMemoView>("Memo1", 10, 10, 40, 30, band);
+    f.reload();
+    f.ws->SetFreeBandsPlacement(true);
+    f.hover(300, 160);
+    EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmSizeBand);
+    EXPECT_EQ(f.ws->CursorNumber(), crVSplit);
+    f.drag({{300, 160}, {300, 120}});
+    EXPECT_EQ(band->Height(), 40);
+    EXPECT_EQ(f.modified, 1);
+}
+
+TEST(SurfaceMouse, DraggingAnObjectOntoAnotherBandMovesItThereOnRelease)
+{
+    MouseFixture f;
+    f.ws->SetGridAlign(false);
+    f.ws->SetFreeBandsPlacement(true);
+    auto* first = f.add<TpgnMasterData>("MasterData1", 0, 100, 700, 50);
+    auto* second = f.add<TpgnDetailData>("DetailData1", 0, 200, 700, 50);
+    auto* memo = f.add<TpgnMemoView>("Memo1", 10, 10, 40, 20, first);
+    f.reload();
+    f.drag({{20, 115}, {20, 215}});
+    EXPECT_EQ(memo->Parent(), second);
+    EXPECT_EQ(memo->AbsTop(), 210);
+    EXPECT_EQ(memo->Top(), 10);
+    (void)first;
+}
+
+TEST(SurfaceMouse, ScaleHandleScalesTheSelectionAndA0WideStartKeepsFactor1)
+{
+    MouseFixture f;
+    f.ws->SetGridAlign(false);
+    auto* a = f.add<TpgnMemoView>("A", 100, 100, 50, 20);
+    auto* b = f.add<TpgnMemoView>("B", 150, 120, 50, 20);
+    f.reload();
+    f.select({a, b});
+    f.hover(200, 140);
+    EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmScale);
+    f.drag({{200, 140}, {300, 180}});
+    EXPECT_EQ(bounds(a), (std::vector<double>{100, 100, 100, 40}));
+    EXPECT_EQ(bounds(b), (std::vector<double>{200, 140, 100, 40}));
+
+    // Two vertical lines one above the other: the selection starts 0 wide.
+    MouseFixture g;
+    g.ws->SetGridAlign(false);
+    auto* l1 = g.add<TpgnLineView>("L1", 100, 100, 0, 20);
+    auto* l2 = g.add<TpgnLineView>("L2", 100, 120, 0, 20);
+    g.reload();
+    g.select({l1, l2});
+    g.hover(100, 140);
+    ASSERT_EQ(g.ws->Mode(), TpgnDesignMode1::dmScale);
+    g.drag({{100, 140}, {120, 160}});
+    for (auto* l : {l1, l2})
+        for (double v : bounds(l))
+            EXPECT_TRUE(std::isfinite(v));
+    EXPECT_EQ(bounds(l1), (std::vector<double>{100, 100, 0, 30}));
+    EXPECT_EQ(bounds(l2), (std::vector<double>{100, 130, 0, 30}));
+}
+
+TEST(SurfaceMouse, InsertionFramesBecomeTheRectangleToInsert)
+{
+    struct Case
+    {
+        const char* Name;
+        const rtl::ClassInfo* Class;
+        QPointF From, To;
+        std::vector<double> Expected; // Left, Top, Width, Height
+    };
+    const auto* memo = &TpgnMemoView::staticClassInfo();
+    const auto* line = &TpgnLineView::staticClassInfo();
+    const Case cases[] = {
+        {"a click gives the default size", memo, {50, 60}, {50, 60}, {50, 60, 100, 20}},
+        {"3 wide and 20 high: default too", memo, {50, 60}, {53, 80}, {50, 60, 100, 20}},
+        {"up and left: normalised to the press point", memo, {50, 60}, {40, 50}, {40, 50, 10, 10}},
+        {"a line drawn right to left", line, {150, 60}, {100, 60}, {100, 60, 50, 0}},
+    };
+    for (const Case& c : cases) {
+        MouseFixture f;
+        f.ws->SetGridAlign(false);
+        f.ws->SetInsertion(c.Class, 100, 20, 0);
+        f.hover(c.From.x(), c.From.y());
+        f.drag({c.From, c.To});
+        ASSERT_EQ(f.inserted.size(), 1u) << c.Name;
+        const TpgnInsertion& i = f.inserted.front();
+        EXPECT_EQ((std::vector<double>{i.Left, i.Top, i.Width, i.Height}), c.Expected) << c.Name;
+        EXPECT_EQ(f.ws->Mode(), c.Class == line ? TpgnDesignMode1::dmInsertLine : TpgnDesignMode1::dmInsertObject)
+            << "insertion stays armed";
+    }
+}
+
+TEST(SurfaceMouse, DoubleClickEditsAndDropsTheNextPressRightClickSelectsThenPopsUp)
+{
+    MouseFixture f;
+    auto* a = f.add<TpgnMemoView>("A", 100, 100, 40, 20);
+    auto* b = f.add<TpgnMemoView>("B", 300, 100, 40, 20);
+    f.reload();
+    int edits = 0;
+    f.ws->SetOnEdit([&](TpgnDesignerWorkspace*) { ++edits; });
+    std::vector<QPointF> popups;
+    f.ws->SetOnPopup([&](TpgnDesignerWorkspace*, float X, float Y) { popups.emplace_back(X, Y); });
+
+    f.select({a});
+    f.ws->DblClick();
+    EXPECT_EQ(edits, 1);
+    f.press(310, 110);
+    f.release(310, 110);
+    EXPECT_EQ(f.selection, TpgnObjectList{a}) << "the press after a double click is dropped";
+
+    f.press(310, 110, Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(f.selection, TpgnObjectList{b});
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups.front(), QPointF(310, 110));
+    EXPECT_FALSE(f.ws->IsMouseDown());
+}
+
+TEST(SurfaceMouse, InputIsIgnoredWhileUpdatesAreDisabled)
+{
+    MouseFixture f;
+    auto* memo = f.add<TpgnMemoView>("Memo1", 100, 100, 40, 20);
+    f.reload();
+    f.ws->DisableUpdate();
+    f.drag({{110, 110}, {150, 150}});
+    uint16_t key = 39;
+    QChar ch;
+    f.select({memo});
+    f.ws->KeyDown(key, ch, Qt::ControlModifier);
+    f.ws->KeyUp(key, ch, Qt::ControlModifier);
+    EXPECT_EQ(bounds(memo), (std::vector<double>{100, 100, 40, 20}));
+    EXPECT_EQ(f.modified, 0);
+    EXPECT_EQ(f.selectionChanges, 0);
+}
+
+TEST(SurfaceMouse, CursorNumbersMapToQtShapes)
+{
+    const std::pair<int, Qt::CursorShape> cases[] = {
+        {crArrow, Qt::ArrowCursor},      {crCross, Qt::CrossCursor},   {crSizeNESW, Qt::SizeBDiagCursor},
+        {crSizeNS, Qt::SizeVerCursor},   {crSizeNWSE, Qt::SizeFDiagCursor}, {crSizeWE, Qt::SizeHorCursor},
+        {crHSplit, Qt::SplitHCursor},    {crVSplit, Qt::SplitVCursor},
+    };
+    for (auto [number, shape] : cases)
+        EXPECT_EQ(pgnCursorShape(number), shape) << number;
+    EXPECT_EQ(crCross, -3);
+    EXPECT_EQ(crSizeNESW, -6);
+    EXPECT_EQ(crSizeNS, -7);
+    EXPECT_EQ(crSizeNWSE, -8);
+    EXPECT_EQ(crSizeWE, -9);
+    EXPECT_EQ(crHSplit, -14);
+    EXPECT_EQ(crVSplit, -15);
+}

@@ -120,21 +120,27 @@ void TpgnDesignerWorkspace::SetParent(QWidget* AParent)
     FMarginsPanel->show();
 }
 
+void TpgnDesignerWorkspace::UpdateBandHeader()
+{
+    if (!FShowBandCaptions) {
+        FBandHeader = 0;
+        return;
+    }
+    switch (FGridType) {
+    case gt1pt:
+    case gtDialog: FBandHeader = 16; break;
+    case gt1cm: FBandHeader = pg01cm * 5; break;
+    case gt1in: FBandHeader = pg01in * 2; break;
+    case gtChar: FBandHeader = pg1CharY; break;
+    case gtNone: break;
+    }
+}
+
 void TpgnDesignerWorkspace::SetGridType(TpgnGridType Value)
 {
     FGridType = Value;
-    if (FShowBandCaptions) {
-        switch (Value) {
-        case gt1pt:
-        case gtDialog: FBandHeader = 16; break;
-        case gt1cm: FBandHeader = pg01cm * 5; break;
-        case gt1in: FBandHeader = pg01in * 2; break;
-        case gtChar: FBandHeader = pg1CharY; break;
-        case gtNone: break;
-        }
-    } else {
-        FBandHeader = 0;
-    }
+    UpdateBandHeader();
+    // The hover state depends on the caption height.
     if (SelectedCount() > 0)
         MouseMove(Qt::NoModifier, 0, 0);
     AdjustBands(true);
@@ -144,17 +150,7 @@ void TpgnDesignerWorkspace::SetGridType(TpgnGridType Value)
 void TpgnDesignerWorkspace::SetShowBandCaptions(bool Value)
 {
     FShowBandCaptions = Value;
-    // The same recomputation as a change of grid type, without its hover replay.
-    switch (FGridType) {
-    case gt1pt:
-    case gtDialog: FBandHeader = 16; break;
-    case gt1cm: FBandHeader = pg01cm * 5; break;
-    case gt1in: FBandHeader = pg01in * 2; break;
-    case gtChar: FBandHeader = pg1CharY; break;
-    case gtNone: break;
-    }
-    if (!Value)
-        FBandHeader = 0;
+    UpdateBandHeader();
     AdjustBands(true);
     update();
 }

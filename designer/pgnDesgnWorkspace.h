@@ -308,6 +308,8 @@ protected:
 private:
     friend class TMarginsPanel;
 
+    // The caption height of the grid type, 0 while captions are hidden.
+    void UpdateBandHeader();
     // Painting steps.
     void DrawGrid();
     void DrawLineGrid(double Step, bool Inch);

@@ -138,6 +138,26 @@ TEST(SurfacePainting, BandOutlineCaptionStripAndScriptMarks)
     (void)other;
 }
 
+TEST(SurfacePainting, AVerticalBandHasItsStripOnTheLeft)
+{
+    PaintFixture f;
+    f.ws->SetShowBandCaptions(true);
+    auto* band = f.add<TpgnMasterData>("MasterData1", 500, 40, 100, 200);
+    band->SetVertical(true);
+    f.reload();
+    const QStringList log = painted(f);
+    EXPECT_EQ(band->Top(), 0) << "a vertical band starts at the top";
+    const double x0 = std::nearbyint((band->Left() - f.ws->BandHeader()));
+    const QString right = testsupport::canvasNumber(std::nearbyint(band->Left() + band->Width()) + 1);
+    const QString bottom = testsupport::canvasNumber(std::nearbyint(band->Height()));
+    EXPECT_EQ(matching(log, "#FF808080"),
+              QStringList{QStringLiteral("rect %1,0 %2,%3 w=1 #FF808080 solid").arg(x0).arg(right, bottom)});
+    EXPECT_EQ(matching(log, "#FFEEBB00"),
+              QStringList{QStringLiteral("fillrect %1,1 %2,%3 #FFEEBB00")
+                              .arg(x0 + 1)
+                              .arg(testsupport::canvasNumber(std::nearbyint(band->Left())), bottom)});
+}
+
 TEST(SurfacePainting, GridsAndTheirLimits)
 {
     PaintFixture f;

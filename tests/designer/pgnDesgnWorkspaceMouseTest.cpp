@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
 
@@ -314,4 +316,29 @@ TEST(SurfaceMouse, CursorNumbersMapToQtShapes)
     EXPECT_EQ(crSizeWE, -9);
     EXPECT_EQ(crHSplit, -14);
     EXPECT_EQ(crVSplit, -15);
+}
+
+TEST(SurfaceMouse, ThePaperPassesTheMouseOnToTheSurface)
+{
+    MouseFixture f;
+    f.ws->SetPageDimensions(794, 1123, QMargins(38, 38, 38, 38));
+    f.ws->SetOrigin(QPoint(0, 0));
+    auto* memo = f.add<TpgnMemoView>("Memo1", 100, 100, 40, 20);
+    f.reload();
+    TMarginsPanel* paper = f.ws->MarginsPanel();
+    // From the paper's margin, around the text, back onto the paper.
+    QTest::mousePress(paper, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmSelectionRect);
+    QTest::mouseMove(paper, QPoint(38 + 2 + 150, 38 + 2 + 150));
+    QTest::mouseRelease(paper, Qt::LeftButton, {}, QPoint(38 + 2 + 150, 38 + 2 + 150));
+    EXPECT_EQ(f.selection, TpgnObjectList{memo});
+
+    // While inserting, the paper hides the frame until the mouse comes back.
+    f.ws->SetInsertion(&TpgnMemoView::staticClassInfo(), 100, 20, 0);
+    f.hover(50, 50);
+    EXPECT_LT(std::fabs(f.ws->Insertion().Left - 50), pg01cm);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), paper->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(paper, &move);
+    EXPECT_DOUBLE_EQ(f.ws->Insertion().Left, pg01cm * -1000);
 }

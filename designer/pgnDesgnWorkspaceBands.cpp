@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 using namespace pgnDesgn;
 
@@ -156,28 +157,58 @@ void TpgnDesignerWorkspace::AdjustBands(bool AttachObjects)
         }
     }
 
-    // 6. Re-parenting by geometry.
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        TpgnComponent* o = objects[i];
-        if (auto* band = dynamic_cast<TpgnBand*>(o)) {
-            if (band->Vertical())
-                continue;
-            TpgnComponent* page = band->Parent();
-            const std::vector<TpgnComponent*> children = band->Objects();
-            for (TpgnComponent* child : children)
-                Reparent(child, page, child->Left(), child->AbsTop());
-            if (!AttachObjects)
-                continue;
+    // 6. Re-parenting by geometry: every view goes to the last band (in list order) whose span holds
+    // its absolute top, in list order among that band's children; the other children of bands go
+    // to the page. Moving objects keeps their place on the page, so the targets are found first
+    // and only objects whose parent changes are moved.
+    std::vector<TpgnBand*> stacked;
+    for (TpgnComponent* o : objects)
+        if (auto* band = dynamic_cast<TpgnBand*>(o); band && !band->Vertical())
+            stacked.push_back(band);
+    std::vector<TpgnComponent*> views;
+    std::vector<double> viewTops;
+    std::unordered_map<TpgnComponent*, TpgnBand*> target;
+    if (AttachObjects) {
+        for (TpgnComponent* o : objects)
+            if (dynamic_cast<TpgnView*>(o)) {
+                views.push_back(o);
+                viewTops.push_back(o->AbsTop());
+            }
+        for (TpgnBand* band : stacked) {
             const double top = band->Top();
             const double bottom = band->Top() + band->Height();
-            for (TpgnComponent* v : objects) {
-                if (!dynamic_cast<TpgnView*>(v))
-                    continue;
-                const double t = v->AbsTop();
-                if (top - 0.0001 <= t && t < bottom + 0.0001)
-                    Reparent(v, band, v->Left(), t - top);
-            }
-        } else if (dynamic_cast<TpgnDialogControl*>(o)) {
+            for (std::size_t v = 0; v < views.size(); ++v)
+                if (top - 0.0001 <= viewTops[v] && viewTops[v] < bottom + 0.0001)
+                    target[views[v]] = band;
+        }
+    }
+    const auto targetOf = [&](TpgnComponent* C) {
+        const auto it = target.find(C);
+        return it == target.end() ? nullptr : it->second;
+    };
+    for (TpgnBand* band : stacked) {
+        const std::vector<TpgnComponent*> children = band->Objects();
+        for (TpgnComponent* child : children)
+            if (targetOf(child) != band)
+                Reparent(child, band->Parent(), child->Left(), child->AbsTop());
+    }
+    for (TpgnBand* band : stacked) {
+        if (!AttachObjects)
+            break;
+        int index = 0;
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            if (targetOf(views[v]) != band)
+                continue;
+            if (views[v]->Parent() != band)
+                Reparent(views[v], band, views[v]->Left(), viewTops[v] - band->Top());
+            if (band->Objects()[index] != views[v])
+                band->SetChildIndex(views[v], index);
+            ++index;
+        }
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        TpgnComponent* o = objects[i];
+        if (dynamic_cast<TpgnDialogControl*>(o)) {
             const double oLeft = o->AbsLeft();
             const double oTop = o->AbsTop();
             TpgnComponent* host = nullptr;

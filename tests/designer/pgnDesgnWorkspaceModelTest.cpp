@@ -363,3 +363,21 @@ TEST(BandStacking, ABandGrowsToHoldItsChildrenAndOverhangPushesThemDown)
     EXPECT_EQ(low->Top(), 0);
     EXPECT_EQ(aligned->Top(), 98) << "every child moves down by the overhang";
 }
+
+TEST(BandStacking, TheLastBandWhoseSpanHoldsAnObjectTakesItInListOrder)
+{
+    StackFixture f;
+    f.ws->SetFreeBandsPlacement(true);
+    auto* a = f.add<TpgnMasterData>("MasterData1", 0, 100, 700, 100);
+    auto* m1 = f.add<TpgnMemoView>("M1", 0, 10, 10, 10, a);
+    auto* b = f.add<TpgnDetailData>("DetailData1", 0, 150, 700, 100);
+    auto* m3 = f.add<TpgnMemoView>("M3", 0, 80, 10, 10, b);
+    auto* m2 = f.add<TpgnMemoView>("M2", 0, 160, 10, 10);
+    f.reload(); // A, M1, B, M3, M2
+    f.ws->AdjustBands(true);
+    EXPECT_EQ(a->Objects(), std::vector<TpgnComponent*>{m1});
+    EXPECT_EQ(b->Objects(), (std::vector<TpgnComponent*>{m3, m2})) << "both spans hold M2: the later band wins";
+    EXPECT_EQ(m2->Top(), 10);
+    EXPECT_EQ(m3->Top(), 80);
+    EXPECT_EQ(f.objects, (TpgnObjectList{a, b, m1, m3, m2}));
+}

@@ -342,3 +342,20 @@ TEST(SurfaceMouse, ThePaperPassesTheMouseOnToTheSurface)
     QApplication::sendEvent(paper, &move);
     EXPECT_DOUBLE_EQ(f.ws->Insertion().Left, pg01cm * -1000);
 }
+
+TEST(SurfaceMouse, AVerticalBandTakesTheObjectsInsideItAlongSideways)
+{
+    MouseFixture f;
+    f.ws->SetGridAlign(false);
+    auto* band = f.add<TpgnMasterData>("MasterData1", 500, 0, 100, 300);
+    band->SetVertical(true);
+    auto* inside = f.add<TpgnMemoView>("Inside", 520, 50, 40, 20);
+    auto* outside = f.add<TpgnMemoView>("Outside", 580, 100, 40, 20);
+    f.reload();
+    f.drag({{550, 200}, {580, 230}});
+    EXPECT_EQ(f.selection, (TpgnObjectList{band, inside}));
+    EXPECT_EQ(bounds(band), (std::vector<double>{530, 0, 100, 300})) << "only sideways";
+    EXPECT_EQ(bounds(inside), (std::vector<double>{550, 50, 40, 20}));
+    EXPECT_EQ(bounds(outside), (std::vector<double>{580, 100, 40, 20})) << "not wholly inside the band";
+    EXPECT_EQ(f.modified, 1);
+}

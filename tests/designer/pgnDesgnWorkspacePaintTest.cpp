@@ -28,9 +28,9 @@ QStringList painted(SurfaceFixture& F)
     return canvas.log();
 }
 
-QStringList matching(const QStringList& Log, const QString& Part)
+QStringList matching(const QStringList& Log, const QString& Text)
 {
-    return Log.filter(Part);
+    return Log.filter(Text);
 }
 
 // What painting with the selection adds to painting without it: the handles.

@@ -359,3 +359,32 @@ TEST(SurfaceMouse, AVerticalBandTakesTheObjectsInsideItAlongSideways)
     EXPECT_EQ(bounds(outside), (std::vector<double>{580, 100, 40, 20})) << "not wholly inside the band";
     EXPECT_EQ(f.modified, 1);
 }
+
+TEST(SurfaceMouse, LineEndsShowTheirOwnHandles)
+{
+    struct Case
+    {
+        const char* Name;
+        double Width, Height;
+        bool Diagonal;
+        QPointF At;
+        int Cursor;
+    };
+    const Case cases[] = {
+        {"horizontal line, start", 100, 0, false, {100, 100}, crSizeWE},
+        {"horizontal line, end", 100, 0, false, {200, 100}, crSizeWE},
+        {"vertical line, end", 0, 100, false, {100, 200}, crSizeNS},
+        {"diagonal line, start", 100, 50, true, {100, 100}, crCross},
+        {"diagonal line, end", 100, 50, true, {200, 150}, crCross},
+        {"diagonal line, other corner", 100, 50, true, {200, 100}, crArrow},
+    };
+    for (const Case& c : cases) {
+        MouseFixture f;
+        auto* line = f.add<TpgnLineView>("Line1", 100, 100, c.Width, c.Height);
+        line->SetDiagonal(c.Diagonal);
+        f.reload();
+        f.select({line});
+        f.hover(c.At.x(), c.At.y());
+        EXPECT_EQ(f.ws->CursorNumber(), c.Cursor) << c.Name;
+    }
+}

@@ -9,7 +9,14 @@
 #include "platform/Canvas.h"
 #include "rtl/Exception.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QtEndian>
+
+namespace {
+constexpr qint64 kMaxPixels = 4 * 1024 * 1024;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -24,6 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return 0;
     const uint8_t flags = Data[0];
     const QByteArray bytes(reinterpret_cast<const char*>(Data + 1), static_cast<qsizetype>(Size - 1));
+
+    // Pictures the header makes larger than this are left out: decoding them is bounded by the
+    // codec's allocation limit, and under the sanitizers a picture near that limit takes seconds to
+    // decode and draw, which would only slow the search.
+    {
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QSize declared = QImageReader(&buffer).size();
+        // The GIF reader tells the first frame's size; the picture is the logical screen.
+        if (bytes.startsWith("GIF") && bytes.size() >= 10)
+            declared = QSize(qFromLittleEndian<quint16>(bytes.constData() + 6),
+                             qFromLittleEndian<quint16>(bytes.constData() + 8));
+        if (qint64(declared.width()) * declared.height() > kMaxPixels)
+            return 0;
+    }
 
     TpgnPictureView view(nullptr);
     try {

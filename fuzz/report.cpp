@@ -14,6 +14,7 @@
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
 #include "rtl/Exception.h"
+#include "rtl/Reflection.h"
 #include "samples/pgnSampleTemplate.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_init.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -110,6 +113,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ktInitialize();
     pgnEngineInitialize();
     pgnObjectsInitialize();
+    // Hosts that let templates hold data sets of their own register the user data set, as the
+    // model's tests do: templates then bring their records with them.
+    rtl::registerClass(TpgnUserDataSet::staticClassInfo());
     // The host's data set of the sample report: templates naming "Items" find it in the registry.
     static const std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
     platform::setModalDialogHook([](QDialog& Dialog) {
@@ -129,6 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const QByteArray input(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
 
     std::unique_ptr<TpgnReport> report = load(input);
+    const bool verbose = std::getenv("PGN_FUZZ_VERBOSE") != nullptr;
+    if (verbose)
+        std::fprintf(stderr, "load: %s\n", qPrintable(report->Errors().Text()));
     if (report->Errors().Count() == 0) {
         const QByteArray saved = save(*report);
         std::unique_ptr<TpgnReport> reloaded = load(saved);
@@ -147,6 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         } catch (const rtl::Exception&) {
         }
     }
+    if (verbose)
+        std::fprintf(stderr, "build: %d pages, %s\n", report->PreviewPages() ? report->PreviewPages()->GetCount() : 0,
+                     qPrintable(report->Errors().Text()));
     drawSome(*report);
     return 0;
 }

@@ -2,8 +2,9 @@
 // data-set, variable and style lists, parent templates and the template password; then the report
 // is built under a watchdog and its first pages drawn.
 //
-// Oracle: a template that reads without errors saves into one that reads back without raising, and
-// after that round saving gives the same bytes.
+// Oracle: a template that reads without errors, saved and read back without errors, saves the same
+// bytes again. (That it reads back without errors is not checked yet: a report whose data set is
+// named "Data" still saves a reference the data page takes.)
 
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"

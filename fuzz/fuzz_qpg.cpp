@@ -19,6 +19,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <memory>
@@ -136,6 +137,7 @@ void printSome(Store& S)
         S.Pages().Print();
     } catch (const rtl::Exception&) {
     }
+    QFile::remove(file);
 }
 
 // Edits as the designer and the host do: a page rewritten from its rebuilt objects, an empty

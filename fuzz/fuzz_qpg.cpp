@@ -88,12 +88,16 @@ void hitTest(Store& S)
     const int count = std::min(S.Pages().GetCount(), kPagesLooked);
     for (int i = 0; i < count; ++i) {
         const QPoint size = S.Pages().GetPageSize(i);
-        for (int y = 0; y <= 4; ++y)
-            for (int x = 0; x <= 4; ++x) {
+        // A grid of points, hovered over, then clicked on the diagonal and double-clicked on the
+        // other one.
+        constexpr int steps = 3;
+        for (int y = 0; y <= steps; ++y)
+            for (int x = 0; x <= steps; ++x) {
                 int cursor = crDefault;
-                const double px = size.x() * x / 4.0, py = size.y() * y / 4.0;
+                const double px = size.x() * x / double(steps), py = size.y() * y / double(steps);
                 S.Pages().ObjectOver(i, px, py, Qt::LeftButton, 0, 1, 0, 0, false, cursor, false);
-                S.Pages().ObjectOver(i, px, py, Qt::LeftButton, 0, 1, 0, 0, x == y, cursor, x == 4 - y);
+                if (x == y || x == steps - y)
+                    S.Pages().ObjectOver(i, px, py, Qt::LeftButton, 0, 1, 0, 0, x == y, cursor, x != y);
             }
     }
 }

@@ -118,7 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     memo.SetParagraphGap(sizes & 2 ? 0 : 5);
     memo.SetBounds(0, 0, 40 + (sizes >> 2) * 8, 20 + (sizes & 0x30));
     memo.SetText(text);
-    memo.CalcHeight();
+    // A text the layout refuses (a colour in a font tag that is no colour) raises a clear error,
+    // as the tests expect; the rest of the run needs a text that lays out.
+    try {
+        memo.CalcHeight();
+    } catch (const rtl::Exception&) {
+        return 0;
+    }
     memo.CalcWidth();
     memo.WrapText(true);
 

@@ -2,8 +2,8 @@
 # Builds the libFuzzer targets of fuzz/ (clang, in build/fuzz) and runs them.
 #
 #   tools/fuzz.sh                    every target for 60 seconds, in parallel (one core each)
-#   tools/fuzz.sh TARGET [SECONDS]   one target (xml, serializer, conversions, script_pascal,
-#   tools/fuzz.sh all [SECONDS]      script_basic, script_cpp, script_js, script_il) or all of them
+#   tools/fuzz.sh TARGET [SECONDS]   one target (see list)
+#   tools/fuzz.sh all [SECONDS]      all of them
 #   tools/fuzz.sh check              every target once over its seeds and the reproducers in
 #                                    fuzz/corpus/<target>/ (the test command's regression step)
 #   tools/fuzz.sh list               the target names
@@ -15,7 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il qpg)
+targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il qpg report barcode
+  text lists picture)
 build=build/fuzz
 
 what=${1:-all}

@@ -1,0 +1,165 @@
+// Templates read through the report: real report classes (pages, bands, views, add-in objects),
+// data-set, variable and style lists, parent templates and the template password; then the report
+// is built under a watchdog and its first pages drawn.
+//
+// Oracle: a template that reads without errors, saved and read back without errors, saves the same
+// bytes again. (That it reads back without errors is not checked yet: a report whose data set is
+// named "Data" still saves a reference the data page takes.)
+
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+#include "fuzz/FuzzSupport.h"
+#include "model/pgnClass.h"
+#include "model/pgnPassw.h"
+#include "objects/pgnObjectsInit.h"
+#include "platform/Canvas.h"
+#include "platform/ModalDialog.h"
+#include "rtl/Exception.h"
+#include "rtl/Reflection.h"
+#include "samples/pgnSampleTemplate.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_init.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The password the prompt answers with: seeds that set it reach past the check.
+const QString kPassword = QStringLiteral("fuzz");
+
+// A build may take this long; then the report is told to stop, as Cancel in the progress window
+// would. Longer builds than that end as timeouts of libFuzzer.
+constexpr qint64 kBuildMillis = 1500;
+
+QByteArray save(TpgnReport& Report)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    Report.SaveToStream(buffer);
+    return data;
+}
+
+std::unique_ptr<TpgnReport> load(const QByteArray& Data)
+{
+    auto report = std::make_unique<TpgnReport>(nullptr);
+    report->EngineOptions()->SetNewSilentMode(simSilent);
+    QByteArray copy = Data;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    report->LoadFromStream(buffer);
+    return report;
+}
+
+// Stops the build once its time is spent: checked on every script line (the report's script is the
+// root of every expression's script), every printed band and object, and every new page.
+class Watchdog
+{
+public:
+    explicit Watchdog(TpgnReport& Report) : FReport(Report)
+    {
+        FHost.SetOnRunLine([this](TktScript*, const QString&, const QString&) { check(); });
+        Report.Script()->SetParent(&FHost);
+        Report.SetOnBeforePrint([this](TpgnReportComponent*) { check(); });
+        Report.SetOnProgress([this](TpgnReport*, TpgnProgressType, int) { check(); });
+        FTimer.start();
+    }
+    ~Watchdog()
+    {
+        FReport.Script()->SetParent(nullptr);
+        FReport.SetOnBeforePrint(nullptr);
+        FReport.SetOnProgress(nullptr);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    void check()
+    {
+        if (++FCalls % 64 == 0 && FTimer.elapsed() > kBuildMillis)
+            FReport.SetTerminated(true);
+    }
+
+    TpgnReport& FReport;
+    TktScript FHost;
+    QElapsedTimer FTimer;
+    long FCalls = 0;
+};
+
+void drawSome(TpgnReport& Report)
+{
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(Report.PreviewPages());
+    if (!pages)
+        return;
+    // A small zoom keeps page bitmaps small whatever paper a template names.
+    TBitmap target(64, 64);
+    const int count = std::min(pages->GetCount(), 2);
+    for (int i = 0; i < count; ++i)
+        pages->DrawPage(i, target.Canvas(), 0.05, 0.05, 0, 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::initialize<QApplication>();
+    ktInitialize();
+    pgnEngineInitialize();
+    pgnObjectsInitialize();
+    // Hosts that let templates hold data sets of their own register the user data set, as the
+    // model's tests do: templates then bring their records with them.
+    rtl::registerClass(TpgnUserDataSet::staticClassInfo());
+    // The host's data set of the sample report: templates naming "Items" find it in the registry.
+    static const std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
+    platform::setModalDialogHook([](QDialog& Dialog) {
+        if (auto* prompt = dynamic_cast<TpgnPasswordForm*>(&Dialog)) {
+            prompt->PasswordE->setText(kPassword);
+            return mrOk;
+        }
+        return mrCancel;
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    if (Size > fuzzsupport::kMaxInput)
+        return 0;
+    const QByteArray input(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+
+    std::unique_ptr<TpgnReport> report = load(input);
+    const bool verbose = std::getenv("PGN_FUZZ_VERBOSE") != nullptr;
+    if (verbose)
+        std::fprintf(stderr, "load: %s\n", qPrintable(report->Errors().Text()));
+    if (report->Errors().Count() == 0) {
+        const QByteArray saved = save(*report);
+        std::unique_ptr<TpgnReport> reloaded = load(saved);
+        const QByteArray savedAgain = save(*reloaded);
+        if (reloaded->Errors().Count() == 0) {
+            std::unique_ptr<TpgnReport> third = load(savedAgain);
+            fuzzsupport::check(save(*third) == savedAgain, "saving a reloaded template gives other bytes",
+                               fuzzsupport::firstDifference(savedAgain, save(*third)));
+        }
+    }
+
+    {
+        Watchdog watchdog(*report);
+        try {
+            report->PrepareReport();
+        } catch (const rtl::Exception&) {
+        }
+    }
+    if (verbose)
+        std::fprintf(stderr, "build: %d pages, %s\n", report->PreviewPages() ? report->PreviewPages()->GetCount() : 0,
+                     qPrintable(report->Errors().Text()));
+    drawSome(*report);
+    return 0;
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
@@ -388,6 +389,16 @@ TEST_F(ColorSelector, PaintsSwatchesButtonAndHoverFrames)
          })
         EXPECT_TRUE(Log.contains(QString::fromLatin1(Line))) << Line;
     EXPECT_FALSE(Log.join(u'\n').contains(u"#FFC56A31")); // no hover frame while the mouse is away
+
+    // Entering and moving frame what lies under the mouse; leaving drops the frame.
+    QEnterEvent Enter(QPointF(65, 40), QPointF(65, 40), QPointF(65, 40));
+    QCoreApplication::sendEvent(&Selector, &Enter);
+    RecordingCanvas Hovered;
+    Selector.Paint(Hovered);
+    EXPECT_EQ(Hovered.log().mid(Hovered.log().size() - 3, 1), QStringList{"rect 59.5,23.5 77.5,41.5 w=1 #FFC56A31 solid"});
+    QEvent Leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&Selector, &Leave);
+    EXPECT_FALSE(Selector.MouseOver());
 
     struct Case
     {

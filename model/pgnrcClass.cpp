@@ -188,9 +188,6 @@ const char kTable[] = R"xml(<?xml version="1.1" encoding="utf-8"?>
 <StrRes Name="600" Text="Expand all"/>
 <StrRes Name="601" Text="Collapse all"/>
 <StrRes Name="clStrNotFound" Text="Text not found"/>
-<StrRes Name="obBarC" Text="Barcode object"/>
-<StrRes Name="obGrad" Text="Gradient object"/>
-<StrRes Name="obChBox" Text="CheckBox object"/>
 </Resources>
 )xml";
 

@@ -1,7 +1,10 @@
 #include "preview/pgnToolButton.h"
 
 #include "model/pgnRes.h"
+#include "platform/Canvas.h"
+#include "rtl/Rounding.h"
 
+#include <QEnterEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
@@ -39,11 +42,93 @@ void TpgnToolButton::SetEnabled(bool Value)
         setDown(false);
 }
 
-TpgnToolSeparator::TpgnToolSeparator(QWidget* AOwner) : QFrame(AOwner)
+void TpgnToolButton::Paint(TCanvas& Canvas)
 {
-    setFrameShape(QFrame::VLine);
-    setFrameShadow(QFrame::Sunken);
+    if (!FBitmap.isNull()) {
+        const double Left = rtl::roundHalfEven((width() - FBitmap.width()) / 2.0);
+        const double Top = rtl::roundHalfEven((height() - FBitmap.height()) / 2.0);
+        Canvas.DrawBitmap(FBitmap, QRectF(FBitmap.rect()), QRectF(Left, Top, FBitmap.width(), FBitmap.height()),
+                          isEnabled() ? 1 : 0.2, true);
+    }
+    if (FMouseOver || isDown()) {
+        const QRectF Frame(QPointF(0.5, 0.5), QPointF(width() - 0.5, height() - 0.5));
+        Canvas.SetFillColor(0xFF000000);
+        Canvas.FillRect(Frame, 1, 1, 0.1);
+        Canvas.SetStroke(TCanvasStroke{});
+        Canvas.DrawRect(Frame, 1, 1, 0.3);
+    }
+}
+
+void TpgnToolButton::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    platform::PainterCanvas Canvas(Painter);
+    Paint(Canvas);
+}
+
+void TpgnToolButton::enterEvent(QEnterEvent* Event)
+{
+    QToolButton::enterEvent(Event);
+    FMouseOver = true;
+    update();
+}
+
+void TpgnToolButton::leaveEvent(QEvent* Event)
+{
+    QToolButton::leaveEvent(Event);
+    FMouseOver = false;
+    update();
+}
+
+TpgnToolSeparator::TpgnToolSeparator(QWidget* AOwner) : QWidget(AOwner)
+{
     setFixedSize(SeparatorWidth, SeparatorHeight);
+}
+
+void TpgnToolSeparator::Paint(TCanvas& Canvas)
+{
+    const double W = width();
+    const double H = height();
+    Canvas.SetStroke(TCanvasStroke{});
+    Canvas.SetStrokeColor(0xFF808080);
+    if (W > H) {
+        Canvas.DrawLine(QPointF(0, 0.5), QPointF(W, 0.5));
+        Canvas.SetStrokeColor(0xFFFFFFFF);
+        Canvas.DrawLine(QPointF(0, 1.5), QPointF(W, 1.5));
+    } else {
+        Canvas.DrawLine(QPointF(0.5, 0), QPointF(0.5, H));
+        Canvas.SetStrokeColor(0xFFFFFFFF);
+        Canvas.DrawLine(QPointF(1.5, 0), QPointF(1.5, H));
+    }
+}
+
+void TpgnToolSeparator::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    platform::PainterCanvas Canvas(Painter);
+    Paint(Canvas);
+}
+
+TpgnToolGrip::TpgnToolGrip(QWidget* AOwner) : QWidget(AOwner)
+{
+    resize(16, 4);
+}
+
+void TpgnToolGrip::Paint(TCanvas& Canvas)
+{
+    const bool Across = width() > height();
+    Canvas.SetFillColor(0xFF808080);
+    for (int I = 0; I < 4; ++I) {
+        const double Along = I * 4;
+        Canvas.FillRect(Across ? QRectF(Along, 0, 2, 2) : QRectF(0, Along, 2, 2), 0, 0);
+    }
+}
+
+void TpgnToolGrip::paintEvent(QPaintEvent*)
+{
+    QPainter Painter(this);
+    platform::PainterCanvas Canvas(Painter);
+    Paint(Canvas);
 }
 
 // ---- the preview window's images ----

@@ -1,12 +1,15 @@
 #pragma once
 
-// Tool-bar controls of the library's windows: a flat button showing a 16 x 16 image with a hint
-// text, and a thin vertical separator.
+// Tool-bar controls of the library's windows and the designer's: a flat button showing a 16 x 16
+// image with a hint text, an etched separator and a grip. They paint themselves through TCanvas
+// (Paint), so tests record what they draw.
 
-#include <QFrame>
 #include <QImage>
 #include <QString>
 #include <QToolButton>
+#include <QWidget>
+
+class TCanvas;
 
 // A flat 25 x 25 button showing Bitmap. The hint is kept as text for the window to show in its
 // own callout, not as a Qt tool tip, so the two never show at once.
@@ -29,19 +32,49 @@ public:
     // Enabling also releases a pressed state, so a button pressed while disabled never stays down.
     void SetEnabled(bool Value);
 
+    // The bitmap centred (at 0.2 opacity while disabled); while the pointer is over the button or
+    // it is pressed, a light shade with a darker outline over it.
+    void Paint(TCanvas& Canvas);
+    bool MouseOver() const { return FMouseOver; }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+
 private:
     QImage FBitmap;
     QString FHint;
+    bool FMouseOver = false;
 };
 
-// A 5 x 16 vertical line between groups of tool-bar controls.
-class TpgnToolSeparator : public QFrame
+// An etched line between groups of tool-bar controls: across when wider than high, else down.
+// 5 x 16 at creation.
+class TpgnToolSeparator : public QWidget
 {
 public:
     static constexpr int SeparatorWidth = 5;
     static constexpr int SeparatorHeight = 16;
 
     explicit TpgnToolSeparator(QWidget* AOwner = nullptr);
+
+    void Paint(TCanvas& Canvas);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+};
+
+// The handle of a tool bar: four small grey squares along the top edge when wider than high,
+// else down the left edge.
+class TpgnToolGrip : public QWidget
+{
+public:
+    explicit TpgnToolGrip(QWidget* AOwner = nullptr);
+
+    void Paint(TCanvas& Canvas);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
 };
 
 // Draws the preview window's images into the text store's button strip, each into its cell

@@ -67,7 +67,7 @@ QStringList generalKeys()
           "prRunningFirst prRunning prPrinting prExporting uCm uInch uPix uChar dupDefault dupVert "
           "dupHorz dupSimpl");
     keys << ktMessageKeys().mid(0, 17);
-    names("600 601 clStrNotFound obBarC obGrad obChBox");
+    names("600 601 clStrNotFound");
     return keys;
 }
 
@@ -86,12 +86,12 @@ TEST_F(ResourcesTest, GeneralTableHoldsItsRowsInOrder)
         keys << doc.Root()->Items(i)->GetProp(QStringLiteral("Name"));
     }
     const QStringList expected = generalKeys();
-    ASSERT_EQ(expected.size(), 181);
+    ASSERT_EQ(expected.size(), 178);
     EXPECT_EQ(keys, expected);
 
     TpgnResources store;
     store.AddXML(pgnrcClassTable());
-    EXPECT_EQ(store.Count(), 181);
+    EXPECT_EQ(store.Count(), 178);
     EXPECT_EQ(store.CP(), 1252u);
 }
 

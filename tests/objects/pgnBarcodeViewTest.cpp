@@ -1,3 +1,4 @@
+#include "dialogs/pgnDialogsInit.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "objects/pgnBarcode.h"
@@ -25,7 +26,12 @@ using objectstest::loadXml;
 class BarcodeViewTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { pgnObjectsInitialize(); }
+    // The designer table holds the objects' descriptions.
+    static void SetUpTestSuite()
+    {
+        pgnObjectsInitialize();
+        pgnDialogsInitialize();
+    }
 };
 
 TEST_F(BarcodeViewTest, DefaultsAndPublishedProperties)

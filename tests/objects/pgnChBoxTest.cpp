@@ -1,3 +1,4 @@
+#include "dialogs/pgnDialogsInit.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "objects/pgnChBox.h"
@@ -24,7 +25,12 @@ using objectstest::loadXml;
 class CheckBoxTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { pgnObjectsInitialize(); }
+    // The designer table holds the objects' descriptions.
+    static void SetUpTestSuite()
+    {
+        pgnObjectsInitialize();
+        pgnDialogsInitialize();
+    }
 };
 
 QStringList marks(TpgnCheckBoxView& View, double W, double H)

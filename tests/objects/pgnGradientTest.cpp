@@ -1,3 +1,4 @@
+#include "dialogs/pgnDialogsInit.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "objects/pgnGradient.h"
@@ -22,7 +23,12 @@ using objectstest::loadXml;
 class GradientTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { pgnObjectsInitialize(); }
+    // The designer table holds the objects' descriptions.
+    static void SetUpTestSuite()
+    {
+        pgnObjectsInitialize();
+        pgnDialogsInitialize();
+    }
 };
 
 // The object drawn at scale 1 onto a bitmap of its own size.

@@ -1,0 +1,200 @@
+#pragma once
+
+// Small controls of the designer window: the measuring rulers beside the page, the scroll box
+// that holds the design surface, and the colour and frame-line pickers opened at a tool button.
+// All of them draw through TCanvas, so tests record what they paint.
+
+#include "platform/Colors.h"
+
+#include <QRectF>
+#include <QScrollArea>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class TCanvas;
+
+enum TpgnRulerUnits
+{
+    ruCM,
+    ruInches,
+    ruPixels,
+    ruChars
+};
+
+// The measuring strip above or left of the page. Offset is where the scale begins in the control,
+// Start how many pixels of the scale are scrolled away, Scale the surface's zoom; RulePosition is
+// the mark, in the ruler's units. Setters store and repaint without checking: painting copes with
+// any value.
+class TpgnRuler : public QWidget
+{
+public:
+    explicit TpgnRuler(QWidget* AOwner = nullptr);
+
+    int Offset() const { return FOffset; }
+    void SetOffset(int Value);
+    double Scale() const { return FScale; }
+    void SetScale(double Value);
+    int Start() const { return FStart; }
+    void SetStart(int Value);
+    TpgnRulerUnits Units() const { return FUnits; }
+    void SetUnits(TpgnRulerUnits Value);
+    double RulePosition() const { return FPosition; }
+    void SetPosition(double Value);
+    // 0: the scale runs to the end of the control.
+    int RulerSize() const { return FRulerSize; }
+    void SetRulerSize(int Value);
+    // A ruler docked at the left edge of its owner measures downward.
+    bool Vertical() const { return FVertical; }
+    void SetVertical(bool Value);
+
+    // Paints the ruler on Canvas, whose coordinates are the control's; ARect is the part to paint.
+    virtual void DoContentPaint(TCanvas& Canvas, const QRectF& ARect);
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    // Pixels per scale step; below 0, 0 or not finite the ruler draws no marks.
+    double UnitStep() const;
+
+    int FOffset = 0;
+    double FScale = 1;
+    int FStart = 0;
+    TpgnRulerUnits FUnits = ruPixels;
+    double FPosition = 0;
+    int FRulerSize = 0;
+    bool FVertical = false;
+};
+
+// The scroll box that holds the design surface. Its content (Content(), where the surface and
+// its panels go) grows to cover its children and is painted light grey; keys never scroll the box
+// (the surface takes them); OnPositionChanged fires after every scroll.
+class TpgnScrollBox : public QScrollArea
+{
+public:
+    static constexpr TAlphaColor ContentColor = 0xFFE0E0E0;
+
+    explicit TpgnScrollBox(QWidget* AOwner = nullptr);
+    ~TpgnScrollBox() override;
+
+    QWidget* Content() const { return FContent; }
+
+    std::function<void(QObject* Sender)> OnPositionChanged;
+
+    // Paints the content's background; ARect is the part to paint, in the content's coordinates.
+    virtual void DoContentPaint(QWidget& Sender, TCanvas& Canvas, const QRectF& ARect);
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void scrollContentsBy(int DX, int DY) override;
+
+private:
+    QWidget* FContent;
+};
+
+// The 48 colours every colour selector of the process shows: six rows of eight, row * 8 + column.
+// Entries 38 to 47 are the custom area, where $FF808080 marks a free entry. Never saved.
+using TpgnColorTable = std::array<TAlphaColor, 48>;
+TpgnColorTable& pgnSelectorColors();
+// Puts the initial colours back (tests).
+void pgnResetSelectorColors();
+
+// A pop-up picker: it remembers where the mouse is over it and frames what lies there; the choice
+// is made when a button is released over it. Tag tells the caller's handler which control opened it.
+class TpgnCustomSelector : public QWidget
+{
+public:
+    explicit TpgnCustomSelector(QWidget* AOwner = nullptr);
+
+    int Tag() const { return FTag; }
+    void SetTag(int Value) { FTag = Value; }
+    // Takes the Qt property "Tag" of AControl (where the designer's controls keep their command),
+    // opens below AControl and returns at once.
+    void Popup(QWidget* AControl);
+
+    bool MouseOver() const { return FMouseOver; }
+
+    // The whole picture: content, then the hover frame while the mouse is over the pop-up.
+    void Paint(TCanvas& Canvas);
+    virtual void DoPaint(TCanvas& Canvas) = 0;
+    // The frame of what lies under X, Y.
+    virtual void DrawEdge(TCanvas& Canvas, double X, double Y) = 0;
+
+protected:
+
+    void paintEvent(QPaintEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void enterEvent(QEnterEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+
+    // The pop-up's own background (light panel, grey frame).
+    void PaintBackground(TCanvas& Canvas);
+
+private:
+    bool FMouseOver = false;
+    double FX = 0;
+    double FY = 0;
+    int FTag = 0;
+};
+
+// The grid of 48 colours with the "Other..." button below it, which adds Color to the custom
+// colours.
+class TpgnColorSelector : public TpgnCustomSelector
+{
+public:
+    explicit TpgnColorSelector(QWidget* AOwner = nullptr);
+
+    TAlphaColor Color() const { return FColor; }
+    void SetColor(TAlphaColor Value) { FColor = Value; }
+    const QString& BtnCaption() const { return FBtnCaption; }
+    void SetBtnCaption(const QString& Value);
+
+    // Fires once per choice, after the pop-up has closed.
+    std::function<void(QObject* Sender)> OnColorChanged;
+
+    // A release at X, Y (the pop-up's coordinates): a swatch sets Color, the button adds Color to
+    // the custom colours; then the pop-up closes and OnColorChanged fires. Left of or above the
+    // pop-up nothing is chosen and the pop-up closes silently.
+    void ReleaseAt(double X, double Y);
+
+    void DoPaint(TCanvas& Canvas) override;
+    void DrawEdge(TCanvas& Canvas, double X, double Y) override;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    void AddCustomColor();
+
+    TAlphaColor FColor = 0;
+    QString FBtnCaption;
+};
+
+// The six frame line styles (solid, dash, dot, dash-dot, dash-dot-dot, double), one per row.
+class TpgnLineSelector : public TpgnCustomSelector
+{
+public:
+    explicit TpgnLineSelector(QWidget* AOwner = nullptr);
+
+    int Style() const { return FStyle; }
+    void SetStyle(int Value) { FStyle = Value; }
+
+    std::function<void(QObject* Sender)> OnStyleChanged;
+
+    // A release at X, Y: the row under it (the last row below the pop-up) becomes Style, the
+    // pop-up closes and OnStyleChanged fires. Left of or above the pop-up nothing is chosen.
+    void ReleaseAt(double X, double Y);
+
+    void DoPaint(TCanvas& Canvas) override;
+    void DrawEdge(TCanvas& Canvas, double X, double Y) override;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    int FStyle = 0;
+};

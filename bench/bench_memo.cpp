@@ -1,5 +1,6 @@
 // Text objects: the data steps of one output, drawing one-line framed texts onto pages (against a
-// bare QPainter loop over the same texts and rectangles), and splitting a long text into parts.
+// bare QPainter loop over the same texts and rectangles), and splitting long texts into parts
+// (many lines, lines with tags, one long paragraph).
 // Real font metrics; expressions are answered from a table.
 
 #include "model/pgnClassMemo.h"
@@ -165,6 +166,57 @@ void BM_SplitLongText(benchmark::State& state)
     state.counters["parts"] = parts;
 }
 BENCHMARK(BM_SplitLongText)->Unit(benchmark::kMillisecond);
+
+// Splits Text in a text rectangle of 50 lines until nothing is left; the number of parts.
+int splitAll(TpgnMemoView& Memo, const QString& Text)
+{
+    int parts = 0;
+    Memo.SetText(Text);
+    Memo.InitPart();
+    while (!Memo.PartMemo().isEmpty() && parts < 100000) {
+        Memo.DrawPart();
+        ++parts;
+        if (Memo.Text().isEmpty())
+            break;
+    }
+    return parts;
+}
+
+// 16,000 short lines with tags whose style runs from line to line.
+void BM_SplitTaggedLines(benchmark::State& state)
+{
+    QString text;
+    for (int line = 0; line < 16000; ++line)
+        text += QStringLiteral("Item %1 <b>bold across\r\nthe break</b> and <i>italic</i>\r\n").arg(line);
+    TpgnMemoView memo(nullptr);
+    memo.SetBounds(0, 0, 600, 770);
+    memo.SetAllowHTMLTags(true);
+    int parts = 0;
+    for (auto _ : state)
+        parts = splitAll(memo, text);
+    state.counters["parts"] = parts;
+}
+BENCHMARK(BM_SplitTaggedLines)->Unit(benchmark::kMillisecond);
+
+// One paragraph of 80,000 characters without tags.
+void BM_SplitLongParagraph(benchmark::State& state)
+{
+    std::mt19937 random(20261213);
+    QString text;
+    while (text.size() < 80000) {
+        const int length = 2 + static_cast<int>(random() % 8);
+        for (int k = 0; k < length; ++k)
+            text += QChar(u'a' + static_cast<int>(random() % 26));
+        text += u' ';
+    }
+    TpgnMemoView memo(nullptr);
+    memo.SetBounds(0, 0, 600, 770);
+    int parts = 0;
+    for (auto _ : state)
+        parts = splitAll(memo, text);
+    state.counters["parts"] = parts;
+}
+BENCHMARK(BM_SplitLongParagraph)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -123,6 +123,26 @@ void BM_LoadPartial(benchmark::State& state)
 }
 BENCHMARK(BM_LoadPartial)->Unit(benchmark::kMillisecond);
 
+// One item with 200,000 children, as a prepared report holds its pages: reading should grow
+// linearly with the number of children.
+void BM_LoadManyChildren(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QByteArray s = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?><list>)";
+    for (int i = 0; i < count; ++i)
+        s += R"(<page Name="P)" + QByteArray::number(i) + R"("/>)";
+    s += "</list>";
+    for (auto _ : state) {
+        QBuffer buffer(&s);
+        buffer.open(QIODevice::ReadOnly);
+        TpgnXMLDocument doc;
+        doc.LoadFromStream(buffer);
+        benchmark::DoNotOptimize(doc.Root()->Count());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LoadManyChildren)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -868,6 +868,24 @@ QString pgnGetFullName(rtl::Component* Root, rtl::Component* c)
     return QString();
 }
 
+rtl::Component* pgnFindReference(TpgnComponent* Owner, const QString& Name, const rtl::ClassInfo* Class)
+{
+    const auto fits = [Class](rtl::Component* c) { return c && (!Class || c->InheritsFrom(*Class)); };
+    rtl::Component* c = Owner ? Owner->FindObject(Name) : nullptr;
+    if (fits(c))
+        return c;
+    c = pgnFindComponent(Owner, Name);
+    if (fits(c))
+        return c;
+    if (Owner && Owner->Owner() && Owner->InheritsFrom(QStringLiteral("TpgnReport")) &&
+        !Name.contains(QLatin1Char('.'))) {
+        c = Owner->Owner()->FindComponent(Name);
+        if (fits(c))
+            return c;
+    }
+    return nullptr;
+}
+
 rtl::Component* pgnFindComponent(rtl::Component* Owner, const QString& Name)
 {
     const qsizetype dot = Name.indexOf(QLatin1Char('.'));

@@ -370,3 +370,8 @@ QString pgnGetFullName(rtl::Component* Root, rtl::Component* c);
 // report, its owner's); "A.B" or "A.B.C" through the global containers. nullptr when not found;
 // a dotted look-up that fails raises EClassNotFound "Missing " + Name.
 rtl::Component* pgnFindComponent(rtl::Component* Owner, const QString& Name);
+// The object a reference property of class Class (any class for nullptr) names, read with Owner
+// as the reading's owner: among Owner's objects, then as pgnFindComponent finds it, then among a
+// report's owner's components; the first that is of Class. Names are not unique across these
+// (a template's data page is called "Data" like many a host's data set). nullptr when none fits.
+rtl::Component* pgnFindReference(TpgnComponent* Owner, const QString& Name, const rtl::ClassInfo* Class);

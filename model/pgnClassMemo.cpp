@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -767,6 +768,7 @@ void TpgnCustomMemoView::InitPart()
 {
     FPartMemo = FMemo->Text();
     FPartLines.clear();
+    FPartOffset = 0;
     FFirstParaBreak = false;
     FLastParaBreak = false;
 }
@@ -778,16 +780,7 @@ double TpgnCustomMemoView::DrawPart()
     BeginDraw(c, 1, 1, 0, 0);
     const float lineHeight = static_cast<float>(FLineSpacing - font.Height());
     int n = 0;
-    double h = 0;
-    if (FAllowHTMLTags) {
-        // Tags carry their style from one paragraph into the next: the whole rest is laid out.
-        const TAdvancedTextRenderer renderer(c, FPartMemo, font, TextRect(), FHAlign, FVAlign, lineHeight, FRotation,
-                                             FWordWrap, false, true, false);
-        TStyleDescriptor style;
-        h = renderer.CalcHeight(n, style);
-    } else {
-        h = MeasurePart(c, font, lineHeight, n);
-    }
+    const double h = MeasurePart(c, font, lineHeight, n);
     // n is the 1-based index of the first line that does not fit: a paragraph's first line
     // counts from the line feed before it, which stays with this part; any other line from its
     // own first character, which goes to the rest.
@@ -796,24 +789,30 @@ double TpgnCustomMemoView::DrawPart()
         --n;
     FMemo->SetText(FPartMemo.left(n));
     FPartMemo.remove(0, n);
+    FPartOffset += n;
     return h == 0 ? Height() : h + 2 * FGapY;
 }
 
-// Without tags a paragraph lays out the same alone as within the text: its lines depend only on
-// its own text, the font, the rectangle, the rotation and WordWrap, and a line begins at the
-// paragraph's index plus the line's own index within the paragraph. So where the lines of each
-// paragraph begin is kept by its text across the parts of one split, and the sums are formed as
-// the layout of the whole rest forms them (32-bit floats in the same order): every part comes out
-// as that layout makes it, while each paragraph is laid out once instead of once for every part.
+// A paragraph lays out the same alone as within the text when it starts in the style the text
+// before it leaves (tags carry from one paragraph into the next): its lines depend only on its
+// own text, that style, the font, the rectangle, the rotation and WordWrap, and a line begins at
+// the paragraph's index plus the line's own index within the paragraph. So where the lines of
+// each paragraph begin is kept by its text and starting style across the parts of one split, and
+// the sums are formed as the layout of the whole rest forms them (32-bit floats in the same
+// order): every part comes out as that layout makes it, while each paragraph is laid out once
+// instead of once for every part. Without tags a paragraph cut between its lines leaves a rest
+// that starts with the lines after the cut, kept as they are.
 float TpgnCustomMemoView::MeasurePart(TCanvas& Canvas, const TpgnFont& Font, float LineHeight, int& CharsFit)
 {
     CharsFit = 0;
     const QRectF rect = TextRect();
     const QString key = Font.Name() + QLatin1Char('|') + QString::number(Font.Size()) + QLatin1Char('|') +
                         QString::number(Font.PixelsPerInch()) + QLatin1Char('|') +
-                        QString::number(Font.Style().Mask()) + QLatin1Char('|') + QString::number(rect.width()) +
+                        QString::number(Font.Style().Mask()) + QLatin1Char('|') +
+                        QString::number(Font.Color()) + QLatin1Char('|') + QString::number(rect.width()) +
                         QLatin1Char('|') + QString::number(rect.height()) + QLatin1Char('|') +
-                        QString::number(normalizedAngle(FRotation)) + QLatin1Char('|') + boolText(FWordWrap);
+                        QString::number(normalizedAngle(FRotation)) + QLatin1Char('|') + boolText(FWordWrap) +
+                        QLatin1Char('|') + boolText(FAllowHTMLTags);
     if (key != FPartLinesKey) {
         FPartLines.clear();
         FPartLinesKey = key;
@@ -836,6 +835,8 @@ float TpgnCustomMemoView::MeasurePart(TCanvas& Canvas, const TpgnFont& Font, flo
             CharsFit = static_cast<int>(Index);
         }
     };
+    // The style a paragraph starts in (with tags; none: the base style).
+    std::optional<TStyleDescriptor> style;
     for (qsizetype start = 0; start <= s.size();) {
         qsizetype end = s.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
@@ -849,19 +850,38 @@ float TpgnCustomMemoView::MeasurePart(TCanvas& Canvas, const TpgnFont& Font, flo
             for (qsizetype at : pendingEmpty)
                 addLine(at);
             pendingEmpty.clear();
-            const QString text = piece.toString();
-            auto it = FPartLines.constFind(text);
-            if (it == FPartLines.constEnd()) {
-                const TAdvancedTextRenderer r(Canvas, text, Font, rect, FHAlign, FVAlign, LineHeight, FRotation,
-                                              FWordWrap, false, false, false);
-                std::vector<int> starts;
+            // The rest only ever loses its beginning: a paragraph is known by where it starts in
+            // the text the split began with.
+            const qsizetype at = FPartOffset + start;
+            auto it = FPartLines.constFind(at);
+            if (it == FPartLines.constEnd() || it->Length != piece.size() || it->StartStyle != style) {
+                const TAdvancedTextRenderer r(Canvas, piece.toString(), Font, rect, FHAlign, FVAlign, LineHeight,
+                                              FRotation, FWordWrap, false, FAllowHTMLTags, false, style);
+                PartLines lines;
                 for (const auto& paragraph : r.Paragraphs())
                     for (const auto& line : paragraph->Lines())
-                        starts.push_back(line->OriginalCharIndex());
-                it = FPartLines.insert(text, std::move(starts));
+                        lines.Starts.push_back(line->OriginalCharIndex());
+                lines.Length = piece.size();
+                lines.StartStyle = style;
+                lines.EndStyle = r.EndStyle();
+                it = FPartLines.insert(at, std::move(lines));
             }
-            for (int lineStart : *it)
+            const bool wasFound = found;
+            for (int lineStart : it->Starts)
                 addLine(start + lineStart);
+            if (FAllowHTMLTags)
+                style = it->EndStyle;
+            // Cut inside this paragraph: the next part starts with the lines after the cut.
+            if (!wasFound && found && !FAllowHTMLTags && CharsFit > start) {
+                const int cut = static_cast<int>(CharsFit - start);
+                PartLines rest;
+                for (int lineStart : it->Starts)
+                    if (lineStart >= cut)
+                        rest.Starts.push_back(lineStart - cut);
+                rest.Length = piece.size() - cut;
+                rest.EndStyle = it->EndStyle;
+                FPartLines.insert(at + cut, std::move(rest));
+            }
         }
         start = end + 1;
     }

@@ -7,6 +7,7 @@
 
 #include "model/pgnClassStyle.h"
 #include "model/pgnClassView.h"
+#include "model/pgnGraphicUtils.h"
 #include "model/pgnUnicodeUtils.h"
 #include "model/pgnUtils.h"
 #include "rtl/Variant.h"
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TBitmap;
@@ -206,7 +208,7 @@ private:
     void DrawSimpleText(const QString& Text, const TpgnFont& Font);
     // The height of all lines of the rest and, in CharsFit, the index of the first line that
     // does not fit (the whole length when all do), as the rich-text layout of the whole rest
-    // gives them; laid out paragraph by paragraph, each paragraph text once per split.
+    // gives them; laid out paragraph by paragraph, each paragraph once per split.
     float MeasurePart(TCanvas& Canvas, const TpgnFont& Font, float LineHeight, int& CharsFit);
 
     bool FAllowExpressions = true;
@@ -249,9 +251,19 @@ private:
     float FTextRight = 0;
     float FTextBottom = 0;
     std::unique_ptr<TBitmap> FMeasureBitmap;
-    // Where the lines of each paragraph text laid out while splitting begin (1-based within the
-    // paragraph; 0 for its first line), and what they were laid out with.
-    QHash<QString, std::vector<int>> FPartLines;
+    // Where the lines of each paragraph laid out while splitting begin (1-based within the
+    // paragraph; 0 for its first line), by where the paragraph starts in the text the split began
+    // with: its length, the style it started in (with tags) and the style after it; and what
+    // they were laid out with. FPartOffset: how much of that text the parts took.
+    struct PartLines
+    {
+        std::vector<int> Starts;
+        qsizetype Length = 0;
+        std::optional<TStyleDescriptor> StartStyle;
+        TStyleDescriptor EndStyle;
+    };
+    QHash<qsizetype, PartLines> FPartLines;
+    qsizetype FPartOffset = 0;
     QString FPartLinesKey;
 };
 

@@ -1013,10 +1013,8 @@ bool TpgnReport::InheritFromTemplate(const QString& TemplateName, TpgnInheriteMo
             item->SetDataSetName(item->DataSetName());
         }
         for (const TpgnFixupItem& f : merge.Fixups) {
-            rtl::Component* c = FindObject(f.Value);
-            if (!c)
-                c = pgnFindComponent(this, f.Value);
-            if (c && f.PropInfo && f.PropInfo->SetObj)
+            rtl::Component* c = f.PropInfo ? pgnFindReference(this, f.Value, f.PropInfo->Class) : nullptr;
+            if (c && f.PropInfo->SetObj)
                 f.PropInfo->SetObj(*f.Obj, c);
         }
     } else {

@@ -517,7 +517,8 @@ void TParagraph::AlignLines(bool ForceJustify)
 TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AText, const TpgnFont& AFont,
                                              const QRectF& ARect, TpgnHAlign AHorzAlign, TpgnVAlign AVertAlign,
                                              float ALineHeight, int AAngle, bool AWordWrap, bool AForceJustify,
-                                             bool AHtmlTags, bool APDFMode)
+                                             bool AHtmlTags, bool APDFMode,
+                                             std::optional<TStyleDescriptor> AStartStyle)
     : FText(AText), FCanvas(ACanvas), FFont(AFont),
       FDisplayRect{static_cast<float>(ARect.left()), static_cast<float>(ARect.top()),
                    static_cast<float>(ARect.right()), static_cast<float>(ARect.bottom())},
@@ -544,7 +545,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
     }
 
     // Paragraphs at line feeds; a CR before a line feed is dropped. Tags carry across paragraphs.
-    TStyleDescriptor style = BaseStyle();
+    TStyleDescriptor style = AStartStyle && FHtmlTags ? *AStartStyle : BaseStyle();
     int index = 0;
     qsizetype start = 0;
     while (start <= FText.size()) {
@@ -560,6 +561,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
         index += pieceLength + 1;
         start = end + 1;
     }
+    FEndStyle = style;
     while (!FParagraphs.empty() && FParagraphs.back()->IsEmpty())
         FParagraphs.pop_back();
 

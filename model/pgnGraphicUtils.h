@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TAdvancedTextRenderer;
@@ -192,9 +193,12 @@ public:
     // Lays Text out in ARect. ALineHeight 0 takes the font's pixel size + 2. AAngle is in degrees,
     // counter-clockwise. An unknown colour in a font tag raises rtl::EConvertError. Canvas and font
     // stay the caller's and must outlive the renderer; the canvas is left with the font applied.
+    // With tags the text starts in AStartStyle (the base style when none), as it would after the
+    // paragraphs before it.
     TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AText, const TpgnFont& AFont, const QRectF& ARect,
                           TpgnHAlign AHorzAlign, TpgnVAlign AVertAlign, float ALineHeight, int AAngle,
-                          bool AWordWrap, bool AForceJustify, bool AHtmlTags, bool APDFMode);
+                          bool AWordWrap, bool AForceJustify, bool AHtmlTags, bool APDFMode,
+                          std::optional<TStyleDescriptor> AStartStyle = std::nullopt);
     ~TAdvancedTextRenderer();
     TAdvancedTextRenderer(const TAdvancedTextRenderer&) = delete;
     TAdvancedTextRenderer& operator=(const TAdvancedTextRenderer&) = delete;
@@ -214,6 +218,8 @@ public:
     float GetTabPosition(float Pos) const;
 
     const std::vector<std::unique_ptr<TParagraph>>& Paragraphs() const { return FParagraphs; }
+    // The style in force after the whole text: what a following paragraph starts in.
+    const TStyleDescriptor& EndStyle() const { return FEndStyle; }
     const QString& Text() const { return FText; }
     TCanvas& Canvas() const { return FCanvas; }
     const TpgnFont& Font() const { return FFont; }
@@ -274,4 +280,5 @@ private:
     float FSpaceWidth = 0;
     // The canvas font the base font gives, which run fonts start from.
     TCanvasFont FBaseCanvasFont;
+    TStyleDescriptor FEndStyle;
 };

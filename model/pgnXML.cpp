@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -1348,7 +1349,10 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             RaiseException();
         TpgnXMLItem* parent = top.Item;
         std::vector<TpgnXMLItem*>& list = children[stack.size() - 1];
-        list.reserve(list.size() + 1);
+        // Room before the item is made, so that a failed allocation leaves no item unowned;
+        // doubling keeps appends linear.
+        if (list.size() == list.capacity())
+            list.reserve(std::max<size_t>(16, list.capacity() * 2));
         TpgnXMLItem* item = blocks.NewItem();
         list.push_back(item);
         item->FParent = parent;

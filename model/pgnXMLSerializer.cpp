@@ -570,9 +570,7 @@ void TpgnXMLSerializer::FixupReferences()
     std::vector<TpgnFixupItem> fixups;
     fixups.swap(FFixups);
     for (const TpgnFixupItem& f : fixups) {
-        rtl::Component* c = FOwner ? FOwner->FindObject(f.Value) : nullptr;
-        if (!c)
-            c = pgnFindComponent(FOwner, f.Value);
+        rtl::Component* c = pgnFindReference(FOwner, f.Value, f.PropInfo->Class);
         if (!c)
             continue;
         try {

@@ -1,14 +1,18 @@
 #include "platform/TextMeasurer.h"
 
+#include "platform/FontTables.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -111,6 +115,11 @@ struct FontTextMeasurer::Entry
     QHash<char16_t, double> Singles;
     QHash<quint32, double> Pairs;
     QHash<QString, std::vector<double>> Prefixes;
+    // The font's own face, the glyphs its tables may shape beyond pairs (read on first need), and
+    // per character whether it is simple and drawn by this face from a glyph outside those.
+    QRawFont Raw;
+    std::optional<ShapingGlyphs> Shaping;
+    QHash<char16_t, bool> Plain;
 };
 
 FontTextMeasurer::FontTextMeasurer(int LogicalDpi) : FDpi(LogicalDpi > 0 ? LogicalDpi : 96) {}
@@ -171,6 +180,25 @@ double FontTextMeasurer::single(Entry& E, char16_t C)
     return advance;
 }
 
+bool FontTextMeasurer::plain(Entry& E, QChar C)
+{
+    const auto it = E.Plain.constFind(C.unicode());
+    if (it != E.Plain.constEnd())
+        return *it;
+    bool result = simpleChar(C);
+    if (result && !E.Shaping) {
+        E.Raw = QRawFont::fromFont(qtFont(E.Font, FDpi));
+        E.Shaping = shapingGlyphs(E.Raw);
+    }
+    result = result && E.Raw.isValid() && E.Raw.supportsCharacter(C);
+    if (result) {
+        const QList<quint32> glyphs = E.Raw.glyphIndexesForString(QString(C));
+        result = glyphs.size() == 1 && glyphs[0] != 0 && !E.Shaping->contains(glyphs[0]);
+    }
+    E.Plain.insert(C.unicode(), result);
+    return result;
+}
+
 double FontTextMeasurer::pairAdjustment(Entry& E, char16_t A, char16_t B)
 {
     const quint32 key = (quint32(A) << 16) | B;
@@ -201,7 +229,7 @@ void FontTextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text
     }
     bool sums = n <= 4096;
     for (qsizetype i = 0; sums && i < n; ++i)
-        sums = simpleChar(Text[i]);
+        sums = plain(e, Text[i]);
     std::vector<double> all;
     if (sums) {
         all.reserve(static_cast<std::size_t>(n));

@@ -54,8 +54,10 @@ public:
     // own advances plus the adjustments of the pairs inside it, and one measuring of the whole
     // text (with the cached characters and pairs) gives every prefix. That is used when the text
     // is of simple left-to-right characters (Latin and common ones: no marks, surrogates,
-    // controls or right-to-left text) and the whole text measures exactly what the pairs predict;
-    // any other text has each prefix measured.
+    // controls or right-to-left text) that the font draws itself from glyphs no substitution or
+    // contextual positioning of its tables starts at (a ligature's first letter is not such a
+    // glyph), and the whole text measures exactly what the pairs predict; any other text has each
+    // prefix measured.
     void prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From, std::vector<double>& Widths) override;
 
 private:
@@ -67,6 +69,8 @@ private:
     // The advance of one character alone; what a pair measures beyond its two characters.
     double single(Entry& E, char16_t C);
     double pairAdjustment(Entry& E, char16_t A, char16_t B);
+    // Whether C takes part in shaping only by its advance and its pairs' adjustments.
+    bool plain(Entry& E, QChar C);
 
     int FDpi;
     std::mutex FMutex;

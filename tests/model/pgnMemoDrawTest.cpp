@@ -13,6 +13,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace {
 
 using testsupport::RecordingCanvas;
@@ -321,15 +326,51 @@ TEST_F(MemoSplitting, JoinedPartsGiveTheWholeText)
     EXPECT_GT(count, 3);
 }
 
-// Paragraph by paragraph, splitting gives what laying out the whole rest for every part gives
-// (which is what a text with tags still does; these texts hold none).
+// The part splitting used to give by laying out the whole rest for every part: its text and the
+// height DrawPart returns; the rest loses the part.
+std::pair<QString, double> wholeRestPart(TpgnMemoView& Memo, QString& Rest)
+{
+    TBitmap bitmap(1, 1);
+    TCanvas& canvas = bitmap.Canvas();
+    Memo.BeginDraw(canvas, 1, 1, 0, 0);
+    const TpgnFont& font = *Memo.Font();
+    const float lineHeight = static_cast<float>(Memo.LineSpacing() - font.Height());
+    const TAdvancedTextRenderer r(canvas, Rest, font, Memo.TextRect(), Memo.HAlign(), Memo.VAlign(), lineHeight,
+                                  Memo.Rotation(), Memo.WordWrap(), false, Memo.AllowHTMLTags(), false);
+    int n = 0;
+    TStyleDescriptor style;
+    const double h = r.CalcHeight(n, style);
+    n = std::clamp(n, 0, static_cast<int>(Rest.size()));
+    if (n > 0 && Rest[n - 1] != QLatin1Char('\n'))
+        --n;
+    const QString part = Rest.left(n);
+    Rest.remove(0, n);
+    return {part, h == 0 ? Memo.Height() : h + 2 * Memo.GapY()};
+}
+
+// Splitting lays out each paragraph once, yet every part, with or without tags, is what laying
+// out the whole rest for every part gives: tags carry their style from paragraph to paragraph,
+// and a long paragraph is cut between its lines again and again. With fixed advances and with
+// the machine's fonts (tags change the widths there).
 TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
 {
-    const char* const texts[] = {
-        "aaa bbb ccc ddd\r\n\r\neee fff\r\n\r\n\r\nggg hhh iii jjj kkk\r\nlll\r\n\r\n\r\n",
-        "one\ntwo\n\nthree four five six seven eight nine ten eleven\n\n",
-        "abcdefghijklmnopqrstuvwxyz abc\r\n\tx\ty\r\n  lead\r\n\r\nz",
-        "\r\n\r\nfirst after blanks\r\nsecond line here\r\n",
+    QString longParagraph;
+    for (int k = 0; k < 90; ++k)
+        longParagraph += QStringLiteral("w%1 %2 ").arg(k).arg(QString(k % 7 + 1, QLatin1Char('x')));
+    QString taggedLines;
+    for (int k = 0; k < 40; ++k)
+        taggedLines += QStringLiteral("line %1 <b>bold %2\r\nstill bold</b> <i>it</i> <sup>up</sup> x\r\n")
+                           .arg(k)
+                           .arg(QString(k % 5 + 1, QLatin1Char('m')));
+    const QString texts[] = {
+        QStringLiteral("aaa bbb ccc ddd\r\n\r\neee fff\r\n\r\n\r\nggg hhh iii jjj kkk\r\nlll\r\n\r\n\r\n"),
+        QStringLiteral("one\ntwo\n\nthree four five six seven eight nine ten eleven\n\n"),
+        QStringLiteral("abcdefghijklmnopqrstuvwxyz abc\r\n\tx\ty\r\n  lead\r\n\r\nz"),
+        QStringLiteral("\r\n\r\nfirst after blanks\r\nsecond line here\r\n"),
+        QStringLiteral("<b>bold from here\r\n\r\nacross paragraphs</b> plain <i>italic\r\nstill</i>\r\n<u>u</u> "
+                       "<sub>low</sub> <font color=\"#FF0000\">red\r\nred</font> end"),
+        longParagraph,
+        taggedLines,
     };
     struct Layout
     {
@@ -340,27 +381,37 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
     };
     const Layout layouts[] = {{34, 0, true, 2}, {52, 0, true, 2}, {34, 90, true, 2}, {70, 0, false, 2},
                               {34, 0, true, -13.333333}, {20, 180, true, 5}};
-    TpgnMemoView whole(nullptr);
-    for (const char* text : texts)
-        for (const Layout& l : layouts) {
-            for (TpgnMemoView* m : {&FMemo, &whole}) {
-                m->SetBounds(10, 20, 60, l.Height);
-                m->SetRotation(l.Rotation);
-                m->SetWordWrap(l.WordWrap);
-                m->SetLineSpacing(l.LineSpacing);
-                m->SetText(QString::fromUtf8(text));
-                m->InitPart();
-            }
-            whole.SetAllowHTMLTags(true);
-            for (int part = 0; part < 40 && !whole.PartMemo().isEmpty(); ++part) {
-                const double expected = whole.DrawPart();
-                EXPECT_EQ(FMemo.DrawPart(), expected) << text << " part " << part;
-                ASSERT_EQ(FMemo.Text(), whole.Text()) << text << " part " << part << " height " << l.Height;
-                ASSERT_EQ(FMemo.PartMemo(), whole.PartMemo());
-                if (whole.Text().isEmpty())
-                    break;
-            }
-        }
+    for (const bool realFonts : {false, true}) {
+        std::optional<platform::ScopedTextMeasurer> real;
+        if (realFonts)
+            real.emplace(std::make_shared<platform::FontTextMeasurer>(96));
+        TpgnMemoView memo(nullptr);
+        for (const QString& text : texts)
+            for (const bool tags : {false, true})
+                for (const Layout& l : layouts) {
+                    memo.SetBounds(10, 20, 60, l.Height);
+                    memo.SetRotation(l.Rotation);
+                    memo.SetWordWrap(l.WordWrap);
+                    memo.SetLineSpacing(l.LineSpacing);
+                    memo.SetAllowHTMLTags(tags);
+                    memo.SetText(text);
+                    memo.InitPart();
+                    QString rest = memo.PartMemo();
+                    const std::string what = text.left(30).toStdString() + (tags ? " tags" : "") +
+                                             (realFonts ? " real fonts" : "") + " height " +
+                                             std::to_string(l.Height) + " rotation " + std::to_string(l.Rotation);
+                    for (int part = 0; part < 400 && !rest.isEmpty(); ++part) {
+                        const auto [expectedText, expectedHeight] = wholeRestPart(memo, rest);
+                        EXPECT_EQ(memo.DrawPart(), expectedHeight) << what << " part " << part;
+                        TpgnMemoView expected(nullptr);
+                        expected.SetText(expectedText);
+                        ASSERT_EQ(memo.Text(), expected.Text()) << what << " part " << part;
+                        ASSERT_EQ(memo.PartMemo(), rest) << what << " part " << part;
+                        if (expectedText.isEmpty())
+                            break;
+                    }
+                }
+    }
 }
 
 // A few pixels through the real painter: the text is drawn in the font's colour inside the

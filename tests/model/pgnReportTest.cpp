@@ -518,6 +518,43 @@ TEST_F(Report, DataPageIsMadeOnceAndTakesTheDialogComponents)
     EXPECT_EQ(other->Objects().at(0)->Name(), "DataPage1");
 }
 
+// The host's data set may be called "Data" like the data page a template gets: a reference to the
+// data set goes to it, not to the page, whether the host keeps the data set alone or beside the
+// report.
+TEST_F(Report, HostDataSetNamedDataKeepsItsReferencesAcrossSaving)
+{
+    for (const bool besideTheReport : {false, true}) {
+        SCOPED_TRACE(besideTheReport ? "beside the report" : "alone");
+        rtl::Component host(nullptr);
+        rtl::Component* owner = besideTheReport ? &host : nullptr;
+        auto* ds = new TpgnUserDataSet(owner);
+        std::unique_ptr<TpgnUserDataSet> alone(besideTheReport ? nullptr : ds);
+        ds->SetName("Data");
+        ds->SetUserName("Data");
+        auto* r = new TpgnReport(owner);
+        std::unique_ptr<TpgnReport> ownReport(besideTheReport ? nullptr : r);
+        r->EngineOptions()->SetNewSilentMode(simSilent);
+        addPage(*r, "Page1", "Band1", "Shape1");
+        r->DataSets()->Add(ds);
+        auto* band = dynamic_cast<TpgnMasterData*>(r->FindObject("Band1"));
+        ASSERT_NE(band, nullptr);
+        band->SetDataSet(ds);
+        const QByteArray bytes = save(*r);
+
+        auto* copy = new TpgnReport(owner);
+        std::unique_ptr<TpgnReport> ownCopy(besideTheReport ? nullptr : copy);
+        copy->EngineOptions()->SetNewSilentMode(simSilent);
+        load(*copy, bytes);
+        EXPECT_EQ(copy->Errors().Count(), 0) << copy->Errors().Text().toStdString();
+        EXPECT_NE(dynamic_cast<TpgnDataPage*>(copy->FindObject("Data")), nullptr);
+        auto* band2 = dynamic_cast<TpgnMasterData*>(copy->FindObject("Band1"));
+        ASSERT_NE(band2, nullptr);
+        EXPECT_EQ(band2->DataSet(), ds);
+        ASSERT_EQ(copy->DataSets()->Count(), 1);
+        EXPECT_EQ(copy->DataSets()->Items(0)->DataSet(), ds);
+    }
+}
+
 TEST_F(Report, SettingsFileAndApplicationFolder)
 {
     auto r = newReport();

@@ -11,6 +11,10 @@
 #include <QFontMetricsF>
 #include <QImage>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 using platform::FontTextMeasurer;
 using testsupport::FixedTextMeasurer;
 
@@ -203,33 +207,45 @@ QStringList shapingWords()
     return words;
 }
 
+// Every installed family, and one that is not installed; a test each, so that many fonts do not
+// make one long test.
+std::vector<std::string> familiesToMeasure()
+{
+    std::vector<std::string> families;
+    for (const QString& family : QFontDatabase::families())
+        families.push_back(family.toStdString());
+    families.push_back("No Such Family");
+    return families;
+}
+
+class FontFamilyPrefixes : public testing::TestWithParam<std::string>
+{
+};
+
 } // namespace
 
 // Prefix widths taken in one call are exactly those of measuring each prefix on its own, for every
 // installed family, in several styles and sizes, kerning and ligatures included.
-TEST(FontTextMeasurer, PrefixWidthsAreThoseOfMeasuringEachPrefix)
+TEST_P(FontFamilyPrefixes, PrefixWidthsAreThoseOfMeasuringEachPrefix)
 {
     const QStringList words = shapingWords();
-    QStringList families = QFontDatabase::families();
-    families << QStringLiteral("No Such Family");
+    const QString family = QString::fromStdString(GetParam());
     int compared = 0;
-    for (const QString& family : families) {
-        for (TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic}}) {
-            for (double size : {8.0, 13.333333333333334, 21.5}) {
-                const TCanvasFont font{family, size, style};
-                FontTextMeasurer batch(96);
-                FontTextMeasurer each(96);
-                std::vector<double> widths;
-                for (const QString& w : words) {
-                    for (qsizetype from : {qsizetype(0), qsizetype(2)}) {
-                        batch.prefixWidths(font, w, from, widths);
-                        ASSERT_EQ(widths.size(), static_cast<std::size_t>(std::max<qsizetype>(w.size() - from, 0)));
-                        for (qsizetype k = from + 1; k <= w.size(); ++k) {
-                            const double alone = each.textWidth(font, w.left(k));
-                            ASSERT_EQ(widths[static_cast<std::size_t>(k - from - 1)], alone)
-                                << family.toStdString() << ' ' << size << ' ' << w.toStdString() << " prefix " << k;
-                            ++compared;
-                        }
+    for (TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic}}) {
+        for (double size : {8.0, 13.333333333333334, 21.5}) {
+            const TCanvasFont font{family, size, style};
+            FontTextMeasurer batch(96);
+            FontTextMeasurer each(96);
+            std::vector<double> widths;
+            for (const QString& w : words) {
+                for (qsizetype from : {qsizetype(0), qsizetype(2)}) {
+                    batch.prefixWidths(font, w, from, widths);
+                    ASSERT_EQ(widths.size(), static_cast<std::size_t>(std::max<qsizetype>(w.size() - from, 0)));
+                    for (qsizetype k = from + 1; k <= w.size(); ++k) {
+                        const double alone = each.textWidth(font, w.left(k));
+                        ASSERT_EQ(widths[static_cast<std::size_t>(k - from - 1)], alone)
+                            << family.toStdString() << ' ' << size << ' ' << w.toStdString() << " prefix " << k;
+                        ++compared;
                     }
                 }
             }
@@ -237,6 +253,16 @@ TEST(FontTextMeasurer, PrefixWidthsAreThoseOfMeasuringEachPrefix)
     }
     EXPECT_GT(compared, 10000);
 }
+
+INSTANTIATE_TEST_SUITE_P(FontTextMeasurer, FontFamilyPrefixes, testing::ValuesIn(familiesToMeasure()),
+                         [](const testing::TestParamInfo<std::string>& Info) {
+                             // Test names take letters and digits only.
+                             std::string name;
+                             for (char c : Info.param)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name + std::to_string(Info.index);
+                         });
 
 TEST(FontTextMeasurer, PrefixWidthsOfAnyMeasurerFollowTextWidth)
 {

@@ -235,6 +235,8 @@ private:
     void RegisterCopy(TpgnComponent* Template, TpgnComponent* Copy, int SourceIndex);
     // Rebuilds page Index from its element; nullptr when it cannot be read.
     std::unique_ptr<TpgnReportPage> BuildPage(int Index);
+    // The page hit-testing works on for Index, built when it is not the one kept.
+    std::shared_ptr<TpgnReportPage> HitPage(int Index);
     void BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page);
     void EvictPage(CacheEntry<TpgnReportPage>& Entry);
     void DrawPageDirect(int Index, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
@@ -258,6 +260,11 @@ private:
     int FFirstOutlineIndex = 0;
     int FLogicalPageN = 0;
     std::vector<CacheEntry<TpgnReportPage>> FPageCache;
+    // The page hit-testing works on, kept from one mouse move to the next until the pages change.
+    // Apart from the drawing cache, since showing messages lets events run and a repaint may evict
+    // cached pages; shared, so that a nested hit-test replacing it leaves the outer one its page.
+    std::shared_ptr<TpgnReportPage> FHitPage;
+    int FHitIndex = -1;
     std::vector<CacheEntry<TBitmap>> FPageBitmapCache;
     TpgnXMLItem* FPagesItem = nullptr;
     TpgnPictureCache FPictureCache;

@@ -52,15 +52,22 @@ int intAttribute(const TpgnXMLItem* Item, const QString& Name)
 
 } // namespace
 
+std::shared_ptr<TpgnReportPage> TpgnPreviewPages::HitPage(int Index)
+{
+    if (!FHitPage || FHitIndex != Index) {
+        FHitPage = BuildPage(Index);
+        FHitIndex = FHitPage ? Index : -1;
+    }
+    return FHitPage;
+}
+
 bool TpgnPreviewPages::ObjectOver(int Index, double X, double Y, Qt::MouseButton Button, uint32_t Shift, double Scale,
                                   double OffsetX, double OffsetY, bool Click, int& Cursor, bool DBClick)
 {
     if (Index < 0 || Index >= GetCount() || EngineRunning() || !FReportRoot)
         return false;
     TpgnReport& report = *FReportRoot;
-    // A page of its own, not the cached one: showing messages lets events run, and a repaint then
-    // may evict cached pages.
-    std::unique_ptr<TpgnReportPage> page = BuildPage(Index);
+    const std::shared_ptr<TpgnReportPage> page = HitPage(Index);
     if (!page)
         return false;
     const double leftMargin = page->MirrorMargins() && Index % 2 == 1 ? page->RightMargin() : page->LeftMargin();
@@ -132,6 +139,11 @@ bool TpgnPreviewPages::ObjectOver(int Index, double X, double Y, Qt::MouseButton
             }
             bool modified = false;
             report.DoPreviewClick(view, Button, Shift, modified, DBClick);
+            // The click's events may have changed the page's objects without storing them.
+            if (FHitPage == page) {
+                FHitPage.reset();
+                FHitIndex = -1;
+            }
             if (modified && Index < GetCount()) {
                 ModifyPage(Index, page.get());
                 if ((preview = report.Preview()))

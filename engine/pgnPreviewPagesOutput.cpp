@@ -34,10 +34,26 @@ TpgnCustomExportFilter*& DotMatrixExportFilterRef()
 
 namespace {
 
+// Sheets one page is cut into at most when split: every piece is a sheet of paper and a whole
+// drawing of the page, and a page from a file may claim to be any size.
+constexpr int kMaxSplitPieces = 1000;
+// Paper sides from a page are held to 0 .. a kilometre (in millimetres) before printing turns them
+// into sheet counts and device units.
+constexpr double kMaxPaperMillimetres = 1e6;
+
+double paperSide(double Millimetres)
+{
+    return std::isnan(Millimetres) ? 0 : std::clamp(Millimetres, 0.0, kMaxPaperMillimetres);
+}
+
 void splitAxis(double A, double B, int& Count)
 {
     if (!(B > 0) || !(A > 0) || !std::isfinite(A / B)) {
         Count = 1;
+        return;
+    }
+    if (A / B >= kMaxSplitPieces) {
+        Count = kMaxSplitPieces;
         return;
     }
     const int n = static_cast<int>(std::trunc(A / B));
@@ -153,8 +169,8 @@ bool PrintRun::PageInfoOf(int Index, PageInfo& Info, bool CallEvent)
     if (!page)
         return false;
     Info.PaperSize = page->PaperSize();
-    Info.PaperWidth = page->PaperWidth();
-    Info.PaperHeight = page->PaperHeight();
+    Info.PaperWidth = paperSide(page->PaperWidth());
+    Info.PaperHeight = paperSide(page->PaperHeight());
     Info.Orientation = page->Orientation();
     Info.Bin = page->Bin();
     Info.BinOtherPages = page->BinOtherPages();
@@ -465,32 +481,35 @@ bool PrintRun::PrintSplit(int Index, int CopyNo)
                 return 1;
             if (!(Step > 0))
                 Step = Printable;
-            return 1 + static_cast<int>(std::ceil((Page - Printable) / Step - 1e-9));
+            const double more = std::ceil((Page - Printable) / Step - 1e-9);
+            return more < kMaxSplitPieces ? 1 + static_cast<int>(more) : kMaxSplitPieces;
         };
         double stepW = printW - FSplicingLine, stepH = printH - FSplicingLine;
         if (!(stepW > 0))
             stepW = printW;
         if (!(stepH > 0))
             stepH = printH;
+        // Beyond the limit the page's far parts are left out, the top-left corner printed.
         const int columns = count(info.PaperWidth, printW, stepW);
-        const int rows = count(info.PaperHeight, printH, stepH);
+        const int rows = std::min(count(info.PaperHeight, printH, stepH), std::max(kMaxSplitPieces / columns, 1));
+        Remember(info, bin, orientation);
         for (int row = 0; row < rows; ++row)
             for (int col = 0; col < columns; ++col) {
+                // A page of many pieces can be cancelled between any two of them.
+                if ((r > 0 || row > 0 || col > 0) && Stopped()) {
+                    FPrinter->Abort();
+                    FStarted = false;
+                    return false;
+                }
                 FPrinter->BeginPage();
                 if (TCanvas* canvas = FPrinter->Canvas())
                     FPages.DrawPage(Index, *canvas, dpi.x() / 96.0, dpi.y() / 96.0, -col * stepW * dpi.x() / 25.4,
                                     -row * stepH * dpi.y() / 25.4);
                 FPrinter->EndPage();
+                Progress(Index + 1);
             }
-        Remember(info, bin, orientation);
-        Progress(Index + 1);
         ++FSheets;
         FPages.ClearPageCache();
-        if (r + 1 < repeat && Stopped()) {
-            FPrinter->Abort();
-            FStarted = false;
-            return false;
-        }
     }
     return true;
 }

@@ -220,6 +220,8 @@ TpgnComponent* TpgnPreviewPages::GetObject(const QString& AliasName)
 void TpgnPreviewPages::ClearPageCache()
 {
     FPageCache.clear();
+    FHitPage.reset();
+    FHitIndex = -1;
 }
 
 void TpgnPreviewPages::ClearPageBitmapCache()
@@ -796,13 +798,17 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
     {
         TpgnXMLItem* Item;
         TpgnComponent* Parent;
+        int Depth; // of the object to make; the page's children are at 1
     };
     std::vector<Pending> pending;
-    const auto pushChildren = [&](TpgnXMLItem* Item, TpgnComponent* Parent) {
+    const auto pushChildren = [&](TpgnXMLItem* Item, TpgnComponent* Parent, int Depth) {
+        // Objects deeper than a template may nest are left out with their subtrees.
+        if (Depth > TpgnXMLSerializer::MaxDepth)
+            return;
         for (int i = Item->Count() - 1; i >= 0; --i)
-            pending.push_back({Item->Items(i), Parent});
+            pending.push_back({Item->Items(i), Parent, Depth});
     };
-    pushChildren(PageItem, Page);
+    pushChildren(PageItem, Page, 1);
     while (!pending.empty()) {
         const Pending p = pending.back();
         pending.pop_back();
@@ -835,7 +841,7 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
                 }
             }
         }
-        pushChildren(p.Item, made);
+        pushChildren(p.Item, made, p.Depth + 1);
     }
 }
 

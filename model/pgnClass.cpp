@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -104,6 +105,14 @@ thread_local bool tNextIsDesigning = false;
 thread_local std::vector<TpgnComponent*>* tFreeList = nullptr;
 thread_local TpgnComponent* tFreedFromList = nullptr;
 
+// Moves whenever a subtree changes place: every remembered root, report and page is then stale.
+std::atomic<quint64> gTreeStamp{1};
+
+void treeMoved()
+{
+    gTreeStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 TpgnComponent::TpgnComponent(rtl::Component* AOwner)
@@ -131,6 +140,8 @@ TpgnComponent::~TpgnComponent()
     const bool fromList = this == tFreedFromList && tFreeList;
     std::vector<TpgnComponent*> ownList;
     std::vector<TpgnComponent*>& list = fromList ? *tFreeList : ownList;
+    if (!FObjects.empty())
+        treeMoved();
     for (TpgnComponent* c : FObjects) {
         c->FParent = nullptr;
         list.push_back(c);
@@ -197,9 +208,8 @@ struct TpgnComponent::ObjectIndex
 
 TpgnComponent* TpgnComponent::IndexingRoot()
 {
-    TpgnComponent* root = this;
-    while (root->FParent)
-        root = root->FParent;
+    UpdateTreeCache();
+    TpgnComponent* root = FParent ? FRootAbove : this;
     return root->FObjectIndex ? root : nullptr;
 }
 
@@ -246,6 +256,10 @@ void TpgnComponent::SetParent(TpgnComponent* AParent)
         if (AParent)
             AParent->FObjects.push_back(this);
         FParent = AParent;
+        // Only this object's own memory of its tree is out of date, unless it carries children.
+        FTreeStamp = 0;
+        if (!FObjects.empty())
+            treeMoved();
         if (AParent) {
             FObjectIndex.reset(); // no longer the root of its tree
             if (TpgnComponent* root = IndexingRoot())
@@ -295,22 +309,51 @@ TClassAnswers& pageAnswers()
     return answers;
 }
 
+bool isReport(const TpgnComponent* C)
+{
+    return inheritsFromCached(C->classInfo(), QStringLiteral("TpgnReport"), reportAnswers());
+}
+
+bool isPage(const TpgnComponent* C)
+{
+    return inheritsFromCached(C->classInfo(), QStringLiteral("TpgnPage"), pageAnswers());
+}
+
 } // namespace
+
+void TpgnComponent::UpdateTreeCache()
+{
+    const quint64 stamp = gTreeStamp.load(std::memory_order_relaxed);
+    if (FTreeStamp == stamp)
+        return;
+    // Up to the first object whose memory is still valid, then down again filling each in.
+    std::vector<TpgnComponent*> path;
+    for (TpgnComponent* c = this; c && c->FTreeStamp != stamp; c = c->FParent)
+        path.push_back(c);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        TpgnComponent* c = *it;
+        TpgnComponent* p = c->FParent;
+        c->FRootAbove = p ? (p->FParent ? p->FRootAbove : p) : nullptr;
+        c->FReportAbove = p ? (isReport(p) ? p : p->FReportAbove) : nullptr;
+        c->FPageAbove = p ? (isPage(p) ? p : p->FPageAbove) : nullptr;
+        c->FTreeStamp = stamp;
+    }
+}
 
 TpgnComponent* TpgnComponent::Report()
 {
-    for (TpgnComponent* c = this; c; c = c->FParent)
-        if (inheritsFromCached(c->classInfo(), QStringLiteral("TpgnReport"), reportAnswers()))
-            return c;
-    return nullptr;
+    if (isReport(this))
+        return this;
+    UpdateTreeCache();
+    return FReportAbove;
 }
 
 TpgnComponent* TpgnComponent::Page()
 {
-    for (TpgnComponent* c = this; c; c = c->FParent)
-        if (inheritsFromCached(c->classInfo(), QStringLiteral("TpgnPage"), pageAnswers()))
-            return c;
-    return nullptr;
+    if (isPage(this))
+        return this;
+    UpdateTreeCache();
+    return FPageAbove;
 }
 
 void TpgnComponent::SetLeft(double Value)

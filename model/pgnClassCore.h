@@ -268,6 +268,8 @@ private:
     void BuildAllObjects(std::vector<TpgnComponent*>& List) const;
     // The root of this object's tree when that root keeps a name index.
     TpgnComponent* IndexingRoot();
+    // Brings the remembered root, report and page above this object up to date (see FTreeStamp).
+    void UpdateTreeCache();
     // Adds or removes the names of this object and its descendants in Root's index.
     void IndexSubtree(TpgnComponent* Root, bool Add);
     void IndexName(const QString& Name, TpgnComponent* C, bool Add);
@@ -281,6 +283,13 @@ private:
     std::vector<TpgnComponent*> FObjects;
     std::vector<TpgnComponent*> FAllObjects;
     TpgnComponent* FParent = nullptr;
+    // What Report(), Page() and IndexingRoot() find above this object, remembered so that a new
+    // object in a deep tree does not walk its whole parent chain. Valid while FTreeStamp equals
+    // a process-wide stamp, which moves whenever an object with children changes its parent.
+    TpgnComponent* FRootAbove = nullptr;
+    TpgnComponent* FReportAbove = nullptr;
+    TpgnComponent* FPageAbove = nullptr;
+    quint64 FTreeStamp = 0;
     double FLeft = 0;
     double FTop = 0;
     double FWidth = 0;

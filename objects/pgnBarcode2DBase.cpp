@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -15,6 +16,15 @@ namespace {
 double R(double Value)
 {
     return rtl::roundHalfEven(Value);
+}
+
+// A rounded size in pixels as an int, held to int's range (a font size from a file may be anything).
+int toPixels(double Value)
+{
+    constexpr double low = std::numeric_limits<int>::min();
+    constexpr double high = std::numeric_limits<int>::max();
+    const double rounded = R(Value);
+    return std::isnan(rounded) ? 0 : static_cast<int>(std::clamp(rounded, low, high));
 }
 
 bool isRightAngle(int Rotation)
@@ -89,23 +99,39 @@ void TpgnBarcode2DBase::SetErrorText(const QString& Value)
     FErrorText = Value;
 }
 
+void TpgnBarcode2DBase::SetPixelWidth(int Value)
+{
+    FPixelWidth = std::clamp(Value, 0, MaxPixelSize);
+}
+
+void TpgnBarcode2DBase::SetPixelHeight(int Value)
+{
+    FPixelHeight = std::clamp(Value, 0, MaxPixelSize);
+}
+
+void TpgnBarcode2DBase::SetQuiteZone(int Value)
+{
+    FQuiteZone = std::clamp(Value, 0, MaxQuiteZone);
+}
+
 int TpgnBarcode2DBase::GetWidth() const
 {
-    return static_cast<int>(R(static_cast<double>(FWidth) * FPixelWidth + 2.0 * FQuiteZone));
+    return toPixels(static_cast<double>(FWidth) * FPixelWidth + 2.0 * FQuiteZone);
 }
 
 int TpgnBarcode2DBase::GetHeight() const
 {
     const double symbol = static_cast<double>(FHeight) * FPixelHeight + 2.0 * FQuiteZone;
     if (!FShowText)
-        return static_cast<int>(R(symbol));
+        return toPixels(symbol);
     const double footer = R(static_cast<double>(FFont->Size()) * 96 / 72 * 2) / 4;
-    return static_cast<int>(R(footer + symbol));
+    return toPixels(footer + symbol);
 }
 
 int TpgnBarcode2DBase::GetFooterHeight() const
 {
-    return static_cast<int>(R(static_cast<double>(FFont->Size()) * 96 / 72)) * 2 / 4;
+    // Twice the rounded size, divided by four: half of it, truncated.
+    return toPixels(static_cast<double>(FFont->Size()) * 96 / 72) / 2;
 }
 
 void TpgnBarcode2DBase::Assign(const rtl::Persistent* Source)
@@ -201,33 +227,35 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
         DrawFooter(Canvas, rect, IsPrinting, fontPixels * FZoom * ScaleY);
     }
 
-    // Below scale 1 the modules are painted at full size into a bitmap, which is then drawn scaled
-    // and smoothed, so modules smaller than a pixel still give a readable picture.
+    // Below scale 1 the modules are painted into a picture, which is then drawn scaled and smoothed,
+    // so modules smaller than a pixel still give a readable picture. The picture is at full size,
+    // whole pixels per module, unless that passes MaxOffscreenPixels: then it is painted smaller.
     const bool offscreen = zx < 1 || zy < 1;
     const double realZx = zx;
     const double realZy = zy;
     const double t0 = t;
-    std::unique_ptr<TBitmap> bitmap;
     QImage pixels;
     double shiftX = qx;
     double shiftY = qy;
     const bool turned = rotation == 90 || rotation == 270;
     if (offscreen) {
-        zx = 1;
-        zy = 1;
-        t = 0;
-        const int bw = FWidth * FPixelWidth;
-        const int bh = FHeight * FPixelHeight;
-        if (bw <= 0 || bh <= 0)
+        const double fullW = static_cast<double>(FWidth) * FPixelWidth;
+        const double fullH = static_cast<double>(FHeight) * FPixelHeight;
+        if (!(fullW >= 1 && fullH >= 1))
             return; // nothing but the footer to draw
-        bitmap = std::make_unique<TBitmap>(turned ? bh : bw, turned ? bw : bh);
-        if (bitmap->IsEmpty())
+        const double scale = std::min(1.0, std::sqrt(MaxOffscreenPixels / (fullW * fullH)));
+        zx = scale;
+        zy = scale;
+        t = 0;
+        const int bw = std::max(1, static_cast<int>(R(fullW * scale)));
+        const int bh = std::max(1, static_cast<int>(R(fullH * scale)));
+        pixels = QImage(turned ? bh : bw, turned ? bw : bh, QImage::Format_ARGB32_Premultiplied);
+        if (pixels.isNull())
             return;
-        // Whole-pixel modules without a transformation: written straight into the pixels.
-        pixels = bitmap->Image().copy();
+        pixels.fill(Qt::transparent);
         hPix = bh;
         wPix = bw;
-        // The bitmap holds the modules only; the quiet zone is left around it when it is drawn.
+        // The picture holds the modules only; the quiet zone is left around it when it is drawn.
         shiftX = -X;
         shiftY = -Y;
     }
@@ -291,7 +319,6 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
 
     if (!offscreen)
         return;
-    bitmap->Assign(pixels);
     double dw = R(FWidth * PW * realZx);
     double dh = R(FHeight * PH * realZy);
     if (turned)
@@ -300,6 +327,5 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
     const double down = rotation == 180 ? t0 : 0;
     const double left = R(X + across) + qx;
     const double top = R(Y + down) + qy;
-    Canvas.DrawBitmap(*bitmap, QRectF(0, 0, bitmap->Width(), bitmap->Height()),
-                      QRectF(left, top, dw, dh), 1, false);
+    Canvas.DrawBitmap(pixels, QRectF(0, 0, pixels.width(), pixels.height()), QRectF(left, top, dw, dh), 1, false);
 }

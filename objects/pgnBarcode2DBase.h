@@ -53,10 +53,18 @@ public:
     // Whether the module at row R, column C is dark; false outside the image.
     bool IsDark(int R, int C) const;
 
+    // Module sides and the quiet zone come from files: they are held to 0 .. MaxPixelSize and
+    // 0 .. MaxQuiteZone, which keeps a symbol's size far inside int and its pictures in memory.
+    static constexpr int MaxPixelSize = 1000;
+    static constexpr int MaxQuiteZone = 10000;
+    // The module side of the off-screen picture drawn below scale 1 is made smaller than
+    // PixelWidth x PixelHeight when the picture would exceed this many pixels (16 MB).
+    static constexpr double MaxOffscreenPixels = 4194304;
+
     int PixelWidth() const { return FPixelWidth; }
-    void SetPixelWidth(int Value) { FPixelWidth = Value; }
+    void SetPixelWidth(int Value);
     int PixelHeight() const { return FPixelHeight; }
-    void SetPixelHeight(int Value) { FPixelHeight = Value; }
+    void SetPixelHeight(int Value);
     bool ShowText() const { return FShowText; }
     int Rotation() const { return FRotation; }
     const QString& Text() const { return FText; }
@@ -69,7 +77,7 @@ public:
     void SetFontColor(TAlphaColor Value) { FFontColor = Value; }
     const QString& ErrorText() const { return FErrorText; }
     int QuiteZone() const { return FQuiteZone; }
-    void SetQuiteZone(int Value) { FQuiteZone = Value; }
+    void SetQuiteZone(int Value);
 
 protected:
     // For encoders: the image, its rows and columns.

@@ -437,8 +437,8 @@ void TpgnBarcodeDataMatrix::SetCodePage(int Value)
 
 void TpgnBarcodeDataMatrix::SetPixelSize(int Value)
 {
-    FPixelWidth = Value;
-    FPixelHeight = Value;
+    SetPixelWidth(Value);
+    SetPixelHeight(Value);
 }
 
 void TpgnBarcodeDataMatrix::Assign(const rtl::Persistent* Source)

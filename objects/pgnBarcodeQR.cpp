@@ -77,8 +77,8 @@ void TpgnBarcodeQR::SetErrorLevels(TQRErrorLevels Value)
 
 void TpgnBarcodeQR::SetPixelSize(int Value)
 {
-    FPixelWidth = Value;
-    FPixelHeight = Value;
+    SetPixelWidth(Value);
+    SetPixelHeight(Value);
 }
 
 void TpgnBarcodeQR::SetCodepage(int Value)

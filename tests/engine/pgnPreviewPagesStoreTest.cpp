@@ -2,6 +2,7 @@
 #include "engine/pgnPreviewPages.h"
 
 #include "model/pgnClass.h"
+#include "model/pgnXMLSerializer.h"
 #include "platform/Canvas.h"
 #include "tests/support/EngineStandIns.h"
 #include "rtl/FormatSettings.h"
@@ -655,6 +656,72 @@ TEST(PreviewPagesFile, UntrustedSizesNeverOverflow)
         f.Pages()->DrawPage(1, canvas, 1, 1, 0, 0);
         EXPECT_EQ(f.Pages()->PageBitmapCacheCount(), 0) << size;
     }
+}
+
+TEST(PreviewPagesFile, ObjectsNestedDeeperThanATemplateMayAreLeftOut)
+{
+    // 5,000 shapes each inside the one before, in the data band of the second page.
+    QByteArray chain;
+    for (int i = 0; i < 5000; ++i)
+        chain += "<TpgnShapeView Left=\"1\">";
+    for (int i = 0; i < 5000; ++i)
+        chain += "</TpgnShapeView>";
+    QByteArray file = handWritten(pngHex());
+    file.replace("<TpgnShapeView Left=\"1\" Top=\"2\" Width=\"30\" Height=\"4\"/>", chain);
+    Fixture f;
+    loadBytes(*f.Pages(), file);
+    TpgnReportPage* page = f.Pages()->GetPage(1);
+    ASSERT_TRUE(page);
+    // The band and 999 shapes: 1,000 levels below the page, as deep as templates are read.
+    const std::vector<TpgnComponent*> objects = page->AllObjects();
+    ASSERT_EQ(objects.size(), size_t(TpgnXMLSerializer::MaxDepth));
+    TpgnComponent* deepest = objects.back();
+    EXPECT_TRUE(deepest->Objects().empty());
+    EXPECT_EQ(deepest->Page(), page);
+    int depth = 0;
+    for (TpgnComponent* c = deepest; c != page; c = c->Parent())
+        ++depth;
+    EXPECT_EQ(depth, TpgnXMLSerializer::MaxDepth);
+    testsupport::RecordingCanvas canvas;
+    f.Pages()->DrawPage(1, canvas, 1, 1, 0, 0);
+}
+
+TEST(PreviewPagesHitTest, KeepsItsPageBetweenMovesUntilAClickOrAChange)
+{
+    Fixture f;
+    TpgnPreviewPages& pages = *f.Pages();
+    loadBytes(pages, handWritten(pngHex()));
+    // The shape of the second page: 1 across and 2 down in a band 5 down.
+    TpgnReportPage* drawn = pages.GetPage(1);
+    ASSERT_TRUE(drawn);
+    const double x = drawn->LeftMargin() * pg01cm + 2;
+    const double y = drawn->TopMargin() * pg01cm + 8;
+    // Each hit marks the object it finds; a mark seen again means the page was not rebuilt.
+    QStringList seen;
+    f.Report->SetOnMouseOverObject([&](TpgnView* View) {
+        seen << View->TagStr();
+        View->SetTagStr(QStringLiteral("marked"));
+    });
+    const auto over = [&](bool Click) {
+        int cursor = 0;
+        return pages.ObjectOver(1, x, y, Qt::LeftButton, 0, 1, 0, 0, Click, cursor, false);
+    };
+    ASSERT_TRUE(over(false));
+    EXPECT_TRUE(over(false));
+    EXPECT_TRUE(over(false));
+    EXPECT_EQ(seen, (QStringList{QString(), QStringLiteral("marked"), QStringLiteral("marked")}));
+    // The page drawn is another: marks made while hit-testing never show in the preview.
+    auto* drawnShape = dynamic_cast<TpgnView*>(drawn->Objects()[0]->Objects()[0]);
+    ASSERT_TRUE(drawnShape);
+    EXPECT_TRUE(drawnShape->TagStr().isEmpty());
+
+    seen.clear();
+    EXPECT_TRUE(over(true)); // a click's events may change objects: the next move starts afresh
+    EXPECT_TRUE(over(false));
+    EXPECT_TRUE(over(false));
+    pages.ModifyPage(0, pages.GetPage(0)); // changed pages: afresh again
+    EXPECT_TRUE(over(false));
+    EXPECT_EQ(seen, (QStringList{QString(), QStringLiteral("marked"), QString()}));
 }
 
 TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)

@@ -86,6 +86,38 @@ TEST_F(ComponentTree, OwnerParentAndAllObjects)
     EXPECT_EQ(report.ComponentCount(), 3);
 }
 
+TEST_F(ComponentTree, ReportAndPageFollowEveryMove)
+{
+    // Report and page are remembered per object; every way a tree changes must show in them.
+    TTestReport first(nullptr);
+    TTestReport second(nullptr);
+    auto* pageA = new TpgnReportPage(&first);
+    auto* pageB = new TpgnReportPage(&second);
+    auto* band = new TTreeView(pageA);
+    band->SetName(QStringLiteral("Moving"));
+    auto* memo = new TTreeView(band);
+    auto* deeper = new TTreeView(memo);
+    EXPECT_EQ(deeper->Report(), &first);
+    EXPECT_EQ(deeper->Page(), pageA);
+
+    band->SetParent(pageB); // a subtree moves to another report
+    EXPECT_EQ(deeper->Report(), &second);
+    EXPECT_EQ(deeper->Page(), pageB);
+    EXPECT_EQ(second.FindObject(QStringLiteral("Moving")), band);
+    EXPECT_EQ(first.FindObject(QStringLiteral("Moving")), nullptr);
+
+    memo->SetParent(nullptr); // and leaves every tree
+    EXPECT_EQ(deeper->Report(), nullptr);
+    EXPECT_EQ(deeper->Page(), nullptr);
+    EXPECT_EQ(band->Page(), pageB);
+
+    deeper->SetParent(pageA); // a single object moves
+    EXPECT_EQ(deeper->Report(), &first);
+    EXPECT_EQ(deeper->Page(), pageA);
+    memo->SetParent(deeper);
+    EXPECT_EQ(memo->Page(), pageA);
+}
+
 TEST_F(ComponentTree, FontInheritance)
 {
     TTestReport report(nullptr);

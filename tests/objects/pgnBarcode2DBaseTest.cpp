@@ -1,10 +1,16 @@
 #include "objects/pgnBarcode2DBase.h"
+#include "objects/pgnBarcodeDataMatrix.h"
+#include "objects/pgnBarcodeQR.h"
 
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRegularExpression>
+
+#include <climits>
+#include <functional>
 
 namespace {
 
@@ -142,6 +148,82 @@ TEST(Barcode2DBaseTest, OffScreenPictureEqualsTheDirectOne)
     EXPECT_EQ(image.pixel(1, 1), 0xFF808080u);
     EXPECT_EQ(image.pixel(3 + 1, 3 + 1), 0xFF000000u);
     EXPECT_EQ(image.pixel(3 + 5, 3 + 1), 0xFFFFFFFFu);
+}
+
+TEST(Barcode2DBaseTest, SizesFromFilesAreBounded)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<void(TpgnBarcode2DBase&)> Set;
+        int PixelWidth, PixelHeight, QuiteZone;
+    };
+    const Case cases[] = {
+        {"huge module width", [](TpgnBarcode2DBase& s) { s.SetPixelWidth(INT_MAX); }, 1000, 2, 3},
+        {"negative module height", [](TpgnBarcode2DBase& s) { s.SetPixelHeight(INT_MIN); }, 2, 0, 3},
+        {"huge quiet zone", [](TpgnBarcode2DBase& s) { s.SetQuiteZone(INT_MAX); }, 2, 2, 10000},
+        {"negative quiet zone", [](TpgnBarcode2DBase& s) { s.SetQuiteZone(-5); }, 2, 2, 0},
+        {"largest values kept", [](TpgnBarcode2DBase& s) { s.SetPixelWidth(1000), s.SetQuiteZone(10000); }, 1000, 2,
+         10000},
+    };
+    for (const Case& c : cases) {
+        HandSymbol s(10, 3, std::vector<uint8_t>(6, 0xFF));
+        c.Set(s);
+        EXPECT_EQ(s.PixelWidth(), c.PixelWidth) << c.What;
+        EXPECT_EQ(s.PixelHeight(), c.PixelHeight) << c.What;
+        EXPECT_EQ(s.QuiteZone(), c.QuiteZone) << c.What;
+        EXPECT_EQ(s.GetWidth(), 10 * c.PixelWidth + 2 * c.QuiteZone) << c.What;
+    }
+    // The square kinds set both sides through the same bounds.
+    TpgnBarcodeQR qr;
+    qr.SetPixelSize(INT_MAX);
+    EXPECT_EQ(qr.PixelWidth(), 1000);
+    EXPECT_EQ(qr.PixelHeight(), 1000);
+    TpgnBarcodeDataMatrix dm;
+    dm.SetPixelSize(-1);
+    EXPECT_EQ(dm.PixelWidth(), 0);
+    // A font size from a file cannot overflow the footer's height.
+    HandSymbol s(10, 3, {});
+    TpgnFont font;
+    font.SetSize(3e38f);
+    s.SetFont(font);
+    EXPECT_EQ(s.GetFooterHeight(), INT_MAX / 2);
+    EXPECT_EQ(s.GetHeight(), INT_MAX);
+}
+
+TEST(Barcode2DBaseTest, AHugeSymbolBelowScaleOneIsPaintedWithinTheMemoryLimit)
+{
+    // The largest QR quiet zone with 100-pixel modules: 221 modules, 22,100 pixels a side, whose
+    // full-size picture would take almost 2 GB.
+    TpgnBarcodeQR qr;
+    qr.SetPixelSize(100);
+    qr.SetQuietZone(100);
+    qr.SetShowText(false);
+    ASSERT_EQ(qr.Width(), 221);
+    const QStringList log = drawLog(qr, 0.5, 0, 0);
+    ASSERT_EQ(log.size(), 1);
+    const auto m = QRegularExpression(QStringLiteral("^bitmap (\\d+)x(\\d+) .* -> 2,2 11052,11052 smooth$"))
+                       .match(log[0]);
+    ASSERT_TRUE(m.hasMatch()) << log[0].toStdString();
+    const double pixels = m.captured(1).toDouble() * m.captured(2).toDouble();
+    EXPECT_LE(pixels, TpgnBarcode2DBase::MaxOffscreenPixels);
+    EXPECT_GE(pixels, TpgnBarcode2DBase::MaxOffscreenPixels * 0.99);
+
+    // Painted smaller, the modules still land where they belong: a 3 x 3 checkerboard of
+    // 1000-pixel modules drawn 40 pixels a module, probed at each module's centre.
+    HandSymbol board(3, 3, {0xA0, 0x40, 0xA0});
+    board.SetShowText(false);
+    board.SetPixelWidth(1000);
+    board.SetPixelHeight(1000);
+    board.SetQuiteZone(0);
+    for (int rotation : {0, 90}) {
+        board.SetRotation(rotation);
+        const QImage image = drawImage(board, 0.04, 120);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(image.pixel(40 * c + 20, 40 * r + 20), (r + c) % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu)
+                    << rotation << ' ' << r << ' ' << c;
+    }
 }
 
 TEST(Barcode2DBaseTest, AShortImageDrawsLight)

@@ -10,6 +10,7 @@
 #include "tests/support/DecoderHarness.h"
 #include "tests/objects/ObjectsTestSupport.h"
 #include "tests/support/DmtxRunner.h"
+#include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,39 @@ TEST_F(Barcode2DViewTest, TemplatesKeepEachKind)
             EXPECT_EQ(static_cast<TpgnBarcodeQR&>(w.BarCode()).ErrorLevels(), ecH);
         EXPECT_EQ(w.BarCode().Image(), v.BarCode().Image());
     }
+}
+
+TEST_F(Barcode2DViewTest, HostileSizesInATemplateStayBoundedWhenDrawnSmall)
+{
+    TpgnBarcode2DView v(nullptr);
+    v.SetName(QStringLiteral("Barcode2D1"));
+    v.SetBarType(bc_QR);
+    v.SetShowText(false);
+    auto* props = static_cast<TpgnQRProperties*>(v.Prop());
+    props->SetPixelSize(7);
+    props->SetQuietZone(100);
+    v.SetQuiteZone(9);
+    QByteArray xml = savedXml(v);
+    ASSERT_TRUE(xml.contains("BarProperties.PixelSize=\"7\"")) << xml.constData();
+    ASSERT_TRUE(xml.contains("QuiteZone=\"9\"")) << xml.constData();
+    xml.replace("BarProperties.PixelSize=\"7\"", "BarProperties.PixelSize=\"2147483647\"");
+    xml.replace("QuiteZone=\"9\"", "QuiteZone=\"2147483647\"");
+
+    TpgnBarcode2DView w(nullptr);
+    loadXml(w, xml);
+    EXPECT_EQ(w.BarCode().PixelWidth(), TpgnBarcode2DBase::MaxPixelSize);
+    EXPECT_EQ(w.QuiteZone(), TpgnBarcode2DBase::MaxQuiteZone);
+    EXPECT_EQ(static_cast<TpgnBarcodeQR&>(w.BarCode()).QuietZone(), 100);
+    // At half size the object is 221 modules of 500 pixels plus the quiet zones; the symbol's
+    // picture stays within the limit.
+    testsupport::RecordingCanvas canvas;
+    w.Draw(canvas, 0.5, 0.5, 0, 0);
+    EXPECT_EQ(w.Width(), 221 * 1000 + 2 * 10000);
+    const QStringList bitmaps = canvas.log().filter(QStringLiteral("bitmap "));
+    ASSERT_EQ(bitmaps.size(), 1) << canvas.text().toStdString();
+    const QStringList size = bitmaps[0].section(u' ', 1, 1).split(u'x');
+    EXPECT_LE(size[0].toDouble() * size[1].toDouble(), TpgnBarcode2DBase::MaxOffscreenPixels)
+        << bitmaps[0].toStdString();
 }
 
 TEST_F(Barcode2DViewTest, RegisteredAfterTheLinearBarcode)

@@ -196,6 +196,7 @@ TEST(PrintTest, SplitPageCountsPiecesAndTurnsOnlyWhenFewer)
         {210, 297, 105, 148, 2, 2, false},  // A6 on A4: four
         {420, 297, 210, 297, 2, 1, false},  // A3 landscape over A4
         {100, 100, 0, 0, 1, 1, false},      // no size: one piece, no division
+        {1e300, 1e6, 210, 297, 1000, 1000, false}, // past the limit of pieces per side
     };
     for (const Case& c : cases) {
         const TpgnSplitResult r = SplitPage(c.W1, c.H1, c.W2, c.H2);
@@ -203,6 +204,33 @@ TEST(PrintTest, SplitPageCountsPiecesAndTurnsOnlyWhenFewer)
         EXPECT_EQ(r.Rows, c.R) << c.H1 << " " << c.H2;
         EXPECT_EQ(r.Rotated, c.Rot);
     }
+}
+
+TEST(PrintTest, SplitPiecesOfOnePageAreBoundedAndCanBeStopped)
+{
+    // A page a kilometre high, one a kilometre square, and sizes past any float-to-int conversion.
+    for (const auto& [w, h] : {std::pair{210.0, 1e6}, std::pair{1e6, 1e6}, std::pair{1e300, 1e300}}) {
+        Fixture f(1, 11, w, h);
+        f.UseRecorder();
+        f.Report->PrintOptions()->SetPrintMode(pmSplit);
+        EXPECT_TRUE(f.Pages()->Print());
+        const qsizetype pieces = f.PagesSent().size();
+        EXPECT_LE(pieces, 1000) << w << " x " << h;
+        EXPECT_GE(pieces, 990) << w << " x " << h;
+        EXPECT_EQ(f.Log.last(), QStringLiteral("EndDoc"));
+    }
+    // Cancelled while the third piece goes out: no fourth.
+    Fixture f(1, 11, 210, 1e6);
+    f.UseRecorder();
+    f.Report->PrintOptions()->SetPrintMode(pmSplit);
+    int progress = 0;
+    f.Report->SetOnProgress([&](TpgnReport* Sender, TpgnProgressType Type, int) {
+        if (Type == ptPrinting && ++progress == 3)
+            Sender->SetTerminated(true);
+    });
+    EXPECT_TRUE(f.Pages()->Print());
+    EXPECT_EQ(f.PagesSent().size(), 3);
+    EXPECT_EQ(f.Log.last(), QStringLiteral("Abort"));
 }
 
 TEST(PrintTest, PageOrderCopiesAndRanges)

@@ -22,9 +22,12 @@ run_suites() { # build-folder cmake-arguments...
   ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
 }
 
+# The sanitizer build keeps line tables only (-g1): its reports still name file and line, and full
+# debug information made a test file take half as long again to compile. The benchmarks are built
+# once, optimised, where their numbers mean something. The optimised build is the one users build.
 echo "== sanitizer build"
-run_suites build/test -DCMAKE_BUILD_TYPE=Debug -DPGN_SANITIZE=ON
+run_suites build/test -DCMAKE_BUILD_TYPE=Debug -DPGN_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPGN_BUILD_BENCH=OFF
 echo "== optimised build"
-run_suites build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suites build/release -DCMAKE_BUILD_TYPE=Release -DPGN_BUILD_BENCH=ON
 echo "== fuzz targets over their seeds"
 tools/fuzz.sh check

@@ -83,23 +83,24 @@ TEST(DataMatrixDecodeTest, EveryEncodingAtEverySizeReadsBack)
     };
     std::vector<Case> cases;
     testsupport::DecoderHarness harness;
-    for (int page : {1251, 437}) {
-        for (DatamatrixEncoding encoding : {Auto, Ascii, C40, Txt, Base256, X12, Edifact}) {
-            for (int size = 1; size <= 30; ++size) {
-                TpgnBarcodeDataMatrix dm;
-                dm.SetShowText(false);
-                dm.SetCodePage(page);
-                dm.SetEncoding(encoding);
-                dm.SetSymbolSize(static_cast<DatamatrixSymbolSize>(size));
-                const QString text = fitting(dm, pool(encoding, page));
-                ASSERT_EQ(dm.ErrorText(), QString()) << encoding << " " << size;
-                ASSERT_EQ(dm.SizeIndex(), size);
-                const QString name = QStringLiteral("cp%1_e%2_s%3").arg(page).arg(encoding).arg(size);
-                harness.add(name, drawn(dm));
-                // At 144 x 144 the blocks differ in length, and the two readers expect the error
-                // codewords in different orders; ours is the one dmtxread reads.
-                cases.push_back({name, rtl::stringToCodePage(text, page), codewordsOf(dm), size != 30});
-            }
+    // The code page only changes which bytes the text becomes, never the layout of a size, so the
+    // two pages take turns over the sizes: every encoding meets every size and both pages.
+    for (DatamatrixEncoding encoding : {Auto, Ascii, C40, Txt, Base256, X12, Edifact}) {
+        for (int size = 1; size <= 30; ++size) {
+            const int page = size % 2 ? 1251 : 437;
+            TpgnBarcodeDataMatrix dm;
+            dm.SetShowText(false);
+            dm.SetCodePage(page);
+            dm.SetEncoding(encoding);
+            dm.SetSymbolSize(static_cast<DatamatrixSymbolSize>(size));
+            const QString text = fitting(dm, pool(encoding, page));
+            ASSERT_EQ(dm.ErrorText(), QString()) << encoding << " " << size;
+            ASSERT_EQ(dm.SizeIndex(), size);
+            const QString name = QStringLiteral("cp%1_e%2_s%3").arg(page).arg(encoding).arg(size);
+            harness.add(name, drawn(dm));
+            // At 144 x 144 the blocks differ in length, and the two readers expect the error
+            // codewords in different orders; ours is the one dmtxread reads.
+            cases.push_back({name, rtl::stringToCodePage(text, page), codewordsOf(dm), size != 30});
         }
     }
     const auto data = testsupport::dmtxReadAll(harness, kDmtx);

@@ -1348,7 +1348,6 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             RaiseException();
         TpgnXMLItem* parent = top.Item;
         std::vector<TpgnXMLItem*>& list = children[stack.size() - 1];
-        list.reserve(list.size() + 1);
         TpgnXMLItem* item = blocks.NewItem();
         list.push_back(item);
         item->FParent = parent;

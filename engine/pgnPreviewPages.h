@@ -165,7 +165,8 @@ public:
     // The stream is read whole and stays the caller's (AllowPartialLoading has no effect here).
     void LoadFromStream(QIODevice& Stream, bool AllowPartialLoading = false) override;
     void SaveToStream(QIODevice& Stream) override;
-    // Reads the whole file. False for a missing file unless ExceptionIfNotFound.
+    // Loads partially (see the stream form), keeping the file open. False for a missing file unless
+    // ExceptionIfNotFound.
     bool LoadFromFile(const QString& FileName, bool ExceptionIfNotFound = false) override;
     // Writes beside the file and renames over it: a failed save leaves the old file.
     void SaveToFile(const QString& FileName) override;

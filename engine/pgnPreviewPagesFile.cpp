@@ -257,7 +257,12 @@ bool TpgnPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNot
 {
     if (!QFile::exists(FileName) && !ExceptionIfNotFound)
         return false;
-    pgnReadFile(FileName, [this](QIODevice& file) { LoadFromStream(file, false); });
+    // Partially: the pages marked for swapping stay in the file, which the store keeps open, until
+    // they are shown or printed.
+    auto file = std::make_unique<QFile>(FileName);
+    if (!file->open(QIODevice::ReadOnly))
+        rtl::raiseFileError("open", FileName, file->errorString());
+    LoadFromStream(std::move(file), true);
     return true;
 }
 

@@ -438,7 +438,12 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
     TCanvas& c = *Canvas();
     const QTransform saved = c.Matrix();
     QRectF r = TextRect();
-    c.IntersectClipRect(r);
+    Font.AssignToCanvas(c);
+    const TTextAlign horizontal = pgnHAlignToTextAlign(FHAlign);
+    const TTextAlign vertical = pgnVAlignToTextAlign(FVAlign);
+    // A text inside its box needs no clip (each clip is a path of its own in a PDF).
+    if (FRotation != 0 || !c.TextStaysInside(r, Text, FWordWrap, horizontal, vertical))
+        c.IntersectClipRect(r);
     if (FRotation != 0) {
         const int angle = normalizedAngle(FRotation);
         const QPointF centre = r.center();
@@ -451,8 +456,7 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
             std::swap(w, h);
         r = QRectF(-w / 2, -h / 2, w, h);
     }
-    Font.AssignToCanvas(c);
-    c.FillText(r, Text, FWordWrap, 1, pgnHAlignToTextAlign(FHAlign), pgnVAlignToTextAlign(FVAlign));
+    c.FillText(r, Text, FWordWrap, 1, horizontal, vertical);
 }
 
 void TpgnCustomMemoView::DrawUnderlines(double LinePitch)

@@ -64,6 +64,11 @@ void TCanvas::DrawBitmap(const TBitmap& Bitmap, const QRectF& SrcRect, const QRe
     DrawBitmap(Bitmap.Image(), SrcRect, DstRect, AOpacity, HighSpeed);
 }
 
+bool TCanvas::TextStaysInside(const QRectF&, const QString&, bool, TTextAlign, TTextAlign)
+{
+    return false;
+}
+
 void TCanvas::SetMeasurer(std::shared_ptr<platform::TextMeasurer> Value)
 {
     if (Value)
@@ -167,8 +172,9 @@ PainterCanvas::~PainterCanvas()
         return;
     }
     if (Active()) {
-        for (std::size_t i = 0; i < SavedStateCount(); ++i)
-            FPainter->restore();
+        for (const bool saved : FPainterSaved)
+            if (saved)
+                FPainter->restore();
         FPainter->restore();
     }
 }
@@ -191,6 +197,9 @@ void PainterCanvas::Restart(QPaintDevice* Device)
     if (FOwnPainter->isActive())
         FOwnPainter->end();
     DropSavedStates();
+    FPainterSaved.clear();
+    // The font's metrics belong to the device.
+    FQtFont.reset();
     InitMatrix(QTransform());
     if (Device != nullptr) {
         FOwnPainter->begin(Device);
@@ -315,27 +324,55 @@ void PainterCanvas::DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, cons
     FPainter->drawImage(DstRect, Bitmap, SrcRect);
 }
 
+void PainterCanvas::UseFont()
+{
+    if (!FQtFont || FQtFontOf != Font()) {
+        FQtFont = std::make_unique<QFont>(qtFont(Font(), FDeviceDpi));
+        FQtFontOf = Font();
+        FMetrics = std::make_unique<QFontMetricsF>(*FQtFont, FPainter->device());
+        FAscent = FMetrics->ascent();
+        // Qt lays the first line out one ascent down; a negative leading (lines closer than the
+        // font's height) does not move it. A positive one keeps Qt's layout.
+        FNoLeading = FMetrics->leading() <= 0;
+    }
+}
+
+namespace {
+
+// Whether AText, aligned to the top left corner of ARect, is laid out as one line: no line feed,
+// tab or other control character, and no wrap or a line narrower than the box (the margin covers
+// Qt's 1/64 pixel rounding of widths).
+bool oneLineFits(const QFontMetricsF& Metrics, const QRectF& ARect, const QString& AText, bool WordWrap,
+                 TTextAlign ATextAlign, TTextAlign AVTextAlign)
+{
+    if (ATextAlign != TTextAlign::Leading || AVTextAlign != TTextAlign::Leading)
+        return false;
+    for (const QChar c : AText)
+        if (c.unicode() < 0x20)
+            return false;
+    return !WordWrap || Metrics.horizontalAdvance(AText) + 1.0 / 32 < ARect.width();
+}
+
+} // namespace
+
+bool PainterCanvas::OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                                      TTextAlign AVTextAlign)
+{
+    return FNoLeading && oneLineFits(*FMetrics, ARect, AText, WordWrap, ATextAlign, AVTextAlign);
+}
+
 void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
                              TTextAlign ATextAlign, TTextAlign AVTextAlign)
 {
     if (!Active() || !visible(AOpacity) || AText.isEmpty() || Fill().Kind == bkNone || !finite(ARect))
         return;
-    if (!FQtFont || FQtFontOf != Font()) {
-        FQtFont = std::make_unique<QFont>(qtFont(Font(), FDeviceDpi));
-        FQtFontOf = Font();
-        const QFontMetricsF metrics(*FQtFont, FPainter->device());
-        FAscent = metrics.ascent();
-        FNoLeading = metrics.leading() == 0;
-    }
+    UseFont();
     FPainter->setFont(*FQtFont);
     // Qt draws text with the pen: the fill colour goes there for this call only.
     FPainter->setPen(QColor::fromRgba(Fill().Color));
     FPainter->setOpacity(AOpacity);
-    if (FNoLeading && !WordWrap && ATextAlign == TTextAlign::Leading && AVTextAlign == TTextAlign::Leading &&
-        !AText.contains(QLatin1Char('\n'))) {
-        // One line from the top left corner (every run of laid-out text): its baseline lies one
-        // ascent down. The same pixels as the rectangle form, without laying the text out again;
-        // fonts with a leading keep the rectangle form.
+    if (OneLineFromCorner(ARect, AText, WordWrap, ATextAlign, AVTextAlign)) {
+        // The same pixels as the rectangle form, without laying the text out again.
         FPainter->drawText(QPointF(ARect.left(), ARect.top() + FAscent), AText);
         return;
     }
@@ -343,6 +380,29 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
     if (WordWrap)
         flags |= Qt::TextWordWrap;
     FPainter->drawText(ARect, flags, AText);
+}
+
+bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                                    TTextAlign AVTextAlign)
+{
+    if (!Active() || !finite(ARect) || !Axial())
+        return false;
+    if (AText.isEmpty())
+        return true;
+    UseFont();
+    if (!oneLineFits(*FMetrics, ARect, AText, WordWrap, ATextAlign, AVTextAlign))
+        return false;
+    // The ink around the baseline, one ascent down (with a leading, Qt's layout may put it up to
+    // that leading lower). A pixel to spare up and down for hinting, half a pixel at the end for
+    // rounding of glyph positions; then every pixel the ink touches must lie wholly inside the box.
+    const double lower = FNoLeading ? 0 : std::ceil(FMetrics->leading());
+    const QRectF glyphs = FMetrics->tightBoundingRect(AText);
+    const QRectF ink = FPainter->worldTransform().mapRect(
+        QRectF(QPointF(ARect.left() + glyphs.left(), ARect.top() + FAscent + glyphs.top() - 1),
+               QPointF(ARect.left() + glyphs.right() + 0.5, ARect.top() + FAscent + lower + glyphs.bottom() + 1)));
+    const QRectF box = FPainter->worldTransform().mapRect(ARect);
+    return std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
+           std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
 }
 
 void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity)
@@ -369,28 +429,42 @@ int PainterCanvas::Height() const
     return Active() ? FPainter->device()->height() : 0;
 }
 
+void PainterCanvas::SavePainterOnce()
+{
+    if (!FPainterSaved.empty() && !FPainterSaved.back()) {
+        FPainter->save();
+        FPainterSaved.back() = true;
+    }
+}
+
 void PainterCanvas::DoSetMatrix(const QTransform& Value)
 {
-    if (Active())
-        FPainter->setWorldTransform(Value);
+    if (!Active() || FPainter->worldTransform() == Value)
+        return;
+    SavePainterOnce();
+    FPainter->setWorldTransform(Value);
 }
 
 void PainterCanvas::DoSaveState()
 {
-    if (Active())
-        FPainter->save();
+    FPainterSaved.push_back(false);
 }
 
 void PainterCanvas::DoRestoreState()
 {
-    if (Active())
+    if (FPainterSaved.empty())
+        return;
+    if (FPainterSaved.back() && Active())
         FPainter->restore();
+    FPainterSaved.pop_back();
 }
 
 void PainterCanvas::DoIntersectClipRect(const QRectF& Rect)
 {
-    if (Active() && finite(Rect))
-        FPainter->setClipRect(Rect, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (!Active() || !finite(Rect))
+        return;
+    SavePainterOnce();
+    FPainter->setClipRect(Rect, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 } // namespace platform

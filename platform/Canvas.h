@@ -21,6 +21,7 @@
 class QIODevice;
 class QPaintDevice;
 class QPainter;
+class QFontMetricsF;
 class QWidget;
 class TBitmap;
 
@@ -97,6 +98,10 @@ public:
     // breaks between words to fit the width. Text may run outside ARect: clip to keep it inside.
     virtual void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
                           TTextAlign ATextAlign, TTextAlign AVTextAlign = TTextAlign::Center) = 0;
+    // Whether FillText with these arguments leaves every pixel outside ARect untouched, so that a
+    // clip to ARect would change nothing; false where the canvas cannot tell.
+    virtual bool TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                                 TTextAlign AVTextAlign);
     // A widget painted into ARect, scaled from its own size.
     virtual void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) = 0;
 
@@ -163,6 +168,8 @@ public:
                     bool HighSpeed) override;
     void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity, TTextAlign ATextAlign,
                   TTextAlign AVTextAlign = TTextAlign::Center) override;
+    bool TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                         TTextAlign AVTextAlign) override;
     void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) override;
     int Width() const override;
     int Height() const override;
@@ -186,6 +193,14 @@ private:
     // Whether the device transformation is at most a translation.
     bool Axial() const;
     bool ApplyFill(double AOpacity);
+    // Saves the painter for the innermost saved state before its matrix or clip changes.
+    void SavePainterOnce();
+    // Hands the canvas's font to the painter (Qt's form made again only when the font changed).
+    void UseFont();
+    // Whether AText is drawn as one line from ARect's top left corner, its baseline one ascent
+    // down, with no layout (the font has no leading and the line fits the width).
+    bool OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                           TTextAlign AVTextAlign);
 
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
@@ -193,8 +208,13 @@ private:
     // The font last handed to the painter, and Qt's form of it.
     TCanvasFont FQtFontOf;
     std::unique_ptr<QFont> FQtFont;
+    std::unique_ptr<QFontMetricsF> FMetrics;
     double FAscent = 0;
     bool FNoLeading = false;
+    // One flag per saved state: whether the painter was saved for it. Every drawing call sets the
+    // pen, brush, font and opacity it uses, so only matrix and clip need the painter's own save;
+    // a state saved without either changing writes no save and restore pair to the device.
+    std::vector<bool> FPainterSaved;
 };
 
 } // namespace platform

@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core poppler-utils
   clang libclang-rt-dev llvm
   zbar-tools zxing-cpp-tools zint dmtx-utils
+  lua5.4
 )
 
 missing=()

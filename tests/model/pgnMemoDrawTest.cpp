@@ -441,4 +441,54 @@ TEST(MemoPixels, TextIsDrawnInsideItsRectangle)
             ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
+// A painter canvas that always clips a memo's text, as drawing did before texts inside their box
+// went unclipped.
+class AlwaysClippingCanvas : public platform::PainterCanvas
+{
+public:
+    using platform::PainterCanvas::PainterCanvas;
+    bool TextStaysInside(const QRectF&, const QString&, bool, TTextAlign, TTextAlign) override { return false; }
+};
+
+TEST(MemoPixels, UnclippedTextsAreThePixelsOfClippedOnes)
+{
+    // Memos at scale 1 look the same whether or not their text is clipped: the clip is left out
+    // only where it would change nothing.
+    struct Case
+    {
+        const char* Text;
+        double Width, Height;
+        bool Wrap;
+        int Size;
+    };
+    const Case cases[] = {
+        {"Customer 17 & Sons", 300, 18, true, 10},  {"Customer 17 & Sons", 300, 18, false, 10},
+        {"INV-4711", 150, 18, true, 10},            {"Page 3 of 12 (glyphs going low)", 300, 18, true, 10},
+        {"Too wide for the box", 40, 18, false, 10}, {"Big", 100, 12, true, 20},
+        {"Two\nlines", 100, 40, true, 10},
+    };
+    for (const Case& c : cases) {
+        QImage plain(400, 60, QImage::Format_ARGB32_Premultiplied), clipped = plain;
+        plain.fill(Qt::white);
+        clipped.fill(Qt::white);
+        TpgnMemoView m(nullptr);
+        m.SetBounds(10, 10, c.Width, c.Height);
+        m.SetText(QString::fromLatin1(c.Text));
+        m.Font()->SetSize(c.Size);
+        m.SetParentFont(false);
+        m.SetWordWrap(c.Wrap);
+        {
+            QPainter painter(&plain);
+            platform::PainterCanvas canvas(painter);
+            m.Draw(canvas, 1, 1, 0, 0);
+        }
+        {
+            QPainter painter(&clipped);
+            AlwaysClippingCanvas canvas(painter);
+            m.Draw(canvas, 1, 1, 0, 0);
+        }
+        EXPECT_TRUE(plain == clipped) << c.Text;
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -341,6 +342,104 @@ TEST(PainterCanvas, OneLineFromTheTopLeftLandsWhereQtPutsIt)
             EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image()) << family << ' ' << size;
         }
     }
+}
+
+TEST(PainterCanvas, WrappedTextOfOneLineGetsTheSamePixelsAsQtsLayout)
+{
+    // With word wrap on, a text narrower than its box takes the one-line form; it must look as
+    // Qt's wrapping rectangle form does. A text wider than the box still breaks.
+    struct Case
+    {
+        const char* Text;
+        double Width;
+    };
+    const Case cases[] = {
+        {"Customer 17 & Sons", 300}, {"  leading and trailing blanks  ", 300}, {"Total: 42,00 Ag", 200},
+        {"fits exactly?", 0},        {"two words", 40},                          {"tab\there", 300},
+    };
+    const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        const double width = c.Width > 0 ? c.Width : QFontMetricsF(platform::qtFont(font, 96)).horizontalAdvance(text);
+        const QRectF rect(3.25, 4.5, width, 60);
+        Sheet canvas(320, 70), qt(320, 70);
+        canvas.Canvas().SetFont(font);
+        canvas.Canvas().FillText(rect, text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
+        QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
+        p.setFont(platform::qtFont(font, 96));
+        p.setPen(Qt::black);
+        p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextWordWrap, text);
+        EXPECT_FALSE(canvas.Blank()) << c.Text;
+        EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image()) << c.Text;
+    }
+}
+
+TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
+{
+    // Where the canvas says the text stays inside its box, the text clipped to the box and the
+    // text unclipped are the same pixels; where ink would cross the box it must say no.
+    struct Case
+    {
+        const char* Text;
+        QRectF Box;
+        bool Wrap;
+        TTextAlign Horizontal;
+        bool Inside;
+    };
+    const Case cases[] = {
+        {"Customer 17 & Sons", QRectF(2, 2, 300, 20), true, TTextAlign::Leading, true},
+        {"Customer 17 & Sons", QRectF(2, 2, 300, 20), false, TTextAlign::Leading, true},
+        {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Leading, false},    // too wide
+        {"Customer 17 & Sons", QRectF(2, 2, 60, 20), true, TTextAlign::Leading, false},     // breaks
+        {"Ag", QRectF(2.5, 2.5, 300, 11), false, TTextAlign::Leading, false},               // descender below
+        {"Ag", QRectF(2, 2, 300, 20), false, TTextAlign::Center, false},                    // laid out by Qt
+        {"two\nlines", QRectF(2, 2, 300, 40), false, TTextAlign::Leading, false},
+    };
+    const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.Text);
+        Sheet plain(320, 50), clipped(320, 50);
+        plain.Canvas().SetFont(font);
+        EXPECT_EQ(plain.Canvas().TextStaysInside(c.Box, text, c.Wrap, c.Horizontal, TTextAlign::Leading), c.Inside)
+            << c.Text << ' ' << c.Box.width();
+        plain.Canvas().FillText(c.Box, text, c.Wrap, 1, c.Horizontal, TTextAlign::Leading);
+        clipped.Canvas().SetFont(font);
+        clipped.Canvas().IntersectClipRect(c.Box);
+        clipped.Canvas().FillText(c.Box, text, c.Wrap, 1, c.Horizontal, TTextAlign::Leading);
+        if (c.Inside) {
+            EXPECT_TRUE(plain.Bitmap.Image() == clipped.Bitmap.Image()) << c.Text;
+        }
+    }
+    // A canvas that cannot tell says no.
+    testsupport::RecordingCanvas recording;
+    EXPECT_FALSE(recording.TextStaysInside(QRectF(0, 0, 300, 20), QStringLiteral("x"), false, TTextAlign::Leading,
+                                           TTextAlign::Leading));
+}
+
+TEST(PainterCanvas, NestedStatesComeBackWhenThePainterIsSavedLate)
+{
+    // Saving the canvas's state saves the painter only once matrix or clip change: pen, brush,
+    // font and opacity are set by every drawing call anyway.
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    platform::PainterCanvas canvas(painter);
+    const TCanvasSaveState outer = canvas.SaveState();
+    const TCanvasSaveState inner = canvas.SaveState();
+    canvas.SetStrokeColor(0xFFFF0000);
+    canvas.SetMatrix(canvas.Matrix()); // no change
+    canvas.RestoreState(inner);
+    canvas.SetMatrix(QTransform::fromTranslate(4, 0));
+    canvas.IntersectClipRect(QRectF(0, 0, 2, 20));
+    canvas.FillRect(QRectF(0, 0, 20, 2), 0, 0);
+    EXPECT_EQ(image.pixel(4, 0), 0xFF000000u);
+    EXPECT_EQ(image.pixel(6, 0), kWhite);
+    canvas.RestoreState(outer);
+    EXPECT_TRUE(painter.worldTransform().isIdentity());
+    EXPECT_FALSE(painter.hasClipping());
+    canvas.FillRect(QRectF(0, 4, 20, 2), 0, 0);
+    EXPECT_EQ(image.pixel(19, 4), 0xFF000000u);
+    EXPECT_EQ(canvas.Stroke().Color, 0xFF000000u) << "the canvas's own state comes back whatever the painter did";
 }
 
 TEST(PainterCanvas, MatrixStateAndClip)

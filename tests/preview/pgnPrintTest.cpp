@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -396,6 +397,100 @@ TEST(PrintTest, PdfTextsStandWhereThePagePutsThem)
     const double pxToPt = 72.0 / 96.0, mmToPt = 72 / 25.4;
     EXPECT_NEAR(m.captured(1).toDouble(), 10 * mmToPt + 20 * pxToPt + 2 * pxToPt, 1 * mmToPt + 3);
     EXPECT_NEAR(m.captured(2).toDouble(), 10 * mmToPt + 90 * pxToPt, 1 * mmToPt + 3);
+}
+
+// The page descriptions of a PDF written by Qt, inflated (every stream is Flate-compressed).
+QByteArray pdfContents(const QString& File)
+{
+    QFile f(File);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = f.readAll();
+    QByteArray all;
+    for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at)) {
+        at += 7;
+        const qsizetype end = pdf.indexOf("endstream", at);
+        if (end < 0)
+            break;
+        QByteArray packed = pdf.mid(at, end - at);
+        // qUncompress wants the size first; a generous guess lets it grow its buffer.
+        const quint32 guess = static_cast<quint32>(packed.size()) * 20 + 1024;
+        packed.prepend(static_cast<char>(guess & 0xFF));
+        packed.prepend(static_cast<char>((guess >> 8) & 0xFF));
+        packed.prepend(static_cast<char>((guess >> 16) & 0xFF));
+        packed.prepend(static_cast<char>((guess >> 24) & 0xFF));
+        all += qUncompress(packed);
+        at = end;
+    }
+    return all;
+}
+
+TEST(PrintTest, PdfClipsOnlyTextsThatOverflowTheirBox)
+{
+    // Texts that fit their box (word wrap on or off) go to the PDF as text without a clip path;
+    // a text wider than its box is clipped. Every text stays text, where the page puts it.
+    pgnEngineInitialize();
+    TpgnReport report(nullptr);
+    report.EngineOptions()->SetNewSilentMode(simSilent);
+    report.PrintOptions()->SetShowDialog(false);
+    testsupport::TRecordingEngine engine(&report);
+    engine.SetFinalPass(true);
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(report.PreviewPages());
+    pages->SetEngine(&engine);
+    auto* page = new TpgnReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetLeftMargin(10);
+    page->SetTopMargin(10);
+    auto* band = new TpgnMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 0, 600, 100);
+    struct Cell { const char* Name; const char* Text; double Left, Top, Width; bool Wrap; };
+    const Cell cells[] = {
+        {"Wrapped", "Fits in its box", 20, 10, 200, true},
+        {"Unwrapped", "Also fits in its box", 20, 40, 200, false},
+        {"Overflow", "Overflowing words", 300, 10, 40, false},
+    };
+    for (const Cell& c : cells) {
+        auto* memo = new TpgnMemoView(band);
+        memo->SetName(QLatin1String(c.Name));
+        memo->SetBounds(c.Left, c.Top, c.Width, 20);
+        memo->SetWordWrap(c.Wrap);
+        memo->SetText(QLatin1String(c.Text));
+    }
+    engine.SetRunning(true);
+    pages->Initialize();
+    pages->AddSourcePage(page);
+    pages->BeginPass();
+    pages->AddPage(page);
+    pages->AddObject(band);
+    pages->Finish();
+    engine.SetRunning(false);
+
+    auto saved = pgnReplacePrinters(pgnCreatePrinters<TQtPdfPrinters>());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("clip.pdf"));
+    report.PrintOptions()->SetPrnOutFileName(file);
+    EXPECT_TRUE(pages->Print());
+    pages->SetEngine(nullptr);
+    pgnReplacePrinters(std::move(saved));
+
+    const QByteArray contents = pdfContents(file);
+    ASSERT_TRUE(contents.contains("Tj") || contents.contains("TJ")) << "no text in the page description";
+    // Qt ends a clip path with "W n" (or "W* n"): one clip, the overflowing text's.
+    const qsizetype clips = contents.count("W n") + contents.count("W* n");
+    EXPECT_EQ(clips, 1) << contents.left(4000).toStdString();
+
+    const QString bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const double pxToPt = 72.0 / 96.0, mmToPt = 72 / 25.4;
+    for (const Cell& c : cells) {
+        const QString word = QString::fromLatin1(c.Text).section(u' ', 0, 0);
+        const auto m = QRegularExpression(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>") + word + u'<')
+                           .match(bbox);
+        ASSERT_TRUE(m.hasMatch()) << word.toStdString() << bbox.toStdString();
+        // The box's left plus the gap of 2 px; the line's top a little below the box's top.
+        EXPECT_NEAR(m.captured(1).toDouble(), 10 * mmToPt + (c.Left + 2) * pxToPt, 1) << c.Name;
+        EXPECT_NEAR(m.captured(2).toDouble(), 10 * mmToPt + (c.Top + 2) * pxToPt, 2.5) << c.Name;
+    }
 }
 
 TEST(PrintTest, DialogChoosesRangeAndCopiesForThisRunOnly)

@@ -12,6 +12,9 @@ void pgnEngineInitialize()
     static std::once_flag once;
     std::call_once(once, [] {
         pgnModelInitialize();
+        // Found by name by the report's script bindings.
+        rtl::registerClass(TpgnEngine::staticClassInfo());
+        rtl::registerClass(TpgnOutline::staticClassInfo());
         SetPreviewPagesClassRef([](TpgnReport* Report) -> std::unique_ptr<TpgnCustomPreviewPages> {
             return std::make_unique<TpgnPreviewPages>(Report);
         });

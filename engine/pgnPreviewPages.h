@@ -179,11 +179,11 @@ public:
 
     // ---- anchors ----
     // Needs the engine (its current Y).
-    void AddAnchor(const QString& Text);
+    void AddAnchor(const QString& Text) override;
     // The last anchor of that text (case ignored); nullptr when none.
     TpgnXMLItem* FindAnchor(const QString& Text);
     // 1-based page of the anchor; 1 when there is none.
-    int GetAnchorPage(const QString& Text);
+    int GetAnchorPage(const QString& Text) override;
 
     // The source page printed from Page gets the custom paper size Width x Height (report pixels).
     void UpdatePageDimensions(TpgnReportPage* Page, double Width, double Height);

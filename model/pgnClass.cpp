@@ -1,5 +1,7 @@
 #include "model/pgnClass.h"
 
+#include "model/pgnClassRTTI.h"
+#include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "model/pgnVariables.h"
@@ -8,6 +10,8 @@
 #include "rtl/Format.h"
 #include "rtl/Rounding.h"
 #include "rtl/ShortestFloat.h"
+#include "script/kt_iclassesrtti.h"
+#include "script/kt_init.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -886,6 +890,8 @@ void pgnModelInitialize()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The report classes derive from the core script classes: those come first.
+        ktInitialize();
         pgnResInitialize();
         (void)LoadLock();
         (void)DataSetRegistry();
@@ -894,6 +900,17 @@ void pgnModelInitialize()
             rtl::registerClass(cls());
         pgnResources().UpdateFSResources();
         pgnDsgnIntfInitialize();
+        pgnClassRTTI::Register();
+        // A report's script must not destroy the report or the objects it is building.
+        ktDestroyGuard() = [](rtl::Persistent* Obj, const QString& CallName) {
+            auto* c = dynamic_cast<TpgnComponent*>(Obj);
+            auto* report = dynamic_cast<TpgnReport*>(c);
+            if (!report && c)
+                report = dynamic_cast<TpgnReport*>(c->Report());
+            if (report && report->Building())
+                throw rtl::Exception(
+                    QStringLiteral("%1 cannot be called on %2 while the report is being built").arg(CallName, c->Name()));
+        };
     });
 }
 

@@ -208,6 +208,10 @@ public:
     virtual bool BandExists(TpgnBand* Band) = 0;
     virtual int GetCurPosition() = 0;
     virtual int GetAnchorCurPosition() = 0;
+    // A named place on the current page, and the page number of such a place (0 when none); a store
+    // without anchors ignores them.
+    virtual void AddAnchor(const QString& Text) { (void)Text; }
+    virtual int GetAnchorPage(const QString& Text) { (void)Text; return 0; }
     virtual double GetLastY(double ColumnPosition) = 0;
     virtual int GetLogicalPageNo() = 0;
     virtual int GetLogicalTotalPages() = 0;

@@ -256,6 +256,8 @@ public:
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& Value) { FFileName = Value; }
     bool Terminated() const { return FTerminated; }
+    // While PrepareReport runs: its script may not free, clear or reload the report or its objects.
+    bool Building() const { return FBuilding; }
     bool Modified() const { return FModified; }
     bool Reloading() const { return FReloading; }
     void SetReloading(bool Value) { FReloading = Value; }
@@ -475,6 +477,7 @@ private:
     std::unique_ptr<TpgnStyles> FStyles;
     rtl::StringList FSysVariables;
     bool FTerminated = false;
+    bool FBuilding = false;
     std::unique_ptr<QTimer> FTimer;
     std::unique_ptr<TpgnVariables> FVariables;
     QString FVersion;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -145,6 +146,12 @@ private:
 
 bool TpgnReport::PrepareReport(bool ClearLastReport)
 {
+    struct BuildingFlag
+    {
+        bool& Flag;
+        bool Old;
+        ~BuildingFlag() { Flag = Old; }
+    } building{FBuilding, std::exchange(FBuilding, true)};
     if (ClearLastReport && FPreviewPages)
         FPreviewPages->Clear();
     FErrors.Clear();

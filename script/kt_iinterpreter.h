@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 class QIODevice;
 class TktScript;
@@ -154,6 +155,15 @@ public:
 
 private:
     bool FRTTIAdded = false;
+
+    // ---- Objects the script owns (script/kt_iclassesrtti.h: ktAdoptObject) ----
+    // What a script made or was handed (new instances, returned wrappers, lists), freed by Free,
+    // Clear or the script's destruction. Kept apart from the registry: they have no name.
+public:
+    std::vector<std::unique_ptr<TktRegistryObject>>& OwnedObjects() { return FOwnedObjects; }
+
+private:
+    std::vector<std::unique_ptr<TktRegistryObject>> FOwnedObjects;
 
     // ---- Running (kt_iinterpreterRun.cpp) ----
     // Compiling, running, the control-flow flags of the statements and the debugging hooks.

@@ -2,6 +2,7 @@
 
 #include "rtl/ObjectHandles.h"
 #include "rtl/Reflection.h"
+#include "script/kt_iclassesrtti.h"
 #include "script/kt_iconst.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterStatements.h"
@@ -417,7 +418,9 @@ Variant TktPropertyHelper::readPublished(rtl::Persistent& Obj) const
     case rtl::PropKind::Object:
     case rtl::PropKind::SubObject:
     case rtl::PropKind::WideStrings: return Variant(ktHandleOf(p->GetObj(Obj)));
-    case rtl::PropKind::StringList: // a plain value list: no object to hand out (see the bindings)
+    case rtl::PropKind::StringList:
+        // The owner's own list, seen through a view the script owns.
+        return p->GetList ? Variant(ktStringListView(FProgram, p->GetList(Obj), &Obj)) : Variant();
     case rtl::PropKind::Method:
     case rtl::PropKind::Unsupported: return Variant();
     }
@@ -486,6 +489,13 @@ void TktPropertyHelper::writePublished(rtl::Persistent& Obj, const Variant& Valu
         break;
     }
     case rtl::PropKind::StringList:
+        if (rtl::StringList* list = p->GetList ? p->GetList(Obj) : nullptr) {
+            if (Value.isNullOrEmpty())
+                list->Clear();
+            else
+                list->Assign(ktStringListOf(Value));
+        }
+        break;
     case rtl::PropKind::Method:
     case rtl::PropKind::Unsupported: break;
     }
@@ -706,10 +716,8 @@ Variant TktClassVariable::GetValue()
     // to it (never a constructor run on raw memory).
     if (!FClassRef || !FClassRef->IsCreatable())
         throw rtl::Exception(QStringLiteral("Cannot create an instance of class %1").arg(FName));
-    std::unique_ptr<rtl::Persistent> obj(FClassRef->Create(nullptr));
-    const TktInstance handle = ktHandleOf(obj.get());
-    obj.release(); // from now on the script owns it: it frees it or gives it an owner
-    return Variant(handle);
+    // The script owns it (Free or its Clear frees it) until a constructor gives it an owner.
+    return Variant(ktAdoptObject(FProgram, std::unique_ptr<rtl::Persistent>(FClassRef->Create(nullptr))));
 }
 
 template <class T> T* TktClassVariable::addMember(std::unique_ptr<T> Helper)

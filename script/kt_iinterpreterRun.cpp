@@ -204,6 +204,7 @@ void TktScript::Clear()
             doomed.push_back(Items(i));
     for (TktRegistryObject* o : doomed)
         Remove(o); // the returned ownership frees the object
+    FOwnedObjects.clear();
     FUnitLines.clear();
     ClearErrors();
 }

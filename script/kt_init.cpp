@@ -1,6 +1,8 @@
 #include "script/kt_init.h"
 
 #include "script/kt_ibasic.h"
+#include "script/kt_iclassesrtti.h"
+#include "script/kt_iinirtti.h"
 #include "script/kt_icpp.h"
 #include "script/kt_ijs.h"
 #include "script/kt_ipascal.h"
@@ -13,6 +15,8 @@ void registerAll()
     ktRegisterCppScript();
     ktRegisterBasicScript();
     ktRegisterJScript();
+    kt_iclassesrtti::Register();
+    kt_iinirtti::Register();
 }
 
 } // namespace

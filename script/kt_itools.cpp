@@ -3,6 +3,11 @@
 #include "rtl/Exception.h"
 #include "rtl/StringList.h"
 #include "script/kt_iconst.h"
+#include "script/kt_iinterpreter.h"
+#include "script/kt_iinterpreterItems.h"
+#include "script/kt_xml.h"
+
+#include <algorithm>
 
 #include <utility>
 #include <vector>
@@ -64,4 +69,99 @@ void ktGetLanguageList(rtl::StringList& List)
     ktGetLanguageList(names);
     List.Clear();
     List.AddStrings(names);
+}
+
+// ---- Contents tree ----
+
+namespace {
+
+TktXMLItem* findOrAdd(TktXMLItem* Parent, const QString& Name)
+{
+    const int at = Parent->Find(Name);
+    if (at >= 0)
+        return Parent->Items(at);
+    TktXMLItem* child = Parent->Add();
+    child->SetName(Name);
+    return child;
+}
+
+TktXMLItem* addItem(TktXMLItem* Parent, const QString& Text)
+{
+    TktXMLItem* item = Parent->Add();
+    item->SetName(QStringLiteral("item"));
+    item->SetProp(QStringLiteral("text"), Text);
+    return item;
+}
+
+QString memberText(TktCustomHelper* Member)
+{
+    if (dynamic_cast<TktPropertyHelper*>(Member))
+        return QLatin1String("property ") + Member->Name() + QLatin1String(": ") + Member->GetFullTypeName();
+    if (auto* m = dynamic_cast<TktMethodHelper*>(Member)) {
+        if (!m->IndexMethod())
+            return m->Syntax();
+        const QString syntax = m->Syntax().trimmed();
+        const qsizetype blank = syntax.indexOf(u' ');
+        return QLatin1String("index property") + (blank < 0 ? QString() : syntax.mid(blank));
+    }
+    return QLatin1String("event ") + Member->Name();
+}
+
+} // namespace
+
+void GenerateXMLContents(TktScript* Script, TktXMLItem* Item, bool FunctionsOnly)
+{
+    if (!Script || !Item)
+        return;
+    TktXMLItem* functions = findOrAdd(Item, QStringLiteral("Functions"));
+    TktXMLItem* classes = findOrAdd(Item, QStringLiteral("Classes"));
+    TktXMLItem* types = findOrAdd(Item, QStringLiteral("Types"));
+    TktXMLItem* variables = findOrAdd(Item, QStringLiteral("Variables"));
+    TktXMLItem* constants = findOrAdd(Item, QStringLiteral("Constants"));
+
+    // Enumeration values collected per type, in registry order; the type elements are made at
+    // the end.
+    std::vector<std::pair<QString, QStringList>> enums;
+
+    for (int i = 0; i < Script->Count(); ++i) {
+        TktRegistryObject* object = Script->Items(i);
+        if (auto* method = dynamic_cast<TktMethodHelper*>(object)) {
+            TktXMLItem* category = findOrAdd(functions, method->Category());
+            category->SetProp(QStringLiteral("text"), method->Category());
+            TktXMLItem* item = addItem(category, method->Syntax());
+            item->SetProp(QStringLiteral("description"), method->Description());
+            continue;
+        }
+        if (FunctionsOnly)
+            continue;
+        if (auto* cls = dynamic_cast<TktClassVariable*>(object)) {
+            TktXMLItem* item = addItem(classes, cls->Name() + QLatin1String(" = class(") + cls->Ancestor() + u')');
+            for (int m = 0; m < cls->MembersCount(); ++m)
+                addItem(item, memberText(cls->Members(m)));
+            continue;
+        }
+        auto* variable = dynamic_cast<TktVariable*>(object);
+        if (!variable)
+            continue;
+        if (variable->Typ() == fvtEnum) {
+            if (variable->Name().compare(variable->TypeName(), Qt::CaseInsensitive) == 0)
+                continue;
+            auto it = std::find_if(enums.begin(), enums.end(), [&](const auto& e) {
+                return e.first.compare(variable->TypeName(), Qt::CaseInsensitive) == 0;
+            });
+            if (it == enums.end())
+                it = enums.insert(enums.end(), {variable->TypeName(), QStringList()});
+            it->second << variable->Name();
+            continue;
+        }
+        QString text = variable->Name() + QLatin1String(": ") + variable->GetFullTypeName();
+        if (variable->IsReadOnly()) {
+            text += QLatin1String(" = ") + variable->GetValue().toString();
+            addItem(constants, text);
+        } else {
+            addItem(variables, text);
+        }
+    }
+    for (const auto& [typeName, names] : enums)
+        addItem(types, typeName + QLatin1String(": (") + names.join(u',') + u')');
 }

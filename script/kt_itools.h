@@ -20,3 +20,15 @@ QString ktGetLanguage(const QString& Name);
 // with '@' (those can be compiled by name but are not offered in lists).
 void ktGetLanguageList(rtl::StringList& List);
 void ktGetLanguageList(QStringList& List);
+
+class TktScript;
+class TktXMLItem;
+
+// Describes what Script offers to its author under Item: the elements "Functions" (one child per
+// category, one "item" per global function with its declaration in "text" and its description in
+// "description"), "Classes" (one "item" per class, under it one per member), "Types" (one "item"
+// per enumeration listing its values), "Variables" and "Constants". The five are found or created
+// first, so a second call adds to them. Only Script's own registry is walked, in its order; with
+// FunctionsOnly set only the functions are added. Texts are stored escaped, so any character
+// reads back as written.
+void GenerateXMLContents(TktScript* Script, TktXMLItem* Item, bool FunctionsOnly = false);

@@ -31,9 +31,10 @@ bool ClassesCompatible(const QString& Class1, const QString& Class2, TktScript* 
         return false;
     if (c1 == c2)
         return true;
-    if (c1->ClassRef() && c2->ClassRef())
-        return c2->ClassRef()->InheritsFrom(*c1->ClassRef());
-    // Classes without a host class: their registered ancestor names, bounded against cycles.
+    if (c1->ClassRef() && c2->ClassRef() && c2->ClassRef()->InheritsFrom(*c1->ClassRef()))
+        return true;
+    // The ancestors as registered, which is how scripts see the classes (the root TObject has no
+    // host class above the others); bounded against cycles.
     const TktClassVariable* c = c2;
     for (int depth = 0; c && depth < 64; ++depth) {
         if (c == c1)

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "rtl/Exception.h"
+#include "script/kt_iclassesrtti.h"
 #include "script/kt_iconst.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_init.h"
@@ -992,6 +993,13 @@ void ktInitializeGui()
             if (Instance == 0 || !ObjectHandles::isQObject(Instance))
                 return false;
             return ktConnectQtEvent(ObjectHandles::qobject(Instance), EventName, Bridge);
+        };
+        // Rectangles and points reach paint and drag handlers as the core classes' wrappers.
+        ktEventWrappers().Rect = [](const QRectF& Rect) -> std::unique_ptr<rtl::HandleTarget> {
+            return std::make_unique<TktRectF>(Rect);
+        };
+        ktEventWrappers().Point = [](const QPointF& Point) -> std::unique_ptr<rtl::HandleTarget> {
+            return std::make_unique<TktPointF>(Point);
         };
         // With a GUI, a script's ShowMessage is a real message box (headless-safe through its hook).
         ktShowMessageHook() = [](const QString& Msg) { pgnInfoMsg(Msg); };

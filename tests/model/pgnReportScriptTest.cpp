@@ -141,8 +141,12 @@ TEST_F(ReportScript, PreparingAgainReplacesTheItemsOfTheLastPreparation)
 {
     ASSERT_TRUE(report->PrepareScript());
     ASSERT_TRUE(report->PrepareScript());
-    for (const char* name : {"MasterData1", "Report", "Value", "Get", "IIF"})
+    for (const char* name : {"MasterData1", "Report", "Value", "Get"})
         EXPECT_EQ(entries(QString::fromLatin1(name)), 1) << name;
+    // IIF once from the report and once from the report-class bindings (which list it among the
+    // functions); the report's, added last, is the one found.
+    EXPECT_EQ(entries(QStringLiteral("IIF")), 2);
+    EXPECT_EQ(report->Script()->FindLocal("IIF")->AddedBy(), report.get());
 
     // A renamed object is reachable under its new name only.
     band->SetName("Band2");

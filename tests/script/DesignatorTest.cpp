@@ -50,7 +50,9 @@ protected:
         script.SetAddedBy(&host);
         // A minimal TObject with Free, and a sample class with a constructor, a method, an index
         // property and a default property.
-        TktClassVariable* obj = script.AddClass(&rtl::Persistent::staticClassInfo(), QString());
+        static const rtl::ClassInfo root =
+            rtl::ClassBuilder<rtl::Persistent>(QStringLiteral("TDsgnRoot"), &rtl::Persistent::staticClassInfo()).build();
+        TktClassVariable* obj = script.AddClass(&root, QString());
         ASSERT_NE(obj, nullptr);
         obj->AddMethod("procedure Free", TktCallMethodNewEvent([this](TktInstance i, TktClassRef,
                                                                       const QString&, TktMethodHelper*) {

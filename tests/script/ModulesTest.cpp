@@ -149,6 +149,25 @@ struct ScopedModule
     ~ScopedModule() { ktRTTIModules().Remove(Name); }
 };
 
+// Takes every module but the built-in library out for one test (the library's start-up adds its
+// own) and puts them back afterwards.
+struct OnlyTheBuiltInLibrary
+{
+    std::vector<TktRTTIModuleClass> Others;
+    OnlyTheBuiltInLibrary()
+    {
+        while (ktRTTIModules().Count() > 1) {
+            Others.push_back(ktRTTIModules().Items(1));
+            ktRTTIModules().Remove(Others.back().Name);
+        }
+    }
+    ~OnlyTheBuiltInLibrary()
+    {
+        for (const TktRTTIModuleClass& m : Others)
+            ktRTTIModules().Add(m.Name, m.Rank, m.Create);
+    }
+};
+
 TEST(Modules, TheBuiltInLibraryIsFirst)
 {
     ASSERT_GE(ktRTTIModules().Count(), 1);
@@ -194,6 +213,7 @@ TEST(Modules, OrderIsByRankNotByTheOrderOfAdding)
 
 TEST(Modules, WithOnlyTheBuiltInLibraryAddRTTIRegistersOnlyIt)
 {
+    OnlyTheBuiltInLibrary only;
     ASSERT_EQ(ktRTTIModules().Count(), 1);
     TktScript script;
     script.AddRTTI();

@@ -2,6 +2,7 @@
 // procedure's parameters are real, its body is a callable of the test.
 
 #include "script/gui/kt_ievents.h"
+#include "script/kt_iclassesrtti.h"
 
 #include "platform/MessageBox.h"
 #include "rtl/Exception.h"
@@ -364,6 +365,7 @@ TEST_F(Bridges, ReflectedHostsGetTheEventsExactSignature)
 TEST_F(Bridges, PaintAndDragObjectsLiveForOneCall)
 {
     std::vector<std::pair<int, QRectF>> rects;
+    auto startUpRect = ktEventWrappers().Rect;
     ktEventWrappers().Rect = [](const QRectF& r) { return std::make_unique<TRectStandIn>(r); };
     TktProcVariable* paint = addProc("Paint", {"Sender", "Canvas", "ARect"});
     Body = [&](Variant& p) {
@@ -372,7 +374,7 @@ TEST_F(Bridges, PaintAndDragObjectsLiveForOneCall)
     };
     TktOnPaintEvent bridge(0, paint);
     bridge.DoEvent(0, 0, QRectF(1, 2, 30, 40));
-    ktEventWrappers().Rect = nullptr;
+    ktEventWrappers().Rect = startUpRect;
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].second, QRectF(1, 2, 30, 40));
     EXPECT_FALSE(ObjectHandles::isLive(rects[0].first)); // freed after the call
@@ -385,7 +387,8 @@ TEST_F(Bridges, PaintAndDragObjectsLiveForOneCall)
         auto* d = ObjectHandles::objectAs<TktDragObject>(p.arrayGet(1).toInt());
         files << d->Files().Strings(0);
         EXPECT_EQ(d->Data(), Variant("text"));
-        EXPECT_EQ(p.arrayGet(2), Variant(0)); // no point maker installed: nil
+        // The point as the start-up's wrapper.
+        EXPECT_EQ(ObjectHandles::objectAs<TktPointF>(p.arrayGet(2).toInt())->GetRect(), QPointF(3, 4));
         p.arrayPut(3, Variant(true));
     };
     bool accept = false;

@@ -1,0 +1,33 @@
+#pragma once
+
+// The report's classes, enumerations, constants and functions as its scripts see them: data sets,
+// components, views, bands, pages, options, variables, styles, the report, and (when the engine
+// has registered them in the class registry) the band engine and the outline.
+
+#include "script/kt_iinterpreterModules.h"
+
+namespace pgnClassRTTI {
+
+class TFunctions : public TktRTTIModule
+{
+public:
+    explicit TFunctions(TktScript* AScript);
+    rtl::Variant CallMethod(TktInstance Instance, TktClassRef ClassType, const QString& MethodName,
+                            TktMethodHelper* Caller) override;
+    rtl::Variant GetProp(TktInstance Instance, TktClassRef ClassType, const QString& PropName) override;
+    void SetProp(TktInstance Instance, TktClassRef ClassType, const QString& PropName,
+                 const rtl::Variant& Value) override;
+
+private:
+    // Properties whose value is a new object the calling script owns (Objects, AllObjects).
+    rtl::Variant GetListProp(TktInstance Instance, TktClassRef ClassType, const QString& PropName,
+                             TktPropertyHelper* Caller);
+};
+
+inline constexpr const char* kModuleName = "pgnClassRTTI";
+
+// Adds the module at the report rank / takes it out again. pgnModelInitialize() calls Register.
+void Register();
+void Unregister();
+
+} // namespace pgnClassRTTI

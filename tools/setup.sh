@@ -2,14 +2,15 @@
 # Installs what a fresh Debian machine lacks to build and test Paginor. A second run installs nothing.
 # clang with its libFuzzer runtime (libclang-rt-dev) and llvm-symbolizer (llvm) build and run fuzz/.
 # The barcode decoders (zbar-tools, zxing-cpp-tools, dmtx-utils) and zint's module dumps check the symbols
-# the system draws.
+# the system draws. The URW fonts bring ligatures, so text measuring is tested on such fonts everywhere;
+# lua5.4 is the anchor of the script benchmarks.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core poppler-utils
+  fonts-dejavu-core fonts-urw-base35 poppler-utils
   clang libclang-rt-dev llvm
   zbar-tools zxing-cpp-tools zint dmtx-utils
   lua5.4

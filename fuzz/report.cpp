@@ -2,9 +2,8 @@
 // data-set, variable and style lists, parent templates and the template password; then the report
 // is built under a watchdog and its first pages drawn.
 //
-// Oracle: a template that reads without errors, saved and read back without errors, saves the same
-// bytes again. (That it reads back without errors is not checked yet: a report whose data set is
-// named "Data" still saves a reference the data page takes.)
+// Oracle: a template that reads without errors reads back without errors once saved, and saves the
+// same bytes again.
 
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
@@ -142,12 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (report->Errors().Count() == 0) {
         const QByteArray saved = save(*report);
         std::unique_ptr<TpgnReport> reloaded = load(saved);
+        fuzzsupport::check(reloaded->Errors().Count() == 0, "a saved template reads back with errors",
+                           reloaded->Errors().Text());
         const QByteArray savedAgain = save(*reloaded);
-        if (reloaded->Errors().Count() == 0) {
-            std::unique_ptr<TpgnReport> third = load(savedAgain);
-            fuzzsupport::check(save(*third) == savedAgain, "saving a reloaded template gives other bytes",
-                               fuzzsupport::firstDifference(savedAgain, save(*third)));
-        }
+        std::unique_ptr<TpgnReport> third = load(savedAgain);
+        fuzzsupport::check(save(*third) == savedAgain, "saving a reloaded template gives other bytes",
+                           fuzzsupport::firstDifference(savedAgain, save(*third)));
     }
 
     {

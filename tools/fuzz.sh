@@ -5,7 +5,8 @@
 #   tools/fuzz.sh TARGET [SECONDS]   one target (see list)
 #   tools/fuzz.sh all [SECONDS]      all of them
 #   tools/fuzz.sh check              every target once over its seeds and the reproducers in
-#                                    fuzz/corpus/<target>/ (the test command's regression step)
+#                                    fuzz/corpus/<target>/ (the test command replays the same files
+#                                    in its sanitizer build, without libFuzzer)
 #   tools/fuzz.sh list               the target names
 #
 # Inputs that find something new go to build/fuzz/corpus/<target>/ (the seeds in the repository

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, then builds and runs every test headless twice: once with AddressSanitizer and
 # UndefinedBehaviorSanitizer (undefined behaviour fails a test), once optimised as users run the code.
-# Last, every fuzz target runs once over its seeds and the reproducers of past findings.
+# The sanitizer build also replays every fuzz target over its seeds and the reproducers of past findings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,5 +29,3 @@ echo "== sanitizer build"
 run_suites build/test -DCMAKE_BUILD_TYPE=Debug -DPGN_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPGN_BUILD_BENCH=OFF
 echo "== optimised build"
 run_suites build/release -DCMAKE_BUILD_TYPE=Release -DPGN_BUILD_BENCH=ON
-echo "== fuzz targets over their seeds"
-tools/fuzz.sh check

@@ -134,15 +134,15 @@ void TpgnRuler::DoContentPaint(TCanvas& Canvas, const QRectF& ARect)
     const int Big = Pixels ? 100 : 10;
 
     const double L = FRulerSize != 0 ? FRulerSize : (FVertical ? Canvas.Height() : width()) + FStart;
-    int Base = FOffset - FStart;
-    if (FUnits == ruChars)
-        Base += static_cast<int>(rtl::roundHalfEven((FVertical ? pg1CharY : pg1CharX) * FScale / 2));
-
     // A zoom of 0, below 0 or not finite has no scale to draw.
     if (!(Step > 0) || !std::isfinite(Step)) {
         Canvas.RestoreState(Saved);
         return;
     }
+    int Base = FOffset - FStart;
+    if (FUnits == ruChars)
+        Base += static_cast<int>(
+            std::min(rtl::roundHalfEven((FVertical ? pg1CharY : pg1CharX) * FScale / 2), 1e9));
     // Beyond this many steps the mark numbers would lose their integer precision.
     if (L / Step > 1e15) {
         Canvas.RestoreState(Saved);

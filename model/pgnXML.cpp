@@ -667,12 +667,17 @@ void TpgnXMLItem::Detach(TpgnXMLItem* Child)
     }
 }
 
+// GCC's optimiser takes the destroying delete for a mismatch with the global new it pairs with
+// (the delete frees a heap-made item through ::operator delete).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 TpgnXMLItem* TpgnXMLItem::Add()
 {
     auto item = std::make_unique<TpgnXMLItem>();
     AddItem(item.get());
     return item.release(); // owned by this item now
 }
+#pragma GCC diagnostic pop
 
 TpgnXMLItem* TpgnXMLItem::Add(const QString& Name)
 {

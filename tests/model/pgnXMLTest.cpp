@@ -466,9 +466,9 @@ TEST(XmlWrite, BuiltItemsSaveIntoFilesThatLoadTheSame)
     for (const QString& text : texts) {
         for (bool children : {false, true}) {
             for (bool swappable : {false, true}) {
-                const std::string what =
-                    "[" + text.toStdString() + "] children " + std::to_string(children) + " swappable " +
-                    std::to_string(swappable);
+                std::string what = "[";
+                what += text.toStdString() + "] children " + std::to_string(children) + " swappable " +
+                        std::to_string(swappable);
                 TpgnXMLDocument doc;
                 doc.Root()->SetName(QStringLiteral("r"));
                 TpgnXMLItem* item = doc.Root()->Add(QStringLiteral("i"));

@@ -18,9 +18,9 @@
 #include "samples/pgnSampleTemplate.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_init.h"
+#include "tests/support/ComponentStreams.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 
@@ -40,21 +40,14 @@ constexpr qint64 kBuildMillis = 1500;
 
 QByteArray save(TpgnReport& Report)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    Report.SaveToStream(buffer);
-    return data;
+    return testsupport::savedXml(Report);
 }
 
 std::unique_ptr<TpgnReport> load(const QByteArray& Data)
 {
     auto report = std::make_unique<TpgnReport>(nullptr);
     report->EngineOptions()->SetNewSilentMode(simSilent);
-    QByteArray copy = Data;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    report->LoadFromStream(buffer);
+    testsupport::loadXml(*report, Data);
     return report;
 }
 

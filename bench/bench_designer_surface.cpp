@@ -2,7 +2,7 @@
 // painting into an image at zoom 1 and 2, one drag step of 100 selected texts (painting
 // excluded: the surface is not shown), and the release that rounds, re-stacks and re-parents.
 
-#include "designer/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"

@@ -3,7 +3,7 @@
 // A design surface on a report page, with the lists the designer would hand it, for the surface's
 // suites. Objects are added with add() and the flat list is rebuilt from the page with reload().
 
-#include "designer/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassPage.h"

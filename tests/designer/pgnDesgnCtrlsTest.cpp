@@ -1,4 +1,4 @@
-#include "designer/pgnDesgnCtrls.h"
+#include "designer/controls/pgnDesgnCtrls.h"
 
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/RecordingCanvas.h"

@@ -1,4 +1,4 @@
-#include "designer/pgnHelperControls.h"
+#include "designer/controls/pgnHelperControls.h"
 
 #include "platform/Canvas.h"
 #include "rtl/Exception.h"

@@ -1,8 +1,8 @@
 // The design surface: painting of the surface and of the paper panel. Everything goes through
 // TCanvas, so tests record it.
 
-#include "designer/pgnDesgnWorkspace.h"
-#include "designer/pgnDesgnWorkspaceUtils.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspaceUtils.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDialog.h"

@@ -2,8 +2,8 @@
 // the Qt event plumbing. Painting, band stacking, mouse and keys are in the other
 // pgnDesgnWorkspace*.cpp sources.
 
-#include "designer/pgnDesgnWorkspace.h"
-#include "designer/pgnDesgnWorkspaceUtils.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspaceUtils.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassLine.h"

@@ -2,8 +2,8 @@
 // arrows select the nearest object, nudge (Ctrl), resize by grid steps (Shift) or push against
 // the neighbour (Alt). The edit is reported once, when the key is released.
 
-#include "designer/pgnDesgnWorkspace.h"
-#include "designer/pgnDesgnWorkspaceUtils.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspaceUtils.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassView.h"

@@ -1,4 +1,4 @@
-#include "designer/pgnDesgnCtrls.h"
+#include "designer/controls/pgnDesgnCtrls.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassPage.h"

@@ -2,8 +2,8 @@
 // each move with the button held applies one grid-snapped step, the release finishes the edit and
 // reports it once.
 
-#include "designer/pgnDesgnWorkspace.h"
-#include "designer/pgnDesgnWorkspaceUtils.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspaceUtils.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassLine.h"

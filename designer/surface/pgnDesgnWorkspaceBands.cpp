@@ -1,7 +1,7 @@
 // The design surface: band stacking and re-parenting objects to the band under them.
 
-#include "designer/pgnDesgnWorkspace.h"
-#include "designer/pgnDesgnWorkspaceUtils.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspaceUtils.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDialog.h"

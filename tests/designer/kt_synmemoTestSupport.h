@@ -1,0 +1,71 @@
+#pragma once
+
+// Helpers of the code editor's tests: keys as a small table notation and the codes of a line.
+
+#include "designer/editor/kt_synmemo.h"
+
+#include <QTest>
+
+#include <vector>
+
+namespace synmemotest {
+
+// One key stroke: a key with modifiers, or (Key 0) a text typed character by character.
+struct Stroke
+{
+    int Key = 0;
+    Qt::KeyboardModifiers Mods = Qt::NoModifier;
+    QString Text;
+};
+
+inline Stroke key(int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+{
+    return Stroke{Key, Mods, QString()};
+}
+
+inline Stroke type(const QString& Text)
+{
+    return Stroke{0, Qt::NoModifier, Text};
+}
+
+inline void press(TktSyntaxMemo& Memo, const std::vector<Stroke>& Strokes)
+{
+    for (const Stroke& s : Strokes) {
+        if (s.Key == 0)
+            QTest::keyClicks(&Memo, s.Text);
+        else
+            QTest::keyClick(&Memo, static_cast<Qt::Key>(s.Key), s.Mods);
+    }
+}
+
+// The stored attribute code of every character of line Y, as digits ("4441").
+inline QString codes(const TktSyntaxMemo& Memo, int Y)
+{
+    QString text;
+    const int n = static_cast<int>(Memo.RawLine(Y - 1).size());
+    for (int x = 1; x <= n; ++x) {
+        const TCharAttrs a = Memo.GetCharAttr(QPoint(x, Y));
+        for (int c : {caText, caComment, caKeyword, caString})
+            if (a.Contains(static_cast<TCharAttr>(c)))
+                text += QChar(u'0' + c);
+    }
+    return text;
+}
+
+inline QStringList allCodes(const TktSyntaxMemo& Memo)
+{
+    QStringList list;
+    for (int y = 1; y <= Memo.LineCount(); ++y)
+        list << codes(Memo, y);
+    return list;
+}
+
+inline QStringList rawLines(const TktSyntaxMemo& Memo)
+{
+    QStringList list;
+    for (int y = 0; y < Memo.LineCount(); ++y)
+        list << Memo.RawLine(y);
+    return list;
+}
+
+} // namespace synmemotest

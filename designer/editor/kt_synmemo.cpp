@@ -963,11 +963,7 @@ void TktSyntaxMemo::dragEnterEvent(QDragEnterEvent* Event)
 
 void TktSyntaxMemo::dragMoveEvent(QDragMoveEvent* Event)
 {
-    bool accept = false;
-    if (FOnDragOver)
-        accept = FOnDragOver(this, Event);
-    else
-        accept = qobject_cast<QTreeWidget*>(Event->source()) != nullptr;
+    const bool accept = FOnDragOver ? FOnDragOver(this, Event) : TreeDragOver(Event->source());
     if (accept) {
         Event->setDropAction(Qt::CopyAction);
         Event->accept();
@@ -982,22 +978,25 @@ void TktSyntaxMemo::dropEvent(QDropEvent* Event)
         FOnDragDrop(this, Event);
         return;
     }
-    auto* tree = qobject_cast<QTreeWidget*>(Event->source());
-    if (tree == nullptr || tree->currentItem() == nullptr)
-        return;
-    InsertDropText(Event->position(), tree->currentItem()->text(0));
+    TreeDragDrop(Event->source(), Event->position());
     Event->setDropAction(Qt::CopyAction);
     Event->accept();
 }
 
-void TktSyntaxMemo::InsertDropText(const QPointF& P, const QString& Text)
+bool TktSyntaxMemo::TreeDragOver(const QObject* Source)
 {
-    if (FReadOnly)
+    return qobject_cast<const QTreeWidget*>(Source) != nullptr;
+}
+
+void TktSyntaxMemo::TreeDragDrop(const QObject* Source, const QPointF& P)
+{
+    const auto* tree = qobject_cast<const QTreeWidget*>(Source);
+    if (FReadOnly || tree == nullptr || tree->currentItem() == nullptr)
         return;
     const QPoint p = PointToPos(P);
     ClearSel();
     SetPos(p.x(), p.y());
-    SetSelText(Text);
+    SetSelText(tree->currentItem()->text(0));
 }
 
 void TktSyntaxMemo::focusInEvent(QFocusEvent* Event)

@@ -149,6 +149,10 @@ public:
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
     void SetOnDragOver(TDragOverEvent Value) { FOnDragOver = std::move(Value); }
     void SetOnDragDrop(TDragDropEvent Value) { FOnDragDrop = std::move(Value); }
+    // The built-in drop handlers: a drag from a tree view is taken as a copy, and its drop inserts
+    // the text of the tree's current item at the point (nothing in a read-only editor).
+    static bool TreeDragOver(const QObject* Source);
+    void TreeDragDrop(const QObject* Source, const QPointF& P);
 
     // --- caret, view ---
     void SetPos(int X, int Y);
@@ -285,7 +289,6 @@ private:
     void OpenSearchDialog();
     bool KeyDown(int Key, Qt::KeyboardModifiers Shift, const QString& Text, quint32 NativeScanCode);
     QPoint PointToPos(const QPointF& P) const;
-    void InsertDropText(const QPointF& P, const QString& Text);
 
     // highlighting
     static const SyntaxRules& RulesOf(TSyntaxType Type);

@@ -10,6 +10,11 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTreeWidget>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -262,6 +267,68 @@ TEST(SynMemoPaint, MouseSetsTheCaretSelectsAndDoubleClickTakesAWord)
     QTest::mouseDClick(f.Memo, Qt::LeftButton, {}, QPoint(20 + 8 * 5, 20));
     EXPECT_EQ(f.Memo->SelText(), "value");
     EXPECT_EQ(f.Memo->GetPos(), QPoint(8, 2));
+}
+
+TEST(SynMemoPaint, TreeDropsInsertTheItemTextAndHostHooksReplaceThem)
+{
+    PaintFixture f;
+    f.Memo->SetLines({"begin", "end"});
+    QTreeWidget tree;
+    auto* item = new QTreeWidgetItem(&tree, QStringList{"Report.Variables"});
+    tree.setCurrentItem(item);
+    QLineEdit other;
+    EXPECT_TRUE(TktSyntaxMemo::TreeDragOver(&tree));
+    EXPECT_FALSE(TktSyntaxMemo::TreeDragOver(&other));
+    EXPECT_FALSE(TktSyntaxMemo::TreeDragOver(nullptr));
+
+    f.Memo->TreeDragDrop(&tree, QPointF(20 + 8 * 2, 16 + 3));
+    EXPECT_EQ(f.Memo->Lines(), (QStringList{"begin", "enReport.Variablesd"}));
+    f.Memo->SetReadOnly(true);
+    f.Memo->TreeDragDrop(&tree, QPointF(20, 3));
+    EXPECT_EQ(f.Memo->Lines()[0], "begin");
+    f.Memo->TreeDragDrop(&other, QPointF(20, 3));
+
+    int drops = 0;
+    f.Memo->SetOnDragDrop([&](TktSyntaxMemo*, QDropEvent*) { ++drops; });
+    f.Memo->SetOnDragOver([&](TktSyntaxMemo*, QDragMoveEvent*) { return true; });
+    QMimeData data;
+    data.setText("x");
+    QDragEnterEvent enter(QPoint(30, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Memo, &enter);
+    EXPECT_TRUE(enter.isAccepted()) << "the host's hook decides";
+    QDropEvent drop(QPointF(30, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(f.Memo, &drop);
+    EXPECT_EQ(drops, 1);
+}
+
+TEST(SynMemoPaint, RightClickShowsTheBuiltInMenuOnlyInsideAForm)
+{
+    PaintFixture f;
+    f.Host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Host));
+    QStringList texts;
+    for (QAction* a : f.Memo->BuiltInMenu()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"Cut", "Copy", "Paste"}));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50), f.Memo->mapToGlobal(QPoint(50, 50)));
+    QCoreApplication::sendEvent(f.Memo, &event);
+    EXPECT_TRUE(f.Memo->BuiltInMenu()->isVisible());
+    f.Memo->BuiltInMenu()->hide();
+
+    TktSyntaxMemo lone;
+    QContextMenuEvent loneEvent(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QCoreApplication::sendEvent(&lone, &loneEvent);
+    EXPECT_FALSE(lone.BuiltInMenu()->isVisible()) << "no owning form, no menu";
+}
+
+TEST(SynMemoPaint, HiddenFooterDrawsNoCaretPosition)
+{
+    PaintFixture f;
+    f.Memo->SetShowFooter(false);
+    EXPECT_EQ(f.Memo->WindowSize(), QPoint(34, 12));
+    const QStringList log = f.paint();
+    EXPECT_TRUE(log.filter("Tahoma").isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("#FF800000").isEmpty());
 }
 
 TEST(SynMemoPaint, GrabShowsBorderGutterBadgeDotSelectionAndFooter)

@@ -525,18 +525,22 @@ void TktSyntaxMemo::DoReturn()
         FUndo.pop_back();
 }
 
-void TktSyntaxMemo::DoBackspace()
+bool TktSyntaxMemo::DeleteSelectionFirst()
 {
-    if (FReadOnly)
-        return;
     if (!FMessage.isEmpty()) {
         FMessage.clear();
         update();
     }
-    if (HasSelection()) {
-        SetSelText(QString());
+    if (!HasSelection())
+        return false;
+    SetSelText(QString());
+    return true;
+}
+
+void TktSyntaxMemo::DoBackspace()
+{
+    if (FReadOnly || DeleteSelectionFirst())
         return;
-    }
     const int x = FPos.x();
     const int y = FPos.y();
     if (x > 1) {
@@ -580,16 +584,8 @@ void TktSyntaxMemo::DoBackspace()
 
 void TktSyntaxMemo::DoDelete()
 {
-    if (FReadOnly)
+    if (FReadOnly || DeleteSelectionFirst())
         return;
-    if (!FMessage.isEmpty()) {
-        FMessage.clear();
-        update();
-    }
-    if (HasSelection()) {
-        SetSelText(QString());
-        return;
-    }
     AddUndo();
     const int x = FPos.x();
     const int y = FPos.y();

@@ -276,6 +276,8 @@ private:
 
     // commands
     void DoReturn();
+    // Delete and Backspace: clears the footer message, then deletes the selection if there is one.
+    bool DeleteSelectionFirst();
     void DoBackspace();
     void DoDelete();
     void DoDeleteLine();
@@ -307,6 +309,7 @@ private:
     double RunWidth(const TCanvasFont& Font, const QString& Text) const;
     // The style that wins for an attribute set (see SetAttr).
     const TktFontSettings& StyleOf(TCharAttrs Attributes) const;
+    void SetStyle(TktFontSettings& Style, const TktFontSettings& Value);
     double DrawRun(TCanvas& Canvas, const QRectF& R, double X, double Y, const QString& Text, TCharAttrs Attrs);
     void PaintLineMarks(TCanvas& Canvas, int Line, double Y);
     double CaretOffset() const;

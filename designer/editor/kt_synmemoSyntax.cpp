@@ -333,28 +333,30 @@ void TktSyntaxMemo::SetFontSettings(const TktFontSettings& Value)
     update();
 }
 
+void TktSyntaxMemo::SetStyle(TktFontSettings& Style, const TktFontSettings& Value)
+{
+    Style.Assign(&Value);
+    UpdateSyntax();
+}
+
 void TktSyntaxMemo::SetTextAttr(const TktFontSettings& Value)
 {
-    FTextAttr->Assign(&Value);
-    UpdateSyntax();
+    SetStyle(*FTextAttr, Value);
 }
 
 void TktSyntaxMemo::SetCommentAttr(const TktFontSettings& Value)
 {
-    FCommentAttr->Assign(&Value);
-    UpdateSyntax();
+    SetStyle(*FCommentAttr, Value);
 }
 
 void TktSyntaxMemo::SetKeywordAttr(const TktFontSettings& Value)
 {
-    FKeywordAttr->Assign(&Value);
-    UpdateSyntax();
+    SetStyle(*FKeywordAttr, Value);
 }
 
 void TktSyntaxMemo::SetStringAttr(const TktFontSettings& Value)
 {
-    FStringAttr->Assign(&Value);
-    UpdateSyntax();
+    SetStyle(*FStringAttr, Value);
 }
 
 void TktSyntaxMemo::SetBlockColor(TAlphaColor Value)

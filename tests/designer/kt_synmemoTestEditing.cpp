@@ -80,9 +80,7 @@ TEST(SynMemoEditing, KeysChangeLinesAndCaretAsTabled)
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TktSyntaxMemo memo;
-        memo.SetLines(c.Before);
-        memo.SetPos(c.Caret.x(), c.Caret.y());
-        press(memo, c.Keys);
+        edit(memo, c.Before, c.Caret, c.Keys);
         EXPECT_EQ(memo.Lines(), c.After);
         EXPECT_EQ(memo.GetPos(), c.CaretAfter);
     }
@@ -117,9 +115,7 @@ TEST(SynMemoEditing, CaretMovesAndClampsAsTabled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TktSyntaxMemo memo;
-        memo.SetLines(text);
-        memo.SetPos(c.From.x(), c.From.y());
-        press(memo, c.Keys);
+        edit(memo, text, c.From, c.Keys);
         EXPECT_EQ(memo.GetPos(), c.To);
     }
 

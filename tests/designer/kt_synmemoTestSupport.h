@@ -38,6 +38,14 @@ inline void press(TktSyntaxMemo& Memo, const std::vector<Stroke>& Strokes)
     }
 }
 
+// Lines given, the caret placed, then the strokes pressed.
+inline void edit(TktSyntaxMemo& Memo, const QStringList& Lines, const QPoint& Caret, const std::vector<Stroke>& Strokes)
+{
+    Memo.SetLines(Lines);
+    Memo.SetPos(Caret.x(), Caret.y());
+    press(Memo, Strokes);
+}
+
 // The stored attribute code of every character of line Y, as digits ("4441").
 inline QString codes(const TktSyntaxMemo& Memo, int Y)
 {

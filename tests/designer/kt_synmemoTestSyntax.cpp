@@ -139,9 +139,7 @@ TEST(SynMemoSyntax, EditsRescanLikeAFullScan)
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.Name);
         TktSyntaxMemo memo;
-        memo.SetLines(text);
-        memo.SetPos(e.At.x(), e.At.y());
-        press(memo, e.Keys);
+        edit(memo, text, e.At, e.Keys);
         TktSyntaxMemo fresh;
         fresh.SetLines(rawLines(memo));
         ASSERT_EQ(rawLines(fresh), rawLines(memo));

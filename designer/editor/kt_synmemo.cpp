@@ -693,7 +693,8 @@ void TktSyntaxMemo::DoWordRight()
 void TktSyntaxMemo::DoPageUp()
 {
     CheckSize();
-    const int visible = FWindowSize.y();
+    // A window too small for one line still pages by one, never backwards.
+    const int visible = std::max(1, FWindowSize.y());
     int y = FPos.y();
     if (FOffset.y() > visible) {
         FOffset.ry() -= visible - 1;
@@ -711,7 +712,8 @@ void TktSyntaxMemo::DoPageUp()
 void TktSyntaxMemo::DoPageDown()
 {
     CheckSize();
-    const int visible = FWindowSize.y();
+    // A window too small for one line still pages by one, never backwards.
+    const int visible = std::max(1, FWindowSize.y());
     int y = FPos.y();
     if (LineCount() > FOffset.y() + visible) {
         FOffset.ry() += visible - 1;

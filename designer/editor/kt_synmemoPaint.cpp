@@ -290,7 +290,7 @@ void TktSyntaxMemo::Paint(TCanvas& Canvas)
     }
 
     const int last = std::min(LineCount(), FOffset.y() + FWindowSize.y());
-    for (int i = FOffset.y(); i < last; ++i) {
+    for (int i = std::max(0, FOffset.y()); i < last; ++i) {
         const QString& s = FText[i];
         double x = FGutterWidth + bw;
         const double y = (i - FOffset.y()) * FCharHeight + r.top();

@@ -251,6 +251,16 @@ TEST(SynMemoPaint, ScrollingFollowsTheCaretBarAndWheel)
 
     TktSyntaxMemo lone;
     EXPECT_TRUE(lone.VScroll()->isHidden()) << "one line fits";
+
+    // Too small for a single line: paging keeps the offset inside the text.
+    f.Memo->resize(30, 25);
+    f.Memo->SetPos(1, 50);
+    for (int key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_PageDown}) {
+        press(*f.Memo, {synmemotest::key(key)});
+        EXPECT_GE(f.Memo->Offset().y(), 0);
+        EXPECT_LT(f.Memo->Offset().y(), 100);
+        f.paint();
+    }
 }
 
 TEST(SynMemoPaint, MouseSetsTheCaretSelectsAndDoubleClickTakesAWord)

@@ -338,7 +338,6 @@ private:
     bool FReadOnly = false;
     bool FModified = false;
     bool FDown = false;
-    bool FDoubleClicked = false;
     bool FUpdating = false;
     TSyntaxType FSyntaxType = stPascal;
     QString FMessage;

@@ -5,6 +5,7 @@
 #include "tests/designer/kt_synmemoTestSupport.h"
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,6 @@ using namespace synmemotest;
 using testsupport::RecordingCanvas;
 
 namespace {
-
-void saveGrab(QWidget& Widget, const char* Name)
-{
-    const QString Dir = qEnvironmentVariable("PGN_GRAB_DIR");
-    if (!Dir.isEmpty())
-        Widget.grab().save(QDir(Dir).filePath(QLatin1String(Name)));
-}
 
 // A 300 x 200 editor with a parent, border 1, measured with fixed advances of 8 x 14.
 struct PaintFixture
@@ -198,7 +192,7 @@ TEST(SynMemoPaint, SearchDialogAndRepeatWithF3)
             EXPECT_EQ(search.Button1->text(), "Cancel");
             EXPECT_TRUE(search.Edit1->text().isEmpty());
             search.Edit1->setText("end");
-            saveGrab(Dialog, "synmemo_search.png");
+            testsupport::saveGrab(Dialog, "synmemo_search.png");
             return mrOk;
         });
         press(*f.Memo, {key(Qt::Key_F, Qt::ControlModifier)});
@@ -351,7 +345,7 @@ TEST(SynMemoPaint, GrabShowsBorderGutterBadgeDotSelectionAndFooter)
     press(*f.Memo, {key(Qt::Key_End, Qt::ShiftModifier)});
     EXPECT_FALSE(f.Memo->Find("XYZ"));
     const QImage image = f.Memo->grab().toImage();
-    saveGrab(*f.Memo, "synmemo_editor.png");
+    testsupport::saveGrab(*f.Memo, "synmemo_editor.png");
     auto at = [&](int X, int Y) { return image.pixel(X, Y) & 0xFFFFFFu; };
     EXPECT_EQ(at(0, 0), 0xC0C0C0u) << "border";
     EXPECT_EQ(at(10, 100), 0xF5F5F5u) << "gutter";

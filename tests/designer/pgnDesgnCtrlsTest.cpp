@@ -2,6 +2,7 @@
 
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,6 @@ QStringList marks(const QStringList& Log)
         if (Line.startsWith(u"line ") || Line.startsWith(u"text "))
             Result << Line;
     return Result;
-}
-
-void saveGrab(QWidget& Widget, const char* Name)
-{
-    const QString Dir = qEnvironmentVariable("PGN_GRAB_DIR");
-    if (!Dir.isEmpty())
-        Widget.grab().save(QDir(Dir).filePath(QLatin1String(Name)));
 }
 
 TEST(Ruler, PixelScaleAtZoomOneHasTicksEveryFiftyAndLabelsEveryHundred)
@@ -240,7 +234,7 @@ TEST(Ruler, GrabShowsTheWhiteStripAndBlackTicks)
     Ruler.SetUnits(ruCM);
     Ruler.SetPosition(3);
     const QImage Image = Ruler.grab().toImage();
-    saveGrab(Ruler, "ruler.png");
+    testsupport::saveGrab(Ruler, "ruler.png");
     EXPECT_EQ(Image.pixel(200, 10), 0xFFFFFFFFu); // inside the strip, between ticks
     // The half-centimetre tick at 18.9 pixels: 4 long from row 7.
     EXPECT_EQ(Image.pixel(19, 9), 0xFF000000u);
@@ -262,7 +256,7 @@ TEST(ScrollBox, ContentIsGreyKeysNeverScrollAndEveryScrollIsReported)
     Box.DoContentPaint(*Box.Content(), Canvas, QRectF(0, 0, 50, 40));
     EXPECT_EQ(Canvas.log(), QStringList{"fillrect 0,0 50,40 r=1,1 #FFE0E0E0"});
     const QImage Image = Box.grab().toImage();
-    saveGrab(Box, "scrollbox.png");
+    testsupport::saveGrab(Box, "scrollbox.png");
     EXPECT_EQ(Image.pixel(5, 5), 0xFFE0E0E0u);
 
     int Fired = 0;
@@ -476,13 +470,13 @@ TEST(Selectors, PopupTakesTheTagAndOpensBelowItsButton)
     // Below the button (the window system may shift a pop-up by its frame).
     EXPECT_LE((Selector.pos() - Button->mapToGlobal(QPoint(0, 25))).manhattanLength(), 4);
     const QImage Image = Selector.grab().toImage();
-    saveGrab(Selector, "colorselector.png");
+    testsupport::saveGrab(Selector, "colorselector.png");
     EXPECT_EQ(Image.pixel(65, 30), 0xFFFF0000u);
     Selector.close();
 
     TpgnLineSelector Lines;
     Lines.Popup(Button);
-    saveGrab(Lines, "lineselector.png");
+    testsupport::saveGrab(Lines, "lineselector.png");
     EXPECT_EQ(Lines.grab().toImage().pixel(40, 12), 0xFF000000u);
     Lines.close();
 }

@@ -4,6 +4,7 @@
 
 #include "tests/support/Raised.h"
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,6 @@ using testsupport::raised;
 using testsupport::RecordingCanvas;
 
 namespace {
-
-void saveGrab(QWidget& Widget, const char* Name)
-{
-    const QString Dir = qEnvironmentVariable("PGN_GRAB_DIR");
-    if (!Dir.isEmpty())
-        Widget.grab().save(QDir(Dir).filePath(QLatin1String(Name)));
-}
 
 void enter(QWidget& Widget)
 {
@@ -87,7 +81,7 @@ TEST(ToolControls, ButtonCentresItsPictureAndShadesWhileHoveredOrPressed)
     Button.SetBitmap(Red);
     Button.resize(25, 25);
     const QImage Image = Button.grab().toImage();
-    saveGrab(Button, "toolbutton.png");
+    testsupport::saveGrab(Button, "toolbutton.png");
     EXPECT_EQ(Image.pixel(4, 4), 0xFFFF0000u);
     EXPECT_EQ(Image.pixel(19, 19), 0xFFFF0000u);
     EXPECT_NE(Image.pixel(20, 20), 0xFFFF0000u);
@@ -225,7 +219,7 @@ TEST(TreeView, ItemsShowTheirClosedOrOpenPicture)
     EXPECT_EQ(pictureAt(Folder), QColor(180, 0, 200));
     EXPECT_EQ(pictureAt(Child), QColor(90, 0, 200));
     EXPECT_NE(pictureAt(Plain).blue(), 200); // -1: no picture
-    saveGrab(Tree, "treeview.png");
+    testsupport::saveGrab(Tree, "treeview.png");
 }
 
 class TreeEditing : public ::testing::Test
@@ -339,7 +333,7 @@ TEST_F(TreeEditing, OnlyEditableTreesWithASelectionEdit)
     QTest::mouseDClick(Tree.viewport(), Qt::LeftButton, {}, Tree.visualItemRect(Second).center());
     EXPECT_TRUE(Tree.IsEditing());
     EXPECT_EQ(Tree.EditBox()->text(), "Second");
-    saveGrab(Tree, "treeview-editing.png");
+    testsupport::saveGrab(Tree, "treeview-editing.png");
     EXPECT_FALSE(Tree.DragImage().isNull());
 }
 
@@ -429,7 +423,7 @@ TEST(ListBox, ItemButtonsCallOnButtonClick)
     QTest::mouseClick(Beta->Button(), Qt::LeftButton);
     QTest::mouseClick(Box.Item(0)->Button(), Qt::LeftButton);
     EXPECT_EQ(Clicks, (QStringList{"Beta", "Alpha"}));
-    saveGrab(Box, "listbox.png");
+    testsupport::saveGrab(Box, "listbox.png");
 
     TpgnListBox Plain; // without ShowButtons the items have no button to show
     Plain.Items().Add("x");

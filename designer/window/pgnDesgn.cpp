@@ -1066,35 +1066,33 @@ void TpgnDesignerForm::SetShowGuides(bool Value)
 
 namespace {
 
-bool validGrid(double Value)
+// Grid steps are divided by and looped over: only values above 0 that are finite are taken.
+void setGridSize(double& Field, double Value)
 {
-    return std::isfinite(Value) && Value > 0;
+    if (std::isfinite(Value) && Value > 0)
+        Field = Value;
 }
 
 } // namespace
 
 void TpgnDesignerForm::SetGridSize1(double Value)
 {
-    if (validGrid(Value))
-        FGridSize1 = Value;
+    setGridSize(FGridSize1, Value);
 }
 
 void TpgnDesignerForm::SetGridSize2(double Value)
 {
-    if (validGrid(Value))
-        FGridSize2 = Value;
+    setGridSize(FGridSize2, Value);
 }
 
 void TpgnDesignerForm::SetGridSize3(double Value)
 {
-    if (validGrid(Value))
-        FGridSize3 = Value;
+    setGridSize(FGridSize3, Value);
 }
 
 void TpgnDesignerForm::SetGridSize4(double Value)
 {
-    if (validGrid(Value))
-        FGridSize4 = Value;
+    setGridSize(FGridSize4, Value);
 }
 
 double TpgnDesignerForm::mmToUnits(double mm, bool X) const

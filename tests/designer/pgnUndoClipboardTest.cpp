@@ -14,6 +14,7 @@
 #include "objects/pgnDMPClass.h"
 #include "objects/pgnObjectsInit.h"
 #include "platform/Canvas.h"
+#include "tests/model/DesignerStandIn.h"
 #include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
@@ -42,21 +43,13 @@ QStringList names(const std::vector<TpgnComponent*>& List)
 }
 
 // The designer members the clipboard uses, without a window.
-class StubDesigner : public TpgnCustomDesigner
+class StubDesigner : public modeltest::TQuietDesigner
 {
 public:
-    StubDesigner(TpgnReport* R, bool Preview = false) : TpgnCustomDesigner(nullptr, R, Preview) {}
+    StubDesigner(TpgnReport* R, bool Preview = false) : TQuietDesigner(nullptr, R, Preview) {}
     rtl::StringList* GetCode() override { return nullptr; }
     void FormShow(QObject*) override {}
     QString InsertExpression(const QString&) override { return {}; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void Done() override {}
-    void Init() override {}
     void show(TpgnPage* P)
     {
         FPage = P;

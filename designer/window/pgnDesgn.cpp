@@ -39,6 +39,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -331,6 +332,7 @@ void TpgnDesignerForm::BuildLayout()
     FScrollBox = new TpgnScrollBox(FScrollBoxPanel);
     FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     FScrollBox->OnPositionChanged = [this](QObject*) { ScrollBoxResize(); };
+    FScrollBox->viewport()->installEventFilter(this);
     grid->addWidget(FTopRuler, 0, 1);
     grid->addWidget(FLeftRuler, 1, 0);
     grid->addWidget(FScrollBox, 1, 1);
@@ -390,9 +392,7 @@ void TpgnDesignerForm::CreateWorkspace()
     FWorkspace->SetOnModify([this](TpgnDesignerWorkspace* Sender) { OnModify(Sender); });
     FWorkspace->SetOnSelectionChanged([this](TpgnDesignerWorkspace* Sender) { OnSelectionChanged(Sender); });
     FWorkspace->SetOnEdit([this](TpgnDesignerWorkspace*) { OnEditObject(); });
-    FWorkspace->SetOnNotifyPosition([this](const TpgnRect& R) {
-        FStatusBar->showMessage(QString::asprintf("%.2f; %.2f", R.Left, R.Top));
-    });
+    FWorkspace->SetOnNotifyPosition([this](const TpgnRect& R) { OnNotifyPosition(R); });
 
     FCodeWindow = pgnScriptEditorClass()(FCodePanel);
     FCodePanel->layout()->addWidget(FCodeWindow->Control());
@@ -1177,6 +1177,73 @@ void TpgnDesignerForm::ScrollBoxResize()
     FTopRuler->SetStart(std::max(0, -x));
     FLeftRuler->SetOffset(std::max(0, y));
     FLeftRuler->SetStart(std::max(0, -y));
+}
+
+void TpgnDesignerForm::OnNotifyPosition(const TpgnRect& R)
+{
+    double fx = 1;
+    double fy = 1;
+    switch (FUnits) {
+    case duCM:
+        fx = fy = 2.54 / 96;
+        break;
+    case duInches:
+        fx = fy = 1.0 / 96;
+        break;
+    case duPixels:
+        break;
+    case duChars:
+        fx = 1 / 9.6;
+        fy = 1.0 / 17;
+        break;
+    }
+    const bool scaling = FWorkspace && FWorkspace->Mode() == TpgnDesignMode1::dmScale;
+    double left = R.Left * fx;
+    double top = R.Top * fy;
+    double right = scaling ? R.Right : R.Right * fx;
+    double bottom = scaling ? R.Bottom : R.Bottom * fy;
+    if (FUnits == duChars) {
+        left = std::trunc(left);
+        top = std::trunc(top);
+        right = std::trunc(right);
+        bottom = std::trunc(bottom);
+    }
+    const bool onlyPage = FSelectedObjects.size() == 1 && FSelectedObjects.front() == FPage;
+    if (scaling) {
+        FCoord1 = QString::asprintf("%.2f; %.2f", left, top);
+        FCoord3 = QString::asprintf("%%%.2f; %%%.2f", right * 100, bottom * 100);
+    } else {
+        FCoord1 = QString::asprintf("%.2f; %.2f", left, top);
+        FCoord2 = onlyPage && FWorkspace && !FWorkspace->IsMouseDown() ? QString()
+                                                                     : QString::asprintf("%.2f; %.2f", right, bottom);
+    }
+    FLeftRuler->SetPosition(top);
+    FTopRuler->SetPosition(left);
+    FStatusBar->showMessage(FCoord1 + QStringLiteral("    ") + (scaling ? FCoord3 : FCoord2));
+}
+
+void TpgnDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int Delta)
+{
+    if (!(Shift & Qt::ControlModifier) || Delta == 0)
+        return;
+    double scale = FScale + 0.05 * Delta;
+    if (scale < 0.3)
+        scale = 0.3;
+    SetScale(scale);
+    FScrollBox->setFocus();
+}
+
+bool TpgnDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::Wheel && FScrollBox && Watched == FScrollBox->viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(Event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int notches = wheel->angleDelta().y() / 120;
+            Guarded([&] { FormMouseWheel(wheel->modifiers(), notches); });
+            return true;
+        }
+    }
+    return TpgnCustomDesigner::eventFilter(Watched, Event);
 }
 
 void TpgnDesignerForm::resizeEvent(QResizeEvent* Event)

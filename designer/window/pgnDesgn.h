@@ -12,6 +12,7 @@
 #include "model/pgnClassContracts.h"
 #include "model/pgnClassCore.h"
 #include "model/pgnPrinter.h"
+#include "model/pgnUtils.h"
 #include "rtl/Reflection.h"
 #include "rtl/StringList.h"
 
@@ -211,6 +212,14 @@ public:
     void OnSelectionChanged(QObject* Sender);
     void OnEditObject();
     void OnCodeChanged();
+    // The surface reports the cursor or the selection (report pixels): the position texts and
+    // the rulers' marks follow, in the current units.
+    void OnNotifyPosition(const TpgnRect& R);
+    // With Ctrl the wheel zooms by 0.05 per notch, never below 0.3; Delta in notches.
+    void FormMouseWheel(Qt::KeyboardModifiers Shift, int Delta);
+    const QString& Coord1() const { return FCoord1; }
+    const QString& Coord2() const { return FCoord2; }
+    const QString& Coord3() const { return FCoord3; }
 
     // ---- commands (run guarded when Qt calls them) ----
     void UndoCmdExecute();
@@ -299,6 +308,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
 
 private:
@@ -363,6 +373,9 @@ private:
     std::weak_ptr<TpgnDesigner*> FOldDesignerComp;
     std::unique_ptr<TpgnDesigner> FPreviewDesignerComp;
     bool FScriptRunning = false;
+    QString FCoord1;
+    QString FCoord2;
+    QString FCoord3;
 
     // Controls.
     QMenuBar* FMenuBar = nullptr;

@@ -639,3 +639,45 @@ TEST_F(DesignerWindow, FileCommandsRecentListTemplatesAndSaveFilter)
     for (const auto& d : dirs)
         EXPECT_EQ(TpgnDesignerForm::NormalDir(QString::fromLatin1(d.in)), QString::fromLatin1(d.out)) << d.in;
 }
+
+TEST_F(DesignerWindow, ZoomBoxWheelAndPositionTexts)
+{
+    TpgnDesignerForm& f = open();
+    const struct
+    {
+        double set;
+        double want;
+        const char* text;
+    } scales[] = {{0, 1, "100%"}, {25, 20, "2000%"}, {0.333, 0.333, "33%"}, {-1, 1, "100%"}};
+    for (const auto& c : scales) {
+        f.SetScale(c.set);
+        EXPECT_EQ(f.Scale(), c.want) << c.set;
+        EXPECT_EQ(f.ScaleCB()->currentText(), QString::fromLatin1(c.text)) << c.set;
+    }
+    f.ScaleCB()->setEditText(QStringLiteral("1 50 %"));
+    f.ScaleCBClick();
+    EXPECT_EQ(f.Scale(), 1.5);
+    EXPECT_EQ(f.ScaleCB()->currentText(), QStringLiteral("150%"));
+    f.resize(988, 610);
+    f.ScaleCB()->setCurrentIndex(6);
+    f.ScaleCBClick();
+    EXPECT_EQ(f.Scale(), std::lround((f.ScrollBox()->width() - 40) / (210 * 96 / 25.4) * 100) / 100.0);
+
+    f.SetScale(1);
+    f.FormMouseWheel(Qt::NoModifier, 2);
+    EXPECT_EQ(f.Scale(), 1);
+    f.FormMouseWheel(Qt::ControlModifier, 2);
+    EXPECT_NEAR(f.Scale(), 1.1, 1e-12);
+    f.FormMouseWheel(Qt::ControlModifier, -40);
+    EXPECT_EQ(f.Scale(), 0.3);
+
+    f.SetUnits(duCM);
+    f.SelectedObjects() = {find("Page1")};
+    f.OnNotifyPosition(TpgnRect{pg1cm, 2 * pg1cm, 0, 0});
+    EXPECT_EQ(f.Coord1(), QStringLiteral("1.00; 2.00"));
+    EXPECT_EQ(f.Coord2(), QString()) << "only the page selected";
+    EXPECT_EQ(f.TopRuler()->RulePosition(), 2.54 / 96 * pg1cm);
+    f.SetUnits(duChars);
+    f.OnNotifyPosition(TpgnRect{20, 40, 30, 35});
+    EXPECT_EQ(f.Coord1(), QStringLiteral("2.00; 2.00"));
+}

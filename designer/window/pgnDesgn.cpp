@@ -414,6 +414,8 @@ void TpgnDesignerForm::CreateToolWindows()
         panel->setObjectName(QString::fromLatin1(p.Name));
         panel->setFrameShape(QFrame::StyledPanel);
         p.Dock->layout()->addWidget(panel);
+        if (qstrcmp(p.Name, "Inspector") == 0)
+            FInspector = panel;
     }
 }
 
@@ -782,6 +784,15 @@ void TpgnDesignerForm::SetModified(bool Value)
         b->SetEnabled(Value);
     if (FModifiedBy != this)
         UpdateControls();
+    // A page renamed in the inspector gets its new tab text.
+    if (FInspector && FModifiedBy == FInspector && FPage && !FSelectedObjects.empty() &&
+        FSelectedObjects.front() == FPage) {
+        const auto& pages = FRep->Objects();
+        const int index = static_cast<int>(std::find(pages.begin(), pages.end(), FPage) - pages.begin());
+        FLockSelectionChanged = true;
+        ReloadPages(index);
+        FLockSelectionChanged = false;
+    }
     if (FWorkspace && FPage && FModifiedBy != FWorkspace) {
         FWorkspace->UpdateView();
         FWorkspace->AdjustBands(true);

@@ -302,6 +302,9 @@ public:
     QComboBox* LangCB() const { return FLangCB; }
     QMenu* FileMenu() const { return FFileMenu; }
     QStatusBar* StatusBar() const { return FStatusBar; }
+    // The inspector's panel (an empty stand-in until the inspector lands); its changes come
+    // through OnModify with it as sender.
+    QWidget* Inspector() const { return FInspector; }
     TpgnToolButton* Button(const QString& Name) const;
     QAction* MenuItem(const QString& Name) const;
     const std::array<QString, PagePositionCount>& PagePositions() const { return FPagePositions; }
@@ -399,6 +402,7 @@ private:
     TpgnRuler* FTopRuler = nullptr;
     TpgnRuler* FLeftRuler = nullptr;
     QStatusBar* FStatusBar = nullptr;
+    QWidget* FInspector = nullptr;
     QTimer* FTimer = nullptr;
     std::vector<TpgnToolButton*> FButtons;
     std::vector<QAction*> FItems;

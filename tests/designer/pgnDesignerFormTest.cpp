@@ -681,3 +681,15 @@ TEST_F(DesignerWindow, ZoomBoxWheelAndPositionTexts)
     f.OnNotifyPosition(TpgnRect{20, 40, 30, 35});
     EXPECT_EQ(f.Coord1(), QStringLiteral("2.00; 2.00"));
 }
+
+TEST_F(DesignerWindow, APageRenamedInTheInspectorGetsItsNewTabText)
+{
+    TpgnDesignerForm& f = open();
+    f.Page()->SetName(QStringLiteral("Invoice"));
+    f.OnModify(f.Workspace());
+    EXPECT_EQ(tabTexts(f.Tabs()).last(), QStringLiteral("Page1")) << "the surface does not rename tabs";
+    f.OnModify(f.Inspector());
+    EXPECT_EQ(tabTexts(f.Tabs()), (QStringList{"Code", "Data", "Invoice"}));
+    EXPECT_EQ(f.Page()->Name(), QStringLiteral("Invoice"));
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), 3);
+}

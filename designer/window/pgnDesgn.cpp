@@ -65,11 +65,13 @@ public:
         QFont font(QStringLiteral("Courier New"));
         font.setStyleHint(QFont::Monospace);
         FEdit->setFont(font);
-        QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit, [this] {
+        FChanged = QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit, [this] {
             if (!FSetting && OnChange)
                 OnChange();
         });
     }
+    // The text edit is the code panel's child and outlives this object.
+    ~PlainScriptEditor() override { QObject::disconnect(FChanged); }
     QWidget* Control() override { return FEdit; }
     QStringList Lines() const override
     {
@@ -87,6 +89,7 @@ public:
 
 private:
     QPlainTextEdit* FEdit;
+    QMetaObject::Connection FChanged;
     bool FSetting = false;
 };
 

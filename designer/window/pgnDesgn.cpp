@@ -862,15 +862,13 @@ void TpgnDesignerForm::UndoCmdExecute()
 
 void TpgnDesignerForm::RedoCmdExecute()
 {
-    if (!FUndoBuffer || FUndoBuffer->RedoCount() < 1 || !FRep)
+    if (!FUndoBuffer || FUndoBuffer->RedoCount() < 1 || !FRep || (FIsPreviewDesigner && !FPage))
         return;
     const auto& pages = FRep->Objects();
     const int index = FPage ? static_cast<int>(std::find(pages.begin(), pages.end(), FPage) - pages.begin()) : 0;
     Lock();
     SaveScrollPosition();
     if (FIsPreviewDesigner) {
-        if (!FPage)
-            return;
         std::unique_ptr<TpgnReportPage> fresh(dynamic_cast<TpgnDMPPage*>(FPage) ? new TpgnDMPPage(nullptr)
                                                                                : new TpgnReportPage(nullptr));
         FUndoBuffer->GetRedo(fresh.get());

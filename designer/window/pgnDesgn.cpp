@@ -38,6 +38,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -257,6 +258,10 @@ void TpgnDesignerForm::BuildLayout()
     AddItem(FEditMenu, QStringLiteral("RedoMI"), [this] { RedoCmdExecute(); });
     AddItem(FEditMenu, QStringLiteral("PasteMI"), [this] { PasteCmdExecute(); });
     AddItem(FEditMenu, QStringLiteral("EditMI"), [this] { OnEditObject(); });
+    FTabPopup = new QMenu(this);
+    FTabPopup->setObjectName(QStringLiteral("TabPopup"));
+    for (const char* name : {"NewPageMI1", "NewDialogMI1", "DeletePageMI1", "PageSettingsMI1"})
+        AddItem(FTabPopup, QString::fromLatin1(name), nullptr);
     QAction* rulers = AddItem(FViewMenu, QStringLiteral("ShowRulersMI"), [this] { SetShowRulers(!FShowRulers); });
     rulers->setCheckable(true);
     QAction* guides = AddItem(FViewMenu, QStringLiteral("ShowGuidesMI"), [this] { SetShowGuides(!FShowGuides); });
@@ -307,6 +312,7 @@ void TpgnDesignerForm::BuildLayout()
     FTabs->setObjectName(QStringLiteral("TabPanel"));
     FTabs->setExpanding(false);
     FTabs->setContextMenuPolicy(Qt::NoContextMenu);
+    FTabs->installEventFilter(this);
     connect(FTabs, &QTabBar::currentChanged, this, [this](int Index) { Guarded([this, Index] { TabChange(Index); }); });
     backLayout->addWidget(FTabs);
     auto* docks = new QHBoxLayout;
@@ -494,6 +500,8 @@ void TpgnDesignerForm::Init()
     } items[] = {{"NewReportMI", drDontCreateReport}, {"NewB", drDontCreateReport},   {"NewPageMI", drDontCreatePage},
                  {"NewPageB", drDontCreatePage},       {"NewDialogMI", drDontCreatePage}, {"NewDialogB", drDontCreatePage},
                  {"SaveAsMI", drDontSaveReport},       {"OpenMI", drDontLoadReport},   {"OpenB", drDontLoadReport}};
+    if (QAction* a = MenuItem(QStringLiteral("NewDialogMI1")))
+        a->setEnabled(a->isEnabled() && CheckOp(drDontCreatePage));
     for (const auto& i : items) {
         const QString name = QString::fromLatin1(i.Name);
         if (QAction* a = MenuItem(name))
@@ -1247,6 +1255,13 @@ void TpgnDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int Delta)
 
 bool TpgnDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::MouseButtonRelease && Watched == FTabs) {
+        auto* mouse = static_cast<QMouseEvent*>(Event);
+        if (mouse->button() == Qt::RightButton) {
+            FTabPopup->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
     if (Event->type() == QEvent::Wheel && FScrollBox && Watched == FScrollBox->viewport()) {
         auto* wheel = static_cast<QWheelEvent*>(Event);
         if (wheel->modifiers() & Qt::ControlModifier) {

@@ -301,6 +301,8 @@ public:
     QComboBox* ScaleCB() const { return FScaleCB; }
     QComboBox* LangCB() const { return FLangCB; }
     QMenu* FileMenu() const { return FFileMenu; }
+    // Opened by a right-button release on the page tabs; its items have no action yet.
+    QMenu* TabPopup() const { return FTabPopup; }
     QStatusBar* StatusBar() const { return FStatusBar; }
     // The inspector's panel (an empty stand-in until the inspector lands); its changes come
     // through OnModify with it as sender.
@@ -387,6 +389,7 @@ private:
     QMenu* FReportMenu = nullptr;
     QMenu* FViewMenu = nullptr;
     QMenu* FHelpMenu = nullptr;
+    QMenu* FTabPopup = nullptr;
     QWidget* FStandardTB = nullptr;
     QComboBox* FScaleCB = nullptr;
     QTabBar* FTabs = nullptr;

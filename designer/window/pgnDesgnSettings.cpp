@@ -164,7 +164,8 @@ const TextEntry kTexts[] = {
     {2401, "HelpMenu"},    {2405, "UndoMI"},        {2406, "RedoMI"},       {2409, "PasteMI"},
     {2413, "DeletePageMI"}, {2415, "EditMI"},       {2418, "NewMI"},        {2419, "NewReportMI"},
     {2420, "NewPageMI"},   {2421, "NewDialogMI"},   {2422, "OpenMI"},       {2423, "SaveMI"},
-    {2424, "SaveAsMI"},    {2428, "ExitMI"},
+    {2424, "SaveAsMI"},    {2428, "ExitMI"},        {2420, "NewPageMI1"},   {2421, "NewDialogMI1"},
+    {2413, "DeletePageMI1"}, {2426, "PageSettingsMI1"},
 };
 
 struct ImageEntry
@@ -179,7 +180,8 @@ const ImageEntry kImages[] = {
     {"SaveB", 0, 2},       {"SaveMI", 0, 2},      {"SaveAsMI", 0, 2},   {"NewDialogB", 0, 4},
     {"NewDialogMI", 0, 4}, {"PasteB", 0, 7},      {"PasteMI", 0, 7},    {"UndoB", 0, 8},
     {"UndoMI", 0, 8},      {"RedoB", 0, 9},       {"RedoMI", 0, 9},     {"NewPageB", 1, 0},
-    {"NewPageMI", 1, 0},   {"DeletePageB", 1, 2}, {"DeletePageMI", 1, 2},
+    {"NewPageMI", 1, 0},   {"DeletePageB", 1, 2}, {"DeletePageMI", 1, 2}, {"NewPageMI1", 1, 0},
+    {"NewDialogMI1", 0, 4}, {"DeletePageMI1", 1, 2},
 };
 
 } // namespace

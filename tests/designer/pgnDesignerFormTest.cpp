@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
+#include <QTest>
 #include <QDir>
 #include <QImage>
 #include <QTabBar>
@@ -692,4 +693,19 @@ TEST_F(DesignerWindow, APageRenamedInTheInspectorGetsItsNewTabText)
     EXPECT_EQ(tabTexts(f.Tabs()), (QStringList{"Code", "Data", "Invoice"}));
     EXPECT_EQ(f.Page()->Name(), QStringLiteral("Invoice"));
     EXPECT_EQ(f.UndoBuffer()->UndoCount(), 3);
+}
+
+TEST_F(DesignerWindow, ARightButtonReleaseOnTheTabsOpensTheTabMenu)
+{
+    TpgnDesignerForm& f = open();
+    f.show();
+    QTest::mouseClick(f.Tabs(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(f.TabPopup()->isVisible());
+    QTest::mouseClick(f.Tabs(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(f.TabPopup()->isVisible());
+    QStringList texts;
+    for (QAction* a : f.TabPopup()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"New Page", "New Dialog", "Delete Page", "Page Settings..."}));
+    f.TabPopup()->hide();
 }

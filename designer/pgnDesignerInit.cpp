@@ -1,6 +1,9 @@
 #include "designer/pgnDesignerInit.h"
 
 #include "designer/editor/kt_synmemo.h"
+#include "designer/window/pgnDesgn.h"
+#include "model/pgnClassContracts.h"
+#include "rtl/Reflection.h"
 
 void pgnDesignerInitialize()
 {
@@ -8,6 +11,10 @@ void pgnDesignerInitialize()
         // The code editor's settings classes, so that form resources can name them.
         rtl::registerClass(TktFontSettings::staticClassInfo());
         rtl::registerClass(TktBorderSettings::staticClassInfo());
+        rtl::registerClass(TpgnDesigner::staticClassInfo());
+        DesignerClassRef() = [](QWidget* AOwner, IpgnReport* AReport, bool APreviewDesigner) {
+            return std::unique_ptr<TpgnCustomDesigner>(new TpgnDesignerForm(AOwner, AReport, APreviewDesigner));
+        };
         return true;
     }();
     (void)done;

@@ -285,3 +285,9 @@ void pgnDsgnIntfInitialize()
         editors.Register(QStringLiteral("TTime"), nullptr, QString(), pgnPropertyEditorClass<TpgnTimeProperty>());
     });
 }
+
+TpgnDialogTable& pgnDialogTable()
+{
+    static TpgnDialogTable table;
+    return table;
+}

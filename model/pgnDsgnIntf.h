@@ -20,6 +20,7 @@
 #include <vector>
 
 class QMenu;
+class QWidget;
 class TpgnCustomDesigner;
 class TpgnCustomExportFilter;
 
@@ -84,6 +85,11 @@ public:
     TpgnComponent* Component() const { return FComponent; }
     TpgnCustomDesigner* Designer() const { return FDesigner; }
     QMenu* Menu() const { return FMenu; }
+
+    // Whether the editor opens a dialog; Edit opens it and answers whether the component changed.
+    // The base has none.
+    virtual bool HasEditor() const { return false; }
+    virtual bool Edit() { return false; }
 
 private:
     TpgnComponent* FComponent;
@@ -242,6 +248,18 @@ public:
 private:
     std::vector<TpgnExportFilterItem> FItems;
 };
+
+// ---- dialog table ----
+
+// The designer's dialogs, reached from code below the dialogs library: one slot per dialog class,
+// filled by that library's start-up. A slot runs its dialog and answers whether OK was chosen; an
+// empty slot answers as a cancelled dialog.
+struct TpgnDialogTable
+{
+    // The expression editor, owned by Owner, editing Expr.
+    std::function<bool(QWidget* Owner, QString& Expr)> TpgnExprEditorForm;
+};
+TpgnDialogTable& pgnDialogTable();
 
 // The four registries, each created on first use and freed at program end.
 TpgnObjectCollection& pgnObjects();

@@ -1362,6 +1362,23 @@ void TpgnPreview::PageSetupDlg()
     }
 }
 
+namespace {
+
+// A detached copy of Page, of the same class, as a page of Report.
+TpgnReportPage* copyPageInto(TpgnReport& Report, TpgnReportPage* Page)
+{
+    std::unique_ptr<rtl::Persistent> made(Page->classInfo().Create(nullptr));
+    auto* copy = dynamic_cast<TpgnReportPage*>(made.get());
+    if (!copy)
+        return nullptr;
+    made.release();
+    copy->SetParent(&Report);
+    copy->AssignAll(Page);
+    return copy;
+}
+
+} // namespace
+
 void TpgnPreview::Edit()
 {
     // Editing a page needs the designer, which opens only when one is registered.
@@ -1373,10 +1390,39 @@ void TpgnPreview::Edit()
         TpgnReportPage* page = pages->GetPage(FPageNo - 1);
         if (!page)
             return;
-        if (report->DesignPreviewPage()) {
+        // The designer edits a copy on a report of its own: every view sits on the page at its
+        // absolute place, unbound and free to move, and the bands are gone.
+        TpgnReport temp(nullptr);
+        TpgnReportPage* copy = copyPageInto(temp, page);
+        if (!copy)
+            return;
+        for (TpgnComponent* c : std::vector<TpgnComponent*>(copy->AllObjects())) {
+            auto* view = dynamic_cast<TpgnView*>(c);
+            if (!view || !dynamic_cast<TpgnBand*>(view->Parent()))
+                continue;
+            const double left = view->AbsLeft();
+            const double top = view->AbsTop();
+            view->SetParent(copy);
+            view->SetLeft(left);
+            view->SetTop(top);
+            view->SetDataSet(nullptr);
+            view->SetDataField(QString());
+            view->SetRestrictions({});
+            view->SetAlign(baNone);
+        }
+        for (TpgnComponent* c : std::vector<TpgnComponent*>(copy->Objects()))
+            if (dynamic_cast<TpgnBand*>(c))
+                delete c;
+        if (temp.DesignPreviewPage()) {
+            // Undo and redo replace the page object: write back the one the report holds now.
+            TpgnReportPage* edited = nullptr;
+            for (int i = 0; i < temp.PagesCount() && !edited; ++i)
+                edited = dynamic_cast<TpgnReportPage*>(temp.Pages(i));
+            if (!edited)
+                return;
             Lock();
             try {
-                pages->ModifyPage(FPageNo - 1, page);
+                pages->ModifyPage(FPageNo - 1, edited);
             } catch (...) {
                 Unlock();
                 throw;
@@ -1393,8 +1439,15 @@ void TpgnPreview::EditTemplate()
     TpgnReport* report = ReportRoot();
     if (Busy() || !report || !DesignerClassRef())
         return;
+    // The designer gets copies of the store's source pages: undo, open, new report and delete
+    // page free the report's pages, which the store goes on using.
+    TpgnReport temp(nullptr);
+    if (auto* store = dynamic_cast<TpgnPreviewPages*>(LivePages()))
+        for (int i = 0; i < store->SourcePageCount(); ++i)
+            if (TpgnReportPage* source = store->SourcePages(i))
+                copyPageInto(temp, source);
     try {
-        report->DesignReport(true);
+        temp.DesignReport(true);
     } catch (...) {
     }
 }

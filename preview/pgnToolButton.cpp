@@ -12,6 +12,7 @@
 #include <QPolygonF>
 
 #include <functional>
+#include <iterator>
 
 TpgnToolButton::TpgnToolButton(QWidget* AOwner) : QToolButton(AOwner)
 {
@@ -302,14 +303,7 @@ void drawWholePage(QPainter& P)
         P.drawLine(QPointF(5, Y), QPointF(11, Y));
 }
 
-struct Cell
-{
-    int Row;
-    int Col;
-    void (*Draw)(QPainter&);
-};
-
-const Cell kCells[] = {
+const TpgnButtonCell kCells[] = {
     {19, 5, drawPrint},        {0, 1, drawOpen},      {0, 2, drawSave},        {17, 9, drawExport},
     {19, 4, drawPageSettings}, {19, 8, drawEditPage}, {18, 5, drawFirst},      {18, 6, drawPrior},
     {18, 7, drawNext},         {18, 8, drawLast},     {19, 9, drawFullScreen}, {19, 6, drawOutline},
@@ -327,7 +321,7 @@ bool isEmptyCell(const QImage& Strip, const QRect& R)
 
 } // namespace
 
-void pgnDrawPreviewButtonImages()
+void pgnDrawButtonCells(const TpgnButtonCell* Cells, int Count)
 {
     TpgnResources& Res = pgnResources();
     const int W = Res.ImgWidth();
@@ -339,7 +333,8 @@ void pgnDrawPreviewButtonImages()
         Strip.fill(Qt::transparent);
     }
     bool Changed = false;
-    for (const Cell& C : kCells) {
+    for (int i = 0; i < Count; ++i) {
+        const TpgnButtonCell& C = Cells[i];
         const QRect R(C.Col * W, C.Row * H, W, H);
         if (!Strip.rect().contains(R) || !isEmptyCell(Strip, R))
             continue;
@@ -353,4 +348,9 @@ void pgnDrawPreviewButtonImages()
     }
     if (Changed)
         Res.SetImages(Strip);
+}
+
+void pgnDrawPreviewButtonImages()
+{
+    pgnDrawButtonCells(kCells, static_cast<int>(std::size(kCells)));
 }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+class QPainter;
 class TCanvas;
 
 // A flat 25 x 25 button showing Bitmap. The hint is kept as text for the window to show in its
@@ -76,6 +77,18 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override;
 };
+
+// One cell of the text store's button strip and what draws into it, on a 16 x 16 grid.
+struct TpgnButtonCell
+{
+    int Row;
+    int Col;
+    void (*Draw)(QPainter&);
+};
+// Draws each cell into the strip, scaled to its cell size, where the cell is still empty (fully
+// transparent); cells a host's own strip fills are left as they are. Without a strip, one of the
+// built-in size (10 x 26 cells) is made to draw into.
+void pgnDrawButtonCells(const TpgnButtonCell* Cells, int Count);
 
 // Draws the preview window's images into the text store's button strip, each into its cell
 // (row, column): print (19, 5), open (0, 1), save (0, 2), export (17, 9), page settings (19, 4),

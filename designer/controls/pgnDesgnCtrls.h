@@ -6,6 +6,7 @@
 
 #include "platform/Colors.h"
 
+#include <QByteArray>
 #include <QRectF>
 #include <QScrollArea>
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class TCanvas;
 
@@ -197,4 +199,73 @@ protected:
 
 private:
     int FStyle = 0;
+};
+
+// ---- undo history and object clipboard ----
+
+class TpgnComponent;
+class TpgnCustomDesigner;
+class TpgnPictureCache;
+
+// The designer's undo and redo history: whole snapshots of the edited document (the report, or
+// the one page of a preview designer), each the document's own XML in memory. Picture objects are
+// saved with their index in the shared picture cache instead of their bitmap, so snapshots stay
+// small; restoring takes the bitmaps back from the cache.
+class TpgnUndoBuffer
+{
+public:
+    TpgnUndoBuffer() = default;
+
+    // Snapshot of ReportComponent at the end of the undo (redo) list. A save that raises leaves
+    // no snapshot behind: a partial one would be loaded by a later Undo.
+    void AddUndo(TpgnComponent* ReportComponent);
+    void AddRedo(TpgnComponent* ReportComponent);
+    // Loads the snapshot before the last one and drops the last one; needs UndoCount >= 2.
+    void GetUndo(TpgnComponent* ReportComponent);
+    // Loads the last redo snapshot and drops it; needs RedoCount >= 1. Both raise rtl::EListError
+    // with too few entries, and leave the lists as they were when the load raises.
+    void GetRedo(TpgnComponent* ReportComponent);
+    void ClearUndo() { FUndo.clear(); }
+    void ClearRedo() { FRedo.clear(); }
+
+    int UndoCount() const { return static_cast<int>(FUndo.size()); }
+    int RedoCount() const { return static_cast<int>(FRedo.size()); }
+    // Not owned; shared with the clipboard.
+    void SetPictureCache(TpgnPictureCache* Value) { FPictureCache = Value; }
+    // The snapshot at Index of the undo list (tests, measuring).
+    const QByteArray& UndoSnapshot(int Index) const { return FUndo.at(static_cast<size_t>(Index)); }
+
+private:
+    void Add(std::vector<QByteArray>& List, TpgnComponent* ReportComponent);
+    void Load(const QByteArray& Snapshot, TpgnComponent* ReportComponent);
+
+    TpgnPictureCache* FPictureCache = nullptr;
+    std::vector<QByteArray> FUndo;
+    std::vector<QByteArray> FRedo;
+};
+
+// Copies the designer's selected objects to the system clipboard as text (the marker line
+// "#QTM clipboard#", LF, CR, then one element per object, positions relative to the selection's
+// top-left corner) and pastes such text into the page being designed.
+class TpgnClipboard
+{
+public:
+    static inline const QString Marker = QStringLiteral("#QTM clipboard#");
+
+    explicit TpgnClipboard(TpgnCustomDesigner* ADesigner) : FDesigner(ADesigner) {}
+
+    void Copy();
+    // The clipboard text is outside input: without the marker nothing happens; every element is
+    // read and checked before anything changes, so a damaged text (rtl::EReadError) or an
+    // unknown class (the registry's rtl::EClassNotFound) raises and pastes nothing. Only report
+    // objects are made, never pages or reports; names that clash or are no identifier are
+    // replaced by unique ones.
+    void Paste();
+    // The clipboard text starts with the marker.
+    bool PasteAvailable() const;
+    void SetPictureCache(TpgnPictureCache* Value) { FPictureCache = Value; }
+
+private:
+    TpgnCustomDesigner* FDesigner;
+    TpgnPictureCache* FPictureCache = nullptr;
 };

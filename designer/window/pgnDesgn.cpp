@@ -1,0 +1,1344 @@
+// The designer window: creation, pages and tabs, the Modified protocol, undo and redo, the
+// selection hub, the view state and closing. File commands are in pgnDesgnFile.cpp, settings and
+// texts in pgnDesgnSettings.cpp.
+
+#include "designer/window/pgnDesgn.h"
+
+#include "designer/controls/pgnDesgnCtrls.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/window/pgnCodeUtils.h"
+#include "engine/pgnPictureCache.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassLine.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnDsgnIntf.h"
+#include "model/pgnRes.h"
+#include "model/pgnUtils.h"
+#include "objects/pgnDMPClass.h"
+#include "platform/MessageBox.h"
+#include "preview/pgnToolButton.h"
+#include "rtl/Exception.h"
+#include "script/kt_itools.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- the designer component ----
+
+namespace {
+
+TpgnDesigner*& designerSlot()
+{
+    static TpgnDesigner* slot = nullptr;
+    return slot;
+}
+
+// The plain text editor that stands in for the code editor.
+class PlainScriptEditor : public IpgnScriptEditor
+{
+public:
+    explicit PlainScriptEditor(QWidget* Parent) : FEdit(new QPlainTextEdit(Parent))
+    {
+        FEdit->setObjectName(QStringLiteral("CodeWindow"));
+        FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        QFont font(QStringLiteral("Courier New"));
+        font.setStyleHint(QFont::Monospace);
+        FEdit->setFont(font);
+        FChanged = QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit, [this] {
+            if (!FSetting && OnChange)
+                OnChange();
+        });
+    }
+    // The text edit is the code panel's child and outlives this object.
+    ~PlainScriptEditor() override { QObject::disconnect(FChanged); }
+    QWidget* Control() override { return FEdit; }
+    QStringList Lines() const override
+    {
+        const QString text = FEdit->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+    void SetLines(const QStringList& Value) override
+    {
+        FSetting = true;
+        FEdit->setPlainText(Value.join(QLatin1Char('\n')));
+        FSetting = false;
+    }
+    void SetSyntax(const QString& Language) override { FEdit->setProperty("Syntax", Language); }
+    void Undo() override { FEdit->undo(); }
+
+private:
+    QPlainTextEdit* FEdit;
+    QMetaObject::Connection FChanged;
+    bool FSetting = false;
+};
+
+QStringList toQStringList(const rtl::StringList& L)
+{
+    QStringList result;
+    for (int i = 0; i < L.Count(); ++i)
+        result << L.Strings(i);
+    return result;
+}
+
+} // namespace
+
+const rtl::ClassInfo& TpgnDesigner::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TpgnDesigner>(QStringLiteral("TpgnDesigner"), &rtl::Component::staticClassInfo())
+            .creatable()
+            .build();
+    return info;
+}
+
+TpgnDesigner::TpgnDesigner(rtl::Component* AOwner)
+    : rtl::Component(AOwner), FSelf(std::make_shared<TpgnDesigner*>(this))
+{
+    designerSlot() = this;
+}
+
+TpgnDesigner::~TpgnDesigner()
+{
+    designerSlot() = nullptr;
+}
+
+TpgnDesigner* pgnDesignerComponent()
+{
+    return designerSlot();
+}
+
+TpgnScriptEditorClass& pgnScriptEditorClass()
+{
+    static TpgnScriptEditorClass slot = [](QWidget* Parent) -> std::unique_ptr<IpgnScriptEditor> {
+        return std::make_unique<PlainScriptEditor>(Parent);
+    };
+    return slot;
+}
+
+TpgnWorkspaceClass& pgnWorkspaceClass()
+{
+    static TpgnWorkspaceClass slot = [](QWidget* Parent) { return new TpgnDesignerWorkspace(Parent); };
+    return slot;
+}
+
+TpgnDesignerSaveFilter*& pgnDesignerSaveFilter()
+{
+    static TpgnDesignerSaveFilter* slot = nullptr;
+    return slot;
+}
+
+// ---- creation ----
+
+void TpgnDesignerForm::ReportError(const std::exception& E)
+{
+    const auto* error = dynamic_cast<const rtl::Exception*>(&E);
+    pgnErrorMsg(error ? error->message() : QString::fromUtf8(E.what()));
+}
+
+
+TpgnDesignerForm::TpgnDesignerForm(QWidget* AOwner, IpgnReport* AReport, bool APreviewDesigner)
+    : TpgnCustomDesigner(AOwner, AReport, APreviewDesigner), FRep(dynamic_cast<TpgnReport*>(AReport))
+{
+    setWindowFlag(Qt::Window);
+    setObjectName(QStringLiteral("TpgnDesignerForm"));
+    resize(988, 610);
+    if (TpgnDesigner* comp = pgnDesignerComponent()) {
+        QString ext = comp->TemplatesExt;
+        if (ext.size() > 1 && ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
+        FTemplateExt = ext;
+    }
+    BuildLayout();
+}
+
+TpgnDesignerForm::~TpgnDesignerForm()
+{
+    if (FTimer)
+        FTimer->stop();
+    if (FPreviewDesignerComp)
+        Done();
+    // The surface is a child widget; it must not reach the lists while they go.
+    if (FWorkspace) {
+        FWorkspace->SetObjects(nullptr);
+        FWorkspace->SetSelectedObjects(nullptr);
+        FWorkspace->SetPage(nullptr);
+    }
+}
+
+TpgnToolButton* TpgnDesignerForm::AddButton(const QString& Name, std::function<void()> Click)
+{
+    auto* b = new TpgnToolButton(FStandardTB);
+    b->setObjectName(Name);
+    FStandardTB->layout()->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [this, Click] { Guarded(Click); });
+    FButtons.push_back(b);
+    return b;
+}
+
+QAction* TpgnDesignerForm::AddItem(QMenu* Menu, const QString& Name, std::function<void()> Click)
+{
+    QAction* a = Menu->addAction(Name);
+    a->setObjectName(Name);
+    if (Click)
+        connect(a, &QAction::triggered, this, [this, Click] { Guarded(Click); });
+    FItems.push_back(a);
+    return a;
+}
+
+TpgnToolButton* TpgnDesignerForm::Button(const QString& Name) const
+{
+    for (TpgnToolButton* b : FButtons)
+        if (b->objectName() == Name)
+            return b;
+    return nullptr;
+}
+
+QAction* TpgnDesignerForm::MenuItem(const QString& Name) const
+{
+    for (QAction* a : FItems)
+        if (a->objectName() == Name)
+            return a;
+    return nullptr;
+}
+
+void TpgnDesignerForm::BuildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    FMenuBar = new QMenuBar(this);
+    root->setMenuBar(FMenuBar);
+    FFileMenu = FMenuBar->addMenu(QStringLiteral("FileMenu"));
+    FFileMenu->setObjectName(QStringLiteral("FileMenu"));
+    FEditMenu = FMenuBar->addMenu(QStringLiteral("EditMenu"));
+    FEditMenu->setObjectName(QStringLiteral("EditMenu"));
+    FReportMenu = FMenuBar->addMenu(QStringLiteral("ReportMenu"));
+    FReportMenu->setObjectName(QStringLiteral("ReportMenu"));
+    FViewMenu = FMenuBar->addMenu(QStringLiteral("ViewMenu"));
+    FViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    FHelpMenu = FMenuBar->addMenu(QStringLiteral("HelpMenu"));
+    FHelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+
+    AddItem(FFileMenu, QStringLiteral("NewMI"), nullptr);
+    AddItem(FFileMenu, QStringLiteral("NewReportMI"), [this] { NewReportCmdExecute(nullptr); });
+    AddItem(FFileMenu, QStringLiteral("OpenMI"), [this] { OpenCmdExecute(nullptr); });
+    AddItem(FFileMenu, QStringLiteral("SaveMI"), [this] { SaveCmdExecute(nullptr); });
+    AddItem(FFileMenu, QStringLiteral("SaveAsMI"), [this] { SaveAsCmdExecute(nullptr); });
+    FFileMenu->addSeparator();
+    AddItem(FFileMenu, QStringLiteral("NewPageMI"), [this] { NewPageCmdExecute(); });
+    AddItem(FFileMenu, QStringLiteral("NewDialogMI"), [this] { NewDialogCmdExecute(); });
+    AddItem(FFileMenu, QStringLiteral("DeletePageMI"), [this] { DeletePageCmdExecute(); });
+    FFileMenu->addSeparator();
+    AddItem(FFileMenu, QStringLiteral("ExitMI"), [this] { ExitCmdExecute(); });
+    FFileMenu->addSeparator();
+    AddItem(FEditMenu, QStringLiteral("UndoMI"), [this] { UndoCmdExecute(); });
+    AddItem(FEditMenu, QStringLiteral("RedoMI"), [this] { RedoCmdExecute(); });
+    AddItem(FEditMenu, QStringLiteral("PasteMI"), [this] { PasteCmdExecute(); });
+    AddItem(FEditMenu, QStringLiteral("EditMI"), [this] { OnEditObject(); });
+    FTabPopup = new QMenu(this);
+    FTabPopup->setObjectName(QStringLiteral("TabPopup"));
+    for (const char* name : {"NewPageMI1", "NewDialogMI1", "DeletePageMI1", "PageSettingsMI1"})
+        AddItem(FTabPopup, QString::fromLatin1(name), nullptr);
+    QAction* rulers = AddItem(FViewMenu, QStringLiteral("ShowRulersMI"), [this] { SetShowRulers(!FShowRulers); });
+    rulers->setCheckable(true);
+    QAction* guides = AddItem(FViewMenu, QStringLiteral("ShowGuidesMI"), [this] { SetShowGuides(!FShowGuides); });
+    guides->setCheckable(true);
+
+    FStandardTB = new QWidget(this);
+    FStandardTB->setObjectName(QStringLiteral("StandardTB"));
+    auto* bar = new QHBoxLayout(FStandardTB);
+    bar->setContentsMargins(2, 1, 2, 1);
+    bar->setSpacing(0);
+    AddButton(QStringLiteral("NewB"), [this] { NewReportCmdExecute(nullptr); });
+    AddButton(QStringLiteral("OpenB"), [this] { OpenCmdExecute(nullptr); });
+    AddButton(QStringLiteral("SaveB"), [this] { SaveCmdExecute(nullptr); });
+    bar->addWidget(new TpgnToolSeparator(FStandardTB));
+    AddButton(QStringLiteral("NewPageB"), [this] { NewPageCmdExecute(); });
+    AddButton(QStringLiteral("NewDialogB"), [this] { NewDialogCmdExecute(); });
+    AddButton(QStringLiteral("DeletePageB"), [this] { DeletePageCmdExecute(); });
+    bar->addWidget(new TpgnToolSeparator(FStandardTB));
+    AddButton(QStringLiteral("PasteB"), [this] { PasteCmdExecute(); });
+    AddButton(QStringLiteral("UndoB"), [this] { UndoCmdExecute(); });
+    AddButton(QStringLiteral("RedoB"), [this] { RedoCmdExecute(); });
+    bar->addWidget(new TpgnToolSeparator(FStandardTB));
+    FScaleCB = new QComboBox(FStandardTB);
+    FScaleCB->setObjectName(QStringLiteral("ScaleCB"));
+    FScaleCB->setEditable(true);
+    FScaleCB->setInsertPolicy(QComboBox::NoInsert);
+    FScaleCB->setMinimumWidth(90);
+    bar->addWidget(FScaleCB);
+    bar->addStretch(1);
+    connect(FScaleCB, &QComboBox::activated, this, [this](int) { Guarded([this] { ScaleCBClick(); }); });
+    connect(FScaleCB->lineEdit(), &QLineEdit::returnPressed, this, [this] { Guarded([this] { ScaleCBClick(); }); });
+    root->addWidget(FStandardTB);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    FObjectsTB = new QFrame(this);
+    FObjectsTB->setObjectName(QStringLiteral("ObjectsTB1"));
+    FObjectsTB->setFixedWidth(30);
+    middle->addWidget(FObjectsTB);
+
+    auto* back = new QWidget(this);
+    back->setObjectName(QStringLiteral("BackPanel"));
+    auto* backLayout = new QVBoxLayout(back);
+    backLayout->setContentsMargins(0, 0, 0, 0);
+    backLayout->setSpacing(0);
+    FTabs = new QTabBar(back);
+    FTabs->setObjectName(QStringLiteral("TabPanel"));
+    FTabs->setExpanding(false);
+    FTabs->setContextMenuPolicy(Qt::NoContextMenu);
+    FTabs->installEventFilter(this);
+    connect(FTabs, &QTabBar::currentChanged, this, [this](int Index) { Guarded([this, Index] { TabChange(Index); }); });
+    backLayout->addWidget(FTabs);
+    auto* docks = new QHBoxLayout;
+    docks->setContentsMargins(0, 0, 0, 0);
+    docks->setSpacing(2);
+    FLeftDockTB = new QWidget(back);
+    FLeftDockTB->setObjectName(QStringLiteral("LeftDockTB"));
+    FLeftDockTB->setFixedWidth(200);
+    new QVBoxLayout(FLeftDockTB);
+    FLeftDockTB->layout()->setContentsMargins(0, 0, 0, 0);
+    docks->addWidget(FLeftDockTB);
+
+    FCenter = new QStackedWidget(back);
+    FScrollBoxPanel = new QWidget(FCenter);
+    FScrollBoxPanel->setObjectName(QStringLiteral("ScrollBoxPanel"));
+    auto* grid = new QGridLayout(FScrollBoxPanel);
+    grid->setContentsMargins(0, 2, 0, 0);
+    grid->setSpacing(0);
+    FTopRuler = new TpgnRuler(FScrollBoxPanel);
+    FTopRuler->setObjectName(QStringLiteral("TopRuler"));
+    FTopRuler->setFixedHeight(20);
+    FLeftRuler = new TpgnRuler(FScrollBoxPanel);
+    FLeftRuler->setObjectName(QStringLiteral("LeftRuler"));
+    FLeftRuler->SetVertical(true);
+    FLeftRuler->setFixedWidth(20);
+    FScrollBox = new TpgnScrollBox(FScrollBoxPanel);
+    FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    FScrollBox->OnPositionChanged = [this](QObject*) { ScrollBoxResize(); };
+    FScrollBox->viewport()->installEventFilter(this);
+    grid->addWidget(FTopRuler, 0, 1);
+    grid->addWidget(FLeftRuler, 1, 0);
+    grid->addWidget(FScrollBox, 1, 1);
+    FCenter->addWidget(FScrollBoxPanel);
+
+    FCodePanel = new QWidget(FCenter);
+    FCodePanel->setObjectName(QStringLiteral("CodePanel"));
+    auto* code = new QVBoxLayout(FCodePanel);
+    code->setContentsMargins(0, 0, 0, 0);
+    code->setSpacing(0);
+    FCodeTB = new QWidget(FCodePanel);
+    FCodeTB->setObjectName(QStringLiteral("CodeTB"));
+    auto* codeBar = new QHBoxLayout(FCodeTB);
+    codeBar->setContentsMargins(2, 1, 2, 1);
+    FLangCB = new QComboBox(FCodeTB);
+    FLangCB->setObjectName(QStringLiteral("LangCB"));
+    FLangCB->setMinimumWidth(120);
+    codeBar->addWidget(FLangCB);
+    codeBar->addStretch(1);
+    connect(FLangCB, &QComboBox::currentIndexChanged, this, [this](int) {
+        Guarded([this] {
+            if (!FRep)
+                return;
+            FRep->SetScriptLanguage(FLangCB->currentText());
+            UpdateSyntaxType();
+            SetModified(true);
+        });
+    });
+    code->addWidget(FCodeTB);
+    FCenter->addWidget(FCodePanel);
+    docks->addWidget(FCenter, 1);
+
+    FRightDockTB = new QWidget(back);
+    FRightDockTB->setObjectName(QStringLiteral("RightDockTB"));
+    FRightDockTB->setFixedWidth(150);
+    new QVBoxLayout(FRightDockTB);
+    FRightDockTB->layout()->setContentsMargins(0, 0, 0, 0);
+    docks->addWidget(FRightDockTB);
+    backLayout->addLayout(docks, 1);
+    middle->addWidget(back, 1);
+    root->addLayout(middle, 1);
+
+    FStatusBar = new QStatusBar(this);
+    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
+    root->addWidget(FStatusBar);
+
+    FTimer = new QTimer(this);
+    FTimer->setInterval(1000);
+    connect(FTimer, &QTimer::timeout, this, [this] { Guarded([this] { ClipboardTimer(); }); });
+}
+
+void TpgnDesignerForm::CreateWorkspace()
+{
+    FWorkspace = pgnWorkspaceClass()(FScrollBox->Content());
+    FWorkspace->SetObjects(&FObjects);
+    FWorkspace->SetSelectedObjects(&FSelectedObjects);
+    FWorkspace->SetOnModify([this](TpgnDesignerWorkspace* Sender) { OnModify(Sender); });
+    FWorkspace->SetOnSelectionChanged([this](TpgnDesignerWorkspace* Sender) { OnSelectionChanged(Sender); });
+    FWorkspace->SetOnEdit([this](TpgnDesignerWorkspace*) { OnEditObject(); });
+    FWorkspace->SetOnNotifyPosition([this](const TpgnRect& R) { OnNotifyPosition(R); });
+
+    FCodeWindow = pgnScriptEditorClass()(FCodePanel);
+    FCodePanel->layout()->addWidget(FCodeWindow->Control());
+    if (FRep)
+        FCodeWindow->SetLines(toQStringList(*FRep->ScriptText()));
+    FCodeWindow->OnChange = [this] { OnCodeChanged(); };
+}
+
+void TpgnDesignerForm::CreateToolWindows()
+{
+    // Stand-ins until the report tree, inspector and data tree land: empty panels.
+    const struct
+    {
+        QWidget* Dock;
+        const char* Name;
+    } panels[] = {{FLeftDockTB, "ReportTree"}, {FLeftDockTB, "Inspector"}, {FRightDockTB, "DataTree"}};
+    for (const auto& p : panels) {
+        auto* panel = new QFrame(p.Dock);
+        panel->setObjectName(QString::fromLatin1(p.Name));
+        panel->setFrameShape(QFrame::StyledPanel);
+        p.Dock->layout()->addWidget(panel);
+        if (qstrcmp(p.Name, "Inspector") == 0)
+            FInspector = panel;
+    }
+}
+
+void TpgnDesignerForm::FormShow(QObject* Sender)
+{
+    (void)Sender;
+    CreateWorkspace();
+    CreateToolWindows();
+    Init();
+    Localize();
+    {
+        const QSignalBlocker block(FScaleCB);
+        FScaleCB->clear();
+        for (const char* s : {"25%", "50%", "75%", "100%", "150%", "200%"})
+            FScaleCB->addItem(QString::fromLatin1(s));
+        FScaleCB->addItem(pgnResources().Get(QStringLiteral("zmPageWidth")));
+        FScaleCB->addItem(pgnResources().Get(QStringLiteral("zmWholePage")));
+    }
+    RestoreState(false, false);
+    ReloadReport();
+    RestoreState(false, true);
+    if (TpgnDesigner* comp = pgnDesignerComponent()) {
+        FTemplatePath = comp->TemplateDir;
+        if (comp->OnShow)
+            comp->OnShow(this);
+    }
+    if (FTemplatePath.isEmpty() && FRep)
+        FTemplatePath = FRep->GetApplicationFolder();
+    FFileMenu->menuAction()->setVisible(true);
+    MenuItem(QStringLiteral("OpenMI"))->setVisible(true);
+    FShown = true;
+}
+
+void TpgnDesignerForm::Init()
+{
+    FPictureCache = std::make_unique<TpgnPictureCache>();
+    FScale = 1;
+    {
+        const QSignalBlocker block(FLangCB);
+        QStringList languages;
+        ktGetLanguageList(languages);
+        FLangCB->clear();
+        FLangCB->addItems(languages);
+    }
+    pgnAddCodeRes();
+    FUndoBuffer = std::make_unique<TpgnUndoBuffer>();
+    FUndoBuffer->SetPictureCache(FPictureCache.get());
+    FClipboard = std::make_unique<TpgnClipboard>(this);
+    FClipboard->SetPictureCache(FPictureCache.get());
+    FTimer->start();
+    FRecentFiles.Clear();
+    FPagePositions.fill(QString());
+    if (FIsPreviewDesigner) {
+        TpgnDesigner* old = pgnDesignerComponent();
+        if (old)
+            FOldDesignerComp = old->WeakRef();
+        FPreviewDesignerComp = std::make_unique<TpgnDesigner>(nullptr);
+        FPreviewDesignerComp->Restrictions = {drDontDeletePage,    drDontCreatePage,   drDontCreateReport,
+                                              drDontLoadReport,    drDontPreviewReport, drDontEditVariables,
+                                              drDontChangeReportOptions};
+        if (old)
+            for (int r = drDontInsertObject; r <= drDontEditInternalDatasets; ++r)
+                if (old->Restrictions.Contains(static_cast<TpgnDesignerRestriction>(r)))
+                    FPreviewDesignerComp->Restrictions.Include(static_cast<TpgnDesignerRestriction>(r));
+    }
+    if (FRep)
+        FRep->SelectPrinter();
+    MenuItem(QStringLiteral("NewMI"))->setVisible(false);
+    const struct
+    {
+        const char* Name;
+        TpgnDesignerRestriction Op;
+    } items[] = {{"NewReportMI", drDontCreateReport}, {"NewB", drDontCreateReport},   {"NewPageMI", drDontCreatePage},
+                 {"NewPageB", drDontCreatePage},       {"NewDialogMI", drDontCreatePage}, {"NewDialogB", drDontCreatePage},
+                 {"SaveAsMI", drDontSaveReport},       {"OpenMI", drDontLoadReport},   {"OpenB", drDontLoadReport}};
+    if (QAction* a = MenuItem(QStringLiteral("NewDialogMI1")))
+        a->setEnabled(a->isEnabled() && CheckOp(drDontCreatePage));
+    for (const auto& i : items) {
+        const QString name = QString::fromLatin1(i.Name);
+        if (QAction* a = MenuItem(name))
+            a->setEnabled(CheckOp(i.Op));
+        if (TpgnToolButton* b = Button(name))
+            b->SetEnabled(CheckOp(i.Op));
+    }
+}
+
+void TpgnDesignerForm::Done()
+{
+    if (FTimer)
+        FTimer->stop();
+    if (FIsPreviewDesigner && FPreviewDesignerComp) {
+        FPreviewDesignerComp.reset();
+        if (std::shared_ptr<TpgnDesigner*> old = FOldDesignerComp.lock())
+            designerSlot() = *old;
+        FOldDesignerComp.reset();
+    }
+}
+
+bool TpgnDesignerForm::CheckOp(TpgnDesignerRestriction Op) const
+{
+    const TpgnDesigner* comp = pgnDesignerComponent();
+    return !comp || !comp->Restrictions.Contains(Op);
+}
+
+QString TpgnDesignerForm::GetReportName() const
+{
+    if (!FRep || FRep->FileName().isEmpty())
+        return QStringLiteral("Untitled.") + FTemplateExt;
+    const QString name = FRep->FileName();
+    return name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void TpgnDesignerForm::UpdateCaption()
+{
+    setWindowTitle(QStringLiteral("Paginor - ") + GetReportName());
+}
+
+rtl::StringList* TpgnDesignerForm::GetCode()
+{
+    FCode.Clear();
+    if (FCodeWindow)
+        FCode.AddStrings(FCodeWindow->Lines());
+    else if (FRep)
+        FCode.Assign(*FRep->ScriptText());
+    return &FCode;
+}
+
+QString TpgnDesignerForm::InsertExpression(const QString& Expr)
+{
+    const auto& slot = pgnDialogTable().TpgnExprEditorForm;
+    QString text = Expr;
+    if (!slot || !slot(this, text))
+        return QString();
+    return text;
+}
+
+void TpgnDesignerForm::Lock()
+{
+    FObjects.clear();
+    FSelectedObjects.clear();
+    if (FWorkspace) {
+        FWorkspace->DisableUpdate();
+        FWorkspace->SetPage(nullptr);
+    }
+}
+
+// ---- pages ----
+
+void TpgnDesignerForm::NewReportPage(const QString& Name)
+{
+    TpgnReportPage* page = FRep->DotMatrixReport() ? new TpgnDMPPage(FRep) : new TpgnReportPage(FRep);
+    page->SetName(Name);
+    page->SetDefaults();
+}
+
+void TpgnDesignerForm::EmptyReport()
+{
+    FRep->Clear();
+    auto* data = new TpgnDataPage(FRep);
+    data->SetName(QStringLiteral("Data"));
+    NewReportPage(QStringLiteral("Page1"));
+}
+
+void TpgnDesignerForm::UpdateSyntaxType()
+{
+    if (FCodeWindow && FRep)
+        FCodeWindow->SetSyntax(FRep->ScriptLanguage());
+}
+
+void TpgnDesignerForm::ReloadReport()
+{
+    if (!FRep)
+        return;
+    if (FRep->PagesCount() == 0) {
+        auto* data = new TpgnDataPage(FRep);
+        data->SetName(QStringLiteral("Data"));
+        NewReportPage(QStringLiteral("Page1"));
+    }
+    if (!FIsPreviewDesigner)
+        FRep->CheckDataPage();
+    {
+        const QSignalBlocker block(FLangCB);
+        FLangCB->setCurrentIndex(FLangCB->findText(FRep->ScriptLanguage()));
+    }
+    if (FCodeWindow)
+        FCodeWindow->SetLines(toQStringList(*FRep->ScriptText()));
+    UpdateSyntaxType();
+    ReloadPages(-2);
+    UpdateRecentFiles(FRep->FileName());
+    UpdateCaption();
+    if (FPictureCache) {
+        FPictureCache->Clear();
+        for (TpgnComponent* c : std::vector<TpgnComponent*>(FRep->AllObjects()))
+            if (auto* p = dynamic_cast<TpgnPictureView*>(c))
+                FPictureCache->AddPicture(p);
+    }
+    if (FUndoBuffer)
+        FUndoBuffer->ClearUndo();
+    SetModified(false);
+}
+
+void TpgnDesignerForm::ReloadPages(int Index)
+{
+    if (!FRep)
+        return;
+    {
+        const QSignalBlocker block(FTabs);
+        while (FTabs->count() > 0)
+            FTabs->removeTab(0);
+        FTabs->addTab(pgnResources().Get(QStringLiteral("dsCode")));
+        for (int i = 0; i < FRep->PagesCount(); ++i) {
+            TpgnPage* p = FRep->Pages(i);
+            p->SetIsDesigning(true);
+            auto* rp = dynamic_cast<TpgnReportPage*>(p);
+            QString text;
+            if (rp && rp->IsSubReport())
+                text = rp->SubReport()->Name();
+            else if (dynamic_cast<TpgnDataPage*>(p))
+                text = pgnResources().Get(QStringLiteral("dsData"));
+            else if (p->Name().isEmpty())
+                text = pgnResources().Get(QStringLiteral("dsPage")) + QString::number(i + 1);
+            else
+                text = p->Name();
+            FTabs->addTab(text);
+        }
+    }
+    if (Index == -1) {
+        SetPage(nullptr);
+    } else if (Index == -2) {
+        for (int i = 0; i < FRep->PagesCount(); ++i)
+            if (!dynamic_cast<TpgnDataPage*>(FRep->Pages(i))) {
+                SetPage(FRep->Pages(i));
+                break;
+            }
+    } else if (FRep->PagesCount() > 0) {
+        SetPage(FRep->Pages(Index >= 0 && Index < FRep->PagesCount() ? Index : 0));
+    }
+}
+
+void TpgnDesignerForm::SetPage(TpgnPage* Value)
+{
+    TpgnCustomDesigner::SetPage(Value);
+    int tab = 0;
+    if (Value && FRep)
+        for (int i = 0; i < FRep->PagesCount(); ++i)
+            if (FRep->Pages(i) == Value)
+                tab = i + 1;
+    {
+        const QSignalBlocker block(FTabs);
+        FTabs->setCurrentIndex(tab);
+    }
+    FCenter->setCurrentWidget(Value ? FScrollBoxPanel : FCodePanel);
+    UpdateControls();
+    if (!Value) {
+        if (FCodeWindow)
+            FCodeWindow->Control()->setFocus();
+        return;
+    }
+    if (!FWorkspace)
+        return;
+    // The surface re-stacks bands while units and sizes change: it works on the new page, and on
+    // its objects only once ReloadObjects has listed them.
+    FObjects.clear();
+    FSelectedObjects.clear();
+    FWorkspace->SetPage(Value);
+    FWorkspace->SetParent(FScrollBox->Content());
+    if (auto* rp = dynamic_cast<TpgnReportPage*>(Value)) {
+        FWorkspace->SetColor(0xFFFFFFFF);
+        FWorkspace->SetScale(FScale);
+        SetUnits(dynamic_cast<TpgnDMPPage*>(rp) ? duChars : FOldUnits);
+    } else if (dynamic_cast<TpgnDialogPage*>(Value)) {
+        SetUnits(duPixels);
+        FWorkspace->SetGridType(gtDialog);
+        FWorkspace->SetGridX(FGridSize4);
+        FWorkspace->SetGridY(FGridSize4);
+        FWorkspace->SetColor(static_cast<TpgnDialogPage*>(Value)->Color());
+        FWorkspace->SetScale(1);
+    } else if (dynamic_cast<TpgnDataPage*>(Value)) {
+        SetUnits(duPixels);
+        FWorkspace->SetColor(0xFFFFFFFF);
+        FWorkspace->SetScale(1);
+        FWorkspace->SetGridType(gtNone);
+        FWorkspace->SetGridX(FGridSize4);
+        FWorkspace->SetGridY(FGridSize4);
+    } else {
+        FRep->Errors().Add(QStringLiteral("Page object is not page"));
+    }
+    UpdatePageDimensions();
+    if (isVisible())
+        FScrollBox->setFocus();
+    ReloadObjects();
+    RestoreScrollPosition();
+}
+
+void TpgnDesignerForm::ReloadObjects()
+{
+    FObjects = FPage->AllObjects();
+    FObjects.push_back(FRep);
+    FObjects.push_back(FPage);
+    FSelectedObjects = {FPage};
+    FWorkspace->SetPage(FPage);
+    FWorkspace->EnableUpdate();
+    FWorkspace->AdjustBands(true);
+    OnSelectionChanged(this);
+}
+
+void TpgnDesignerForm::TabChange(int Index)
+{
+    if (!FRep || Index < 0)
+        return;
+    if (Index == 0) {
+        if (CheckOp(drDontEditReportScript)) {
+            SetPage(nullptr);
+            return;
+        }
+        Index = 1;
+    }
+    if (Index == 1 && !CheckOp(drDontEditInternalDatasets))
+        Index = 2;
+    if (Index - 1 < FRep->PagesCount())
+        SetPage(FRep->Pages(Index - 1));
+    else
+        SetPage(FPage);
+}
+
+void TpgnDesignerForm::SaveScrollPosition()
+{
+    const int tab = FTabs->currentIndex();
+    if (tab < 1 || tab > 254)
+        return;
+    FPagePositions[static_cast<size_t>(tab)] = QStringLiteral("%1:%2")
+                                                   .arg(FScrollBox->horizontalScrollBar()->value())
+                                                   .arg(FScrollBox->verticalScrollBar()->value());
+}
+
+void TpgnDesignerForm::RestoreScrollPosition()
+{
+    const int tab = FTabs->currentIndex();
+    int x = 0;
+    int y = 0;
+    if (tab >= 1 && tab <= 254) {
+        const QStringList parts = FPagePositions[static_cast<size_t>(tab)].split(QLatin1Char(':'));
+        if (parts.size() == 2) {
+            x = parts[0].toInt();
+            y = parts[1].toInt();
+        }
+    }
+    FScrollBox->horizontalScrollBar()->setValue(x);
+    FScrollBox->verticalScrollBar()->setValue(y);
+}
+
+// ---- the Modified protocol ----
+
+void TpgnDesignerForm::SetModified(bool Value)
+{
+    TpgnCustomDesigner::SetModified(Value);
+    if (FRep && FCodeWindow)
+        FRep->SetScriptText(rtl::StringList(FCodeWindow->Lines()));
+    if (FUndoBuffer && FRep) {
+        TpgnComponent* document = FIsPreviewDesigner ? static_cast<TpgnComponent*>(FPage) : FRep;
+        if (document)
+            FUndoBuffer->AddUndo(document);
+        FUndoBuffer->ClearRedo();
+    }
+    if (QAction* save = MenuItem(QStringLiteral("SaveMI")))
+        save->setVisible(Value);
+    if (TpgnToolButton* b = Button(QStringLiteral("SaveB")))
+        b->SetEnabled(Value);
+    if (FModifiedBy != this)
+        UpdateControls();
+    // A page renamed in the inspector gets its new tab text.
+    if (FInspector && FModifiedBy == FInspector && FPage && !FSelectedObjects.empty() &&
+        FSelectedObjects.front() == FPage) {
+        const auto& pages = FRep->Objects();
+        const int index = static_cast<int>(std::find(pages.begin(), pages.end(), FPage) - pages.begin());
+        FLockSelectionChanged = true;
+        ReloadPages(index);
+        FLockSelectionChanged = false;
+    }
+    if (FWorkspace && FPage && FModifiedBy != FWorkspace) {
+        FWorkspace->UpdateView();
+        FWorkspace->AdjustBands(true);
+    }
+    FModifiedBy = nullptr;
+}
+
+void TpgnDesignerForm::OnModify(QObject* Sender)
+{
+    FModifiedBy = Sender;
+    SetModified(true);
+}
+
+void TpgnDesignerForm::OnCodeChanged()
+{
+    if (FPage)
+        return;
+    FModified = true;
+    if (TpgnToolButton* b = Button(QStringLiteral("SaveB")))
+        b->SetEnabled(CheckOp(drDontSaveReport));
+    if (TpgnToolButton* b = Button(QStringLiteral("UndoB")))
+        b->SetEnabled(true);
+}
+
+void TpgnDesignerForm::UndoCmdExecute()
+{
+    if (!FPage) {
+        if (FCodeWindow)
+            FCodeWindow->Undo();
+        return;
+    }
+    if (!FUndoBuffer || FUndoBuffer->UndoCount() < 2)
+        return;
+    const int index = FRep->Objects().empty() ? 0
+                                              : static_cast<int>(std::find(FRep->Objects().begin(), FRep->Objects().end(), FPage) -
+                                                                 FRep->Objects().begin());
+    Lock();
+    if (FCodeWindow)
+        FRep->SetScriptText(rtl::StringList(FCodeWindow->Lines()));
+    SaveScrollPosition();
+    if (FIsPreviewDesigner) {
+        std::unique_ptr<TpgnReportPage> fresh(dynamic_cast<TpgnDMPPage*>(FPage) ? new TpgnDMPPage(nullptr)
+                                                                               : new TpgnReportPage(nullptr));
+        FUndoBuffer->AddRedo(FPage);
+        FUndoBuffer->GetUndo(fresh.get());
+        delete FPage;
+        FPage = nullptr;
+        TpgnReportPage* page = fresh.release();
+        page->SetParent(FRep);
+        FRep->SetChildIndex(page, index);
+        ReloadPages(index);
+    } else {
+        FUndoBuffer->AddRedo(FRep);
+        FUndoBuffer->GetUndo(FRep);
+        if (FCodeWindow)
+            FCodeWindow->SetLines(toQStringList(*FRep->ScriptText()));
+        ReloadPages(index);
+    }
+    RestoreScrollPosition();
+    if (!FModified)
+        if (TpgnToolButton* b = Button(QStringLiteral("SaveB")))
+            b->SetEnabled(true);
+}
+
+void TpgnDesignerForm::RedoCmdExecute()
+{
+    if (!FUndoBuffer || FUndoBuffer->RedoCount() < 1 || !FRep || (FIsPreviewDesigner && !FPage))
+        return;
+    const auto& pages = FRep->Objects();
+    const int index = FPage ? static_cast<int>(std::find(pages.begin(), pages.end(), FPage) - pages.begin()) : 0;
+    Lock();
+    SaveScrollPosition();
+    if (FIsPreviewDesigner) {
+        std::unique_ptr<TpgnReportPage> fresh(dynamic_cast<TpgnDMPPage*>(FPage) ? new TpgnDMPPage(nullptr)
+                                                                               : new TpgnReportPage(nullptr));
+        FUndoBuffer->GetRedo(fresh.get());
+        FUndoBuffer->AddUndo(fresh.get());
+        delete FPage;
+        FPage = nullptr;
+        TpgnReportPage* page = fresh.release();
+        page->SetParent(FRep);
+        FRep->SetChildIndex(page, index);
+        ReloadPages(index);
+    } else {
+        FRep->SetReloading(true);
+        try {
+            FUndoBuffer->GetRedo(FRep);
+        } catch (...) {
+            FRep->SetReloading(false);
+            throw;
+        }
+        FRep->SetReloading(false);
+        FUndoBuffer->AddUndo(FRep);
+        if (FCodeWindow)
+            FCodeWindow->SetLines(toQStringList(*FRep->ScriptText()));
+        ReloadPages(index);
+    }
+    RestoreScrollPosition();
+}
+
+void TpgnDesignerForm::PasteCmdExecute()
+{
+    if (!FPage) {
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(FCodeWindow ? FCodeWindow->Control() : nullptr))
+            edit->paste();
+        return;
+    }
+    if (!FClipboard || !FClipboard->PasteAvailable())
+        return;
+    FClipboard->Paste();
+    FWorkspace->UpdateView();
+    SetModified(true);
+}
+
+void TpgnDesignerForm::ClipboardTimer()
+{
+    if (TpgnToolButton* b = Button(QStringLiteral("PasteB")))
+        b->SetEnabled((FClipboard && FClipboard->PasteAvailable()) || !FPage);
+}
+
+// ---- selection and editing ----
+
+void TpgnDesignerForm::OnSelectionChanged(QObject* Sender)
+{
+    if (FLockSelectionChanged)
+        return;
+    if (FWorkspace && Sender != FWorkspace && FPage)
+        FWorkspace->UpdateView();
+    UpdateControls();
+}
+
+void TpgnDesignerForm::OnEditObject()
+{
+    if (FSelectedObjects.empty())
+        return;
+    TpgnComponent* c = FSelectedObjects.front();
+    if (c->Restrictions().Contains(rfDontEdit))
+        return;
+    std::unique_ptr<TpgnComponentEditor> editor = pgnComponentEditors().GetComponentEditor(c, this, nullptr);
+    if (editor && editor->HasEditor() && editor->Edit()) {
+        SetModified(true);
+        if (c == FPage)
+            UpdatePageDimensions();
+    }
+}
+
+void TpgnDesignerForm::UpdatePage()
+{
+    if (FWorkspace)
+        FWorkspace->UpdateView();
+}
+
+void TpgnDesignerForm::UpdateControls()
+{
+    FUpdatingControls = true;
+    const bool pageShown = FPage != nullptr;
+    auto enable = [this](const char* Name, bool Value) {
+        if (TpgnToolButton* b = Button(QString::fromLatin1(Name)))
+            b->SetEnabled(Value);
+    };
+    enable("UndoB", FUndoBuffer && FUndoBuffer->UndoCount() > 1);
+    enable("RedoB", FUndoBuffer && FUndoBuffer->RedoCount() > 0 && pageShown);
+    enable("SaveB", FModified && CheckOp(drDontSaveReport));
+    enable("PasteB", (FClipboard && FClipboard->PasteAvailable()) || !pageShown);
+    enable("DeletePageB", FRep && FRep->PagesCount() > 2 && pageShown && !dynamic_cast<TpgnDataPage*>(FPage) &&
+                              CheckOp(drDontDeletePage) && !FPage->IsAncestor());
+    FUpdatingControls = false;
+}
+
+// ---- view state ----
+
+void TpgnDesignerForm::SetScale(double Value)
+{
+    if (!(Value > 0))
+        Value = 1;
+    if (Value > 20)
+        Value = 20;
+    FScale = Value;
+    FTopRuler->SetScale(Value);
+    FLeftRuler->SetScale(Value);
+    if (FWorkspace)
+        FWorkspace->SetScale(Value);
+    {
+        const QSignalBlocker block(FScaleCB);
+        FScaleCB->setEditText(QString::number(std::lround(Value * 100)) + QLatin1Char('%'));
+    }
+    if (FPage)
+        UpdatePageDimensions();
+}
+
+void TpgnDesignerForm::ScaleCBClick()
+{
+    auto* page = dynamic_cast<TpgnReportPage*>(FPage);
+    QString text = FScaleCB->currentText();
+    const int entry = FScaleCB->currentIndex();
+    if (page && entry == 6 && text == FScaleCB->itemText(6)) {
+        const double width = page->PaperWidth() * 96 / 25.4;
+        text = QString::number(std::lround((FScrollBox->width() - 40) / width * 100));
+    } else if (page && entry == 7 && text == FScaleCB->itemText(7)) {
+        const double width = std::nearbyint(page->PaperWidth() * 96 / 25.4);
+        const double height = std::nearbyint(page->PaperHeight() * 96 / 25.4);
+        text = QString::number(
+            std::lround(std::min((FScrollBox->width() - 20) / width, (FScrollBox->height() - 20) / height) * 100));
+    }
+    const qsizetype percent = text.indexOf(QLatin1Char('%'));
+    if (percent >= 0)
+        text[percent] = QLatin1Char(' ');
+    text.remove(QLatin1Char(' '));
+    if (text.isEmpty())
+        return;
+    SetScale(pgnStrToFloat(text) / 100);
+    FScrollBox->setFocus();
+}
+
+void TpgnDesignerForm::SetUnits(TpgnDesignerUnits Value)
+{
+    FUnits = Value;
+    FTopRuler->SetUnits(static_cast<TpgnRulerUnits>(Value));
+    FLeftRuler->SetUnits(static_cast<TpgnRulerUnits>(Value));
+    if (!FWorkspace)
+        return;
+    switch (Value) {
+    case duCM:
+        FWorkspace->SetGridType(gt1cm);
+        FWorkspace->SetGridX(FGridSize1 * pg1cm);
+        FWorkspace->SetGridY(FGridSize1 * pg1cm);
+        break;
+    case duInches:
+        FWorkspace->SetGridType(gt1in);
+        FWorkspace->SetGridX(FGridSize2 * pg1in);
+        FWorkspace->SetGridY(FGridSize2 * pg1in);
+        break;
+    case duPixels:
+        FWorkspace->SetGridType(gt1pt);
+        FWorkspace->SetGridX(FGridSize3);
+        FWorkspace->SetGridY(FGridSize3);
+        break;
+    case duChars:
+        FWorkspace->SetGridType(gtChar);
+        FWorkspace->SetGridX(9.6);
+        FWorkspace->SetGridY(17);
+        break;
+    }
+    if (FPage) {
+        FWorkspace->AdjustBands(true);
+        if (!FSelectedObjects.empty())
+            OnSelectionChanged(this);
+    }
+}
+
+void TpgnDesignerForm::SetShowGrid(bool Value)
+{
+    FShowGrid = Value;
+    if (FWorkspace)
+        FWorkspace->SetShowGrid(Value);
+}
+
+void TpgnDesignerForm::SetGridAlign(bool Value)
+{
+    FGridAlign = Value;
+    if (FWorkspace)
+        FWorkspace->SetGridAlign(Value);
+}
+
+void TpgnDesignerForm::SetShowRulers(bool Value)
+{
+    FShowRulers = Value;
+    FTopRuler->setVisible(Value);
+    FLeftRuler->setVisible(Value);
+    if (QAction* a = MenuItem(QStringLiteral("ShowRulersMI")))
+        a->setChecked(Value);
+}
+
+void TpgnDesignerForm::SetShowGuides(bool Value)
+{
+    FShowGuides = Value;
+    if (QAction* a = MenuItem(QStringLiteral("ShowGuidesMI")))
+        a->setChecked(Value);
+}
+
+namespace {
+
+// Grid steps are divided by and looped over: only values above 0 that are finite are taken.
+void setGridSize(double& Field, double Value)
+{
+    if (std::isfinite(Value) && Value > 0)
+        Field = Value;
+}
+
+} // namespace
+
+void TpgnDesignerForm::SetGridSize1(double Value)
+{
+    setGridSize(FGridSize1, Value);
+}
+
+void TpgnDesignerForm::SetGridSize2(double Value)
+{
+    setGridSize(FGridSize2, Value);
+}
+
+void TpgnDesignerForm::SetGridSize3(double Value)
+{
+    setGridSize(FGridSize3, Value);
+}
+
+void TpgnDesignerForm::SetGridSize4(double Value)
+{
+    setGridSize(FGridSize4, Value);
+}
+
+double TpgnDesignerForm::mmToUnits(double mm, bool X) const
+{
+    switch (FUnits) {
+    case duCM:
+        return mm / 10;
+    case duInches:
+        return mm / 25.4;
+    case duPixels:
+        return mm * 96 / 25.4;
+    case duChars:
+        return std::nearbyint(mm * 3.77953 / (X ? 9.6 : 17));
+    }
+    return mm;
+}
+
+double TpgnDesignerForm::UnitsTomm(double mm, bool X) const
+{
+    switch (FUnits) {
+    case duCM:
+        return mm * 10;
+    case duInches:
+        return mm * 25.4;
+    case duPixels:
+        return mm / 96 * 25.4;
+    case duChars:
+        return std::nearbyint(mm) * (X ? 9.6 : 17) / 3.77953;
+    }
+    return mm;
+}
+
+namespace {
+
+// Report lengths become surface pixels within what a widget can be at the largest zoom (20), so
+// a page size from a template can never overflow the surface's geometry.
+int surfacePixels(double Pixels)
+{
+    constexpr double limit = QWIDGETSIZE_MAX / 20;
+    if (!(Pixels > 0))
+        return 0;
+    return static_cast<int>(std::nearbyint(std::min(Pixels, limit)));
+}
+
+int mmPixels(double mm)
+{
+    return surfacePixels(mm * 96 / 25.4);
+}
+
+} // namespace
+
+void TpgnDesignerForm::UpdatePageDimensions()
+{
+    if (!FWorkspace || !FPage)
+        return;
+    FScrollBox->horizontalScrollBar()->setValue(0);
+    FScrollBox->verticalScrollBar()->setValue(0);
+    if (auto* rp = dynamic_cast<TpgnReportPage*>(FPage)) {
+        FWorkspace->SetOrigin(QPoint(10, 10));
+        const double height = rp->LargeDesignHeight() ? rp->PaperHeight() * 5 : rp->PaperHeight();
+        FWorkspace->SetPageDimensions(mmPixels(rp->PaperWidth()), mmPixels(height),
+                                      QMargins(mmPixels(rp->LeftMargin()), mmPixels(rp->TopMargin()),
+                                               mmPixels(rp->RightMargin()), mmPixels(rp->BottomMargin())));
+    } else if (auto* dp = dynamic_cast<TpgnDialogPage*>(FPage)) {
+        FWorkspace->SetOrigin(QPoint(10, 10));
+        FWorkspace->SetPageDimensions(surfacePixels(dp->ClientWidth()), surfacePixels(dp->ClientHeight()), QMargins());
+    } else {
+        FWorkspace->SetOrigin(QPoint(0, 0));
+        FWorkspace->SetPageDimensions(surfacePixels(FPage->Width()), surfacePixels(FPage->Height()), QMargins());
+    }
+    ScrollBoxResize();
+}
+
+void TpgnDesignerForm::ScrollBoxResize()
+{
+    if (!FWorkspace)
+        return;
+    const QPoint at = FWorkspace->mapTo(FScrollBoxPanel, QPoint(0, 0));
+    const int x = at.x() - FTopRuler->x();
+    const int y = at.y() - FLeftRuler->y();
+    FTopRuler->SetOffset(std::max(0, x));
+    FTopRuler->SetStart(std::max(0, -x));
+    FLeftRuler->SetOffset(std::max(0, y));
+    FLeftRuler->SetStart(std::max(0, -y));
+}
+
+void TpgnDesignerForm::OnNotifyPosition(const TpgnRect& R)
+{
+    double fx = 1;
+    double fy = 1;
+    switch (FUnits) {
+    case duCM:
+        fx = fy = 2.54 / 96;
+        break;
+    case duInches:
+        fx = fy = 1.0 / 96;
+        break;
+    case duPixels:
+        break;
+    case duChars:
+        fx = 1 / 9.6;
+        fy = 1.0 / 17;
+        break;
+    }
+    const bool scaling = FWorkspace && FWorkspace->Mode() == TpgnDesignMode1::dmScale;
+    double left = R.Left * fx;
+    double top = R.Top * fy;
+    double right = scaling ? R.Right : R.Right * fx;
+    double bottom = scaling ? R.Bottom : R.Bottom * fy;
+    if (FUnits == duChars) {
+        left = std::trunc(left);
+        top = std::trunc(top);
+        right = std::trunc(right);
+        bottom = std::trunc(bottom);
+    }
+    const bool onlyPage = FSelectedObjects.size() == 1 && FSelectedObjects.front() == FPage;
+    if (scaling) {
+        FCoord1 = QString::asprintf("%.2f; %.2f", left, top);
+        FCoord3 = QString::asprintf("%%%.2f; %%%.2f", right * 100, bottom * 100);
+    } else {
+        FCoord1 = QString::asprintf("%.2f; %.2f", left, top);
+        FCoord2 = onlyPage && FWorkspace && !FWorkspace->IsMouseDown() ? QString()
+                                                                     : QString::asprintf("%.2f; %.2f", right, bottom);
+    }
+    FLeftRuler->SetPosition(top);
+    FTopRuler->SetPosition(left);
+    FStatusBar->showMessage(FCoord1 + QStringLiteral("    ") + (scaling ? FCoord3 : FCoord2));
+}
+
+void TpgnDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int Delta)
+{
+    if (!(Shift & Qt::ControlModifier) || Delta == 0)
+        return;
+    double scale = FScale + 0.05 * Delta;
+    if (scale < 0.3)
+        scale = 0.3;
+    SetScale(scale);
+    FScrollBox->setFocus();
+}
+
+bool TpgnDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::MouseButtonRelease && Watched == FTabs) {
+        auto* mouse = static_cast<QMouseEvent*>(Event);
+        if (mouse->button() == Qt::RightButton) {
+            FTabPopup->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if (Event->type() == QEvent::Wheel && FScrollBox && Watched == FScrollBox->viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(Event);
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            const int notches = wheel->angleDelta().y() / 120;
+            Guarded([&] { FormMouseWheel(wheel->modifiers(), notches); });
+            return true;
+        }
+    }
+    return TpgnCustomDesigner::eventFilter(Watched, Event);
+}
+
+void TpgnDesignerForm::resizeEvent(QResizeEvent* Event)
+{
+    TpgnCustomDesigner::resizeEvent(Event);
+    ScrollBoxResize();
+}
+
+// ---- closing ----
+
+int TpgnDesignerForm::AskSave()
+{
+    const QString text = FIsPreviewDesigner
+                             ? pgnResources().Get(QStringLiteral("dsSavePreviewChanges"))
+                             : pgnResources().Get(QStringLiteral("dsSaveChangesTo")) + QLatin1Char(' ') +
+                                   GetReportName() + QLatin1Char('?');
+    return pgnConfirmMsg(text, {mbYes, mbNo, mbCancel});
+}
+
+bool TpgnDesignerForm::FormCloseQuery()
+{
+    if (FScriptRunning)
+        return false;
+    if (FRep && FCodeWindow)
+        FRep->SetScriptText(rtl::StringList(FCodeWindow->Lines()));
+    TpgnDesigner* comp = pgnDesignerComponent();
+    if ((!comp || comp->CloseQuery) && FModified && CheckOp(drDontSaveReport)) {
+        const int answer = AskSave();
+        if (answer == mrCancel)
+            return false;
+        if (FIsPreviewDesigner) {
+            if (answer == mrNo)
+                SetModified(false);
+        } else {
+            if (answer == mrYes && !SaveFile(false, true))
+                return false;
+            SetModified(answer != mrNo);
+        }
+    }
+    return true;
+}
+
+void TpgnDesignerForm::FormClose()
+{
+    SaveState();
+    Done();
+    if (FRep)
+        FRep->SetModified(FModified);
+}
+
+void TpgnDesignerForm::closeEvent(QCloseEvent* Event)
+{
+    if (FClosing) {
+        Event->accept();
+        return;
+    }
+    bool allowed = false;
+    Guarded([&] { allowed = FormCloseQuery(); });
+    if (!allowed) {
+        Event->ignore();
+        return;
+    }
+    FClosing = true;
+    Guarded([this] { FormClose(); });
+    Event->accept();
+}
+
+void TpgnDesignerForm::ExitCmdExecute()
+{
+    close();
+}

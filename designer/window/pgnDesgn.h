@@ -1,0 +1,412 @@
+#pragma once
+
+// The designer window: edits one report in place (or, as the preview designer, one prepared
+// page). It owns the design surface, the undo history, the object clipboard and the picture cache
+// they share, the page tabs, the code area and the tool windows, and every change of the report
+// ends in SetModified, which records a snapshot so that the newest undo entry always equals the
+// current state.
+//
+// Built in code: a menu bar, the standard tool bar, the page tabs, the scroll box with both
+// rulers and the surface, the code area, the dock panels and the status bar.
+
+#include "model/pgnClassContracts.h"
+#include "model/pgnClassCore.h"
+#include "model/pgnPrinter.h"
+#include "model/pgnUtils.h"
+#include "rtl/Reflection.h"
+#include "rtl/StringList.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStackedWidget;
+class QStatusBar;
+class QTabBar;
+class QTimer;
+class TpgnClipboard;
+class TpgnDesignerWorkspace;
+class TpgnPictureCache;
+class TpgnReport;
+class TpgnRuler;
+class TpgnScrollBox;
+class TpgnToolButton;
+class TpgnUndoBuffer;
+namespace rtl {
+class IniFile;
+}
+
+// ---- the designer component ----
+
+enum TpgnDesignerRestriction
+{
+    drDontInsertObject,
+    drDontDeletePage,
+    drDontCreatePage,
+    drDontChangePageOptions,
+    drDontCreateReport,
+    drDontLoadReport,
+    drDontSaveReport,
+    drDontPreviewReport,
+    drDontEditVariables,
+    drDontChangeReportOptions,
+    drDontEditReportData,
+    drDontShowRecentFiles,
+    drDontEditReportScript,
+    drDontEditInternalDatasets
+};
+using TpgnDesignerRestrictions = rtl::EnumSet<TpgnDesignerRestriction>;
+
+// The optional component that configures every designer window: the one created last is in
+// force (pgnDesignerComponent) until it, or any other, is destroyed.
+class TpgnDesigner : public rtl::Component
+{
+    RTL_DECLARE_CLASS(TpgnDesigner)
+public:
+    using TpgnLoadReportEvent = std::function<bool(TpgnReport* Report)>;
+    using TpgnLoadRecentReportEvent = std::function<bool(TpgnReport* Report, const QString& FileName)>;
+    using TpgnSaveReportEvent = std::function<bool(TpgnReport* Report, bool SaveAs)>;
+    using TpgnNotifyEvent = std::function<void(QObject* Sender)>;
+    using TpgnGetTemplateListEvent = std::function<void(rtl::StringList& List)>;
+
+    explicit TpgnDesigner(rtl::Component* AOwner);
+    ~TpgnDesigner() override;
+
+    // Lets a window that keeps this component notice when it is freed.
+    std::weak_ptr<TpgnDesigner*> WeakRef() const { return FSelf; }
+
+    bool CloseQuery = true;
+    QString DefaultScriptLanguage = QStringLiteral("PascalScript");
+    QString DefaultFontName = QStringLiteral("Arial");
+    double DefaultFontSize = 10;
+    double DefaultLeftMargin = 10;
+    double DefaultRightMargin = 10;
+    double DefaultTopMargin = 10;
+    double DefaultBottomMargin = 10;
+    int DefaultPaperSize = 9;
+    TPrinterOrientation DefaultOrientation = poPortrait;
+    QString OpenDir;
+    QString SaveDir;
+    QString TemplatesExt = QStringLiteral("qtm");
+    QString TemplateDir;
+    bool Standalone = false;
+    TpgnDesignerRestrictions Restrictions;
+    bool RTLLanguage = false;
+    bool MemoParentFont = false;
+    TpgnLoadReportEvent OnLoadReport;
+    TpgnLoadRecentReportEvent OnLoadRecentReport;
+    TpgnSaveReportEvent OnSaveReport;
+    TpgnNotifyEvent OnShow;
+    TpgnNotifyEvent OnInsertObject;
+    TpgnNotifyEvent OnShowStartupScreen;
+    TpgnGetTemplateListEvent OnGetTemplateList;
+
+private:
+    std::shared_ptr<TpgnDesigner*> FSelf;
+};
+
+// The component in force; nullptr when none.
+TpgnDesigner* pgnDesignerComponent();
+
+// ---- stand-ins the window talks to ----
+
+// The script editor of the code area: its lines, its syntax, its own undo and a change event.
+class IpgnScriptEditor
+{
+public:
+    virtual ~IpgnScriptEditor() = default;
+    virtual QWidget* Control() = 0;
+    virtual QStringList Lines() const = 0;
+    virtual void SetLines(const QStringList& Value) = 0;
+    virtual void SetSyntax(const QString& Language) = 0;
+    virtual void Undo() = 0;
+    // Raised by edits of the user, not by SetLines.
+    std::function<void()> OnChange;
+};
+
+// Makes the script editor inside Parent (a plain text editor until the code editor replaces it).
+using TpgnScriptEditorClass = std::function<std::unique_ptr<IpgnScriptEditor>(QWidget* Parent)>;
+TpgnScriptEditorClass& pgnScriptEditorClass();
+// Makes the design surface inside Parent; the plain surface until a subclass is installed.
+using TpgnWorkspaceClass = std::function<TpgnDesignerWorkspace*(QWidget* Parent)>;
+TpgnWorkspaceClass& pgnWorkspaceClass();
+
+// The designer's units; the same values as the page-settings dialog's.
+enum TpgnDesignerUnits
+{
+    duCM,
+    duInches,
+    duPixels,
+    duChars
+};
+
+// An optional save filter a host installs: one more entry in the save dialog.
+struct TpgnDesignerSaveFilter
+{
+    QString Filter; // description|mask
+    std::function<void(TpgnReport* Report, const QString& FileName)> Save;
+};
+TpgnDesignerSaveFilter*& pgnDesignerSaveFilter();
+
+// Hooks for the window's file dialogs (tests answer them): the chosen name, empty when cancelled;
+// FilterIndex is 1-based, in and out.
+struct TpgnDesignerFileDialogs
+{
+    std::function<QString(QWidget* Owner, const QString& Dir, const QString& Filter)> Open;
+    std::function<QString(QWidget* Owner, const QString& Dir, const QString& Filter, const QString& DefaultExt,
+                          int& FilterIndex)>
+        Save;
+};
+TpgnDesignerFileDialogs& pgnDesignerFileDialogs();
+
+// Draws the designer window's images (and the preview window's) into the empty cells of the
+// text store's button strip: new (0, 0), new dialog (0, 4), paste (0, 7), undo (0, 8), redo
+// (0, 9), new page (1, 0), delete page (1, 2). Further calls do nothing new.
+void pgnDrawDesignerButtonImages();
+
+// ---- the window ----
+
+class TpgnDesignerForm : public TpgnCustomDesigner
+{
+public:
+    static constexpr int PagePositionCount = 256;
+
+    TpgnDesignerForm(QWidget* AOwner, IpgnReport* AReport, bool APreviewDesigner = false);
+    ~TpgnDesignerForm() override;
+
+    // ---- operations of the report object model ----
+    void SetModified(bool Value) override;
+    void SetPage(TpgnPage* Value) override;
+    rtl::StringList* GetCode() override;
+    void FormShow(QObject* Sender) override;
+    QString InsertExpression(const QString& Expr) override;
+    void Lock() override;
+    void ReloadPages(int Index) override;
+    void ReloadReport() override;
+    void UpdateDataTree() override {}
+    void UpdatePage() override;
+    void UpdateInspector() override {}
+    void Done() override;
+    void Init() override;
+
+    bool CheckOp(TpgnDesignerRestriction Op) const;
+    void SwitchToCodeWindow() { SetPage(nullptr); }
+    QString GetReportName() const;
+    void UpdateCaption();
+    TpgnReport* Rep() const { return FRep; }
+
+    // ---- change notifications ----
+    void OnModify(QObject* Sender);
+    void OnSelectionChanged(QObject* Sender);
+    void OnEditObject();
+    void OnCodeChanged();
+    // The surface reports the cursor or the selection (report pixels): the position texts and
+    // the rulers' marks follow, in the current units.
+    void OnNotifyPosition(const TpgnRect& R);
+    // With Ctrl the wheel zooms by 0.05 per notch, never below 0.3; Delta in notches.
+    void FormMouseWheel(Qt::KeyboardModifiers Shift, int Delta);
+    const QString& Coord1() const { return FCoord1; }
+    const QString& Coord2() const { return FCoord2; }
+    const QString& Coord3() const { return FCoord3; }
+
+    // ---- commands (run guarded when Qt calls them) ----
+    void UndoCmdExecute();
+    void RedoCmdExecute();
+    void PasteCmdExecute();
+    void NewReportCmdExecute(QObject* Sender);
+    void OpenCmdExecute(QObject* Sender);
+    void OpenRecentFile(const QString& FileName);
+    void SaveCmdExecute(QObject* Sender);
+    void SaveAsCmdExecute(QObject* Sender);
+    void ExitCmdExecute();
+    void NewPageCmdExecute();
+    void NewDialogCmdExecute();
+    void DeletePageCmdExecute();
+    void TabChange(int Index);
+    // The zoom box's choice or typed text.
+    void ScaleCBClick();
+    void ClipboardTimer();
+
+    // ---- files ----
+    void LoadFile(const QString& FileName, bool UseOnLoadEvent);
+    bool SaveFile(bool SaveAs, bool UseOnSaveEvent);
+    void SetReportDefaults();
+    void GetTemplateList(rtl::StringList& List);
+    static QString NormalDir(const QString& Dir);
+    void UpdateRecentFiles(const QString& NewFile);
+    const rtl::StringList& RecentFiles() const { return FRecentFiles; }
+    // Yes 6, No 7, Cancel 2.
+    int AskSave();
+
+    // ---- view state ----
+    void UpdateControls();
+    void SetScale(double Value);
+    double Scale() const { return FScale; }
+    void SetUnits(TpgnDesignerUnits Value);
+    TpgnDesignerUnits Units() const { return FUnits; }
+    TpgnDesignerUnits OldUnits() const { return FOldUnits; }
+    void SetShowGrid(bool Value);
+    void SetGridAlign(bool Value);
+    void SetShowRulers(bool Value);
+    void SetShowGuides(bool Value);
+    bool ShowGrid() const { return FShowGrid; }
+    bool GridAlign() const { return FGridAlign; }
+    bool ShowRulers() const { return FShowRulers; }
+    bool ShowGuides() const { return FShowGuides; }
+    // Values above 0 only; others (and values that are not finite) are ignored.
+    void SetGridSize1(double Value);
+    void SetGridSize2(double Value);
+    void SetGridSize3(double Value);
+    void SetGridSize4(double Value);
+    double GridSize1() const { return FGridSize1; }
+    double GridSize2() const { return FGridSize2; }
+    double GridSize3() const { return FGridSize3; }
+    double GridSize4() const { return FGridSize4; }
+    bool EditAfterInsert() const { return FEditAfterInsert; }
+    double mmToUnits(double mm, bool X = true) const;
+    double UnitsTomm(double mm, bool X = true) const;
+    void UpdatePageDimensions();
+    void ScrollBoxResize();
+    void SaveScrollPosition();
+    void RestoreScrollPosition();
+
+    // ---- settings and texts ----
+    void SaveState();
+    void RestoreState(bool RestoreDefault, bool RestoreMainForm);
+    void Localize();
+    void CreateLangMenu() {}
+
+    // ---- parts (tests) ----
+    TpgnDesignerWorkspace* Workspace() const { return FWorkspace; }
+    TpgnUndoBuffer* UndoBuffer() const { return FUndoBuffer.get(); }
+    TpgnClipboard* Clipboard() const { return FClipboard.get(); }
+    TpgnPictureCache* PictureCache() const { return FPictureCache.get(); }
+    IpgnScriptEditor* CodeWindow() const { return FCodeWindow.get(); }
+    QTabBar* Tabs() const { return FTabs; }
+    TpgnScrollBox* ScrollBox() const { return FScrollBox; }
+    TpgnRuler* TopRuler() const { return FTopRuler; }
+    TpgnRuler* LeftRuler() const { return FLeftRuler; }
+    QComboBox* ScaleCB() const { return FScaleCB; }
+    QComboBox* LangCB() const { return FLangCB; }
+    QMenu* FileMenu() const { return FFileMenu; }
+    // Opened by a right-button release on the page tabs; its items have no action yet.
+    QMenu* TabPopup() const { return FTabPopup; }
+    QStatusBar* StatusBar() const { return FStatusBar; }
+    // The inspector's panel (an empty stand-in until the inspector lands); its changes come
+    // through OnModify with it as sender.
+    QWidget* Inspector() const { return FInspector; }
+    TpgnToolButton* Button(const QString& Name) const;
+    QAction* MenuItem(const QString& Name) const;
+    const std::array<QString, PagePositionCount>& PagePositions() const { return FPagePositions; }
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void BuildLayout();
+    void CreateWorkspace();
+    void CreateToolWindows();
+    void ReloadObjects();
+    // Closing: whether the window may close (asks to save), and the work after it closed.
+    bool FormCloseQuery();
+    void FormClose();
+    // Runs a handler Qt called: errors show in the platform's message box and never reach Qt.
+    template <class F> void Guarded(F&& Handler)
+    {
+        try {
+            Handler();
+        } catch (const std::exception& e) {
+            ReportError(e);
+        }
+    }
+    static void ReportError(const std::exception& E);
+    TpgnToolButton* AddButton(const QString& Name, std::function<void()> Click);
+    QAction* AddItem(QMenu* Menu, const QString& Name, std::function<void()> Click);
+    // Empties the report to a data page "Data" and a report page "Page1".
+    void EmptyReport();
+    void NewReportPage(const QString& Name);
+    void UpdateSyntaxType();
+    void ApplyDefaults();
+    void ReadSettings(rtl::IniFile& Ini);
+
+    TpgnReport* FRep;
+    TpgnDesignerWorkspace* FWorkspace = nullptr;
+    std::unique_ptr<IpgnScriptEditor> FCodeWindow;
+    rtl::StringList FCode;
+    std::unique_ptr<TpgnPictureCache> FPictureCache;
+    std::unique_ptr<TpgnUndoBuffer> FUndoBuffer;
+    std::unique_ptr<TpgnClipboard> FClipboard;
+    rtl::StringList FRecentFiles;
+    std::vector<QAction*> FRecentItems;
+    std::array<QString, PagePositionCount> FPagePositions;
+    QObject* FModifiedBy = nullptr;
+    bool FLockSelectionChanged = false;
+    bool FUpdatingControls = false;
+    bool FShown = false;
+    bool FClosing = false;
+    double FScale = 1;
+    TpgnDesignerUnits FUnits = duCM;
+    TpgnDesignerUnits FOldUnits = duCM;
+    double FGridSize1 = 0.1;
+    double FGridSize2 = 0.1;
+    double FGridSize3 = 4;
+    double FGridSize4 = 3.77953;
+    bool FShowGrid = true;
+    bool FGridAlign = true;
+    bool FShowRulers = true;
+    bool FShowGuides = true;
+    bool FEditAfterInsert = false;
+    bool FDropFields = true;
+    bool FLocalizedOI = false;
+    QString FTemplatePath;
+    QString FTemplateExt = QStringLiteral("qtm");
+    // The component in force before a preview designer put its own; forgotten when freed.
+    std::weak_ptr<TpgnDesigner*> FOldDesignerComp;
+    std::unique_ptr<TpgnDesigner> FPreviewDesignerComp;
+    bool FScriptRunning = false;
+    QString FCoord1;
+    QString FCoord2;
+    QString FCoord3;
+
+    // Controls.
+    QMenuBar* FMenuBar = nullptr;
+    QMenu* FFileMenu = nullptr;
+    QMenu* FEditMenu = nullptr;
+    QMenu* FReportMenu = nullptr;
+    QMenu* FViewMenu = nullptr;
+    QMenu* FHelpMenu = nullptr;
+    QMenu* FTabPopup = nullptr;
+    QWidget* FStandardTB = nullptr;
+    QComboBox* FScaleCB = nullptr;
+    QTabBar* FTabs = nullptr;
+    QWidget* FLeftDockTB = nullptr;
+    QWidget* FRightDockTB = nullptr;
+    QWidget* FObjectsTB = nullptr;
+    QStackedWidget* FCenter = nullptr;
+    QWidget* FScrollBoxPanel = nullptr;
+    QWidget* FCodePanel = nullptr;
+    QWidget* FCodeTB = nullptr;
+    QComboBox* FLangCB = nullptr;
+    TpgnScrollBox* FScrollBox = nullptr;
+    TpgnRuler* FTopRuler = nullptr;
+    TpgnRuler* FLeftRuler = nullptr;
+    QStatusBar* FStatusBar = nullptr;
+    QWidget* FInspector = nullptr;
+    QTimer* FTimer = nullptr;
+    std::vector<TpgnToolButton*> FButtons;
+    std::vector<QAction*> FItems;
+};

@@ -1,0 +1,214 @@
+// Settings and texts of the designer window: SaveState, RestoreState and Localize.
+
+#include "designer/window/pgnDesgn.h"
+
+#include "designer/surface/pgnDesgnWorkspace.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnRes.h"
+#include "model/pgnUtils.h"
+#include "preview/pgnToolButton.h"
+#include "rtl/IniFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QString kDesigner = QStringLiteral("TpgnDesignerForm");
+
+// A stored float that is missing, 0, below 0 or not finite counts as missing.
+double storedPositive(const rtl::IniFile& Ini, const QString& Key)
+{
+    const double v = Ini.ReadFloat(kDesigner, Key, 0);
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
+
+} // namespace
+
+void TpgnDesignerForm::SaveState()
+{
+    if (FIsPreviewDesigner || !FRep)
+        return;
+    std::unique_ptr<rtl::IniFile> ini = FRep->GetIniFile();
+    if (!ini)
+        return;
+    if (!ini->FileName().isEmpty()) {
+        const QString folder = QFileInfo(ini->FileName()).absolutePath();
+        if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+            ini->SetAutoSave(false);
+            return;
+        }
+    }
+    // The inspector's keys and the watch list belong to windows still to come: they stay as
+    // they are in the file.
+    ini->WriteInteger(kDesigner, QStringLiteral("LeftDockSize"), FLeftDockTB->width());
+    ini->WriteInteger(kDesigner, QStringLiteral("RightDockSize"), FRightDockTB->width());
+    FUnits = FOldUnits;
+    ini->WriteFloat(kDesigner, QStringLiteral("Scale"), FScale);
+    ini->WriteBool(kDesigner, QStringLiteral("ShowGrid"), FShowGrid);
+    ini->WriteBool(kDesigner, QStringLiteral("GridAlign"), FGridAlign);
+    ini->WriteBool(kDesigner, QStringLiteral("ShowRulers"), FShowRulers);
+    ini->WriteBool(kDesigner, QStringLiteral("ShowGuides"), FShowGuides);
+    ini->WriteFloat(kDesigner, QStringLiteral("Grid1"), FGridSize1);
+    ini->WriteFloat(kDesigner, QStringLiteral("Grid2"), FGridSize2);
+    ini->WriteFloat(kDesigner, QStringLiteral("Grid3"), FGridSize3);
+    ini->WriteFloat(kDesigner, QStringLiteral("Grid4"), FGridSize4);
+    ini->WriteInteger(kDesigner, QStringLiteral("Units"), FUnits);
+    ini->WriteString(kDesigner, QStringLiteral("MemoFontName"), FMemoFontName);
+    ini->WriteInteger(kDesigner, QStringLiteral("MemoFontSize"), FMemoFontSize);
+    ini->WriteBool(kDesigner, QStringLiteral("UseObjectFont"), FUseObjectFont);
+    ini->WriteBool(kDesigner, QStringLiteral("EditAfterInsert"), FEditAfterInsert);
+    ini->WriteBool(kDesigner, QStringLiteral("LocalizedOI"), FLocalizedOI);
+    ini->WriteString(kDesigner, QStringLiteral("RecentFiles"), QLatin1Char('"') + FRecentFiles.CommaText() + QLatin1Char('"'));
+    if (FWorkspace) {
+        ini->WriteBool(kDesigner, QStringLiteral("FreeBands"), FWorkspace->FreeBandsPlacement());
+        ini->WriteInteger(kDesigner, QStringLiteral("BandsGap"), FWorkspace->GapBetweenBands());
+        ini->WriteBool(kDesigner, QStringLiteral("ShowBandCaptions"), FWorkspace->ShowBandCaptions());
+    }
+    ini->WriteBool(kDesigner, QStringLiteral("DropFields"), FDropFields);
+    pgnSaveFormPosition(*ini, *this);
+}
+
+void TpgnDesignerForm::ApplyDefaults()
+{
+    SetScale(1);
+    SetShowGrid(true);
+    SetGridAlign(true);
+    SetShowRulers(true);
+    SetShowGuides(true);
+    FGridSize1 = 0.1;
+    FGridSize2 = 0.1;
+    FGridSize3 = 4;
+    FGridSize4 = 4;
+    SetUnits(duCM);
+    FOldUnits = FUnits;
+    if (FWorkspace)
+        FWorkspace->SetShowBandCaptions(true);
+}
+
+void TpgnDesignerForm::ReadSettings(rtl::IniFile& Ini)
+{
+    FLeftDockTB->setFixedWidth(std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("LeftDockSize"), 200)));
+    FRightDockTB->setFixedWidth(std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("RightDockSize"), 150)));
+    SetScale(storedPositive(Ini, QStringLiteral("Scale")));
+    SetShowGrid(Ini.ReadBool(kDesigner, QStringLiteral("ShowGrid"), true));
+    SetGridAlign(Ini.ReadBool(kDesigner, QStringLiteral("GridAlign"), true));
+    SetShowRulers(Ini.ReadBool(kDesigner, QStringLiteral("ShowRulers"), true));
+    SetShowGuides(Ini.ReadBool(kDesigner, QStringLiteral("ShowGuides"), true));
+    const double grids[] = {0.1, 0.1, 4, 4};
+    double* fields[] = {&FGridSize1, &FGridSize2, &FGridSize3, &FGridSize4};
+    for (int i = 0; i < 4; ++i) {
+        const double v = storedPositive(Ini, QStringLiteral("Grid%1").arg(i + 1));
+        *fields[i] = v > 0 ? v : grids[i];
+    }
+    int units = Ini.ReadInteger(kDesigner, QStringLiteral("Units"), 0);
+    if (units < duCM || units > duChars)
+        units = duCM;
+    SetUnits(static_cast<TpgnDesignerUnits>(units));
+    FOldUnits = FUnits;
+    FMemoFontName = Ini.ReadString(kDesigner, QStringLiteral("MemoFontName"), QStringLiteral("Arial"));
+    FMemoFontSize = Ini.ReadInteger(kDesigner, QStringLiteral("MemoFontSize"), 10);
+    FUseObjectFont = Ini.ReadBool(kDesigner, QStringLiteral("UseObjectFont"), true);
+    FEditAfterInsert = Ini.ReadBool(kDesigner, QStringLiteral("EditAfterInsert"), false);
+    QString recent = Ini.ReadString(kDesigner, QStringLiteral("RecentFiles"), QString());
+    if (recent.size() >= 2 && recent.startsWith(QLatin1Char('"')) && recent.endsWith(QLatin1Char('"')))
+        recent = recent.mid(1, recent.size() - 2);
+    FRecentFiles.SetCommaText(recent);
+    if (FWorkspace) {
+        FWorkspace->SetFreeBandsPlacement(Ini.ReadBool(kDesigner, QStringLiteral("FreeBands"), false));
+        FWorkspace->SetGapBetweenBands(Ini.ReadInteger(kDesigner, QStringLiteral("BandsGap"), 4));
+        FWorkspace->SetShowBandCaptions(Ini.ReadBool(kDesigner, QStringLiteral("ShowBandCaptions"), true));
+    }
+    FDropFields = Ini.ReadBool(kDesigner, QStringLiteral("DropFields"), true);
+}
+
+void TpgnDesignerForm::RestoreState(bool RestoreDefault, bool RestoreMainForm)
+{
+    std::unique_ptr<rtl::IniFile> ini = FRep ? FRep->GetIniFile() : nullptr;
+    if (ini)
+        ini->SetAutoSave(false);
+    try {
+        if (!ini || RestoreDefault || storedPositive(*ini, QStringLiteral("Scale")) == 0)
+            ApplyDefaults();
+        else if (RestoreMainForm)
+            pgnRestoreFormPosition(*ini, *this);
+        else
+            ReadSettings(*ini);
+    } catch (...) {
+        ApplyDefaults();
+    }
+}
+
+// ---- texts and images ----
+
+namespace {
+
+struct TextEntry
+{
+    int Number;
+    const char* Control;
+};
+
+// Number of the designer string table and control; later controls add their rows.
+const TextEntry kTexts[] = {
+    {2350, "NewB"},        {2351, "OpenB"},         {2352, "SaveB"},        {2354, "NewPageB"},
+    {2355, "NewDialogB"},  {2356, "DeletePageB"},   {2361, "PasteB"},       {2363, "UndoB"},
+    {2364, "RedoB"},       {2370, "ScaleCB"},       {2378, "FileMenu"},     {2379, "EditMenu"},
+    {2383, "ReportMenu"},  {2387, "ViewMenu"},      {2397, "ShowRulersMI"}, {2398, "ShowGuidesMI"},
+    {2401, "HelpMenu"},    {2405, "UndoMI"},        {2406, "RedoMI"},       {2409, "PasteMI"},
+    {2413, "DeletePageMI"}, {2415, "EditMI"},       {2418, "NewMI"},        {2419, "NewReportMI"},
+    {2420, "NewPageMI"},   {2421, "NewDialogMI"},   {2422, "OpenMI"},       {2423, "SaveMI"},
+    {2424, "SaveAsMI"},    {2428, "ExitMI"},        {2420, "NewPageMI1"},   {2421, "NewDialogMI1"},
+    {2413, "DeletePageMI1"}, {2426, "PageSettingsMI1"},
+};
+
+struct ImageEntry
+{
+    const char* Control;
+    int Row;
+    int Col;
+};
+
+const ImageEntry kImages[] = {
+    {"NewB", 0, 0},        {"NewReportMI", 0, 0}, {"OpenB", 0, 1},      {"OpenMI", 0, 1},
+    {"SaveB", 0, 2},       {"SaveMI", 0, 2},      {"SaveAsMI", 0, 2},   {"NewDialogB", 0, 4},
+    {"NewDialogMI", 0, 4}, {"PasteB", 0, 7},      {"PasteMI", 0, 7},    {"UndoB", 0, 8},
+    {"UndoMI", 0, 8},      {"RedoB", 0, 9},       {"RedoMI", 0, 9},     {"NewPageB", 1, 0},
+    {"NewPageMI", 1, 0},   {"DeletePageB", 1, 2}, {"DeletePageMI", 1, 2}, {"NewPageMI1", 1, 0},
+    {"NewDialogMI1", 0, 4}, {"DeletePageMI1", 1, 2},
+};
+
+} // namespace
+
+void TpgnDesignerForm::Localize()
+{
+    pgnDrawDesignerButtonImages();
+    for (const TextEntry& e : kTexts) {
+        const QString name = QString::fromLatin1(e.Control);
+        const QString text = pgnGet(e.Number);
+        if (TpgnToolButton* b = Button(name))
+            b->SetHint(text);
+        else if (QAction* a = MenuItem(name))
+            a->setText(text);
+        else if (auto* menu = findChild<QMenu*>(name))
+            menu->setTitle(text);
+        else if (auto* box = findChild<QComboBox*>(name))
+            box->setProperty("TagString", text);
+    }
+    for (const ImageEntry& e : kImages) {
+        const QString name = QString::fromLatin1(e.Control);
+        if (TpgnToolButton* b = Button(name)) {
+            b->LoadBitmap(e.Row, e.Col);
+        } else if (QAction* a = MenuItem(name)) {
+            QImage img;
+            pgnResources().LoadImageFromResouce(img, e.Row, e.Col);
+            a->setIcon(QIcon(QPixmap::fromImage(img)));
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "designer/window/pgnDesgn.h"
 
 #include "designer/controls/pgnDesgnCtrls.h"
+#include "designer/editor/kt_synmemo.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "designer/window/pgnCodeUtils.h"
 #include "engine/pgnPictureCache.h"
@@ -31,7 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -55,43 +56,48 @@ TpgnDesigner*& designerSlot()
     return slot;
 }
 
-// The plain text editor that stands in for the code editor.
-class PlainScriptEditor : public IpgnScriptEditor
+// The code editor on the code tab. The editor is the code panel's child and may outlive this object.
+class SyntaxMemoScriptEditor : public IpgnScriptEditor
 {
 public:
-    explicit PlainScriptEditor(QWidget* Parent) : FEdit(new QPlainTextEdit(Parent))
+    explicit SyntaxMemoScriptEditor(QWidget* Parent) : FMemo(new TktSyntaxMemo(Parent))
     {
-        FEdit->setObjectName(QStringLiteral("CodeWindow"));
-        FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-        QFont font(QStringLiteral("Courier New"));
-        font.setStyleHint(QFont::Monospace);
-        FEdit->setFont(font);
-        FChanged = QObject::connect(FEdit, &QPlainTextEdit::textChanged, FEdit, [this] {
-            if (!FSetting && OnChange)
+        FMemo->setObjectName(QStringLiteral("CodeWindow"));
+        FMemo->SetOnChange([this](TktSyntaxMemo*) {
+            if (OnChange)
                 OnChange();
         });
     }
-    // The text edit is the code panel's child and outlives this object.
-    ~PlainScriptEditor() override { QObject::disconnect(FChanged); }
-    QWidget* Control() override { return FEdit; }
-    QStringList Lines() const override
+    ~SyntaxMemoScriptEditor() override
     {
-        const QString text = FEdit->toPlainText();
-        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+        if (FMemo)
+            FMemo->SetOnChange(nullptr);
     }
+    QWidget* Control() override { return FMemo; }
+    QStringList Lines() const override { return FMemo ? FMemo->Lines() : QStringList(); }
     void SetLines(const QStringList& Value) override
     {
-        FSetting = true;
-        FEdit->setPlainText(Value.join(QLatin1Char('\n')));
-        FSetting = false;
+        if (FMemo)
+            FMemo->SetLines(Value);
     }
-    void SetSyntax(const QString& Language) override { FEdit->setProperty("Syntax", Language); }
-    void Undo() override { FEdit->undo(); }
+    void SetSyntax(const QString& Language) override
+    {
+        if (FMemo)
+            FMemo->SetSyntaxType(ktSyntaxTypeOfLanguage(Language));
+    }
+    void Undo() override
+    {
+        if (FMemo)
+            FMemo->Undo();
+    }
+    void Paste() override
+    {
+        if (FMemo)
+            FMemo->PasteFromClipboard();
+    }
 
 private:
-    QPlainTextEdit* FEdit;
-    QMetaObject::Connection FChanged;
-    bool FSetting = false;
+    QPointer<TktSyntaxMemo> FMemo;
 };
 
 QStringList toQStringList(const rtl::StringList& L)
@@ -132,7 +138,7 @@ TpgnDesigner* pgnDesignerComponent()
 TpgnScriptEditorClass& pgnScriptEditorClass()
 {
     static TpgnScriptEditorClass slot = [](QWidget* Parent) -> std::unique_ptr<IpgnScriptEditor> {
-        return std::make_unique<PlainScriptEditor>(Parent);
+        return std::make_unique<SyntaxMemoScriptEditor>(Parent);
     };
     return slot;
 }
@@ -907,8 +913,8 @@ void TpgnDesignerForm::RedoCmdExecute()
 void TpgnDesignerForm::PasteCmdExecute()
 {
     if (!FPage) {
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(FCodeWindow ? FCodeWindow->Control() : nullptr))
-            edit->paste();
+        if (FCodeWindow)
+            FCodeWindow->Paste();
         return;
     }
     if (!FClipboard || !FClipboard->PasteAvailable())

@@ -122,7 +122,8 @@ TpgnDesigner* pgnDesignerComponent();
 
 // ---- stand-ins the window talks to ----
 
-// The script editor of the code area: its lines, its syntax, its own undo and a change event.
+// The script editor of the code area, as the window sees it: its lines, its syntax, its own undo and
+// paste, and a change event.
 class IpgnScriptEditor
 {
 public:
@@ -132,11 +133,12 @@ public:
     virtual void SetLines(const QStringList& Value) = 0;
     virtual void SetSyntax(const QString& Language) = 0;
     virtual void Undo() = 0;
+    virtual void Paste() = 0;
     // Raised by edits of the user, not by SetLines.
     std::function<void()> OnChange;
 };
 
-// Makes the script editor inside Parent (a plain text editor until the code editor replaces it).
+// Makes the script editor inside Parent (the code editor; tests may put a stand-in here).
 using TpgnScriptEditorClass = std::function<std::unique_ptr<IpgnScriptEditor>(QWidget* Parent)>;
 TpgnScriptEditorClass& pgnScriptEditorClass();
 // Makes the design surface inside Parent; the plain surface until a subclass is installed.

@@ -4,6 +4,7 @@
 #include "designer/window/pgnDesgn.h"
 
 #include "designer/controls/pgnDesgnCtrls.h"
+#include "designer/editor/kt_synmemo.h"
 #include "designer/pgnDesignerInit.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "dialogs/pgnDialogsInit.h"
@@ -24,6 +25,7 @@
 #include "preview/pgnToolButton.h"
 #include "rtl/IniFile.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempFiles.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnFMX.h"
@@ -427,9 +429,25 @@ TEST_F(DesignerWindow, TheWindowAsItLooks)
     f.show();
     const QImage shot = f.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(988, 610));
-    const QString out = QDir::temp().filePath(QStringLiteral("pgn_designer_window.png"));
-    shot.save(out);
+    shot.save(testsupport::screenshotPath(QStringLiteral("designer_window.png")));
     f.close();
+}
+
+TEST_F(DesignerWindow, TheCodeTabIsTheCodeEditorInTheReportsLanguageAndTypingMarksTheReportModified)
+{
+    report.SetScriptLanguage(QStringLiteral("C++Script"));
+    TpgnDesignerForm& f = open();
+    auto* memo = dynamic_cast<TktSyntaxMemo*>(f.CodeWindow()->Control());
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->SyntaxType(), stCpp);
+    EXPECT_EQ(memo->Lines(), (QStringList{"begin", "", "end."}));
+    EXPECT_FALSE(f.Modified());
+
+    f.Tabs()->setCurrentIndex(0);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    EXPECT_TRUE(f.Modified());
+    EXPECT_TRUE(f.GetCode()->Text().startsWith(QLatin1Char('x')));
 }
 
 namespace {

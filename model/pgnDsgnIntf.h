@@ -424,6 +424,9 @@ void pgnHideProperties(const rtl::ClassInfo* ClassRef, const QString& Props);
 // Text to number for the float editors: "," and "." both read as the decimal separator, blanks
 // around trimmed; raises the conversion error on bad text.
 double pgStrToFloat(const QString& S);
+// A typed number for a float row: as pgStrToFloat, but NAN, INF and numbers out of range are
+// "Invalid property value" (files may still hold them; typing one is refused).
+double pgnTypedFloat(const QString& S);
 
 // ---- export filters ----
 

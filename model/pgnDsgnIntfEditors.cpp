@@ -8,6 +8,9 @@
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -214,6 +217,24 @@ double pgStrToFloat(const QString& S)
     return rtl::StrToFloat(text.trimmed());
 }
 
+double pgnTypedFloat(const QString& S)
+{
+    QString text = S.trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression nonFinite(QStringLiteral("^[+-]?(nan|inf|infinity)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (nonFinite.match(text).hasMatch())
+        pgnRaiseInvalidProperty();
+    bool ok = false;
+    const double plain = QLocale::c().toDouble(text, &ok);
+    if (!ok && std::isinf(plain))
+        pgnRaiseInvalidProperty(); // a number too large for any float
+    const double v = pgStrToFloat(S);
+    if (!std::isfinite(v))
+        pgnRaiseInvalidProperty();
+    return v;
+}
+
 // ---- the default kinds ----
 
 QString TpgnIntegerProperty::GetValue() const
@@ -256,12 +277,10 @@ QString TpgnFloatProperty::GetValue() const
 
 void TpgnFloatProperty::SetValue(const QString& Value)
 {
-    const double v = pgStrToFloat(Value);
-    // Files still read such values; typing one is refused, and a 32-bit property refuses what it
-    // cannot hold instead of turning it into infinity.
+    const double v = pgnTypedFloat(Value);
+    // A 32-bit property refuses what it cannot hold instead of turning it into infinity.
     const rtl::PropInfo* prop = GetPropInfo();
-    if (!std::isfinite(v) ||
-        (prop && prop->Kind == rtl::PropKind::Float32 && std::abs(v) > std::numeric_limits<float>::max()))
+    if (prop && prop->Kind == rtl::PropKind::Float32 && std::abs(v) > std::numeric_limits<float>::max())
         pgnRaiseInvalidProperty();
     SetFloatValue(v);
 }

@@ -42,13 +42,12 @@ PGN_DEFINE_EDITOR(TpgnStyleProperty, TpgnStringProperty)
 
 namespace {
 
-// A typed length: a number the float conversion accepts, finite.
+// A typed length: a finite number; NAN, INF and overflows are refused.
 double typedNumber(const QString& Value)
 {
-    const double v = pgnStrToFloat(Value);
-    if (!std::isfinite(v))
-        pgnRaiseInvalidProperty();
-    return v;
+    QString text = Value;
+    text.remove(QLatin1Char(' ')); // "1 000" reads as a thousand
+    return pgnTypedFloat(text);
 }
 
 double checkedResult(double v)

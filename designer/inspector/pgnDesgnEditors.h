@@ -128,5 +128,10 @@ PGN_DESIGNER_EDITOR(TpgnDialogControlEditor, TpgnComponentEditor, PGN_EDIT_OVERR
 // "Could not locate the main proc" (after emptying the property again) when no line can be had.
 bool pgnGoToEventHandler(rtl::Persistent& Obj, const rtl::PropInfo& Prop, const QString& NewName, bool CheckOp);
 
+// The designer's calls of a component editor's Edit and Execute: what the editor raises is shown
+// through pgnErrorMsg and answers false, so nothing crosses Qt's event dispatch.
+bool pgnEditComponent(TpgnComponentEditor& Editor);
+bool pgnExecuteComponent(TpgnComponentEditor& Editor, int Tag, bool Checked);
+
 // Registers the standard objects, their editors and the hidden properties; further calls do nothing.
 void pgnDesgnEditorsRegister();

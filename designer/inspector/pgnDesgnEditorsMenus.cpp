@@ -9,6 +9,7 @@
 #include "model/pgnRes.h"
 #include "objects/pgnDMPClass.h"
 #include "platform/Canvas.h"
+#include "platform/MessageBox.h"
 
 #include <mutex>
 
@@ -435,4 +436,30 @@ bool TpgnDialogControlEditor::Edit()
         return p;
     }();
     return pgnGoToEventHandler(*control, clickProp, control->Name() + QStringLiteral("OnClick"), true);
+}
+
+namespace {
+
+template <class F> bool shown(F&& f)
+{
+    try {
+        return f();
+    } catch (const rtl::Exception& e) {
+        pgnErrorMsg(e.message());
+    } catch (const std::exception& e) {
+        pgnErrorMsg(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace
+
+bool pgnEditComponent(TpgnComponentEditor& Editor)
+{
+    return shown([&] { return Editor.HasEditor() && Editor.Edit(); });
+}
+
+bool pgnExecuteComponent(TpgnComponentEditor& Editor, int Tag, bool Checked)
+{
+    return shown([&] { return Editor.Execute(Tag, Checked); });
 }

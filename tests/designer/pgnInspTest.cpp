@@ -457,8 +457,10 @@ TEST_F(Inspector, LengthsFollowTheDesignersUnits)
     units = duInches;
     memo->SetWidth(192);
     EXPECT_EQ(editorOf("Width")->GetValue(), "2");
-    for (const char* bad : {"NAN", "1e308"})
-        EXPECT_NE(testsupport::raised([&] { editorOf("Width")->SetValue(bad); }), "") << bad;
+    // 1e308 inches overflow once converted to pixels.
+    for (const char* bad : {"NAN", "inf", "1e400", "1e308"})
+        EXPECT_EQ(testsupport::raised([&] { editorOf("Width")->SetValue(bad); }), "Exception: Invalid property value")
+            << bad;
     EXPECT_EQ(memo->Width(), 192);
 }
 
@@ -570,10 +572,14 @@ TEST_F(Inspector, CommandsChangeOnlyWhatTheyAreFor)
     EXPECT_TRUE(buttonEditor->HasEditor());
     EXPECT_EQ(testsupport::raised([&] { buttonEditor->Edit(); }), "Exception: Could not locate the main proc");
     EXPECT_EQ(handlers, QStringList({"Button1OnClick:TpgnNotifyEvent"}));
+    // The designer's call shows the message instead of letting it into Qt's dispatch.
+    EXPECT_FALSE(pgnEditComponent(*buttonEditor));
+    EXPECT_EQ(shown.last(), "Could not locate the main proc");
+    handlers.clear();
     EXPECT_EQ(button.OnClick(), "") << "no name of a handler that does not exist";
     pgnDesignerHooks().CanEditScript = [] { return false; };
     EXPECT_FALSE(buttonEditor->Edit());
-    EXPECT_EQ(handlers.size(), 1) << "the script restriction holds for controls too";
+    EXPECT_TRUE(handlers.isEmpty()) << "the script restriction holds for controls too";
 }
 
 } // namespace

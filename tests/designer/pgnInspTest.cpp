@@ -7,6 +7,7 @@
 #include "dialogs/pgnDialogsInit.h"
 #include "model/pgnClass.h"
 #include "model/pgnClassMemo.h"
+#include "model/pgnClassDataSet.h"
 #include "model/pgnRes.h"
 #include "platform/MessageBox.h"
 #include "tests/support/FixedTextMeasurer.h"
@@ -425,6 +426,46 @@ TEST_F(Inspector, RegistrationsHideAndChooseEditors)
     }
     // Registration ran once: one event editor, the objects once.
     EXPECT_EQ(pgnResources().Get("propActive.TpgnHighlight"), "Specifies whether or not a highlight is active");
+}
+
+TEST_F(Inspector, DataSetAndFieldRowsBindATextObject)
+{
+    auto* customers = new TpgnUserDataSet(&report);
+    customers->SetName("CustomersDS");
+    customers->SetUserName("Customers");
+    customers->Fields().Add("Name");
+    customers->Fields().Add("City");
+    auto* orders = new TpgnUserDataSet(&report);
+    orders->SetName("OrdersDS");
+    orders->SetUserName("Orders");
+    report.DataSets()->Add(customers);
+    report.DataSets()->Add(orders);
+
+    auto list = pgnCreatePropertyList({memo}, nullptr);
+    auto editorOf = [&](const QString& name) -> TpgnPropertyEditor* {
+        for (int i = 0; i < list->Count(); ++i)
+            if (list->GetPropertyItem(i)->Editor->GetName() == name)
+                return list->GetPropertyItem(i)->Editor.get();
+        return nullptr;
+    };
+    TpgnPropertyEditor* dataSet = editorOf("DataSet");
+    TpgnPropertyEditor* field = editorOf("DataField");
+    dataSet->GetValues();
+    EXPECT_EQ(dataSet->Values(), QStringList({"Customers", "Orders"}));
+    field->GetValues();
+    EXPECT_TRUE(field->Values().isEmpty()) << "no data set yet";
+    dataSet->SetValue("customers");
+    EXPECT_EQ(memo->DataSet(), customers);
+    EXPECT_EQ(dataSet->GetValue(), "Customers");
+    field->GetValues();
+    EXPECT_EQ(field->Values(), QStringList({"Name", "City"}));
+    field->SetValue("City");
+    EXPECT_EQ(memo->Memo()->Text().trimmed(), "[Customers.\"City\"]");
+    EXPECT_EQ(testsupport::raised([&] { dataSet->SetValue("Suppliers"); }), "Exception: Invalid property value");
+    EXPECT_EQ(memo->DataSet(), customers);
+    dataSet->SetValue("");
+    EXPECT_EQ(memo->DataSet(), nullptr);
+    EXPECT_EQ(dataSet->GetValue(), "(Not assigned)");
 }
 
 TEST_F(Inspector, LengthsFollowTheDesignersUnits)

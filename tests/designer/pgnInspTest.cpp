@@ -468,6 +468,30 @@ TEST_F(Inspector, DataSetAndFieldRowsBindATextObject)
     EXPECT_EQ(dataSet->GetValue(), "(Not assigned)");
 }
 
+TEST_F(Inspector, ObjectButtonsCarryTheirPageKinds)
+{
+    QStringList data, dmp, report_, categories;
+    for (int i = 0; i < pgnObjects().Count(); ++i) {
+        const TpgnObjectItem& item = pgnObjects().Items(i);
+        if (!item.ClassRef) {
+            categories << item.CategoryName + "/" + item.ButtonHint + "/" + QString::number(item.ButtonImageIndex);
+            continue;
+        }
+        const QString name = item.ClassRef->Name() + QString::number(item.Flags);
+        if (item.Category.Contains(ctData))
+            data << name;
+        if (item.Category.Contains(ctDMP))
+            dmp << name;
+        if (item.Category.Contains(ctReport))
+            report_ << name;
+    }
+    EXPECT_EQ(data, QStringList({"TpgnMemoView0", "TpgnLineView0"}));
+    EXPECT_EQ(dmp, QStringList({"TpgnSubreport0"}));
+    EXPECT_EQ(report_.size(), 14);
+    EXPECT_EQ(categories, QStringList({"Draw/obCatDraw/106", "Other/obCatOther/179"}));
+    EXPECT_EQ(pgnResources().Get("obDiagLine"), "Diagonal line");
+}
+
 TEST_F(Inspector, LengthsFollowTheDesignersUnits)
 {
     auto list = pgnCreatePropertyList({memo}, nullptr);

@@ -1,6 +1,7 @@
 #include "designer/pgnDesignerInit.h"
 
 #include "designer/editor/kt_synmemo.h"
+#include "designer/inspector/pgnDesgnEditors.h"
 #include "designer/window/pgnDesgn.h"
 #include "model/pgnClassContracts.h"
 #include "rtl/Reflection.h"
@@ -15,6 +16,7 @@ void pgnDesignerInitialize()
         DesignerClassRef() = [](QWidget* AOwner, IpgnReport* AReport, bool APreviewDesigner) {
             return std::unique_ptr<TpgnCustomDesigner>(new TpgnDesignerForm(AOwner, AReport, APreviewDesigner));
         };
+        pgnDesgnEditorsRegister();
         return true;
     }();
     (void)done;

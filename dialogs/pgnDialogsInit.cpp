@@ -1,6 +1,7 @@
 #include "dialogs/pgnDialogsInit.h"
 
 #include "dialogs/pgnrcDesgn.h"
+#include "dialogs/pgnrcInsp.h"
 #include "model/pgnRes.h"
 
 #include <mutex>
@@ -11,5 +12,6 @@ void pgnDialogsInitialize()
     std::call_once(once, [] {
         pgnResInitialize();
         pgnrcDesgnRegister();
+        pgnrcInspRegister();
     });
 }

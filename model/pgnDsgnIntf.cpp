@@ -1,5 +1,8 @@
 #include "model/pgnDsgnIntf.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <mutex>
 
 // ---- objects ----
@@ -72,8 +75,56 @@ const rtl::ClassInfo& TpgnComponentEditor::staticClassInfo()
 }
 
 TpgnComponentEditor::TpgnComponentEditor(TpgnComponent* Component, TpgnCustomDesigner* Designer, QMenu* Menu)
-    : FComponent(Component), FDesigner(Designer), FMenu(Menu)
+    : FComponent(rtl::ObjectHandles::handleOf(Component)), FDesigner(Designer), FMenu(Menu)
 {}
+
+TpgnComponent* TpgnComponentEditor::Component() const
+{
+    if (!FComponent || !rtl::ObjectHandles::isLive(FComponent))
+        return nullptr;
+    return dynamic_cast<TpgnComponent*>(rtl::ObjectHandles::target(FComponent));
+}
+
+void TpgnComponentEditor::GetMenuItems(const TClickHandler& OnClickEvent)
+{
+    AddItem(QStringLiteral("-"), -1, false);
+    FOnClick = OnClickEvent;
+}
+
+bool TpgnComponentEditor::Execute(int Tag, bool Checked)
+{
+    (void)Tag;
+    (void)Checked;
+    return false;
+}
+
+QAction* TpgnComponentEditor::AddItem(const QString& Caption, int Tag, bool Checked, bool Checkable)
+{
+    if (!FMenu)
+        return nullptr;
+    auto* action = new QAction(Caption, FMenu);
+    if (Caption == QLatin1String("-")) {
+        action->setSeparator(true);
+        Tag = -1;
+    } else if (Checkable) {
+        action->setCheckable(true);
+        action->setChecked(Checked);
+    }
+    action->setData(Tag);
+    if (FOnClick) {
+        TClickHandler handler = FOnClick;
+        QObject::connect(action, &QAction::triggered, action, [handler, action] { handler(action); });
+    }
+    FMenu->addAction(action);
+    return action;
+}
+
+int pgnActionTag(const QAction* Action)
+{
+    if (!Action || Action->isSeparator() || !Action->data().isValid())
+        return -1;
+    return Action->data().toInt();
+}
 
 void TpgnComponentEditorCollection::Register(const rtl::ClassInfo* ComponentClass,
                                              const TpgnComponentEditorClass& ComponentEditor)
@@ -113,33 +164,6 @@ std::unique_ptr<TpgnComponentEditor> TpgnComponentEditorCollection::GetComponent
 
 // ---- property editors ----
 
-const rtl::ClassInfo& TpgnPropertyEditor::staticClassInfo()
-{
-    static const rtl::ClassInfo info = rtl::ClassBuilder<TpgnPropertyEditor>(QStringLiteral("TpgnPropertyEditor"),
-                                                                             &rtl::Persistent::staticClassInfo())
-                                           .build();
-    return info;
-}
-
-#define PGN_DEFINE_PROPERTY_EDITOR(Class)                                                                   \
-    const rtl::ClassInfo& Class::staticClassInfo()                                                          \
-    {                                                                                                       \
-        static const rtl::ClassInfo info =                                                                  \
-            rtl::ClassBuilder<Class>(QStringLiteral(#Class), &TpgnPropertyEditor::staticClassInfo()).build(); \
-        return info;                                                                                        \
-    }
-
-PGN_DEFINE_PROPERTY_EDITOR(TpgnNameProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnColorProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnFontNameProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnModalResultProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnCursorProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnDateTimeProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnDateProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnTimeProperty)
-
-#undef PGN_DEFINE_PROPERTY_EDITOR
-
 const QStringList& pgnModalResultNames()
 {
     static const QStringList names{
@@ -157,6 +181,11 @@ void TpgnPropertyEditorCollection::Register(const QString& PropertyType, const r
     FItems.push_back({PropertyType, ComponentClass, PropertyName, &EditorClass});
 }
 
+void TpgnPropertyEditorCollection::RegisterHidden(const rtl::ClassInfo* ComponentClass, const QString& PropertyName)
+{
+    FItems.push_back({QString(), ComponentClass, PropertyName, nullptr});
+}
+
 void TpgnPropertyEditorCollection::RegisterEventEditor(const TpgnPropertyEditorClass& EditorClass)
 {
     FItems.push_back({QString(), nullptr, QString(), &EditorClass});
@@ -170,7 +199,7 @@ void TpgnPropertyEditorCollection::UnRegister(const TpgnPropertyEditorClass& Edi
     std::vector<TpgnPropertyEditorItem> kept;
     for (int i = 0; i < Count(); ++i) {
         const TpgnPropertyEditorItem& item = FItems[static_cast<size_t>(i)];
-        if (item.EditorClass->ClassRef == EditorClass.ClassRef) {
+        if (item.EditorClass && item.EditorClass->ClassRef == EditorClass.ClassRef) {
             if (i == FEventEditorItem)
                 eventItem = -1;
             else if (i < FEventEditorItem && eventItem >= 0)
@@ -240,6 +269,21 @@ void TpgnExportFilterCollection::Unregister(TpgnCustomExportFilter* Filter)
     std::erase_if(FItems, [Filter](const TpgnExportFilterItem& item) { return item.Filter == Filter; });
 }
 
+// ---- dialog table ----
+
+TpgnDialogTable& pgnDialogTable()
+{
+    static TpgnDialogTable table;
+    return table;
+}
+
+bool pgnRunDesignerDialog(const QString& FormClass, rtl::Persistent* Value)
+{
+    const auto& editors = pgnDialogTable().Editors;
+    const auto it = editors.find(FormClass);
+    return it != editors.end() && it->second && it->second(Value);
+}
+
 // ---- the registries and start-up ----
 
 TpgnObjectCollection& pgnObjects()
@@ -286,8 +330,3 @@ void pgnDsgnIntfInitialize()
     });
 }
 
-TpgnDialogTable& pgnDialogTable()
-{
-    static TpgnDialogTable table;
-    return table;
-}

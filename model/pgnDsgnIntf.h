@@ -11,16 +11,23 @@
 
 #include "model/pgnClass.h"
 
+#include "platform/Colors.h"
+
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QWidget;
+class TCanvas;
 class TpgnCustomDesigner;
 class TpgnCustomExportFilter;
 
@@ -74,28 +81,44 @@ private:
 
 // ---- component editors ----
 
-// The base of the designer's component editors: made for one component, with the designer and
-// the context menu the editor fills. The designer gives the subclasses their behaviour.
+// The base of the designer's component editors, made for one component and used for one job:
+// filling its context menu, running one menu command, or opening its editing dialog. The designer
+// hands each command the action's tag (its data) and the check state the user asked for.
 class TpgnComponentEditor : public rtl::Persistent
 {
     RTL_DECLARE_CLASS(TpgnComponentEditor)
 public:
+    using TClickHandler = std::function<void(QAction*)>;
+
+    // Menu may be nullptr when the editor is made only for Edit or Execute.
     TpgnComponentEditor(TpgnComponent* Component, TpgnCustomDesigner* Designer, QMenu* Menu);
 
-    TpgnComponent* Component() const { return FComponent; }
+    // Whether the editor opens a dialog (the base has none); Edit opens it and answers whether the
+    // component changed.
+    virtual bool HasEditor() const { return false; }
+    virtual bool Edit() { return false; }
+    // Appends a separator and keeps the click handler; subclasses then add their items.
+    virtual void GetMenuItems(const TClickHandler& OnClickEvent);
+    // Runs the command of Tag; Checked is the new state of a check item. True when something changed.
+    virtual bool Execute(int Tag, bool Checked);
+
+    // A new action of FMenu: the tag in its data, checkable when Checkable, "-" a separator.
+    QAction* AddItem(const QString& Caption, int Tag, bool Checked, bool Checkable = true);
+
+    // The component, nullptr once it has been freed.
+    TpgnComponent* Component() const;
     TpgnCustomDesigner* Designer() const { return FDesigner; }
     QMenu* Menu() const { return FMenu; }
 
-    // Whether the editor opens a dialog; Edit opens it and answers whether the component changed.
-    // The base has none.
-    virtual bool HasEditor() const { return false; }
-    virtual bool Edit() { return false; }
-
 private:
-    TpgnComponent* FComponent;
+    int32_t FComponent; // checked handle
     TpgnCustomDesigner* FDesigner;
     QMenu* FMenu;
+    TClickHandler FOnClick;
 };
+
+// The tag of a menu action made by AddItem (-1 for a separator or an action without one).
+int pgnActionTag(const QAction* Action);
 
 // A component editor class: its record and its constructor.
 struct TpgnComponentEditorClass
@@ -143,40 +166,158 @@ private:
 
 // ---- property editors ----
 
-// The base of the designer's property editors. The designer gives the subclasses their behaviour.
+enum TpgnPropertyAttribute
+{
+    paValueList,
+    paSortList,
+    paDialog,
+    paMultiSelect,
+    paSubProperties,
+    paReadOnly,
+    paOwnerDraw
+};
+using TpgnPropertyAttributes = rtl::EnumSet<TpgnPropertyAttribute>;
+
+// One inspector row: reads the property of the first edited object, writes all of them. Objects
+// are held by checked handles: one freed meanwhile (an undo reloading the report) is skipped.
+// Text that cannot be converted raises; the caller shows the message.
 class TpgnPropertyEditor : public rtl::Persistent
 {
     RTL_DECLARE_CLASS(TpgnPropertyEditor)
 public:
     explicit TpgnPropertyEditor(TpgnCustomDesigner* Designer) : FDesigner(Designer) {}
+
+    // Steps to the next entry of the value list (wrapping; a value not in it takes the first).
+    virtual bool Edit();
+    virtual TpgnPropertyAttributes GetAttributes() const { return {paMultiSelect}; }
+    virtual QString GetName() const;
+    // The extra width of the drop-down list for owner-drawn entries.
+    virtual int GetExtraLBSize() const { return FItemHeight + 2; }
+    virtual QString GetValue() const { return QStringLiteral("(Unknown)"); }
+    // Clears the value list; subclasses call it first and then add their entries.
+    virtual void GetValues();
+    virtual void SetValue(const QString& Value) { (void)Value; }
+    // Draws one entry of the drop-down list and the value cell.
+    virtual void OnDrawLBItem(const QString& Item, TCanvas& Canvas, const QRectF& ARect);
+    virtual void OnDrawItem(TCanvas& Canvas, const QRectF& ARect);
+
     TpgnCustomDesigner* Designer() const { return FDesigner; }
+    // Appends an edited object with its property record.
+    void AddObject(rtl::Persistent* Obj, const rtl::PropInfo* Prop);
+    int ObjectCount() const { return static_cast<int>(FCompList.size()); }
+    // The object at Index, nullptr when it has been freed.
+    rtl::Persistent* Objects(int Index) const;
+    const rtl::PropInfo* PropInfos(int Index) const { return FPropList.at(static_cast<size_t>(Index)); }
+    // The first live object and its record (nullptr when none is left).
+    rtl::Persistent* GetComponent() const;
+    TpgnComponent* GetpgComponent() const;
+    const rtl::PropInfo* GetPropInfo() const;
+    int64_t GetOrdValue() const;
+    double GetFloatValue() const;
+    QString GetStrValue() const;
+    rtl::Persistent* GetObjValue() const;
+    // Writes to every live object whose property has a setter.
+    void SetOrdValue(int64_t Value);
+    void SetFloatValue(double Value);
+    void SetStrValue(const QString& Value);
+    void SetObjValue(rtl::Persistent* Value);
+    // Adds an entry to the value list (in order when the list is sorted).
+    void GetStrProc(const QString& S);
+    const QStringList& Values() const { return FValues; }
+    int ItemHeight() const { return FItemHeight; }
+    void SetItemHeight(int Value) { FItemHeight = Value; }
+
+protected:
+    // Draws Text in the canvas's fill colour, one line, from the top-left corner of ARect.
+    static void DrawPlainText(TCanvas& Canvas, const QRectF& ARect, const QString& Text);
 
 private:
     TpgnCustomDesigner* FDesigner;
+    std::vector<int32_t> FCompList;
+    std::vector<const rtl::PropInfo*> FPropList;
+    int FItemHeight = 0;
+    QStringList FValues;
+    bool FValuesSorted = false;
+    int firstLive() const;
 };
 
-#define PGN_DECLARE_PROPERTY_EDITOR(Class)                                                                  \
-    class Class : public TpgnPropertyEditor                                                                 \
+// The "Invalid property value" error.
+[[noreturn]] void pgnRaiseInvalidProperty();
+
+#define PGN_DECLARE_PROPERTY_EDITOR(Class, Base, Body)                                                      \
+    class Class : public Base                                                                               \
     {                                                                                                       \
         RTL_DECLARE_CLASS(Class)                                                                            \
     public:                                                                                                 \
-        using TpgnPropertyEditor::TpgnPropertyEditor;                                                       \
+        using Base::Base;                                                                                   \
+        Body                                                                                                \
     };
 
-// The editors the registry unit registers at start-up.
-PGN_DECLARE_PROPERTY_EDITOR(TpgnNameProperty)
-PGN_DECLARE_PROPERTY_EDITOR(TpgnColorProperty)
-PGN_DECLARE_PROPERTY_EDITOR(TpgnFontNameProperty)
-PGN_DECLARE_PROPERTY_EDITOR(TpgnModalResultProperty) // offers pgnModalResultNames()
-PGN_DECLARE_PROPERTY_EDITOR(TpgnCursorProperty)
-PGN_DECLARE_PROPERTY_EDITOR(TpgnDateTimeProperty)
-PGN_DECLARE_PROPERTY_EDITOR(TpgnDateProperty)
-PGN_DECLARE_PROPERTY_EDITOR(TpgnTimeProperty)
+#define PGN_VALUE_OVERRIDES                                                                                 \
+    QString GetValue() const override;                                                                      \
+    void SetValue(const QString& Value) override;
+#define PGN_LIST_OVERRIDES                                                                                  \
+    TpgnPropertyAttributes GetAttributes() const override;                                                  \
+    QString GetValue() const override;                                                                      \
+    void GetValues() override;                                                                              \
+    void SetValue(const QString& Value) override;
 
-#undef PGN_DECLARE_PROPERTY_EDITOR
+// The defaults by property kind.
+PGN_DECLARE_PROPERTY_EDITOR(TpgnIntegerProperty, TpgnPropertyEditor, PGN_VALUE_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnCharProperty, TpgnPropertyEditor, PGN_VALUE_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnFloatProperty, TpgnPropertyEditor, PGN_VALUE_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnStringProperty, TpgnPropertyEditor, PGN_VALUE_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnEnumProperty, TpgnPropertyEditor, PGN_LIST_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnSetProperty, TpgnPropertyEditor,
+                            TpgnPropertyAttributes GetAttributes() const override; QString GetValue() const override;)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnClassProperty, TpgnPropertyEditor,
+                            TpgnPropertyAttributes GetAttributes() const override; QString GetValue() const override;)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnComponentProperty, TpgnPropertyEditor, PGN_LIST_OVERRIDES)
+
+// One element of a set: its row reads True or False.
+class TpgnSetElementProperty : public TpgnPropertyEditor
+{
+    RTL_DECLARE_CLASS(TpgnSetElementProperty)
+public:
+    TpgnSetElementProperty(TpgnCustomDesigner* Designer, int Element) : TpgnPropertyEditor(Designer), FElement(Element) {}
+    explicit TpgnSetElementProperty(TpgnCustomDesigner* Designer) : TpgnSetElementProperty(Designer, 0) {}
+    QString GetName() const override;
+    PGN_LIST_OVERRIDES
+    int Element() const { return FElement; }
+
+private:
+    int FElement;
+};
+
+// The editors the registry unit registers at start-up.
+PGN_DECLARE_PROPERTY_EDITOR(TpgnNameProperty, TpgnStringProperty,
+                            TpgnPropertyAttributes GetAttributes() const override { return {}; })
+PGN_DECLARE_PROPERTY_EDITOR(TpgnColorProperty, TpgnIntegerProperty, PGN_LIST_OVERRIDES
+                            void OnDrawLBItem(const QString& Item, TCanvas& Canvas, const QRectF& ARect) override;
+                            void OnDrawItem(TCanvas& Canvas, const QRectF& ARect) override;)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnFontNameProperty, TpgnStringProperty,
+                            TpgnPropertyAttributes GetAttributes() const override; void GetValues() override;
+                            private: QStringList FFonts;)
+// Offers pgnModalResultNames().
+PGN_DECLARE_PROPERTY_EDITOR(TpgnModalResultProperty, TpgnIntegerProperty, PGN_LIST_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnCursorProperty, TpgnIntegerProperty, PGN_LIST_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnDateTimeProperty, TpgnPropertyEditor, PGN_VALUE_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnDateProperty, TpgnPropertyEditor, PGN_VALUE_OVERRIDES)
+PGN_DECLARE_PROPERTY_EDITOR(TpgnTimeProperty, TpgnPropertyEditor, PGN_VALUE_OVERRIDES)
 
 // "mrNone" to "mrYesToAll", in the order of the modal results.
 const QStringList& pgnModalResultNames();
+
+// The cursor names with their values, in the order of the values (crDefault first).
+struct TpgnCursorName
+{
+    const char* Name;
+    int Value;
+};
+std::span<const TpgnCursorName> pgnCursorNames();
+
+// The colour's text: the first table name of exactly that value, else "#" and eight hex digits.
+QString pgnColorToString(TAlphaColor Color);
 
 // A property editor class: its record and its constructor.
 struct TpgnPropertyEditorClass
@@ -208,6 +349,8 @@ public:
     // Appended without a duplicate check.
     void Register(const QString& PropertyType, const rtl::ClassInfo* ComponentClass, const QString& PropertyName,
                   const TpgnPropertyEditorClass& EditorClass);
+    // A hidden property: an item without property type and without editor class.
+    void RegisterHidden(const rtl::ClassInfo* ComponentClass, const QString& PropertyName);
     // The editor of every script-event property.
     void RegisterEventEditor(const TpgnPropertyEditorClass& EditorClass);
     // Removes every item of that editor class.
@@ -227,6 +370,65 @@ private:
     std::vector<TpgnPropertyEditorItem> FItems;
     int FEventEditorItem = -1;
 };
+
+// ---- property lists ----
+
+class TpgnPropertyList;
+
+// One row of a property list: its editor and, for sets and sub-objects, its sub-rows.
+struct TpgnPropertyItem
+{
+    std::unique_ptr<TpgnPropertyEditor> Editor;
+    bool Expanded = false;
+    std::unique_ptr<TpgnPropertyList> SubProperty;
+};
+
+// The rows of one object's published properties, sorted by name, each with the editor the
+// registry chooses (or the default of the property's kind).
+class TpgnPropertyList
+{
+public:
+    explicit TpgnPropertyList(TpgnCustomDesigner* Designer);
+    ~TpgnPropertyList();
+
+    TpgnPropertyItem* Add();
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TpgnPropertyItem* GetPropertyItem(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    std::unique_ptr<TpgnPropertyItem> Extract(int Index);
+    void Append(std::unique_ptr<TpgnPropertyItem> Item);
+
+    // The object shown (nullptr once freed); setting it rebuilds the rows.
+    rtl::Persistent* Component() const;
+    void SetComponent(rtl::Persistent* Value);
+    TpgnCustomDesigner* Designer() const { return FDesigner; }
+    TpgnPropertyList* Parent() const { return FParent; }
+    void SetParent(TpgnPropertyList* Value) { FParent = Value; }
+
+    void FillProperties(rtl::Persistent* AObject);
+    // Keeps the rows whose editor allows several objects and which List has with the same name
+    // and kind.
+    void FillCommonProperties(const TpgnPropertyList& List);
+    // Hands the objects of List's rows to the editors of this list's rows of the same name.
+    void AddProperties(const TpgnPropertyList& List);
+
+private:
+    TpgnCustomDesigner* FDesigner;
+    int32_t FComponent = 0;
+    TpgnPropertyList* FParent = nullptr;
+    std::vector<std::unique_ptr<TpgnPropertyItem>> FItems;
+};
+
+// The rows the selected objects share (nullptr for none); the caller owns it.
+std::unique_ptr<TpgnPropertyList> pgnCreatePropertyList(const std::vector<rtl::Persistent*>& Components,
+                                                        TpgnCustomDesigner* Designer);
+// Hides the ";"-separated properties of a class and its descendants.
+void pgnHideProperties(const rtl::ClassInfo* ClassRef, const QString& Props);
+// Text to number for the float editors: "," and "." both read as the decimal separator, blanks
+// around trimmed; raises the conversion error on bad text.
+double pgStrToFloat(const QString& S);
+// A typed number for a float row: as pgStrToFloat, but NAN, INF and numbers out of range are
+// "Invalid property value" (files may still hold them; typing one is refused).
+double pgnTypedFloat(const QString& S);
 
 // ---- export filters ----
 
@@ -251,15 +453,21 @@ private:
 
 // ---- dialog table ----
 
-// The designer's dialogs, reached from code below the dialogs library: one slot per dialog class,
-// filled by that library's start-up. A slot runs its dialog and answers whether OK was chosen; an
-// empty slot answers as a cancelled dialog.
+// The designer's dialogs, reached from code below the dialogs library, filled by that library's
+// start-up. A slot runs its dialog and answers whether OK was chosen; an empty slot answers as a
+// cancelled dialog, changing nothing.
+using TpgnDialogSlot = std::function<bool(rtl::Persistent* Value)>;
 struct TpgnDialogTable
 {
     // The expression editor, owned by Owner, editing Expr.
     std::function<bool(QWidget* Owner, QString& Expr)> TpgnExprEditorForm;
+    // Dialogs that edit one object (a copy of a frame, picture, display format or text; a band or a
+    // page itself), by form class name ("TpgnFrameEditorForm", ...).
+    std::map<QString, TpgnDialogSlot> Editors;
 };
 TpgnDialogTable& pgnDialogTable();
+// Runs an editor slot of the table.
+bool pgnRunDesignerDialog(const QString& FormClass, rtl::Persistent* Value);
 
 // The four registries, each created on first use and freed at program end.
 TpgnObjectCollection& pgnObjects();

@@ -519,31 +519,6 @@ TEST_F(DesignerWindow, EditPageInThePreviewWritesTheMovedTextBack)
     EXPECT_LE(static_cast<int>(page->AllObjects().size()), objects);
 }
 
-namespace {
-
-// An editor that edits by moving its component 5 pixels right.
-class NudgeEditor : public TpgnComponentEditor
-{
-    RTL_DECLARE_CLASS(NudgeEditor)
-public:
-    using TpgnComponentEditor::TpgnComponentEditor;
-    bool HasEditor() const override { return true; }
-    bool Edit() override
-    {
-        Component()->SetLeft(Component()->Left() + 5);
-        return true;
-    }
-};
-
-const rtl::ClassInfo& NudgeEditor::staticClassInfo()
-{
-    static const rtl::ClassInfo info =
-        rtl::ClassBuilder<NudgeEditor>(QStringLiteral("NudgeEditor"), &TpgnComponentEditor::staticClassInfo()).build();
-    return info;
-}
-
-} // namespace
-
 TEST_F(DesignerWindow, EditingPastingAndExpressionsGoThroughTheirRegistries)
 {
     TpgnDesignerForm& f = open();
@@ -551,16 +526,25 @@ TEST_F(DesignerWindow, EditingPastingAndExpressionsGoThroughTheirRegistries)
     TpgnComponent* memo = find("Memo1");
     ASSERT_TRUE(memo);
 
-    // Component editor: a true Edit records a snapshot; an object that may not be edited is left.
-    pgnComponentEditors().Register(&TpgnMemoView::staticClassInfo(), pgnComponentEditorClass<NudgeEditor>());
+    // Component editor: the text's own editor runs its dialog's slot, and an OK records a snapshot;
+    // an object that may not be edited is left.
+    pgnDialogTable().Editors[QStringLiteral("TpgnMemoEditorForm")] = [](rtl::Persistent* Value) {
+        auto* lines = dynamic_cast<TpgnWideStrings*>(Value);
+        if (!lines)
+            return false;
+        lines->SetText(QStringLiteral("edited"));
+        return true;
+    };
+    auto* text = dynamic_cast<TpgnCustomMemoView*>(memo);
+    ASSERT_TRUE(text);
     f.SelectedObjects() = {memo};
     f.OnEditObject();
-    EXPECT_EQ(memo->Left(), 45);
+    EXPECT_EQ(text->Memo()->Text(), QStringLiteral("edited\r\n"));
     EXPECT_EQ(f.UndoBuffer()->UndoCount(), 2);
     memo->SetRestrictions({rfDontEdit});
     f.OnEditObject();
-    EXPECT_EQ(memo->Left(), 45);
-    pgnComponentEditors().UnRegister(pgnComponentEditorClass<NudgeEditor>());
+    EXPECT_EQ(text->Memo()->Text(), QStringLiteral("edited\r\n"));
+    pgnDialogTable().Editors.erase(QStringLiteral("TpgnMemoEditorForm"));
 
     // Paste is offered while the clipboard holds objects, and on the code tab.
     SetClipboard(QStringLiteral("plain text"));

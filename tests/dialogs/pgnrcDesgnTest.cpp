@@ -180,7 +180,7 @@ TEST(DesignerTable, StartUpAddsItsTextsAfterTheGeneralOnes)
         EXPECT_EQ(pgnResources().Get(QString::fromLatin1(key)), QString::fromUtf8(text)) << key;
     EXPECT_EQ(pgnGet(2378), QStringLiteral("File"));
     EXPECT_EQ(pgnGet(4110), QStringLiteral("4110"));
-    EXPECT_EQ(pgnResources().Count(), 178 + 848);
+    EXPECT_EQ(pgnResources().Count(), 178 + 848 + 271); // the general, designer and inspector tables
     EXPECT_EQ(ktMessage(SStringError), QStringLiteral("Strings do not have properties or methods"));
     EXPECT_EQ(platform::caption(QStringLiteral("mbInfo")), QStringLiteral("Information"));
 }

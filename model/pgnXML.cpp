@@ -1313,6 +1313,57 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         push(item, item->Name(), skip);
     };
 
+    // Inside a subtree left in the stream, plain tags are checked where they lie in the read
+    // buffer, by the rules of next() and of the loop below, without copying a tag or converting
+    // its text. Anything else (a comment, a tag across the buffer's end, a name that is not
+    // ASCII, a fault) is left to the general way, which reads it or raises. Answers whether a
+    // tag was consumed.
+    auto skipInBuffer = [&]() -> bool {
+        bool consumed = false;
+        while (!stack.empty() && stack.back().Skip) {
+            const auto* lt = static_cast<const char*>(std::memchr(FBufPos, '<', static_cast<size_t>(FBufEnd - FBufPos)));
+            if (!lt)
+                return consumed;
+            const char* tag = lt + 1;
+            const auto* gt = static_cast<const char*>(std::memchr(tag, '>', static_cast<size_t>(FBufEnd - tag)));
+            if (!gt)
+                return consumed;
+            qsizetype size = gt - tag;
+            if ((size >= 3 && tag[0] == '!' && tag[1] == '-' && tag[2] == '-') ||
+                std::memchr(tag, '<', static_cast<size_t>(size)))
+                return consumed;
+            if (size > 0 && tag[size - 1] == ' ')
+                --size;
+            const auto* blank = size > 0 ? static_cast<const char*>(std::memchr(tag, ' ', static_cast<size_t>(size)))
+                                         : nullptr;
+            qsizetype nameSize = blank ? blank - tag : size;
+            const qsizetype textSize = blank ? size - nameSize - 1 : 0;
+            if (nameSize == 0 || !isAscii(tag, nameSize))
+                return consumed;
+            if (tag[0] == '/') {
+                if (QLatin1StringView(tag + 1, nameSize - 1).compare(stack.back().Name, Qt::CaseInsensitive) != 0)
+                    return consumed;
+                FBufPos = gt + 1;
+                close(stack.size() - 1);
+                stack.pop_back();
+            } else {
+                bool complete = tag[nameSize - 1] == '/';
+                if (complete)
+                    --nameSize;
+                if (textSize > 0 && blank[textSize] == '/')
+                    complete = true;
+                if (!complete) {
+                    if (static_cast<int>(stack.size()) >= MaxDepth)
+                        return consumed;
+                    push(nullptr, NameFromBytes(tag, nameSize)->Text, true);
+                }
+                FBufPos = gt + 1;
+            }
+            consumed = true;
+        }
+        return consumed;
+    };
+
     Opened o;
     QString closing;
     FUnclosed = false;
@@ -1326,6 +1377,8 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     open(Item, o, start);
 
     while (!stack.empty()) {
+        if (stack.back().Skip && skipInBuffer())
+            continue;
         start = Position();
         if (!next(o, closing)) {
             Frame& top = stack.back();

@@ -334,31 +334,36 @@ void PainterCanvas::UseFont()
         // Qt lays the first line out one ascent down; a negative leading (lines closer than the
         // font's height) does not move it. A positive one keeps Qt's layout.
         FNoLeading = FMetrics->leading() <= 0;
+        FAdvance = -1;
     }
 }
 
-namespace {
+double PainterCanvas::Advance(const QString& AText)
+{
+    if (FAdvance < 0 || AText != FAdvanceText) {
+        FAdvance = FMetrics->horizontalAdvance(AText);
+        FAdvanceText = AText;
+    }
+    return FAdvance;
+}
 
-// Whether AText, aligned to the top left corner of ARect, is laid out as one line: no line feed,
-// tab or other control character, and no wrap or a line narrower than the box (the margin covers
-// Qt's 1/64 pixel rounding of widths).
-bool oneLineFits(const QFontMetricsF& Metrics, const QRectF& ARect, const QString& AText, bool WordWrap,
-                 TTextAlign ATextAlign, TTextAlign AVTextAlign)
+// No line feed, tab or other control character, and no wrap or a line narrower than the box (the
+// margin covers Qt's 1/64 pixel rounding of widths).
+bool PainterCanvas::OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                                TTextAlign AVTextAlign)
 {
     if (ATextAlign != TTextAlign::Leading || AVTextAlign != TTextAlign::Leading)
         return false;
     for (const QChar c : AText)
         if (c.unicode() < 0x20)
             return false;
-    return !WordWrap || Metrics.horizontalAdvance(AText) + 1.0 / 32 < ARect.width();
+    return !WordWrap || Advance(AText) + 1.0 / 32 < ARect.width();
 }
-
-} // namespace
 
 bool PainterCanvas::OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
                                       TTextAlign AVTextAlign)
 {
-    return FNoLeading && oneLineFits(*FMetrics, ARect, AText, WordWrap, ATextAlign, AVTextAlign);
+    return FNoLeading && OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign);
 }
 
 void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
@@ -390,7 +395,7 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
     if (AText.isEmpty())
         return true;
     UseFont();
-    if (!oneLineFits(*FMetrics, ARect, AText, WordWrap, ATextAlign, AVTextAlign))
+    if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign))
         return false;
     // The ink around the baseline, one ascent down (with a leading, Qt's layout may put it up to
     // that leading lower). A pixel to spare up and down for hinting, half a pixel at the end for

@@ -201,6 +201,12 @@ private:
     // down, with no layout (the font has no leading and the line fits the width).
     bool OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
                            TTextAlign AVTextAlign);
+    // Whether AText, aligned to ARect's top left corner, is laid out as one line.
+    bool OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                     TTextAlign AVTextAlign);
+    // The width of AText in the present font; the last one is kept, because a memo asks whether
+    // its text stays inside and then draws it, and each measuring shapes the text anew.
+    double Advance(const QString& AText);
 
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
@@ -211,6 +217,8 @@ private:
     std::unique_ptr<QFontMetricsF> FMetrics;
     double FAscent = 0;
     bool FNoLeading = false;
+    QString FAdvanceText;
+    double FAdvance = -1; // of FAdvanceText in the present font; below 0 when none is kept
     // One flag per saved state: whether the painter was saved for it. Every drawing call sets the
     // pen, brush, font and opacity it uses, so only matrix and clip need the painter's own save;
     // a state saved without either changing writes no save and restore pair to the device.

@@ -963,6 +963,8 @@ bool TpgnPreview::OutlineVisible() const
 void TpgnPreview::SetOutlineVisible(bool Value)
 {
     const bool changed = Value != OutlineVisible();
+    if (Value)
+        Outline();
     FOutline->setVisible(Value);
     if (Value)
         FThumbnail->hide();
@@ -1115,6 +1117,24 @@ void TpgnPreview::RepaintPanes()
 void TpgnPreview::UpdateOutline()
 {
     FOutline->clear();
+    // A hidden tree is filled when it is shown or asked for: a long report's outline holds an
+    // entry per page, and making them all held up its first page.
+    FOutlineStale = !OutlineVisible();
+    if (!FOutlineStale)
+        FillOutline();
+}
+
+QTreeWidget* TpgnPreview::Outline()
+{
+    if (FOutlineStale) {
+        FOutlineStale = false;
+        FillOutline();
+    }
+    return FOutline;
+}
+
+void TpgnPreview::FillOutline()
+{
     TpgnCustomPreviewPages* pages = LivePages();
     TpgnCustomOutline* outline = pages ? pages->Outline() : nullptr;
     if (!outline)
@@ -1503,6 +1523,7 @@ void TpgnPreview::ClearPages()
     FWorkspace->ClearPages();
     FThumbnail->ClearPages();
     FOutline->clear();
+    FOutlineStale = false;
     FPageNo = 1;
     FWorkspace->SetPageNo(1);
     FThumbnail->SetPageNo(1);

@@ -258,7 +258,7 @@ public:
     void SetOutlineColor(TAlphaColor Value);
     // Zoom by mode and the page lists of both panes, laid out again and repainted.
     void UpdatePages() override;
-    // Fills the tree from the store's outline.
+    // Refills the outline tree from the pages now, or marks it stale while it is hidden.
     void UpdateOutline();
     // One wheel step: with Zoom ± 0.1 (at least 0.3), with Horz ± 20 pixels across, else ± 20
     // pixels down; Delta's sign gives the direction.
@@ -303,7 +303,8 @@ public:
     // ---- parts ----
     TpgnPreviewWorkspace* Workspace() const { return FWorkspace; }
     TpgnPreviewWorkspace* Thumbnail() const { return FThumbnail; }
-    QTreeWidget* Outline() const { return FOutline; }
+    // The outline tree, filled first when it is stale.
+    QTreeWidget* Outline();
     QMenu* OutlinePopup() const { return FOutlinePopup; }
     TpgnSplitter* Splitter() const { return FSplitter; }
     QFrame* MessagePanel() const { return FMessagePanel; }
@@ -336,6 +337,8 @@ private:
     // Runs a handler so that no exception reaches Qt's event dispatch: its message is shown.
     template <class F> void Guarded(F&& Handler);
     void OnOutlineClick(QTreeWidgetItem* Item);
+    // Fills the tree from the store's outline.
+    void FillOutline();
     void OnMoveSplitter();
     void UpdatePaneWidths();
     void PanesChanged();
@@ -354,6 +357,7 @@ private:
     TNotifyEvent FOnDblClick;
     TpgnPreviewWorkspace::TMouseEvent FOnMouseDown;
     QTreeWidget* FOutline = nullptr;
+    bool FOutlineStale = false; // hidden and not filled since the pages changed
     TAlphaColor FOutlineColor = 0xFFFFFFFF;
     QMenu* FOutlinePopup = nullptr;
     int FOutlineWidth = 120;

@@ -8,6 +8,7 @@
 #include "script/kt_xml.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -25,15 +26,24 @@ TktScript* mainProgOf(TktScript* Script)
 }
 
 // Room for the values of a call's arguments: up to kInline without allocating, more on the heap.
+// Only Count values are made: this runs on every call, and most calls pass one or two.
 class ArgValues
 {
 public:
-    explicit ArgValues(int Count)
+    explicit ArgValues(int Count) : FCount(Count)
     {
         if (Count > kInline) {
             FHeap.resize(static_cast<std::size_t>(Count));
             FData = FHeap.data();
+            return;
         }
+        FData = std::launder(reinterpret_cast<Variant*>(FInline));
+        std::uninitialized_value_construct_n(FData, Count);
+    }
+    ~ArgValues()
+    {
+        if (FCount <= kInline)
+            std::destroy_n(FData, FCount);
     }
     ArgValues(const ArgValues&) = delete;
     ArgValues& operator=(const ArgValues&) = delete;
@@ -42,9 +52,10 @@ public:
 
 private:
     static constexpr int kInline = 8;
-    Variant FInline[kInline];
+    int FCount;
+    alignas(Variant) unsigned char FInline[kInline * sizeof(Variant)];
     std::vector<Variant> FHeap;
-    Variant* FData = FInline;
+    Variant* FData;
 };
 
 } // namespace

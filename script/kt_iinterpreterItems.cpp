@@ -136,7 +136,13 @@ void TktVariable::SetValue(const Variant& Value)
     if (FIsReadOnly)
         return;
     switch (FTyp) {
-    case fvtInt: FValue = Variant(Value.toInt()); break;
+    case fvtInt:
+        // Most values stored in an Integer are one already; they need no conversion.
+        if (Value.isInt32())
+            FValue = Value;
+        else
+            FValue = Variant(Value.toInt());
+        break;
     case fvtInt64: FValue = Variant(static_cast<qint64>(Value.toInt64())); break;
     case fvtBool: FValue = Variant(Value.toBool()); break;
     case fvtFloat: FValue = Value.isDate() ? Value : Variant(Value.toDouble()); break;

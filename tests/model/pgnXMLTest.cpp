@@ -950,6 +950,44 @@ TEST(XmlSwap, PartialLoadLeavesMarkedItemsInTheStream)
     EXPECT_EQ(shape(p), QStringLiteral("p[n=\"changed\"](c,d(e))"));
 }
 
+TEST(XmlSwap, SubtreesLeftInTheStreamAreCheckedAsStrictlyAsReadOnes)
+{
+    // A partial load checks the element it leaves in the stream in place: it must accept and
+    // reject what a whole load does, and where a body lies across the reader's 64 KiB blocks too.
+    const QByteArray bodies[] = {
+        "<a x=\"1\"/><b><c/></b>",  "<a></b>",         "<A></a >",     "<a/ x><b/></b>",
+        "<!-- <x> --><a/>",         "<!-- </p> -->",   "<a x=\"<\"/>", "<>",
+        "< a></ a>",                "<\xe9></\xc9>",   "<\xe9></e>",   "<a x=\"1\" />",
+        "<a x=\"1\" / ><b></b >",   "</p><q>",         "<a>",          "<a\t/>",
+    };
+    const qsizetype block = 64 * 1024;
+    for (const QByteArray& body : bodies) {
+        for (qsizetype shift = 0; shift <= body.size() + 1; ++shift) {
+            QByteArray data = kProlog + "<r><p ld=\"0\"><f t=\"";
+            data += QByteArray(block - data.size() - 3 - shift, 'v') + "\"/>";
+            data += body + "</p><q/></r>";
+            bool wholeFails = false, partFails = false;
+            std::unique_ptr<TpgnXMLDocument> whole, part;
+            try {
+                whole = load(data);
+            } catch (const TpgnInvalidXMLException&) {
+                wholeFails = true;
+            }
+            try {
+                part = loadPartially(data);
+            } catch (const TpgnInvalidXMLException&) {
+                partFails = true;
+            }
+            ASSERT_EQ(partFails, wholeFails) << body.toStdString() << " shift " << shift;
+            if (wholeFails)
+                continue;
+            EXPECT_EQ(part->Complete(), whole->Complete()) << body.toStdString() << " shift " << shift;
+            part->LoadItem(part->Root()->Items(0));
+            EXPECT_EQ(swapShape(part->Root()), swapShape(whole->Root())) << body.toStdString() << " shift " << shift;
+        }
+    }
+}
+
 TEST(XmlSwap, ItemsSwappedInAnOldFileReadBackAsEightBit)
 {
     auto doc = loadPartially("<?xml version=\"1.0\"?><r><p ld=\"0\"><c t=\"\xe9\"/></p></r>");

@@ -416,6 +416,34 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
                                            TTextAlign::Leading));
 }
 
+TEST(PainterCanvas, AWidthMeasuredBeforeServesOnlyTheSameTextInTheSameFont)
+{
+    // One canvas asked in turn about two texts in two sizes (the same text in another size, then
+    // another text in the same size), over box widths around where they stop fitting, answers
+    // each time as a fresh canvas does.
+    const QString texts[] = {QStringLiteral("Customer 17 & Sons"), QStringLiteral("Customer 17 & Son")};
+    const double sizes[] = {40.0 / 3.0, 80.0 / 3.0};
+    Sheet shared(320, 50);
+    int fits = 0, wide = 0;
+    for (int width = 100; width <= 300; width += 4) {
+        for (int turn = 0; turn < 4; ++turn) {
+            const QString& text = texts[turn / 2];
+            const double size = sizes[(turn + 1) / 2 % 2];
+            const TCanvasFont font{QStringLiteral("DejaVu Sans"), size, {}};
+            const QRectF box(2, 2, width, 40);
+            Sheet fresh(320, 50);
+            fresh.Canvas().SetFont(font);
+            const bool expected = fresh.Canvas().TextStaysInside(box, text, true, TTextAlign::Leading, TTextAlign::Leading);
+            shared.Canvas().SetFont(font);
+            EXPECT_EQ(shared.Canvas().TextStaysInside(box, text, true, TTextAlign::Leading, TTextAlign::Leading), expected)
+                << text.toStdString() << " size " << size << " width " << width;
+            ++(expected ? fits : wide);
+        }
+    }
+    EXPECT_GT(fits, 20);
+    EXPECT_GT(wide, 20);
+}
+
 TEST(PainterCanvas, NestedStatesComeBackWhenThePainterIsSavedLate)
 {
     // Saving the canvas's state saves the painter only once matrix or clip change: pen, brush,

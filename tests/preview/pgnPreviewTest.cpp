@@ -381,6 +381,30 @@ TEST(Preview, OutlineTreeFollowsTheFileAndClickingAnEntryShowsItsPage)
     EXPECT_EQ(v.Preview->GetTopPosition(), 220);
 }
 
+TEST(Preview, AHiddenOutlineIsFilledOnlyWhenShownOrAskedFor)
+{
+    // Opening a long report with the outline hidden makes none of its entries; showing the pane,
+    // or asking for the tree, fills it from the pages loaded then.
+    Viewer v;
+    ASSERT_FALSE(v.Preview->OutlineVisible());
+    auto* tree = v.Preview->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    v.Preview->SetOutlineVisible(true);
+    EXPECT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("Section 1.1"));
+
+    // Shown, it follows each new load at once; hidden again, it waits.
+    ASSERT_TRUE(v.Preview->LoadFromFile(sampleFile()));
+    EXPECT_EQ(tree->topLevelItemCount(), 3);
+    v.Preview->SetOutlineVisible(false);
+    ASSERT_TRUE(v.Preview->LoadFromFile(sampleFile()));
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(v.Preview->Outline()->topLevelItemCount(), 3);
+    v.Preview->Clear();
+    EXPECT_EQ(v.Preview->Outline()->topLevelItemCount(), 0);
+}
+
 TEST(Preview, AFileAskingForTheOutlineOpensWithItShownAndExpanded)
 {
     QTemporaryDir dir;

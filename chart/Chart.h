@@ -155,6 +155,8 @@ struct TChartLayout
     double YToPixel(double Y) const;
     // The front face of bar Index of Series (bars and horizontal bars), empty for a null point.
     QRectF BarRect(const TCustomChart& Chart, const TChartSeries& Series, int Index) const;
+    // The same for the bar series drawn K-th of N side by side.
+    QRectF BarRect(const TChartSeries& Series, int Index, int K, int N) const;
     // Start and span of slice Index of a pie, in degrees counter-clockwise from 3 o'clock.
     static void PieSlice(const TChartSeries& Series, int Index, double& Start, double& Span);
 };

@@ -181,22 +181,39 @@ QPointF TChartLayout::ValueToPixel(double X, double Y) const
     return QPointF(XToPixel(X), YToPixel(Y));
 }
 
-QRectF TChartLayout::BarRect(const TCustomChart& Chart, const TChartSeries& Series, int Index) const
+namespace {
+
+// The place K of Series among the N bar series drawn side by side; K is -1 when it is not drawn.
+void barSlot(const TCustomChart& Chart, const TChartSeries& Series, int& K, int& N)
 {
-    const TChartPoint& p = Series.Point(Index);
-    if (p.Null || !isBar(Series))
-        return QRectF();
     const Drawn d = drawnSeries(Chart);
-    int nb = 0;
-    int k = -1;
+    N = 0;
+    K = -1;
     for (const TChartSeries* s : d.Series)
         if (isBar(*s)) {
             if (s == &Series)
-                k = nb;
-            ++nb;
+                K = N;
+            ++N;
         }
-    if (k < 0)
+}
+
+} // namespace
+
+QRectF TChartLayout::BarRect(const TCustomChart& Chart, const TChartSeries& Series, int Index) const
+{
+    int k = -1;
+    int nb = 0;
+    barSlot(Chart, Series, k, nb);
+    return BarRect(Series, Index, k, nb);
+}
+
+QRectF TChartLayout::BarRect(const TChartSeries& Series, int Index, int K, int N) const
+{
+    const TChartPoint& p = Series.Point(Index);
+    if (p.Null || !isBar(Series) || K < 0 || N <= 0)
         return QRectF();
+    const int k = K;
+    const int nb = N;
     const auto& bar = static_cast<const TCustomBarSeries&>(Series);
     const bool horiz = Series.Shape() == TChartSeries::ssHorizBar;
     // The category runs along one pixel axis, the value along the other.
@@ -386,21 +403,17 @@ TChartLayout TCustomChart::CalcLayout(QSize Size) const
         r.setHeight(1);
     L.Plot = QRectF(r.left(), r.top() + L.Depth, std::max(1.0, r.width() - L.Depth),
                     std::max(1.0, r.height() - L.Depth));
-    if (d.Horizontal) {
-        L.XMin = vMin;
-        L.XMax = vMax;
-        L.XStep = vStep;
-        L.YMin = cMin;
-        L.YMax = cMax;
-        L.YStep = cStep;
-    } else {
-        L.XMin = cMin;
-        L.XMax = cMax;
-        L.XStep = cStep;
-        L.YMin = vMin;
-        L.YMax = vMax;
-        L.YStep = vStep;
-    }
+    // The value axis runs along the width for horizontal bars, along the height otherwise.
+    const double values[3] = {vMin, vMax, vStep};
+    const double categories[3] = {cMin, cMax, cStep};
+    const double* x = d.Horizontal ? values : categories;
+    const double* y = d.Horizontal ? categories : values;
+    L.XMin = x[0];
+    L.XMax = x[1];
+    L.XStep = x[2];
+    L.YMin = y[0];
+    L.YMax = y[1];
+    L.YStep = y[2];
     return L;
 }
 
@@ -566,8 +579,10 @@ private:
                 continue;
             }
             const double x = L.XToPixel(p.X);
+            if (x < last + 4 || x < f.left() - 1 || x > f.right() + 1)
+                continue;
             const double w = fm.horizontalAdvance(p.Label);
-            if (x - w / 2 < last + 4 || x < f.left() - 1 || x > f.right() + 1)
+            if (x - w / 2 < last + 4)
                 continue;
             P.drawLine(QPointF(x, f.bottom()), QPointF(x, f.bottom() + kTickLength));
             P.drawText(QRectF(x - w / 2 - 1, f.bottom() + kTickLength + 1, w + 2, fm.height()), Qt::AlignCenter,
@@ -591,44 +606,137 @@ private:
         }
     }
 
+    // Bars thinner than a pixel that fall into one pixel column in one colour are drawn once, as
+    // the rectangle they cover together.
     void Bars(const TChartSeries& S)
     {
+        int k = -1;
+        int nb = 0;
+        barSlot(C, S, k, nb);
+        const bool horiz = S.Shape() == TChartSeries::ssHorizBar;
         P.setRenderHint(QPainter::Antialiasing, false);
-        P.setClipRect(QRectF(0, 0, Size.width(), Size.height()));
+        P.setPen(Qt::NoPen);
+        QRectF pending;
+        TChartColor pendingColor = 0;
+        double pendingColumn = 0;
+        bool has = false;
+        const auto flush = [&] {
+            if (has)
+                Bar(pending, pendingColor);
+            has = false;
+        };
         for (int i = 0; i < S.Count(); ++i) {
-            const QRectF r = L.BarRect(C, S, i);
-            if (r.isEmpty() && r.width() <= 0)
+            const QRectF r = L.BarRect(S, i, k, nb);
+            if (r.width() <= 0 && r.height() <= 0)
                 continue;
             const TChartColor c = C.PointColor(S, i);
-            if (L.Depth > 0) {
-                P.setPen(Qt::NoPen);
-                P.setBrush(shade(c, 140));
-                P.drawPolygon(QPolygonF({r.topRight(), r.bottomRight(), Back(r.bottomRight()), Back(r.topRight())}));
-                P.setBrush(color(c).lighter(135));
-                P.drawPolygon(QPolygonF({r.topLeft(), r.topRight(), Back(r.topRight()), Back(r.topLeft())}));
+            const bool thin = (horiz ? r.height() : r.width()) < 1;
+            const double column = std::floor(horiz ? r.center().y() : r.center().x());
+            if (has && thin && c == pendingColor && column == pendingColumn) {
+                pending = pending.united(r);
+                continue;
             }
-            P.setPen(Qt::NoPen);
-            P.setBrush(color(c));
-            P.drawRect(r);
+            flush();
+            if (!thin) {
+                Bar(r, c);
+                continue;
+            }
+            pending = r;
+            pendingColor = c;
+            pendingColumn = column;
+            has = true;
         }
-        P.setClipping(false);
+        flush();
     }
 
-    // Runs of consecutive non-null points in pixels.
+    void Bar(const QRectF& R, TChartColor Fill)
+    {
+        if (L.Depth > 0) {
+            P.setBrush(shade(Fill, 140));
+            P.drawConvexPolygon(QPolygonF({R.topRight(), R.bottomRight(), Back(R.bottomRight()), Back(R.topRight())}));
+            P.setBrush(color(Fill).lighter(135));
+            P.drawConvexPolygon(QPolygonF({R.topLeft(), R.topRight(), Back(R.topRight()), Back(R.topLeft())}));
+        }
+        P.setBrush(color(Fill));
+        P.drawRect(R);
+    }
+
+    // Where several points fall into one pixel column, only the first, the lowest, the highest and
+    // the last of them are kept: the same line, drawn from a few points per column.
     std::vector<QPolygonF> Runs(const TChartSeries& S) const
     {
         std::vector<QPolygonF> runs(1);
+        struct Column
+        {
+            double X = 0;
+            QPointF First, Low, High, Last;
+            int Count = 0;
+        } col;
+        const auto flush = [&] {
+            if (col.Count == 0)
+                return;
+            QPolygonF& run = runs.back();
+            run << col.First;
+            if (col.Count > 2) {
+                const bool lowFirst = col.Low.x() <= col.High.x();
+                run << (lowFirst ? col.Low : col.High) << (lowFirst ? col.High : col.Low);
+            }
+            if (col.Count > 1)
+                run << col.Last;
+            col.Count = 0;
+        };
         for (const TChartPoint& p : S.Points()) {
             if (p.Null) {
+                flush();
                 if (!runs.back().isEmpty())
                     runs.emplace_back();
                 continue;
             }
-            runs.back() << L.ValueToPixel(p.X, p.Y);
+            const QPointF at = L.ValueToPixel(p.X, p.Y);
+            const double column = std::floor(at.x());
+            if (col.Count > 0 && column != col.X)
+                flush();
+            if (col.Count == 0) {
+                col.X = column;
+                col.First = col.Low = col.High = at;
+            } else {
+                if (at.y() > col.Low.y())
+                    col.Low = at;
+                if (at.y() < col.High.y())
+                    col.High = at;
+            }
+            col.Last = at;
+            ++col.Count;
         }
+        flush();
         if (runs.back().isEmpty())
             runs.pop_back();
         return runs;
+    }
+
+    // The band between a run and its copy on the back plane, one simple shape per segment: a dense
+    // line made one shape would cross itself thousands of times, which fills slowly.
+    void Ribbon(const QPolygonF& Run, TChartColor Fill)
+    {
+        P.setRenderHint(QPainter::Antialiasing, false);
+        P.setPen(Qt::NoPen);
+        P.setBrush(shade(Fill, 140));
+        for (int i = 0; i + 1 < Run.size(); ++i)
+            P.drawConvexPolygon(QPolygonF({Run[i], Run[i + 1], Back(Run[i + 1]), Back(Run[i])}));
+        P.setRenderHint(QPainter::Antialiasing, true);
+    }
+
+    // A run as separate segments with round ends, for the same reason.
+    void Polyline(const QPolygonF& Run, const QPen& Pen)
+    {
+        P.setPen(Pen);
+        P.setBrush(Qt::NoBrush);
+        if (Run.size() == 1) {
+            P.drawPoint(Run.front());
+            return;
+        }
+        for (int i = 0; i + 1 < Run.size(); ++i)
+            P.drawLine(QLineF(Run[i], Run[i + 1]));
     }
 
     void Lines(const TChartSeries& S)
@@ -638,6 +746,7 @@ private:
         const TChartColor c = C.SeriesDrawColor(S);
         const auto* custom = dynamic_cast<const TCustomSeries*>(&S);
         const bool fast = S.Shape() == TChartSeries::ssFastLine;
+        P.setRenderHint(QPainter::Antialiasing, !fast);
         const int width = fast ? 1 : custom ? std::max(1, custom->LineWidth()) : 1;
         const std::vector<QPolygonF> runs = Runs(S);
         const double base = L.YToPixel(std::clamp(0.0, L.YMin, L.YMax));
@@ -645,29 +754,18 @@ private:
             for (const QPolygonF& run : runs) {
                 QPolygonF area = run;
                 area << QPointF(run.back().x(), base) << QPointF(run.front().x(), base);
-                if (L.Depth > 0) {
-                    P.setPen(Qt::NoPen);
-                    P.setBrush(shade(c, 140));
-                    for (int i = 0; i + 1 < run.size(); ++i)
-                        P.drawPolygon(QPolygonF({run[i], run[i + 1], Back(run[i + 1]), Back(run[i])}));
-                }
+                if (L.Depth > 0)
+                    Ribbon(run, c);
                 P.setPen(Qt::NoPen);
                 P.setBrush(color(c));
                 P.drawPolygon(area);
-                P.setPen(QPen(color(c), 1));
-                P.drawPolyline(run);
+                Polyline(run, QPen(color(c), 1));
             }
         } else if (S.Shape() != TChartSeries::ssPoint) {
             for (const QPolygonF& run : runs) {
-                if (L.Depth > 0 && !fast) {
-                    P.setPen(Qt::NoPen);
-                    P.setBrush(shade(c, 140));
-                    for (int i = 0; i + 1 < run.size(); ++i)
-                        P.drawPolygon(QPolygonF({run[i], run[i + 1], Back(run[i + 1]), Back(run[i])}));
-                }
-                P.setPen(QPen(color(c), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                P.setBrush(Qt::NoBrush);
-                P.drawPolyline(run);
+                if (L.Depth > 0 && !fast)
+                    Ribbon(run, c);
+                Polyline(run, QPen(color(c), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
             }
         }
         if (custom && custom->PointerVisible()) {

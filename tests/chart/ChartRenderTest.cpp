@@ -52,6 +52,16 @@ QRgb at(const QImage& Image, QPointF P)
     return ::testing::AssertionFailure() << std::hex << "pixel " << Actual << ", expected " << Expected;
 }
 
+// The colour on P or one of its eight neighbours: a one-pixel line need not cover P itself.
+bool around(const QImage& Image, QPointF P, TChartColor C)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (isColor(at(Image, P + QPointF(dx, dy)), C))
+                return true;
+    return false;
+}
+
 TEST_F(ChartRender, BarsInTheirColourOnTheBackground)
 {
     for (const rtl::ClassInfo* kind : {&TBarSeries::staticClassInfo(), &THorizBarSeries::staticClassInfo()}) {
@@ -103,7 +113,7 @@ TEST_F(ChartRender, LinesPointsAndAreas)
         const QPointF p2 = l.ValueToPixel(2, 30);
         const QPointF mid = (p1 + p2) / 2;
         const std::string name = k.Kind->Name().toStdString();
-        EXPECT_EQ(isColor(at(image, mid), c), k.Line || k.Fill) << name;
+        EXPECT_EQ(around(image, mid, c), k.Line || k.Fill) << name;
         // A mark reaches a few pixels beside its point; a line alone does not.
         EXPECT_EQ(isColor(at(image, p1 + QPointF(2.5, 2.5)), c), k.Mark || k.Fill)
             << name;

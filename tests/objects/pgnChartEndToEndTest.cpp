@@ -67,16 +67,7 @@ protected:
 
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
 
-    QImage PageImage(int Index, double Scale)
-    {
-        const QPoint size = Pages()->GetPageSize(Index);
-        QImage image(static_cast<int>(size.x() * Scale), static_cast<int>(size.y() * Scale),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        platform::PainterCanvas canvas(image);
-        Pages()->DrawPage(Index, canvas, Scale, Scale, 0, 0);
-        return image;
-    }
+    QImage PageImage(int Index, double Scale) { return testsupport::pageImage(Pages(), Index, Scale); }
 
     // The printed chart of the last page (valid while that page is the store's current one).
     TpgnChartView* PrintedChart()

@@ -169,6 +169,33 @@ TEST_F(ChartRender, NullPointLeavesAGap)
     EXPECT_GE(l.YMax, 40);
 }
 
+// Many points per pixel column are drawn from a few, but the column still spans from the lowest to
+// the highest; thin bars of one column still reach the tallest of them.
+TEST_F(ChartRender, DenseSeriesKeepTheirExtremes)
+{
+    for (const rtl::ClassInfo* kind : {&TLineSeries::staticClassInfo(), &TBarSeries::staticClassInfo()}) {
+        TChart chart(nullptr);
+        chart.SetView3D(false);
+        chart.Legend()->SetVisible(false);
+        TChartSeries* s = CreateNewSeries(nullptr, &chart, kind);
+        for (int i = 0; i < 4000; ++i)
+            s->Add(i % 10 == 3 ? 100 : i % 10 == 7 ? 0 : 50);
+        const QImage image = chart.render(kSize);
+        const TChartLayout l = chart.CalcLayout(kSize);
+        const TChartColor c = chart.SeriesDrawColor(*s);
+        const std::string name = kind->Name().toStdString();
+        for (int i : {1003, 2503}) {
+            const double x = l.XToPixel(i);
+            EXPECT_TRUE(around(image, QPointF(x, l.YToPixel(99)), c)) << name << " " << i;
+            if (kind == &TLineSeries::staticClassInfo()) {
+                EXPECT_TRUE(around(image, QPointF(x, l.YToPixel(1)), c)) << name << " " << i;
+            }
+        }
+        // Above the highest value: background.
+        EXPECT_TRUE(isColor(at(image, QPointF(l.XToPixel(2000), l.YToPixel(100) - 4)), 0xFFFFFFFF)) << name;
+    }
+}
+
 TEST_F(ChartRender, DepthDrawsTheTopOfABarAndTheBackWall)
 {
     TChart chart(nullptr);

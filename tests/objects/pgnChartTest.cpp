@@ -1,6 +1,7 @@
 // The chart report object without an engine: sorting and the top-N cut of the gathered columns,
 // the value feeders, adding series, drawing (with its errors) and the template stream.
 #include "chart/ChartRegistry.h"
+#include "model/pgnClassDataSet.h"
 #include "model/pgnClassReport.h"
 #include "objects/pgnChart.h"
 #include "objects/pgnChartHelpers.h"
@@ -439,6 +440,52 @@ TEST_F(ChartObject, UnreadableChartStreamGivesOneErrorAndAnEmptyChart)
     EXPECT_EQ(copy->SeriesData()->Count(), 1);
     EXPECT_FALSE(drawn(*copy).isNull());
     EXPECT_EQ(objectstest::countRed(drawn(*copy)), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartObject, GatheringWithoutADataSetAndUnbinding)
+{
+    auto report = testsupport::silentReport();
+    TpgnReportPage* page = testsupport::addA4Page(report.get());
+    auto* band = testsupport::addBand<TpgnMasterData>(page, QStringLiteral("MasterData1"), 20, 0);
+    auto* ds = new TpgnUserDataSet(report.get());
+    testsupport::answerFromTable(ds, QStringLiteral("DS"), {QStringLiteral("A")}, {{QStringLiteral("1")}});
+    report->DataSets()->Add(ds);
+    auto* summary = testsupport::addBand<TpgnReportSummary>(page, QStringLiteral("Summary1"), 300, 40);
+    auto* view = new TpgnChartView(summary);
+    view->SetName(QStringLiteral("Chart1"));
+    view->AddSeries(csBar);
+    view->AddSeries(csBar);
+    view->AddSeries(csPie);
+    TpgnSeriesItem* noData = view->SeriesData()->GetSeries(0);
+    noData->SetValues(2, QStringLiteral(";1;2"));
+    TpgnSeriesItem* fixed = view->SeriesData()->GetSeries(1);
+    fixed->SetDataType(dtFixedData);
+    fixed->SetSource(1, QStringLiteral("a;b"));
+    fixed->SetSource(2, QStringLiteral("3;4"));
+    TpgnSeriesItem* bound = view->SeriesData()->GetSeries(2);
+    bound->SetDataType(dtBandData);
+    bound->SetDataBand(band);
+    bound->SetDataSet(ds);
+    EXPECT_EQ(bound->DataSetName(), QStringLiteral("DS"));
+
+    view->GetData();
+    // A DB-data item without a data set keeps what it had; fixed data takes its sources.
+    EXPECT_EQ(noData->Values(2), QStringLiteral(";1;2"));
+    EXPECT_EQ(fixed->Values(1), QStringLiteral("a;b"));
+    EXPECT_EQ(rtl::getStrProp(*fixed, QStringLiteral("YValues")), QStringLiteral("3;4"));
+    view->AfterPrint();
+    EXPECT_EQ(noData->Values(2), QString());
+
+    // Removing the band and the data set leaves the item unbound.
+    delete band;
+    EXPECT_EQ(bound->DataBand(), nullptr);
+    delete ds;
+    EXPECT_EQ(bound->DataSet(), nullptr);
+    EXPECT_EQ(bound->DataSetName(), QString());
 }
 
 } // namespace

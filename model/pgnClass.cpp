@@ -670,9 +670,10 @@ QString TpgnComponent::AllDiff(TpgnComponent* AComponent)
     // taken without the round trip through UTF-8, so no character is lost.
     TpgnXMLSerializer serializer(nullptr);
     serializer.SetOwner(Report());
-    const QString element = serializer.WriteComponentStr(this);
-    const qsizetype blank = element.indexOf(QLatin1Char(' '));
-    QString result = blank >= 0 ? element.mid(blank + 1) : QString();
+    QString result = serializer.WriteComponentStr(this);
+    const qsizetype blank = result.indexOf(QLatin1Char(' '));
+    // Cut in place: the text may be megabytes.
+    result.remove(0, blank >= 0 ? blank + 1 : result.size());
     if (AComponent) {
         result += QLatin1Char(' ');
         result += InternalDiff(AComponent);

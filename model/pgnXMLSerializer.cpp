@@ -76,14 +76,11 @@ uint32_t crcOf(const QByteArray& data)
     return pgnStreamCRC32(buffer);
 }
 
+// The bytes as upper-case hexadecimal digits (pgnStreamToString's form), without copying them
+// through a stream first: non-published data may be megabytes.
 QString hexOf(const QByteArray& data)
 {
-    QByteArray copy = data;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QString s;
-    pgnStreamToString(buffer, s);
-    return s;
+    return QString::fromLatin1(data.toHex().toUpper());
 }
 
 QByteArray bytesOf(const QString& hex)
@@ -155,8 +152,14 @@ QString TpgnXMLSerializer::ObjToXML(rtl::Persistent* Obj, const QString& Add, rt
             const QByteArray ancData = rtl::WriteDefinedProperties(*Ancestor, FOwner, nullptr);
             same = crcOf(ancData) == crcOf(data);
         }
-        if (!same)
-            result += QLatin1Char(' ') + Add + QStringLiteral("PropData=\"") + hexOf(data) + QLatin1Char('"');
+        if (!same) {
+            // Appended piece by piece: a chain of + would copy the whole hexadecimal text at each step.
+            result += QLatin1Char(' ');
+            result += Add;
+            result += QLatin1String("PropData=\"");
+            result += hexOf(data);
+            result += QLatin1Char('"');
+        }
     }
     return result;
 }

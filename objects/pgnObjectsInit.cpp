@@ -6,6 +6,8 @@
 #include "objects/pgnBarcode2DView.h"
 #include "objects/pgnBarcodeRTTI.h"
 #include "objects/pgnChBox.h"
+#include "objects/pgnChart.h"
+#include "objects/pgnChartRTTI.h"
 #include "objects/pgnChBoxRTTI.h"
 #include "objects/pgnDMPClass.h"
 #include "objects/pgnGradient.h"
@@ -25,6 +27,8 @@ void pgnObjectsFinalize()
     pgnChBoxUnregister();
     pgnGradientRTTI::Unregister();
     pgnGradientUnregister();
+    pgnChartRTTI::Unregister();
+    pgnChartUnregister();
     pgnBarcode2DRTTI::Unregister();
     pgnBarcode2DUnregister();
     pgnBarcodeRTTI::Unregister();
@@ -44,6 +48,9 @@ void pgnObjectsInitialize()
         // Two-dimensional barcodes.
         pgnBarcode2DRegister();
         pgnBarcode2DRTTI::Register();
+        // Charts: the layer's series classes, the view and its binding.
+        pgnChartRegister();
+        pgnChartRTTI::Register();
         // Gradient and check box.
         pgnGradientRegister();
         pgnGradientRTTI::Register();

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "rtl/Exception.h"
+#include "script/gui/kt_ichartrtti.h"
 #include "script/kt_iclassesrtti.h"
 #include "script/kt_iconst.h"
 #include "script/kt_iinterpreter.h"
@@ -989,6 +990,7 @@ void ktInitializeGui()
     static const bool initialized = [] {
         ktInitialize();
         rtl::registerClass(TktDragObject::staticClassInfo());
+        kt_ichartrtti::Register();
         ktHostEventHook() = [](TktInstance Instance, const QString& EventName, TktCustomEvent* Bridge) {
             if (Instance == 0 || !ObjectHandles::isQObject(Instance))
                 return false;

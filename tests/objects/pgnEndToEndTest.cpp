@@ -132,18 +132,7 @@ protected:
     }
 
     // Page Index drawn from the store at Scale, paper corner at (0, 0).
-    QImage PageImage(int Index, double Scale)
-    {
-        const QPoint size = Pages()->GetPageSize(Index);
-        QImage image(static_cast<int>(size.x() * Scale), static_cast<int>(size.y() * Scale),
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        {
-            platform::PainterCanvas canvas(image);
-            Pages()->DrawPage(Index, canvas, Scale, Scale, 0, 0);
-        }
-        return image;
-    }
+    QImage PageImage(int Index, double Scale) { return testsupport::pageImage(Pages(), Index, Scale); }
 
     // The objects of the master-data bands of page Index, record by record from First; Areas
     // gives each object's reserved part of its band (left and width; the band's full height).

@@ -11,7 +11,9 @@
 #include "model/pgnClassOptions.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
+#include "platform/Canvas.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +87,18 @@ inline std::vector<TpgnBand*> storedBands(TpgnPreviewPages* Pages, int Index)
         if (auto* band = dynamic_cast<TpgnBand*>(c))
             result.push_back(band);
     return result;
+}
+
+// Page Index of the store drawn at Scale on white, the paper's corner at (0, 0).
+inline QImage pageImage(TpgnPreviewPages* Pages, int Index, double Scale)
+{
+    const QPoint size = Pages->GetPageSize(Index);
+    QImage image(static_cast<int>(size.x() * Scale), static_cast<int>(size.y() * Scale),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    platform::PainterCanvas canvas(image);
+    Pages->DrawPage(Index, canvas, Scale, Scale, 0, 0);
+    return image;
 }
 
 } // namespace testsupport

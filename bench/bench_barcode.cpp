@@ -1,6 +1,6 @@
 // Linear barcodes: measuring many texts, and drawing one EAN-13 symbol with its text.
 
-#include "objects/pgnBarcod.h"
+#include "objects/barcode/pgnBarcod.h"
 #include "platform/Canvas.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // Matrix symbols: encoding DataMatrix and PDF417 symbols of everyday texts and of the largest
 // sizes, and drawing the largest DataMatrix symbol.
 
-#include "objects/pgnBarcodeDataMatrix.h"
-#include "objects/pgnBarcodePDF417.h"
+#include "objects/barcode/pgnBarcodeDataMatrix.h"
+#include "objects/barcode/pgnBarcodePDF417.h"
 #include "platform/Canvas.h"
 
 #include <benchmark/benchmark.h>

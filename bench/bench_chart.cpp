@@ -9,7 +9,7 @@
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
-#include "objects/pgnChart.h"
+#include "objects/chart/pgnChart.h"
 #include "objects/pgnObjectsInit.h"
 #include "script/kt_init.h"
 #include "tests/support/EngineTemplates.h"

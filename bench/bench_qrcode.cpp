@@ -1,7 +1,7 @@
 // QR symbols from SetText to the finished bit image: 10,000 version 10 symbols at level M, each a
 // different 300-character alphanumeric text; one version 40 symbol at level H; one version 1.
 
-#include "objects/pgnBarcodeQR.h"
+#include "objects/barcode/pgnBarcodeQR.h"
 
 #include <benchmark/benchmark.h>
 

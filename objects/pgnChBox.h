@@ -5,7 +5,7 @@
 // is built.
 
 #include "model/pgnClass.h"
-#include "objects/pgnBarcode.h"
+#include "objects/barcode/pgnBarcode.h"
 
 #include <QRectF>
 #include <QString>

@@ -1,6 +1,6 @@
 // The QR bit array, version table, field arithmetic, Reed-Solomon codewords and the block stage.
 
-#include "objects/QRCodeEncoder.h"
+#include "objects/barcode/QRCodeEncoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The QR encoder: mode choice, filtering, the bit stream of every mode and of ECI segments, version
 // choice, failures, and the facade.
 
-#include "objects/QRCodeEncoder.h"
+#include "objects/barcode/QRCodeEncoder.h"
 
 #include <gtest/gtest.h>
 

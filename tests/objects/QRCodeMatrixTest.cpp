@@ -1,7 +1,7 @@
 // The QR matrix: function patterns, format and version information, data placement, masks and
 // penalties; and whole symbols compared module by module with zint's.
 
-#include "objects/QRCodeEncoder.h"
+#include "objects/barcode/QRCodeEncoder.h"
 
 #include "tests/support/DecoderHarness.h"
 

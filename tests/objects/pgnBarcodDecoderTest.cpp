@@ -1,7 +1,7 @@
 // Every symbol the generator draws is read back by independent decoders: the drawn bars must
 // carry exactly the characters the encoders meant.
 
-#include "objects/pgnBarcod.h"
+#include "objects/barcode/pgnBarcod.h"
 #include "tests/support/DecoderHarness.h"
 
 #include <gtest/gtest.h>

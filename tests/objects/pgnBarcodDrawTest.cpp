@@ -1,4 +1,4 @@
-#include "objects/pgnBarcod.h"
+#include "objects/barcode/pgnBarcod.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "objects/pgnBarcod.h"
+#include "objects/barcode/pgnBarcod.h"
 #include "tests/support/DecoderHarness.h"
 #include "tests/support/Raised.h"
 #include "tests/support/RecordingCanvas.h"

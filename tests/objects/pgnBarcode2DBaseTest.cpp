@@ -1,6 +1,6 @@
-#include "objects/pgnBarcode2DBase.h"
-#include "objects/pgnBarcodeDataMatrix.h"
-#include "objects/pgnBarcodeQR.h"
+#include "objects/barcode/pgnBarcode2DBase.h"
+#include "objects/barcode/pgnBarcodeDataMatrix.h"
+#include "objects/barcode/pgnBarcodeQR.h"
 
 #include "tests/support/RecordingCanvas.h"
 

@@ -1,7 +1,7 @@
 // The QR symbol: its bit image, settings and published properties, and symbols drawn and read back
 // by independent decoders.
 
-#include "objects/pgnBarcodeQR.h"
+#include "objects/barcode/pgnBarcodeQR.h"
 
 #include "tests/support/DecoderHarness.h"
 

@@ -7,7 +7,7 @@
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
-#include "objects/pgnChart.h"
+#include "objects/chart/pgnChart.h"
 #include "objects/pgnObjectsInit.h"
 #include "platform/Canvas.h"
 #include "script/kt_init.h"

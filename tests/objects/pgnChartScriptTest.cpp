@@ -5,7 +5,7 @@
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnVariables.h"
-#include "objects/pgnChart.h"
+#include "objects/chart/pgnChart.h"
 #include "objects/pgnObjectsInit.h"
 #include "script/gui/kt_ievents.h"
 #include "tests/support/EngineTemplates.h"

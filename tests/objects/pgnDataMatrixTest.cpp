@@ -1,4 +1,4 @@
-#include "objects/pgnBarcodeDataMatrix.h"
+#include "objects/barcode/pgnBarcodeDataMatrix.h"
 
 #include "rtl/CodePage.h"
 

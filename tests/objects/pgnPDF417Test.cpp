@@ -1,4 +1,4 @@
-#include "objects/pgnBarcodePDF417.h"
+#include "objects/barcode/pgnBarcodePDF417.h"
 
 #include "rtl/CodePage.h"
 #include "tests/support/Raised.h"

@@ -1,4 +1,4 @@
-#include "objects/pgnBarcode2DBase.h"
+#include "objects/barcode/pgnBarcode2DBase.h"
 
 #include "rtl/Rounding.h"
 

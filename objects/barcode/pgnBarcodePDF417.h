@@ -4,7 +4,7 @@
 // segments to codewords, the symbol's size and error-correction level, Reed-Solomon codewords over
 // GF(929), and the rows of 17-module codewords in the bit image.
 
-#include "objects/pgnBarcode2DBase.h"
+#include "objects/barcode/pgnBarcode2DBase.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "objects/pgnBarcodeRTTI.h"
+#include "objects/barcode/pgnBarcodeRTTI.h"
 
-#include "objects/pgnBarcode.h"
+#include "objects/barcode/pgnBarcode.h"
 #include "script/kt_iinterpreter.h"
 
 #include <QStringList>

@@ -3,8 +3,8 @@
 // The QR symbol: the bit image of the two-dimensional base filled from a QR encoder it owns, with
 // the QR settings (encoding, error level, code page, quiet zone in modules) and square modules.
 
-#include "objects/QRCodeEncoder.h"
-#include "objects/pgnBarcode2DBase.h"
+#include "objects/barcode/QRCodeEncoder.h"
+#include "objects/barcode/pgnBarcode2DBase.h"
 
 #include <memory>
 

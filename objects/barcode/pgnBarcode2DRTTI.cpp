@@ -1,6 +1,6 @@
-#include "objects/pgnBarcode2DRTTI.h"
+#include "objects/barcode/pgnBarcode2DRTTI.h"
 
-#include "objects/pgnBarcode2DView.h"
+#include "objects/barcode/pgnBarcode2DView.h"
 #include "script/kt_iinterpreter.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // The bit array, the version table and the Reed-Solomon error correction of the QR encoder.
 
-#include "objects/QRCodeEncoder.h"
+#include "objects/barcode/QRCodeEncoder.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The module matrix of a QR symbol: function patterns, format and version information, data
 // placement, masks and the penalty rules.
 
-#include "objects/QRCodeEncoder.h"
+#include "objects/barcode/QRCodeEncoder.h"
 
 #include <cstdlib>
 

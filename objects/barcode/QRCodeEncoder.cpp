@@ -1,7 +1,7 @@
 // The QR encoder: mode choice, the bit stream, version choice, the block stage, mask choice, and
 // the facade the report symbols use.
 
-#include "objects/QRCodeEncoder.h"
+#include "objects/barcode/QRCodeEncoder.h"
 
 #include "rtl/CodePage.h"
 #include "rtl/Exception.h"

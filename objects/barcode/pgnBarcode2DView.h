@@ -5,8 +5,8 @@
 // drawing and draws it, or the symbol's error text in red.
 
 #include "model/pgnClass.h"
-#include "objects/pgnBarcode.h"
-#include "objects/pgnBarcodeProperties.h"
+#include "objects/barcode/pgnBarcode.h"
+#include "objects/barcode/pgnBarcodeProperties.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "objects/pgnBarcode.h"
+#include "objects/barcode/pgnBarcode.h"
 
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"

@@ -1,4 +1,4 @@
-#include "objects/pgnChart.h"
+#include "objects/chart/pgnChart.h"
 
 #include "chart/ChartRegistry.h"
 #include "chart/ChartStream.h"
@@ -9,7 +9,7 @@
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "model/pgnXMLSerializer.h"
-#include "objects/pgnChartHelpers.h"
+#include "objects/chart/pgnChartHelpers.h"
 #include "platform/BitmapCodec.h"
 #include "rtl/Format.h"
 #include "rtl/Rounding.h"

@@ -1,6 +1,6 @@
-#include "objects/pgnChartRTTI.h"
+#include "objects/chart/pgnChartRTTI.h"
 
-#include "objects/pgnChart.h"
+#include "objects/chart/pgnChart.h"
 #include "script/kt_iinterpreter.h"
 
 namespace pgnChartRTTI {

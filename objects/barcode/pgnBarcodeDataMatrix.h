@@ -5,7 +5,7 @@
 // GF(256), the module placement and the finder patterns in the bit image. Failures do not escape:
 // their message becomes ErrorText.
 
-#include "objects/pgnBarcode2DBase.h"
+#include "objects/barcode/pgnBarcode2DBase.h"
 
 #include <QByteArray>
 

@@ -4,7 +4,7 @@
 // the series' exact class from the table of the seven kinds.
 
 #include "chart/ChartSeries.h"
-#include "objects/pgnChart.h"
+#include "objects/chart/pgnChart.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // evaluated while the report is built.
 
 #include "model/pgnClass.h"
-#include "objects/pgnBarcod.h"
+#include "objects/barcode/pgnBarcod.h"
 
 #include <QString>
 

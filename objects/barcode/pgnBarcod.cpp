@@ -1,4 +1,4 @@
-#include "objects/pgnBarcod.h"
+#include "objects/barcode/pgnBarcod.h"
 
 #include "rtl/CodePage.h"
 #include "rtl/Exception.h"

@@ -4,9 +4,9 @@
 // barcode object. Each property object forwards to the symbol it belongs to (Whose); it holds no
 // values of its own.
 
-#include "objects/pgnBarcodeDataMatrix.h"
-#include "objects/pgnBarcodePDF417.h"
-#include "objects/pgnBarcodeQR.h"
+#include "objects/barcode/pgnBarcodeDataMatrix.h"
+#include "objects/barcode/pgnBarcodePDF417.h"
+#include "objects/barcode/pgnBarcodeQR.h"
 #include "rtl/Reflection.h"
 
 #include <functional>

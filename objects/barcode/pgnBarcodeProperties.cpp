@@ -1,4 +1,4 @@
-#include "objects/pgnBarcodeProperties.h"
+#include "objects/barcode/pgnBarcodeProperties.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "objects/pgnBarcodeQR.h"
+#include "objects/barcode/pgnBarcodeQR.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "objects/pgnBarcode2DView.h"
+#include "objects/barcode/pgnBarcode2DView.h"
 
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"

@@ -1,4 +1,4 @@
-#include "objects/pgnChartHelpers.h"
+#include "objects/chart/pgnChartHelpers.h"
 
 #include "chart/Chart.h"
 #include "model/pgnUtils.h"

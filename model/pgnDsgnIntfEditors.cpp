@@ -17,32 +17,24 @@
 
 // ---- the base ----
 
-#define PGN_DEFINE_PROPERTY_EDITOR(Class, Base)                                                             \
-    const rtl::ClassInfo& Class::staticClassInfo()                                                          \
-    {                                                                                                       \
-        static const rtl::ClassInfo info =                                                                  \
-            rtl::ClassBuilder<Class>(QStringLiteral(#Class), &Base::staticClassInfo()).build();              \
-        return info;                                                                                        \
-    }
-
-PGN_DEFINE_PROPERTY_EDITOR(TpgnPropertyEditor, rtl::Persistent)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnIntegerProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnCharProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnFloatProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnStringProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnEnumProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnSetProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnSetElementProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnClassProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnComponentProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnNameProperty, TpgnStringProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnColorProperty, TpgnIntegerProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnFontNameProperty, TpgnStringProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnModalResultProperty, TpgnIntegerProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnCursorProperty, TpgnIntegerProperty)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnDateTimeProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnDateProperty, TpgnPropertyEditor)
-PGN_DEFINE_PROPERTY_EDITOR(TpgnTimeProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnPropertyEditor, rtl::Persistent)
+RTL_DEFINE_PLAIN_CLASS(TpgnIntegerProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnCharProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnFloatProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnStringProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnEnumProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnSetProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnSetElementProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnClassProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnComponentProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnNameProperty, TpgnStringProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnColorProperty, TpgnIntegerProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnFontNameProperty, TpgnStringProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnModalResultProperty, TpgnIntegerProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnCursorProperty, TpgnIntegerProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnDateTimeProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnDateProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnTimeProperty, TpgnPropertyEditor)
 
 #undef PGN_DEFINE_PROPERTY_EDITOR
 

@@ -289,6 +289,16 @@ public:                                                                         
                                                                                                              \
 private:
 
+// Defines the staticClassInfo of a class declared with RTL_DECLARE_CLASS whose record holds only its
+// name and ancestor (no members, not made by name).
+#define RTL_DEFINE_PLAIN_CLASS(Class, Base)                                                                  \
+    const ::rtl::ClassInfo& Class::staticClassInfo()                                                         \
+    {                                                                                                        \
+        static const ::rtl::ClassInfo info =                                                                 \
+            ::rtl::ClassBuilder<Class>(QStringLiteral(#Class), &Base::staticClassInfo()).build();            \
+        return info;                                                                                         \
+    }
+
 enum TOperation
 {
     opInsert,

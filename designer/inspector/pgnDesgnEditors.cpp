@@ -12,33 +12,25 @@
 
 #include <cmath>
 
-#define PGN_DEFINE_EDITOR(Class, Base)                                                                      \
-    const rtl::ClassInfo& Class::staticClassInfo()                                                          \
-    {                                                                                                       \
-        static const rtl::ClassInfo info =                                                                  \
-            rtl::ClassBuilder<Class>(QStringLiteral(#Class), &Base::staticClassInfo()).build();              \
-        return info;                                                                                        \
-    }
-
-PGN_DEFINE_EDITOR(TpgnLocSizeXProperty, TpgnFloatProperty)
-PGN_DEFINE_EDITOR(TpgnLocSizeYProperty, TpgnLocSizeXProperty)
-PGN_DEFINE_EDITOR(TpgnPaperXProperty, TpgnFloatProperty)
-PGN_DEFINE_EDITOR(TpgnPaperYProperty, TpgnPaperXProperty)
-PGN_DEFINE_EDITOR(TpgnEventProperty, TpgnStringProperty)
-PGN_DEFINE_EDITOR(TpgnMemoProperty, TpgnClassProperty)
-PGN_DEFINE_EDITOR(TpgnFrameProperty, TpgnClassProperty)
-PGN_DEFINE_EDITOR(TpgnPictureProperty, TpgnClassProperty)
-PGN_DEFINE_EDITOR(TpgnBitmapProperty, TpgnClassProperty)
-PGN_DEFINE_EDITOR(TpgnStringsProperty, TpgnClassProperty)
-PGN_DEFINE_EDITOR(TpgnDisplayFormatProperty, TpgnStringProperty)
-PGN_DEFINE_EDITOR(TpgnDataSetProperty, TpgnPropertyEditor)
-PGN_DEFINE_EDITOR(TpgnDataFieldProperty, TpgnPropertyEditor)
-PGN_DEFINE_EDITOR(TpgnBooleanProperty, TpgnEnumProperty)
-PGN_DEFINE_EDITOR(TpgnBrushProperty, TpgnEnumProperty)
-PGN_DEFINE_EDITOR(TpgnFrameStyleProperty, TpgnEnumProperty)
-PGN_DEFINE_EDITOR(TpgnPrinterProperty, TpgnStringProperty)
-PGN_DEFINE_EDITOR(TpgnPaperProperty, TpgnIntegerProperty)
-PGN_DEFINE_EDITOR(TpgnStyleProperty, TpgnStringProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnLocSizeXProperty, TpgnFloatProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnLocSizeYProperty, TpgnLocSizeXProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnPaperXProperty, TpgnFloatProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnPaperYProperty, TpgnPaperXProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnEventProperty, TpgnStringProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnMemoProperty, TpgnClassProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnFrameProperty, TpgnClassProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnPictureProperty, TpgnClassProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnBitmapProperty, TpgnClassProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnStringsProperty, TpgnClassProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnDisplayFormatProperty, TpgnStringProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnDataSetProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnDataFieldProperty, TpgnPropertyEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnBooleanProperty, TpgnEnumProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnBrushProperty, TpgnEnumProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnFrameStyleProperty, TpgnEnumProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnPrinterProperty, TpgnStringProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnPaperProperty, TpgnIntegerProperty)
+RTL_DEFINE_PLAIN_CLASS(TpgnStyleProperty, TpgnStringProperty)
 
 namespace {
 

@@ -13,30 +13,22 @@
 
 #include <mutex>
 
-#define PGN_DEFINE_EDITOR(Class, Base)                                                                      \
-    const rtl::ClassInfo& Class::staticClassInfo()                                                          \
-    {                                                                                                       \
-        static const rtl::ClassInfo info =                                                                  \
-            rtl::ClassBuilder<Class>(QStringLiteral(#Class), &Base::staticClassInfo()).build();              \
-        return info;                                                                                        \
-    }
-
-PGN_DEFINE_EDITOR(TpgnMemoEditor, TpgnCustomMemoEditor)
-PGN_DEFINE_EDITOR(TpgnSysMemoEditor, TpgnCustomMemoEditor)
-PGN_DEFINE_EDITOR(TpgnLineEditor, TpgnViewEditor)
-PGN_DEFINE_EDITOR(TpgnPictureEditor, TpgnViewEditor)
-PGN_DEFINE_EDITOR(TpgnBandEditor, TpgnComponentEditor)
-PGN_DEFINE_EDITOR(TpgnDataBandEditor, TpgnBandEditor)
-PGN_DEFINE_EDITOR(TpgnHeaderEditor, TpgnBandEditor)
-PGN_DEFINE_EDITOR(TpgnPageHeaderEditor, TpgnBandEditor)
-PGN_DEFINE_EDITOR(TpgnGroupHeaderEditor, TpgnBandEditor)
-PGN_DEFINE_EDITOR(TpgnColumnHeaderEditor, TpgnBandEditor)
-PGN_DEFINE_EDITOR(TpgnColumnFooterEditor, TpgnBandEditor)
-PGN_DEFINE_EDITOR(TpgnOverlayEditor, TpgnBandEditor)
-PGN_DEFINE_EDITOR(TpgnPageFooterEditor, TpgnComponentEditor)
-PGN_DEFINE_EDITOR(TpgnPageEditor, TpgnComponentEditor)
-PGN_DEFINE_EDITOR(TpgnSubreportEditor, TpgnComponentEditor)
-PGN_DEFINE_EDITOR(TpgnDialogControlEditor, TpgnComponentEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnMemoEditor, TpgnCustomMemoEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnSysMemoEditor, TpgnCustomMemoEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnLineEditor, TpgnViewEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnPictureEditor, TpgnViewEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnBandEditor, TpgnComponentEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnDataBandEditor, TpgnBandEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnHeaderEditor, TpgnBandEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnPageHeaderEditor, TpgnBandEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnGroupHeaderEditor, TpgnBandEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnColumnHeaderEditor, TpgnBandEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnColumnFooterEditor, TpgnBandEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnOverlayEditor, TpgnBandEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnPageFooterEditor, TpgnComponentEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnPageEditor, TpgnComponentEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnSubreportEditor, TpgnComponentEditor)
+RTL_DEFINE_PLAIN_CLASS(TpgnDialogControlEditor, TpgnComponentEditor)
 
 namespace {
 

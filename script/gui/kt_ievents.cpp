@@ -1,5 +1,7 @@
 #include "script/gui/kt_ievents.h"
 
+#include "script/gui/kt_igraphicsrtti.h"
+
 #include "platform/MessageBox.h"
 #include "rtl/Exception.h"
 #include "script/kt_iclassesrtti.h"
@@ -1003,6 +1005,9 @@ void ktInitializeGui()
         };
         // With a GUI, a script's ShowMessage is a real message box (headless-safe through its hook).
         ktShowMessageHook() = [](const QString& Msg) { pgnInfoMsg(Msg); };
+        // The GUI binding modules, each at its rank (the chart layer adds its own at ktRankChart
+        // from its start-up).
+        kt_igraphicsrtti::Register();
         return true;
     }();
     (void)initialized;

@@ -1,5 +1,6 @@
 #include "script/gui/kt_ievents.h"
 
+#include "script/gui/kt_iformsrtti.h"
 #include "script/gui/kt_igraphicsrtti.h"
 
 #include "platform/MessageBox.h"
@@ -505,6 +506,19 @@ public:
         return std::any_of(FSlots.begin(), FSlots.end(), [Def](const Slot& s) { return s.Def == Def; });
     }
 
+    // Runs the connected event Def alone for Ev, as the filter would; false when it is not
+    // connected.
+    bool runOnly(int Def, QEvent* Ev)
+    {
+        for (const Slot& s : FSlots)
+            if (s.Def == Def) {
+                const QtCall call = s.Call; // a copy: the handler may disconnect it
+                call(parent(), Ev, *this);
+                return true;
+            }
+        return false;
+    }
+
     // Sends a replacement of a Qt event to the target past this filter.
     void resend(QEvent* Ev)
     {
@@ -956,6 +970,17 @@ bool ktConnectQtEvent(QObject* Obj, const QString& EventName, TktCustomEvent* Br
     return true;
 }
 
+bool ktQueryClose(QObject* Form)
+{
+    EventHub* hub = Form ? EventHub::of(Form, false) : nullptr;
+    if (!hub)
+        return true;
+    QCloseEvent query;
+    query.accept();
+    hub->runOnly(findDef(Form, QStringLiteral("OnCloseQuery")), &query);
+    return query.isAccepted();
+}
+
 TktEventClass ktQtEventClass(QObject* Obj, const QString& EventName)
 {
     const int def = Obj ? findDef(Obj, EventName) : -1;
@@ -1008,6 +1033,7 @@ void ktInitializeGui()
         // The GUI binding modules, each at its rank (the chart layer adds its own at ktRankChart
         // from its start-up).
         kt_igraphicsrtti::Register();
+        kt_iformsrtti::Register();
         return true;
     }();
     (void)initialized;

@@ -1,5 +1,6 @@
 #include "script/gui/kt_ievents.h"
 
+#include "script/gui/kt_idialogsrtti.h"
 #include "script/gui/kt_iformsrtti.h"
 #include "script/gui/kt_igraphicsrtti.h"
 
@@ -1034,6 +1035,7 @@ void ktInitializeGui()
         // from its start-up).
         kt_igraphicsrtti::Register();
         kt_iformsrtti::Register();
+        kt_idialogsrtti::Register();
         return true;
     }();
     (void)initialized;

@@ -168,12 +168,7 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
 {
     TktScript* s = AScript;
     const auto call = CallMethodHandler();
-    const struct
-    {
-        bool Set;
-        const char* Type;
-        const char* Names;
-    } enums[] = {
+    const TktEnumDecl enums[] = {
         {true, "TOpenOptions",
          "ofReadOnly, ofOverwritePrompt, ofHideReadOnly,ofNoChangeDir, ofShowHelp, ofNoValidate, "
          "ofAllowMultiSelect,ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt,ofShareAware, "
@@ -191,12 +186,7 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
         {false, "TMsgDlgType", "mtCustom, mtInformation, mtWarning, mtError, mtConfirmation"},
         {true, "TMsgDlgButtons", "mbNone, mbOk, mbCancel, mbYes, mbNo, mbAbort, mbRetry, mbIgnore"},
     };
-    for (const auto& e : enums) {
-        if (e.Set)
-            s->AddEnumSet(QString::fromLatin1(e.Type), QString::fromLatin1(e.Names));
-        else
-            s->AddEnum(QString::fromLatin1(e.Type), QString::fromLatin1(e.Names));
-    }
+    ktAddEnums(s, enums);
     if (TktClassVariable* c = s->AddClass(kCommonDialog, QStringLiteral("TComponent")))
         c->AddMethod(QStringLiteral("function Execute: Boolean"), call);
     s->AddClass(&TktOpenDialog::staticClassInfo(), QStringLiteral("TCommonDialog"));

@@ -615,7 +615,6 @@ namespace {
 
 void addConstants(TktScript* s)
 {
-    const QString integer = QStringLiteral("Integer");
     const std::pair<const char*, int> constants[] = {
         {"mrNone", 0},       {"mrOk", 1},         {"mrCancel", 2},      {"mrAbort", 3},       {"mrRetry", 4},
         {"mrIgnore", 5},     {"mrYes", 6},        {"mrNo", 7},          {"mrAll", 12},        {"mrNoToAll", 13},
@@ -638,19 +637,13 @@ void addConstants(TktScript* s)
         {"VKF9", 120},       {"VKF10", 121},      {"VKF11", 122},       {"VKF12", 123},       {"VKNUMLOCK", 144},
         {"VKSCROLL", 145},
     };
-    for (const auto& [name, value] : constants)
-        s->AddConst(QString::fromLatin1(name), integer, Variant(value));
+    ktAddIntegerConsts(s, constants);
     s->AddType(QStringLiteral("TFormBorderStyle"), fvtInt);
     s->AddType(QStringLiteral("TBorderStyle"), fvtInt);
     // The result type ShowModal names.
     s->AddType(QStringLiteral("TModalResult"), fvtInt);
 
-    const struct
-    {
-        bool Set;
-        const char* Type;
-        const char* Names;
-    } enums[] = {
+    const TktEnumDecl enums[] = {
         {true, "TShiftState", "ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen, ssCommand"},
         {false, "TAniIndicatorStyle", "aiLinear, aiCircular"},
         {false, "TAlign", "alNone, alTop, alBottom, alLeft, alRight, alClient"},
@@ -670,12 +663,7 @@ void addConstants(TktScript* s)
          "poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter"},
         {false, "TCloseAction", "caNone, caHide, caFree, caMinimize"},
     };
-    for (const auto& e : enums) {
-        if (e.Set)
-            s->AddEnumSet(QString::fromLatin1(e.Type), QString::fromLatin1(e.Names));
-        else
-            s->AddEnum(QString::fromLatin1(e.Type), QString::fromLatin1(e.Names));
-    }
+    ktAddEnums(s, enums);
 }
 
 // The events of each class, with their bridges.

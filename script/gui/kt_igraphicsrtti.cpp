@@ -48,6 +48,22 @@ uint32_t ktSetMaskOf(const Variant& Value, bool Ordinals)
     return mask;
 }
 
+void ktAddEnums(TktScript* Script, std::span<const TktEnumDecl> Enums)
+{
+    for (const TktEnumDecl& e : Enums) {
+        if (e.Set)
+            Script->AddEnumSet(QString::fromLatin1(e.Type), QString::fromLatin1(e.Names));
+        else
+            Script->AddEnum(QString::fromLatin1(e.Type), QString::fromLatin1(e.Names));
+    }
+}
+
+void ktAddIntegerConsts(TktScript* Script, std::span<const std::pair<const char*, int>> Consts)
+{
+    for (const auto& [name, value] : Consts)
+        Script->AddConst(QString::fromLatin1(name), QStringLiteral("Integer"), Variant(value));
+}
+
 // ---- TFont ----
 
 const rtl::ClassInfo& TktFont::staticClassInfo()
@@ -643,35 +659,31 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
     s->AddType(QStringLiteral("TTextAlign"), fvtInt);
     s->AddType(QStringLiteral("TPolygon"), fvtVariant);
 
-    const struct
-    {
-        const char* Name;
-        int Value;
-    } constants[] = {{"taLeftJustify", 0}, {"taRightJustify", 1},   {"taCenter", 2},     {"taAlignTop", 0},
-                     {"taAlignBottom", 1}, {"taVerticalCenter", 2}, {"crTopLeft", 0},    {"crTopRight", 1},
-                     {"crBottomLeft", 2},  {"crBottomRight", 3},    {"sdTop", 0},        {"sdLeft", 1},
-                     {"sdBottom", 2},      {"sdRight", 3},          {"ftRightToLeft", 0}};
-    for (const auto& c : constants)
-        s->AddConst(QString::fromLatin1(c.Name), QStringLiteral("Integer"), Variant(c.Value));
-
-    s->AddEnumSet(QStringLiteral("TFontStyles"), QStringLiteral("fsBold, fsItalic, fsUnderline, fsStrikeout"));
-    s->AddEnum(QStringLiteral("TFontPitch"), QStringLiteral("fpDefault, fpVariable, fpFixed"));
-    s->AddEnum(QStringLiteral("TFontQuality"), QStringLiteral("fqDefault, fqDraft, fqProof, fqNonAntialiased, "
-                                                              "fqAntialiased, fqClearType, fqClearTypeNatural"));
-    s->AddEnum(QStringLiteral("TGradientStyle"), QStringLiteral("gsLinear, gsRadial"));
-    s->AddEnum(QStringLiteral("TWrapMode"), QStringLiteral("wmTile, wmTileOriginal, wmTileStretch"));
-    s->AddEnum(QStringLiteral("TCornerType"), QStringLiteral("ctRound, ctBevel, ctInnerRound, ctInnerLine"));
-    s->AddEnum(QStringLiteral("TAlignLayout"),
-               QStringLiteral("alNone, alTop, alLeft, alRight, alBottom, alMostTop, alMostBottom, alMostLeft, "
-                              "alMostRight, alClient, alContents, alCenter, alVertCenter, alHorzCenter, "
-                              "alHorizontal, alVertical, alScale, alFit, alFitLeft, alFitRight"));
-    s->AddEnum(QStringLiteral("TPathPointKind"), QStringLiteral("ppMoveTo, ppLineTo, ppCurveTo, ppClose"));
-    s->AddEnum(QStringLiteral("TStrokeCap"), QStringLiteral("scFlat, scRound"));
-    s->AddEnum(QStringLiteral("TStrokeJoin"), QStringLiteral("sjMiter, sjRound, sjBevel"));
-    s->AddEnum(QStringLiteral("TStrokeDash"),
-               QStringLiteral("sdSolid, sdDash, sdDot, sdDashDot, sdDashDotDot, sdCustom"));
-    s->AddEnum(QStringLiteral("TBrushKind"),
-               QStringLiteral("bkNone, bkSolid, bkGradient, bkBitmap, bkResource, bkGrab"));
+    const std::pair<const char*, int> constants[] = {
+        {"taLeftJustify", 0}, {"taRightJustify", 1},   {"taCenter", 2},     {"taAlignTop", 0},
+        {"taAlignBottom", 1}, {"taVerticalCenter", 2}, {"crTopLeft", 0},    {"crTopRight", 1},
+        {"crBottomLeft", 2},  {"crBottomRight", 3},    {"sdTop", 0},        {"sdLeft", 1},
+        {"sdBottom", 2},      {"sdRight", 3},          {"ftRightToLeft", 0}};
+    ktAddIntegerConsts(s, constants);
+    const TktEnumDecl enums[] = {
+        {true, "TFontStyles", "fsBold, fsItalic, fsUnderline, fsStrikeout"},
+        {false, "TFontPitch", "fpDefault, fpVariable, fpFixed"},
+        {false, "TFontQuality",
+         "fqDefault, fqDraft, fqProof, fqNonAntialiased, fqAntialiased, fqClearType, fqClearTypeNatural"},
+        {false, "TGradientStyle", "gsLinear, gsRadial"},
+        {false, "TWrapMode", "wmTile, wmTileOriginal, wmTileStretch"},
+        {false, "TCornerType", "ctRound, ctBevel, ctInnerRound, ctInnerLine"},
+        {false, "TAlignLayout",
+         "alNone, alTop, alLeft, alRight, alBottom, alMostTop, alMostBottom, alMostLeft, alMostRight, alClient, "
+         "alContents, alCenter, alVertCenter, alHorzCenter, alHorizontal, alVertical, alScale, alFit, alFitLeft, "
+         "alFitRight"},
+        {false, "TPathPointKind", "ppMoveTo, ppLineTo, ppCurveTo, ppClose"},
+        {false, "TStrokeCap", "scFlat, scRound"},
+        {false, "TStrokeJoin", "sjMiter, sjRound, sjBevel"},
+        {false, "TStrokeDash", "sdSolid, sdDash, sdDot, sdDashDot, sdDashDotDot, sdCustom"},
+        {false, "TBrushKind", "bkNone, bkSolid, bkGradient, bkBitmap, bkResource, bkGrab"},
+    };
+    ktAddEnums(s, enums);
 
     // Already registered with the core classes: adds nothing.
     s->AddClass(&TktMatrix::staticClassInfo(), QStringLiteral("TPersistent"));

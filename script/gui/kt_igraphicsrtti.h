@@ -13,6 +13,8 @@
 #include "script/kt_iinterpreterModules.h"
 
 #include <memory>
+#include <span>
+#include <utility>
 
 class TktCanvas;
 
@@ -20,6 +22,17 @@ class TktCanvas;
 // ranges a..b). Elements are bit values (the constants of AddEnumSet), or, with Ordinals,
 // ordinals whose bits are set (crTopLeft = 0 stands for bit 1).
 uint32_t ktSetMaskOf(const rtl::Variant& Value, bool Ordinals);
+
+// What the GUI binding modules register in bulk: enumerations (values 0, 1, 2...) or sets (bit
+// values 1, 2, 4...) with their comma-separated names, and Integer constants.
+struct TktEnumDecl
+{
+    bool Set;
+    const char* Type;
+    const char* Names;
+};
+void ktAddEnums(TktScript* Script, std::span<const TktEnumDecl> Enums);
+void ktAddIntegerConsts(TktScript* Script, std::span<const std::pair<const char*, int>> Consts);
 
 // "TFont": a font of its own, or the font of a canvas.
 class TktFont : public rtl::Persistent

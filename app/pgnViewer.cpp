@@ -7,6 +7,7 @@
 #include "preview/pgnPreview.h"
 #include "preview/pgnPreviewForm.h"
 #include "preview/pgnPreviewInit.h"
+#include "script/gui/kt_ievents.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -33,6 +34,8 @@ void pgnViewerInitialize()
     pgnEngineInitialize();
     pgnPreviewInitialize();
     pgnObjectsInitialize();
+    // Scripts of dialog pages reach forms, controls, canvases and dialogs.
+    ktInitializeGui();
 }
 
 QString pgnViewerFileName(const QStringList& Arguments)

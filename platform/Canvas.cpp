@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // ---- TCanvas ----
@@ -56,6 +57,203 @@ void TCanvas::RestoreState(const TCanvasSaveState& State)
 void TCanvas::IntersectClipRect(const QRectF& Rect)
 {
     DoIntersectClipRect(Rect);
+}
+
+void TCanvas::ExcludeClipRect(const QRectF& Rect)
+{
+    DoExcludeClipRect(Rect);
+}
+
+void TCanvas::SetClipRects(const QList<QRectF>& Rects)
+{
+    DoSetClipRects(Rects);
+}
+
+void TCanvas::ResetClipRect()
+{
+    DoResetClipRect();
+}
+
+void TCanvas::ClearRect(const QRectF&, TAlphaColor) {}
+
+void TCanvas::Clear(TAlphaColor Color)
+{
+    const QRectF device(0, 0, Width(), Height());
+    ClearRect(FState.Matrix.isInvertible() ? FState.Matrix.inverted().mapRect(device) : device, Color);
+}
+
+void TCanvas::FillPath(const QPainterPath& Path, double AOpacity)
+{
+    for (const QPolygonF& polygon : Path.toFillPolygons())
+        FillPolygon(polygon, AOpacity);
+}
+
+void TCanvas::DrawPath(const QPainterPath& Path, double AOpacity)
+{
+    for (const QPolygonF& polygon : Path.toSubpathPolygons()) {
+        if (polygon.isClosed())
+            DrawPolygon(polygon, AOpacity);
+        else
+            for (qsizetype i = 1; i < polygon.size(); ++i)
+                DrawLine(polygon[i - 1], polygon[i], AOpacity);
+    }
+}
+
+bool TCanvas::PtInPath(const QPointF& P, const QPainterPath& Path)
+{
+    QPainterPath winding = Path;
+    winding.setFillRule(Qt::WindingFill);
+    return winding.contains(P);
+}
+
+namespace {
+
+QRectF ellipseBox(const QPointF& Center, const QPointF& Radius)
+{
+    return QRectF(Center - Radius, Center + Radius);
+}
+
+} // namespace
+
+// Qt counts angles counter-clockwise on the screen; the canvas clockwise.
+void TCanvas::FillArc(const QPointF& Center, const QPointF& Radius, double StartAngle, double SweepAngle,
+                      double AOpacity)
+{
+    QPainterPath path(Center);
+    path.arcTo(ellipseBox(Center, Radius), -StartAngle, -SweepAngle);
+    path.closeSubpath();
+    FillPath(path, AOpacity);
+}
+
+void TCanvas::DrawArc(const QPointF& Center, const QPointF& Radius, double StartAngle, double SweepAngle,
+                      double AOpacity)
+{
+    QPainterPath path;
+    path.arcMoveTo(ellipseBox(Center, Radius), -StartAngle);
+    path.arcTo(ellipseBox(Center, Radius), -StartAngle, -SweepAngle);
+    DrawPath(path, AOpacity);
+}
+
+namespace {
+
+// One corner walked clockwise: from A on the side before it to B on the side after it; V is the
+// rectangle's own corner, W the point across from it.
+struct CornerWalk
+{
+    QPointF A, B, V;
+    bool Cut;
+};
+
+// Kappa of a quarter ellipse drawn with one cubic curve.
+constexpr double kKappa = 0.5522847498;
+
+void appendCorner(QPainterPath& Path, const CornerWalk& C, platform::TCornerType Type)
+{
+    if (!C.Cut) {
+        Path.lineTo(C.V);
+        return;
+    }
+    const QPointF W = C.A + C.B - C.V;
+    switch (Type) {
+    case platform::ctRound: Path.cubicTo(C.A + kKappa * (C.V - C.A), C.B + kKappa * (C.V - C.B), C.B); break;
+    case platform::ctBevel: Path.lineTo(C.B); break;
+    case platform::ctInnerRound: Path.cubicTo(C.A + kKappa * (W - C.A), C.B + kKappa * (W - C.B), C.B); break;
+    case platform::ctInnerLine:
+        Path.lineTo(W);
+        Path.lineTo(C.B);
+        break;
+    }
+}
+
+// The four corners clockwise from the top right; the top left last.
+std::array<CornerWalk, 4> cornerWalks(const QRectF& R, double XRadius, double YRadius, platform::TCorners Corners)
+{
+    const double rx = std::clamp(XRadius, 0.0, R.width() / 2);
+    const double ry = std::clamp(YRadius, 0.0, R.height() / 2);
+    const bool radii = rx > 0 && ry > 0;
+    const double l = R.left(), t = R.top(), r = R.right(), b = R.bottom();
+    auto walk = [&](platform::TCorner c, QPointF A, QPointF B, QPointF V) {
+        const bool cut = radii && Corners.Contains(c);
+        return cut ? CornerWalk{A, B, V, true} : CornerWalk{V, V, V, false};
+    };
+    return {walk(platform::crTopRight, {r - rx, t}, {r, t + ry}, {r, t}),
+            walk(platform::crBottomRight, {r, b - ry}, {r - rx, b}, {r, b}),
+            walk(platform::crBottomLeft, {l + rx, b}, {l, b - ry}, {l, b}),
+            walk(platform::crTopLeft, {l, t + ry}, {l + rx, t}, {l, t})};
+}
+
+} // namespace
+
+QPainterPath TCanvas::RectPath(const QRectF& ARect, double XRadius, double YRadius, platform::TCorners Corners,
+                               platform::TCornerType CornerType)
+{
+    const QRectF r = ARect.normalized();
+    const std::array<CornerWalk, 4> corners = cornerWalks(r, XRadius, YRadius, Corners);
+    QPainterPath path(corners[3].B);
+    for (const CornerWalk& c : corners) {
+        path.lineTo(c.A);
+        appendCorner(path, c, CornerType);
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void TCanvas::FillRect(const QRectF& ARect, double XRadius, double YRadius, platform::TCorners Corners, double AOpacity,
+                       platform::TCornerType CornerType)
+{
+    if (Corners.IsEmpty() || !(XRadius > 0) || !(YRadius > 0))
+        FillRect(ARect, 0, 0, AOpacity);
+    else if (Corners == platform::AllCorners && CornerType == platform::ctRound)
+        FillRect(ARect, XRadius, YRadius, AOpacity);
+    else
+        FillPath(RectPath(ARect, XRadius, YRadius, Corners, CornerType), AOpacity);
+}
+
+void TCanvas::DrawRect(const QRectF& ARect, double XRadius, double YRadius, platform::TCorners Corners, double AOpacity,
+                       platform::TCornerType CornerType)
+{
+    if (Corners.IsEmpty() || !(XRadius > 0) || !(YRadius > 0))
+        DrawRect(ARect, 0, 0, AOpacity);
+    else if (Corners == platform::AllCorners && CornerType == platform::ctRound)
+        DrawRect(ARect, XRadius, YRadius, AOpacity);
+    else
+        DrawPath(RectPath(ARect, XRadius, YRadius, Corners, CornerType), AOpacity);
+}
+
+void TCanvas::DrawRectSides(const QRectF& ARect, double XRadius, double YRadius, platform::TCorners Corners,
+                            double AOpacity, platform::TSides Sides, platform::TCornerType CornerType)
+{
+    if (Sides == platform::AllSides) {
+        DrawRect(ARect, XRadius, YRadius, Corners, AOpacity, CornerType);
+        return;
+    }
+    if (Sides.IsEmpty())
+        return;
+    const std::array<CornerWalk, 4> corners = cornerWalks(ARect.normalized(), XRadius, YRadius, Corners);
+    // Clockwise: the side ending at corner i, then corner i (top, top right, right, ...), starting
+    // after a missing side so that joined sides are one stroke.
+    const platform::TSide sideBefore[4] = {platform::sdTop, platform::sdRight, platform::sdBottom, platform::sdLeft};
+    int first = 0;
+    while (Sides.Contains(sideBefore[first]))
+        ++first;
+    QPainterPath path;
+    bool penDown = false;
+    for (int k = 1; k <= 4; ++k) {
+        const int i = (first + k) % 4;
+        const CornerWalk& before = corners[static_cast<std::size_t>((i + 3) % 4)];
+        const CornerWalk& corner = corners[static_cast<std::size_t>(i)];
+        if (!Sides.Contains(sideBefore[i])) {
+            penDown = false;
+            continue;
+        }
+        if (!penDown)
+            path.moveTo(before.B);
+        path.lineTo(corner.A);
+        penDown = Sides.Contains(sideBefore[(i + 1) % 4]);
+        if (penDown)
+            appendCorner(path, corner, CornerType);
+    }
+    DrawPath(path, AOpacity);
 }
 
 void TCanvas::DrawBitmap(const TBitmap& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
@@ -146,6 +344,9 @@ PainterCanvas::PainterCanvas(QPainter& Painter)
         // Everything the canvas changes is put back for the painter's owner.
         FPainter->save();
         InitMatrix(FPainter->worldTransform());
+        FInitialClipping = FPainter->hasClipping();
+        if (FInitialClipping)
+            FInitialClip = FPainter->worldTransform().map(FPainter->clipPath());
     }
     Prepare();
 }
@@ -470,6 +671,75 @@ void PainterCanvas::DoIntersectClipRect(const QRectF& Rect)
         return;
     SavePainterOnce();
     FPainter->setClipRect(Rect, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+void PainterCanvas::DoExcludeClipRect(const QRectF& Rect)
+{
+    if (!Active() || !finite(Rect))
+        return;
+    SavePainterOnce();
+    QPainterPath outside;
+    if (FPainter->hasClipping()) {
+        outside = FPainter->clipPath();
+    } else {
+        // Everything the device shows, in canvas coordinates.
+        const QRectF device(0, 0, FPainter->device()->width(), FPainter->device()->height());
+        const QTransform& m = FPainter->worldTransform();
+        outside.addRect(m.isInvertible() ? m.inverted().mapRect(device) : device);
+    }
+    QPainterPath hole;
+    hole.addRect(Rect.normalized());
+    FPainter->setClipPath(outside.subtracted(hole), Qt::ReplaceClip);
+}
+
+void PainterCanvas::DoSetClipRects(const QList<QRectF>& Rects)
+{
+    if (!Active())
+        return;
+    SavePainterOnce();
+    QPainterPath clip;
+    for (const QRectF& r : Rects)
+        if (finite(r))
+            clip.addRect(r.normalized());
+    clip.setFillRule(Qt::WindingFill);
+    FPainter->setClipPath(clip, Qt::ReplaceClip);
+}
+
+void PainterCanvas::DoResetClipRect()
+{
+    if (!Active())
+        return;
+    SavePainterOnce();
+    if (FInitialClipping)
+        FPainter->setClipPath(FPainter->worldTransform().inverted().map(FInitialClip), Qt::ReplaceClip);
+    else
+        FPainter->setClipping(false);
+}
+
+void PainterCanvas::ClearRect(const QRectF& ARect, TAlphaColor Color)
+{
+    if (!Active() || !finite(ARect))
+        return;
+    FPainter->save();
+    FPainter->setOpacity(1);
+    FPainter->setCompositionMode(QPainter::CompositionMode_Source);
+    FPainter->fillRect(ARect.normalized(), QColor::fromRgba(Color));
+    FPainter->restore();
+}
+
+void PainterCanvas::FillPath(const QPainterPath& Path, double AOpacity)
+{
+    if (!ApplyFill(AOpacity))
+        return;
+    QPainterPath winding = Path;
+    winding.setFillRule(Qt::WindingFill);
+    FPainter->drawPath(winding);
+}
+
+void PainterCanvas::DrawPath(const QPainterPath& Path, double AOpacity)
+{
+    if (ApplyStroke(AOpacity))
+        FPainter->drawPath(Path);
 }
 
 } // namespace platform

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -77,6 +79,12 @@ public:
     void RestoreState(const TCanvasSaveState& State);
     // Limits drawing to the part of the current clip inside Rect (canvas coordinates).
     void IntersectClipRect(const QRectF& Rect);
+    // Limits drawing to the part of the current clip outside Rect.
+    void ExcludeClipRect(const QRectF& Rect);
+    // Replaces the clip by the union of Rects; an empty list lets nothing be drawn.
+    void SetClipRects(const QList<QRectF>& Rects);
+    // Drops the clips set through the canvas; a clip the device had before the canvas stays.
+    void ResetClipRect();
 
     // A line with the stroke, ending exactly at both points.
     virtual void DrawLine(const QPointF& P1, const QPointF& P2, double AOpacity = 1) = 0;
@@ -105,6 +113,38 @@ public:
     // A widget painted into ARect, scaled from its own size.
     virtual void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) = 0;
 
+    // Every pixel of ARect inside the clip becomes Color, replacing what was there (0 makes them
+    // transparent). The default does nothing: a device that cannot replace pixels keeps them.
+    virtual void ClearRect(const QRectF& ARect, TAlphaColor Color = 0);
+    // ClearRect over the whole device.
+    void Clear(TAlphaColor Color);
+    // A path filled with the fill (winding rule) or outlined with the stroke. The defaults hand
+    // the path's polygons to FillPolygon and DrawPolygon.
+    virtual void FillPath(const QPainterPath& Path, double AOpacity = 1);
+    virtual void DrawPath(const QPainterPath& Path, double AOpacity = 1);
+    // Whether P lies inside Path (winding rule).
+    static bool PtInPath(const QPointF& P, const QPainterPath& Path);
+    // Part of the ellipse around Center with the radii Radius.x and Radius.y, from StartAngle
+    // through SweepAngle degrees, both clockwise on the screen from the positive x axis: FillArc
+    // fills the sector, DrawArc strokes the arc.
+    void FillArc(const QPointF& Center, const QPointF& Radius, double StartAngle, double SweepAngle,
+                 double AOpacity = 1);
+    void DrawArc(const QPointF& Center, const QPointF& Radius, double StartAngle, double SweepAngle,
+                 double AOpacity = 1);
+    // A rectangle whose corners in Corners are cut as CornerType says, with the radii (at most
+    // half the side); the other corners are square. Every corner round is the plain FillRect and
+    // DrawRect with radii.
+    void FillRect(const QRectF& ARect, double XRadius, double YRadius, platform::TCorners Corners, double AOpacity,
+                  platform::TCornerType CornerType);
+    void DrawRect(const QRectF& ARect, double XRadius, double YRadius, platform::TCorners Corners, double AOpacity,
+                  platform::TCornerType CornerType);
+    // Only the sides in Sides of such a rectangle; a corner is drawn where both its sides are.
+    void DrawRectSides(const QRectF& ARect, double XRadius, double YRadius, platform::TCorners Corners, double AOpacity,
+                       platform::TSides Sides, platform::TCornerType CornerType);
+    // The outline FillRect and DrawRect above draw, clockwise from the top left corner.
+    static QPainterPath RectPath(const QRectF& ARect, double XRadius, double YRadius, platform::TCorners Corners,
+                                 platform::TCornerType CornerType);
+
     // The device's size in pixels.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
@@ -121,6 +161,9 @@ protected:
     virtual void DoSaveState() {}
     virtual void DoRestoreState() {}
     virtual void DoIntersectClipRect(const QRectF&) {}
+    virtual void DoExcludeClipRect(const QRectF&) {}
+    virtual void DoSetClipRects(const QList<QRectF>&) {}
+    virtual void DoResetClipRect() {}
     // For canvases that start from a device's own transformation.
     void InitMatrix(const QTransform& Value) { FState.Matrix = Value; }
     // Forgets every saved state (the device behind the canvas started again).
@@ -171,6 +214,11 @@ public:
     bool TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
                          TTextAlign AVTextAlign) override;
     void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) override;
+    using TCanvas::DrawRect;
+    using TCanvas::FillRect;
+    void ClearRect(const QRectF& ARect, TAlphaColor Color = 0) override;
+    void FillPath(const QPainterPath& Path, double AOpacity = 1) override;
+    void DrawPath(const QPainterPath& Path, double AOpacity = 1) override;
     int Width() const override;
     int Height() const override;
 
@@ -179,6 +227,9 @@ protected:
     void DoSaveState() override;
     void DoRestoreState() override;
     void DoIntersectClipRect(const QRectF& Rect) override;
+    void DoExcludeClipRect(const QRectF& Rect) override;
+    void DoSetClipRects(const QList<QRectF>& Rects) override;
+    void DoResetClipRect() override;
 
 private:
     friend class ::TBitmap;
@@ -223,6 +274,9 @@ private:
     // pen, brush, font and opacity it uses, so only matrix and clip need the painter's own save;
     // a state saved without either changing writes no save and restore pair to the device.
     std::vector<bool> FPainterSaved;
+    // The clip the painter had when the canvas was made (ResetClipRect goes back to it).
+    bool FInitialClipping = false;
+    QPainterPath FInitialClip;
 };
 
 } // namespace platform

@@ -97,6 +97,39 @@ struct TCanvasStroke
 
 namespace platform {
 
+// (In namespace platform: the script bindings give scripts their own constants of these names.)
+// The corners of a rectangle, and a set of them (one bit per ordinal).
+enum TCorner
+{
+    crTopLeft,
+    crTopRight,
+    crBottomLeft,
+    crBottomRight
+};
+using TCorners = rtl::EnumSet<TCorner>;
+inline constexpr TCorners AllCorners{crTopLeft, crTopRight, crBottomLeft, crBottomRight};
+
+// The sides of a rectangle, and a set of them.
+enum TSide
+{
+    sdTop,
+    sdLeft,
+    sdBottom,
+    sdRight
+};
+using TSides = rtl::EnumSet<TSide>;
+inline constexpr TSides AllSides{sdTop, sdLeft, sdBottom, sdRight};
+
+// How a corner with radii is cut: a quarter ellipse bulging out, a straight bevel, a quarter
+// ellipse curving in, or a square notch.
+enum TCornerType
+{
+    ctRound,
+    ctBevel,
+    ctInnerRound,
+    ctInnerLine
+};
+
 // The dash pattern a stroke draws with, in units of its thickness; empty for a solid line. A
 // custom pattern with an odd number of entries is repeated once (so dashes and gaps alternate);
 // one with a negative or non-finite entry, or with no length at all, draws solid.

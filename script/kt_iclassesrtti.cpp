@@ -549,6 +549,8 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         if (n == QLatin1String("FREE"))
             return freeObject(Instance, Caller);
         if (n == QLatin1String("CLASSNAME")) {
+            if (Instance != 0 && rtl::ObjectHandles::isQObject(Instance))
+                return Variant(ktQtClassName(rtl::ObjectHandles::qobject(Instance)));
             rtl::Persistent* obj = ktPersistentOf(Instance);
             return Variant(obj ? obj->ClassName() : QStringLiteral("TObject"));
         }

@@ -357,9 +357,15 @@ Variant TIsNode::Apply(Variant& Left)
     if (!cls)
         return Variant(false);
     if (rtl::ObjectHandles::isQObject(handle)) {
-        // Qt objects: by class name up their meta-object chain.
-        for (const QMetaObject* m = rtl::ObjectHandles::qobject(handle)->metaObject(); m; m = m->superClass())
+        // Qt objects: up their meta-object chain, then up the ancestors of the script class they
+        // are known by.
+        const QObject* obj = rtl::ObjectHandles::qobject(handle);
+        for (const QMetaObject* m = obj ? obj->metaObject() : nullptr; m; m = m->superClass())
             if (cls->Name().compare(QLatin1String(m->className()), Qt::CaseInsensitive) == 0)
+                return Variant(true);
+        const TktClassVariable* c = FScript->FindClass(ktQtClassName(obj));
+        for (int depth = 0; c && depth < 64; ++depth, c = FScript->FindClass(c->Ancestor()))
+            if (c == cls)
                 return Variant(true);
         return Variant(false);
     }

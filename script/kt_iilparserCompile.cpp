@@ -77,9 +77,7 @@ QString objectClassName(const Variant& Value)
         return QString();
     try {
         if (rtl::ObjectHandles::isQObject(h)) {
-            if (QObject* o = rtl::ObjectHandles::qobject(h))
-                return QString::fromLatin1(o->metaObject()->className());
-            return QString();
+            return ktQtClassName(rtl::ObjectHandles::qobject(h));
         }
         if (rtl::Persistent* p = ktPersistentOf(h))
             return p->ClassName();

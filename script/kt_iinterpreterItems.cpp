@@ -1,5 +1,8 @@
 #include "script/kt_iinterpreterItems.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 #include "rtl/ObjectHandles.h"
 #include "rtl/Reflection.h"
 #include "script/kt_iclassesrtti.h"
@@ -692,6 +695,24 @@ TktHostEventHook& ktHostEventHook()
 {
     static TktHostEventHook hook;
     return hook;
+}
+
+TktQtClassNameHook& ktQtClassNameHook()
+{
+    static TktQtClassNameHook hook;
+    return hook;
+}
+
+QString ktQtClassName(const QObject* Obj)
+{
+    if (!Obj)
+        return QString();
+    if (const TktQtClassNameHook& hook = ktQtClassNameHook()) {
+        const QString name = hook(Obj);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString::fromLatin1(Obj->metaObject()->className());
 }
 
 // ---- TktClassVariable ----

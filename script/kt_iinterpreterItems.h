@@ -28,6 +28,7 @@ class TktProcVariable;
 class TktPropertyHelper;
 class TktMethodHelper;
 class TktCustomEvent;
+class QObject;
 
 // Objects reach handlers as handles (rtl::ObjectHandles): 0 is nil. A handler resolves one with
 // rtl::ObjectHandles::objectAs<T>(Instance), which raises for a dead handle or another class.
@@ -465,6 +466,15 @@ private:
 using TktHostEventHook =
     std::function<bool(TktInstance Instance, const QString& EventName, TktCustomEvent* Bridge)>;
 TktHostEventHook& ktHostEventHook();
+
+// The script class name of a Qt object: the GUI library's form bindings map Qt classes to the
+// names scripts know (a QPushButton is a TButton). Until they install one, the Qt class name.
+// Used wherever a Qt object's class is named: AddObject, AddForm, ClassName, "is" and the
+// compiler's look-up of members on a value.
+using TktQtClassNameHook = std::function<QString(const QObject* Obj)>;
+TktQtClassNameHook& ktQtClassNameHook();
+// The hook's answer ("" for nullptr).
+QString ktQtClassName(const QObject* Obj);
 
 // The descriptor of a host class: its members (published properties first, then registrations),
 // its ancestor's name and its class. Reading it creates a new instance, or, with the cast

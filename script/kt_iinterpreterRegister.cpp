@@ -150,8 +150,12 @@ void TktScript::AddComponent(QObject* Form)
     const QString className = QString::fromLatin1(meta->className());
     TktClassVariable* cls = FindClass(className);
     if (!cls) {
-        auto created = std::make_unique<TktQtClassVariable>(
-            meta, Form->isWidgetType() ? QStringLiteral("TForm") : QStringLiteral("TDataModule"));
+        // Its ancestor is the name scripts know its class by (TForm for a QDialog), unless that
+        // is the Qt class itself.
+        QString ancestor = ktQtClassName(Form);
+        if (ancestor == className)
+            ancestor = Form->isWidgetType() ? QStringLiteral("TForm") : QStringLiteral("TDataModule");
+        auto created = std::make_unique<TktQtClassVariable>(meta, ancestor);
         created->SetProgram(this);
         cls = created.get();
         Add(className, std::move(created));
@@ -167,7 +171,7 @@ void TktScript::AddComponent(QObject* Form)
         const QString name = child->objectName();
         if (!isIdentifier(name) || name.startsWith(QLatin1String("qt_")))
             continue;
-        QString typeName = QString::fromLatin1(child->metaObject()->className());
+        QString typeName = ktQtClassName(child);
         if (!isIdentifier(typeName))
             typeName = QStringLiteral("Variant");
         cls->AddMethod(
@@ -178,7 +182,8 @@ void TktScript::AddComponent(QObject* Form)
                 return rtl::Variant(rtl::ObjectHandles::handleOf(found));
             });
     }
-    AddObject(Form->objectName(), Form);
+    // Typed by its own descriptor, whose members are its controls.
+    AddVariable(Form->objectName(), className, rtl::Variant(formHandle));
 }
 
 void TktScript::AddForm(rtl::Component* Form)
@@ -215,7 +220,7 @@ TktVariable* TktScript::AddObject(const QString& Name, rtl::Persistent* Obj)
 
 TktVariable* TktScript::AddObject(const QString& Name, QObject* Obj)
 {
-    const QString className = Obj ? QString::fromLatin1(Obj->metaObject()->className()) : QString();
+    const QString className = ktQtClassName(Obj);
     return AddVariable(Name, className, rtl::Variant(rtl::ObjectHandles::handleOf(Obj)));
 }
 

@@ -1,5 +1,9 @@
 #include "script/gui/kt_ievents.h"
 
+#include "script/gui/kt_idialogsrtti.h"
+#include "script/gui/kt_iformsrtti.h"
+#include "script/gui/kt_igraphicsrtti.h"
+
 #include "platform/MessageBox.h"
 #include "rtl/Exception.h"
 #include "script/gui/kt_ichartrtti.h"
@@ -504,6 +508,19 @@ public:
         return std::any_of(FSlots.begin(), FSlots.end(), [Def](const Slot& s) { return s.Def == Def; });
     }
 
+    // Runs the connected event Def alone for Ev, as the filter would; false when it is not
+    // connected.
+    bool runOnly(int Def, QEvent* Ev)
+    {
+        for (const Slot& s : FSlots)
+            if (s.Def == Def) {
+                const QtCall call = s.Call; // a copy: the handler may disconnect it
+                call(parent(), Ev, *this);
+                return true;
+            }
+        return false;
+    }
+
     // Sends a replacement of a Qt event to the target past this filter.
     void resend(QEvent* Ev)
     {
@@ -955,6 +972,17 @@ bool ktConnectQtEvent(QObject* Obj, const QString& EventName, TktCustomEvent* Br
     return true;
 }
 
+bool ktQueryClose(QObject* Form)
+{
+    EventHub* hub = Form ? EventHub::of(Form, false) : nullptr;
+    if (!hub)
+        return true;
+    QCloseEvent query;
+    query.accept();
+    hub->runOnly(findDef(Form, QStringLiteral("OnCloseQuery")), &query);
+    return query.isAccepted();
+}
+
 TktEventClass ktQtEventClass(QObject* Obj, const QString& EventName)
 {
     const int def = Obj ? findDef(Obj, EventName) : -1;
@@ -990,7 +1018,6 @@ void ktInitializeGui()
     static const bool initialized = [] {
         ktInitialize();
         rtl::registerClass(TktDragObject::staticClassInfo());
-        kt_ichartrtti::Register();
         ktHostEventHook() = [](TktInstance Instance, const QString& EventName, TktCustomEvent* Bridge) {
             if (Instance == 0 || !ObjectHandles::isQObject(Instance))
                 return false;
@@ -1005,6 +1032,11 @@ void ktInitializeGui()
         };
         // With a GUI, a script's ShowMessage is a real message box (headless-safe through its hook).
         ktShowMessageHook() = [](const QString& Msg) { pgnInfoMsg(Msg); };
+        // The GUI binding modules, each at its rank.
+        kt_igraphicsrtti::Register();
+        kt_iformsrtti::Register();
+        kt_idialogsrtti::Register();
+        kt_ichartrtti::Register();
         return true;
     }();
     (void)initialized;

@@ -34,8 +34,9 @@ class QObject;
 class QPainter;
 class TktScript;
 
-// The GUI side's start-up: ktInitialize(), registers TktDragObject, and lets the engine's event
-// members connect events of Qt objects. A second call does nothing.
+// The GUI side's start-up: ktInitialize(), registers TktDragObject, lets the engine's event
+// members connect events of Qt objects, and adds the graphics, forms and dialogs binding modules
+// at their ranks. A second call does nothing.
 void ktInitializeGui();
 
 // ---- Values of host events ----
@@ -282,6 +283,9 @@ TktEventErrorHook ktSetEventErrorHook(TktEventErrorHook Hook);
 // disconnects it. False when Obj's class has no event of that name (nothing changes). Raises
 // EConvertError when the bridge is not of the event's class.
 bool ktConnectQtEvent(QObject* Obj, const QString& EventName, TktCustomEvent* Bridge);
+// Asks a form's OnCloseQuery handler, without closing it: whether it may close (true when none
+// is connected).
+bool ktQueryClose(QObject* Form);
 // The bridge class of a Qt object's event (empty when it has none).
 TktEventClass ktQtEventClass(QObject* Obj, const QString& EventName);
 // The host's way to set an event by name: connects Obj's event to the procedure ProcName of Script

@@ -647,3 +647,74 @@ TEST(Bitmap, SizeClearAndCanvas)
     EXPECT_EQ(b.Image().pixel(1, 1), 0xFF0000FFu);
     EXPECT_EQ(picture.pixel(0, 0), 0xFF0000FFu) << "the source stays as it was";
 }
+
+TEST(PainterCanvas, ExcludedClipsClipRectsAndResetClip)
+{
+    Sheet s;
+    s.Canvas().SetFillColor(0xFF00FF00);
+    s.Canvas().ExcludeClipRect(QRectF(10, 0, 10, 40));
+    s.Canvas().FillRect(QRectF(0, 5, 40, 2), 0, 0);
+    EXPECT_EQ(s.Row(5, 8, 21), QStringLiteral("##..........##"));
+    s.Canvas().SetClipRects({QRectF(0, 10, 2, 5), QRectF(30, 10, 2, 5)});
+    s.Canvas().FillRect(QRectF(0, 12, 40, 1), 0, 0);
+    EXPECT_EQ(s.Row(12, 0, 3) + s.Row(12, 28, 33), QStringLiteral("##....##.."));
+    s.Canvas().ResetClipRect();
+    s.Canvas().FillRect(QRectF(0, 20, 40, 1), 0, 0);
+    EXPECT_EQ(s.Count(0xFF00FF00), 2 * 30 + 4 + 40);
+    // A canvas on a borrowed painter goes back to the painter's own clip, not to none.
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setClipRect(QRect(0, 0, 5, 20));
+    {
+        platform::PainterCanvas c(painter);
+        c.ResetClipRect();
+        c.FillRect(QRectF(0, 0, 20, 1), 0, 0);
+    }
+    painter.end();
+    EXPECT_EQ(image.pixel(4, 0), 0xFF000000u);
+    EXPECT_EQ(image.pixel(5, 0), kWhite);
+}
+
+TEST(PainterCanvas, ClearRectReplacesPixelsAndArcsTurnClockwise)
+{
+    Sheet s;
+    s.Canvas().ClearRect(QRectF(0, 0, 10, 10));
+    EXPECT_EQ(s.At(5, 5), 0u);
+    EXPECT_EQ(s.At(10, 10), kWhite);
+    s.Canvas().SetMatrix(QTransform::fromTranslate(20, 0));
+    s.Canvas().Clear(0xFF0000FF);
+    EXPECT_EQ(s.Count(0xFF0000FF), 40 * 40) << "Clear covers the device whatever the matrix";
+
+    // A quarter from 0 degrees clockwise is the lower right quarter on the screen.
+    Sheet arc;
+    arc.Canvas().FillArc(QPointF(20, 20), QPointF(15, 15), 0, 90);
+    EXPECT_EQ(arc.At(26, 26), 0xFF000000u);
+    EXPECT_EQ(arc.At(26, 14), kWhite);
+    EXPECT_EQ(arc.At(14, 26), kWhite);
+    EXPECT_TRUE(TCanvas::PtInPath(
+        QPointF(5, 5), TCanvas::RectPath(QRectF(0, 0, 10, 10), 4, 4, platform::AllCorners, platform::ctBevel)));
+    EXPECT_FALSE(TCanvas::PtInPath(
+        QPointF(0.5, 0.5), TCanvas::RectPath(QRectF(0, 0, 10, 10), 4, 4, platform::AllCorners, platform::ctBevel)));
+}
+
+TEST(RecordingCanvas, CornersAndSidesBecomePathsOrThePlainRectangle)
+{
+    RecordingCanvas c;
+    const QRectF r(0, 0, 20, 10);
+    c.FillRect(r, 4, 4, platform::AllCorners, 1, platform::ctRound);
+    c.DrawRect(r, 4, 4, platform::TCorners(), 1, platform::ctBevel);
+    c.DrawRect(r, 4, 2, {platform::crBottomRight}, 1, platform::ctInnerLine);
+    c.DrawRectSides(r, 0, 0, platform::TCorners(), 1, platform::AllSides, platform::ctRound);
+    c.DrawRectSides(r, 4, 2, platform::AllCorners, 1, {platform::sdLeft, platform::sdTop}, platform::ctBevel);
+    c.DrawRectSides(r, 0, 0, platform::TCorners(), 1, {platform::sdTop, platform::sdBottom}, platform::ctRound);
+    EXPECT_EQ(c.log(), QStringList({
+                           "fillrect 0,0 20,10 r=4,4 #FF000000",
+                           "rect 0,0 20,10 w=1 #FF000000 solid",
+                           "path M 0,0 L 20,0 L 20,8 L 16,8 L 16,10 L 0,10 L 0,0 w=1 #FF000000 solid",
+                           "rect 0,0 20,10 w=1 #FF000000 solid",
+                           // Left then top, joined by the bevel; the far corners are not drawn.
+                           "path M 0,8 L 0,2 L 4,0 L 16,0 w=1 #FF000000 solid",
+                           "path M 20,10 L 0,10 M 0,0 L 20,0 w=1 #FF000000 solid",
+                       }));
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,18 +21,6 @@ using rtl::Variant;
 
 namespace {
 
-// The descriptor of a Qt class with the events scripts may assign; what the form bindings register.
-class TQtClass : public TktClassVariable
-{
-public:
-    TQtClass(const QString& Name, const QString& Ancestor) : TktClassVariable(nullptr, Ancestor)
-    {
-        FName = Name;
-        FUppercaseName = Name.toUpper();
-        FTypeName = Name;
-    }
-};
-
 class ScriptEvents : public ::testing::Test
 {
 protected:
@@ -39,28 +28,14 @@ protected:
     {
         ktInitializeGui();
         FSavedHook = ktSetEventErrorHook([this](const TktEventError& e) { Errors.push_back(e); });
+        // The form bindings name the objects (TForm, TButton, TEdit) and register their events.
         script.AddRTTI();
-        addClass("TObject", "");
-        TktClassVariable* widget = addClass("QWidget", "TObject");
-        widget->AddEvent("OnCloseQuery", ktEventClass<TktCloseQueryEvent>());
-        widget->AddEvent("OnKeyDown", ktEventClass<TktKeyEvent>());
-        addClass("QLineEdit", "QWidget");
-        addClass("QPushButton", "QWidget")->AddEvent("OnClick", ktEventClass<TktNotifyEvent>());
         form.show();
         script.AddObject("Form1", &form);
         script.AddObject("Button1", &button);
         script.AddObject("Edit1", &edit);
     }
     void TearDown() override { ktSetEventErrorHook(FSavedHook); }
-
-    TktClassVariable* addClass(const QString& Name, const QString& Ancestor)
-    {
-        auto cls = std::make_unique<TQtClass>(Name, Ancestor);
-        cls->SetProgram(&script);
-        TktClassVariable* raw = cls.get();
-        script.Add(Name, std::move(cls));
-        return raw;
-    }
 
     void run(const QString& Text)
     {
@@ -77,7 +52,7 @@ protected:
     }
 
     rtl::ScopedFormatSettings pinned{rtl::FormatSettings::invariant()};
-    QWidget form;
+    QDialog form;
     QPushButton button{&form};
     QLineEdit edit{&form};
     TktScript script;

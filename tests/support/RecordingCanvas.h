@@ -10,6 +10,8 @@
 //   text 10,20 110,70 "Total" wrap leading,center Arial 13.333333333333334 bold #FF000000
 //   widget QPushButton 10,20 85,45
 //   save 0 / restore 0 (depth), matrix 1,0,0,1,10,20 (m11,m12,m21,m22,dx,dy), clip 10,20 110,70
+//   exclude 10,20 110,70, cliprects 0,0 10,10; 20,20 30,30, resetclip, clearrect 10,20 110,70 #00000000
+//   fillpath / path M 0,0 L 10,0 C 15,0 20,5 20,10  (move, line, cubic: its two controls and end)
 // A fill of kind bkNone shows as "none"; an opacity other than 1 is added as " op=0.5". Numbers
 // are the shortest text that reads back to the same double, with a point.
 
@@ -158,6 +160,20 @@ public:
         add(QStringLiteral("widget ") + QLatin1String(Widget.metaObject()->className()) + u' ' + canvasRect(ARect),
             AOpacity);
     }
+    using TCanvas::DrawRect;
+    using TCanvas::FillRect;
+    void ClearRect(const QRectF& ARect, TAlphaColor Color = 0) override
+    {
+        FLog << QStringLiteral("clearrect ") + canvasRect(ARect) + u' ' + canvasColor(Color);
+    }
+    void FillPath(const QPainterPath& Path, double AOpacity = 1) override
+    {
+        add(QStringLiteral("fillpath ") + pathText(Path) + u' ' + fill(), AOpacity);
+    }
+    void DrawPath(const QPainterPath& Path, double AOpacity = 1) override
+    {
+        add(QStringLiteral("path ") + pathText(Path) + u' ' + stroke(), AOpacity);
+    }
     int Width() const override { return FWidth; }
     int Height() const override { return FHeight; }
 
@@ -171,6 +187,15 @@ protected:
     void DoSaveState() override { FLog << QStringLiteral("save %1").arg(SavedStateCount() - 1); }
     void DoRestoreState() override { FLog << QStringLiteral("restore %1").arg(SavedStateCount()); }
     void DoIntersectClipRect(const QRectF& Rect) override { FLog << QStringLiteral("clip ") + canvasRect(Rect); }
+    void DoExcludeClipRect(const QRectF& Rect) override { FLog << QStringLiteral("exclude ") + canvasRect(Rect); }
+    void DoSetClipRects(const QList<QRectF>& Rects) override
+    {
+        QStringList parts;
+        for (const QRectF& r : Rects)
+            parts << canvasRect(r);
+        FLog << QStringLiteral("cliprects ") + parts.join(QStringLiteral("; "));
+    }
+    void DoResetClipRect() override { FLog << QStringLiteral("resetclip"); }
 
 private:
     QString stroke() const
@@ -188,6 +213,21 @@ private:
         QStringList parts;
         for (const QPointF& p : Points)
             parts << canvasPoint(p);
+        return parts.join(u' ');
+    }
+    static QString pathText(const QPainterPath& Path)
+    {
+        QStringList parts;
+        for (int i = 0; i < Path.elementCount(); ++i) {
+            const QPainterPath::Element e = Path.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement: parts << QStringLiteral("M"); break;
+            case QPainterPath::LineToElement: parts << QStringLiteral("L"); break;
+            case QPainterPath::CurveToElement: parts << QStringLiteral("C"); break;
+            case QPainterPath::CurveToDataElement: break;
+            }
+            parts << canvasPoint(QPointF(e.x, e.y));
+        }
         return parts.join(u' ');
     }
     void add(const QString& Line, double AOpacity)

@@ -1,0 +1,1242 @@
+#include "script/gui/kt_iformsrtti.h"
+
+#include "platform/Canvas.h"
+#include "platform/ModalDialog.h"
+#include "rtl/Exception.h"
+#include "rtl/ObjectHandles.h"
+#include "script/gui/kt_ievents.h"
+#include "script/gui/kt_igraphicsrtti.h"
+#include "script/kt_iclassesrtti.h"
+#include "script/kt_iinterpreter.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDial>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <map>
+#include <memory>
+
+using rtl::ObjectHandles;
+using rtl::Variant;
+
+namespace {
+
+// ---- Script classes and the Qt classes they stand for ----
+
+// One script class: its ancestor, and the Qt class whose objects it names (nullptr: none; its
+// objects are of descendant classes). Registered in this order.
+struct FormClass
+{
+    const char* Name;
+    const char* Ancestor;
+    const QMetaObject* Qt;
+};
+
+const std::vector<FormClass>& formClasses()
+{
+    static const std::vector<FormClass> table = {
+        {"TFmxObject", "TComponent", &QObject::staticMetaObject},
+        {"TControl", "TFmxObject", &QWidget::staticMetaObject},
+        {"TStyledControl", "TControl", nullptr},
+        {"TTextControl", "TStyledControl", nullptr},
+        {"TPanel", "TStyledControl", &QFrame::staticMetaObject},
+        {"TCalloutPanel", "TPanel", nullptr},
+        {"TLabel", "TTextControl", &QLabel::staticMetaObject},
+        {"TCustomButton", "TTextControl", &QAbstractButton::staticMetaObject},
+        {"TButton", "TCustomButton", &QPushButton::staticMetaObject},
+        {"TSpeedButton", "TCustomButton", &QToolButton::staticMetaObject},
+        {"TCheckBox", "TTextControl", &QCheckBox::staticMetaObject},
+        {"TRadioButton", "TTextControl", &QRadioButton::staticMetaObject},
+        {"TGroupBox", "TTextControl", &QGroupBox::staticMetaObject},
+        {"TStatusBar", "TStyledControl", &QStatusBar::staticMetaObject},
+        {"TToolBar", "TStyledControl", &QToolBar::staticMetaObject},
+        {"TSizeGrip", "TStyledControl", &QSizeGrip::staticMetaObject},
+        {"TSplitter", "TStyledControl", &QSplitter::staticMetaObject},
+        {"TProgressBar", "TStyledControl", &QProgressBar::staticMetaObject},
+        {"TThumb", "TStyledControl", nullptr},
+        {"TCustomTrack", "TStyledControl", &QAbstractSlider::staticMetaObject},
+        {"TTrack", "TCustomTrack", nullptr},
+        {"TTrackBar", "TCustomTrack", &QSlider::staticMetaObject},
+        {"TBitmapTrackBar", "TTrackBar", nullptr},
+        {"TSwitch", "TCustomTrack", nullptr},
+        {"TScrollBar", "TStyledControl", &QScrollBar::staticMetaObject},
+        {"TSmallScrollBar", "TScrollBar", nullptr},
+        {"TAniIndicator", "TStyledControl", nullptr},
+        {"TArcDial", "TStyledControl", &QDial::staticMetaObject},
+        {"TExpanderButton", "TCustomButton", nullptr},
+        {"TExpander", "TTextControl", nullptr},
+        {"TImageControl", "TStyledControl", nullptr},
+        {"TPathLabel", "TStyledControl", nullptr},
+        {"TCustomEdit", "TStyledControl", nullptr},
+        {"TEdit", "TCustomEdit", &QLineEdit::staticMetaObject},
+        // Registered without members of their own, so that the members of their ancestors reach
+        // memos, list boxes and charts.
+        {"TScrollBox", "TStyledControl", &QAbstractScrollArea::staticMetaObject},
+        {"TWinControl", "TControl", nullptr},
+        {"TMemo", "TScrollBox", &QPlainTextEdit::staticMetaObject},
+        {"TListBoxItem", "TTextControl", nullptr},
+        {"TCustomListBox", "TScrollBox", nullptr},
+        {"TListBox", "TCustomListBox", &QListWidget::staticMetaObject},
+        {"TCustomComboBox", "TStyledControl", nullptr},
+        {"TComboBox", "TCustomComboBox", &QComboBox::staticMetaObject},
+        {"TCommonCustomForm", "TFmxObject", nullptr},
+        {"TCustomForm", "TCommonCustomForm", nullptr},
+        {"TForm", "TCustomForm", &QDialog::staticMetaObject},
+        {"TDataModule", "TComponent", nullptr},
+        {"TApplication", "TComponent", &QCoreApplication::staticMetaObject},
+    };
+    return table;
+}
+
+// Qt classes that map to a script class other than through the table above.
+const std::vector<std::pair<const QMetaObject*, const char*>>& extraQtNames()
+{
+    static const std::vector<std::pair<const QMetaObject*, const char*>> extra = {
+        {&QMainWindow::staticMetaObject, "TForm"},
+        {&QTextEdit::staticMetaObject, "TMemo"},
+    };
+    return extra;
+}
+
+// A script class made by reading its name ("TForm.CreateNew"): a stand-in until the constructor
+// makes the Qt form, since a Qt object cannot come from the reflection layer's factory.
+class TktNewForm : public rtl::Persistent
+{
+public:
+    static const rtl::ClassInfo& staticClassInfo()
+    {
+        static const rtl::ClassInfo info =
+            rtl::ClassBuilder<TktNewForm>(QStringLiteral("TktNewForm"), &rtl::Persistent::staticClassInfo()).build();
+        return info;
+    }
+    const rtl::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The identity records handlers compare ClassType with: one per script class, parented as the
+// table says. TListBoxItem's is the item wrapper's own.
+const rtl::ClassInfo* classRef(const QString& Name)
+{
+    static const std::map<QString, std::unique_ptr<rtl::ClassInfo>> records = [] {
+        std::map<QString, std::unique_ptr<rtl::ClassInfo>> m;
+        for (const FormClass& c : formClasses()) {
+            const QString name = QString::fromLatin1(c.Name);
+            if (name == QLatin1String("TListBoxItem"))
+                continue;
+            const auto parent = m.find(QString::fromLatin1(c.Ancestor));
+            const rtl::ClassInfo* base = parent != m.end() ? parent->second.get()
+                                                           : (QLatin1String(c.Ancestor) == QLatin1String("TComponent")
+                                                                  ? &rtl::Component::staticClassInfo()
+                                                                  : nullptr);
+            if (name == QLatin1String("TForm"))
+                m.emplace(name, std::make_unique<rtl::ClassInfo>(
+                                    rtl::ClassBuilder<TktNewForm>(name, base)
+                                        .factory([](rtl::Component*) -> rtl::Persistent* { return new TktNewForm; })
+                                        .build()));
+            else
+                m.emplace(name, std::make_unique<rtl::ClassInfo>(name, base));
+        }
+        return m;
+    }();
+    if (Name == QLatin1String("TListBoxItem"))
+        return &TktListBoxItem::staticClassInfo();
+    const auto it = records.find(Name);
+    return it == records.end() ? nullptr : it->second.get();
+}
+
+const rtl::ClassInfo* const kFmxObject = classRef(QStringLiteral("TFmxObject"));
+const rtl::ClassInfo* const kControl = classRef(QStringLiteral("TControl"));
+const rtl::ClassInfo* const kStyledControl = classRef(QStringLiteral("TStyledControl"));
+const rtl::ClassInfo* const kCustomEdit = classRef(QStringLiteral("TCustomEdit"));
+const rtl::ClassInfo* const kMemo = classRef(QStringLiteral("TMemo"));
+const rtl::ClassInfo* const kCustomListBox = classRef(QStringLiteral("TCustomListBox"));
+const rtl::ClassInfo* const kCustomComboBox = classRef(QStringLiteral("TCustomComboBox"));
+const rtl::ClassInfo* const kCommonCustomForm = classRef(QStringLiteral("TCommonCustomForm"));
+const rtl::ClassInfo* const kCustomForm = classRef(QStringLiteral("TCustomForm"));
+const rtl::ClassInfo* const kApplication = classRef(QStringLiteral("TApplication"));
+
+// A form a script made without an owner: freed with the script's own objects.
+class TktOwnedForm : public TktRegistryObject
+{
+public:
+    explicit TktOwnedForm(QWidget* Form) : FForm(Form) {}
+    ~TktOwnedForm() override { delete FForm.data(); }
+
+private:
+    QPointer<QWidget> FForm;
+};
+
+// ---- Values ----
+
+template <class T> T* qtAs(TktInstance Instance)
+{
+    if (Instance == 0 || !ObjectHandles::isQObject(Instance))
+        return nullptr;
+    return qobject_cast<T*>(ObjectHandles::qobject(Instance));
+}
+
+QWidget& widgetOf(TktInstance Instance)
+{
+    auto* w = qtAs<QWidget>(Instance);
+    if (!w)
+        throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
+    return *w;
+}
+
+TktInstance adopt(TktScript* Script, std::unique_ptr<rtl::Persistent> Obj)
+{
+    return ktAdoptObject(Script, std::move(Obj));
+}
+
+Variant rectValue(TktScript* Script, const QRectF& R)
+{
+    return Variant(adopt(Script, std::make_unique<TktRectF>(R)));
+}
+
+Variant pointValue(TktScript* Script, const QPointF& P)
+{
+    return Variant(adopt(Script, std::make_unique<TktPointF>(P)));
+}
+
+Variant vectorValue(TktScript* Script, const QPointF& P)
+{
+    return Variant(adopt(Script, std::make_unique<TktVector>(TktVectorRec{float(P.x()), float(P.y()), 1})));
+}
+
+QPointF vectorOf(const Variant& Value)
+{
+    auto* v = ObjectHandles::objectAs<TktVector>(Value.toInt());
+    if (!v)
+        throw rtl::EInvalidHandle(QStringLiteral("A TktVector is required"));
+    return QPointF(v->pX(), v->pY());
+}
+
+Variant matrixValue(TktScript* Script, const QTransform& T)
+{
+    TktMatrixRec m = {{{float(T.m11()), float(T.m12()), float(T.m13())},
+                       {float(T.m21()), float(T.m22()), float(T.m23())},
+                       {float(T.m31()), float(T.m32()), float(T.m33())}}};
+    return Variant(adopt(Script, std::make_unique<TktMatrix>(m)));
+}
+
+// The type name scripts see for a Qt property; empty for a type scripts cannot hold.
+QString scriptTypeOf(const QMetaProperty& P)
+{
+    if (P.isEnumType() || P.isFlagType())
+        return QStringLiteral("Integer");
+    switch (P.metaType().id()) {
+    case QMetaType::Bool: return QStringLiteral("Boolean");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return QStringLiteral("Integer");
+    case QMetaType::Double:
+    case QMetaType::Float: return QStringLiteral("Double");
+    case QMetaType::QString: return QStringLiteral("String");
+    default: return QString();
+    }
+}
+
+// The Qt property of Obj named Name, without regard to case; an invalid one when none.
+QMetaProperty qtProperty(const QObject& Obj, const QString& Name)
+{
+    const QMetaObject* m = Obj.metaObject();
+    for (int i = 0; i < m->propertyCount(); ++i)
+        if (Name.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0)
+            return m->property(i);
+    return QMetaProperty();
+}
+
+Variant readQtProperty(const QObject& Obj, const QString& Name)
+{
+    const QMetaProperty p = qtProperty(Obj, Name);
+    if (!p.isValid() || scriptTypeOf(p).isEmpty())
+        return Variant(0);
+    const QVariant v = p.read(&Obj);
+    if (p.isEnumType() || p.isFlagType())
+        return Variant(v.toInt());
+    switch (p.metaType().id()) {
+    case QMetaType::Bool: return Variant(v.toBool());
+    case QMetaType::Double:
+    case QMetaType::Float: return Variant(v.toDouble());
+    case QMetaType::QString: return Variant(v.toString());
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return Variant(static_cast<qint64>(v.toLongLong()));
+    default: return Variant(v.toInt());
+    }
+}
+
+void writeQtProperty(QObject& Obj, const QString& Name, const Variant& Value)
+{
+    const QMetaProperty p = qtProperty(Obj, Name);
+    if (!p.isValid() || !p.isWritable() || scriptTypeOf(p).isEmpty())
+        return;
+    QVariant v;
+    if (p.isEnumType() || p.isFlagType())
+        v = QVariant(Value.toInt());
+    else
+        switch (p.metaType().id()) {
+        case QMetaType::Bool: v = QVariant(Value.toBool()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: v = QVariant(Value.toDouble()); break;
+        case QMetaType::QString: v = QVariant(Value.toString()); break;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: v = QVariant(static_cast<qlonglong>(Value.toInt64())); break;
+        default: v = QVariant(Value.toInt()); break;
+        }
+    p.write(&Obj, v);
+}
+
+// Members every visible object has beside its Qt properties, by name: read and write.
+Variant readAlias(QWidget& W, const QString& n, bool& Found)
+{
+    Found = true;
+    if (n == QLatin1String("LEFT"))
+        return Variant(W.x());
+    if (n == QLatin1String("TOP"))
+        return Variant(W.y());
+    if (n == QLatin1String("WIDTH"))
+        return Variant(W.width());
+    if (n == QLatin1String("HEIGHT"))
+        return Variant(W.height());
+    if (n == QLatin1String("HINT"))
+        return Variant(W.toolTip());
+    if (n == QLatin1String("CAPTION"))
+        return W.isWindow() || !qtProperty(W, QStringLiteral("text")).isValid()
+                   ? Variant(W.windowTitle())
+                   : readQtProperty(W, QStringLiteral("text"));
+    Found = false;
+    return Variant(0);
+}
+
+bool writeAlias(QWidget& W, const QString& n, const Variant& Value)
+{
+    if (n == QLatin1String("LEFT"))
+        W.move(Value.toInt(), W.y());
+    else if (n == QLatin1String("TOP"))
+        W.move(W.x(), Value.toInt());
+    else if (n == QLatin1String("WIDTH"))
+        W.resize(std::max(Value.toInt(), 0), W.height());
+    else if (n == QLatin1String("HEIGHT"))
+        W.resize(W.width(), std::max(Value.toInt(), 0));
+    else if (n == QLatin1String("HINT"))
+        W.setToolTip(Value.toString());
+    else if (n == QLatin1String("CAPTION")) {
+        if (W.isWindow() || !qtProperty(W, QStringLiteral("text")).isValid())
+            W.setWindowTitle(Value.toString());
+        else
+            writeQtProperty(W, QStringLiteral("text"), Value);
+    } else
+        return false;
+    return true;
+}
+
+QRect rectArg(const Variant& Value)
+{
+    return ktRectOf(Value).toAlignedRect();
+}
+
+QString listIndexError(int Index)
+{
+    return QStringLiteral("List index out of bounds (%1)").arg(Index);
+}
+
+// ---- Lists of list boxes and combo boxes ----
+
+int itemCount(QWidget& W)
+{
+    if (auto* l = qobject_cast<QListWidget*>(&W))
+        return l->count();
+    if (auto* c = qobject_cast<QComboBox*>(&W))
+        return c->count();
+    return 0;
+}
+
+int currentIndex(QWidget& W)
+{
+    if (auto* l = qobject_cast<QListWidget*>(&W))
+        return l->currentRow();
+    if (auto* c = qobject_cast<QComboBox*>(&W))
+        return c->currentIndex();
+    return -1;
+}
+
+void setCurrentIndex(QWidget& W, int Index)
+{
+    if (Index < -1 || Index >= itemCount(W))
+        throw rtl::EListError(listIndexError(Index));
+    if (auto* l = qobject_cast<QListWidget*>(&W))
+        l->setCurrentRow(Index);
+    else if (auto* c = qobject_cast<QComboBox*>(&W))
+        c->setCurrentIndex(Index);
+}
+
+QStringList itemTexts(QWidget& W)
+{
+    QStringList texts;
+    if (auto* l = qobject_cast<QListWidget*>(&W))
+        for (int i = 0; i < l->count(); ++i)
+            texts << l->item(i)->text();
+    if (auto* c = qobject_cast<QComboBox*>(&W))
+        for (int i = 0; i < c->count(); ++i)
+            texts << c->itemText(i);
+    return texts;
+}
+
+void setItemTexts(QWidget& W, const QStringList& Texts)
+{
+    if (auto* l = qobject_cast<QListWidget*>(&W)) {
+        l->clear();
+        l->addItems(Texts);
+    } else if (auto* c = qobject_cast<QComboBox*>(&W)) {
+        c->clear();
+        c->addItems(Texts);
+    }
+}
+
+void clearItems(QWidget& W)
+{
+    if (auto* l = qobject_cast<QListWidget*>(&W))
+        l->clear();
+    else if (auto* c = qobject_cast<QComboBox*>(&W))
+        c->clear();
+}
+
+Variant itemObject(TktScript* Script, QWidget& W, int Index, bool Check)
+{
+    if (Index < 0 || Index >= itemCount(W)) {
+        if (Check)
+            throw rtl::EListError(listIndexError(Index));
+        return Variant(0);
+    }
+    return Variant(adopt(Script, std::make_unique<TktListBoxItem>(&W, Index)));
+}
+
+int itemIndexOf(const Variant& Value)
+{
+    auto* item = ObjectHandles::objectAs<TktListBoxItem>(Value.isNullOrEmpty() ? 0 : Value.toInt());
+    if (!item)
+        throw rtl::EInvalidHandle(QStringLiteral("A TListBoxItem is required"));
+    return item->Index();
+}
+
+// ---- Text of memos (QPlainTextEdit and QTextEdit alike) ----
+
+template <class E> Variant memoMethod(E& M, const QString& n)
+{
+    if (n == QLatin1String("COPYTOCLIPBOARD"))
+        M.copy();
+    else if (n == QLatin1String("PASTEFROMCLIPBOARD"))
+        M.paste();
+    else if (n == QLatin1String("CUTTOCLIPBOARD"))
+        M.cut();
+    else if (n == QLatin1String("CLEARSELECTION"))
+        M.textCursor().removeSelectedText();
+    else if (n == QLatin1String("SELECTALL"))
+        M.selectAll();
+    else if (n == QLatin1String("GOTOTEXTEND"))
+        M.moveCursor(QTextCursor::End);
+    else if (n == QLatin1String("GOTOTEXTBEGIN"))
+        M.moveCursor(QTextCursor::Start);
+    else if (n == QLatin1String("GOTOLINEEND"))
+        M.moveCursor(QTextCursor::EndOfLine);
+    else if (n == QLatin1String("GOTOLINEBEGIN"))
+        M.moveCursor(QTextCursor::StartOfLine);
+    else if (n == QLatin1String("UNDO"))
+        M.undo();
+    return Variant(0);
+}
+
+template <class E> Variant memoProp(E& M, const QString& n)
+{
+    const QTextCursor c = M.textCursor();
+    if (n == QLatin1String("SELSTART"))
+        return Variant(c.selectionStart());
+    if (n == QLatin1String("SELLENGTH"))
+        return Variant(c.selectionEnd() - c.selectionStart());
+    if (n == QLatin1String("SELTEXT"))
+        return Variant(c.selectedText().replace(QChar::ParagraphSeparator, u'\n'));
+    return Variant(0);
+}
+
+template <class E> void setMemoSelection(E& M, const QString& n, int Value)
+{
+    QTextCursor c = M.textCursor();
+    const int length = M.document()->characterCount() - 1;
+    int start = c.selectionStart(), count = c.selectionEnd() - c.selectionStart();
+    if (n == QLatin1String("SELSTART"))
+        start = Value, count = 0;
+    else if (n == QLatin1String("SELLENGTH"))
+        count = Value;
+    else
+        return;
+    start = std::clamp(start, 0, length);
+    c.setPosition(start);
+    c.setPosition(std::clamp(start + std::max(count, 0), 0, length), QTextCursor::KeepAnchor);
+    M.setTextCursor(c);
+}
+
+void setEditSelection(QLineEdit& E, const QString& n, int Value)
+{
+    int start = E.hasSelectedText() ? E.selectionStart() : E.cursorPosition();
+    int count = E.selectionLength();
+    if (n == QLatin1String("SELSTART"))
+        start = Value, count = 0;
+    else
+        count = Value;
+    start = std::clamp(start, 0, int(E.text().size()));
+    if (count > 0)
+        E.setSelection(start, count);
+    else
+        E.setCursorPosition(start);
+}
+
+} // namespace
+
+// ---- TListBoxItem ----
+
+const rtl::ClassInfo& TktListBoxItem::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TktListBoxItem>(QStringLiteral("TListBoxItem"), &rtl::Persistent::staticClassInfo())
+            .string(QStringLiteral("Text"), &TktListBoxItem::Text, &TktListBoxItem::SetText)
+            .integer(QStringLiteral("Index"), &TktListBoxItem::Index, &TktListBoxItem::SetIndex)
+            .variant(QStringLiteral("Data"), &TktListBoxItem::Data, &TktListBoxItem::SetData)
+            .build();
+    return info;
+}
+
+QWidget& TktListBoxItem::Control() const
+{
+    if (!FControl || FIndex >= itemCount(*FControl))
+        throw rtl::EInvalidHandle(QStringLiteral("The list item no longer exists"));
+    return *FControl;
+}
+
+QString TktListBoxItem::Text() const
+{
+    QWidget& w = Control();
+    if (auto* l = qobject_cast<QListWidget*>(&w))
+        return l->item(FIndex)->text();
+    return static_cast<QComboBox&>(w).itemText(FIndex);
+}
+
+void TktListBoxItem::SetText(const QString& Value)
+{
+    QWidget& w = Control();
+    if (auto* l = qobject_cast<QListWidget*>(&w))
+        l->item(FIndex)->setText(Value);
+    else
+        static_cast<QComboBox&>(w).setItemText(FIndex, Value);
+}
+
+int TktListBoxItem::Index() const
+{
+    Control();
+    return FIndex;
+}
+
+void TktListBoxItem::SetIndex(int Value)
+{
+    QWidget& w = Control();
+    if (Value < 0 || Value >= itemCount(w))
+        throw rtl::EListError(listIndexError(Value));
+    if (auto* l = qobject_cast<QListWidget*>(&w)) {
+        QListWidgetItem* item = l->takeItem(FIndex);
+        l->insertItem(Value, item);
+    } else {
+        auto& c = static_cast<QComboBox&>(w);
+        const QString text = c.itemText(FIndex);
+        const QVariant data = c.itemData(FIndex);
+        c.removeItem(FIndex);
+        c.insertItem(Value, text, data);
+    }
+    FIndex = Value;
+}
+
+Variant TktListBoxItem::Data() const
+{
+    QWidget& w = Control();
+    const QVariant v = qobject_cast<QListWidget*>(&w) ? static_cast<QListWidget&>(w).item(FIndex)->data(Qt::UserRole)
+                                                      : static_cast<QComboBox&>(w).itemData(FIndex);
+    return v.canConvert<Variant>() ? v.value<Variant>() : Variant();
+}
+
+void TktListBoxItem::SetData(const Variant& Value)
+{
+    QWidget& w = Control();
+    if (auto* l = qobject_cast<QListWidget*>(&w))
+        l->item(FIndex)->setData(Qt::UserRole, QVariant::fromValue(Value));
+    else
+        static_cast<QComboBox&>(w).setItemData(FIndex, QVariant::fromValue(Value));
+}
+
+// ---- Names of Qt objects ----
+
+QString ktFormsClassName(const QObject* Obj)
+{
+    if (!Obj)
+        return QString();
+    for (const QMetaObject* m = Obj->metaObject(); m; m = m->superClass()) {
+        for (const auto& [qt, name] : extraQtNames())
+            if (qt == m)
+                return QString::fromLatin1(name);
+        for (const FormClass& c : formClasses())
+            if (c.Qt == m && m != &QObject::staticMetaObject)
+                return QString::fromLatin1(c.Name);
+    }
+    return QString();
+}
+
+namespace kt_iformsrtti {
+
+namespace {
+
+void addConstants(TktScript* s)
+{
+    const std::pair<const char*, int> constants[] = {
+        {"mrNone", 0},       {"mrOk", 1},         {"mrCancel", 2},      {"mrAbort", 3},       {"mrRetry", 4},
+        {"mrIgnore", 5},     {"mrYes", 6},        {"mrNo", 7},          {"mrAll", 12},        {"mrNoToAll", 13},
+        {"mrYesToAll", 14},  {"crDefault", 0},    {"crNone", -1},       {"crArrow", -2},      {"crCross", -3},
+        {"crIBeam", -4},     {"crSize", -22},     {"crSizeNESW", -6},   {"crSizeNS", -7},     {"crSizeNWSE", -8},
+        {"crSizeWE", -9},    {"crUpArrow", -10},  {"crHourGlass", -11}, {"crDrag", -12},      {"crNoDrop", -13},
+        {"crHSplit", -14},   {"crVSplit", -15},   {"crMultiDrag", -16}, {"crSQLWait", -17},   {"crNo", -18},
+        {"crAppStart", -19}, {"crHelp", -20},     {"crHandPoint", -21}, {"crSizeAll", -22},   {"bsNone", 0},
+        {"bsSingle", 1},     {"bsSizeable", 2},   {"bsToolWindow", 3},  {"bsSizeToolWin", 4}, {"VK_RBUTTON", 2},
+        {"VKCANCEL", 3},     {"VKMBUTTON", 4},    {"VKBACK", 8},        {"VKTAB", 9},         {"VKRETURN", 13},
+        {"VKSHIFT", 16},     {"VKCONTROL", 17},   {"VKMENU", 18},       {"VKPAUSE", 19},      {"VKCAPITAL", 20},
+        {"VKESCAPE", 27},    {"VKSPACE", 32},     {"VKPRIOR", 33},      {"VKNEXT", 34},       {"VKEND", 35},
+        {"VKHOME", 36},      {"VKLEFT", 37},      {"VKUP", 38},         {"VKRIGHT", 39},      {"VKDOWN", 40},
+        {"VKINSERT", 45},    {"VKDELETE", 46},    {"VKHELP", 47},       {"VKLWIN", 91},       {"VKRWIN", 92},
+        {"VKAPPS", 93},      {"VKNUMPAD0", 96},   {"VKNUMPAD1", 97},    {"VKNUMPAD2", 98},    {"VKNUMPAD3", 99},
+        {"VKNUMPAD4", 100},  {"VKNUMPAD5", 101},  {"VKNUMPAD6", 102},   {"VKNUMPAD7", 103},   {"VKNUMPAD8", 104},
+        {"VKNUMPAD9", 105},  {"VKMULTIPLY", 106}, {"VKADD", 107},       {"VKSEPARATOR", 108}, {"VKSUBTRACT", 109},
+        {"VKDECIMAL", 110},  {"VKDIVIDE", 111},   {"VKF1", 112},        {"VKF2", 113},        {"VKF3", 114},
+        {"VKF4", 115},       {"VKF5", 116},       {"VKF6", 117},        {"VKF7", 118},        {"VKF8", 119},
+        {"VKF9", 120},       {"VKF10", 121},      {"VKF11", 122},       {"VKF12", 123},       {"VKNUMLOCK", 144},
+        {"VKSCROLL", 145},
+    };
+    ktAddIntegerConsts(s, constants);
+    s->AddType(QStringLiteral("TFormBorderStyle"), fvtInt);
+    s->AddType(QStringLiteral("TBorderStyle"), fvtInt);
+    // The result type ShowModal names.
+    s->AddType(QStringLiteral("TModalResult"), fvtInt);
+
+    const TktEnumDecl enums[] = {
+        {true, "TShiftState", "ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen, ssCommand"},
+        {false, "TAniIndicatorStyle", "aiLinear, aiCircular"},
+        {false, "TAlign", "alNone, alTop, alBottom, alLeft, alRight, alClient"},
+        {false, "TMouseButton", "mbLeft, mbRight, mbMiddle"},
+        {true, "TAnchors", "akLeft, akTop, akRight, akBottom"},
+        {false, "TBevelCut", "bvNone, bvLowered, bvRaised, bvSpace"},
+        {false, "TTextLayout", "tlTop, tlCenter, tlBottom"},
+        {false, "TEditCharCase", "ecNormal, ecUpperCase, ecLowerCase"},
+        {false, "TScrollStyle", "ssNone, ssHorizontal, ssVertical, ssBoth"},
+        {false, "TComboBoxStyle", "csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable"},
+        {false, "TCheckBoxState", "cbUnchecked, cbChecked, cbGrayed"},
+        {false, "TListBoxStyle", "lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable"},
+        {false, "TWindowState", "wsNormal, wsMinimized, wsMaximized"},
+        {false, "TFormStyle", "fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop"},
+        {true, "TBorderIcons", "biSystemMenu, biMinimize, biMaximize, biHelp"},
+        {false, "TFormPosition",
+         "poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter"},
+        {false, "TCloseAction", "caNone, caHide, caFree, caMinimize"},
+    };
+    ktAddEnums(s, enums);
+}
+
+// The events of each class, with their bridges.
+template <class B> void event(TktClassVariable* c, const char* Name)
+{
+    c->AddEvent(QString::fromLatin1(Name), ktEventClass<B>());
+}
+
+} // namespace
+
+TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
+{
+    TktScript* s = AScript;
+    const auto call = CallMethodHandler();
+    const auto get = GetPropHandler();
+    const auto set = SetPropHandler();
+    addConstants(s);
+
+    for (const FormClass& fc : formClasses()) {
+        const QString name = QString::fromLatin1(fc.Name);
+        TktClassVariable* c = s->AddClass(classRef(name), QLatin1String(fc.Ancestor));
+        if (!c)
+            continue;
+        const auto method = [&](const char* Syntax) { c->AddMethod(QString::fromLatin1(Syntax), call); };
+        const auto prop = [&](const char* Name, const char* Type, bool Writable) {
+            c->AddProperty(QString::fromLatin1(Name), QString::fromLatin1(Type), get, Writable ? set : nullptr);
+        };
+        if (name == QLatin1String("TFmxObject")) {
+            prop("Name", "String", true);
+            for (const char* m : {"procedure AddObject(AObject: TFmxObject)",
+                                  "procedure InsertObject(Index: Integer; AObject: TFmxObject)",
+                                  "procedure RemoveObject(AObject: TFmxObject)", "procedure DeleteChildren()",
+                                  "procedure BringToFront()", "procedure SendToBack()"})
+                method(m);
+            prop("Parent", "TFmxObject", true);
+            prop("Index", "Integer", false);
+        } else if (name == QLatin1String("TControl") || name == QLatin1String("TCommonCustomForm")) {
+            for (const char* p : {"Left", "Top", "Width", "Height"})
+                prop(p, "Integer", true);
+            prop("Caption", "String", true);
+            prop("Hint", "String", true);
+        }
+        if (name == QLatin1String("TControl")) {
+            for (const char* m :
+                 {"procedure SetBounds(X: Single; Y: Single; AWidth: Single; AHeight: Single)",
+                  "function AbsoluteToLocal(P: TktPointF): TktPointF",
+                  "function LocalToAbsolute(P: TktPointF): TktPointF",
+                  "function AbsoluteToLocalVector(P: TktVector): TktVector",
+                  "function LocalToAbsoluteVector(P: TktVector): TktVector",
+                  "function PointInObject(X: Single; Y: Single): Boolean", "procedure BeginUpdate()",
+                  "procedure EndUpdate()", "procedure UpdateEffects()", "procedure SetFocus()",
+                  "procedure PaintTo(ACanvas: TCanvas; ARect: TktRectF; AParent: TFmxObject)", "procedure Repaint()",
+                  "procedure InvalidateRect(ARect: TktRectF)", "procedure Lock()"})
+                method(m);
+            for (const char* p :
+                 {"AbsoluteMatrix:TktMatrix", "AbsoluteOpacity:Single", "AbsoluteWidth:Single", "AbsoluteHeight:Single",
+                  "AbsoluteScale:TktPointF", "AbsoluteEnabled:Boolean", "HasEffect:Boolean",
+                  "HasDisablePaintEffect:Boolean", "HasAfterPaintEffect:Boolean", "ChildrenRect:TktRectF",
+                  "InvertAbsoluteMatrix:TktMatrix", "InPaintTo:Boolean", "LocalRect:TktRectF", "AbsoluteRect:TktRectF",
+                  "UpdateRect:TktRectF", "ParentedRect:TktRectF", "ParentedVisible:Boolean", "ClipRect:TktRectF",
+                  "Canvas:TCanvas"}) {
+                const QStringList parts = QString::fromLatin1(p).split(u':');
+                c->AddProperty(parts[0], parts[1], get);
+            }
+            prop("AutoCapture", "Boolean", true);
+            prop("CanFocus", "Boolean", true);
+            prop("DisableFocusEffect", "Boolean", true);
+            prop("TabOrder", "Integer", true);
+            prop("BoundsRect", "TktRectF", true);
+            event<TktDragDropEvent>(c, "OnDragEnter");
+            event<TktNotifyEvent>(c, "OnDragLeave");
+            event<TktDragOverEvent>(c, "OnDragOver");
+            event<TktDragDropEvent>(c, "OnDragDrop");
+            event<TktNotifyEvent>(c, "OnDragEnd");
+            event<TktKeyEvent>(c, "OnKeyDown");
+            event<TktKeyEvent>(c, "OnKeyUp");
+            for (const char* e : {"OnClick", "OnDblClick", "OnEnter", "OnExit", "OnMouseEnter", "OnMouseLeave",
+                                  "OnResize", "OnApplyStyleLookup"})
+                event<TktNotifyEvent>(c, e);
+            event<TktCanFocusEvent>(c, "OnCanFocus");
+            event<TktMouseEvent>(c, "OnMouseDown");
+            event<TktMouseMoveEvent>(c, "OnMouseMove");
+            event<TktMouseEvent>(c, "OnMouseUp");
+            event<TktMouseWheelEvent>(c, "OnMouseWheel");
+            event<TktOnPaintEvent>(c, "OnPainting");
+            event<TktOnPaintEvent>(c, "OnPaint");
+        } else if (name == QLatin1String("TStyledControl")) {
+            method("function FindStyleResource(AStyleLookup: string): TFmxObject");
+            method("procedure ApplyStyleLookup()");
+            prop("StyleLookup", "String", true);
+        } else if (name == QLatin1String("TCheckBox") || name == QLatin1String("TRadioButton") ||
+                   name == QLatin1String("TScrollBar") || name == QLatin1String("TArcDial") ||
+                   name == QLatin1String("TImageControl") || name == QLatin1String("TComboBox")) {
+            event<TktNotifyEvent>(c, "OnChange");
+        } else if (name == QLatin1String("TCustomTrack")) {
+            event<TktNotifyEvent>(c, "OnChange");
+            event<TktNotifyEvent>(c, "OnTracking");
+        } else if (name == QLatin1String("TSwitch")) {
+            event<TktNotifyEvent>(c, "OnSwitch");
+        } else if (name == QLatin1String("TExpander")) {
+            event<TktNotifyEvent>(c, "OnCheckChange");
+        } else if (name == QLatin1String("TCustomEdit")) {
+            for (const char* m : {"procedure CopyToClipboard()", "procedure CutToClipboard()",
+                                  "procedure PasteFromClipboard()", "procedure SelectAll()"})
+                method(m);
+            prop("CaretPosition", "Integer", true);
+            prop("SelStart", "Integer", true);
+            prop("SelLength", "Integer", true);
+            prop("SelText", "string", false);
+            prop("MaxLength", "Integer", true);
+            prop("SelectionFill", "TBrush", false);
+            prop("FilterChar", "string", true);
+            prop("Typing", "Boolean", true);
+            for (const char* e : {"OnChange", "OnChangeTracking", "OnTyping"})
+                event<TktNotifyEvent>(c, e);
+        } else if (name == QLatin1String("TMemo")) {
+            for (const char* m : {"procedure CopyToClipboard()", "procedure PasteFromClipboard()",
+                                  "procedure CutToClipboard()", "procedure ClearSelection()", "procedure SelectAll()",
+                                  "procedure GoToTextEnd()", "procedure GoToTextBegin()", "procedure GotoLineEnd()",
+                                  "procedure GoToLineBegin()", "procedure UnDo()"})
+                method(m);
+            prop("SelStart", "Integer", true);
+            prop("SelLength", "Integer", true);
+            prop("SelText", "string", false);
+            event<TktNotifyEvent>(c, "OnChange");
+            event<TktNotifyEvent>(c, "OnChangeTracking");
+        } else if (name == QLatin1String("TCustomListBox") || name == QLatin1String("TCustomComboBox")) {
+            const bool list = name == QLatin1String("TCustomListBox");
+            method("procedure Clear()");
+            if (list)
+                for (const char* m : {"function DragChange(SourceItem: TListBoxItem; DestItem: TListBoxItem): Boolean",
+                                      "procedure SelectAll()", "procedure ClearSelection()",
+                                      "procedure SelectRange(Item1: TListBoxItem; Item2: TListBoxItem)",
+                                      "function ItemByPoint(X: Single; Y: Single): TListBoxItem",
+                                      "function ItemByIndex(Idx: Integer): TListBoxItem",
+                                      "procedure Exchange(Item1: TListBoxItem; Item2: TListBoxItem)",
+                                      "procedure AddObject(AObject: TFmxObject)",
+                                      "procedure InsertObject(Index: Integer; AObject: TFmxObject)",
+                                      "procedure RemoveObject(AObject: TFmxObject)"})
+                    method(m);
+            else
+                method("procedure DropDown");
+            c->AddIndexProperty(QStringLiteral("ListItems"), QStringLiteral("Integer"), QStringLiteral("TListBoxItem"),
+                                call);
+            prop("Count", "Integer", false);
+            prop("Selected", "TListBoxItem", false);
+            prop("Items", "TStrings", true);
+            prop("ItemIndex", "Integer", true);
+            if (!list) {
+                event<TktNotifyEvent>(c, "OnDropDown");
+                event<TktNotifyEvent>(c, "OnCloseUp");
+            }
+        } else if (name == QLatin1String("TCommonCustomForm")) {
+            c->AddConstructor(QStringLiteral("constructor CreateNew(AOwner: TComponent; Dummy: Integer = 0)"), call);
+            for (const char* m :
+                 {"procedure SetBounds(ALeft: Integer; ATop: Integer; AWidth: Integer; AHeight: Integer)",
+                  "function ClientToScreen(Point: TktPointF): TktPointF",
+                  "function ScreenToClient(Point: TktPointF): TktPointF", "function CloseQuery(): Boolean",
+                  "function ClientRect(): TktRectF", "procedure Release()", "procedure Close()", "procedure Show()",
+                  "procedure Hide()", "function ShowModal(): TModalResult", "procedure CloseModal()",
+                  "procedure Invalidate()", "procedure BeginUpdate()", "procedure EndUpdate()"})
+                method(m);
+        } else if (name == QLatin1String("TCustomForm")) {
+            event<TktNotifyEvent>(c, "OnActivate");
+            event<TktCloseEvent>(c, "OnClose");
+            event<TktCloseQueryEvent>(c, "OnCloseQuery");
+            for (const char* e : {"OnCreate", "OnDestroy", "OnDeactivate", "OnHide"})
+                event<TktNotifyEvent>(c, e);
+            event<TktOnPaintEvent>(c, "OnPaint");
+            event<TktNotifyEvent>(c, "OnShow");
+            event<TktNotifyEvent>(c, "OnResize");
+            prop("Canvas", "TCanvas", false);
+            prop("ModalResult", "Integer", true);
+        } else if (name == QLatin1String("TListBoxItem")) {
+            // Text, Index and Data are the item's published properties.
+        } else if (name == QLatin1String("TApplication")) {
+            method("procedure ProcessMessages");
+        }
+        // The Qt properties of the class's Qt class that no ancestor or member above has.
+        if (fc.Qt && fc.Qt != &QObject::staticMetaObject && fc.Qt != &QCoreApplication::staticMetaObject)
+            for (int i = 0; i < fc.Qt->propertyCount(); ++i) {
+                const QMetaProperty p = fc.Qt->property(i);
+                const QString type = scriptTypeOf(p);
+                QString propName = QString::fromLatin1(p.name());
+                propName[0] = propName[0].toUpper();
+                if (type.isEmpty() || c->Find(propName))
+                    continue;
+                c->AddProperty(propName, type, get, p.isWritable() ? set : nullptr);
+            }
+    }
+    // A second registration finds the classes and adds nothing.
+    s->AddClass(kStyledControl, QStringLiteral("TControl"));
+    s->AddClass(classRef(QStringLiteral("TRadioButton")), QStringLiteral("TTextControl"));
+    if (QCoreApplication* app = QCoreApplication::instance())
+        s->AddObject(QStringLiteral("Application"), app);
+}
+
+Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, const QString& MethodName,
+                               TktMethodHelper* Caller)
+{
+    const QString& n = MethodName;
+    auto p = [Caller](int i) { return Caller->GetVParam(i); };
+    TktScript* script = Caller ? Caller->Program() : FScript;
+    if (ClassType == kApplication) {
+        if (n == QLatin1String("PROCESSMESSAGES"))
+            QCoreApplication::processEvents();
+        return Variant(0);
+    }
+    if (ClassType == kCommonCustomForm) {
+        if (n == QLatin1String("CREATENEW")) {
+            // The stand-in the class's factory made gives way to a real form.
+            if (rtl::Persistent* standIn = ktPersistentOf(Instance))
+                ktDisownObject(script, standIn);
+            QWidget* owner = qtAs<QWidget>(p(0).isNullOrEmpty() ? 0 : p(0).toInt());
+            auto* form = new QDialog(owner);
+            if (!owner)
+                script->OwnedObjects().push_back(std::make_unique<TktOwnedForm>(form));
+            return Variant(ObjectHandles::handleOf(form));
+        }
+    }
+    QWidget* w = qtAs<QWidget>(Instance);
+    if (ClassType == kFmxObject) {
+        QObject* obj = Instance && ObjectHandles::isQObject(Instance) ? ObjectHandles::qobject(Instance) : nullptr;
+        if (!obj)
+            throw rtl::EInvalidHandle(QStringLiteral("Method called on nil"));
+        if (n == QLatin1String("ADDOBJECT") || n == QLatin1String("INSERTOBJECT")) {
+            QWidget* child = qtAs<QWidget>(p(n == QLatin1String("ADDOBJECT") ? 0 : 1).toInt());
+            if (child && w && child != w && !child->isAncestorOf(w)) {
+                child->setParent(w);
+                child->show();
+            }
+        } else if (n == QLatin1String("REMOVEOBJECT")) {
+            QWidget* child = qtAs<QWidget>(p(0).toInt());
+            if (child && child->parentWidget() == w) {
+                // A control without a parent would become a window of its own.
+                child->hide();
+                child->setParent(nullptr);
+                script->OwnedObjects().push_back(std::make_unique<TktOwnedForm>(child));
+            }
+        } else if (n == QLatin1String("DELETECHILDREN")) {
+            for (QWidget* child : obj->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                child->deleteLater();
+        } else if (n == QLatin1String("BRINGTOFRONT") && w)
+            w->raise();
+        else if (n == QLatin1String("SENDTOBACK") && w)
+            w->lower();
+        return Variant(0);
+    }
+    if (ClassType == kControl) {
+        QWidget& c = widgetOf(Instance);
+        if (n == QLatin1String("SETBOUNDS"))
+            c.setGeometry(QRectF(p(0).toDouble(), p(1).toDouble(), p(2).toDouble(), p(3).toDouble()).toRect());
+        else if (n == QLatin1String("ABSOLUTETOLOCAL"))
+            return pointValue(script, c.mapFromGlobal(ktPointOf(p(0))));
+        else if (n == QLatin1String("LOCALTOABSOLUTE"))
+            return pointValue(script, c.mapToGlobal(ktPointOf(p(0))));
+        else if (n == QLatin1String("ABSOLUTETOLOCALVECTOR"))
+            return vectorValue(script, vectorOf(p(0)));
+        else if (n == QLatin1String("LOCALTOABSOLUTEVECTOR"))
+            return vectorValue(script, vectorOf(p(0)));
+        else if (n == QLatin1String("POINTINOBJECT"))
+            return Variant(QRectF(c.rect()).contains(c.mapFromGlobal(QPointF(p(0).toDouble(), p(1).toDouble()))));
+        else if (n == QLatin1String("BEGINUPDATE"))
+            c.setUpdatesEnabled(false);
+        else if (n == QLatin1String("ENDUPDATE"))
+            c.setUpdatesEnabled(true);
+        else if (n == QLatin1String("SETFOCUS"))
+            c.setFocus();
+        else if (n == QLatin1String("PAINTTO")) {
+            auto* canvas = ObjectHandles::objectAs<TktCanvas>(p(0).toInt());
+            if (canvas)
+                canvas->Canvas().DrawWidget(c, ktRectOf(p(1)));
+        } else if (n == QLatin1String("REPAINT"))
+            c.repaint();
+        else if (n == QLatin1String("INVALIDATERECT"))
+            c.update(rectArg(p(0)));
+        // UpdateEffects, Lock: nothing of the kind in Qt.
+        return Variant(0);
+    }
+    if (ClassType == kStyledControl)
+        return Variant(0); // FindStyleResource, ApplyStyleLookup: Qt widgets have no style look-up
+    if (ClassType == kCustomEdit) {
+        auto* e = qtAs<QLineEdit>(Instance);
+        if (!e)
+            return Variant(0);
+        if (n == QLatin1String("COPYTOCLIPBOARD"))
+            e->copy();
+        else if (n == QLatin1String("CUTTOCLIPBOARD"))
+            e->cut();
+        else if (n == QLatin1String("PASTEFROMCLIPBOARD"))
+            e->paste();
+        else if (n == QLatin1String("SELECTALL"))
+            e->selectAll();
+        return Variant(0);
+    }
+    if (ClassType == kMemo) {
+        if (auto* m = qtAs<QPlainTextEdit>(Instance))
+            return memoMethod(*m, n);
+        if (auto* m = qtAs<QTextEdit>(Instance))
+            return memoMethod(*m, n);
+        return Variant(0);
+    }
+    if (ClassType == kCustomListBox || ClassType == kCustomComboBox) {
+        QWidget& c = widgetOf(Instance);
+        auto* list = qobject_cast<QListWidget*>(&c);
+        if (n == QLatin1String("CLEAR"))
+            clearItems(c);
+        else if (n == QLatin1String("DROPDOWN")) {
+            if (auto* combo = qobject_cast<QComboBox*>(&c))
+                combo->showPopup();
+        } else if (n == QLatin1String("LISTITEMS.GET"))
+            return itemObject(script, c, p(0).toInt(), true);
+        else if (n == QLatin1String("ITEMBYINDEX"))
+            return itemObject(script, c, p(0).toInt(), false);
+        else if (!list)
+            return Variant(0);
+        else if (n == QLatin1String("SELECTALL"))
+            list->selectAll();
+        else if (n == QLatin1String("CLEARSELECTION"))
+            list->clearSelection();
+        else if (n == QLatin1String("SELECTRANGE")) {
+            const int a = itemIndexOf(p(0)), b = itemIndexOf(p(1));
+            for (int i = std::min(a, b); i <= std::max(a, b); ++i)
+                list->item(i)->setSelected(true);
+        } else if (n == QLatin1String("ITEMBYPOINT")) {
+            QListWidgetItem* item = list->itemAt(QPointF(p(0).toDouble(), p(1).toDouble()).toPoint());
+            return item ? itemObject(script, c, list->row(item), false) : Variant(0);
+        } else if (n == QLatin1String("EXCHANGE")) {
+            const int a = itemIndexOf(p(0)), b = itemIndexOf(p(1));
+            if (a != b) {
+                QListWidgetItem* first = list->takeItem(std::max(a, b));
+                QListWidgetItem* second = list->takeItem(std::min(a, b));
+                list->insertItem(std::min(a, b), first);
+                list->insertItem(std::max(a, b), second);
+            }
+        }
+        // DragChange, AddObject, InsertObject, RemoveObject: items of a Qt list are no objects.
+        return Variant(0);
+    }
+    if (ClassType == kCommonCustomForm) {
+        QWidget& f = widgetOf(Instance);
+        auto* dialog = qobject_cast<QDialog*>(&f);
+        if (n == QLatin1String("SETBOUNDS"))
+            f.setGeometry(p(0).toInt(), p(1).toInt(), std::max(p(2).toInt(), 0), std::max(p(3).toInt(), 0));
+        else if (n == QLatin1String("CLIENTTOSCREEN"))
+            return pointValue(script, f.mapToGlobal(ktPointOf(p(0))));
+        else if (n == QLatin1String("SCREENTOCLIENT"))
+            return pointValue(script, f.mapFromGlobal(ktPointOf(p(0))));
+        else if (n == QLatin1String("CLOSEQUERY"))
+            return Variant(ktQueryClose(&f));
+        else if (n == QLatin1String("CLIENTRECT"))
+            return rectValue(script, QRectF(f.rect()));
+        else if (n == QLatin1String("RELEASE"))
+            f.deleteLater();
+        else if (n == QLatin1String("CLOSE"))
+            f.close();
+        else if (n == QLatin1String("SHOW"))
+            f.show();
+        else if (n == QLatin1String("HIDE"))
+            f.hide();
+        else if (n == QLatin1String("SHOWMODAL")) {
+            if (!dialog)
+                throw rtl::Exception(QStringLiteral("Only a dialog can be shown modally"));
+            return Variant(platform::showModal(*dialog));
+        } else if (n == QLatin1String("CLOSEMODAL")) {
+            if (dialog)
+                dialog->done(dialog->result() != mrNone ? dialog->result() : mrCancel);
+        } else if (n == QLatin1String("INVALIDATE"))
+            f.update();
+        else if (n == QLatin1String("BEGINUPDATE"))
+            f.setUpdatesEnabled(false);
+        else if (n == QLatin1String("ENDUPDATE"))
+            f.setUpdatesEnabled(true);
+        return Variant(0);
+    }
+    return Variant(0);
+}
+
+Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const QString& PropName)
+{
+    const QString& n = PropName;
+    if (ClassType == &TktListBoxItem::staticClassInfo())
+        return Variant(0);
+    QObject* obj = Instance && ObjectHandles::isQObject(Instance) ? ObjectHandles::qobject(Instance) : nullptr;
+    if (!obj)
+        throw rtl::EInvalidHandle(QStringLiteral("Property read on nil"));
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (ClassType == kFmxObject) {
+        if (n == QLatin1String("NAME"))
+            return Variant(obj->objectName());
+        if (n == QLatin1String("PARENT"))
+            return Variant(ObjectHandles::handleOf(obj->parent()));
+        if (n == QLatin1String("INDEX"))
+            return Variant(obj->parent() ? int(obj->parent()->children().indexOf(obj)) : -1);
+    }
+    if (w && (ClassType == kControl || ClassType == kCommonCustomForm)) {
+        bool found = false;
+        const Variant alias = readAlias(*w, n, found);
+        if (found)
+            return alias;
+    }
+    if (w && ClassType == kControl) {
+        const QRectF local(w->rect());
+        const QRectF absolute(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QTransform toGlobal = QTransform::fromTranslate(absolute.left(), absolute.top());
+        if (n == QLatin1String("ABSOLUTEMATRIX"))
+            return matrixValue(FScript, toGlobal);
+        if (n == QLatin1String("INVERTABSOLUTEMATRIX"))
+            return matrixValue(FScript, toGlobal.inverted());
+        if (n == QLatin1String("ABSOLUTEOPACITY"))
+            return Variant(w->window()->windowOpacity());
+        if (n == QLatin1String("ABSOLUTEWIDTH"))
+            return Variant(double(w->width()));
+        if (n == QLatin1String("ABSOLUTEHEIGHT"))
+            return Variant(double(w->height()));
+        if (n == QLatin1String("ABSOLUTESCALE"))
+            return pointValue(FScript, QPointF(1, 1));
+        if (n == QLatin1String("ABSOLUTEENABLED"))
+            return Variant(w->isEnabled());
+        if (n == QLatin1String("HASEFFECT"))
+            return Variant(w->graphicsEffect() != nullptr);
+        if (n == QLatin1String("CHILDRENRECT"))
+            return rectValue(FScript, QRectF(w->childrenRect()));
+        if (n == QLatin1String("LOCALRECT") || n == QLatin1String("UPDATERECT"))
+            return rectValue(FScript, local);
+        if (n == QLatin1String("ABSOLUTERECT"))
+            return rectValue(FScript, absolute);
+        if (n == QLatin1String("PARENTEDRECT") || n == QLatin1String("BOUNDSRECT"))
+            return rectValue(FScript, QRectF(w->geometry()));
+        if (n == QLatin1String("PARENTEDVISIBLE"))
+            return Variant(w->isVisible());
+        if (n == QLatin1String("CLIPRECT"))
+            return rectValue(FScript, QRectF(w->visibleRegion().boundingRect()));
+        if (n == QLatin1String("CANFOCUS"))
+            return Variant(w->focusPolicy() != Qt::NoFocus);
+        // HasDisablePaintEffect, HasAfterPaintEffect, InPaintTo, Canvas (only a paint event has
+        // one), AutoCapture, DisableFocusEffect, TabOrder: no Qt counterpart.
+        if (!qtProperty(*w, n).isValid())
+            return Variant(0);
+    }
+    if (ClassType == kCustomEdit) {
+        if (auto* e = qobject_cast<QLineEdit*>(obj)) {
+            if (n == QLatin1String("CARETPOSITION"))
+                return Variant(e->cursorPosition());
+            if (n == QLatin1String("SELSTART"))
+                return Variant(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition());
+            if (n == QLatin1String("SELLENGTH"))
+                return Variant(e->selectionLength());
+            if (n == QLatin1String("SELTEXT"))
+                return Variant(e->selectedText());
+            if (n == QLatin1String("MAXLENGTH"))
+                return Variant(e->maxLength());
+        }
+        return Variant(0); // SelectionFill, FilterChar, Typing: no Qt counterpart
+    }
+    if (ClassType == kMemo) {
+        if (auto* m = qobject_cast<QPlainTextEdit*>(obj))
+            return memoProp(*m, n);
+        if (auto* m = qobject_cast<QTextEdit*>(obj))
+            return memoProp(*m, n);
+        return Variant(0);
+    }
+    if ((ClassType == kCustomListBox || ClassType == kCustomComboBox) && w) {
+        if (n == QLatin1String("COUNT"))
+            return Variant(itemCount(*w));
+        if (n == QLatin1String("ITEMINDEX"))
+            return Variant(currentIndex(*w));
+        if (n == QLatin1String("SELECTED"))
+            return itemObject(FScript, *w, currentIndex(*w), false);
+        if (n == QLatin1String("ITEMS")) {
+            // A copy of the texts: the Qt control keeps no string list to stand for.
+            auto list = std::make_unique<TktStringList>();
+            for (const QString& t : itemTexts(*w))
+                list->List().Add(t);
+            return Variant(adopt(FScript, std::move(list)));
+        }
+    }
+    if (ClassType == kCustomForm) {
+        if (n == QLatin1String("MODALRESULT"))
+            if (auto* d = qobject_cast<QDialog*>(obj))
+                return Variant(d->result());
+        return Variant(0); // Canvas: only a paint event has one
+    }
+    if (ClassType == kStyledControl)
+        return Variant(0); // StyleLookup
+    return readQtProperty(*obj, n);
+}
+
+void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QString& PropName, const Variant& Value)
+{
+    const QString& n = PropName;
+    if (ClassType == &TktListBoxItem::staticClassInfo())
+        return;
+    QObject* obj = Instance && ObjectHandles::isQObject(Instance) ? ObjectHandles::qobject(Instance) : nullptr;
+    if (!obj)
+        throw rtl::EInvalidHandle(QStringLiteral("Property written on nil"));
+    auto* w = qobject_cast<QWidget*>(obj);
+    if (ClassType == kFmxObject) {
+        if (n == QLatin1String("NAME"))
+            obj->setObjectName(Value.toString());
+        else if (n == QLatin1String("PARENT") && w) {
+            QWidget* parent = qtAs<QWidget>(Value.isNullOrEmpty() ? 0 : Value.toInt());
+            // An object inside itself would make a cycle of parents.
+            if (parent == w || (parent && w->isAncestorOf(parent)))
+                throw rtl::Exception(QStringLiteral("A control cannot be its own parent"));
+            if (parent) {
+                w->setParent(parent);
+                w->show();
+            }
+        }
+        return;
+    }
+    if (w && (ClassType == kControl || ClassType == kCommonCustomForm) && writeAlias(*w, n, Value))
+        return;
+    if (w && ClassType == kControl) {
+        if (n == QLatin1String("BOUNDSRECT"))
+            w->setGeometry(rectArg(Value));
+        else if (n == QLatin1String("CANFOCUS"))
+            w->setFocusPolicy(Value.toBool() ? Qt::StrongFocus : Qt::NoFocus);
+        else
+            writeQtProperty(*w, n, Value);
+        return;
+    }
+    if (ClassType == kCustomEdit) {
+        if (auto* e = qobject_cast<QLineEdit*>(obj)) {
+            if (n == QLatin1String("CARETPOSITION"))
+                e->setCursorPosition(Value.toInt());
+            else if (n == QLatin1String("SELSTART") || n == QLatin1String("SELLENGTH"))
+                setEditSelection(*e, n, Value.toInt());
+            else if (n == QLatin1String("MAXLENGTH"))
+                e->setMaxLength(std::max(Value.toInt(), 0));
+        }
+        return;
+    }
+    if (ClassType == kMemo) {
+        if (auto* m = qobject_cast<QPlainTextEdit*>(obj))
+            setMemoSelection(*m, n, Value.toInt());
+        else if (auto* m = qobject_cast<QTextEdit*>(obj))
+            setMemoSelection(*m, n, Value.toInt());
+        return;
+    }
+    if ((ClassType == kCustomListBox || ClassType == kCustomComboBox) && w) {
+        if (n == QLatin1String("ITEMINDEX"))
+            setCurrentIndex(*w, Value.toInt());
+        else if (n == QLatin1String("ITEMS"))
+            setItemTexts(*w, ktStringListOf(Value).Text().split(u'\n', Qt::SkipEmptyParts));
+        return;
+    }
+    if (ClassType == kCustomForm) {
+        if (n == QLatin1String("MODALRESULT"))
+            if (auto* d = qobject_cast<QDialog*>(obj)) {
+                // A result ends a modal dialog, as a button with that result would.
+                d->setResult(Value.toInt());
+                if (Value.toInt() != mrNone && d->isVisible())
+                    d->done(Value.toInt());
+            }
+        return;
+    }
+    if (ClassType == kStyledControl)
+        return;
+    writeQtProperty(*obj, n, Value);
+}
+
+void Register()
+{
+    ktRTTIModules().Add<TFunctions>(QLatin1String(kModuleName), ktRankForms);
+    ktQtClassNameHook() = [](const QObject* Obj) { return ktFormsClassName(Obj); };
+}
+
+void Unregister()
+{
+    ktRTTIModules().Remove(QLatin1String(kModuleName));
+    ktQtClassNameHook() = nullptr;
+}
+
+} // namespace kt_iformsrtti

@@ -1,0 +1,222 @@
+// Qt widgets as the scripts' forms and controls: the names scripts know them by, their Qt
+// properties, methods, events and modal showing, through compiled PascalScript.
+
+#include "tests/script_gui/GuiScriptTest.h"
+
+#include "platform/ModalDialog.h"
+#include "script/gui/kt_iformsrtti.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+
+namespace {
+
+class Forms : public GuiScriptTest
+{
+protected:
+    Forms()
+    {
+        form.setObjectName("Form1");
+        const std::pair<QWidget*, const char*> named[] = {
+            {&button, "Button1"},  {&edit, "Edit1"},      {&memo, "Memo1"},       {&list, "ListBox1"},
+            {&combo, "ComboBox1"}, {&check, "CheckBox1"}, {&slider, "TrackBar1"}, {&label, "Label1"}};
+        for (const auto& [w, name] : named)
+            w->setObjectName(name);
+        list.addItems({"a", "b", "c"});
+        combo.addItems({"x", "y"});
+    }
+    void addObjects() override { script.AddForm(&form); }
+
+    QDialog form;
+    QPushButton button{&form};
+    QLineEdit edit{&form};
+    QPlainTextEdit memo{&form};
+    QListWidget list{&form};
+    QComboBox combo{&form};
+    QCheckBox check{&form};
+    QSlider slider{&form};
+    QLabel label{&form};
+};
+
+TEST_F(Forms, QtObjectsGoByTheirNearestMappedName)
+{
+    EXPECT_EQ(ktFormsClassName(&button), QStringLiteral("TButton"));
+    EXPECT_EQ(ktFormsClassName(&form), QStringLiteral("TForm"));
+    // Expression, its value as text.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Form1.Button1.ClassName", "TButton"},
+        {"Form1.Edit1.ClassName", "TEdit"},
+        {"Form1.Memo1.ClassName", "TMemo"},
+        {"Form1.ListBox1.ClassName", "TListBox"},
+        {"Form1.ComboBox1.ClassName", "TComboBox"},
+        {"Form1.CheckBox1.ClassName", "TCheckBox"},
+        {"Form1.TrackBar1.ClassName", "TTrackBar"},
+        {"Form1.Label1.ClassName", "TLabel"},
+        {"Form1.ClassName", "TForm"},
+        {"Form1.Button1 is TCustomButton", "True"},
+        {"Form1.Button1 is TControl", "True"},
+        {"Form1.Memo1 is TScrollBox", "True"},
+        {"Form1.Button1 is TEdit", "False"},
+        {"Form1 is TForm", "True"},
+    };
+    for (const auto& [expr, expected] : cases) {
+        run(QStringLiteral("begin V := %1; end.").arg(QLatin1String(expr)), "var V: Variant;");
+        EXPECT_EQ(text("V"), expected) << expr;
+    }
+}
+
+TEST_F(Forms, PublishedPropertiesAreTheQtPropertiesWithoutRegardToCase)
+{
+    run(R"(begin
+  Form1.Edit1.Text := 'abc';
+  Form1.Edit1.maxlength := 10;
+  Form1.Button1.Caption := 'Go';
+  Form1.Caption := 'Dialog';
+  Form1.Button1.Left := 7;
+  Form1.Button1.Width := 60;
+  Form1.CheckBox1.Checked := True;
+  Form1.TrackBar1.Maximum := 50;
+  Form1.TrackBar1.Value := 20;
+  Form1.Label1.Enabled := False;
+  S := Form1.Edit1.TEXT + '/' + Form1.Button1.Text + '/' + IntToStr(Form1.TrackBar1.Value);
+end.)",
+        "var S: String;");
+    EXPECT_EQ(edit.text(), "abc");
+    EXPECT_EQ(edit.maxLength(), 10);
+    EXPECT_EQ(button.text(), "Go");
+    EXPECT_EQ(form.windowTitle(), "Dialog");
+    EXPECT_EQ(button.geometry().left(), 7);
+    EXPECT_EQ(button.width(), 60);
+    EXPECT_TRUE(check.isChecked());
+    EXPECT_EQ(slider.value(), 20);
+    EXPECT_FALSE(label.isEnabled());
+    EXPECT_EQ(text("S"), "abc/Go/20");
+}
+
+TEST_F(Forms, EditsMemosAndListsServeTheirMembers)
+{
+    memo.setPlainText("hello world");
+    run(R"(procedure Clicked(Sender: TObject);
+begin
+end;
+
+begin
+  Form1.Memo1.SelStart := 6;
+  Form1.Memo1.SelLength := 5;
+  MemoSel := Form1.Memo1.SelText;
+  Form1.Edit1.Text := 'abcdef';
+  Form1.Edit1.SelStart := 1;
+  Form1.Edit1.SelLength := 3;
+  EditSel := Form1.Edit1.SelText;
+  Count := Form1.ListBox1.Count;
+  Form1.ListBox1.ItemIndex := 1;
+  Second := Form1.ListBox1.Selected.Text;
+  Form1.ListBox1.ListItems[2].Text := 'C';
+  L := Form1.ListBox1.Items;
+  Texts := L.CommaText;
+  L.Text := 'p' + #13#10 + 'q';
+  Form1.ComboBox1.Items := L;
+  Form1.ComboBox1.ItemIndex := 1;
+  try
+    Form1.ListBox1.ListItems[5].Text := 'x';
+  except
+    Err := ExceptionMessage;
+  end;
+  Form1.Memo1.SetFocus;
+  Form1.ListBox1.OnClick := 'Clicked';
+end.)",
+        "var MemoSel, EditSel, Second, Texts, Err: String; Count: Integer; L: TStrings;");
+    EXPECT_EQ(text("MemoSel"), "world");
+    EXPECT_EQ(text("EditSel"), "bcd");
+    EXPECT_EQ(text("Count"), "3");
+    EXPECT_EQ(text("Second"), "b");
+    EXPECT_EQ(text("Texts"), "a,b,C");
+    EXPECT_EQ(text("Err"), "List index out of bounds (5)");
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("q"));
+}
+
+TEST_F(Forms, AClickRunsTheProcedureAndModalResultEndsShowModal)
+{
+    // The hook plays the person: it clicks the button, whose handler sets the form's result.
+    platform::ScopedModalDialogHook hook([this](QDialog& Dialog) {
+        button.click();
+        return Dialog.result();
+    });
+    form.show();
+    run(R"(procedure OkClick(Sender: TObject);
+begin
+  Clicks := Clicks + 1;
+  LastSender := TButton(Sender).Caption;
+  Form1.ModalResult := mrOk;
+end;
+
+begin
+  Form1.Button1.Caption := 'OK';
+  Form1.Button1.OnClick := 'OkClick';
+  R := Form1.ShowModal;
+  B1 := Form1.Button1.BoundsRect;
+  B2 := Form1.Button1.BoundsRect;
+  Distinct := B1 <> B2;
+  Same := (B1.Left = B2.Left) and (B1.Bottom = B2.Bottom);
+  Application.ProcessMessages;
+end.)",
+        "var Clicks, R: Integer; LastSender: String; B1, B2: TktRectF; Distinct, Same: Boolean;");
+    EXPECT_EQ(text("R"), "1");
+    EXPECT_EQ(text("Clicks"), "1");
+    EXPECT_EQ(text("LastSender"), "OK");
+    EXPECT_EQ(text("Distinct"), "True");
+    EXPECT_EQ(text("Same"), "True");
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(Forms, CloseQueryAsksTheHandlerWithoutClosing)
+{
+    form.show();
+    run(R"(procedure Query(Sender: TObject; var CanClose: Boolean);
+begin
+  CanClose := Allow;
+end;
+
+begin
+  Form1.OnCloseQuery := 'Query';
+  Allow := False;
+  A := Form1.CloseQuery;
+  Allow := True;
+  B := Form1.CloseQuery;
+end.)",
+        "var Allow, A, B: Boolean;");
+    EXPECT_EQ(text("A"), "False");
+    EXPECT_EQ(text("B"), "True");
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(Forms, AScriptMakesAFormOfItsOwnThatGoesWithTheScript)
+{
+    run(R"(begin
+  F := TForm.CreateNew(nil);
+  F.Caption := 'Made';
+  F.SetBounds(10, 20, 200, 100);
+  N := F.ClassName;
+  W := F.Width;
+  Kept := F;
+end.)",
+        "var F: TForm; N: String; W: Integer; Kept: Variant;");
+    EXPECT_EQ(text("N"), "TForm");
+    EXPECT_EQ(text("W"), "200");
+    const TktInstance handle = value("Kept").toInt();
+    auto* made = qobject_cast<QDialog*>(rtl::ObjectHandles::qobject(handle));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->windowTitle(), "Made");
+    script.Clear();
+    EXPECT_FALSE(rtl::ObjectHandles::isLive(handle));
+}
+
+} // namespace

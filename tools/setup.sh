@@ -3,11 +3,11 @@
 # clang with its libFuzzer runtime (libclang-rt-dev) and llvm-symbolizer (llvm) build and run fuzz/.
 # The barcode decoders (zbar-tools, zxing-cpp-tools, dmtx-utils) and zint's module dumps check the symbols
 # the system draws. The URW fonts bring ligatures, so text measuring is tested on such fonts everywhere;
-# lua5.4 is the anchor of the script benchmarks.
+# lua5.4 is the anchor of the script benchmarks. lld links the test programs faster than GNU ld.
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-urw-base35 poppler-utils

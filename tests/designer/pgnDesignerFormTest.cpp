@@ -800,6 +800,25 @@ TEST_F(DesignerWindow, TheInspectorEditsTheSurfacesSelectionAndUndoNeverTouchesT
     f.close();
 }
 
+TEST_F(DesignerWindow, ClosingAppliesAValueTypedIntoTheInspectorFirst)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    f.show();
+    TpgnObjectInspector& insp = *f.Inspector();
+    TpgnComponent* memo = find("Memo1");
+    clickOnSurface(f, memo);
+    insp.SetItemIndex(inspectorRow(insp, QStringLiteral("Name")));
+    insp.Edit1->selectAll();
+    QTest::keyClicks(insp.Edit1, QStringLiteral("Total"));
+    answer = mrCancel;
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(memo->Name(), QStringLiteral("Total"));
+    EXPECT_TRUE(f.Modified());
+    EXPECT_EQ(asked.last(), QStringLiteral("Save changes to  sample.qtm?"));
+    EXPECT_EQ(insp.ObjectsCB->currentText(), QStringLiteral("Total: TpgnMemoView"));
+}
+
 TEST_F(DesignerWindow, TheInspectorsObjectChoiceBecomesTheWholeSelection)
 {
     TpgnDesignerForm& f = open();

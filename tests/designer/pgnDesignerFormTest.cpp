@@ -25,6 +25,7 @@
 #include "engine/pgnPreviewPages.h"
 #include "platform/ModalDialog.h"
 #include "preview/pgnToolButton.h"
+#include "rtl/Exception.h"
 #include "rtl/IniFile.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Screenshots.h"
@@ -919,6 +920,30 @@ TEST_F(DesignerWindow, TheSurfacesContextMenuComesFromTheComponentEditor)
     EXPECT_EQ(f.PagePopup()->actions().last()->text(), QStringLiteral("Stretch"));
     f.PagePopup()->hide();
     f.close();
+}
+
+TEST_F(DesignerWindow, AComponentEditorThatRaisesShowsItsMessageAndChangesNothing)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    TpgnComponent* memo = find("Memo1");
+    clickOnSurface(f, memo);
+    auto raise = [](rtl::Persistent*) -> bool { throw rtl::Exception(QStringLiteral("no dialog here")); };
+    pgnDialogTable().Editors[QStringLiteral("TpgnMemoEditorForm")] = raise;
+    pgnDialogTable().Editors[QStringLiteral("TpgnFormatEditorForm")] = raise;
+    const int undo = f.UndoBuffer()->UndoCount();
+
+    f.Workspace()->DblClick();
+    f.PagePopupPopup(5, 5);
+    for (QAction* a : f.PagePopup()->actions())
+        if (a->text() == QStringLiteral("Display Format..."))
+            a->trigger();
+    f.PagePopup()->hide();
+    EXPECT_EQ(asked, (QStringList{"no dialog here", "no dialog here"}));
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo);
+    EXPECT_FALSE(f.Modified());
+    pgnDialogTable().Editors.erase(QStringLiteral("TpgnMemoEditorForm"));
+    pgnDialogTable().Editors.erase(QStringLiteral("TpgnFormatEditorForm"));
 }
 
 TEST_F(DesignerWindow, TheInspectorsSplittersRoundTripThroughTheSettings)

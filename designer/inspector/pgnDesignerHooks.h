@@ -23,7 +23,7 @@ struct TpgnDesignerHooks
     std::function<TpgnDesignerUnits()> Units;
     // False while the designer forbids editing the report script.
     std::function<bool()> CanEditScript;
-    // Shows the code tab, refreshes the code editor and puts the caret at (Line, Column), 0-based.
+    // Shows the code tab, refreshes the code editor and puts the caret at (Line, Column), 1-based.
     std::function<void(int Line, int Column)> ShowCode;
     // The script's procedures that fit an event type (the designer's code in the report's script
     // language).

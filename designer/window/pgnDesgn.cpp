@@ -6,6 +6,9 @@
 
 #include "designer/controls/pgnDesgnCtrls.h"
 #include "designer/editor/kt_synmemo.h"
+#include "designer/inspector/pgnDesgnEditors.h"
+#include "designer/inspector/pgnDesignerHooks.h"
+#include "designer/inspector/pgnInsp.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "designer/window/pgnCodeUtils.h"
 #include "engine/pgnPictureCache.h"
@@ -39,6 +42,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -95,6 +99,11 @@ public:
         if (FMemo)
             FMemo->PasteFromClipboard();
     }
+    void SetPos(int X, int Y) override
+    {
+        if (FMemo)
+            FMemo->SetPos(X, Y);
+    }
 
 private:
     QPointer<TktSyntaxMemo> FMemo;
@@ -106,6 +115,14 @@ QStringList toQStringList(const rtl::StringList& L)
     for (int i = 0; i < L.Count(); ++i)
         result << L.Strings(i);
     return result;
+}
+
+// The windows alive, oldest first: the newest answers the designer hooks, and when it goes the
+// one before it takes them back, so no hook ever points at a freed window.
+std::vector<TpgnDesignerForm*>& hookedWindows()
+{
+    static std::vector<TpgnDesignerForm*> windows;
+    return windows;
 }
 
 } // namespace
@@ -181,6 +198,11 @@ TpgnDesignerForm::TpgnDesignerForm(QWidget* AOwner, IpgnReport* AReport, bool AP
 
 TpgnDesignerForm::~TpgnDesignerForm()
 {
+    RemoveHooks();
+    if (FInspector) {
+        FInspector->OnModify = nullptr;
+        FInspector->OnSelectionChanged = nullptr;
+    }
     if (FTimer)
         FTimer->stop();
     if (FPreviewDesignerComp)
@@ -264,6 +286,8 @@ void TpgnDesignerForm::BuildLayout()
     AddItem(FEditMenu, QStringLiteral("RedoMI"), [this] { RedoCmdExecute(); });
     AddItem(FEditMenu, QStringLiteral("PasteMI"), [this] { PasteCmdExecute(); });
     AddItem(FEditMenu, QStringLiteral("EditMI"), [this] { OnEditObject(); });
+    FPagePopup = new QMenu(this);
+    FPagePopup->setObjectName(QStringLiteral("PagePopup"));
     FTabPopup = new QMenu(this);
     FTabPopup->setObjectName(QStringLiteral("TabPopup"));
     for (const char* name : {"NewPageMI1", "NewDialogMI1", "DeletePageMI1", "PageSettingsMI1"})
@@ -408,6 +432,8 @@ void TpgnDesignerForm::CreateWorkspace()
     FWorkspace->SetOnSelectionChanged([this](TpgnDesignerWorkspace* Sender) { OnSelectionChanged(Sender); });
     FWorkspace->SetOnEdit([this](TpgnDesignerWorkspace*) { OnEditObject(); });
     FWorkspace->SetOnNotifyPosition([this](const TpgnRect& R) { OnNotifyPosition(R); });
+    FWorkspace->SetOnPopup(
+        [this](TpgnDesignerWorkspace*, float X, float Y) { Guarded([this, X, Y] { PagePopupPopup(X, Y); }); });
 
     FCodeWindow = pgnScriptEditorClass()(FCodePanel);
     FCodePanel->layout()->addWidget(FCodeWindow->Control());
@@ -418,20 +444,120 @@ void TpgnDesignerForm::CreateWorkspace()
 
 void TpgnDesignerForm::CreateToolWindows()
 {
-    // Stand-ins until the report tree, inspector and data tree land: empty panels.
+    // Stand-ins until the report tree and data tree land: empty panels.
     const struct
     {
         QWidget* Dock;
         const char* Name;
-    } panels[] = {{FLeftDockTB, "ReportTree"}, {FLeftDockTB, "Inspector"}, {FRightDockTB, "DataTree"}};
+    } panels[] = {{FLeftDockTB, "ReportTree"}, {FRightDockTB, "DataTree"}};
     for (const auto& p : panels) {
         auto* panel = new QFrame(p.Dock);
         panel->setObjectName(QString::fromLatin1(p.Name));
         panel->setFrameShape(QFrame::StyledPanel);
         p.Dock->layout()->addWidget(panel);
-        if (qstrcmp(p.Name, "Inspector") == 0)
-            FInspector = panel;
     }
+    FInspector = new TpgnObjectInspector(this, FLeftDockTB);
+    FInspector->setObjectName(QStringLiteral("Inspector"));
+    FLeftDockTB->layout()->addWidget(FInspector);
+    static_cast<QVBoxLayout*>(FLeftDockTB->layout())->setStretchFactor(FInspector, 1);
+    FInspector->OnModify = [this] {
+        Guarded([this] {
+            OnModify(FInspector);
+            FInspector->UpdateProperties();
+        });
+    };
+    FInspector->OnSelectionChanged = [this](rtl::Persistent* Selected) {
+        Guarded([this, Selected] {
+            auto* c = dynamic_cast<TpgnComponent*>(Selected);
+            if (!c)
+                return;
+            FSelectedObjects = {c};
+            OnSelectionChanged(FInspector);
+        });
+    };
+    InspectSelection();
+}
+
+void TpgnDesignerForm::InspectSelection()
+{
+    if (!FInspector)
+        return;
+    FInspector->SetObjects(std::vector<rtl::Persistent*>(FObjects.begin(), FObjects.end()));
+    FInspector->SetSelectedObjects(std::vector<rtl::Persistent*>(FSelectedObjects.begin(), FSelectedObjects.end()));
+}
+
+void TpgnDesignerForm::UpdateInspector()
+{
+    if (FInspector)
+        FInspector->UpdateProperties();
+}
+
+void TpgnDesignerForm::InstallHooks()
+{
+    auto& windows = hookedWindows();
+    if (std::find(windows.begin(), windows.end(), this) == windows.end())
+        windows.push_back(this);
+    TpgnDesignerHooks& hooks = pgnDesignerHooks();
+    hooks.Units = [this] { return FUnits; };
+    hooks.CanEditScript = [this] { return CheckOp(drDontEditReportScript); };
+    hooks.ShowCode = [this](int Line, int Column) {
+        SwitchToCodeWindow();
+        if (FCodeWindow)
+            FCodeWindow->SetPos(Column, Line);
+    };
+    hooks.EventHandlers = [this](const QString& EventType) {
+        rtl::StringList list;
+        if (FRep)
+            pgnGetEventHandlersList(*GetCode(), FRep->ScriptLanguage(), EventType, list);
+        return toQStringList(list);
+    };
+    hooks.LocateEventHandler = [this](const QString& Handler) {
+        return FRep ? pgnLocateEventHandler(*GetCode(), FRep->ScriptLanguage(), Handler) : -1;
+    };
+    hooks.AddEvent = [this](const QString& Handler, const QString& EventType) {
+        if (!FRep || !FCodeWindow)
+            return -1;
+        rtl::StringList* code = GetCode();
+        const int line = pgnAddEvent(*code, FRep->ScriptLanguage(), EventType, Handler);
+        if (line >= 0)
+            FCodeWindow->SetLines(toQStringList(*code));
+        return line;
+    };
+    hooks.KeyDown = [this](QKeyEvent* Event) { return FormKeyDown(Event); };
+    hooks.Styles = [this]() -> TpgnStyles* { return FRep ? FRep->Styles() : nullptr; };
+}
+
+void TpgnDesignerForm::RemoveHooks()
+{
+    auto& windows = hookedWindows();
+    const auto it = std::find(windows.begin(), windows.end(), this);
+    if (it == windows.end())
+        return;
+    const bool newest = it + 1 == windows.end();
+    windows.erase(it);
+    if (!newest)
+        return;
+    pgnDesignerHooks() = TpgnDesignerHooks();
+    if (!windows.empty())
+        windows.back()->InstallHooks();
+}
+
+bool TpgnDesignerForm::FormKeyDown(QKeyEvent* Event)
+{
+    const Qt::KeyboardModifiers shift =
+        Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool onSurface = FPage && FWorkspace && FWorkspace->hasFocus();
+    const bool paste = (Event->key() == Qt::Key_Insert && shift == Qt::ShiftModifier) ||
+                       (Event->key() == Qt::Key_V && shift == Qt::ControlModifier);
+    if (paste && onSurface) {
+        PasteCmdExecute();
+        return true;
+    }
+    if (Event->key() == Qt::Key_E && shift == Qt::ControlModifier) {
+        SwitchToCodeWindow();
+        return true;
+    }
+    return false;
 }
 
 void TpgnDesignerForm::FormShow(QObject* Sender)
@@ -440,6 +566,7 @@ void TpgnDesignerForm::FormShow(QObject* Sender)
     CreateWorkspace();
     CreateToolWindows();
     Init();
+    InstallHooks();
     Localize();
     {
         const QSignalBlocker block(FScaleCB);
@@ -519,6 +646,7 @@ void TpgnDesignerForm::Init()
 
 void TpgnDesignerForm::Done()
 {
+    RemoveHooks();
     if (FTimer)
         FTimer->stop();
     if (FIsPreviewDesigner && FPreviewDesignerComp) {
@@ -575,6 +703,8 @@ void TpgnDesignerForm::Lock()
         FWorkspace->DisableUpdate();
         FWorkspace->SetPage(nullptr);
     }
+    if (FInspector)
+        FInspector->DisableUpdate();
 }
 
 // ---- pages ----
@@ -734,6 +864,8 @@ void TpgnDesignerForm::ReloadObjects()
     FWorkspace->SetPage(FPage);
     FWorkspace->EnableUpdate();
     FWorkspace->AdjustBands(true);
+    if (FInspector)
+        FInspector->EnableUpdate();
     OnSelectionChanged(this);
 }
 
@@ -814,6 +946,8 @@ void TpgnDesignerForm::SetModified(bool Value)
         FWorkspace->UpdateView();
         FWorkspace->AdjustBands(true);
     }
+    if (FInspector && FModifiedBy != FInspector)
+        FInspector->UpdateProperties();
     FModifiedBy = nullptr;
 }
 
@@ -938,6 +1072,8 @@ void TpgnDesignerForm::OnSelectionChanged(QObject* Sender)
         return;
     if (FWorkspace && Sender != FWorkspace && FPage)
         FWorkspace->UpdateView();
+    if (Sender != FInspector)
+        InspectSelection();
     UpdateControls();
 }
 
@@ -949,11 +1085,35 @@ void TpgnDesignerForm::OnEditObject()
     if (c->Restrictions().Contains(rfDontEdit))
         return;
     std::unique_ptr<TpgnComponentEditor> editor = pgnComponentEditors().GetComponentEditor(c, this, nullptr);
-    if (editor && editor->HasEditor() && editor->Edit()) {
+    if (editor && pgnEditComponent(*editor)) {
         SetModified(true);
         if (c == FPage)
             UpdatePageDimensions();
     }
+}
+
+void TpgnDesignerForm::PagePopupPopup(double X, double Y)
+{
+    FPagePopup->clear();
+    TpgnComponent* first = FSelectedObjects.empty() ? nullptr : FSelectedObjects.front();
+    std::unique_ptr<TpgnComponentEditor> editor =
+        first ? pgnComponentEditors().GetComponentEditor(first, this, FPagePopup) : nullptr;
+    QAction* edit = FPagePopup->addAction(pgnGet(2415), this, [this] { Guarded([this] { OnEditObject(); }); });
+    edit->setObjectName(QStringLiteral("EditMI1"));
+    edit->setEnabled(editor && editor->HasEditor());
+    if (editor)
+        editor->GetMenuItems([this](QAction* Item) { Guarded([this, Item] { OnComponentMenuClick(Item); }); });
+    FPagePopup->popup(FWorkspace->mapToGlobal(QPointF(X, Y).toPoint()));
+}
+
+void TpgnDesignerForm::OnComponentMenuClick(QAction* Item)
+{
+    if (FSelectedObjects.empty())
+        return;
+    std::unique_ptr<TpgnComponentEditor> editor =
+        pgnComponentEditors().GetComponentEditor(FSelectedObjects.front(), this, nullptr);
+    if (editor && pgnExecuteComponent(*editor, pgnActionTag(Item), Item->isChecked()))
+        SetModified(true);
 }
 
 void TpgnDesignerForm::UpdatePage()
@@ -1285,6 +1445,12 @@ void TpgnDesignerForm::resizeEvent(QResizeEvent* Event)
     ScrollBoxResize();
 }
 
+void TpgnDesignerForm::showEvent(QShowEvent* Event)
+{
+    TpgnCustomDesigner::showEvent(Event);
+    Guarded([this] { ApplyInspectorSettings(); });
+}
+
 // ---- closing ----
 
 int TpgnDesignerForm::AskSave()
@@ -1298,6 +1464,9 @@ int TpgnDesignerForm::AskSave()
 
 bool TpgnDesignerForm::FormCloseQuery()
 {
+    // A value typed into the inspector and not yet applied is applied now, so closing keeps it.
+    if (FInspector && FInspector->ItemIndex() >= 0)
+        FInspector->SetItemIndex(FInspector->ItemIndex());
     if (FScriptRunning)
         return false;
     if (FRep && FCodeWindow)

@@ -13,6 +13,7 @@
 #include "model/pgnClassCore.h"
 #include "model/pgnPrinter.h"
 #include "model/pgnUtils.h"
+#include "preview/pgnPreviewPageSettings.h" // TpgnDesignerUnits, shared with the page-settings dialog
 #include "rtl/Reflection.h"
 #include "rtl/StringList.h"
 
@@ -29,6 +30,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -38,6 +40,7 @@ class QTabBar;
 class QTimer;
 class TpgnClipboard;
 class TpgnDesignerWorkspace;
+class TpgnObjectInspector;
 class TpgnPictureCache;
 class TpgnReport;
 class TpgnRuler;
@@ -134,6 +137,8 @@ public:
     virtual void SetSyntax(const QString& Language) = 0;
     virtual void Undo() = 0;
     virtual void Paste() = 0;
+    // Puts the caret at column X of line Y, both 1-based, and shows it.
+    virtual void SetPos(int X, int Y) = 0;
     // Raised by edits of the user, not by SetLines.
     std::function<void()> OnChange;
 };
@@ -145,14 +150,6 @@ TpgnScriptEditorClass& pgnScriptEditorClass();
 using TpgnWorkspaceClass = std::function<TpgnDesignerWorkspace*(QWidget* Parent)>;
 TpgnWorkspaceClass& pgnWorkspaceClass();
 
-// The designer's units; the same values as the page-settings dialog's.
-enum TpgnDesignerUnits
-{
-    duCM,
-    duInches,
-    duPixels,
-    duChars
-};
 
 // An optional save filter a host installs: one more entry in the save dialog.
 struct TpgnDesignerSaveFilter
@@ -199,7 +196,7 @@ public:
     void ReloadReport() override;
     void UpdateDataTree() override {}
     void UpdatePage() override;
-    void UpdateInspector() override {}
+    void UpdateInspector() override;
     void Done() override;
     void Init() override;
 
@@ -214,6 +211,13 @@ public:
     void OnSelectionChanged(QObject* Sender);
     void OnEditObject();
     void OnCodeChanged();
+    // The surface's context menu at (X, Y) of the surface: "Edit..." and the component editor's
+    // items for the first selected object.
+    void PagePopupPopup(double X, double Y);
+    // A component editor's item: a fresh editor runs its command; a change records a snapshot.
+    void OnComponentMenuClick(QAction* Item);
+    // Keys of the window and of the tool windows that do not take them; true when handled.
+    bool FormKeyDown(QKeyEvent* Event);
     // The surface reports the cursor or the selection (report pixels): the position texts and
     // the rulers' marks follow, in the current units.
     void OnNotifyPosition(const TpgnRect& R);
@@ -306,9 +310,9 @@ public:
     // Opened by a right-button release on the page tabs; its items have no action yet.
     QMenu* TabPopup() const { return FTabPopup; }
     QStatusBar* StatusBar() const { return FStatusBar; }
-    // The inspector's panel (an empty stand-in until the inspector lands); its changes come
-    // through OnModify with it as sender.
-    QWidget* Inspector() const { return FInspector; }
+    // The docked object inspector; its changes come through OnModify with it as sender.
+    TpgnObjectInspector* Inspector() const { return FInspector; }
+    QMenu* PagePopup() const { return FPagePopup; }
     TpgnToolButton* Button(const QString& Name) const;
     QAction* MenuItem(const QString& Name) const;
     const std::array<QString, PagePositionCount>& PagePositions() const { return FPagePositions; }
@@ -317,6 +321,7 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
     void BuildLayout();
@@ -344,6 +349,15 @@ private:
     void UpdateSyntaxType();
     void ApplyDefaults();
     void ReadSettings(rtl::IniFile& Ini);
+    // The inspector's column boundary and hint height (the defaults without Ini). They are checked
+    // against, and given to, the inspector once the window is laid out, at its first showing.
+    void ReadInspectorSettings(rtl::IniFile* Ini);
+    void ApplyInspectorSettings();
+    // The process-wide designer hooks answer for this window while it lives.
+    void InstallHooks();
+    void RemoveHooks();
+    // The inspector shows the window's objects and edits its selection.
+    void InspectSelection();
 
     TpgnReport* FRep;
     TpgnDesignerWorkspace* FWorkspace = nullptr;
@@ -407,7 +421,12 @@ private:
     TpgnRuler* FTopRuler = nullptr;
     TpgnRuler* FLeftRuler = nullptr;
     QStatusBar* FStatusBar = nullptr;
-    QWidget* FInspector = nullptr;
+    TpgnObjectInspector* FInspector = nullptr;
+    QMenu* FPagePopup = nullptr;
+    // Read from the settings and not yet given to the inspector; -1 for the default.
+    bool FInspectorSettingsPending = false;
+    int FSplitPos = -1;
+    int FSplit1Pos = 65;
     QTimer* FTimer = nullptr;
     std::vector<TpgnToolButton*> FButtons;
     std::vector<QAction*> FItems;

@@ -2,6 +2,7 @@
 
 #include "designer/window/pgnDesgn.h"
 
+#include "designer/inspector/pgnInsp.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnRes.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QLayout>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -21,6 +23,7 @@
 namespace {
 
 const QString kDesigner = QStringLiteral("TpgnDesignerForm");
+const QString kInspector = QStringLiteral("TpgnObjectInspector");
 
 // A stored float that is missing, 0, below 0 or not finite counts as missing.
 double storedPositive(const rtl::IniFile& Ini, const QString& Key)
@@ -45,8 +48,13 @@ void TpgnDesignerForm::SaveState()
             return;
         }
     }
-    // The inspector's keys and the watch list belong to windows still to come: they stay as
-    // they are in the file.
+    if (FInspector) {
+        // A window never shown keeps what it read.
+        const bool pending = FInspectorSettingsPending;
+        ini->WriteInteger(kInspector, QStringLiteral("SplitPos"), pending ? FSplitPos : FInspector->SplitterPos());
+        ini->WriteInteger(kInspector, QStringLiteral("Split1Pos"), pending ? FSplit1Pos : FInspector->Splitter1Pos());
+    }
+    // The watch list belongs to a window still to come: it stays as it is in the file.
     ini->WriteInteger(kDesigner, QStringLiteral("LeftDockSize"), FLeftDockTB->width());
     ini->WriteInteger(kDesigner, QStringLiteral("RightDockSize"), FRightDockTB->width());
     FUnits = FOldUnits;
@@ -75,8 +83,34 @@ void TpgnDesignerForm::SaveState()
     pgnSaveFormPosition(*ini, *this);
 }
 
+void TpgnDesignerForm::ReadInspectorSettings(rtl::IniFile* Ini)
+{
+    FSplitPos = Ini ? Ini->ReadInteger(kInspector, QStringLiteral("SplitPos"), -1) : -1;
+    FSplit1Pos = Ini ? Ini->ReadInteger(kInspector, QStringLiteral("Split1Pos"), 65) : 65;
+    FInspectorSettingsPending = true;
+    if (isVisible())
+        ApplyInspectorSettings();
+}
+
+void TpgnDesignerForm::ApplyInspectorSettings()
+{
+    if (!FInspector || !FInspectorSettingsPending)
+        return;
+    FInspectorSettingsPending = false;
+    if (layout())
+        layout()->activate();
+    // The column boundary is a horizontal position: it defaults to, and is kept within, the
+    // inspector's width.
+    const int width = FInspector->width();
+    FSplitPos = FSplitPos < 0 || FSplitPos > width - 10 ? width / 2 : FSplitPos;
+    FSplit1Pos = FSplit1Pos < 10 || FSplit1Pos > width - 20 ? 65 : FSplit1Pos;
+    FInspector->SetSplitterPos(FSplitPos);
+    FInspector->SetSplitter1Pos(FSplit1Pos);
+}
+
 void TpgnDesignerForm::ApplyDefaults()
 {
+    ReadInspectorSettings(nullptr);
     SetScale(1);
     SetShowGrid(true);
     SetGridAlign(true);
@@ -94,6 +128,7 @@ void TpgnDesignerForm::ApplyDefaults()
 
 void TpgnDesignerForm::ReadSettings(rtl::IniFile& Ini)
 {
+    ReadInspectorSettings(&Ini);
     FLeftDockTB->setFixedWidth(std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("LeftDockSize"), 200)));
     FRightDockTB->setFixedWidth(std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("RightDockSize"), 150)));
     SetScale(storedPositive(Ini, QStringLiteral("Scale")));

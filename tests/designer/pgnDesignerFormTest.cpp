@@ -5,6 +5,8 @@
 
 #include "designer/controls/pgnDesgnCtrls.h"
 #include "designer/editor/kt_synmemo.h"
+#include "designer/inspector/pgnDesignerHooks.h"
+#include "designer/inspector/pgnInsp.h"
 #include "designer/pgnDesignerInit.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "dialogs/pgnDialogsInit.h"
@@ -23,6 +25,7 @@
 #include "engine/pgnPreviewPages.h"
 #include "platform/ModalDialog.h"
 #include "preview/pgnToolButton.h"
+#include "rtl/Exception.h"
 #include "rtl/IniFile.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Screenshots.h"
@@ -42,6 +45,7 @@
 #include <QTest>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -710,4 +714,312 @@ TEST_F(DesignerWindow, ARightButtonReleaseOnTheTabsOpensTheTabMenu)
         texts << a->text();
     EXPECT_EQ(texts, (QStringList{"New Page", "New Dialog", "Delete Page", "Page Settings..."}));
     f.TabPopup()->hide();
+}
+
+// ---- the docked object inspector ----
+
+namespace {
+
+int inspectorRow(TpgnObjectInspector& Insp, const QString& Name)
+{
+    for (int i = 0; i < Insp.RowCount(); ++i)
+        if (Insp.Row(i)->Editor->GetName() == Name)
+            return i;
+    return -1;
+}
+
+// A left click on the surface in the middle of Obj.
+void clickOnSurface(TpgnDesignerForm& F, TpgnComponent* Obj, Qt::MouseButton Button = Qt::LeftButton)
+{
+    TpgnDesignerWorkspace* ws = F.Workspace();
+    const double x = (Obj->AbsLeft() + Obj->Width() / 2) * ws->Scale();
+    const double y = (Obj->AbsTop() + Obj->Height() / 2) * ws->Scale();
+    ws->MouseDown(Button, {}, x, y);
+    ws->MouseUp(Button, {}, x, y);
+}
+
+void typeValue(TpgnObjectInspector& Insp, const QString& Row, const QString& Text)
+{
+    Insp.SetItemIndex(inspectorRow(Insp, Row));
+    Insp.Edit1->selectAll();
+    QTest::keyClicks(Insp.Edit1, Text);
+    QTest::keyClick(Insp.Edit1, Qt::Key_Return);
+}
+
+} // namespace
+
+TEST_F(DesignerWindow, TheInspectorEditsTheSurfacesSelectionAndUndoNeverTouchesTheFreedText)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    f.show();
+    TpgnObjectInspector& insp = *f.Inspector();
+    EXPECT_EQ(insp.parentWidget()->objectName(), QStringLiteral("LeftDockTB"));
+    EXPECT_EQ(insp.SelectedObjects(), std::vector<rtl::Persistent*>{f.Page()}) << "the page stands for no selection";
+
+    TpgnComponent* memo = find("Memo1");
+    ASSERT_TRUE(memo);
+    clickOnSurface(f, memo);
+    ASSERT_EQ(f.SelectedObjects(), std::vector<TpgnComponent*>{memo});
+    EXPECT_EQ(insp.SelectedObjects(), std::vector<rtl::Persistent*>{memo});
+    EXPECT_EQ(insp.ObjectsCB->currentText(), QStringLiteral("Memo1: TpgnMemoView"));
+    EXPECT_GE(insp.ObjectsCB->findText(QStringLiteral("Picture1: TpgnPictureView")), 0) << "the page's objects";
+
+    // Lengths are shown in the window's units.
+    insp.SetItemIndex(inspectorRow(insp, QStringLiteral("Left")));
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("1.06")) << "40 pixels in centimetres";
+    f.SetUnits(duPixels);
+    insp.SetItemIndex(inspectorRow(insp, QStringLiteral("Left")));
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("40"));
+
+    const int undo = f.UndoBuffer()->UndoCount();
+    typeValue(insp, QStringLiteral("Left"), QStringLiteral("120"));
+    EXPECT_EQ(memo->Left(), 120);
+    EXPECT_TRUE(f.Modified());
+    EXPECT_TRUE(f.Button(QStringLiteral("SaveB"))->isEnabled());
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 1) << "one snapshot per applied value";
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("120"));
+
+    // Undo reloads the report: the text the inspector showed is freed, the page is shown instead.
+    f.UndoCmdExecute();
+    EXPECT_EQ(insp.SelectedObjects(), std::vector<rtl::Persistent*>{f.Page()});
+    EXPECT_EQ(insp.ObjectsCB->currentText(), QStringLiteral("Page1: TpgnReportPage"));
+    insp.repaint();
+    TpgnComponent* restored = find("Memo1");
+    ASSERT_TRUE(restored);
+    clickOnSurface(f, restored);
+    insp.SetItemIndex(inspectorRow(insp, QStringLiteral("Left")));
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("1.06")) << "the old value, in the report pages' centimetres";
+
+    // A value the property cannot hold writes nothing and records nothing.
+    const int before = f.UndoBuffer()->UndoCount();
+    typeValue(insp, QStringLiteral("Left"), QStringLiteral("abc"));
+    EXPECT_EQ(restored->Left(), 40);
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), before);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("1.06"));
+    f.close();
+}
+
+TEST_F(DesignerWindow, ClosingAppliesAValueTypedIntoTheInspectorFirst)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    f.show();
+    TpgnObjectInspector& insp = *f.Inspector();
+    TpgnComponent* memo = find("Memo1");
+    clickOnSurface(f, memo);
+    insp.SetItemIndex(inspectorRow(insp, QStringLiteral("Name")));
+    insp.Edit1->selectAll();
+    QTest::keyClicks(insp.Edit1, QStringLiteral("Total"));
+    answer = mrCancel;
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(memo->Name(), QStringLiteral("Total"));
+    EXPECT_TRUE(f.Modified());
+    EXPECT_EQ(asked.last(), QStringLiteral("Save changes to  sample.qtm?"));
+    EXPECT_EQ(insp.ObjectsCB->currentText(), QStringLiteral("Total: TpgnMemoView"));
+}
+
+TEST_F(DesignerWindow, TheInspectorsObjectChoiceBecomesTheWholeSelection)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    TpgnObjectInspector& insp = *f.Inspector();
+    clickOnSurface(f, find("Memo1"));
+    TpgnComponent* picture = find("Picture1");
+    insp.ObjectsCB->setCurrentIndex(insp.ObjectsCB->findText(QStringLiteral("Picture1: TpgnPictureView")));
+    EXPECT_EQ(f.SelectedObjects(), std::vector<TpgnComponent*>{picture});
+    EXPECT_EQ(f.Workspace()->SelectedCount(), 1);
+    EXPECT_EQ(insp.SelectedObjects(), std::vector<rtl::Persistent*>{picture});
+    EXPECT_FALSE(f.Modified()) << "choosing is no change";
+}
+
+TEST_F(DesignerWindow, ADoubleClickOnAnEventRowWritesTheHandlerIntoTheCodeTab)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    f.show();
+    TpgnObjectInspector& insp = *f.Inspector();
+    auto* memo = dynamic_cast<TpgnMemoView*>(find("Memo1"));
+    ASSERT_TRUE(memo);
+    clickOnSurface(f, memo);
+    insp.Tabs->setCurrentIndex(1);
+    insp.SetItemIndex(inspectorRow(insp, QStringLiteral("OnBeforePrint")));
+    ASSERT_GE(insp.ItemIndex(), 0);
+    const int undo = f.UndoBuffer()->UndoCount();
+    QTest::mouseDClick(insp.Edit1, Qt::LeftButton);
+
+    EXPECT_EQ(memo->OnBeforePrint(), QStringLiteral("Memo1OnBeforePrint"));
+    EXPECT_EQ(f.Page(), nullptr) << "the code tab is shown";
+    EXPECT_EQ(f.Tabs()->currentIndex(), 0);
+    EXPECT_EQ(f.GetCode()->Text(), QStringLiteral("procedure Memo1OnBeforePrint(Sender: TpgnComponent);\n"
+                                                  "begin\n\nend;\n\nbegin\n\nend.\n"));
+    EXPECT_EQ(report.ScriptText()->Text(), f.GetCode()->Text()) << "the snapshot holds the new script";
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 1);
+    auto* code = dynamic_cast<TktSyntaxMemo*>(f.CodeWindow()->Control());
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->GetPos(), QPoint(3, 3)) << "column 3 of the empty body line";
+
+    // The handler is offered for other events of its type; a second double click only moves the caret.
+    auto list = pgnCreatePropertyList({memo}, &f);
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->GetPropertyItem(i)->Editor->GetName() == QStringLiteral("OnAfterPrint")) {
+            TpgnPropertyEditor& editor = *list->GetPropertyItem(i)->Editor;
+            editor.GetValues();
+            EXPECT_TRUE(editor.Values().contains(QStringLiteral("Memo1OnBeforePrint")));
+        }
+    code->SetPos(1, 1);
+    QTest::mouseDClick(insp.Edit1, Qt::LeftButton);
+    EXPECT_EQ(code->GetPos(), QPoint(1, 3));
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 1);
+    f.close();
+}
+
+TEST_F(DesignerWindow, KeysTheInspectorLeavesGoToTheWindow)
+{
+    TpgnDesignerForm& f = open();
+    ASSERT_TRUE(f.Page());
+    QTest::keyClick(f.Inspector(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(f.Page(), nullptr) << "Ctrl+E shows the code tab";
+}
+
+TEST_F(DesignerWindow, TheSurfacesContextMenuComesFromTheComponentEditor)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    f.show();
+    auto* memo = dynamic_cast<TpgnMemoView*>(find("Memo1"));
+    ASSERT_TRUE(memo);
+    clickOnSurface(f, memo, Qt::RightButton);
+    ASSERT_EQ(f.SelectedObjects(), std::vector<TpgnComponent*>{memo});
+    QMenu* menu = f.PagePopup();
+    EXPECT_TRUE(menu->isVisible());
+    QStringList captions;
+    QAction* wordWrap = nullptr;
+    for (QAction* a : menu->actions()) {
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->text() == QStringLiteral("Word Wrap"))
+            wordWrap = a;
+    }
+    EXPECT_EQ(captions.mid(0, 4), (QStringList{"Edit...", "-", "Shift", "Shift When Overlapped"}));
+    EXPECT_TRUE(menu->actions().front()->isEnabled()) << "a text has an editor";
+    ASSERT_TRUE(wordWrap);
+    const bool wrap = memo->WordWrap();
+    const int undo = f.UndoBuffer()->UndoCount();
+    wordWrap->trigger();
+    EXPECT_EQ(memo->WordWrap(), !wrap);
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 1);
+    EXPECT_TRUE(f.Modified());
+    menu->hide();
+
+    // A line has no dialog: "Edit..." is offered disabled.
+    auto* line = new TpgnLineView(find("MasterData1"));
+    f.SelectedObjects() = {line};
+    f.PagePopupPopup(5, 5);
+    EXPECT_FALSE(f.PagePopup()->actions().front()->isEnabled());
+    EXPECT_EQ(f.PagePopup()->actions().last()->text(), QStringLiteral("Stretch"));
+    f.PagePopup()->hide();
+    f.close();
+}
+
+TEST_F(DesignerWindow, AComponentEditorThatRaisesShowsItsMessageAndChangesNothing)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    TpgnComponent* memo = find("Memo1");
+    clickOnSurface(f, memo);
+    auto raise = [](rtl::Persistent*) -> bool { throw rtl::Exception(QStringLiteral("no dialog here")); };
+    pgnDialogTable().Editors[QStringLiteral("TpgnMemoEditorForm")] = raise;
+    pgnDialogTable().Editors[QStringLiteral("TpgnFormatEditorForm")] = raise;
+    const int undo = f.UndoBuffer()->UndoCount();
+
+    f.Workspace()->DblClick();
+    f.PagePopupPopup(5, 5);
+    for (QAction* a : f.PagePopup()->actions())
+        if (a->text() == QStringLiteral("Display Format..."))
+            a->trigger();
+    f.PagePopup()->hide();
+    EXPECT_EQ(asked, (QStringList{"no dialog here", "no dialog here"}));
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo);
+    EXPECT_FALSE(f.Modified());
+    pgnDialogTable().Editors.erase(QStringLiteral("TpgnMemoEditorForm"));
+    pgnDialogTable().Editors.erase(QStringLiteral("TpgnFormatEditorForm"));
+}
+
+TEST_F(DesignerWindow, TheInspectorsSplittersRoundTripThroughTheSettings)
+{
+    const QString section = QStringLiteral("TpgnObjectInspector");
+    {
+        TpgnDesignerForm& f = open();
+        f.show();
+        f.Inspector()->SetSplitterPos(77);
+        f.Inspector()->SetSplitter1Pos(90);
+        f.SaveState();
+    }
+    {
+        rtl::IniFile ini(report.IniFile());
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("SplitPos"), -1), 77);
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("Split1Pos"), -1), 90);
+    }
+    {
+        TpgnDesignerForm& f = open();
+        f.SaveState();
+        rtl::IniFile ini(report.IniFile());
+        EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("SplitPos"), -1), 77) << "a window never shown keeps them";
+        f.show();
+        EXPECT_EQ(f.Inspector()->SplitterPos(), 77);
+        EXPECT_EQ(f.Inspector()->Splitter1Pos(), 90);
+    }
+    // Out of the inspector's size: half its width, and 65 for the hint panel.
+    const struct
+    {
+        int split;
+        int split1;
+    } cases[] = {{5000, 5}, {-3, 5000}};
+    for (const auto& c : cases) {
+        {
+            rtl::IniFile ini(report.IniFile());
+            ini.WriteInteger(section, QStringLiteral("SplitPos"), c.split);
+            ini.WriteInteger(section, QStringLiteral("Split1Pos"), c.split1);
+            ini.UpdateFile();
+        }
+        TpgnDesignerForm& f = open();
+        f.show();
+        EXPECT_EQ(f.Inspector()->SplitterPos(), f.Inspector()->width() / 2) << c.split;
+        EXPECT_EQ(f.Inspector()->Splitter1Pos(), 65) << c.split1;
+    }
+}
+
+TEST_F(DesignerWindow, OnlyALivingWindowAnswersTheDesignerHooks)
+{
+    TpgnDesignerForm& first = open();
+    first.SetUnits(duInches);
+    {
+        TpgnReport other(nullptr);
+        other.SetIniFile(dir.filePath(QStringLiteral("other.ini")));
+        TpgnDesignerForm second(nullptr, &other);
+        second.FormShow(&second);
+        second.SetUnits(duPixels);
+        EXPECT_EQ(pgnDesignerHooks().CurrentUnits(), duPixels) << "the newest window answers";
+        EXPECT_EQ(pgnDesignerHooks().Styles(), other.Styles());
+    }
+    ASSERT_TRUE(pgnDesignerHooks().Units);
+    EXPECT_EQ(pgnDesignerHooks().CurrentUnits(), duInches) << "the first window takes the hooks back";
+    EXPECT_EQ(pgnDesignerHooks().Styles(), report.Styles());
+    form.reset();
+    EXPECT_FALSE(pgnDesignerHooks().Units);
+    EXPECT_FALSE(pgnDesignerHooks().ShowCode);
+}
+
+TEST_F(DesignerWindow, TheWindowWithItsInspectorAsItLooks)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    f.resize(988, 610);
+    f.show();
+    clickOnSurface(f, find("Memo1"));
+    testsupport::saveGrab(f, "designer_window_inspector.png");
+    EXPECT_GT(f.Inspector()->RowCount(), 20);
+    EXPECT_GT(f.Inspector()->height(), 300);
+    f.close();
 }

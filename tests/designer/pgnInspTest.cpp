@@ -493,7 +493,7 @@ TEST_F(Inspector, ObjectButtonsCarryTheirPageKinds)
     EXPECT_EQ(data, QStringList({"TpgnMemoView0", "TpgnLineView0"}));
     dmp.sort();
     EXPECT_EQ(dmp, QStringList({"TpgnDMPCommand0", "TpgnDMPLineView0", "TpgnDMPMemoView0", "TpgnSubreport0"}));
-    EXPECT_EQ(report_.size(), 18);
+    EXPECT_EQ(report_.size(), 19);
     EXPECT_EQ(categories, QStringList({"Draw/obCatDraw/106", "Other/obCatOther/179"}));
     EXPECT_EQ(pgnResources().Get("obDiagLine"), "Diagonal line");
 }

@@ -262,12 +262,17 @@ QString TpgnMemoProperty::GetValue() const
 
 bool TpgnMemoProperty::Edit()
 {
-    auto* memo = dynamic_cast<TpgnCustomMemoView*>(GetComponent());
+    return pgnEditMemoText(dynamic_cast<TpgnComponent*>(GetComponent()), QStringLiteral("TpgnMemoEditorForm"));
+}
+
+bool pgnEditMemoText(TpgnComponent* Memo, const QString& FormClass)
+{
+    auto* memo = dynamic_cast<TpgnCustomMemoView*>(Memo);
     if (!memo)
         return false;
     TpgnWideStrings lines;
     lines.SetText(memo->Memo()->Text());
-    if (!pgnDesignerHooks().RunDialog(QStringLiteral("TpgnMemoEditorForm"), &lines))
+    if (!pgnDesignerHooks().RunDialog(FormClass, &lines))
         return false;
     memo->Memo()->SetText(lines.Text());
     return true;

@@ -128,6 +128,10 @@ PGN_DESIGNER_EDITOR(TpgnDialogControlEditor, TpgnComponentEditor, PGN_EDIT_OVERR
 // "Could not locate the main proc" (after emptying the property again) when no line can be had.
 bool pgnGoToEventHandler(rtl::Persistent& Obj, const rtl::PropInfo& Prop, const QString& NewName, bool CheckOp);
 
+// Runs the text dialog of FormClass ("TpgnMemoEditorForm", "TpgnSysMemoEditorForm") on a copy of the
+// text object's lines and takes them back on OK; false for no text object or a cancelled dialog.
+bool pgnEditMemoText(TpgnComponent* Memo, const QString& FormClass);
+
 // The designer's calls of a component editor's Edit and Execute: what the editor raises is shown
 // through pgnErrorMsg and answers false, so nothing crosses Qt's event dispatch.
 bool pgnEditComponent(TpgnComponentEditor& Editor);

@@ -94,30 +94,16 @@ enum
 
 bool TpgnMemoEditor::Edit()
 {
-    auto* memo = dynamic_cast<TpgnCustomMemoView*>(Component());
-    if (!memo)
+    if (!pgnEditMemoText(Component(), QStringLiteral("TpgnMemoEditorForm")))
         return false;
-    TpgnWideStrings lines;
-    lines.SetText(memo->Memo()->Text());
-    if (!pgnDesignerHooks().RunDialog(QStringLiteral("TpgnMemoEditorForm"), &lines))
-        return false;
-    memo->Memo()->SetText(lines.Text());
-    if (auto* view = dynamic_cast<TpgnView*>(memo))
+    if (auto* view = dynamic_cast<TpgnView*>(Component()))
         view->SetDataField(QString());
     return true;
 }
 
 bool TpgnSysMemoEditor::Edit()
 {
-    auto* memo = dynamic_cast<TpgnCustomMemoView*>(Component());
-    if (!memo)
-        return false;
-    TpgnWideStrings lines;
-    lines.SetText(memo->Memo()->Text());
-    if (!pgnDesignerHooks().RunDialog(QStringLiteral("TpgnSysMemoEditorForm"), &lines))
-        return false;
-    memo->Memo()->SetText(lines.Text());
-    return true;
+    return pgnEditMemoText(Component(), QStringLiteral("TpgnSysMemoEditorForm"));
 }
 
 void TpgnLineEditor::GetMenuItems(const TClickHandler& OnClickEvent)

@@ -9,6 +9,7 @@
 #include "script/kt_iconst.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterStatements.h"
+#include "script/kt_itools.h"
 
 #include <QStringList>
 
@@ -450,7 +451,9 @@ void TktPropertyHelper::writePublished(rtl::Persistent& Obj, const Variant& Valu
         if (FTyp == fvtBool)
             v = rtl::varEquals(Value, Variant(true)) ? 1 : 0;
         else
-            v = p->Kind == rtl::PropKind::Int64 ? Value.toInt64() : Value.toInt();
+            v = p->Kind == rtl::PropKind::Int64 ? Value.toInt64()
+                : p->Kind == rtl::PropKind::Set  ? ktSetMaskOf(Value, false) // [a, b] or a number
+                                                 : Value.toInt();
         if (p->SetOrd)
             p->SetOrd(Obj, v);
         else

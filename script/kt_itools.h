@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace rtl {
 class StringList;
+class Variant;
 }
 
 // The language registry: language names mapped to grammar texts, in registration order; names
@@ -32,3 +35,8 @@ class TktXMLItem;
 // FunctionsOnly set only the functions are added. Texts are stored escaped, so any character
 // reads back as written.
 void GenerateXMLContents(TktScript* Script, TktXMLItem* Item, bool FunctionsOnly = false);
+
+// The bit mask a script passes for a set: a number as it is, or a set constructor ([a, b], with
+// ranges a..b). Elements are bit values (the constants of AddEnumSet), or, with Ordinals,
+// ordinals whose bits are set (crTopLeft = 0 stands for bit 1).
+uint32_t ktSetMaskOf(const rtl::Variant& Value, bool Ordinals);

@@ -18,36 +18,6 @@
 
 using rtl::Variant;
 
-uint32_t ktSetMaskOf(const Variant& Value, bool Ordinals)
-{
-    if (!Value.isArray())
-        return Value.isNullOrEmpty() ? 0u : static_cast<uint32_t>(Value.toInt64());
-    const auto bit = [Ordinals](int64_t e) -> uint32_t {
-        if (!Ordinals)
-            return static_cast<uint32_t>(e);
-        return e >= 0 && e < 32 ? 1u << e : 0u;
-    };
-    uint32_t mask = 0;
-    const int high = Value.arrayHighBound(1);
-    for (int i = Value.arrayLowBound(1); i <= high;) {
-        const int64_t e = Value.arrayGet(i).toInt64();
-        if (i + 2 <= high && Value.arrayGet(i + 1).isNull()) {
-            // A range: every ordinal from e to its end (bit values have no range between them).
-            const int64_t last = Value.arrayGet(i + 2).toInt64();
-            if (Ordinals)
-                for (int64_t k = std::max<int64_t>(e, 0); k <= std::min<int64_t>(last, 31); ++k)
-                    mask |= bit(k);
-            else
-                mask |= bit(e) | bit(last);
-            i += 3;
-        } else {
-            mask |= bit(e);
-            ++i;
-        }
-    }
-    return mask;
-}
-
 void ktAddEnums(TktScript* Script, std::span<const TktEnumDecl> Enums)
 {
     for (const TktEnumDecl& e : Enums) {

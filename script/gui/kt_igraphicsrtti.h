@@ -11,6 +11,7 @@
 #include "platform/Canvas.h"
 #include "rtl/Reflection.h"
 #include "script/kt_iinterpreterModules.h"
+#include "script/kt_itools.h"
 
 #include <memory>
 #include <span>
@@ -18,10 +19,6 @@
 
 class TktCanvas;
 
-// The bit mask a script passes for a set: a number as it is, or a set constructor ([a, b], with
-// ranges a..b). Elements are bit values (the constants of AddEnumSet), or, with Ordinals,
-// ordinals whose bits are set (crTopLeft = 0 stands for bit 1).
-uint32_t ktSetMaskOf(const rtl::Variant& Value, bool Ordinals);
 
 // What the GUI binding modules register in bulk: enumerations (values 0, 1, 2...) or sets (bit
 // values 1, 2, 4...) with their comma-separated names, and Integer constants.

@@ -21,8 +21,17 @@ public:
     explicit TDsgnSample(rtl::Component* AOwner) : rtl::Component(AOwner) {}
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& v) { FCaption = v; }
+    int Style() const { return FStyle; }
+    void SetStyle(int v) { FStyle = v; }
     QString FCaption;
+    int FStyle = 0;
 };
+
+const rtl::EnumInfo& sampleStyles()
+{
+    static const rtl::EnumInfo info(QStringLiteral("TDsgnStyle"), {"dsBold", "dsItalic", "dsUnderline"});
+    return info;
+}
 
 } // namespace
 
@@ -31,6 +40,7 @@ const rtl::ClassInfo& TDsgnSample::staticClassInfo()
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TDsgnSample>("TDsgnSample", &rtl::Component::staticClassInfo())
             .string("Caption", &TDsgnSample::Caption, &TDsgnSample::SetCaption)
+            .set("Style", &TDsgnSample::Style, &TDsgnSample::SetStyle, sampleStyles(), "TDsgnStyles")
             .creatable()
             .build();
     return info;
@@ -85,6 +95,7 @@ protected:
             TktCallMethodNewEvent([](TktInstance, TktClassRef, const QString&, TktMethodHelper* c) {
                 return Variant(QStringLiteral("line%1").arg(c->GetVParam(0).toInt()));
             }));
+        script.AddEnumSet(QStringLiteral("TDsgnStyles"), QStringLiteral("dsBold, dsItalic, dsUnderline"));
         script.SetAddedBy(nullptr);
     }
 
@@ -114,6 +125,19 @@ TEST_F(DesignatorTest, MembersCallsIndexesAndDefaultProperties)
     EXPECT_EQ(text("u"), QStringLiteral("line4"));
     EXPECT_EQ(lastSet, Variant(QStringLiteral("x")));
     EXPECT_EQ(freed, 1);
+}
+
+TEST_F(DesignatorTest, APublishedSetTakesASetConstructorOrANumber)
+{
+    // The masks: bold 1, italic 2, underline 4.
+    compile("PascalScript", "var o: TDsgnSample; a, b, c: Integer;\nbegin\n  o := TDsgnSample.Create;\n"
+                            "  o.Style := [dsBold, dsUnderline];\n  a := o.Style;\n"
+                            "  o.Style := dsItalic;\n  b := o.Style;\n"
+                            "  o.Style := 6;\n  c := o.Style;\n  o.Free;\nend.");
+    script.Execute();
+    EXPECT_EQ(text("a"), QStringLiteral("5"));
+    EXPECT_EQ(text("b"), QStringLiteral("2"));
+    EXPECT_EQ(text("c"), QStringLiteral("6"));
 }
 
 TEST_F(DesignatorTest, NewAndDeleteInCppScript)

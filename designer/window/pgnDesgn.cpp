@@ -936,10 +936,8 @@ void TpgnDesignerForm::SetModified(bool Value)
     // A page renamed in the inspector gets its new tab text.
     if (FInspector && FModifiedBy == FInspector && FPage && !FSelectedObjects.empty() &&
         FSelectedObjects.front() == FPage) {
-        const auto& pages = FRep->Objects();
-        const int index = static_cast<int>(std::find(pages.begin(), pages.end(), FPage) - pages.begin());
         FLockSelectionChanged = true;
-        ReloadPages(index);
+        ReloadPages(PageIndex());
         FLockSelectionChanged = false;
     }
     if (FWorkspace && FPage && FModifiedBy != FWorkspace) {
@@ -968,6 +966,31 @@ void TpgnDesignerForm::OnCodeChanged()
         b->SetEnabled(true);
 }
 
+int TpgnDesignerForm::PageIndex() const
+{
+    if (!FPage || !FRep)
+        return 0;
+    const auto& pages = FRep->Objects();
+    return static_cast<int>(std::find(pages.begin(), pages.end(), FPage) - pages.begin());
+}
+
+std::unique_ptr<TpgnReportPage> TpgnDesignerForm::NewPageOfCurrentKind() const
+{
+    if (dynamic_cast<TpgnDMPPage*>(FPage))
+        return std::make_unique<TpgnDMPPage>(nullptr);
+    return std::make_unique<TpgnReportPage>(nullptr);
+}
+
+void TpgnDesignerForm::ReplacePage(std::unique_ptr<TpgnReportPage> Page, int Index)
+{
+    delete FPage;
+    FPage = nullptr;
+    TpgnReportPage* page = Page.release();
+    page->SetParent(FRep);
+    FRep->SetChildIndex(page, Index);
+    ReloadPages(Index);
+}
+
 void TpgnDesignerForm::UndoCmdExecute()
 {
     if (!FPage) {
@@ -977,24 +1000,16 @@ void TpgnDesignerForm::UndoCmdExecute()
     }
     if (!FUndoBuffer || FUndoBuffer->UndoCount() < 2)
         return;
-    const int index = FRep->Objects().empty() ? 0
-                                              : static_cast<int>(std::find(FRep->Objects().begin(), FRep->Objects().end(), FPage) -
-                                                                 FRep->Objects().begin());
+    const int index = PageIndex();
     Lock();
     if (FCodeWindow)
         FRep->SetScriptText(rtl::StringList(FCodeWindow->Lines()));
     SaveScrollPosition();
     if (FIsPreviewDesigner) {
-        std::unique_ptr<TpgnReportPage> fresh(dynamic_cast<TpgnDMPPage*>(FPage) ? new TpgnDMPPage(nullptr)
-                                                                               : new TpgnReportPage(nullptr));
+        std::unique_ptr<TpgnReportPage> fresh = NewPageOfCurrentKind();
         FUndoBuffer->AddRedo(FPage);
         FUndoBuffer->GetUndo(fresh.get());
-        delete FPage;
-        FPage = nullptr;
-        TpgnReportPage* page = fresh.release();
-        page->SetParent(FRep);
-        FRep->SetChildIndex(page, index);
-        ReloadPages(index);
+        ReplacePage(std::move(fresh), index);
     } else {
         FUndoBuffer->AddRedo(FRep);
         FUndoBuffer->GetUndo(FRep);
@@ -1012,21 +1027,14 @@ void TpgnDesignerForm::RedoCmdExecute()
 {
     if (!FUndoBuffer || FUndoBuffer->RedoCount() < 1 || !FRep || (FIsPreviewDesigner && !FPage))
         return;
-    const auto& pages = FRep->Objects();
-    const int index = FPage ? static_cast<int>(std::find(pages.begin(), pages.end(), FPage) - pages.begin()) : 0;
+    const int index = PageIndex();
     Lock();
     SaveScrollPosition();
     if (FIsPreviewDesigner) {
-        std::unique_ptr<TpgnReportPage> fresh(dynamic_cast<TpgnDMPPage*>(FPage) ? new TpgnDMPPage(nullptr)
-                                                                               : new TpgnReportPage(nullptr));
+        std::unique_ptr<TpgnReportPage> fresh = NewPageOfCurrentKind();
         FUndoBuffer->GetRedo(fresh.get());
         FUndoBuffer->AddUndo(fresh.get());
-        delete FPage;
-        FPage = nullptr;
-        TpgnReportPage* page = fresh.release();
-        page->SetParent(FRep);
-        FRep->SetChildIndex(page, index);
-        ReloadPages(index);
+        ReplacePage(std::move(fresh), index);
     } else {
         FRep->SetReloading(true);
         try {

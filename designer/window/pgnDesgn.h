@@ -326,6 +326,12 @@ protected:
 private:
     void BuildLayout();
     void CreateWorkspace();
+    // The current page's position among the report's pages; 0 without one.
+    int PageIndex() const;
+    // The preview designer's undo and redo: a new empty page of the current page's kind to read a
+    // snapshot into, and that page put in place of the current one at Index.
+    std::unique_ptr<TpgnReportPage> NewPageOfCurrentKind() const;
+    void ReplacePage(std::unique_ptr<TpgnReportPage> Page, int Index);
     void CreateToolWindows();
     void ReloadObjects();
     // Closing: whether the window may close (asks to save), and the work after it closed.

@@ -457,12 +457,34 @@ private:
 // start-up. A slot runs its dialog and answers whether OK was chosen; an empty slot answers as a
 // cancelled dialog, changing nothing.
 using TpgnDialogSlot = std::function<bool(rtl::Persistent* Value)>;
+
+// What the find dialog is given and gives back.
+struct TpgnSearchOptions
+{
+    bool Replace = false;              // in: the replace pane is shown
+    bool FromBeginningEnabled = true;  // in: the "from the beginning" box can be ticked
+    QString Text;                      // in/out: the text to find
+    QString ReplaceText;               // in/out: its replacement
+    bool CaseSensitive = false;        // in/out
+    bool FromBeginning = false;        // in/out
+};
+
 struct TpgnDialogTable
 {
     // The expression editor, owned by Owner, editing Expr.
     std::function<bool(QWidget* Owner, QString& Expr)> TpgnExprEditorForm;
-    // Dialogs that edit one object (a copy of a frame, picture, display format or text; a band or a
-    // page itself), by form class name ("TpgnFrameEditorForm", ...).
+    // The find dialog, owned by Owner.
+    std::function<bool(QWidget* Owner, TpgnSearchOptions& Options)> TpgnSearchDialog;
+    // Dialogs that edit one value, by form class name. A dialog's owner is the designer window in
+    // force (the designer hooks' Window). What each is handed:
+    // - a copy the caller takes back on OK: "TpgnFrameEditorForm" (TpgnFrame), "TpgnPictureEditorForm"
+    //   (TBitmap), "TpgnFormatEditorForm" (TpgnFormat), "TpgnStringsEditorForm",
+    //   "TpgnMemoEditorForm" and "TpgnSysMemoEditorForm" (TpgnWideStrings), "TpgnFontForm" (TpgnFont);
+    // - the object itself, changed only on OK: "TpgnDataBandEditorForm", "TpgnGroupEditorForm" (the
+    //   band), "TpgnPageEditorForm" (the page), "TpgnHighlightEditorForm" (the text object),
+    //   "TpgnTabOrderEditorForm" (the parent of the controls), "TpgnReportEditorForm",
+    //   "TpgnReportDataForm", "TpgnStyleEditorForm", "TpgnVarEditorForm" (the report);
+    // - nothing (nullptr): "TpgnOptionsEditor" (the designer window's settings), "TpgnAboutForm".
     std::map<QString, TpgnDialogSlot> Editors;
 };
 TpgnDialogTable& pgnDialogTable();

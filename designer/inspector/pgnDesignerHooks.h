@@ -12,6 +12,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QWidget;
 namespace rtl {
 class Persistent;
 }
@@ -36,9 +37,12 @@ struct TpgnDesignerHooks
     std::function<bool(QKeyEvent* Event)> KeyDown;
     // The styles of the designer's report.
     std::function<TpgnStyles*()> Styles;
+    // The designer window in force: the owner of the dialogs it opens.
+    std::function<QWidget*()> Window;
 
     TpgnDesignerUnits CurrentUnits() const { return Units ? Units() : duCM; }
     bool ScriptEditable() const { return !CanEditScript || CanEditScript(); }
+    QWidget* DialogOwner() const { return Window ? Window() : nullptr; }
     // The designer's dialog table (pgnDialogTable().Editors): false, nothing changed, for an empty slot.
     bool RunDialog(const QString& FormClass, rtl::Persistent* Value) const;
 };

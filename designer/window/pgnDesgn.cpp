@@ -525,6 +525,7 @@ void TpgnDesignerForm::InstallHooks()
     };
     hooks.KeyDown = [this](QKeyEvent* Event) { return FormKeyDown(Event); };
     hooks.Styles = [this]() -> TpgnStyles* { return FRep ? FRep->Styles() : nullptr; };
+    hooks.Window = [this]() -> QWidget* { return this; };
 }
 
 void TpgnDesignerForm::RemoveHooks()

@@ -2,6 +2,7 @@
 
 #include "dialogs/pgnrcDesgn.h"
 #include "dialogs/pgnrcInsp.h"
+#include "dialogs/text/pgnTextDialogsInit.h"
 #include "model/pgnRes.h"
 
 #include <mutex>
@@ -13,5 +14,6 @@ void pgnDialogsInitialize()
         pgnResInitialize();
         pgnrcDesgnRegister();
         pgnrcInspRegister();
+        pgnRegisterTextDialogs();
     });
 }

@@ -6,13 +6,11 @@
 #include "platform/ModalDialog.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
 #include <array>
 
@@ -28,14 +26,6 @@ QString entryFormat(const QString& Entry)
     return Pos < 0 ? QString() : Entry.mid(Pos + 1);
 }
 
-QListWidget* listBox(QWidget* Parent, const char* Name)
-{
-    auto* List = new QListWidget(Parent);
-    List->setObjectName(QLatin1String(Name));
-    List->setGeometry(8, 20, 133, 105);
-    return List;
-}
-
 } // namespace
 
 TpgnFormatEditorForm::TpgnFormatEditorForm(QWidget* AOwner)
@@ -45,38 +35,20 @@ TpgnFormatEditorForm::TpgnFormatEditorForm(QWidget* AOwner)
     setModal(true);
     resize(316, 264);
 
-    OkB = new QPushButton(this);
-    OkB->setObjectName(QStringLiteral("OkB"));
-    OkB->setGeometry(156, 232, 75, 25);
+    OkB = pgnTextDialogControl<QPushButton>(this, "OkB", 156, 232, 75, 25);
     OkB->setDefault(true);
-    CancelB = new QPushButton(this);
-    CancelB->setObjectName(QStringLiteral("CancelB"));
-    CancelB->setGeometry(236, 232, 75, 25);
+    CancelB = pgnTextDialogControl<QPushButton>(this, "CancelB", 236, 232, 75, 25);
 
-    CategoryL = new QGroupBox(this);
-    CategoryL->setObjectName(QStringLiteral("CategoryL"));
-    CategoryL->setGeometry(4, 4, 151, 137);
-    CategoryLB = listBox(CategoryL, "CategoryLB");
-    FormatL = new QGroupBox(this);
-    FormatL->setObjectName(QStringLiteral("FormatL"));
-    FormatL->setGeometry(160, 4, 151, 137);
-    FormatLB = listBox(FormatL, "FormatLB");
+    CategoryL = pgnTextDialogControl<QGroupBox>(this, "CategoryL", 4, 4, 151, 137);
+    CategoryLB = pgnTextDialogControl<QListWidget>(CategoryL, "CategoryLB", 8, 20, 133, 105);
+    FormatL = pgnTextDialogControl<QGroupBox>(this, "FormatL", 160, 4, 151, 137);
+    FormatLB = pgnTextDialogControl<QListWidget>(FormatL, "FormatLB", 8, 20, 133, 105);
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 146, 307, 73);
-    FormatStrL = new QLabel(GroupBox1);
-    FormatStrL->setObjectName(QStringLiteral("FormatStrL"));
-    FormatStrL->setGeometry(8, 16, 140, 17);
-    SeparatorL = new QLabel(GroupBox1);
-    SeparatorL->setObjectName(QStringLiteral("SeparatorL"));
-    SeparatorL->setGeometry(8, 44, 140, 17);
-    FormatE = new QLineEdit(GroupBox1);
-    FormatE->setObjectName(QStringLiteral("FormatE"));
-    FormatE->setGeometry(152, 12, 133, 21);
-    SeparatorE = new QLineEdit(GroupBox1);
-    SeparatorE->setObjectName(QStringLiteral("SeparatorE"));
-    SeparatorE->setGeometry(152, 40, 25, 21);
+    GroupBox1 = pgnTextDialogControl<QGroupBox>(this, "GroupBox1", 4, 146, 307, 73);
+    FormatStrL = pgnTextDialogControl<QLabel>(GroupBox1, "FormatStrL", 8, 16, 140, 17);
+    SeparatorL = pgnTextDialogControl<QLabel>(GroupBox1, "SeparatorL", 8, 44, 140, 17);
+    FormatE = pgnTextDialogControl<QLineEdit>(GroupBox1, "FormatE", 152, 12, 133, 21);
+    SeparatorE = pgnTextDialogControl<QLineEdit>(GroupBox1, "SeparatorE", 152, 40, 25, 21);
     SeparatorE->setText(QStringLiteral(","));
 
     setWindowTitle(pgnGet(4500));
@@ -104,8 +76,7 @@ TpgnFormatEditorForm::~TpgnFormatEditorForm() = default;
 TModalResult TpgnFormatEditorForm::ShowModal()
 {
     FormShow();
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        move(Screen->availableGeometry().center() - rect().center());
+    pgnTextDialogCentre(*this);
     const TModalResult Result = platform::showModal(*this);
     FormHide();
     return Result;
@@ -189,9 +160,6 @@ void TpgnFormatEditorForm::UnhostControls()
 
 void TpgnFormatEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnTextDialogHelpKey(*this, Event))
+        QDialog::keyPressEvent(Event);
 }

@@ -10,23 +10,9 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-
-namespace {
-
-template <class T> T* control(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
-{
-    auto* C = new T(Parent);
-    C->setObjectName(QLatin1String(Name));
-    C->setGeometry(X, Y, W, H);
-    return C;
-}
-
-} // namespace
 
 TpgnHighlightEditorForm::TpgnHighlightEditorForm(QWidget* AOwner) : QDialog(AOwner)
 {
@@ -34,23 +20,23 @@ TpgnHighlightEditorForm::TpgnHighlightEditorForm(QWidget* AOwner) : QDialog(AOwn
     setModal(true);
     setFixedSize(294, 263);
 
-    OKB = control<QPushButton>(this, "OKB", 134, 232, 75, 25);
+    OKB = pgnTextDialogControl<QPushButton>(this, "OKB", 134, 232, 75, 25);
     OKB->setDefault(true);
-    CancelB = control<QPushButton>(this, "CancelB", 214, 232, 75, 25);
+    CancelB = pgnTextDialogControl<QPushButton>(this, "CancelB", 214, 232, 75, 25);
 
-    ConditionL = control<QGroupBox>(this, "ConditionL", 4, 4, 285, 53);
-    ConditionE = control<TpgnEditWithButton>(ConditionL, "ConditionE", 8, 20, 269, 21);
+    ConditionL = pgnTextDialogControl<QGroupBox>(this, "ConditionL", 4, 4, 285, 53);
+    ConditionE = pgnTextDialogControl<TpgnEditWithButton>(ConditionL, "ConditionE", 8, 20, 269, 21);
 
-    FontL = control<QGroupBox>(this, "FontL", 4, 64, 285, 85);
-    BoldCB = control<QCheckBox>(FontL, "BoldCB", 8, 20, 130, 17);
-    ItalicCB = control<QCheckBox>(FontL, "ItalicCB", 8, 40, 130, 17);
-    UnderlineCB = control<QCheckBox>(FontL, "UnderlineCB", 8, 60, 130, 17);
-    FontColorB = control<TpgnColorBox>(FontL, "FontColorB", 144, 48, 129, 25);
+    FontL = pgnTextDialogControl<QGroupBox>(this, "FontL", 4, 64, 285, 85);
+    BoldCB = pgnTextDialogControl<QCheckBox>(FontL, "BoldCB", 8, 20, 130, 17);
+    ItalicCB = pgnTextDialogControl<QCheckBox>(FontL, "ItalicCB", 8, 40, 130, 17);
+    UnderlineCB = pgnTextDialogControl<QCheckBox>(FontL, "UnderlineCB", 8, 60, 130, 17);
+    FontColorB = pgnTextDialogControl<TpgnColorBox>(FontL, "FontColorB", 144, 48, 129, 25);
 
-    BackgroundL = control<QGroupBox>(this, "BackgroundL", 4, 156, 285, 65);
-    TransparentRB = control<QRadioButton>(BackgroundL, "TransparentRB", 8, 20, 130, 17);
-    OtherRB = control<QRadioButton>(BackgroundL, "OtherRB", 8, 40, 130, 17);
-    BackColorB = control<TpgnColorBox>(BackgroundL, "BackColorB", 144, 28, 129, 25);
+    BackgroundL = pgnTextDialogControl<QGroupBox>(this, "BackgroundL", 4, 156, 285, 65);
+    TransparentRB = pgnTextDialogControl<QRadioButton>(BackgroundL, "TransparentRB", 8, 20, 130, 17);
+    OtherRB = pgnTextDialogControl<QRadioButton>(BackgroundL, "OtherRB", 8, 40, 130, 17);
+    BackColorB = pgnTextDialogControl<TpgnColorBox>(BackgroundL, "BackColorB", 144, 28, 129, 25);
 
     setWindowTitle(pgnGet(4600));
     ConditionL->setTitle(pgnGet(4603));
@@ -74,8 +60,7 @@ TpgnHighlightEditorForm::TpgnHighlightEditorForm(QWidget* AOwner) : QDialog(AOwn
 TModalResult TpgnHighlightEditorForm::ShowModal()
 {
     FormShow();
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        move(Screen->availableGeometry().center() - rect().center());
+    pgnTextDialogCentre(*this);
     const TModalResult Result = platform::showModal(*this);
     FormClose(Result);
     return Result;
@@ -154,9 +139,6 @@ void TpgnHighlightEditorForm::ConditionEButtonClick()
 
 void TpgnHighlightEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnTextDialogHelpKey(*this, Event))
+        QDialog::keyPressEvent(Event);
 }

@@ -100,6 +100,7 @@ TpgnMemoEditorForm::TpgnMemoEditorForm(QWidget* AOwner) : QDialog(AOwner, Qt::Di
     auto* TextLayout = new QVBoxLayout(TextTS);
     TextLayout->setContentsMargins(0, 0, 0, 0);
     TextLayout->setSpacing(0);
+    pgnDrawTextDialogButtonImages();
     ToolBar = new QWidget(TextTS);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setFixedHeight(28);
@@ -298,11 +299,8 @@ bool TpgnMemoEditorForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TpgnMemoEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnTextDialogHelpKey(*this, Event))
+        QDialog::keyPressEvent(Event);
 }
 
 void TpgnMemoEditorForm::showEvent(QShowEvent* Event)

@@ -14,23 +14,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 namespace {
-
-template <class T> T* control(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
-{
-    auto* C = new T(Parent);
-    C->setObjectName(QLatin1String(Name));
-    C->setGeometry(X, Y, W, H);
-    return C;
-}
 
 // The designer's current page, or nullptr.
 TpgnPage* designerPage(QWidget* Owner)
@@ -56,33 +46,33 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
     setModal(true);
     setFixedSize(290, 435);
 
-    SysVariableRB = control<QRadioButton>(this, "SysVariableRB", 4, 4, 281, 17);
-    GroupBox1 = control<QGroupBox>(this, "GroupBox1", 4, 24, 281, 49);
-    SysVariableCB = control<QComboBox>(GroupBox1, "SysVariableCB", 8, 16, 173, 21);
+    SysVariableRB = pgnTextDialogControl<QRadioButton>(this, "SysVariableRB", 4, 4, 281, 17);
+    GroupBox1 = pgnTextDialogControl<QGroupBox>(this, "GroupBox1", 4, 24, 281, 49);
+    SysVariableCB = pgnTextDialogControl<QComboBox>(GroupBox1, "SysVariableCB", 8, 16, 173, 21);
 
-    AggregateRB = control<QRadioButton>(this, "AggregateRB", 4, 80, 281, 17);
-    AggregatePanel = control<QGroupBox>(this, "AggregatePanel", 4, 100, 281, 217);
-    FunctionL = control<QLabel>(AggregatePanel, "FunctionL", 8, 20, 90, 17);
-    FunctionCB = control<QComboBox>(AggregatePanel, "FunctionCB", 100, 16, 173, 21);
-    DataBandL = control<QLabel>(AggregatePanel, "DataBandL", 8, 44, 90, 17);
-    DataBandCB = control<QComboBox>(AggregatePanel, "DataBandCB", 100, 40, 173, 21);
-    DataSetL = control<QLabel>(AggregatePanel, "DataSetL", 8, 76, 90, 17);
-    DataSetCB = control<QComboBox>(AggregatePanel, "DataSetCB", 100, 72, 173, 21);
-    DataFieldL = control<QLabel>(AggregatePanel, "DataFieldL", 8, 100, 90, 17);
-    DataFieldCB = control<QComboBox>(AggregatePanel, "DataFieldCB", 100, 96, 173, 21);
-    ExpressionL = control<QLabel>(AggregatePanel, "ExpressionL", 8, 124, 90, 17);
-    ExpressionE = control<TpgnEditWithButton>(AggregatePanel, "ExpressionE", 100, 120, 173, 21);
-    CountInvisibleCB = control<QCheckBox>(AggregatePanel, "CountInvisibleCB", 8, 148, 265, 17);
-    RunningTotalCB = control<QCheckBox>(AggregatePanel, "RunningTotalCB", 8, 168, 265, 17);
-    SampleL = control<QLabel>(AggregatePanel, "SampleL", 8, 196, 265, 17);
+    AggregateRB = pgnTextDialogControl<QRadioButton>(this, "AggregateRB", 4, 80, 281, 17);
+    AggregatePanel = pgnTextDialogControl<QGroupBox>(this, "AggregatePanel", 4, 100, 281, 217);
+    FunctionL = pgnTextDialogControl<QLabel>(AggregatePanel, "FunctionL", 8, 20, 90, 17);
+    FunctionCB = pgnTextDialogControl<QComboBox>(AggregatePanel, "FunctionCB", 100, 16, 173, 21);
+    DataBandL = pgnTextDialogControl<QLabel>(AggregatePanel, "DataBandL", 8, 44, 90, 17);
+    DataBandCB = pgnTextDialogControl<QComboBox>(AggregatePanel, "DataBandCB", 100, 40, 173, 21);
+    DataSetL = pgnTextDialogControl<QLabel>(AggregatePanel, "DataSetL", 8, 76, 90, 17);
+    DataSetCB = pgnTextDialogControl<QComboBox>(AggregatePanel, "DataSetCB", 100, 72, 173, 21);
+    DataFieldL = pgnTextDialogControl<QLabel>(AggregatePanel, "DataFieldL", 8, 100, 90, 17);
+    DataFieldCB = pgnTextDialogControl<QComboBox>(AggregatePanel, "DataFieldCB", 100, 96, 173, 21);
+    ExpressionL = pgnTextDialogControl<QLabel>(AggregatePanel, "ExpressionL", 8, 124, 90, 17);
+    ExpressionE = pgnTextDialogControl<TpgnEditWithButton>(AggregatePanel, "ExpressionE", 100, 120, 173, 21);
+    CountInvisibleCB = pgnTextDialogControl<QCheckBox>(AggregatePanel, "CountInvisibleCB", 8, 148, 265, 17);
+    RunningTotalCB = pgnTextDialogControl<QCheckBox>(AggregatePanel, "RunningTotalCB", 8, 168, 265, 17);
+    SampleL = pgnTextDialogControl<QLabel>(AggregatePanel, "SampleL", 8, 196, 265, 17);
 
-    TextRB = control<QRadioButton>(this, "TextRB", 4, 324, 281, 17);
-    GroupBox2 = control<QGroupBox>(this, "GroupBox2", 4, 344, 281, 49);
-    TextE = control<QLineEdit>(GroupBox2, "TextE", 8, 16, 265, 21);
+    TextRB = pgnTextDialogControl<QRadioButton>(this, "TextRB", 4, 324, 281, 17);
+    GroupBox2 = pgnTextDialogControl<QGroupBox>(this, "GroupBox2", 4, 344, 281, 49);
+    TextE = pgnTextDialogControl<QLineEdit>(GroupBox2, "TextE", 8, 16, 265, 21);
 
-    OKB = control<QPushButton>(this, "OKB", 129, 404, 75, 25);
+    OKB = pgnTextDialogControl<QPushButton>(this, "OKB", 129, 404, 75, 25);
     OKB->setDefault(true);
-    CancelB = control<QPushButton>(this, "CancelB", 209, 404, 75, 25);
+    CancelB = pgnTextDialogControl<QPushButton>(this, "CancelB", 209, 404, 75, 25);
 
     setWindowTitle(pgnGet(3300));
     DataBandL->setText(pgnGet(3301));
@@ -129,8 +119,7 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
 TModalResult TpgnSysMemoEditorForm::ShowModal()
 {
     FormShow();
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        move(Screen->availableGeometry().center() - rect().center());
+    pgnTextDialogCentre(*this);
     const TModalResult Result = platform::showModal(*this);
     FormClose(Result);
     return Result;
@@ -292,9 +281,6 @@ void TpgnSysMemoEditorForm::UpdateSample()
 
 void TpgnSysMemoEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnTextDialogHelpKey(*this, Event))
+        QDialog::keyPressEvent(Event);
 }

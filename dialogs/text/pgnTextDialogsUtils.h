@@ -12,6 +12,8 @@
 #include <exception>
 #include <functional>
 
+class QDialog;
+class QKeyEvent;
 class QWidget;
 class TpgnCustomDesigner;
 class TpgnReport;
@@ -24,6 +26,19 @@ TpgnReport* pgnTextDialogReport(QWidget* Owner);
 // designer owner the dialog table's expression slot is asked directly. Empty when cancelled.
 QString pgnTextDialogExpression(QWidget* Owner, const QString& Expr);
 
+// A control of class T on Parent, with its object name and place.
+template <class T> T* pgnTextDialogControl(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
+{
+    auto* C = new T(Parent);
+    C->setObjectName(QLatin1String(Name));
+    C->setGeometry(X, Y, W, H);
+    return C;
+}
+// Centres the dialog on the screen.
+void pgnTextDialogCentre(QDialog& Dialog);
+// F1 asks the text store for help on the dialog (by its class name); true when the key was F1.
+bool pgnTextDialogHelpKey(QDialog& Dialog, const QKeyEvent* Event);
+
 // Shows what a handler raised through the platform's message box.
 void pgnTextDialogShowError(const std::exception& E);
 // Runs a handler Qt called; what it raises is shown and never reaches Qt's event dispatch.
@@ -35,6 +50,10 @@ template <class F> void pgnTextDialogGuarded(F&& Handler)
         pgnTextDialogShowError(E);
     }
 }
+
+// Draws the memo editor's tool-bar images into the text store's button strip where those cells
+// are still empty: expression (11, 3), aggregate (6, 5), formatting (5, 2), word wrap (2, 5).
+void pgnDrawTextDialogButtonImages();
 
 // A button showing a colour; clicking it opens the designer's colour pop-up below it, and a
 // colour chosen there becomes the box's colour. Colour 0 (no colour) shows as an empty box.

@@ -16,8 +16,11 @@
 #include "model/pgnClassCore.h"
 #include "platform/ModalDialog.h"
 #include "rtl/StringList.h"
+#include "tests/model/DesignerStandIn.h"
 
+#include <QAbstractButton>
 #include <QStringList>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -36,10 +39,10 @@ public:
     void GetFieldList(rtl::StringList& List) override { List.Assign(FFields); }
 };
 
-class TDesignerStandIn : public TpgnCustomDesigner
+class TDesignerStandIn : public modeltest::TQuietDesigner
 {
 public:
-    explicit TDesignerStandIn(TpgnReport* Report) : TpgnCustomDesigner(nullptr, Report) {}
+    explicit TDesignerStandIn(TpgnReport* Report) : TQuietDesigner(nullptr, Report) {}
 
     rtl::StringList* GetCode() override { return &FCode; }
     void FormShow(QObject*) override {}
@@ -48,14 +51,6 @@ public:
         Asked << Expr;
         return Answers.isEmpty() ? QString() : Answers.takeFirst();
     }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void Done() override {}
-    void Init() override {}
 
     QStringList Answers;
     QStringList Asked;
@@ -63,6 +58,12 @@ public:
 private:
     rtl::StringList FCode;
 };
+
+// Clicks a check box or radio button on its indicator, where a click always lands.
+inline void clickBox(QAbstractButton* Box)
+{
+    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2));
+}
 
 struct TextDialogsFixture
 {

@@ -307,6 +307,15 @@ TEST(MemoEditor, CaptionsFontAndPicture)
     EXPECT_EQ(Form.AggregateB->Hint(), QStringLiteral("Insert Aggregate"));
     EXPECT_EQ(Form.LocalFormatB->Hint(), QStringLiteral("Insert Formatting"));
     EXPECT_EQ(Form.WordWrapB->Hint(), QStringLiteral("Word Wrap"));
+    for (const TpgnToolButton* B : {Form.ExprB, Form.AggregateB, Form.LocalFormatB, Form.WordWrapB}) {
+        // Each button shows a picture: some pixel of its image is drawn.
+        const QImage& Image = B->Bitmap();
+        bool Drawn = false;
+        for (int Y = 0; Y < Image.height() && !Drawn; ++Y)
+            for (int X = 0; X < Image.width() && !Drawn; ++X)
+                Drawn = qAlpha(Image.pixel(X, Y)) > 0;
+        EXPECT_TRUE(Drawn) << B->objectName().toStdString();
+    }
     EXPECT_EQ(Form.ExprB->geometry(), QRect(4, 3, 22, 22));
     EXPECT_EQ(Form.WordWrapB->geometry(), QRect(73, 3, 22, 22));
 

@@ -21,15 +21,10 @@
 
 #include <gtest/gtest.h>
 
+using texttest::clickBox;
 using texttest::TextDialogsFixture;
 
 namespace {
-
-// Clicks a check box or radio button on its indicator, where a click always lands.
-void clickBox(QAbstractButton* Box)
-{
-    QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(6, Box->height() / 2));
-}
 
 QStringList itemTexts(const QComboBox* Box)
 {

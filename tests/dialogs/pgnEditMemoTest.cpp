@@ -2,6 +2,7 @@
 
 #include "tests/dialogs/TextDialogsFixture.h"
 
+#include "designer/inspector/pgnDesgnEditors.h"
 #include "dialogs/text/pgnEditFormat.h"
 #include "dialogs/text/pgnEditHighlight.h"
 #include "dialogs/text/pgnEditMemo.h"
@@ -288,6 +289,26 @@ TEST(MemoEditor, KeysOfTheEditor)
     };
     EXPECT_FALSE(pgnRunDesignerDialog(QStringLiteral("TpgnMemoEditorForm"), F.memo));
     EXPECT_EQ(F.memo->Text(), QStringLiteral("abcA\r\n"));
+}
+
+TEST(MemoEditor, TheInspectorsTextEditingMeetsBothTextDialogs)
+{
+    TextDialogsFixture F;
+    F.memo->SetText(QStringLiteral("[PAGE#]"));
+    platform::ScopedModalDialogHook Hook([](QDialog& D) {
+        if (auto* Memo = dynamic_cast<TpgnMemoEditorForm*>(&D)) {
+            Memo->Memo->setPlainText(QStringLiteral("a\nb"));
+            return mrOk;
+        }
+        auto& Sys = dynamic_cast<TpgnSysMemoEditorForm&>(D);
+        EXPECT_EQ(Sys.SysVariableCB->currentText(), QStringLiteral("[PAGE#]"));
+        Sys.SysVariableCB->setCurrentIndex(0);
+        return mrOk;
+    });
+    EXPECT_TRUE(pgnEditMemoText(F.memo, QStringLiteral("TpgnSysMemoEditorForm")));
+    EXPECT_EQ(F.memo->Text(), QStringLiteral("[DATE]\r\n"));
+    EXPECT_TRUE(pgnEditMemoText(F.memo, QStringLiteral("TpgnMemoEditorForm")));
+    EXPECT_EQ(F.memo->Text(), QStringLiteral("a\r\nb\r\n"));
 }
 
 TEST(MemoEditor, CaptionsFontAndPicture)

@@ -159,7 +159,6 @@ TpgnChartEditorForm::TpgnChartEditorForm(QWidget* AOwner, TpgnReport* AReport, s
     FInspector->ObjectsCB->hide();
     FInspector->Tabs->hide();
     FInspector->HintPanel->hide();
-    FInspector->SetSplitterPos(InspSite->width() / 2);
 
     SourcePanel = new QWidget(this);
     SourcePanel->setGeometry(224, 0, 305, 407);
@@ -324,9 +323,7 @@ void TpgnChartEditorForm::FormShow()
     }
     TpgnTreeViewItem* root = RootItem();
     for (int i = 0; i < FChart->SeriesCount(); ++i) {
-        TpgnTreeViewItem* item = ChartTree->AddItem(root, SeriesText(i));
-        item->SetCloseImageIndex(0);
-        item->SetOpenImageIndex(0);
+        ChartTree->AddItem(root, SeriesText(i));
     }
     ChartTree->expandAll();
     FSelecting = false;
@@ -601,9 +598,7 @@ void TpgnChartEditorForm::AddBClick()
     chart->SetAxisVisible(!pie);
     chart->SetView3DWalls(!pie);
     const int index = chart->SeriesIndex(series);
-    TpgnTreeViewItem* item = ChartTree->AddItem(RootItem(), SeriesText(index));
-    item->SetCloseImageIndex(0);
-    item->SetOpenImageIndex(0);
+    ChartTree->AddItem(RootItem(), SeriesText(index));
     SelectSeries(index);
 }
 
@@ -667,6 +662,13 @@ void TpgnChartEditorForm::ApplyInspector()
 {
     if (FInspector->ItemIndex() >= 0)
         FInspector->SetItemIndex(FInspector->ItemIndex());
+}
+
+void TpgnChartEditorForm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    // Only now has the grid its width: the names take half of it.
+    FInspector->SetSplitterPos(InspSite->width() / 2);
 }
 
 void TpgnChartEditorForm::keyPressEvent(QKeyEvent* Event)

@@ -111,6 +111,7 @@ public:
     QPushButton* CancelB = nullptr;
 
 protected:
+    void showEvent(QShowEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void reject() override;
 

@@ -1,19 +1,17 @@
 #pragma once
 
 // What the barcode and chart editor suites share: the start-ups, a stand-in designer with a
-// selection, modal and message hooks that record what they were shown, and pixel counts.
+// selection, and modal and message hooks that record what they were shown.
 
 #include "designer/pgnDesignerInit.h"
 #include "dialogs/pgnDialogsInit.h"
-#include "model/pgnClassContracts.h"
 #include "model/pgnRes.h"
 #include "objects/pgnObjectsInit.h"
 #include "platform/ModalDialog.h"
 #include "rtl/StringList.h"
+#include "tests/model/DesignerStandIn.h"
 
 #include <QDialog>
-#include <QImage>
-#include <QRect>
 #include <QStringList>
 
 #include <functional>
@@ -28,21 +26,14 @@ inline void initialize()
     pgnDialogsInitialize();
 }
 
-class TDesignerDouble : public TpgnCustomDesigner
+// The suites' quiet designer with the three answers a designer window gives.
+class TDesignerDouble : public modeltest::TQuietDesigner
 {
 public:
-    explicit TDesignerDouble(IpgnReport* Report) : TpgnCustomDesigner(nullptr, Report) {}
+    explicit TDesignerDouble(IpgnReport* Report) : TQuietDesigner(nullptr, Report) {}
     rtl::StringList* GetCode() override { return &Code; }
     void FormShow(QObject*) override {}
     QString InsertExpression(const QString& Expr) override { return Expr; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void Done() override {}
-    void Init() override {}
     rtl::StringList Code;
 };
 
@@ -65,32 +56,5 @@ private:
     platform::ScopedModalDialogHook FModal;
     platform::ScopedMessageBoxHook FMessages;
 };
-
-// Pixels in Rect whose red, green and blue are all below 80.
-inline int countDark(const QImage& Image, const QRect& Rect)
-{
-    int n = 0;
-    const QRect r = Rect.intersected(Image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QColor c = Image.pixelColor(x, y);
-            if (c.red() < 80 && c.green() < 80 && c.blue() < 80)
-                ++n;
-        }
-    return n;
-}
-
-// Pixels that are clearly red.
-inline int countRed(const QImage& Image)
-{
-    int n = 0;
-    for (int y = 0; y < Image.height(); ++y)
-        for (int x = 0; x < Image.width(); ++x) {
-            const QColor c = Image.pixelColor(x, y);
-            if (c.red() > 160 && c.green() < 90 && c.blue() < 90)
-                ++n;
-        }
-    return n;
-}
 
 } // namespace objdlgtest

@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "rtl/FormatSettings.h"
 #include "tests/dialogs/ObjectDialogsFixture.h"
+#include "tests/objects/ObjectsTestSupport.h"
 #include "tests/support/ComponentStreams.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FormatPins.h"
@@ -188,11 +189,11 @@ TEST_F(BarcodeEditor, SamplePaintsEverySymbologyOrItsMessage)
                     EXPECT_NO_THROW(f.PaintSample(canvas));
                 }
                 if (encodes) {
-                    EXPECT_GT(objdlgtest::countDark(image, f.SampleRect()), 50);
-                    EXPECT_EQ(objdlgtest::countRed(image), 0);
+                    EXPECT_GT(objectstest::countDark(image.copy(f.SampleRect())), 50);
+                    EXPECT_EQ(objectstest::countRed(image), 0);
                     EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
                 } else {
-                    EXPECT_GT(objdlgtest::countRed(image), 20);
+                    EXPECT_GT(objectstest::countRed(image), 20);
                 }
             }
         }
@@ -285,7 +286,7 @@ TEST_F(BarcodeEditor, ScreenshotShowsBarsInTheSample)
     const QImage image = f.grab().toImage();
     testsupport::saveGrab(f, "barcode_editor.png");
     const QRect sample = f.SampleRect().translated(f.ExamplePB->pos() * image.devicePixelRatio());
-    EXPECT_GT(objdlgtest::countDark(image, sample), 500);
+    EXPECT_GT(objectstest::countDark(image.copy(sample)), 500);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "dialogs/pgnDialogsInit.h"
 
+#include "dialogs/objects/pgnObjectDialogsInit.h"
 #include "dialogs/pgnrcDesgn.h"
 #include "dialogs/pgnrcInsp.h"
 #include "dialogs/text/pgnTextDialogsInit.h"
@@ -15,5 +16,6 @@ void pgnDialogsInitialize()
         pgnrcDesgnRegister();
         pgnrcInspRegister();
         pgnRegisterTextDialogs();
+        pgnRegisterObjectDialogs();
     });
 }

@@ -18,6 +18,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 const rtl::EnumInfo& TpgnSeriesDataTypeInfo()
@@ -102,6 +103,21 @@ void TpgnSeriesItem::SetDataSetName(const QString& Value)
     }
     if (TpgnReport* r = Report())
         FDataSet = r->FindDataSet(FDataSet, Value);
+}
+
+void TpgnSeriesItem::Exchange(TpgnSeriesItem& Other)
+{
+    std::swap(FDataType, Other.FDataType);
+    std::swap(FDataBand, Other.FDataBand);
+    std::swap(FDataSet, Other.FDataSet);
+    std::swap(FDataSetName, Other.FDataSetName);
+    std::swap(FSortOrder, Other.FSortOrder);
+    std::swap(FTopN, Other.FTopN);
+    std::swap(FTopNCaption, Other.FTopNCaption);
+    std::swap(FXType, Other.FXType);
+    std::swap(FSource, Other.FSource);
+    std::swap(FValues, Other.FValues);
+    std::swap(FIsDataChanged, Other.FIsDataChanged);
 }
 
 TpgnReport* TpgnSeriesItem::Report() const
@@ -300,6 +316,11 @@ const rtl::ClassInfo& TpgnSeriesData::staticClassInfo()
 TpgnSeriesData::TpgnSeriesData(TpgnReport* Report)
     : rtl::Collection([] { return std::make_unique<TpgnSeriesItem>(); }), FReport(Report)
 {}
+
+void TpgnSeriesData::Exchange(int Index1, int Index2)
+{
+    GetSeries(Index1)->Exchange(*GetSeries(Index2));
+}
 
 // ---- the view ----
 

@@ -104,6 +104,8 @@ public:
     // Selection sort by Y on the column lists, as the order of the view's Sort.
     void Sort(std::array<rtl::StringList, 6>& Lists);
     void MakeTopN(std::array<rtl::StringList, 6>& Lists);
+    // Swaps everything the two items hold (both of one collection).
+    void Exchange(TpgnSeriesItem& Other);
 
 private:
     TpgnReport* Report() const;
@@ -130,6 +132,9 @@ public:
     TpgnSeriesItem* Add() { return static_cast<TpgnSeriesItem*>(rtl::Collection::Add()); }
     TpgnSeriesItem* GetSeries(int Index) const { return static_cast<TpgnSeriesItem*>(Items(Index)); }
     TpgnReport* Report() const { return FReport; }
+    // Swaps what the items at two places hold, as the chart's ExchangeSeries swaps their series;
+    // raises EListError as Items does.
+    void Exchange(int Index1, int Index2);
 
 private:
     TpgnReport* FReport;

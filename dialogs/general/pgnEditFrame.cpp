@@ -155,11 +155,11 @@ TpgnFrameLine* TpgnFrameEditorForm::CurrentLine() const
 void TpgnFrameEditorForm::UpdateControls()
 {
     const TpgnFrameTypes Typ = FFrame->Typ();
-    FrameTopB->setChecked(Typ.Contains(ftTop));
-    FrameBottomB->setChecked(Typ.Contains(ftBottom));
-    FrameLeftB->setChecked(Typ.Contains(ftLeft));
-    FrameRightB->setChecked(Typ.Contains(ftRight));
-    ShadowB->setChecked(FFrame->DropShadow());
+    pgnSetToolButtonChecked(FrameTopB, Typ.Contains(ftTop));
+    pgnSetToolButtonChecked(FrameBottomB, Typ.Contains(ftBottom));
+    pgnSetToolButtonChecked(FrameLeftB, Typ.Contains(ftLeft));
+    pgnSetToolButtonChecked(FrameRightB, Typ.Contains(ftRight));
+    pgnSetToolButtonChecked(ShadowB, FFrame->DropShadow());
     const TpgnFrameLine* Line = CurrentLine();
     FrameWidthCB->setEditText(rtl::FloatToStr(Line->Width()));
     ShadowWidthCB->setEditText(rtl::FloatToStr(FFrame->ShadowWidth()));

@@ -155,10 +155,10 @@ TModalResult TpgnFontForm::ShowModal()
 void TpgnFontForm::UpdateStyleButtons()
 {
     const TFontStyles Style = FFontS->Style();
-    BoldB->setChecked(Style.Contains(fsBold));
-    ItalicB->setChecked(Style.Contains(fsItalic));
-    UnderlineB->setChecked(Style.Contains(fsUnderline));
-    StrikeoutB->setChecked(Style.Contains(fsStrikeOut));
+    pgnSetToolButtonChecked(BoldB, Style.Contains(fsBold));
+    pgnSetToolButtonChecked(ItalicB, Style.Contains(fsItalic));
+    pgnSetToolButtonChecked(UnderlineB, Style.Contains(fsUnderline));
+    pgnSetToolButtonChecked(StrikeoutB, Style.Contains(fsStrikeOut));
 }
 
 void TpgnFontForm::ShowColor()
@@ -222,6 +222,7 @@ void TpgnFontForm::StyleBClick(TpgnToolButton* Button, int Style)
     else
         Styles.Exclude(static_cast<TFontStyle>(Style));
     FFontS->SetStyle(Styles);
+    UpdateStyleButtons();
     PaintBox1->update();
 }
 

@@ -235,6 +235,12 @@ TpgnToolButton* pgnDialogToolButton(QWidget* Parent, int Caption, TpgnGlyph Glyp
     return B;
 }
 
+void pgnSetToolButtonChecked(TpgnToolButton* Button, bool Checked)
+{
+    Button->setChecked(Checked);
+    Button->setDown(Checked);
+}
+
 QVBoxLayout* pgnDialogColumn(QWidget& Dialog)
 {
     auto* Layout = new QVBoxLayout(&Dialog);

@@ -64,6 +64,10 @@ QString pgnSaveFileName(QWidget* Owner, const QStringList& Filters, const QStrin
 // A tool button of the dialogs: 25 x 25, the picture, and the text of Caption as its hint.
 TpgnToolButton* pgnDialogToolButton(QWidget* Parent, int Caption, TpgnGlyph Glyph);
 
+// Checks a toggle tool button and shows it pressed while it is checked (the button draws its
+// pressed look only while down).
+void pgnSetToolButtonChecked(TpgnToolButton* Button, bool Checked);
+
 // A column layout on Dialog without margins: a tool bar row over what fills the rest.
 QVBoxLayout* pgnDialogColumn(QWidget& Dialog);
 

@@ -438,3 +438,36 @@ TEST_F(GeneralDialogs, FindShowsTheReplacePaneWhenAsked)
 }
 
 } // namespace
+
+namespace {
+
+// Pictures of the windows for a person to look at.
+TEST_F(GeneralDialogs, Grabs)
+{
+    TBitmap Picture(40, 30);
+    Picture.Clear(0xFF2060C0);
+    TpgnPictureEditorForm PictureForm;
+    PictureForm.SetBitmap(&Picture);
+    testsupport::saveGrab(PictureForm, "picture_editor.png");
+
+    TpgnStringsEditorForm Lines;
+    Lines.Memo->setPlainText(QStringLiteral("first line\nsecond line"));
+    testsupport::saveGrab(Lines, "lines_editor.png");
+
+    TabPage T;
+    TpgnTabOrderEditorForm TabOrder(nullptr, &T.Page);
+    testsupport::saveGrab(TabOrder, "tab_order.png");
+
+    TpgnFont Font;
+    Font.SetStyle(TFontStyles{fsBold});
+    TpgnFontForm FontForm;
+    FontForm.SetFont(&Font);
+    FontForm.FormShow();
+    testsupport::saveGrab(FontForm, "font_form.png");
+
+    TpgnSearchDialog Find;
+    Find.ReplacePanel->show();
+    testsupport::saveGrab(Find, "find_dialog.png");
+}
+
+} // namespace

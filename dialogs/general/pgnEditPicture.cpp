@@ -21,34 +21,25 @@ TpgnPictureEditorForm::TpgnPictureEditorForm(QWidget* AOwner)
     resize(336, 307);
     setWindowTitle(pgnGet(4000));
 
-    QVBoxLayout* Layout = pgnDialogColumn(*this);
-    auto* Bar = new QHBoxLayout;
-    Bar->setContentsMargins(2, 2, 2, 2);
-    Bar->setSpacing(0);
-    Layout->addLayout(Bar);
-    auto button = [&](int Caption, TpgnGlyph Glyph) {
-        TpgnToolButton* B = pgnDialogToolButton(this, Caption, Glyph);
-        Bar->addWidget(B);
-        return B;
-    };
-    LoadB = button(4001, TpgnGlyph::Open);
-    CopyB = button(4002, TpgnGlyph::Copy);
-    PasteB = button(4003, TpgnGlyph::Paste);
-    ClearB = button(4004, TpgnGlyph::Clear);
-    Bar->addSpacing(8);
-    CancelB = button(2, TpgnGlyph::Cancel);
-    OkB = button(1, TpgnGlyph::Ok);
-    Bar->addStretch();
+    TpgnDialogColumn Layout(*this);
+    LoadB = Layout.AddButton(4001, TpgnGlyph::Open);
+    CopyB = Layout.AddButton(4002, TpgnGlyph::Copy);
+    PasteB = Layout.AddButton(4003, TpgnGlyph::Paste);
+    ClearB = Layout.AddButton(4004, TpgnGlyph::Clear);
+    Layout.Bar->addSpacing(8);
+    CancelB = Layout.AddButton(2, TpgnGlyph::Cancel);
+    OkB = Layout.AddButton(1, TpgnGlyph::Ok);
+    Layout.Bar->addStretch();
 
     ScrollBox = new QScrollArea(this);
     Image = new QLabel;
     Image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox->setWidget(Image);
     ScrollBox->setWidgetResizable(true);
-    Layout->addWidget(ScrollBox, 1);
+    Layout.Column->addWidget(ScrollBox, 1);
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(true);
-    Layout->addWidget(StatusBar);
+    Layout.Column->addWidget(StatusBar);
 
     // Copy and Paste are shown but exchange nothing with the clipboard.
     connect(LoadB, &QToolButton::clicked, this, [this] { LoadBClick(); });

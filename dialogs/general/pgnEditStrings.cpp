@@ -18,23 +18,14 @@ TpgnStringsEditorForm::TpgnStringsEditorForm(QWidget* AOwner) : QDialog(AOwner, 
     resize(432, 226);
     setWindowTitle(pgnGet(4800));
 
-    QVBoxLayout* Layout = pgnDialogColumn(*this);
-    auto* Bar = new QHBoxLayout;
-    Bar->setContentsMargins(2, 2, 2, 2);
-    Bar->setSpacing(0);
-    Layout->addLayout(Bar);
-    auto button = [&](int Caption, TpgnGlyph Glyph) {
-        TpgnToolButton* B = pgnDialogToolButton(this, Caption, Glyph);
-        Bar->addWidget(B);
-        return B;
-    };
-    CancelB = button(2, TpgnGlyph::Cancel);
-    OkB = button(1, TpgnGlyph::Ok);
-    Bar->addStretch();
+    TpgnDialogColumn Layout(*this);
+    CancelB = Layout.AddButton(2, TpgnGlyph::Cancel);
+    OkB = Layout.AddButton(1, TpgnGlyph::Ok);
+    Layout.Bar->addStretch();
     Memo = new QPlainTextEdit(this);
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->installEventFilter(this);
-    Layout->addWidget(Memo, 1);
+    Layout.Column->addWidget(Memo, 1);
 
     connect(CancelB, &QToolButton::clicked, this, [this] { done(mrCancel); });
     connect(OkB, &QToolButton::clicked, this, [this] { done(mrOk); });

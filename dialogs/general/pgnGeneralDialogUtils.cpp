@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -241,12 +242,21 @@ void pgnSetToolButtonChecked(TpgnToolButton* Button, bool Checked)
     Button->setDown(Checked);
 }
 
-QVBoxLayout* pgnDialogColumn(QWidget& Dialog)
+TpgnDialogColumn::TpgnDialogColumn(QWidget& ADialog)
+    : Dialog(ADialog), Column(new QVBoxLayout(&ADialog)), Bar(new QHBoxLayout)
 {
-    auto* Layout = new QVBoxLayout(&Dialog);
-    Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->setSpacing(0);
-    return Layout;
+    Column->setContentsMargins(0, 0, 0, 0);
+    Column->setSpacing(0);
+    Bar->setContentsMargins(2, 2, 2, 2);
+    Bar->setSpacing(0);
+    Column->addLayout(Bar);
+}
+
+TpgnToolButton* TpgnDialogColumn::AddButton(int Caption, TpgnGlyph Glyph)
+{
+    TpgnToolButton* B = pgnDialogToolButton(&Dialog, Caption, Glyph);
+    Bar->addWidget(B);
+    return B;
 }
 
 void TpgnPaintBox::paintEvent(QPaintEvent*)

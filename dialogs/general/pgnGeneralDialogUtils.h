@@ -12,6 +12,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QHBoxLayout;
 class QVBoxLayout;
 class TCanvas;
 class TpgnToolButton;
@@ -68,8 +69,17 @@ TpgnToolButton* pgnDialogToolButton(QWidget* Parent, int Caption, TpgnGlyph Glyp
 // pressed look only while down).
 void pgnSetToolButtonChecked(TpgnToolButton* Button, bool Checked);
 
-// A column layout on Dialog without margins: a tool bar row over what fills the rest.
-QVBoxLayout* pgnDialogColumn(QWidget& Dialog);
+// A column layout on Dialog without margins: a row of tool buttons (Bar) over what fills the rest.
+struct TpgnDialogColumn
+{
+    explicit TpgnDialogColumn(QWidget& Dialog);
+    // A tool button at the end of the row.
+    TpgnToolButton* AddButton(int Caption, TpgnGlyph Glyph);
+
+    QWidget& Dialog;
+    QVBoxLayout* Column;
+    QHBoxLayout* Bar;
+};
 
 // A sample box that paints through the canvas: OnPaint gets the canvas and the box's size.
 class TpgnPaintBox : public QWidget

@@ -122,8 +122,9 @@ TEST_F(StyleEditor, AddTwiceThenARenameToANameInUseIsRefused)
     EXPECT_EQ(names(*Form.Styles()), (QStringList{"Style1", "Style2"}));
     EXPECT_EQ(treeTexts(*Form.StylesTV), (QStringList{"Style1", "Style2"}));
 
-    // A free name is taken.
-    Form.EditBClick();
+    // A free name is taken; F2 starts the rename.
+    QTest::keyClick(Form.StylesTV, Qt::Key_F2);
+    ASSERT_TRUE(Form.StylesTV->IsEditing());
     Form.StylesTV->EditBox()->setText(QStringLiteral("Title"));
     Form.StylesTV->EndEdit(true);
     EXPECT_EQ(names(*Form.Styles()), (QStringList{"Style1", "Title"}));

@@ -3,6 +3,7 @@
 #include "dialogs/general/pgnGeneralDialogsInit.h"
 #include "dialogs/pgnrcDesgn.h"
 #include "dialogs/pgnrcInsp.h"
+#include "dialogs/text/pgnTextDialogsInit.h"
 #include "model/pgnRes.h"
 
 #include <mutex>
@@ -15,5 +16,6 @@ void pgnDialogsInitialize()
         pgnrcDesgnRegister();
         pgnrcInspRegister();
         pgnRegisterGeneralDialogs();
+        pgnRegisterTextDialogs();
     });
 }

@@ -478,10 +478,11 @@ struct TpgnDialogTable
     // Dialogs that edit one value, by form class name. A dialog's owner is the designer window in
     // force (the designer hooks' Window). What each is handed:
     // - a copy the caller takes back on OK: "TpgnFrameEditorForm" (TpgnFrame), "TpgnPictureEditorForm"
-    //   (TBitmap), "TpgnFormatEditorForm" (TpgnFormat), "TpgnStringsEditorForm",
-    //   "TpgnMemoEditorForm" and "TpgnSysMemoEditorForm" (TpgnWideStrings), "TpgnFontForm" (TpgnFont);
+    //   (TBitmap), "TpgnFormatEditorForm" (TpgnFormat), "TpgnStringsEditorForm" and
+    //   "TpgnSysMemoEditorForm" (TpgnWideStrings), "TpgnFontForm" (TpgnFont);
     // - the object itself, changed only on OK: "TpgnDataBandEditorForm", "TpgnGroupEditorForm" (the
-    //   band), "TpgnPageEditorForm" (the page), "TpgnHighlightEditorForm" (the text object),
+    //   band), "TpgnPageEditorForm" (the page), "TpgnHighlightEditorForm" and "TpgnMemoEditorForm"
+    //   (the text object: the memo editor sets its text, display format and highlight),
     //   "TpgnTabOrderEditorForm" (the parent of the controls), "TpgnReportEditorForm",
     //   "TpgnReportDataForm", "TpgnStyleEditorForm", "TpgnVarEditorForm" (the report);
     // - nothing (nullptr): "TpgnOptionsEditor" (the designer window's settings), "TpgnAboutForm".

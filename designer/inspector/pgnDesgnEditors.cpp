@@ -270,6 +270,8 @@ bool pgnEditMemoText(TpgnComponent* Memo, const QString& FormClass)
     auto* memo = dynamic_cast<TpgnCustomMemoView*>(Memo);
     if (!memo)
         return false;
+    if (FormClass == QLatin1String("TpgnMemoEditorForm"))
+        return pgnDesignerHooks().RunDialog(FormClass, memo);
     TpgnWideStrings lines;
     lines.SetText(memo->Memo()->Text());
     if (!pgnDesignerHooks().RunDialog(FormClass, &lines))

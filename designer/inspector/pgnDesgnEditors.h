@@ -128,8 +128,9 @@ PGN_DESIGNER_EDITOR(TpgnDialogControlEditor, TpgnComponentEditor, PGN_EDIT_OVERR
 // "Could not locate the main proc" (after emptying the property again) when no line can be had.
 bool pgnGoToEventHandler(rtl::Persistent& Obj, const rtl::PropInfo& Prop, const QString& NewName, bool CheckOp);
 
-// Runs the text dialog of FormClass ("TpgnMemoEditorForm", "TpgnSysMemoEditorForm") on a copy of the
-// text object's lines and takes them back on OK; false for no text object or a cancelled dialog.
+// Runs the text dialog of FormClass on a text object: "TpgnMemoEditorForm" is handed the object itself
+// (it changes text, display format and highlight only on OK), "TpgnSysMemoEditorForm" a copy of its
+// lines, taken back on OK. False for no text object or a cancelled dialog.
 bool pgnEditMemoText(TpgnComponent* Memo, const QString& FormClass);
 
 // The designer's calls of a component editor's Edit and Execute: what the editor raises is shown

@@ -533,10 +533,10 @@ TEST_F(DesignerWindow, EditingPastingAndExpressionsGoThroughTheirRegistries)
     // Component editor: the text's own editor runs its dialog's slot, and an OK records a snapshot;
     // an object that may not be edited is left.
     pgnDialogTable().Editors[QStringLiteral("TpgnMemoEditorForm")] = [](rtl::Persistent* Value) {
-        auto* lines = dynamic_cast<TpgnWideStrings*>(Value);
-        if (!lines)
+        auto* edited = dynamic_cast<TpgnCustomMemoView*>(Value);
+        if (!edited)
             return false;
-        lines->SetText(QStringLiteral("edited"));
+        edited->Memo()->SetText(QStringLiteral("edited"));
         return true;
     };
     auto* text = dynamic_cast<TpgnCustomMemoView*>(memo);

@@ -1,7 +1,7 @@
 #include "dialogs/pgnDialogsInit.h"
 
-#include "dialogs/objects/pgnObjectDialogsInit.h"
 #include "dialogs/general/pgnGeneralDialogsInit.h"
+#include "dialogs/objects/pgnObjectDialogsInit.h"
 #include "dialogs/pgnrcDesgn.h"
 #include "dialogs/pgnrcInsp.h"
 #include "dialogs/text/pgnTextDialogsInit.h"

@@ -498,6 +498,8 @@ private:
     // ---- tool bars and view state ----
     void CreateToolBars();
     void LocalizeToolBars();
+    // Draws the bars' images into the strip's cells a host's strip leaves empty.
+    static void DrawToolBarImages();
     TpgnToolButton* AddToolButton(QWidget* Bar, const QString& Name, int Tag, std::function<void()> Click);
     QComboBox* AddToolBox(QToolBar* Bar, const QString& Name, int Tag, int Width);
     QToolBar* FTextTB = nullptr;
@@ -510,7 +512,9 @@ private:
     QComboBox* FFrameWidthCB = nullptr;
     QWidget* FHintPanel = nullptr;
     QLabel* FHintLabel = nullptr;
-    QObject* FHintWatcher = nullptr;
+    // Owned here, not by Qt, so it goes before the controls it watches and never sees the window
+    // half destroyed.
+    std::unique_ptr<QObject> FHintWatcher;
 
     // ---- formatting ----
     std::unique_ptr<TSampleFormat> FSampleFormat;

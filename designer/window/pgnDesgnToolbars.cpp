@@ -43,7 +43,7 @@ namespace {
 class HintWatcher : public QObject
 {
 public:
-    HintWatcher(TpgnDesignerForm* Form) : QObject(Form), FForm(Form) {}
+    explicit HintWatcher(TpgnDesignerForm* Form) : FForm(Form) {}
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
@@ -64,7 +64,7 @@ private:
 class FrameWidthKeys : public QObject
 {
 public:
-    FrameWidthKeys(TpgnDesignerForm* Form) : QObject(Form), FForm(Form) {}
+    explicit FrameWidthKeys(TpgnDesignerForm* Form) : QObject(Form), FForm(Form) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* Event) override
@@ -214,7 +214,7 @@ TpgnToolButton* TpgnDesignerForm::AddToolButton(QWidget* Bar, const QString& Nam
         Bar->layout()->addWidget(b);
     if (Click)
         connect(b, &QToolButton::clicked, this, [this, Click] { Guarded(Click); });
-    b->installEventFilter(FHintWatcher);
+    b->installEventFilter(FHintWatcher.get());
     FButtons.push_back(b);
     return b;
 }
@@ -232,13 +232,13 @@ QComboBox* TpgnDesignerForm::AddToolBox(QToolBar* Bar, const QString& Name, int 
     connect(box, &QComboBox::activated, this, [this, box](int) { Guarded([this, box] { ToolButtonClick(box); }); });
     connect(box->lineEdit(), &QLineEdit::returnPressed, this,
             [this, box] { Guarded([this, box] { ToolButtonClick(box); }); });
-    box->installEventFilter(FHintWatcher);
+    box->installEventFilter(FHintWatcher.get());
     return box;
 }
 
 void TpgnDesignerForm::CreateToolBars()
 {
-    FHintWatcher = new HintWatcher(this);
+    FHintWatcher = std::make_unique<HintWatcher>(this);
     FSampleFormat = std::make_unique<TSampleFormat>();
 
     // The standard bar's controls that the window did not have yet. Their commands belong to the
@@ -276,9 +276,9 @@ void TpgnDesignerForm::CreateToolBars()
         standard->addWidget(w);
     standard->addWidget(FScaleCB);
     for (TpgnToolButton* b : FButtons)
-        b->installEventFilter(FHintWatcher);
-    FScaleCB->installEventFilter(FHintWatcher);
-    FLangCB->installEventFilter(FHintWatcher);
+        b->installEventFilter(FHintWatcher.get());
+    FScaleCB->installEventFilter(FHintWatcher.get());
+    FLangCB->installEventFilter(FHintWatcher.get());
 
     auto format = [this](QToolBar* Bar, const char* Name, int Tag, bool Pressed = false) {
         TpgnToolButton* b = AddToolButton(Bar, QString::fromLatin1(Name), Tag, nullptr);
@@ -461,6 +461,7 @@ void TpgnDesignerForm::LocalizeToolBars()
         else if (QComboBox* c = Box(name))
             c->setProperty("Hint", text);
     }
+    DrawToolBarImages();
     for (const ImageCell& i : kToolBarImages)
         if (TpgnToolButton* b = Button(QString::fromLatin1(i.Control)))
             b->LoadBitmap(i.Row, i.Col);

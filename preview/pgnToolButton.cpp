@@ -51,7 +51,7 @@ void TpgnToolButton::Paint(TCanvas& Canvas)
         Canvas.DrawBitmap(FBitmap, QRectF(FBitmap.rect()), QRectF(Left, Top, FBitmap.width(), FBitmap.height()),
                           isEnabled() ? 1 : 0.2, true);
     }
-    if (FMouseOver || isDown()) {
+    if (FMouseOver || isDown() || isChecked()) {
         const QRectF Frame(QPointF(0.5, 0.5), QPointF(width() - 0.5, height() - 0.5));
         Canvas.SetFillColor(0xFF000000);
         Canvas.FillRect(Frame, 1, 1, 0.1);

@@ -34,7 +34,7 @@ public:
     void SetEnabled(bool Value);
 
     // The bitmap centred (at 0.2 opacity while disabled); while the pointer is over the button or
-    // it is pressed, a light shade with a darker outline over it.
+    // it is pressed or checked, a light shade with a darker outline over it.
     void Paint(TCanvas& Canvas);
     bool MouseOver() const { return FMouseOver; }
 

@@ -194,6 +194,7 @@ TpgnDesignerForm::TpgnDesignerForm(QWidget* AOwner, IpgnReport* AReport, bool AP
         FTemplateExt = ext;
     }
     BuildLayout();
+    CreateToolBars();
 }
 
 TpgnDesignerForm::~TpgnDesignerForm()
@@ -752,6 +753,7 @@ void TpgnDesignerForm::ReloadReport()
     ReloadPages(-2);
     UpdateRecentFiles(FRep->FileName());
     UpdateCaption();
+    UpdateStyles();
     if (FPictureCache) {
         FPictureCache->Clear();
         for (TpgnComponent* c : std::vector<TpgnComponent*>(FRep->AllObjects()))
@@ -1131,23 +1133,6 @@ void TpgnDesignerForm::UpdatePage()
         FWorkspace->UpdateView();
 }
 
-void TpgnDesignerForm::UpdateControls()
-{
-    FUpdatingControls = true;
-    const bool pageShown = FPage != nullptr;
-    auto enable = [this](const char* Name, bool Value) {
-        if (TpgnToolButton* b = Button(QString::fromLatin1(Name)))
-            b->SetEnabled(Value);
-    };
-    enable("UndoB", FUndoBuffer && FUndoBuffer->UndoCount() > 1);
-    enable("RedoB", FUndoBuffer && FUndoBuffer->RedoCount() > 0 && pageShown);
-    enable("SaveB", FModified && CheckOp(drDontSaveReport));
-    enable("PasteB", (FClipboard && FClipboard->PasteAvailable()) || !pageShown);
-    enable("DeletePageB", FRep && FRep->PagesCount() > 2 && pageShown && !dynamic_cast<TpgnDataPage*>(FPage) &&
-                              CheckOp(drDontDeletePage) && !FPage->IsAncestor());
-    FUpdatingControls = false;
-}
-
 // ---- view state ----
 
 void TpgnDesignerForm::SetScale(double Value)
@@ -1174,14 +1159,19 @@ void TpgnDesignerForm::ScaleCBClick()
     auto* page = dynamic_cast<TpgnReportPage*>(FPage);
     QString text = FScaleCB->currentText();
     const int entry = FScaleCB->currentIndex();
+    // A page without width or height has no page-width or whole-page zoom.
     if (page && entry == 6 && text == FScaleCB->itemText(6)) {
         const double width = page->PaperWidth() * 96 / 25.4;
-        text = QString::number(std::lround((FScrollBox->width() - 40) / width * 100));
+        if (!(width > 0) || !std::isfinite(width))
+            return;
+        text = QString::number(std::nearbyint((FScrollBox->width() - 40) / width * 100));
     } else if (page && entry == 7 && text == FScaleCB->itemText(7)) {
         const double width = std::nearbyint(page->PaperWidth() * 96 / 25.4);
         const double height = std::nearbyint(page->PaperHeight() * 96 / 25.4);
+        if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height))
+            return;
         text = QString::number(
-            std::lround(std::min((FScrollBox->width() - 20) / width, (FScrollBox->height() - 20) / height) * 100));
+            std::nearbyint(std::min((FScrollBox->width() - 20) / width, (FScrollBox->height() - 20) / height) * 100));
     }
     const qsizetype percent = text.indexOf(QLatin1Char('%'));
     if (percent >= 0)
@@ -1189,7 +1179,11 @@ void TpgnDesignerForm::ScaleCBClick()
     text.remove(QLatin1Char(' '));
     if (text.isEmpty())
         return;
-    SetScale(pgnStrToFloat(text) / 100);
+    // A zoom is never NaN or infinite.
+    const double value = pgnStrToFloat(text);
+    if (!std::isfinite(value))
+        return;
+    SetScale(value / 100);
     FScrollBox->setFocus();
 }
 
@@ -1232,6 +1226,8 @@ void TpgnDesignerForm::SetUnits(TpgnDesignerUnits Value)
 void TpgnDesignerForm::SetShowGrid(bool Value)
 {
     FShowGrid = Value;
+    if (TpgnToolButton* b = Button(QStringLiteral("ShowGridB")))
+        b->setChecked(Value);
     if (FWorkspace)
         FWorkspace->SetShowGrid(Value);
 }
@@ -1239,6 +1235,8 @@ void TpgnDesignerForm::SetShowGrid(bool Value)
 void TpgnDesignerForm::SetGridAlign(bool Value)
 {
     FGridAlign = Value;
+    if (TpgnToolButton* b = Button(QStringLiteral("AlignToGridB")))
+        b->setChecked(Value);
     if (FWorkspace)
         FWorkspace->SetGridAlign(Value);
 }

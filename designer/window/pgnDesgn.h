@@ -13,6 +13,7 @@
 #include "model/pgnClassCore.h"
 #include "model/pgnPrinter.h"
 #include "model/pgnUtils.h"
+#include "designer/window/pgnDesgnFormat.h"
 #include "preview/pgnPreviewPageSettings.h" // TpgnDesignerUnits, shared with the page-settings dialog
 #include "rtl/Reflection.h"
 #include "rtl/StringList.h"
@@ -47,6 +48,9 @@ class TpgnRuler;
 class TpgnScrollBox;
 class TpgnToolButton;
 class TpgnUndoBuffer;
+class QToolBar;
+class TpgnColorSelector;
+class TpgnLineSelector;
 namespace rtl {
 class IniFile;
 }
@@ -317,6 +321,60 @@ public:
     QAction* MenuItem(const QString& Name) const;
     const std::array<QString, PagePositionCount>& PagePositions() const { return FPagePositions; }
 
+    // ---- tool bars and view state ----
+    // Refills the style box: the "no style" text, then the report's style names.
+    void UpdateStyles();
+    void ShowGridBClick();
+    void AlignToGridBClick();
+    // Clears the guides of a report page; other pages are left alone.
+    void DeleteGuidesCmdExecute();
+    // The options dialog (dialog table slot "TpgnOptionsEditor"), then the view follows it.
+    void OptionsCmdExecute();
+    // The hint balloon under Control while the mouse is over it.
+    void NewPageBMouseEnter(QWidget* Control);
+    void NewPageBMouseLeave(QWidget* Control);
+    QWidget* HintPanel() const { return FHintPanel; }
+    QLabel* HintLabel() const { return FHintLabel; }
+    // The inspector, respectively the data tree, re-fits to its dock.
+    void LeftDockTBResize();
+    void RightDockTBResize();
+    QToolBar* ToolBar(const QString& Name) const;
+    QComboBox* Box(const QString& Name) const;
+
+    // ---- formatting ----
+    // Applies the attribute that Sender's tag names to every selected object (one undo entry).
+    void ToolButtonClick(QObject* Sender);
+    void FontColorBClick(QObject* Sender);
+    void CreateColorSelector(TpgnToolButton* Button);
+    void OnColorChanged(QObject* Sender);
+    void FrameStyleBClick(QObject* Sender);
+    void OnStyleChanged(QObject* Sender);
+    void RotateBClick(QObject* Sender);
+    void FontBClick(QObject* Sender);
+    void HighlightBClick(QObject* Sender);
+    // Whether the frame-width box takes a typed key (digits, one separator, editing keys).
+    bool FrameWidthCBKeyDown(QKeyEvent* Event);
+    TSampleFormat* SampleFormat() const { return FSampleFormat.get(); }
+    TpgnColorSelector* ColorSelector() const { return FColorSelector; }
+    TpgnLineSelector* LineSelector() const { return FLineSelector; }
+    QMenu* RotationPopup() const { return FRotationPopup; }
+    // The dot-matrix printer styles; its check marks follow the first selected object.
+    QMenu* DMPPopup() const { return FDMPPopup; }
+
+    // ---- alignment ----
+    void AlignLeftsBClick();
+    void AlignHorzCentersBClick();
+    void AlignRightsBClick();
+    void AlignTopsBClick();
+    void AlignVertCentersBClick();
+    void AlignBottomsBClick();
+    void SpaceHorzBClick();
+    void SpaceVertBClick();
+    void CenterHorzBClick();
+    void CenterVertBClick();
+    void SameWidthBClick();
+    void SameHeightBClick();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -436,4 +494,40 @@ private:
     QTimer* FTimer = nullptr;
     std::vector<TpgnToolButton*> FButtons;
     std::vector<QAction*> FItems;
+
+    // ---- tool bars and view state ----
+    void CreateToolBars();
+    void LocalizeToolBars();
+    // Draws the bars' images into the strip's cells a host's strip leaves empty.
+    static void DrawToolBarImages();
+    TpgnToolButton* AddToolButton(QWidget* Bar, const QString& Name, int Tag, std::function<void()> Click);
+    QComboBox* AddToolBox(QToolBar* Bar, const QString& Name, int Tag, int Width);
+    QToolBar* FTextTB = nullptr;
+    QToolBar* FFrameTB = nullptr;
+    QToolBar* FAlignTB = nullptr;
+    QToolBar* FExtraToolsTB = nullptr;
+    QComboBox* FStyleCB = nullptr;
+    QComboBox* FFontNameCB = nullptr;
+    QComboBox* FFontSizeCB = nullptr;
+    QComboBox* FFrameWidthCB = nullptr;
+    QWidget* FHintPanel = nullptr;
+    QLabel* FHintLabel = nullptr;
+    // Owned here, not by Qt, so it goes before the controls it watches and never sees the window
+    // half destroyed.
+    std::unique_ptr<QObject> FHintWatcher;
+
+    // ---- formatting ----
+    std::unique_ptr<TSampleFormat> FSampleFormat;
+    TAlphaColor FColor = 0xFF000000;
+    int FLineStyle = 0;
+    TpgnColorSelector* FColorSelector = nullptr;
+    TpgnLineSelector* FLineSelector = nullptr;
+    QMenu* FRotationPopup = nullptr;
+    QMenu* FDMPPopup = nullptr;
+
+    // ---- alignment ----
+    // Objects from index 1 on, unless Skip restricts them, get Apply(object, reference).
+    void AlignToFirst(int Minimum, TpgnRestriction Skip, const std::function<void(TpgnComponent*, TpgnComponent*)>& Apply);
+    void SpaceEvenly(bool Horizontal);
+    void CenterInBand(bool Horizontal);
 };

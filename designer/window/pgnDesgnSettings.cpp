@@ -246,4 +246,5 @@ void TpgnDesignerForm::Localize()
             a->setIcon(QIcon(QPixmap::fromImage(img)));
         }
     }
+    LocalizeToolBars();
 }

@@ -1,0 +1,318 @@
+// The formatting command of the text and frame bars, its pickers and dialogs, the frame-width
+// key filter and the format sample.
+
+#include "tests/designer/ToolBarsFixture.h"
+
+#include "designer/surface/pgnDesgnWorkspace.h"
+#include "model/pgnClassLine.h"
+#include "model/pgnClassView.h"
+#include "objects/pgnDMPClass.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+
+using toolbarstest::ToolBarsWindow;
+
+namespace {
+
+TpgnMemoView* memoOf(TpgnComponent* C)
+{
+    return dynamic_cast<TpgnMemoView*>(C);
+}
+
+void typeInto(QComboBox* Box, const char* Text)
+{
+    Box->setEditText(QString::fromUtf8(Text));
+    emit Box->lineEdit()->returnPressed();
+}
+
+} // namespace
+
+TEST_F(ToolBarsWindow, EachCommandIsOneUndoEntryAndUndoRedoStepByCommand)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    memo("Memo2", 150, 10, 100, 20);
+    TpgnDesignerForm& f = open();
+    select({"Memo1", "Memo2"});
+    const int start = undoCount();
+    button("BoldB")->click();
+    typeInto(f.Box(QStringLiteral("FontSizeCB")), "12");
+    button("TextAlignCenterB")->click();
+    button("FrameAllB")->click();
+    EXPECT_EQ(undoCount(), start + 4);
+    for (const char* n : {"Memo1", "Memo2"}) {
+        TpgnMemoView* m = memoOf(find(n));
+        EXPECT_TRUE(m->Font()->Style().Contains(fsBold)) << n;
+        EXPECT_EQ(m->Font()->Size(), 12) << n;
+        EXPECT_EQ(m->HAlign(), haCenter) << n;
+        EXPECT_EQ(m->Frame()->Typ(), (TpgnFrameTypes{ftLeft, ftRight, ftTop, ftBottom})) << n;
+    }
+
+    f.UndoCmdExecute();
+    EXPECT_EQ(memoOf(find("Memo2"))->Frame()->Typ(), TpgnFrameTypes());
+    EXPECT_EQ(memoOf(find("Memo2"))->HAlign(), haCenter);
+    f.UndoCmdExecute();
+    EXPECT_EQ(memoOf(find("Memo2"))->HAlign(), haLeft);
+    EXPECT_EQ(memoOf(find("Memo2"))->Font()->Size(), 12);
+    f.UndoCmdExecute();
+    EXPECT_EQ(memoOf(find("Memo2"))->Font()->Size(), 10);
+    EXPECT_TRUE(memoOf(find("Memo2"))->Font()->Style().Contains(fsBold));
+    f.RedoCmdExecute();
+    EXPECT_EQ(memoOf(find("Memo2"))->Font()->Size(), 12);
+    EXPECT_EQ(memoOf(find("Memo2"))->HAlign(), haLeft);
+    f.RedoCmdExecute();
+    EXPECT_EQ(memoOf(find("Memo2"))->HAlign(), haCenter);
+}
+
+TEST_F(ToolBarsWindow, BadBoxTextsShowTheErrorOnceAndChangeNothing)
+{
+    memo("Memo1", 10, 10, 100, 20)->SetStyle(QStringLiteral("Title"));
+    TpgnDesignerForm& f = open();
+    select({"Memo1"});
+    const int start = undoCount();
+    typeInto(f.Box(QStringLiteral("FontSizeCB")), "1x");
+    EXPECT_EQ(asked, QStringList{QStringLiteral("'1x' is not a valid integer value")});
+    EXPECT_EQ(memoOf(find("Memo1"))->Font()->Size(), 10);
+    EXPECT_EQ(memoOf(find("Memo1"))->Style(), QStringLiteral("Title"));
+    EXPECT_EQ(undoCount(), start);
+
+    // An empty frame width ends the command at once.
+    typeInto(f.Box(QStringLiteral("FrameWidthCB")), "");
+    EXPECT_EQ(undoCount(), start);
+    typeInto(f.Box(QStringLiteral("FrameWidthCB")), "2,5");
+    EXPECT_EQ(memoOf(find("Memo1"))->Frame()->Width(), 2.5);
+    EXPECT_EQ(undoCount(), start + 1);
+
+    // A font name that is no entry keeps the font but still detaches the style and records.
+    memoOf(find("Memo1"))->SetStyle(QStringLiteral("Title"));
+    typeInto(f.Box(QStringLiteral("FontNameCB")), "No Such Font Family");
+    EXPECT_NE(memoOf(find("Memo1"))->Font()->Name(), QStringLiteral("No Such Font Family"));
+    EXPECT_EQ(memoOf(find("Memo1"))->Style(), QString());
+    EXPECT_EQ(undoCount(), start + 2);
+
+    // Nothing selected: nothing recorded.
+    f.SelectedObjects().clear();
+    button("BoldB")->click();
+    EXPECT_EQ(undoCount(), start + 2);
+}
+
+TEST_F(ToolBarsWindow, TheFrameWidthBoxTakesDigitsOneSeparatorAndEditingKeys)
+{
+    TpgnDesignerForm& f = open();
+    QComboBox* box = f.Box(QStringLiteral("FrameWidthCB"));
+    const struct
+    {
+        const char* Before;
+        int Key;
+        const char* Text;
+        bool Taken;
+    } keys[] = {{"", Qt::Key_1, "1", true},         {"1", Qt::Key_Comma, ",", true},
+                {"1", Qt::Key_Period, ".", true},   {"1,5", Qt::Key_Period, ".", false},
+                {"1.5", Qt::Key_Comma, ",", false}, {"", Qt::Key_A, "a", false},
+                {"", Qt::Key_Minus, "-", false},    {"1", Qt::Key_Backspace, "\b", true},
+                {"1", Qt::Key_Left, "", true},      {"1", Qt::Key_Return, "\r", true}};
+    for (const auto& k : keys) {
+        box->setEditText(QString::fromLatin1(k.Before));
+        QKeyEvent e(QEvent::KeyPress, k.Key, Qt::NoModifier, QString::fromLatin1(k.Text));
+        EXPECT_EQ(f.FrameWidthCBKeyDown(&e), k.Taken) << k.Before << " + " << k.Text;
+    }
+    // The filter sits on the box's editor.
+    box->setEditText(QString());
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(box->lineEdit(), &letter);
+    EXPECT_EQ(box->currentText(), QString());
+}
+
+TEST_F(ToolBarsWindow, FitToGridRoundsHalvesToEvenAndNeverToZero)
+{
+    TpgnMemoView* m = memo("Memo1", 9.448825, 3.77953 * 3.5, 1, 0.2);
+    TpgnDesignerForm& f = open();
+    f.SetUnits(duCM);
+    ASSERT_DOUBLE_EQ(f.Workspace()->GridX(), 3.77953);
+    select({"Memo1"});
+    button("SetToGridB")->click();
+    m = memoOf(find("Memo1"));
+    EXPECT_DOUBLE_EQ(m->Left(), 7.55906);
+    EXPECT_DOUBLE_EQ(m->Top(), 3.77953 * 4);
+    EXPECT_DOUBLE_EQ(m->Width(), 3.77953);
+    EXPECT_DOUBLE_EQ(m->Height(), 3.77953);
+}
+
+TEST_F(ToolBarsWindow, RestrictedObjectsAndObjectsWithoutTheAttributeAreLeftAlone)
+{
+    memo("Memo1", 10, 10, 100, 20)->SetRestrictions(TpgnRestrictions{rfDontModify});
+    auto* line = new TpgnLineView(band);
+    line->SetName(QStringLiteral("Line1"));
+    line->SetBounds(10, 50, 100, 0);
+    memo("Memo2", 150, 10, 100, 20);
+    TpgnDesignerForm& f = open();
+    select({"Line1", "Memo1", "Memo2"});
+    button("TextAlignRightB")->click();
+    EXPECT_EQ(memoOf(find("Memo1"))->HAlign(), haLeft);
+    EXPECT_EQ(memoOf(find("Memo2"))->HAlign(), haRight);
+    // The bar shows the new state after the alignment commands (three objects: released).
+    EXPECT_FALSE(button("TextAlignRightB")->isChecked());
+
+    // Rotation rides in the menu item; the line has none.
+    f.RotationPopup()->actions().at(2)->trigger();
+    EXPECT_EQ(memoOf(find("Memo2"))->Rotation(), 90);
+    EXPECT_EQ(memoOf(find("Memo1"))->Rotation(), 0);
+
+    // FrameAll then FrameNo leaves the four line buttons released.
+    select({"Memo2"});
+    button("FrameAllB")->click();
+    EXPECT_TRUE(button("FrameLeftB")->isChecked());
+    button("FrameNoB")->click();
+    for (const char* n : {"FrameTopB", "FrameBottomB", "FrameLeftB", "FrameRightB"})
+        EXPECT_FALSE(button(n)->isChecked()) << n;
+}
+
+TEST_F(ToolBarsWindow, ColoursComeFromTheSelectorAndStartFromTheFirstView)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    auto* line = new TpgnLineView(band);
+    line->SetName(QStringLiteral("Line1"));
+    line->SetBounds(10, 50, 100, 0);
+    line->Frame()->SetColor(0xFF00FF00);
+    TpgnDesignerForm& f = open();
+    select({"Line1", "Memo1"});
+    button("FrameColorB")->click();
+    ASSERT_NE(f.ColorSelector(), nullptr);
+    EXPECT_EQ(f.ColorSelector()->Color(), 0xFF00FF00u);
+    EXPECT_EQ(f.ColorSelector()->Tag(), 27);
+    EXPECT_EQ(f.ColorSelector()->BtnCaption(), QStringLiteral("Other..."));
+
+    // A picked font colour goes to the text object and into the sample for new text objects.
+    select({"Memo1"});
+    button("FontColorB")->click();
+    f.ColorSelector()->SetColor(0xFF0000FF);
+    f.OnColorChanged(f.ColorSelector());
+    EXPECT_EQ(memoOf(find("Memo1"))->Font()->Color(), 0xFF0000FFu);
+    TpgnMemoView fresh(nullptr);
+    f.SampleFormat()->ApplySample(&fresh);
+    EXPECT_EQ(fresh.Font()->Color(), 0xFF0000FFu);
+
+    // A fill colour on a report page: the page takes it.
+    select({"Page1"});
+    button("FillColorB")->click();
+    f.ColorSelector()->SetColor(0xFFFFEEDD);
+    f.OnColorChanged(f.ColorSelector());
+    EXPECT_EQ(static_cast<TpgnReportPage*>(f.Page())->Color(), 0xFFFFEEDDu);
+}
+
+TEST_F(ToolBarsWindow, AFillColourOnADialogPageColoursTheSurfaceToo)
+{
+    auto* dialog = new TpgnDialogPage(&report);
+    dialog->SetName(QStringLiteral("Dialog1"));
+    TpgnDesignerForm& f = open();
+    f.SetPage(dialog);
+    select({"Dialog1"});
+    f.FontColorBClick(button("FillColorB"));
+    f.ColorSelector()->SetColor(0xFF123456);
+    f.OnColorChanged(f.ColorSelector());
+    EXPECT_EQ(static_cast<TpgnDialogPage*>(find("Dialog1"))->Color(), 0xFF123456u);
+    EXPECT_EQ(f.Workspace()->Color(), 0xFF123456u);
+}
+
+TEST_F(ToolBarsWindow, TheSampleTakesTextObjectsOnlyAndGivesNewOnesTheirFormat)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    auto* picture = new TpgnPictureView(band);
+    picture->SetName(QStringLiteral("Picture1"));
+    picture->SetBounds(200, 10, 30, 30);
+    TpgnDesignerForm& f = open();
+    select({"Picture1"});
+    button("FrameAllB")->click();
+    EXPECT_EQ(f.SampleFormat()->Memo()->Frame()->Typ(), TpgnFrameTypes());
+    select({"Memo1"});
+    button("FrameBottomB")->click();
+    button("TextAlignBottomB")->click();
+    TpgnMemoView fresh(nullptr);
+    f.SampleFormat()->ApplySample(&fresh);
+    EXPECT_EQ(fresh.Frame()->Typ(), TpgnFrameTypes{ftBottom});
+    EXPECT_EQ(fresh.VAlign(), vaBottom);
+
+    // A dot-matrix text object keeps its own font.
+    TpgnDMPMemoView dmp(nullptr);
+    const QString before = dmp.Font()->Name();
+    f.SampleFormat()->ApplySample(&dmp);
+    EXPECT_EQ(dmp.Font()->Name(), before);
+    EXPECT_EQ(dmp.VAlign(), vaBottom);
+}
+
+TEST_F(ToolBarsWindow, TheFontDialogStartsFromTheFirstObjectWithAFontAndGivesItOnlyToObjectsWithOne)
+{
+    auto* line = new TpgnLineView(band);
+    line->SetName(QStringLiteral("Line1"));
+    line->SetBounds(10, 50, 100, 0);
+    TpgnMemoView* m = memo("Memo1", 10, 10, 100, 20);
+    TpgnFont start;
+    start.SetName(QStringLiteral("Courier New"));
+    start.SetSize(14);
+    m->SetFont(&start);
+    memo("Memo2", 150, 10, 100, 20)->SetRestrictions(TpgnRestrictions{rfDontModify});
+    memo("Memo3", 300, 10, 100, 20);
+    open();
+    select({"Line1", "Memo1", "Memo2", "Memo3"});
+    QString handed;
+    bool ok = false;
+    pgnDialogTable().Editors[QStringLiteral("TpgnFontForm")] = [&](rtl::Persistent* Value) {
+        auto* font = dynamic_cast<TpgnFont*>(Value);
+        handed = font ? font->Name() + QLatin1Char(' ') + QString::number(font->Size()) : QString();
+        if (font)
+            font->SetSize(20);
+        return ok;
+    };
+    const int start1 = undoCount();
+    button("FontB")->click();
+    EXPECT_EQ(handed, QStringLiteral("Courier New 14"));
+    EXPECT_EQ(undoCount(), start1) << "cancelled";
+    ok = true;
+    button("FontB")->click();
+    EXPECT_EQ(memoOf(find("Memo1"))->Font()->Size(), 20);
+    EXPECT_EQ(memoOf(find("Memo2"))->Font()->Size(), 10);
+    EXPECT_EQ(memoOf(find("Memo3"))->Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(undoCount(), start1 + 1);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ToolBarsWindow, TheHighlightDialogEditsTheFirstTextObjectAndTheOthersTakeIt)
+{
+    auto* line = new TpgnLineView(band);
+    line->SetName(QStringLiteral("Line1"));
+    line->SetBounds(10, 50, 100, 0);
+    memo("Memo1", 10, 10, 100, 20);
+    memo("Memo2", 150, 10, 100, 20);
+    TpgnDesignerForm& f = open();
+    select({"Line1", "Memo1", "Memo2"});
+    rtl::Persistent* handed = nullptr;
+    pgnDialogTable().Editors[QStringLiteral("TpgnHighlightEditorForm")] = [&](rtl::Persistent* Value) {
+        handed = Value;
+        static_cast<TpgnMemoView*>(Value)->Highlight()->SetCondition(QStringLiteral("Value > 0"));
+        return true;
+    };
+    button("HighlightB")->click();
+    EXPECT_EQ(handed, find("Memo1"));
+    EXPECT_EQ(memoOf(find("Memo2"))->Highlight()->Condition(), QStringLiteral("Value > 0"));
+    EXPECT_TRUE(asked.isEmpty());
+    (void)f;
+}
+
+TEST_F(ToolBarsWindow, PrinterStylesToggleOnDotMatrixObjectsOnly)
+{
+    dotMatrixReport(TpgnDMPFontStyles());
+    TpgnDesignerForm& f = open();
+    select({"DMPMemo1", "Memo2"});
+    QAction* wide = f.MenuItem(QStringLiteral("WideMI"));
+    wide->trigger();
+    EXPECT_EQ(static_cast<TpgnDMPMemoView*>(find("DMPMemo1"))->FontStyle(), TpgnDMPFontStyles{fsxWide});
+    select({"DMPMemo1"});
+    EXPECT_TRUE(wide->isChecked());
+    wide->trigger();
+    EXPECT_EQ(static_cast<TpgnDMPMemoView*>(find("DMPMemo1"))->FontStyle(), TpgnDMPFontStyles());
+    EXPECT_FALSE(wide->isChecked());
+}

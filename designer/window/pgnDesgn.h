@@ -39,9 +39,11 @@ class QStatusBar;
 class QTabBar;
 class QTimer;
 class TpgnClipboard;
+class TpgnDataTreeForm;
 class TpgnDesignerWorkspace;
 class TpgnObjectInspector;
 class TpgnPictureCache;
+class TpgnReportTreeForm;
 class TpgnReport;
 class TpgnRuler;
 class TpgnScrollBox;
@@ -194,7 +196,7 @@ public:
     void Lock() override;
     void ReloadPages(int Index) override;
     void ReloadReport() override;
-    void UpdateDataTree() override {}
+    void UpdateDataTree() override;
     void UpdatePage() override;
     void UpdateInspector() override;
     void Done() override;
@@ -317,6 +319,10 @@ public:
     QAction* MenuItem(const QString& Name) const;
     const std::array<QString, PagePositionCount>& PagePositions() const { return FPagePositions; }
 
+    // ---- data tree and report tree ----
+    TpgnDataTreeForm* DataTree() const { return FDataTree.get(); }
+    TpgnReportTreeForm* ReportTree() const { return FReportTree; }
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -436,4 +442,12 @@ private:
     QTimer* FTimer = nullptr;
     std::vector<TpgnToolButton*> FButtons;
     std::vector<QAction*> FItems;
+
+    // ---- data tree and report tree ----
+    void CreateTrees();
+    // The report tree's choice may lie on another page: that page is shown with the choice kept.
+    void ReportTreeSelection(QObject* Sender);
+    // Freed before the window's children: its main panel lies in the right dock.
+    std::unique_ptr<TpgnDataTreeForm> FDataTree;
+    TpgnReportTreeForm* FReportTree = nullptr;
 };

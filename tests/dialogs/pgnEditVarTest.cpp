@@ -194,6 +194,14 @@ TEST_F(VarEditor, WithoutCategoriesANewVariableJoinsTheOthersUnderTheRoot)
     QTest::keyClick(empty.VarTree(), Qt::Key_Insert);
     EXPECT_EQ(entries(empty.Variables()), (QStringList{" New Category1=", "New Variable1="}));
     EXPECT_EQ(empty.Root()->text(0), QStringLiteral("Variables"));
+
+    // F2 renames in place, Delete deletes.
+    select(empty, "New Variable1");
+    QTest::keyClick(empty.VarTree(), Qt::Key_F2);
+    ASSERT_TRUE(empty.VarTree()->IsEditing());
+    empty.VarTree()->EndEdit(false);
+    QTest::keyClick(empty.VarTree(), Qt::Key_Delete);
+    EXPECT_EQ(entries(empty.Variables()), (QStringList{" New Category1="}));
 }
 
 TEST_F(VarEditor, RenamesKeepTreeAndListInStepAndRefuseBadNames)

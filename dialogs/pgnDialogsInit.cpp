@@ -1,5 +1,6 @@
 #include "dialogs/pgnDialogsInit.h"
 
+#include "dialogs/data/pgnDataDialogsInit.h"
 #include "dialogs/general/pgnGeneralDialogsInit.h"
 #include "dialogs/objects/pgnObjectDialogsInit.h"
 #include "dialogs/pgnrcDesgn.h"
@@ -19,5 +20,6 @@ void pgnDialogsInitialize()
         pgnRegisterGeneralDialogs();
         pgnRegisterTextDialogs();
         pgnRegisterObjectDialogs();
+        pgnRegisterDataDialogs();
     });
 }

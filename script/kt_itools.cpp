@@ -107,6 +107,19 @@ QString memberText(TktCustomHelper* Member)
     return QLatin1String("event ") + Member->Name();
 }
 
+// A constant's value as the contents show it: Null (the constant "Null" among them) and values
+// without a text form must not stop the listing.
+QString constantText(const rtl::Variant& Value)
+{
+    if (Value.isNull())
+        return QStringLiteral("Null");
+    try {
+        return Value.toString();
+    } catch (const rtl::Exception&) {
+        return QString();
+    }
+}
+
 } // namespace
 
 void GenerateXMLContents(TktScript* Script, TktXMLItem* Item, bool FunctionsOnly)
@@ -156,7 +169,7 @@ void GenerateXMLContents(TktScript* Script, TktXMLItem* Item, bool FunctionsOnly
         }
         QString text = variable->Name() + QLatin1String(": ") + variable->GetFullTypeName();
         if (variable->IsReadOnly()) {
-            text += QLatin1String(" = ") + variable->GetValue().toString();
+            text += QLatin1String(" = ") + constantText(variable->GetValue());
             addItem(constants, text);
         } else {
             addItem(variables, text);

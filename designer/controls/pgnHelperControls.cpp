@@ -56,11 +56,9 @@ private:
     TpgnTreeView& FTree;
 };
 
-void startItemDrag(QWidget& Source, const QString& Text, const QPixmap& Image)
+void startItemDrag(QWidget& Source, QMimeData* Mime, const QPixmap& Image)
 {
     auto* Drag = new QDrag(&Source);
-    auto* Mime = new QMimeData;
-    Mime->setText(Text);
     Drag->setMimeData(Mime);
     Drag->setPixmap(Image);
     Drag->exec(Qt::CopyAction | Qt::MoveAction);
@@ -209,7 +207,17 @@ void TpgnTreeView::mousePressEvent(QMouseEvent* Event)
     EndEdit(true);
     QTreeWidget::mousePressEvent(Event);
     if (FManualDragAndDrop && Selected() && Event->button() == Qt::LeftButton)
-        startItemDrag(*this, Selected()->text(0), DragImage());
+        startItemDrag(*this, DragData().release(), DragImage());
+}
+
+std::unique_ptr<QMimeData> TpgnTreeView::DragData() const
+{
+    if (OnDragData)
+        return OnDragData();
+    auto Mime = std::make_unique<QMimeData>();
+    if (Selected())
+        Mime->setText(Selected()->text(0));
+    return Mime;
 }
 
 void TpgnTreeView::mouseDoubleClickEvent(QMouseEvent* Event)
@@ -464,8 +472,11 @@ void TpgnListBox::mousePressEvent(QMouseEvent* Event)
 {
     QListWidget::mousePressEvent(Event);
     QListWidgetItem* Selected = currentItem();
-    if (FManualDragAndDrop && Selected && Selected->isSelected() && Event->button() == Qt::LeftButton)
-        startItemDrag(*this, Selected->text(), DragImage());
+    if (FManualDragAndDrop && Selected && Selected->isSelected() && Event->button() == Qt::LeftButton) {
+        auto* Mime = new QMimeData;
+        Mime->setText(Selected->text());
+        startItemDrag(*this, Mime, DragImage());
+    }
 }
 
 void TpgnListBox::dragMoveEvent(QDragMoveEvent* Event)

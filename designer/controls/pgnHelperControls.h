@@ -19,6 +19,7 @@
 class QCheckBox;
 class QIODevice;
 class QLineEdit;
+class QMimeData;
 class QPushButton;
 class TBitmap;
 class TCanvas;
@@ -123,6 +124,9 @@ public:
     bool ManualDragAndDrop() const { return FManualDragAndDrop; }
     void SetManualDragAndDrop(bool Value) { FManualDragAndDrop = Value; }
     QPixmap DragImage() const;
+    // What a manual drag carries: OnDragData's payload when assigned, else the selected item's text.
+    std::unique_ptr<QMimeData> DragData() const;
+    std::function<std::unique_ptr<QMimeData>()> OnDragData;
 
     TpgnOnEditedEvent OnEdited;
     TpgnOnBeforeChangeEvent OnBeforeChange;

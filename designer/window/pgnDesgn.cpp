@@ -10,6 +10,8 @@
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "designer/inspector/pgnInsp.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/trees/pgnDataTree.h"
+#include "designer/trees/pgnReportTree.h"
 #include "designer/window/pgnCodeUtils.h"
 #include "engine/pgnPictureCache.h"
 #include "model/pgnClassBand.h"
@@ -445,18 +447,7 @@ void TpgnDesignerForm::CreateWorkspace()
 
 void TpgnDesignerForm::CreateToolWindows()
 {
-    // Stand-ins until the report tree and data tree land: empty panels.
-    const struct
-    {
-        QWidget* Dock;
-        const char* Name;
-    } panels[] = {{FLeftDockTB, "ReportTree"}, {FRightDockTB, "DataTree"}};
-    for (const auto& p : panels) {
-        auto* panel = new QFrame(p.Dock);
-        panel->setObjectName(QString::fromLatin1(p.Name));
-        panel->setFrameShape(QFrame::StyledPanel);
-        p.Dock->layout()->addWidget(panel);
-    }
+    CreateTrees();
     FInspector = new TpgnObjectInspector(this, FLeftDockTB);
     FInspector->setObjectName(QStringLiteral("Inspector"));
     FLeftDockTB->layout()->addWidget(FInspector);
@@ -869,6 +860,9 @@ void TpgnDesignerForm::ReloadObjects()
     FWorkspace->AdjustBands(true);
     if (FInspector)
         FInspector->EnableUpdate();
+    UpdateDataTree();
+    if (FReportTree)
+        FReportTree->UpdateItems();
     OnSelectionChanged(this);
 }
 
@@ -949,6 +943,8 @@ void TpgnDesignerForm::SetModified(bool Value)
     }
     if (FInspector && FModifiedBy != FInspector)
         FInspector->UpdateProperties();
+    if (FReportTree)
+        FReportTree->UpdateItems();
     FModifiedBy = nullptr;
 }
 
@@ -1081,10 +1077,13 @@ void TpgnDesignerForm::OnSelectionChanged(QObject* Sender)
 {
     if (FLockSelectionChanged)
         return;
+    ReportTreeSelection(Sender);
     if (FWorkspace && Sender != FWorkspace && FPage)
         FWorkspace->UpdateView();
     if (Sender != FInspector)
         InspectSelection();
+    if (FDataTree)
+        FDataTree->UpdateSelection();
     UpdateControls();
 }
 

@@ -40,9 +40,11 @@ class QStatusBar;
 class QTabBar;
 class QTimer;
 class TpgnClipboard;
+class TpgnDataTreeForm;
 class TpgnDesignerWorkspace;
 class TpgnObjectInspector;
 class TpgnPictureCache;
+class TpgnReportTreeForm;
 class TpgnReport;
 class TpgnRuler;
 class TpgnScrollBox;
@@ -198,7 +200,7 @@ public:
     void Lock() override;
     void ReloadPages(int Index) override;
     void ReloadReport() override;
-    void UpdateDataTree() override {}
+    void UpdateDataTree() override;
     void UpdatePage() override;
     void UpdateInspector() override;
     void Done() override;
@@ -374,6 +376,9 @@ public:
     void CenterVertBClick();
     void SameWidthBClick();
     void SameHeightBClick();
+    // ---- data tree and report tree ----
+    TpgnDataTreeForm* DataTree() const { return FDataTree.get(); }
+    TpgnReportTreeForm* ReportTree() const { return FReportTree; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -530,4 +535,11 @@ private:
     void AlignToFirst(int Minimum, TpgnRestriction Skip, const std::function<void(TpgnComponent*, TpgnComponent*)>& Apply);
     void SpaceEvenly(bool Horizontal);
     void CenterInBand(bool Horizontal);
+    // ---- data tree and report tree ----
+    void CreateTrees();
+    // The report tree's choice may lie on another page: that page is shown with the choice kept.
+    void ReportTreeSelection(QObject* Sender);
+    // Freed before the window's children: its main panel lies in the right dock.
+    std::unique_ptr<TpgnDataTreeForm> FDataTree;
+    TpgnReportTreeForm* FReportTree = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "designer/inspector/pgnInsp.h"
 #include "designer/pgnDesignerInit.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/trees/pgnReportTree.h"
 #include "dialogs/pgnDialogsInit.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPictureCache.h"
@@ -1020,6 +1021,10 @@ TEST_F(DesignerWindow, TheWindowWithItsInspectorAsItLooks)
     clickOnSurface(f, find("Memo1"));
     testsupport::saveGrab(f, "designer_window_inspector.png");
     EXPECT_GT(f.Inspector()->RowCount(), 20);
-    EXPECT_GT(f.Inspector()->height(), 300);
+    // The report tree takes the upper half of the left dock, the inspector the rest.
+    const int dock = f.Inspector()->parentWidget()->height();
+    EXPECT_GT(dock, 500);
+    EXPECT_NEAR(f.ReportTree()->height(), dock / 2, 4);
+    EXPECT_GE(f.Inspector()->height() + f.ReportTree()->height(), dock - 8);
     f.close();
 }

@@ -4,6 +4,7 @@
 // nothing, so a suite overrides only the members it watches.
 
 #include "model/pgnClassContracts.h"
+#include "rtl/StringList.h"
 
 namespace modeltest {
 
@@ -19,6 +20,17 @@ public:
     void UpdateInspector() override {}
     void Done() override {}
     void Init() override {}
+};
+
+// A designer that only holds a report and a selection: for windows that ask a designer for them.
+class TIdleDesigner : public TQuietDesigner
+{
+public:
+    using TQuietDesigner::TQuietDesigner;
+    rtl::StringList* GetCode() override { return &Code; }
+    void FormShow(QObject*) override {}
+    QString InsertExpression(const QString&) override { return QString(); }
+    rtl::StringList Code;
 };
 
 } // namespace modeltest

@@ -32,6 +32,7 @@ TEST(ContentsTree, ListsFunctionsTypesVariablesAndConstantsAndReadsQuotesBack)
     script.AddEnum(QStringLiteral("TColour"), QStringLiteral("Red, green, Blue"));
     script.AddVariable(QStringLiteral("Counter"), QStringLiteral("Integer"), rtl::Variant(3));
     script.AddConst(QStringLiteral("Limit"), QStringLiteral("Integer"), rtl::Variant(7));
+    script.AddConst(QStringLiteral("Nothing"), QStringLiteral("Variant"), rtl::Variant()); // has no text form
 
     TktXMLItem root;
     GenerateXMLContents(&script, &root);
@@ -58,7 +59,8 @@ TEST(ContentsTree, ListsFunctionsTypesVariablesAndConstantsAndReadsQuotesBack)
     EXPECT_EQ(texts(root.Items(2)), QStringList{QStringLiteral("TColour: (Blue,green,Red)")});
     EXPECT_EQ(root.Items(2)->Items(0)->Name(), QStringLiteral("item"));
     EXPECT_EQ(texts(root.Items(3)), QStringList{QStringLiteral("Counter: Integer")});
-    EXPECT_EQ(texts(root.Items(4)), QStringList{QStringLiteral("Limit: Integer = 7")});
+    EXPECT_EQ(texts(root.Items(4)),
+              (QStringList{QStringLiteral("Limit: Integer = 7"), QStringLiteral("Nothing: Variant = Null")}));
 }
 
 TEST(ContentsTree, ClassMembersByKind)

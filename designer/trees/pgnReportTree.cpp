@@ -1,0 +1,150 @@
+#include "designer/trees/pgnReportTree.h"
+
+#include "designer/controls/pgnHelperControls.h"
+#include "designer/window/pgnDesgn.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassContracts.h"
+#include "model/pgnClassDialog.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnDsgnIntf.h"
+#include "model/pgnRes.h"
+#include "platform/Canvas.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+template <class T> bool is(const TpgnComponent* C)
+{
+    return dynamic_cast<const T*>(C) != nullptr;
+}
+
+} // namespace
+
+int pgnReportTreeImageIndex(const TpgnComponent* Component)
+{
+    // The first matching kind wins, descendants included.
+    const struct
+    {
+        bool (*Matches)(const TpgnComponent*);
+        int Image;
+    } kinds[] = {{is<TpgnReport>, 134},        {is<TpgnReportPage>, 135},   {is<TpgnDialogPage>, 136},
+                 {is<TpgnDataPage>, 53},       {is<TpgnReportTitle>, 154},  {is<TpgnReportSummary>, 155},
+                 {is<TpgnPageHeader>, 156},    {is<TpgnPageFooter>, 157},   {is<TpgnColumnHeader>, 158},
+                 {is<TpgnColumnFooter>, 159},  {is<TpgnHeader>, 160},       {is<TpgnFooter>, 161},
+                 {is<TpgnDataBand>, 162},      {is<TpgnGroupHeader>, 163},  {is<TpgnGroupFooter>, 164},
+                 {is<TpgnChild>, 165},         {is<TpgnOverlay>, 166}};
+    for (const auto& k : kinds)
+        if (k.Matches(Component))
+            return k.Image;
+    const rtl::ClassInfo* cls = &Component->classInfo();
+    TpgnObjectCollection& objects = pgnObjects();
+    for (int i = 0; i < objects.Count(); ++i)
+        if (objects.Items(i).ClassRef == cls)
+            return objects.Items(i).ButtonImageIndex;
+    return -1;
+}
+
+TpgnReportTreeForm::TpgnReportTreeForm(QWidget* AParent, TpgnCustomDesigner* ADesigner)
+    : QWidget(AParent), FDesigner(ADesigner), FReport(dynamic_cast<TpgnReport*>(ADesigner->Report()))
+{
+    setObjectName(QStringLiteral("ReportTree"));
+    resize(179, 347);
+    FImages = std::make_unique<TBitmap>();
+    FImages->Assign(pgnResources().GetImages());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FLabel1 = new QLabel(pgnGet(2200), this);
+    FLabel1->setObjectName(QStringLiteral("Label1"));
+    FLabel1->setFixedHeight(18);
+    FLabel1->setContentsMargins(2, 1, 0, 0);
+    layout->addWidget(FLabel1);
+    FTree = new TpgnTreeView(this);
+    FTree->setObjectName(QStringLiteral("Tree"));
+    FTree->SetImages(FImages.get());
+    layout->addWidget(FTree, 1);
+    QObject::connect(FTree, &QTreeWidget::currentItemChanged, this, [this] { TreeChange(); });
+}
+
+TpgnReportTreeForm::~TpgnReportTreeForm()
+{
+    FUpdating = true;
+}
+
+void TpgnReportTreeForm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    UpdateItems();
+}
+
+void TpgnReportTreeForm::AddComponent(TpgnComponent* Component, TpgnTreeViewItem* Parent)
+{
+    const bool dataPage = is<TpgnDataPage>(Component);
+    TpgnDesigner* designer = pgnDesignerComponent();
+    if (dataPage && designer && designer->Restrictions.Contains(drDontEditInternalDatasets))
+        return;
+    TpgnTreeViewItem* node =
+        FTree->AddItem(Parent, is<TpgnReport>(Component) ? QStringLiteral("Report") : Component->Name());
+    FComponents.push_back(Component);
+    FNodes.push_back(node);
+    node->SetData(Component);
+    const int image = pgnReportTreeImageIndex(Component);
+    node->SetCloseImageIndex(image);
+    node->SetOpenImageIndex(image);
+    for (TpgnComponent* child : Component->Objects())
+        if (!dataPage || is<TpgnDialogComponent>(child))
+            AddComponent(child, node);
+}
+
+void TpgnReportTreeForm::UpdateItems()
+{
+    // No node stays marked as lying under the pointer.
+    QMouseEvent away(QEvent::MouseMove, QPointF(-1, -1), QPointF(-1, -1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FTree->viewport(), &away);
+    FUpdating = true;
+    FTree->setUpdatesEnabled(false);
+    FTree->clear();
+    FComponents.clear();
+    FNodes.clear();
+    if (FReport)
+        AddComponent(FReport, nullptr);
+    FTree->setUpdatesEnabled(true);
+    FTree->expandAll();
+    FUpdating = false;
+    UpdateSelection();
+}
+
+void TpgnReportTreeForm::UpdateSelection()
+{
+    const std::vector<TpgnComponent*>& selected = FDesigner->SelectedObjects();
+    if (selected.empty())
+        return;
+    FUpdating = true;
+    const auto it = std::find(FComponents.begin(), FComponents.end(), selected.front());
+    if (it != FComponents.end())
+        FTree->setCurrentItem(FNodes[static_cast<size_t>(it - FComponents.begin())]);
+    FUpdating = false;
+}
+
+void TpgnReportTreeForm::TreeChange()
+{
+    if (FUpdating)
+        return;
+    TpgnTreeViewItem* node = FTree->Selected();
+    if (!node)
+        return;
+    auto* component = dynamic_cast<TpgnComponent*>(node->Data());
+    if (!component)
+        return;
+    FDesigner->SelectedObjects().clear();
+    FDesigner->SelectedObjects().push_back(component);
+    if (OnSelectionChanged)
+        OnSelectionChanged(this);
+}

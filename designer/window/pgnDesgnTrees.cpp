@@ -1,0 +1,50 @@
+// The designer window's tree tool windows: the report tree above the inspector, the data tree in
+// the right dock, both kept in step with the report and the selection.
+
+#include "designer/window/pgnDesgn.h"
+
+#include "designer/trees/pgnDataTree.h"
+#include "designer/trees/pgnReportTree.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+
+#include <QVBoxLayout>
+
+void TpgnDesignerForm::CreateTrees()
+{
+    FDataTree = std::make_unique<TpgnDataTreeForm>(this);
+    FDataTree->SetReport(FRep);
+    FDataTree->CBPanel()->show();
+    FRightDockTB->layout()->addWidget(FDataTree->MainDataPanel());
+    FDataTree->UpdateItems();
+
+    FReportTree = new TpgnReportTreeForm(FLeftDockTB, this);
+    FReportTree->OnSelectionChanged = [this](QObject* Sender) { Guarded([this, Sender] { OnSelectionChanged(Sender); }); };
+    FLeftDockTB->layout()->addWidget(FReportTree);
+    static_cast<QVBoxLayout*>(FLeftDockTB->layout())->setStretchFactor(FReportTree, 1);
+}
+
+void TpgnDesignerForm::UpdateDataTree()
+{
+    if (FDataTree)
+        FDataTree->UpdateItems();
+}
+
+void TpgnDesignerForm::ReportTreeSelection(QObject* Sender)
+{
+    if (!FReportTree)
+        return;
+    if (Sender != FReportTree || !FPage || FSelectedObjects.empty()) {
+        FReportTree->UpdateSelection();
+        return;
+    }
+    TpgnComponent* chosen = FSelectedObjects.front();
+    TpgnComponent* page = chosen;
+    while (page && !dynamic_cast<TpgnPage*>(page))
+        page = page->Parent();
+    if (chosen == FRep || !page || page == FPage)
+        return;
+    SetPage(static_cast<TpgnPage*>(page));
+    FSelectedObjects.front() = chosen;
+    FReportTree->UpdateSelection();
+}

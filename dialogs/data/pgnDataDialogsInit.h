@@ -1,0 +1,5 @@
+#pragma once
+
+// Puts the data dialogs (expression and variables editors) into the dialog table. Called by
+// pgnDialogsInitialize().
+void pgnRegisterDataDialogs();

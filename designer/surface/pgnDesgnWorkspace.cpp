@@ -541,6 +541,7 @@ uint16_t KeyCode(int QtKey)
     case Qt::Key_Backtab: return 9;
     case Qt::Key_Return:
     case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
     case Qt::Key_Left: return 37;
     case Qt::Key_Up: return 38;
     case Qt::Key_Right: return 39;

@@ -10,6 +10,7 @@
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "designer/inspector/pgnInsp.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspace1.h"
 #include "designer/window/pgnCodeUtils.h"
 #include "engine/pgnPictureCache.h"
 #include "model/pgnClassBand.h"
@@ -162,7 +163,9 @@ TpgnScriptEditorClass& pgnScriptEditorClass()
 
 TpgnWorkspaceClass& pgnWorkspaceClass()
 {
-    static TpgnWorkspaceClass slot = [](QWidget* Parent) { return new TpgnDesignerWorkspace(Parent); };
+    static TpgnWorkspaceClass slot = [](TpgnDesignerForm* Designer, QWidget* Parent) -> TpgnDesignerWorkspace* {
+        return new TDesignerWorkspace(Designer, Parent);
+    };
     return slot;
 }
 
@@ -425,13 +428,16 @@ void TpgnDesignerForm::BuildLayout()
 
 void TpgnDesignerForm::CreateWorkspace()
 {
-    FWorkspace = pgnWorkspaceClass()(FScrollBox->Content());
+    FWorkspace = pgnWorkspaceClass()(this, FScrollBox->Content());
+    if (auto* ws = dynamic_cast<TDesignerWorkspace*>(FWorkspace))
+        ws->SetShowGuides(FShowGuides);
     FWorkspace->SetObjects(&FObjects);
     FWorkspace->SetSelectedObjects(&FSelectedObjects);
     FWorkspace->SetOnModify([this](TpgnDesignerWorkspace* Sender) { OnModify(Sender); });
     FWorkspace->SetOnSelectionChanged([this](TpgnDesignerWorkspace* Sender) { OnSelectionChanged(Sender); });
     FWorkspace->SetOnEdit([this](TpgnDesignerWorkspace*) { OnEditObject(); });
     FWorkspace->SetOnNotifyPosition([this](const TpgnRect& R) { OnNotifyPosition(R); });
+    FWorkspace->SetOnInsert([this](TpgnDesignerWorkspace*) { Guarded([this] { OnInsertObject(); }); });
     FWorkspace->SetOnPopup(
         [this](TpgnDesignerWorkspace*, float X, float Y) { Guarded([this, X, Y] { PagePopupPopup(X, Y); }); });
 
@@ -566,6 +572,7 @@ void TpgnDesignerForm::FormShow(QObject* Sender)
     (void)Sender;
     CreateWorkspace();
     CreateToolWindows();
+    CreateObjectsToolbar();
     Init();
     InstallHooks();
     Localize();
@@ -815,6 +822,7 @@ void TpgnDesignerForm::SetPage(TpgnPage* Value)
     }
     FCenter->setCurrentWidget(Value ? FScrollBoxPanel : FCodePanel);
     UpdateControls();
+    SwitchToolbar();
     if (!Value) {
         if (FCodeWindow)
             FCodeWindow->Control()->setFocus();
@@ -1255,6 +1263,8 @@ void TpgnDesignerForm::SetShowRulers(bool Value)
 void TpgnDesignerForm::SetShowGuides(bool Value)
 {
     FShowGuides = Value;
+    if (auto* ws = dynamic_cast<TDesignerWorkspace*>(FWorkspace))
+        ws->SetShowGuides(Value);
     if (QAction* a = MenuItem(QStringLiteral("ShowGuidesMI")))
         a->setChecked(Value);
 }

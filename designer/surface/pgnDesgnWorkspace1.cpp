@@ -368,28 +368,40 @@ void TDesignerWorkspace::CheckGuides(double& KX, double& KY, bool& Skip)
     };
     const auto CheckH = [&](double Y) { snap(hGuides, Y, KY); };
     const auto CheckV = [&](double X) { snap(vGuides, X, KX); };
+    // The other objects' edges, read once per step: a drag of hundreds of objects tests each
+    // edge against every object.
+    struct Edges
+    {
+        TpgnComponent* Obj;
+        double Left, Top, Right, Bottom;
+    };
+    std::vector<Edges> edges;
+    edges.reserve(FVirtualGuideObjects.size());
+    for (TpgnComponent* o : FVirtualGuideObjects) {
+        const double l = o->AbsLeft();
+        const double t = o->AbsTop();
+        edges.push_back({o, l, t, l + o->Width(), t + o->Height()});
+    }
     const auto CheckHH = [&](double Y, double X, TpgnComponent* Obj) {
-        for (TpgnComponent* o : FVirtualGuideObjects) {
-            if (o == Obj)
+        const double y = Y + KY;
+        for (const Edges& e : edges) {
+            if (e.Obj == Obj)
                 continue;
-            const double top = o->AbsTop();
-            const double bottom = top + o->Height();
-            if (std::fabs(Y + KY - top) < 0.001)
-                FVirtualGuides.Add(X, top, o->AbsLeft(), top);
-            if (std::fabs(Y + KY - bottom) < 0.001)
-                FVirtualGuides.Add(X, bottom, o->AbsLeft(), bottom);
+            if (std::fabs(y - e.Top) < 0.001)
+                FVirtualGuides.Add(X, e.Top, e.Left, e.Top);
+            if (std::fabs(y - e.Bottom) < 0.001)
+                FVirtualGuides.Add(X, e.Bottom, e.Left, e.Bottom);
         }
     };
     const auto CheckVV = [&](double X, double Y, TpgnComponent* Obj) {
-        for (TpgnComponent* o : FVirtualGuideObjects) {
-            if (o == Obj)
+        const double x = X + KX;
+        for (const Edges& e : edges) {
+            if (e.Obj == Obj)
                 continue;
-            const double left = o->AbsLeft();
-            const double right = left + o->Width();
-            if (std::fabs(X + KX - left) < 0.001)
-                FVirtualGuides.Add(left, o->AbsTop(), left, Y);
-            if (std::fabs(X + KX - right) < 0.001)
-                FVirtualGuides.Add(right, o->AbsTop(), right, Y);
+            if (std::fabs(x - e.Left) < 0.001)
+                FVirtualGuides.Add(e.Left, e.Top, e.Left, Y);
+            if (std::fabs(x - e.Right) < 0.001)
+                FVirtualGuides.Add(e.Right, e.Top, e.Right, Y);
         }
     };
 

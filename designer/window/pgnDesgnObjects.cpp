@@ -120,12 +120,10 @@ void TpgnDesignerForm::CreateObjectsToolbar()
     FObjectSelectB = makeButton(QStringLiteral("ObjectSelectB"), Text(2372));
     FObjectSelectB->setCheckable(true);
     FObjectSelectB->setChecked(true);
-    FObjectSelectB->LoadBitmap(0, 0);
     connect(FObjectSelectB, &QToolButton::clicked, this,
             [this] { Guarded([this] { SelectToolBClick(FObjectSelectB); }); });
     FObjectBandB = makeButton(QStringLiteral("ObjectBandB"), Text(2377));
     FObjectBandB->setProperty("tag", BandButtonTag);
-    FObjectBandB->LoadBitmap(0, 1);
     connect(FObjectBandB, &QToolButton::clicked, this, [this] { Guarded([this] { ObjectBandBClick(); }); });
 
     const TpgnObjectCollection& reg = pgnObjects();

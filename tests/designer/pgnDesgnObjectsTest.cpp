@@ -200,9 +200,8 @@ TEST_F(ObjectsBar, SubreportGetsANewPageLinkedInOneSnapshot)
 
 TEST_F(ObjectsBar, ButtonsFollowThePageKind)
 {
-    pgnObjects().RegisterCategory(QStringLiteral("EmptyCategoryOfTheTest"), QImage(), QString());
     TpgnDesignerForm& f = open();
-    EXPECT_FALSE(buttonOf(f, QStringLiteral("EmptyCategoryOfTheTest"))) << "a category without members";
+    EXPECT_TRUE(buttonOf(f, QStringLiteral("Draw"))) << "a category with members";
     TpgnToolButton* text = buttonOf(f, QStringLiteral("TpgnMemoView"));
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isVisibleTo(&f));

@@ -468,19 +468,6 @@ void TpgnDesignerWorkspace::ResetInsertionFrame()
 // ---------------------------------------------------------------------------------------------
 // Qt event plumbing
 
-template <class F> void TpgnDesignerWorkspace::Guarded(F&& Handler)
-{
-    try {
-        Handler();
-    } catch (const rtl::Exception& E) {
-        pgnErrorMsg(E.message());
-    } catch (const std::exception& E) {
-        pgnErrorMsg(QString::fromUtf8(E.what()));
-    } catch (...) {
-        pgnErrorMsg(QStringLiteral("Unknown error"));
-    }
-}
-
 bool TpgnDesignerWorkspace::event(QEvent* Event)
 {
     // Tab cycles through the objects instead of moving the focus to the next control.

@@ -12,6 +12,8 @@
 #include "model/pgnClassCore.h"
 #include "model/pgnUtils.h"
 #include "platform/CanvasTypes.h"
+#include "platform/MessageBox.h"
+#include "rtl/Exception.h"
 
 #include <QImage>
 #include <QPoint>
@@ -297,7 +299,18 @@ protected:
 
     void SetCursorNumber(int Value);
     // Runs a handler Qt called: errors show in a message box and never reach Qt.
-    template <class F> void Guarded(F&& Handler);
+    template <class F> void Guarded(F&& Handler)
+    {
+        try {
+            Handler();
+        } catch (const rtl::Exception& E) {
+            pgnErrorMsg(E.message());
+        } catch (const std::exception& E) {
+            pgnErrorMsg(QString::fromUtf8(E.what()));
+        } catch (...) {
+            pgnErrorMsg(QStringLiteral("Unknown error"));
+        }
+    }
     void DoNotifyPosition(const TpgnRect& R);
     // The selection bounds, or (X, Y, 0, 0) when nothing is selected.
     TpgnRect PositionOrSelection(double X, double Y) const;

@@ -56,18 +56,6 @@ double StoredValue(const QString& Text)
     }
 }
 
-// Qt's drag handlers run guarded: nothing raised reaches the event dispatch.
-template <class F> void GuardedDrag(F&& Handler)
-{
-    try {
-        Handler();
-    } catch (const rtl::Exception& E) {
-        pgnErrorMsg(E.message());
-    } catch (const std::exception& E) {
-        pgnErrorMsg(QString::fromUtf8(E.what()));
-    }
-}
-
 // The data band a text stands in whose data set has fields; nullptr otherwise.
 TpgnDataBand* FieldBand(TpgnComponent* C)
 {
@@ -565,7 +553,7 @@ void TDesignerWorkspace::OpenFieldChooser()
         }
     }
     connect(list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* Item) { GuardedDrag([&] { DoLBClick(Item); }); });
+            [this](QListWidgetItem* Item) { Guarded([&] { DoLBClick(Item); }); });
     form->show();
     FPopupFormVisible = true;
 }
@@ -740,7 +728,7 @@ void TDesignerWorkspace::FieldDrop(const QString& Text)
 
 void TDesignerWorkspace::dragEnterEvent(QDragEnterEvent* Event)
 {
-    GuardedDrag([&] {
+    Guarded([&] {
         if (DragOver(Event->mimeData(), Event->position())) {
             Event->setDropAction(Qt::CopyAction);
             Event->accept();
@@ -750,7 +738,7 @@ void TDesignerWorkspace::dragEnterEvent(QDragEnterEvent* Event)
 
 void TDesignerWorkspace::dragMoveEvent(QDragMoveEvent* Event)
 {
-    GuardedDrag([&] {
+    Guarded([&] {
         if (DragOver(Event->mimeData(), Event->position())) {
             Event->setDropAction(Qt::CopyAction);
             Event->accept();
@@ -763,7 +751,7 @@ void TDesignerWorkspace::dragMoveEvent(QDragMoveEvent* Event)
 void TDesignerWorkspace::dragLeaveEvent(QDragLeaveEvent* Event)
 {
     (void)Event;
-    GuardedDrag([&] {
+    Guarded([&] {
         FGuidePreview = false;
         MouseLeave();
         update();
@@ -772,7 +760,7 @@ void TDesignerWorkspace::dragLeaveEvent(QDragLeaveEvent* Event)
 
 void TDesignerWorkspace::dropEvent(QDropEvent* Event)
 {
-    GuardedDrag([&] {
+    Guarded([&] {
         Event->setDropAction(Qt::CopyAction);
         Event->accept();
         DragDrop(Event->mimeData(), Event->position());

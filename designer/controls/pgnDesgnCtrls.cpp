@@ -5,7 +5,11 @@
 #include "platform/Canvas.h"
 #include "rtl/Rounding.h"
 
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -44,7 +48,57 @@ QString rulerNumber(int64_t Value)
 
 // ---- TpgnRuler ----
 
-TpgnRuler::TpgnRuler(QWidget* AOwner) : QWidget(AOwner) {}
+bool pgnIsRulerMime(const QMimeData* Mime, bool& LeftDocked)
+{
+    const QString type = QString::fromLatin1(pgnRulerMimeType);
+    if (!Mime || !Mime->hasFormat(type))
+        return false;
+    LeftDocked = Mime->data(type) == "left";
+    return true;
+}
+
+TpgnRuler::TpgnRuler(QWidget* AOwner) : QWidget(AOwner)
+{
+    setAcceptDrops(true);
+}
+
+QMimeData* TpgnRuler::MakeGuideMime() const
+{
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(pgnRulerMimeType), FVertical ? QByteArray("left") : QByteArray("top"));
+    return mime;
+}
+
+void TpgnRuler::mousePressEvent(QMouseEvent* Event)
+{
+    FPressed = Event->button() == Qt::LeftButton;
+    FPressPoint = Event->position().toPoint();
+}
+
+void TpgnRuler::mouseMoveEvent(QMouseEvent* Event)
+{
+    if (!FPressed || !(Event->buttons() & Qt::LeftButton) ||
+        (Event->position().toPoint() - FPressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    FPressed = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(MakeGuideMime());
+    drag->exec(Qt::CopyAction);
+}
+
+void TpgnRuler::dragEnterEvent(QDragEnterEvent* Event)
+{
+    bool left = false;
+    if (pgnIsRulerMime(Event->mimeData(), left))
+        Event->acceptProposedAction();
+}
+
+void TpgnRuler::dragMoveEvent(QDragMoveEvent* Event)
+{
+    bool left = false;
+    if (pgnIsRulerMime(Event->mimeData(), left))
+        Event->acceptProposedAction();
+}
 
 void TpgnRuler::SetOffset(int Value)
 {

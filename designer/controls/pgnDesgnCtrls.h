@@ -16,7 +16,14 @@
 #include <functional>
 #include <vector>
 
+class QMimeData;
 class TCanvas;
+
+// A drag started on a ruler places a new guide. Its MIME type names the ruler as the source; the
+// payload is "left" for the ruler docked at the left (a vertical guide) and "top" for the other.
+inline constexpr const char* pgnRulerMimeType = "application/x-paginor-ruler";
+// True when Mime comes from a ruler; LeftDocked tells which one.
+bool pgnIsRulerMime(const QMimeData* Mime, bool& LeftDocked);
 
 enum TpgnRulerUnits
 {
@@ -55,10 +62,21 @@ public:
     // Paints the ruler on Canvas, whose coordinates are the control's; ARect is the part to paint.
     virtual void DoContentPaint(TCanvas& Canvas, const QRectF& ARect);
 
+    // The data of a guide drag from this ruler.
+    QMimeData* MakeGuideMime() const;
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
+    // A press and a move past the drag distance start a guide drag; a guide dragged back over a
+    // ruler is accepted, so it may pass over it.
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
 
 private:
+    QPoint FPressPoint;
+    bool FPressed = false;
     // Pixels per scale step; below 0, 0 or not finite the ruler draws no marks.
     double UnitStep() const;
 

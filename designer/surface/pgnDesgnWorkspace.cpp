@@ -468,19 +468,6 @@ void TpgnDesignerWorkspace::ResetInsertionFrame()
 // ---------------------------------------------------------------------------------------------
 // Qt event plumbing
 
-template <class F> void TpgnDesignerWorkspace::Guarded(F&& Handler)
-{
-    try {
-        Handler();
-    } catch (const rtl::Exception& E) {
-        pgnErrorMsg(E.message());
-    } catch (const std::exception& E) {
-        pgnErrorMsg(QString::fromUtf8(E.what()));
-    } catch (...) {
-        pgnErrorMsg(QStringLiteral("Unknown error"));
-    }
-}
-
 bool TpgnDesignerWorkspace::event(QEvent* Event)
 {
     // Tab cycles through the objects instead of moving the focus to the next control.
@@ -541,6 +528,7 @@ uint16_t KeyCode(int QtKey)
     case Qt::Key_Backtab: return 9;
     case Qt::Key_Return:
     case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
     case Qt::Key_Left: return 37;
     case Qt::Key_Up: return 38;
     case Qt::Key_Right: return 39;

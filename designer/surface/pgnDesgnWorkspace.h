@@ -12,6 +12,8 @@
 #include "model/pgnClassCore.h"
 #include "model/pgnUtils.h"
 #include "platform/CanvasTypes.h"
+#include "platform/MessageBox.h"
+#include "rtl/Exception.h"
 
 #include <QImage>
 #include <QPoint>
@@ -230,7 +232,7 @@ public:
     // Brackets every reload of the object lists: while disabled nothing is painted but the grid
     // and all input is ignored.
     void DisableUpdate();
-    void EnableUpdate();
+    virtual void EnableUpdate();
     // Repaints, then reports the selection bounds (four zeros when nothing is selected).
     void UpdateView();
     // The number of selected objects; a selection holding only the page or only the report is 0.
@@ -275,14 +277,14 @@ public:
     void DrawCross();
 
     // ---- input, surface pixels; the Qt handlers call these guarded ----
-    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y);
-    void MouseMove(Qt::KeyboardModifiers Shift, double X, double Y);
-    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y);
+    virtual void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y);
+    virtual void MouseMove(Qt::KeyboardModifiers Shift, double X, double Y);
+    virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, double X, double Y);
     void DblClick();
     // The mouse went over the paper while an insertion or a drag is armed.
     void MouseLeave();
     // Key: the key code (8 Backspace, 9 Tab, 13 Enter, 37-40 arrows, 46 Delete).
-    void KeyDown(uint16_t& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
+    virtual void KeyDown(uint16_t& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
     void KeyUp(uint16_t& Key, QChar& KeyChar, Qt::KeyboardModifiers Shift);
 
 protected:
@@ -297,7 +299,18 @@ protected:
 
     void SetCursorNumber(int Value);
     // Runs a handler Qt called: errors show in a message box and never reach Qt.
-    template <class F> void Guarded(F&& Handler);
+    template <class F> void Guarded(F&& Handler)
+    {
+        try {
+            Handler();
+        } catch (const rtl::Exception& E) {
+            pgnErrorMsg(E.message());
+        } catch (const std::exception& E) {
+            pgnErrorMsg(QString::fromUtf8(E.what()));
+        } catch (...) {
+            pgnErrorMsg(QStringLiteral("Unknown error"));
+        }
+    }
     void DoNotifyPosition(const TpgnRect& R);
     // The selection bounds, or (X, Y, 0, 0) when nothing is selected.
     TpgnRect PositionOrSelection(double X, double Y) const;
@@ -307,6 +320,8 @@ protected:
 
 private:
     friend class TMarginsPanel;
+    // The designer's surface (guides, drops, field chooser) works on the same state.
+    friend class TDesignerWorkspace;
 
     // The caption height of the grid type, 0 while captions are hidden.
     void UpdateBandHeader();

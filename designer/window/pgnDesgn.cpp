@@ -10,6 +10,7 @@
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "designer/inspector/pgnInsp.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/surface/pgnDesgnWorkspace1.h"
 #include "designer/trees/pgnDataTree.h"
 #include "designer/trees/pgnReportTree.h"
 #include "designer/window/pgnCodeUtils.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -164,7 +166,9 @@ TpgnScriptEditorClass& pgnScriptEditorClass()
 
 TpgnWorkspaceClass& pgnWorkspaceClass()
 {
-    static TpgnWorkspaceClass slot = [](QWidget* Parent) { return new TpgnDesignerWorkspace(Parent); };
+    static TpgnWorkspaceClass slot = [](TpgnDesignerForm* Designer, QWidget* Parent) -> TpgnDesignerWorkspace* {
+        return new TDesignerWorkspace(Designer, Parent);
+    };
     return slot;
 }
 
@@ -428,13 +432,26 @@ void TpgnDesignerForm::BuildLayout()
 
 void TpgnDesignerForm::CreateWorkspace()
 {
-    FWorkspace = pgnWorkspaceClass()(FScrollBox->Content());
+    FWorkspace = pgnWorkspaceClass()(this, FScrollBox->Content());
+    if (auto* ws = dynamic_cast<TDesignerWorkspace*>(FWorkspace)) {
+        ws->SetShowGuides(FShowGuides);
+        // A drop makes the field and its caption as the data tree's two boxes say.
+        ws->OnFieldDropOptions = [this] {
+            TDesignerWorkspace::TFieldDropOptions options;
+            if (FDataTree) {
+                options.CreateField = FDataTree->InsFieldCB()->isChecked();
+                options.CreateCaption = FDataTree->InsCaptionCB()->isChecked();
+            }
+            return options;
+        };
+    }
     FWorkspace->SetObjects(&FObjects);
     FWorkspace->SetSelectedObjects(&FSelectedObjects);
     FWorkspace->SetOnModify([this](TpgnDesignerWorkspace* Sender) { OnModify(Sender); });
     FWorkspace->SetOnSelectionChanged([this](TpgnDesignerWorkspace* Sender) { OnSelectionChanged(Sender); });
     FWorkspace->SetOnEdit([this](TpgnDesignerWorkspace*) { OnEditObject(); });
     FWorkspace->SetOnNotifyPosition([this](const TpgnRect& R) { OnNotifyPosition(R); });
+    FWorkspace->SetOnInsert([this](TpgnDesignerWorkspace*) { Guarded([this] { OnInsertObject(); }); });
     FWorkspace->SetOnPopup(
         [this](TpgnDesignerWorkspace*, float X, float Y) { Guarded([this, X, Y] { PagePopupPopup(X, Y); }); });
 
@@ -558,6 +575,7 @@ void TpgnDesignerForm::FormShow(QObject* Sender)
     (void)Sender;
     CreateWorkspace();
     CreateToolWindows();
+    CreateObjectsToolbar();
     Init();
     InstallHooks();
     Localize();
@@ -808,6 +826,7 @@ void TpgnDesignerForm::SetPage(TpgnPage* Value)
     }
     FCenter->setCurrentWidget(Value ? FScrollBoxPanel : FCodePanel);
     UpdateControls();
+    SwitchToolbar();
     if (!Value) {
         if (FCodeWindow)
             FCodeWindow->Control()->setFocus();
@@ -1252,6 +1271,8 @@ void TpgnDesignerForm::SetShowRulers(bool Value)
 void TpgnDesignerForm::SetShowGuides(bool Value)
 {
     FShowGuides = Value;
+    if (auto* ws = dynamic_cast<TDesignerWorkspace*>(FWorkspace))
+        ws->SetShowGuides(Value);
     if (QAction* a = MenuItem(QStringLiteral("ShowGuidesMI")))
         a->setChecked(Value);
 }

@@ -40,7 +40,9 @@ class QStatusBar;
 class QTabBar;
 class QTimer;
 class TpgnClipboard;
+class TpgnCustomMemoView;
 class TpgnDataTreeForm;
+class TpgnDesignerForm;
 class TpgnDesignerWorkspace;
 class TpgnObjectInspector;
 class TpgnPictureCache;
@@ -152,8 +154,9 @@ public:
 // Makes the script editor inside Parent (the code editor; tests may put a stand-in here).
 using TpgnScriptEditorClass = std::function<std::unique_ptr<IpgnScriptEditor>(QWidget* Parent)>;
 TpgnScriptEditorClass& pgnScriptEditorClass();
-// Makes the design surface inside Parent; the plain surface until a subclass is installed.
-using TpgnWorkspaceClass = std::function<TpgnDesignerWorkspace*(QWidget* Parent)>;
+// Makes the design surface of Designer inside Parent; the designer's own surface (guides, drops,
+// field chooser) unless another is installed.
+using TpgnWorkspaceClass = std::function<TpgnDesignerWorkspace*(TpgnDesignerForm* Designer, QWidget* Parent)>;
 TpgnWorkspaceClass& pgnWorkspaceClass();
 
 
@@ -379,6 +382,38 @@ public:
     // ---- data tree and report tree ----
     TpgnDataTreeForm* DataTree() const { return FDataTree.get(); }
     TpgnReportTreeForm* ReportTree() const { return FReportTree; }
+    // ---- objects bar and insertion ----
+    // The objects bar: the select tool, the band menu, one button per category with members and
+    // one per object without category; tags are registry indexes (1000 for the band button).
+    void CreateObjectsToolbar();
+    // Shows the buttons that fit the current page kind; presses the select tool.
+    void SwitchToolbar();
+    void SelectToolBClick(QObject* Sender);
+    void ObjectBandBClick();
+    // A registry entry chosen on the bar or in the category menu (Sender: the button or item).
+    void ObjectsButtonClick(int Index, QObject* Sender);
+    // A band menu item: the band class at Tag mod 100, vertical from 100 on.
+    void InsertBandClick(int Tag);
+    // Report pixels of a new object (X width, Y height) and of a new band, by the current units.
+    TpgnPoint GetDefaultObjectSize() const;
+    double DefaultBandHeight() const;
+    // The surface drew the frame of a new object.
+    void OnInsertObject();
+    // Where a horizontal band goes when bands are placed freely.
+    double FindFreeSpace() const;
+    QMenu* BandsPopup() const { return FBandsPopup; }
+    QMenu* ObjectsPopup() const { return FObjectsPopup; }
+    TpgnToolButton* ObjectSelectB() const { return FObjectSelectB; }
+    TpgnToolButton* ObjectBandB() const { return FObjectBandB; }
+    // The registry's buttons in bar order.
+    const std::vector<TpgnToolButton*>& ObjectButtons() const { return FObjectButtons; }
+    // New text objects and dropped fields take the format sample.
+    void ApplyFormatSample(TpgnCustomMemoView* Memo);
+
+    // ---- guides, data-field drops and field chooser ----
+    // The field chooser is offered on texts in data bands.
+    bool DropFields() const { return FDropFields; }
+    void SetDropFields(bool Value) { FDropFields = Value; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -542,4 +577,11 @@ private:
     // Freed before the window's children: its main panel lies in the right dock.
     std::unique_ptr<TpgnDataTreeForm> FDataTree;
     TpgnReportTreeForm* FReportTree = nullptr;
+    // ---- objects bar and insertion ----
+    void BuildBandsPopup();
+    TpgnToolButton* FObjectSelectB = nullptr;
+    TpgnToolButton* FObjectBandB = nullptr;
+    std::vector<TpgnToolButton*> FObjectButtons;
+    QMenu* FBandsPopup = nullptr;
+    QMenu* FObjectsPopup = nullptr;
 };

@@ -95,21 +95,7 @@ void TpgnDesignerForm::NewReportCmdExecute(QObject* Sender)
         if (answer == mrYes)
             SaveCmdExecute(this);
     }
-    double bandHeight = 20;
-    switch (FUnits) {
-    case duCM:
-        bandHeight = 6 * pg01cm;
-        break;
-    case duInches:
-        bandHeight = 3 * 9.6;
-        break;
-    case duPixels:
-        bandHeight = 20;
-        break;
-    case duChars:
-        bandHeight = 17;
-        break;
-    }
+    const double bandHeight = DefaultBandHeight();
     const double gap = FWorkspace ? FWorkspace->BandHeader() : 0;
     if (FWorkspace)
         FWorkspace->SetInsertion(nullptr, 0, 0, 0);

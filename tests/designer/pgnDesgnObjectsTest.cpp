@@ -1,0 +1,234 @@
+// The objects bar and insertion: default sizes, the band menu and free band placement, drawing
+// objects with the select tool's return, restrictions, subreports and the page-kind filter.
+
+#include "tests/designer/DesignerWindowFixture.h"
+
+#include "model/pgnClassBand.h"
+#include "model/pgnClassLine.h"
+#include "model/pgnClassMemo.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnDsgnIntf.h"
+#include "preview/pgnToolButton.h"
+
+#include <QAction>
+#include <QMenu>
+
+using testsupport::DesignerWindowFixture;
+
+namespace {
+
+class ObjectsBar : public DesignerWindowFixture
+{
+protected:
+    // Draws the armed object on the surface: a press at (X, Y) and a release at (X2, Y2), surface
+    // pixels at zoom 1 (the surface takes 2 off each).
+    void draw(double X, double Y, double X2, double Y2)
+    {
+        ws().MouseMove(Qt::NoModifier, X + 2, Y + 2);
+        ws().MouseDown(Qt::LeftButton, Qt::NoModifier, X + 2, Y + 2);
+        ws().MouseMove(Qt::NoModifier, X2 + 2, Y2 + 2);
+        ws().MouseUp(Qt::LeftButton, Qt::NoModifier, X2 + 2, Y2 + 2);
+    }
+
+    void arm(const rtl::ClassInfo& Class, uint16_t Flags = 0)
+    {
+        const TpgnPoint size = form->GetDefaultObjectSize();
+        ws().SetInsertion(&Class, size.X, size.Y, Flags);
+    }
+
+    int pageCount() const { return report.PagesCount(); }
+};
+
+TpgnToolButton* buttonOf(TpgnDesignerForm& F, const QString& Name)
+{
+    for (TpgnToolButton* b : F.ObjectButtons())
+        if (b->objectName() == Name)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ObjectsBar, DefaultObjectAndBandSizesFollowTheUnits)
+{
+    TpgnDesignerForm& f = open();
+    const struct
+    {
+        TpgnDesignerUnits Units;
+        double Width, Height, Band;
+    } cases[] = {
+        {duCM, 94.48825, 18.89765, 22.67718},
+        {duInches, 96, 19.2, 28.8},
+        {duPixels, 80, 16, 20},
+        {duChars, 96, 17, 17},
+    };
+    for (const auto& c : cases) {
+        f.SetUnits(c.Units);
+        EXPECT_NEAR(f.GetDefaultObjectSize().X, c.Width, 1e-9) << c.Units;
+        EXPECT_NEAR(f.GetDefaultObjectSize().Y, c.Height, 1e-9) << c.Units;
+        EXPECT_NEAR(f.DefaultBandHeight(), c.Band, 1e-9) << c.Units;
+    }
+}
+
+TEST_F(ObjectsBar, FreelyPlacedBandGoesBelowTheLastOneOnTheGrid)
+{
+    TpgnDesignerForm& f = open();
+    ws().SetFreeBandsPlacement(true);
+    auto* title = new TpgnReportTitle(f.Page());
+    title->SetName(QStringLiteral("Title"));
+    title->SetBounds(0, 80, 700, 20);
+    auto* vertical = new TpgnMasterData(f.Page());
+    vertical->SetName(QStringLiteral("Side"));
+    vertical->SetVertical(true);
+    vertical->SetBounds(0, 0, 30, 500);
+    f.ReloadPages(1);
+    const int undo = undoCount();
+
+    // 100 + caption 18.89765 + 4 is 32.52 steps of 1 mm: 33 steps.
+    f.InsertBandClick(6);
+    auto* band = dynamic_cast<TpgnMasterData*>(find("MasterData1"));
+    ASSERT_TRUE(band);
+    EXPECT_NEAR(band->Top(), 124.72449, 1e-9);
+    EXPECT_NEAR(band->Height(), 22.67718, 1e-9);
+    EXPECT_EQ(f.SelectedObjects(), std::vector<TpgnComponent*>{band});
+    EXPECT_EQ(undoCount(), undo + 1);
+    EXPECT_EQ(ws().Mode(), TpgnDesignMode1::dmNone);
+
+    f.InsertBandClick(112);
+    auto* header = dynamic_cast<TpgnBand*>(find("GroupHeader1"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->Vertical());
+    EXPECT_NEAR(header->Left(), 22.67718, 1e-9);
+    EXPECT_NEAR(header->Width(), 22.67718, 1e-9);
+}
+
+TEST_F(ObjectsBar, BandMenuHoldsEveryBandWithItsTagAndText)
+{
+    TpgnDesignerForm& f = open();
+    const QList<QAction*> items = f.BandsPopup()->actions();
+    ASSERT_EQ(items.size(), 19);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Report Title"));
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("ReportTitleMI"));
+    EXPECT_EQ(items[17]->data().toInt(), 17);
+    EXPECT_EQ(items[18]->text(), QStringLiteral("Vertical bands"));
+    const QList<QAction*> vertical = items[18]->menu()->actions();
+    ASSERT_EQ(vertical.size(), 8);
+    EXPECT_EQ(vertical.back()->objectName(), QStringLiteral("ChildMI1"));
+    EXPECT_EQ(vertical.back()->data().toInt(), 114);
+    for (QAction* a : items)
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+
+    // Without free placement a band starts far below and is stacked after the others.
+    items[2]->trigger();
+    auto* header = dynamic_cast<TpgnPageHeader*>(find("PageHeader1"));
+    ASSERT_TRUE(header);
+    EXPECT_LT(header->Top(), 10000);
+}
+
+TEST_F(ObjectsBar, DrawnTextReturnsToSelectToolAndLineToolStays)
+{
+    TpgnDesignerForm& f = open();
+    const int undo = undoCount();
+
+    arm(TpgnMemoView::staticClassInfo());
+    draw(37.7953 * 2, 37.7953, 37.7953 * 5, 37.7953 * 2);
+    auto* memo = dynamic_cast<TpgnMemoView*>(find("Memo1"));
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(memo->Parent(), f.Page()) << "no band under it";
+    EXPECT_NEAR(memo->Width(), 37.7953 * 3, 1e-6);
+    EXPECT_EQ(f.SelectedObjects(), std::vector<TpgnComponent*>{memo});
+    EXPECT_EQ(ws().Insertion().ComponentClass, nullptr);
+    EXPECT_TRUE(f.ObjectSelectB()->isChecked());
+    EXPECT_EQ(undoCount(), undo + 1);
+
+    arm(TpgnLineView::staticClassInfo());
+    draw(37.7953, 37.7953 * 4, 37.7953 * 3, 37.7953 * 4);
+    EXPECT_TRUE(find("Line1"));
+    EXPECT_EQ(ws().Insertion().ComponentClass, &TpgnLineView::staticClassInfo()) << "lines drawn in a row";
+    draw(37.7953, 37.7953 * 6, 37.7953 * 3, 37.7953 * 6);
+    EXPECT_TRUE(find("Line2"));
+    EXPECT_EQ(undoCount(), undo + 3);
+}
+
+TEST_F(ObjectsBar, RestrictionsRefuseInsertionAndReturnToSelectTool)
+{
+    TpgnDesignerForm& f = open();
+    TpgnDesigner component(nullptr);
+    const int pages = pageCount();
+
+    // Each case: the restriction, the class drawn.
+    const struct
+    {
+        TpgnDesignerRestriction Restriction;
+        const rtl::ClassInfo* Class;
+    } cases[] = {
+        {drDontInsertObject, &TpgnMemoView::staticClassInfo()},
+        {drDontCreatePage, &TpgnSubreport::staticClassInfo()},
+    };
+    for (const auto& c : cases) {
+        component.Restrictions = {c.Restriction};
+        const int undo = undoCount();
+        const std::size_t objects = f.Page()->AllObjects().size();
+        arm(*c.Class);
+        draw(40, 40, 200, 80);
+        EXPECT_EQ(f.Page()->AllObjects().size(), objects) << c.Restriction;
+        EXPECT_EQ(pageCount(), pages);
+        EXPECT_EQ(undoCount(), undo);
+        EXPECT_EQ(ws().Insertion().ComponentClass, nullptr);
+        EXPECT_EQ(ws().DesignMode(), dmSelect);
+        EXPECT_TRUE(f.ObjectSelectB()->isChecked());
+    }
+}
+
+TEST_F(ObjectsBar, SubreportGetsANewPageLinkedInOneSnapshot)
+{
+    TpgnDesignerForm& f = open();
+    const int pages = pageCount();
+    const int undo = undoCount();
+    arm(TpgnSubreport::staticClassInfo());
+    draw(40, 40, 200, 80);
+    auto* sub = dynamic_cast<TpgnSubreport*>(find("Subreport1"));
+    ASSERT_TRUE(sub);
+    ASSERT_EQ(pageCount(), pages + 1);
+    EXPECT_EQ(sub->Page(), report.Pages(pages));
+    EXPECT_EQ(f.Page(), report.Pages(pages)) << "the new page is shown";
+    EXPECT_EQ(undoCount(), undo + 1);
+    f.UndoCmdExecute();
+    EXPECT_EQ(pageCount(), pages);
+    EXPECT_FALSE(find("Subreport1"));
+}
+
+TEST_F(ObjectsBar, ButtonsFollowThePageKind)
+{
+    TpgnDesignerForm& f = open();
+    EXPECT_TRUE(buttonOf(f, QStringLiteral("Draw"))) << "a category with members";
+    TpgnToolButton* text = buttonOf(f, QStringLiteral("TpgnMemoView"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->isVisibleTo(&f));
+    EXPECT_TRUE(f.ObjectBandB()->isVisibleTo(&f));
+
+    TpgnToolButton* picture = buttonOf(f, QStringLiteral("TpgnPictureView"));
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isVisibleTo(&f));
+
+    f.SetPage(report.Pages(0)); // the data page: texts are registered for it, pictures are not
+    EXPECT_TRUE(text->isVisibleTo(&f));
+    EXPECT_FALSE(picture->isVisibleTo(&f));
+    EXPECT_FALSE(f.ObjectBandB()->isVisibleTo(&f));
+
+    f.SwitchToCodeWindow();
+    EXPECT_TRUE(f.ObjectSelectB()->isVisibleTo(&f));
+    for (TpgnToolButton* b : f.ObjectButtons())
+        EXPECT_FALSE(b->isVisibleTo(&f)) << b->objectName().toStdString();
+    EXPECT_FALSE(f.ObjectBandB()->isVisibleTo(&f));
+
+    // Choosing an object arms it with its size; the select tool disarms.
+    f.SetPage(report.Pages(1));
+    text->click();
+    EXPECT_EQ(ws().Insertion().ComponentClass, &TpgnMemoView::staticClassInfo());
+    EXPECT_NEAR(ws().Insertion().Width, 94.48825, 1e-9);
+    EXPECT_TRUE(text->isChecked());
+    EXPECT_FALSE(f.ObjectSelectB()->isChecked());
+    f.ObjectSelectB()->click();
+    EXPECT_EQ(ws().Insertion().ComponentClass, nullptr);
+}

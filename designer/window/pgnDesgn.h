@@ -317,6 +317,15 @@ public:
     QAction* MenuItem(const QString& Name) const;
     const std::array<QString, PagePositionCount>& PagePositions() const { return FPagePositions; }
 
+    // ---- report dialogs: template folder and the options dialog's flags ----
+    const QString& TemplatePath() const { return FTemplatePath; }
+    void SetTemplatePath(const QString& Value) { FTemplatePath = Value; }
+    void SetEditAfterInsert(bool Value) { FEditAfterInsert = Value; }
+    bool DropFields() const { return FDropFields; }
+    void SetDropFields(bool Value) { FDropFields = Value; }
+    bool ShowStartup() const { return FShowStartup; }
+    void SetShowStartup(bool Value) { FShowStartup = Value; }
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -436,4 +445,8 @@ private:
     QTimer* FTimer = nullptr;
     std::vector<TpgnToolButton*> FButtons;
     std::vector<QAction*> FItems;
+
+    // ---- report dialogs ----
+    // Kept for the options dialog; no startup screen exists.
+    bool FShowStartup = false;
 };

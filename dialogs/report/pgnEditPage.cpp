@@ -61,9 +61,9 @@ QComboBox* combo(QWidget* Parent, const char* Name, int X, int Y, int W)
 // An edit with its caption before and the unit after.
 QLineEdit* lengthEdit(QWidget* Parent, const char* Name, int Caption, int X, int Y)
 {
-    pgnLabel(Parent, "", pgnGet(Caption), X, Y, 56);
-    QLineEdit* E = pgnEdit(Parent, Name, X + 56, Y, 56);
-    pgnLabel(Parent, "", unitsText(), X + 116, Y, 24);
+    pgnLabel(Parent, "", pgnGet(Caption), X, Y, 50);
+    QLineEdit* E = pgnEdit(Parent, Name, X + 50, Y, 54);
+    pgnLabel(Parent, "", unitsText(), X + 108, Y, 24);
     return E;
 }
 

@@ -3,7 +3,6 @@
 // A designer window on a report with a data page and "Page1", a printer list of our own, and
 // the message-box and modal hooks answered by the test: what the report dialogs are run against.
 
-#include "designer/pgnDesignerInit.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
 #include "engine/pgnEngineInit.h"
@@ -72,7 +71,6 @@ protected:
         pgnPreviewInitialize();
         pgnObjectsInitialize();
         pgnDialogsInitialize();
-        pgnDesignerInitialize();
         report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
         pgnPrinters().GetCurrentPrinter()->Init();
     }

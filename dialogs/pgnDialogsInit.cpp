@@ -5,6 +5,7 @@
 #include "dialogs/objects/pgnObjectDialogsInit.h"
 #include "dialogs/pgnrcDesgn.h"
 #include "dialogs/pgnrcInsp.h"
+#include "dialogs/report/pgnReportDialogsInit.h"
 #include "dialogs/text/pgnTextDialogsInit.h"
 #include "model/pgnRes.h"
 
@@ -21,5 +22,6 @@ void pgnDialogsInitialize()
         pgnRegisterTextDialogs();
         pgnRegisterObjectDialogs();
         pgnRegisterDataDialogs();
+        pgnRegisterReportDialogs();
     });
 }

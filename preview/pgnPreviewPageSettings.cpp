@@ -54,29 +54,6 @@ QPixmap sheetPicture(int W, int H)
     return Pixmap;
 }
 
-// The name a paper shows in the list: its own, else the name of the standard size its number
-// stands for, else its size.
-QString paperName(const rtl::StringList& Papers, int Index)
-{
-    const QString Own = Papers.Strings(Index);
-    if (!Own.isEmpty())
-        return Own;
-    const int Number = TpgnCustomPrinter::NumberOf(Papers, Index);
-    double W = 0;
-    double H = 0;
-    if (!pgnGetPaperDimensions(Number, W, H))
-        return QString::number(Number);
-    const QPageSize::PageSizeId Id = QPageSize::id(Number);
-    if (Id != QPageSize::Custom) {
-        // Qt's name only where Qt's size is the table's: some numbers Qt maps to a neighbour.
-        const QSizeF Qt = QPageSize::size(Id, QPageSize::Millimeter);
-        if (std::abs(Qt.width() - W) < 0.5 && std::abs(Qt.height() - H) < 0.5)
-            return QPageSize::name(Id);
-    }
-    return rtl::shortestFloatText(W) + QStringLiteral(" \u00D7 ") + rtl::shortestFloatText(H) +
-           QStringLiteral(" mm");
-}
-
 QLabel* label(QWidget* Parent, const char* Name, int X, int Y, int W)
 {
     auto* L = new QLabel(Parent);
@@ -110,6 +87,27 @@ QGroupBox* group(QWidget* Parent, const char* Name, int Y, int H)
 }
 
 } // namespace
+
+QString pgnPaperName(const rtl::StringList& Papers, int Index)
+{
+    const QString Own = Papers.Strings(Index);
+    if (!Own.isEmpty())
+        return Own;
+    const int Number = TpgnCustomPrinter::NumberOf(Papers, Index);
+    double W = 0;
+    double H = 0;
+    if (!pgnGetPaperDimensions(Number, W, H))
+        return QString::number(Number);
+    const QPageSize::PageSizeId Id = QPageSize::id(Number);
+    if (Id != QPageSize::Custom) {
+        // Qt's name only where Qt's size is the table's: some numbers Qt maps to a neighbour.
+        const QSizeF Qt = QPageSize::size(Id, QPageSize::Millimeter);
+        if (std::abs(Qt.width() - W) < 0.5 && std::abs(Qt.height() - H) < 0.5)
+            return QPageSize::name(Id);
+    }
+    return rtl::shortestFloatText(W) + QStringLiteral(" \u00D7 ") + rtl::shortestFloatText(H) +
+           QStringLiteral(" mm");
+}
 
 TpgnPageSettingsForm::TpgnPageSettingsForm(QWidget* AOwner)
     : QDialog(AOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
@@ -269,7 +267,7 @@ void TpgnPageSettingsForm::FormShow()
     if (const TpgnCustomPrinter* Printer = pgnPrinters().GetCurrentPrinter()) {
         const rtl::StringList& Papers = Printer->Papers();
         for (int I = 0; I < Papers.Count(); ++I)
-            SizeCB->addItem(paperName(Papers, I));
+            SizeCB->addItem(pgnPaperName(Papers, I));
         if (Page) {
             int Index = Printer->PaperIndex(Page->PaperSize());
             if (Index < 0)

@@ -29,6 +29,14 @@ enum TpgnDesignerUnits
     duChars
 };
 
+namespace rtl {
+class StringList;
+}
+
+// The name a paper shows in a list: its own, else the name of the standard size its number
+// stands for, else its size ("w × h mm").
+QString pgnPaperName(const rtl::StringList& Papers, int Index);
+
 // A fixed 286 x 359 window. The caller sets Page and Report, calls ShowModal and, after OK,
 // rebuilds every page when GetNeedRebuild is true.
 //

@@ -414,6 +414,12 @@ public:
     // The field chooser is offered on texts in data bands.
     bool DropFields() const { return FDropFields; }
     void SetDropFields(bool Value) { FDropFields = Value; }
+    // ---- report dialogs: template folder and the options dialog's flags ----
+    const QString& TemplatePath() const { return FTemplatePath; }
+    void SetTemplatePath(const QString& Value) { FTemplatePath = Value; }
+    void SetEditAfterInsert(bool Value) { FEditAfterInsert = Value; }
+    bool ShowStartup() const { return FShowStartup; }
+    void SetShowStartup(bool Value) { FShowStartup = Value; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -584,4 +590,7 @@ private:
     std::vector<TpgnToolButton*> FObjectButtons;
     QMenu* FBandsPopup = nullptr;
     QMenu* FObjectsPopup = nullptr;
+    // ---- report dialogs ----
+    // Kept for the options dialog; no startup screen exists.
+    bool FShowStartup = false;
 };

@@ -1,3 +1,4 @@
+#include "designer/window/pgnCodeUtils.h"
 #include "dialogs/pgnDialogsInit.h"
 #include "dialogs/pgnrcDesgn.h"
 #include "model/pgnRes.h"
@@ -180,7 +181,10 @@ TEST(DesignerTable, StartUpAddsItsTextsAfterTheGeneralOnes)
         EXPECT_EQ(pgnResources().Get(QString::fromLatin1(key)), QString::fromUtf8(text)) << key;
     EXPECT_EQ(pgnGet(2378), QStringLiteral("File"));
     EXPECT_EQ(pgnGet(4110), QStringLiteral("4110"));
-    EXPECT_EQ(pgnResources().Count(), 178 + 848 + 271); // the general, designer and inspector tables
+    // The report dialogs' suites open designer windows, which add their 12 code templates and event
+    // parameter lists: added here too, the count is the same whatever ran before.
+    pgnAddCodeRes();
+    EXPECT_EQ(pgnResources().Count(), 178 + 848 + 271 + 12); // general, designer, inspector, code entries
     EXPECT_EQ(ktMessage(SStringError), QStringLiteral("Strings do not have properties or methods"));
     EXPECT_EQ(platform::caption(QStringLiteral("mbInfo")), QStringLiteral("Information"));
 }

@@ -1,0 +1,170 @@
+#include "dialogs/report/pgnReportDialog.h"
+
+#include "designer/inspector/pgnDesignerHooks.h"
+#include "designer/window/pgnDesgn.h"
+#include "model/pgnRes.h"
+#include "model/pgnUtils.h"
+#include "platform/ModalDialog.h"
+#include "rtl/Exception.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+TpgnDesignerForm* pgnDialogDesigner()
+{
+    return dynamic_cast<TpgnDesignerForm*>(pgnDesignerHooks().DialogOwner());
+}
+
+TpgnReportDialog::TpgnReportDialog(QWidget* AOwner, int Width, int Height)
+    : QDialog(AOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setModal(true);
+    setFixedSize(Width, Height);
+}
+
+TModalResult TpgnReportDialog::ShowModal()
+{
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        move(Screen->availableGeometry().center() - rect().center());
+    for (;;) {
+        const TModalResult Result = platform::showModal(*this);
+        if (Result != mrOk)
+            return Result;
+        // The controls keep what was typed, so the user can put it right.
+        if (ValuesGood()) {
+            ApplyValues();
+            return Result;
+        }
+    }
+}
+
+bool TpgnReportDialog::ValuesGood()
+{
+    try {
+        CheckValues();
+        return true;
+    } catch (const rtl::EConvertError& E) {
+        pgnErrorMsg(E.message());
+        return false;
+    }
+}
+
+void TpgnReportDialog::done(int Result)
+{
+    if (Result == mrOk && !ValuesGood())
+        return;
+    QDialog::done(Result);
+}
+
+void TpgnReportDialog::reject()
+{
+    done(mrCancel);
+}
+
+void TpgnReportDialog::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_F1) {
+        pgnResources().Help(this);
+        return;
+    }
+    QDialog::keyPressEvent(Event);
+}
+
+void TpgnReportDialog::AddButtons(QPushButton*& Ok, QPushButton*& Cancel)
+{
+    Ok = new QPushButton(pgnGet(1), this);
+    Ok->setObjectName(QStringLiteral("OKB"));
+    Ok->setGeometry(width() - 166, height() - 33, 75, 25);
+    Ok->setDefault(true);
+    Cancel = new QPushButton(pgnGet(2), this);
+    Cancel->setObjectName(QStringLiteral("CancelB"));
+    Cancel->setGeometry(width() - 83, height() - 33, 75, 25);
+    connect(Ok, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(Cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+// ---- lengths ----
+
+double TpgnLengths::ToUnits(double MM, bool X) const
+{
+    return FDesigner ? FDesigner->mmToUnits(MM, X) : MM / 10;
+}
+
+double TpgnLengths::ToMM(double Units, bool X) const
+{
+    return FDesigner ? FDesigner->UnitsTomm(Units, X) : Units * 10;
+}
+
+QString TpgnLengths::Text(double MM, bool X) const
+{
+    return pgnFloatToStr(ToUnits(MM, X));
+}
+
+void TpgnLengths::Show(QLineEdit* Edit, double MM, bool X)
+{
+    const QString Shown = Text(MM, X);
+    FShown[Edit] = {Shown, MM};
+    Edit->setText(Shown);
+}
+
+double TpgnLengths::MM(const QLineEdit* Edit, bool X) const
+{
+    const auto It = FShown.find(Edit);
+    if (It == FShown.end())
+        return ToMM(pgnStrToFloat(Edit->text()), X);
+    return MM(Edit->text(), It->second.Text, It->second.MM, X);
+}
+
+double TpgnLengths::MM(const QString& Text, const QString& ShownText, double ShownMM, bool X) const
+{
+    return Text == ShownText ? ShownMM : ToMM(pgnStrToFloat(Text), X);
+}
+
+// ---- controls ----
+
+QGroupBox* pgnGroup(QWidget* Parent, const char* Name, const QString& Title, int X, int Y, int W, int H)
+{
+    auto* G = new QGroupBox(Title, Parent);
+    G->setObjectName(QLatin1String(Name));
+    G->setGeometry(X, Y, W, H);
+    return G;
+}
+
+QLabel* pgnLabel(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)
+{
+    auto* L = new QLabel(Text, Parent);
+    L->setObjectName(QLatin1String(Name));
+    L->setGeometry(X, Y, W, 22);
+    return L;
+}
+
+QLineEdit* pgnEdit(QWidget* Parent, const char* Name, int X, int Y, int W)
+{
+    auto* E = new QLineEdit(Parent);
+    E->setObjectName(QLatin1String(Name));
+    E->setGeometry(X, Y, W, 22);
+    return E;
+}
+
+QCheckBox* pgnCheck(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)
+{
+    auto* C = new QCheckBox(Text, Parent);
+    C->setObjectName(QLatin1String(Name));
+    C->setGeometry(X, Y, W, 20);
+    return C;
+}
+
+QRadioButton* pgnRadio(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)
+{
+    auto* R = new QRadioButton(Text, Parent);
+    R->setObjectName(QLatin1String(Name));
+    R->setGeometry(X, Y, W, 20);
+    return R;
+}

@@ -952,6 +952,8 @@ TEST_F(DesignerWindow, TheInspectorsSplittersRoundTripThroughTheSettings)
     const QString section = QStringLiteral("TpgnObjectInspector");
     {
         TpgnDesignerForm& f = open();
+        // Tall enough that the inspector, below the report tree and the tool bars, holds 90.
+        f.resize(988, 760);
         f.show();
         f.Inspector()->SetSplitterPos(77);
         f.Inspector()->SetSplitter1Pos(90);
@@ -967,6 +969,7 @@ TEST_F(DesignerWindow, TheInspectorsSplittersRoundTripThroughTheSettings)
         f.SaveState();
         rtl::IniFile ini(report.IniFile());
         EXPECT_EQ(ini.ReadInteger(section, QStringLiteral("SplitPos"), -1), 77) << "a window never shown keeps them";
+        f.resize(988, 760);
         f.show();
         EXPECT_EQ(f.Inspector()->SplitterPos(), 77);
         EXPECT_EQ(f.Inspector()->Splitter1Pos(), 90);
@@ -1016,7 +1019,7 @@ TEST_F(DesignerWindow, TheWindowWithItsInspectorAsItLooks)
 {
     TpgnDesignerForm& f = open();
     loadSample();
-    f.resize(988, 610);
+    f.resize(988, 700);
     f.show();
     clickOnSurface(f, find("Memo1"));
     testsupport::saveGrab(f, "designer_window_inspector.png");

@@ -76,10 +76,12 @@ protected:
         v.SetVariable(QStringLiteral(" Other"), rtl::Variant());
         v.SetVariable(QStringLiteral("c"), QStringLiteral("3"));
         original = entries(v);
+        savedLinesSlot = pgnDialogTable().Editors[QStringLiteral("TpgnStringsEditorForm")];
     }
     ~VarEditor() override
     {
-        pgnDialogTable().Editors.erase(QStringLiteral("TpgnStringsEditorForm"));
+        // The real lines dialog goes back in for the suites' other tests.
+        pgnDialogTable().Editors[QStringLiteral("TpgnStringsEditorForm")] = savedLinesSlot;
         pgnDesignerFileDialogs() = {};
         platform::setMessageBoxHook(boxes);
     }
@@ -110,6 +112,7 @@ protected:
 
     TpgnReport report{nullptr};
     QStringList original;
+    TpgnDialogSlot savedLinesSlot;
     QStringList shown;
     platform::MessageBoxHook boxes;
     QTemporaryDir dir;

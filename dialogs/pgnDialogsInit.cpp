@@ -1,5 +1,6 @@
 #include "dialogs/pgnDialogsInit.h"
 
+#include "dialogs/data/pgnDataDialogsInit.h"
 #include "dialogs/pgnrcDesgn.h"
 #include "dialogs/pgnrcInsp.h"
 #include "model/pgnRes.h"
@@ -13,5 +14,6 @@ void pgnDialogsInitialize()
         pgnResInitialize();
         pgnrcDesgnRegister();
         pgnrcInspRegister();
+        pgnRegisterDataDialogs();
     });
 }

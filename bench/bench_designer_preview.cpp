@@ -25,6 +25,8 @@ namespace {
 void fill(TpgnReport& Report)
 {
     Report.EngineOptions()->SetNewSilentMode(simSilent);
+    // The preview window comes up before the build, and is answered at once: the build is not timed.
+    Report.SetOldStyleProgress(false);
     auto* data = new TpgnDataPage(&Report);
     data->SetName(QStringLiteral("Data"));
     addPageOf10000Objects(Report);

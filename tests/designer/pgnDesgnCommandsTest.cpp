@@ -613,6 +613,11 @@ TEST_F(DesignerCommands, TheWatchListLivesInTheSettingsAndRefreshesAfterAPreview
     again.show();
     again.resize(900, 600);
     testsupport::saveGrab(again, "designer_commands.png");
+    for (QMenu* menu : {again.EditMenu(), again.ReportMenu(), again.FileMenu()}) {
+        menu->popup(again.mapToGlobal(QPoint(0, 0)));
+        testsupport::saveGrab(*menu, ("designer_menu_" + menu->objectName().toStdString() + ".png").c_str());
+        menu->hide();
+    }
     again.close();
 }
 

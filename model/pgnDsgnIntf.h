@@ -30,6 +30,7 @@ class QWidget;
 class TCanvas;
 class TpgnCustomDesigner;
 class TpgnCustomExportFilter;
+class TktScript;
 
 // The pages on which a report object may be placed.
 enum TpgnObjectCategory
@@ -469,6 +470,24 @@ struct TpgnSearchOptions
     bool FromBeginning = false;        // in/out
 };
 
+// The designer's watch window as the designer sees it. Its widget belongs to the designer window.
+class IpgnWatchWindow
+{
+public:
+    virtual ~IpgnWatchWindow() = default;
+    virtual QWidget* Widget() = 0;
+    // The script the watches are evaluated in; nullptr: every watch reads "not accessible".
+    virtual void SetScript(TktScript* Script) = 0;
+    // Watches are evaluated only while a script runs under the designer.
+    virtual void SetScriptRunning(bool Value) = 0;
+    // Recomputes every line.
+    virtual void UpdateWatches() = 0;
+    // The expressions in display order, for the settings file.
+    virtual QStringList WatchList() const = 0;
+    // Restored expressions come back disabled; the lines are recomputed.
+    virtual void SetWatchList(const QStringList& Value) = 0;
+};
+
 struct TpgnDialogTable
 {
     // The expression editor, owned by Owner, editing Expr.
@@ -487,6 +506,11 @@ struct TpgnDialogTable
     //   "TpgnReportDataForm", "TpgnStyleEditorForm", "TpgnVarEditorForm" (the report);
     // - nothing (nullptr): "TpgnOptionsEditor" (the designer window's settings), "TpgnAboutForm".
     std::map<QString, TpgnDialogSlot> Editors;
+    // The evaluate window, owned by Owner, shown modally: evaluates in Script (nullptr: nothing can be
+    // evaluated), its expression box starting with Expr.
+    std::function<void(QWidget* Owner, TktScript* Script, const QString& Expr)> TpgnEvaluateForm;
+    // Makes the watch window as a child of Owner, which frees it; nullptr while the slot is empty.
+    std::function<IpgnWatchWindow*(QWidget* Owner)> TpgnWatchForm;
 };
 TpgnDialogTable& pgnDialogTable();
 // Runs an editor slot of the table.

@@ -240,6 +240,9 @@ public:
     void AddRedo(TpgnComponent* ReportComponent);
     // Loads the snapshot before the last one and drops the last one; needs UndoCount >= 2.
     void GetUndo(TpgnComponent* ReportComponent);
+    // Loads the last undo snapshot and drops it: a snapshot taken only to be put back (the
+    // designer's preview). Raises rtl::EListError on an empty list.
+    void GetLast(TpgnComponent* ReportComponent);
     // Loads the last redo snapshot and drops it; needs RedoCount >= 1. Both raise rtl::EListError
     // with too few entries, and leave the lists as they were when the load raises.
     void GetRedo(TpgnComponent* ReportComponent);

@@ -96,6 +96,14 @@ void TpgnUndoBuffer::GetUndo(TpgnComponent* ReportComponent)
     FUndo.pop_back();
 }
 
+void TpgnUndoBuffer::GetLast(TpgnComponent* ReportComponent)
+{
+    if (FUndo.empty())
+        throw rtl::EListError(QStringLiteral("List index out of bounds (-1)"));
+    Load(FUndo.back(), ReportComponent);
+    FUndo.pop_back();
+}
+
 void TpgnUndoBuffer::GetRedo(TpgnComponent* ReportComponent)
 {
     if (FRedo.empty())

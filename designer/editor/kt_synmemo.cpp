@@ -419,6 +419,17 @@ void TktSyntaxMemo::PasteFromClipboard()
 // ---------------------------------------------------------------------------------------------
 // Caret
 
+void TktSyntaxMemo::SelectFromCaret(int Length)
+{
+    ClearSel();
+    if (Length <= 0)
+        return;
+    FSelStart = FPos;
+    SetPos(FPos.x() + Length, FPos.y());
+    FSelEnd = FPos;
+    update();
+}
+
 void TktSyntaxMemo::SetPos(int X, int Y)
 {
     if (!FMessage.isEmpty()) {

@@ -156,6 +156,8 @@ public:
 
     // --- caret, view ---
     void SetPos(int X, int Y);
+    // Selects Length characters from the caret on; the caret ends after them.
+    void SelectFromCaret(int Length);
     QPoint GetPos() const { return FPos; }
     QPoint Offset() const { return FOffset; }
     // Visible columns and lines for the present size.

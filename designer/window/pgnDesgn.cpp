@@ -32,6 +32,7 @@
 #include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -75,11 +76,24 @@ public:
             if (OnChange)
                 OnChange();
         });
+        FMemo->SetOnDragOver([this](TktSyntaxMemo*, QDragMoveEvent* Event) {
+            return OnDragOver && OnDragOver(Event->mimeData());
+        });
+        FMemo->SetOnDragDrop([this](TktSyntaxMemo*, QDropEvent* Event) {
+            if (!OnDragDrop)
+                return;
+            OnDragDrop(Event->mimeData());
+            Event->setDropAction(Qt::CopyAction);
+            Event->accept();
+        });
     }
     ~SyntaxMemoScriptEditor() override
     {
-        if (FMemo)
+        if (FMemo) {
             FMemo->SetOnChange(nullptr);
+            FMemo->SetOnDragOver(nullptr);
+            FMemo->SetOnDragDrop(nullptr);
+        }
     }
     QWidget* Control() override { return FMemo; }
     QStringList Lines() const override { return FMemo ? FMemo->Lines() : QStringList(); }
@@ -107,6 +121,33 @@ public:
     {
         if (FMemo)
             FMemo->SetPos(X, Y);
+    }
+    void Cut() override
+    {
+        if (FMemo)
+            FMemo->CutToClipboard();
+    }
+    void Copy() override
+    {
+        if (FMemo)
+            FMemo->CopyToClipboard();
+    }
+    QString SelText() const override { return FMemo ? FMemo->SelText() : QString(); }
+    void SetSelText(const QString& Value) override
+    {
+        if (FMemo)
+            FMemo->SetSelText(Value);
+    }
+    bool Find(const QString& Text) override { return FMemo && FMemo->Find(Text); }
+    void SelectFromCaret(int Length) override
+    {
+        if (FMemo)
+            FMemo->SelectFromCaret(Length);
+    }
+    void ShowMessage(const QString& Text) override
+    {
+        if (FMemo)
+            FMemo->ShowMessage(Text);
     }
 
 private:
@@ -398,15 +439,7 @@ void TpgnDesignerForm::BuildLayout()
     FLangCB->setMinimumWidth(120);
     codeBar->addWidget(FLangCB);
     codeBar->addStretch(1);
-    connect(FLangCB, &QComboBox::currentIndexChanged, this, [this](int) {
-        Guarded([this] {
-            if (!FRep)
-                return;
-            FRep->SetScriptLanguage(FLangCB->currentText());
-            UpdateSyntaxType();
-            SetModified(true);
-        });
-    });
+    connect(FLangCB, &QComboBox::currentIndexChanged, this, [this](int) { Guarded([this] { LangCBClick(); }); });
     code->addWidget(FCodeTB);
     FCenter->addWidget(FCodePanel);
     docks->addWidget(FCenter, 1);
@@ -428,6 +461,7 @@ void TpgnDesignerForm::BuildLayout()
     FTimer = new QTimer(this);
     FTimer->setInterval(1000);
     connect(FTimer, &QTimer::timeout, this, [this] { Guarded([this] { ClipboardTimer(); }); });
+    BuildCommandMenus();
 }
 
 void TpgnDesignerForm::CreateWorkspace()
@@ -485,6 +519,7 @@ void TpgnDesignerForm::CreateToolWindows()
         });
     };
     InspectSelection();
+    CreateCommandParts();
 }
 
 void TpgnDesignerForm::InspectSelection()
@@ -550,24 +585,6 @@ void TpgnDesignerForm::RemoveHooks()
     pgnDesignerHooks() = TpgnDesignerHooks();
     if (!windows.empty())
         windows.back()->InstallHooks();
-}
-
-bool TpgnDesignerForm::FormKeyDown(QKeyEvent* Event)
-{
-    const Qt::KeyboardModifiers shift =
-        Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    const bool onSurface = FPage && FWorkspace && FWorkspace->hasFocus();
-    const bool paste = (Event->key() == Qt::Key_Insert && shift == Qt::ShiftModifier) ||
-                       (Event->key() == Qt::Key_V && shift == Qt::ControlModifier);
-    if (paste && onSurface) {
-        PasteCmdExecute();
-        return true;
-    }
-    if (Event->key() == Qt::Key_E && shift == Qt::ControlModifier) {
-        SwitchToCodeWindow();
-        return true;
-    }
-    return false;
 }
 
 void TpgnDesignerForm::FormShow(QObject* Sender)
@@ -733,12 +750,6 @@ void TpgnDesignerForm::EmptyReport()
     auto* data = new TpgnDataPage(FRep);
     data->SetName(QStringLiteral("Data"));
     NewReportPage(QStringLiteral("Page1"));
-}
-
-void TpgnDesignerForm::UpdateSyntaxType()
-{
-    if (FCodeWindow && FRep)
-        FCodeWindow->SetSyntax(FRep->ScriptLanguage());
 }
 
 void TpgnDesignerForm::ReloadReport()
@@ -1070,20 +1081,6 @@ void TpgnDesignerForm::RedoCmdExecute()
     RestoreScrollPosition();
 }
 
-void TpgnDesignerForm::PasteCmdExecute()
-{
-    if (!FPage) {
-        if (FCodeWindow)
-            FCodeWindow->Paste();
-        return;
-    }
-    if (!FClipboard || !FClipboard->PasteAvailable())
-        return;
-    FClipboard->Paste();
-    FWorkspace->UpdateView();
-    SetModified(true);
-}
-
 void TpgnDesignerForm::ClipboardTimer()
 {
     if (TpgnToolButton* b = Button(QStringLiteral("PasteB")))
@@ -1119,30 +1116,6 @@ void TpgnDesignerForm::OnEditObject()
         if (c == FPage)
             UpdatePageDimensions();
     }
-}
-
-void TpgnDesignerForm::PagePopupPopup(double X, double Y)
-{
-    FPagePopup->clear();
-    TpgnComponent* first = FSelectedObjects.empty() ? nullptr : FSelectedObjects.front();
-    std::unique_ptr<TpgnComponentEditor> editor =
-        first ? pgnComponentEditors().GetComponentEditor(first, this, FPagePopup) : nullptr;
-    QAction* edit = FPagePopup->addAction(pgnGet(2415), this, [this] { Guarded([this] { OnEditObject(); }); });
-    edit->setObjectName(QStringLiteral("EditMI1"));
-    edit->setEnabled(editor && editor->HasEditor());
-    if (editor)
-        editor->GetMenuItems([this](QAction* Item) { Guarded([this, Item] { OnComponentMenuClick(Item); }); });
-    FPagePopup->popup(FWorkspace->mapToGlobal(QPointF(X, Y).toPoint()));
-}
-
-void TpgnDesignerForm::OnComponentMenuClick(QAction* Item)
-{
-    if (FSelectedObjects.empty())
-        return;
-    std::unique_ptr<TpgnComponentEditor> editor =
-        pgnComponentEditors().GetComponentEditor(FSelectedObjects.front(), this, nullptr);
-    if (editor && pgnExecuteComponent(*editor, pgnActionTag(Item), Item->isChecked()))
-        SetModified(true);
 }
 
 void TpgnDesignerForm::UpdatePage()
@@ -1448,6 +1421,13 @@ void TpgnDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int Delta)
 
 bool TpgnDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
 {
+    if (Event->type() == QEvent::KeyPress &&
+        (Watched == FWorkspace || (FCodeWindow && Watched == FCodeWindow->Control()))) {
+        bool handled = false;
+        Guarded([&] { handled = HandleKey(static_cast<QKeyEvent*>(Event), Watched == FWorkspace); });
+        if (handled)
+            return true;
+    }
     if (Event->type() == QEvent::MouseButtonRelease && Watched == FTabs) {
         auto* mouse = static_cast<QMouseEvent*>(Event);
         if (mouse->button() == Qt::RightButton) {

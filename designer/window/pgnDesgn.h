@@ -33,6 +33,7 @@ class QAction;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QMenuBar;
 class QStackedWidget;
@@ -55,6 +56,7 @@ class TpgnUndoBuffer;
 class QToolBar;
 class TpgnColorSelector;
 class TpgnLineSelector;
+class IpgnWatchWindow;
 namespace rtl {
 class IniFile;
 }
@@ -149,6 +151,27 @@ public:
     virtual void SetPos(int X, int Y) = 0;
     // Raised by edits of the user, not by SetLines.
     std::function<void()> OnChange;
+
+    // ---- what the edit, find and script commands ask (an editor without them does nothing) ----
+    virtual void Cut() {}
+    virtual void Copy() {}
+    virtual QString SelText() const { return QString(); }
+    // Replaces the selection (or inserts at the caret) and raises OnChange.
+    virtual void SetSelText(const QString& Value) { (void)Value; }
+    // Finds Text, ignoring case, from the line below the caret's on; the caret goes to the start of
+    // the first hit and nothing is selected.
+    virtual bool Find(const QString& Text)
+    {
+        (void)Text;
+        return false;
+    }
+    // Selects Length characters from the caret on.
+    virtual void SelectFromCaret(int Length) { (void)Length; }
+    // The footer message.
+    virtual void ShowMessage(const QString& Text) { (void)Text; }
+    // Drags over the editor: accepted when OnDragOver answers true; OnDragDrop takes the drop.
+    std::function<bool(const QMimeData* Data)> OnDragOver;
+    std::function<void(const QMimeData* Data)> OnDragDrop;
 };
 
 // Makes the script editor inside Parent (the code editor; tests may put a stand-in here).
@@ -420,6 +443,53 @@ public:
     void SetEditAfterInsert(bool Value) { FEditAfterInsert = Value; }
     bool ShowStartup() const { return FShowStartup; }
     void SetShowStartup(bool Value) { FShowStartup = Value; }
+    // ---- edit, report and script commands ----
+    void CutCmdExecute();
+    void CopyCmdExecute();
+    void DeleteCmdExecute();
+    void SelectAllCmdExecute();
+    void GroupCmdExecute();
+    void UngroupCmdExecute();
+    void EditCmdExecute();
+    // Never moves a page: only the selected report objects change places among their siblings.
+    void BringToFrontCmdExecute();
+    void SendToBackCmdExecute();
+    void FindCmdExecute() { FindOrReplace(false); }
+    void ReplaceCmdExecute() { FindOrReplace(true); }
+    void FindNextCmdExecute() { FindText(); }
+    void FindOrReplace(bool Replace);
+    // An empty search text is found nowhere.
+    void FindText();
+    void PageSettingsCmdExecute();
+    void TabOrderMIClick();
+    void AddChildMIClick();
+    void ReportDataCmdExecute();
+    void VariablesCmdExecute();
+    void ReportStylesCmdExecute();
+    void ReportOptionsCmdExecute();
+    void AboutCmdExecute();
+    // Builds and shows the report from a snapshot that is loaded back afterwards: the report, the
+    // undo list and the page shown are as before.
+    void PreviewCmdExecute();
+    // Run (F9), run to cursor (F4) and step (F7, F8): the preview with a script run; the script runs
+    // on nothing else.
+    void RunScriptBClick(bool Step = false);
+    void RunToCursorBClick() { RunScriptBClick(false); }
+    void StopScriptBClick();
+    void EvaluateBClick();
+    void BreakPointBClick() {}
+    void LangCBClick();
+    void UpdateWatches();
+    bool CodeWindowDragOver(const QMimeData* Data) const;
+    void CodeWindowDragDrop(const QMimeData* Data);
+    // The watch window, nullptr while the dialog table has none.
+    IpgnWatchWindow* WatchWindow() const;
+    bool ScriptRunning() const { return FScriptRunning; }
+    const QString& SearchText() const { return FSearchText; }
+    int SearchIndex() const { return FSearchIndex; }
+    QMenu* EditMenu() const { return FEditMenu; }
+    QMenu* ReportMenu() const { return FReportMenu; }
+    QMenu* HelpMenu() const { return FHelpMenu; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -593,4 +663,32 @@ private:
     // ---- report dialogs ----
     // Kept for the options dialog; no startup screen exists.
     bool FShowStartup = false;
+    // ---- edit, report and script commands ----
+    void BuildCommandMenus();
+    void LocalizeCommands();
+    // The watch window, the window's keys on the surface and the code editor, drops on the editor.
+    void CreateCommandParts();
+    // The key table; Surface: the key reached the design surface.
+    bool HandleKey(QKeyEvent* Event, bool Surface);
+    // Starts the move of pasted objects that follows the mouse; false when the surface offers none.
+    bool SimulatePastedMove();
+    void RestackSelection(bool ToFront);
+    // One search step on the page or in the code editor; true when something was found.
+    bool FindOnPage();
+    bool FindInCode();
+    // The replace question; true when the replacement may go in.
+    bool AllowReplace();
+    // A report dialog of the table on Value; true on OK.
+    bool RunReportDialog(const char* FormClass, TpgnDesignerRestriction Op, rtl::Persistent* Value);
+    QString FSearchText;
+    QString FSearchReplaceText;
+    bool FSearchCase = false;
+    bool FSearchReplace = false;
+    bool FSearchReplaceAll = false;
+    int FSearchIndex = 0;
+    bool FScriptStep = false;
+    bool FScriptStopped = false;
+    bool FScriptFirstTime = false;
+    IpgnWatchWindow* FWatchList = nullptr;
+    QPointer<QWidget> FWatchWidget;
 };

@@ -5,6 +5,7 @@
 #include "designer/inspector/pgnInsp.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "model/pgnClassReport.h"
+#include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "preview/pgnToolButton.h"
@@ -32,6 +33,20 @@ double storedPositive(const rtl::IniFile& Ini, const QString& Key)
     return std::isfinite(v) && v > 0 ? v : 0;
 }
 
+// A list kept in one value: its comma text between double quotes, so blanks at either end stay.
+void writeList(rtl::IniFile& Ini, const QString& Key, const rtl::StringList& List)
+{
+    Ini.WriteString(kDesigner, Key, QLatin1Char('"') + List.CommaText() + QLatin1Char('"'));
+}
+
+void readList(const rtl::IniFile& Ini, const QString& Key, rtl::StringList& List)
+{
+    QString text = Ini.ReadString(kDesigner, Key, QString());
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        text = text.mid(1, text.size() - 2);
+    List.SetCommaText(text);
+}
+
 } // namespace
 
 void TpgnDesignerForm::SaveState()
@@ -54,7 +69,6 @@ void TpgnDesignerForm::SaveState()
         ini->WriteInteger(kInspector, QStringLiteral("SplitPos"), pending ? FSplitPos : FInspector->SplitterPos());
         ini->WriteInteger(kInspector, QStringLiteral("Split1Pos"), pending ? FSplit1Pos : FInspector->Splitter1Pos());
     }
-    // The watch list belongs to a window still to come: it stays as it is in the file.
     ini->WriteInteger(kDesigner, QStringLiteral("LeftDockSize"), FLeftDockTB->width());
     ini->WriteInteger(kDesigner, QStringLiteral("RightDockSize"), FRightDockTB->width());
     FUnits = FOldUnits;
@@ -73,13 +87,16 @@ void TpgnDesignerForm::SaveState()
     ini->WriteBool(kDesigner, QStringLiteral("UseObjectFont"), FUseObjectFont);
     ini->WriteBool(kDesigner, QStringLiteral("EditAfterInsert"), FEditAfterInsert);
     ini->WriteBool(kDesigner, QStringLiteral("LocalizedOI"), FLocalizedOI);
-    ini->WriteString(kDesigner, QStringLiteral("RecentFiles"), QLatin1Char('"') + FRecentFiles.CommaText() + QLatin1Char('"'));
+    writeList(*ini, QStringLiteral("RecentFiles"), FRecentFiles);
     if (FWorkspace) {
         ini->WriteBool(kDesigner, QStringLiteral("FreeBands"), FWorkspace->FreeBandsPlacement());
         ini->WriteInteger(kDesigner, QStringLiteral("BandsGap"), FWorkspace->GapBetweenBands());
         ini->WriteBool(kDesigner, QStringLiteral("ShowBandCaptions"), FWorkspace->ShowBandCaptions());
     }
     ini->WriteBool(kDesigner, QStringLiteral("DropFields"), FDropFields);
+    // A window without a watch list keeps the one in the file.
+    if (IpgnWatchWindow* watches = WatchWindow())
+        writeList(*ini, QStringLiteral("WatchList"), rtl::StringList(watches->WatchList()));
     pgnSaveFormPosition(*ini, *this);
 }
 
@@ -151,16 +168,22 @@ void TpgnDesignerForm::ReadSettings(rtl::IniFile& Ini)
     FMemoFontSize = Ini.ReadInteger(kDesigner, QStringLiteral("MemoFontSize"), 10);
     FUseObjectFont = Ini.ReadBool(kDesigner, QStringLiteral("UseObjectFont"), true);
     FEditAfterInsert = Ini.ReadBool(kDesigner, QStringLiteral("EditAfterInsert"), false);
-    QString recent = Ini.ReadString(kDesigner, QStringLiteral("RecentFiles"), QString());
-    if (recent.size() >= 2 && recent.startsWith(QLatin1Char('"')) && recent.endsWith(QLatin1Char('"')))
-        recent = recent.mid(1, recent.size() - 2);
-    FRecentFiles.SetCommaText(recent);
+    readList(Ini, QStringLiteral("RecentFiles"), FRecentFiles);
     if (FWorkspace) {
         FWorkspace->SetFreeBandsPlacement(Ini.ReadBool(kDesigner, QStringLiteral("FreeBands"), false));
         FWorkspace->SetGapBetweenBands(Ini.ReadInteger(kDesigner, QStringLiteral("BandsGap"), 4));
         FWorkspace->SetShowBandCaptions(Ini.ReadBool(kDesigner, QStringLiteral("ShowBandCaptions"), true));
     }
     FDropFields = Ini.ReadBool(kDesigner, QStringLiteral("DropFields"), true);
+    if (IpgnWatchWindow* watches = WatchWindow()) {
+        rtl::StringList list;
+        readList(Ini, QStringLiteral("WatchList"), list);
+        QStringList expressions;
+        for (int i = 0; i < list.Count(); ++i)
+            expressions << list.Strings(i);
+        watches->SetWatchList(expressions);
+        UpdateWatches();
+    }
 }
 
 void TpgnDesignerForm::RestoreState(bool RestoreDefault, bool RestoreMainForm)
@@ -224,6 +247,7 @@ const ImageEntry kImages[] = {
 void TpgnDesignerForm::Localize()
 {
     pgnDrawDesignerButtonImages();
+    LocalizeCommands();
     for (const TextEntry& e : kTexts) {
         const QString name = QString::fromLatin1(e.Control);
         const QString text = pgnGet(e.Number);

@@ -3,6 +3,8 @@
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "dialogs/data/pgnEditExpr.h"
 #include "dialogs/data/pgnEditVar.h"
+#include "dialogs/data/pgnEvaluateForm.h"
+#include "dialogs/data/pgnWatchForm.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
 
@@ -14,4 +16,8 @@ void pgnRegisterDataDialogs()
         auto* report = dynamic_cast<TpgnReport*>(Value);
         return report && pgnEditVariables(pgnDesignerHooks().DialogOwner(), report);
     };
+    table.TpgnEvaluateForm = [](QWidget* Owner, TktScript* Script, const QString& Expr) {
+        TpgnEvaluateForm::Execute(Owner, Script, Expr);
+    };
+    table.TpgnWatchForm = [](QWidget* Owner) -> IpgnWatchWindow* { return new TpgnWatchForm(Owner); };
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// Puts the data dialogs (expression and variables editors) into the dialog table. Called by
-// pgnDialogsInitialize().
+// Puts the data dialogs (expression and variables editors, evaluate and watch windows) into the
+// dialog table. Called by pgnDialogsInitialize().
 void pgnRegisterDataDialogs();

@@ -918,7 +918,12 @@ TEST_F(DesignerWindow, TheSurfacesContextMenuComesFromTheComponentEditor)
     f.SelectedObjects() = {line};
     f.PagePopupPopup(5, 5);
     EXPECT_FALSE(f.PagePopup()->actions().front()->isEnabled());
-    EXPECT_EQ(f.PagePopup()->actions().last()->text(), QStringLiteral("Stretch"));
+    QStringList items;
+    for (QAction* a : f.PagePopup()->actions())
+        items << a->text();
+    const qsizetype stretch = items.indexOf(QStringLiteral("Stretch"));
+    ASSERT_GE(stretch, 0);
+    EXPECT_EQ(items.at(stretch + 2), QStringLiteral("Cut")) << "the editor's items come before the standard ones";
     f.PagePopup()->hide();
     f.close();
 }

@@ -155,7 +155,9 @@ void TDesignerWorkspace::SetMemo(TpgnMemoView* Value)
 
 void TDesignerWorkspace::EnableUpdate()
 {
+    // The objects were reloaded: nothing held from the old ones may be read again.
     FMemo = 0;
+    FVirtualGuideObjects.clear();
     TpgnDesignerWorkspace::EnableUpdate();
 }
 
@@ -182,6 +184,7 @@ void TDesignerWorkspace::DeleteObjects()
         for (int i = 0; i < SelectedCount(); ++i)
             subreport = subreport || dynamic_cast<TpgnSubreport*>((*FSelectedObjects)[i]);
     FMemo = 0;
+    FVirtualGuideObjects.clear();
     TpgnDesignerWorkspace::DeleteObjects();
     if (subreport && FDesigner && FDesigner->Rep()) {
         // The subreport's page went with it.
@@ -330,6 +333,7 @@ void TDesignerWorkspace::SimulateMove()
     // The bounds divided by the zoom, as the press expects surface pixels.
     TpgnDesignerWorkspace::MouseDown(Qt::LeftButton, Qt::NoModifier, RoundF(b.Left / FScale) + 20,
                                      RoundF(b.Top / FScale) + 20);
+    CreateVirtualGuides();
     FSimulateMove = true;
 }
 

@@ -200,6 +200,9 @@ TEST_F(DesignerCommands, ClipboardKeysWorkOnTheSurfaceOnlyAndScriptKeysEverywher
     EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 1);
     QTest::keyClick(f.Workspace(), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_NE(report.FindObject(QStringLiteral("Memo3")), nullptr) << "the pasted text takes the free name";
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 1) << "the pasted text follows the mouse until a click";
+    f.Workspace()->MouseMove(Qt::NoModifier, 40, 40);
+    f.Workspace()->MouseUp(Qt::LeftButton, Qt::NoModifier, 40, 40);
     EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 2);
 
     // Ctrl+E shows the code tab while the surface has the focus; there Ctrl+X is the editor's.

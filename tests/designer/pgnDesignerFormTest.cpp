@@ -561,6 +561,8 @@ TEST_F(DesignerWindow, EditingPastingAndExpressionsGoThroughTheirRegistries)
     EXPECT_TRUE(f.Button(QStringLiteral("PasteB"))->isEnabled());
     f.PasteCmdExecute();
     EXPECT_TRUE(find("Memo2"));
+    f.Workspace()->MouseMove(Qt::NoModifier, 40, 40); // the pasted text follows the mouse
+    f.Workspace()->MouseUp(Qt::LeftButton, Qt::NoModifier, 40, 40); // until a click places it
     EXPECT_EQ(f.UndoBuffer()->UndoCount(), 3);
     SetClipboard(QStringLiteral("plain text"));
     f.Tabs()->setCurrentIndex(0);

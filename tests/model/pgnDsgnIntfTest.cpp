@@ -285,8 +285,14 @@ TEST(PropertyEditorRegistry, StartUpRegistersTheEightEditorsInOrder)
         {"TDate", nullptr, "", "TpgnDateProperty"},
         {"TTime", nullptr, "", "TpgnTimeProperty"},
     };
+    // Other start-ups run by earlier tests of the process may have registered theirs first; the
+    // eight come together, in this order.
+    int first = 0;
+    while (first < editors.Count() && editors.Items(first).PropertyType != QLatin1String("TComponentName"))
+        ++first;
+    ASSERT_LE(first + 8, editors.Count());
     for (int i = 0; i < 8; ++i) {
-        const TpgnPropertyEditorItem& item = editors.Items(i);
+        const TpgnPropertyEditorItem& item = editors.Items(first + i);
         EXPECT_EQ(item.PropertyType, QString::fromLatin1(rows[i].Type));
         EXPECT_EQ(item.ComponentClass, rows[i].Class);
         EXPECT_EQ(item.PropertyName, QString::fromLatin1(rows[i].Name));
@@ -295,7 +301,7 @@ TEST(PropertyEditorRegistry, StartUpRegistersTheEightEditorsInOrder)
     }
     // The factory makes the editor with its designer.
     auto* designer = reinterpret_cast<TpgnCustomDesigner*>(&editors);
-    std::unique_ptr<TpgnPropertyEditor> made = editors.Items(3).EditorClass->Create(designer);
+    std::unique_ptr<TpgnPropertyEditor> made = editors.Items(first + 3).EditorClass->Create(designer);
     EXPECT_EQ(made->ClassName(), QStringLiteral("TpgnModalResultProperty"));
     EXPECT_EQ(made->Designer(), designer);
 

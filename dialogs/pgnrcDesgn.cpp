@@ -9,7 +9,7 @@ namespace {
 // One line, no white space between the rows. Texts are escaped twice, as in every string table
 // (a quote is "&#38;#34;", an ampersand "&#38;amp;"); the degree sign is UTF-8. Numbers first, by
 // block, then the named keys by family.
-const char kTable[] =
+const char kDesgnTable[] =
     R"xml(<?xml version="1.1" encoding="utf-8"?>)xml"
     R"xml(<Resources CodePage="1252">)xml"
     R"xml(<StrRes Name="2000" Text="Object Inspector"/>)xml"
@@ -866,7 +866,7 @@ const char kTable[] =
 
 QByteArray pgnrcDesgnTable()
 {
-    return QByteArray::fromRawData(kTable, sizeof(kTable) - 1);
+    return QByteArray::fromRawData(kDesgnTable, sizeof(kDesgnTable) - 1);
 }
 
 void pgnrcDesgnRegister()

@@ -8,7 +8,7 @@ namespace {
 
 // One line, no white space between the rows, in the plain form of the designer table: the
 // general descriptions ("prop" and the property name) first, then those of one class only.
-const char kTable[] =
+const char kInspTable[] =
     R"xml(<?xml version="1.1" encoding="utf-8"?>)xml"
     R"xml(<Resources CodePage="932">)xml"
     R"xml(<StrRes Name="propActive" Text="Specifies whether or not a dataset is open"/>)xml"
@@ -288,7 +288,7 @@ const char kTable[] =
 
 QByteArray pgnrcInspTable()
 {
-    return QByteArray::fromRawData(kTable, sizeof(kTable) - 1);
+    return QByteArray::fromRawData(kInspTable, sizeof(kInspTable) - 1);
 }
 
 void pgnrcInspRegister()

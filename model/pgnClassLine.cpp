@@ -1,4 +1,5 @@
 #include "model/pgnClassLine.h"
+#include "model/pgnViewText.h"
 
 #include "model/pgnRes.h"
 #include "platform/BitmapCodec.h"
@@ -13,24 +14,8 @@
 
 namespace {
 
-// Device coordinates are rounded half to even, held at a bound beyond any device.
-constexpr double kDeviceLimit = 1 << 28;
-
-int deviceRound(double Value)
-{
-    if (std::isnan(Value))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(Value, -kDeviceLimit, kDeviceLimit)));
-}
-
-void appendAttribute(QString& S, QLatin1StringView Name, const QString& Value)
-{
-    S += QLatin1Char(' ');
-    S += Name;
-    S += QLatin1String("=\"");
-    S += Value;
-    S += QLatin1Char('"');
-}
+using pgnview::appendAttribute;
+using pgnview::deviceRound;
 
 constexpr TAlphaColor kOpaqueWhite = 0xFFFFFFFF;
 

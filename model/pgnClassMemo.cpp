@@ -1,4 +1,5 @@
 #include "model/pgnClassMemo.h"
+#include "model/pgnViewText.h"
 
 #include "model/pgnGraphicUtils.h"
 #include "model/pgnRes.h"
@@ -20,29 +21,9 @@
 
 namespace {
 
-// Device rows are rounded half to even and held at a bound beyond any device.
-constexpr double kDeviceLimit = 1 << 28;
-
-int deviceRound(double Value)
-{
-    if (std::isnan(Value))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(Value, -kDeviceLimit, kDeviceLimit)));
-}
-
-QString boolText(bool Value)
-{
-    return Value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-void appendAttribute(QString& S, QLatin1StringView Name, const QString& Value)
-{
-    S += QLatin1Char(' ');
-    S += Name;
-    S += QLatin1String("=\"");
-    S += Value;
-    S += QLatin1Char('"');
-}
+using pgnview::appendAttribute;
+using pgnview::deviceRound;
+using pgnview::boolText;
 
 const QString& defaultDelimiters()
 {

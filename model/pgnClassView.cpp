@@ -1,4 +1,5 @@
 #include "model/pgnClassView.h"
+#include "model/pgnViewText.h"
 
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
@@ -14,34 +15,13 @@
 
 namespace {
 
-// Device coordinates are rounded half to even. Values beyond any device (or not numbers at all)
-// are held at a bound, so that sums of a few coordinates stay inside an int.
-constexpr double kDeviceLimit = 1 << 28;
-
-int deviceRound(double Value)
-{
-    if (std::isnan(Value))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(Value, -kDeviceLimit, kDeviceLimit)));
-}
+using pgnview::appendAttribute;
+using pgnview::deviceRound;
+using pgnview::boolText;
 
 QString colorText(TAlphaColor Color)
 {
     return QString::number(static_cast<qint32>(Color));
-}
-
-QString boolText(bool Value)
-{
-    return Value ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-void appendAttribute(QString& S, QLatin1StringView Name, const QString& Value)
-{
-    S += QLatin1Char(' ');
-    S += Name;
-    S += QLatin1String("=\"");
-    S += Value;
-    S += QLatin1Char('"');
 }
 
 } // namespace

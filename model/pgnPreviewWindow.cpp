@@ -11,7 +11,7 @@
 
 namespace {
 
-TpgnPreviewWindowClass& slot()
+TpgnPreviewWindowClass& previewWindowSlot()
 {
     static TpgnPreviewWindowClass value;
     return value;
@@ -21,12 +21,12 @@ TpgnPreviewWindowClass& slot()
 
 const TpgnPreviewWindowClass& PreviewWindowClassRef()
 {
-    return slot();
+    return previewWindowSlot();
 }
 
 void SetPreviewWindowClassRef(TpgnPreviewWindowClass Value)
 {
-    slot() = std::move(Value);
+    previewWindowSlot() = std::move(Value);
 }
 
 namespace {

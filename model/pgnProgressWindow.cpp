@@ -4,7 +4,7 @@
 
 namespace {
 
-TpgnProgressWindowClass& slot()
+TpgnProgressWindowClass& progressWindowSlot()
 {
     static TpgnProgressWindowClass value;
     return value;
@@ -14,10 +14,10 @@ TpgnProgressWindowClass& slot()
 
 const TpgnProgressWindowClass& ProgressWindowClassRef()
 {
-    return slot();
+    return progressWindowSlot();
 }
 
 void SetProgressWindowClassRef(TpgnProgressWindowClass Value)
 {
-    slot() = std::move(Value);
+    progressWindowSlot() = std::move(Value);
 }

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -34,7 +35,7 @@ const ButtonInfo kButtons[] = {
     {mbClose, mrClose, QMessageBox::Close, nullptr},
 };
 
-platform::MessageBoxHook& hook()
+platform::MessageBoxHook& messageBoxHook()
 {
     static platform::MessageBoxHook h;
     return h;
@@ -44,14 +45,6 @@ platform::CaptionLookup& captionLookup()
 {
     static platform::CaptionLookup l;
     return l;
-}
-
-bool canShowWindows()
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false;
-    const QString name = QGuiApplication::platformName();
-    return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
 }
 
 TModalResult showQMessageBox(const platform::MessageBoxRequest& request)
@@ -86,7 +79,7 @@ TModalResult showQMessageBox(const platform::MessageBoxRequest& request)
 
 TModalResult defaultHandler(const platform::MessageBoxRequest& request)
 {
-    if (canShowWindows())
+    if (platform::canShowWindows())
         return showQMessageBox(request);
     qWarning("%s: %s", qPrintable(request.Caption), qPrintable(request.Text));
     return platform::escapeResult(request.Buttons);
@@ -106,7 +99,7 @@ namespace platform {
 
 MessageBoxHook setMessageBoxHook(MessageBoxHook h)
 {
-    return std::exchange(hook(), std::move(h));
+    return std::exchange(messageBoxHook(), std::move(h));
 }
 
 ScopedMessageBoxHook::ScopedMessageBoxHook(MessageBoxHook h) : FSaved(setMessageBoxHook(std::move(h))) {}
@@ -135,7 +128,7 @@ TModalResult messageDlg(TMsgDlgType type, const QString& caption, const QString&
     request.Text = text;
     request.Buttons = buttons.empty() ? TMsgDlgButtons{mbOK} : buttons;
     // A copy, so a hook may replace itself while it runs.
-    const MessageBoxHook h = hook();
+    const MessageBoxHook h = messageBoxHook();
     return h ? h(request) : defaultHandler(request);
 }
 

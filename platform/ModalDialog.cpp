@@ -7,11 +7,15 @@
 
 namespace {
 
-platform::ModalDialogHook& hook()
+platform::ModalDialogHook& modalHook()
 {
     static platform::ModalDialogHook h;
     return h;
 }
+
+} // namespace
+
+namespace platform {
 
 bool canShowWindows()
 {
@@ -21,13 +25,9 @@ bool canShowWindows()
     return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
 }
 
-} // namespace
-
-namespace platform {
-
 ModalDialogHook setModalDialogHook(ModalDialogHook h)
 {
-    return std::exchange(hook(), std::move(h));
+    return std::exchange(modalHook(), std::move(h));
 }
 
 ScopedModalDialogHook::ScopedModalDialogHook(ModalDialogHook h) : FSaved(setModalDialogHook(std::move(h))) {}
@@ -40,7 +40,7 @@ ScopedModalDialogHook::~ScopedModalDialogHook()
 TModalResult showModal(QDialog& Dialog)
 {
     // A copy, so a hook may replace itself while it runs.
-    const ModalDialogHook h = hook();
+    const ModalDialogHook h = modalHook();
     TModalResult result = mrCancel;
     if (h)
         result = h(Dialog);

@@ -33,6 +33,10 @@ private:
     ModalDialogHook FSaved;
 };
 
+// True when a QApplication runs on a real window system (not offscreen or minimal), where a window
+// can be shown to a person.
+bool canShowWindows();
+
 // Shows Dialog through the hook. The answer is also left in the dialog (QDialog::result), and the
 // dialog is hidden again afterwards.
 TModalResult showModal(QDialog& Dialog);

@@ -7,7 +7,7 @@
 
 namespace {
 
-platform::UrlOpenerHook& hook()
+platform::UrlOpenerHook& urlOpenerHook()
 {
     static platform::UrlOpenerHook h;
     return h;
@@ -19,7 +19,7 @@ namespace platform {
 
 UrlOpenerHook setUrlOpenerHook(UrlOpenerHook h)
 {
-    return std::exchange(hook(), std::move(h));
+    return std::exchange(urlOpenerHook(), std::move(h));
 }
 
 ScopedUrlOpenerHook::ScopedUrlOpenerHook(UrlOpenerHook h) : FSaved(setUrlOpenerHook(std::move(h))) {}
@@ -50,7 +50,7 @@ bool openUrl(const QString& url)
     if (!isOpenableUrl(url))
         return false;
     // A copy, so a hook may replace itself while it runs.
-    const UrlOpenerHook h = hook();
+    const UrlOpenerHook h = urlOpenerHook();
     if (h)
         return h(url);
     return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));

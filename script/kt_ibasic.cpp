@@ -8,7 +8,7 @@ namespace {
 // '"' &#34;  '&' &#38;  '<' &#60;  '>' &#62;.
 // "SET" carries no node of its own: the assignment it introduces already is the assignstmt
 // element, and a second wrapper would hide its designator from the compiler.
-const char* const kGrammar = R"xml(<?xml version="1.0"?>
+const char* const kBasicGrammar = R"xml(<?xml version="1.0"?>
 <language text="BasicScript">
   <parser>
     <commentline1 text="'"/>
@@ -589,5 +589,5 @@ const char* const kGrammar = R"xml(<?xml version="1.0"?>
 
 void ktRegisterBasicScript()
 {
-    ktRegisterLanguage(QStringLiteral("BasicScript"), QString::fromLatin1(kGrammar));
+    ktRegisterLanguage(QStringLiteral("BasicScript"), QString::fromLatin1(kBasicGrammar));
 }

@@ -6,7 +6,7 @@ namespace {
 
 // Attribute values escape the five characters the engine's XML reader cannot take literally:
 // '"' &#34;  '&' &#38;  '<' &#60;  '>' &#62;.
-const char* const kGrammar = R"xml(<?xml version="1.0"?>
+const char* const kCppGrammar = R"xml(<?xml version="1.0"?>
 <language text="C++Script">
   <parser>
     <commentline1 text="//"/>
@@ -546,5 +546,5 @@ const char* const kGrammar = R"xml(<?xml version="1.0"?>
 
 void ktRegisterCppScript()
 {
-    ktRegisterLanguage(QStringLiteral("C++Script"), QString::fromLatin1(kGrammar));
+    ktRegisterLanguage(QStringLiteral("C++Script"), QString::fromLatin1(kCppGrammar));
 }

@@ -6,7 +6,7 @@ namespace {
 
 // Attribute values escape the five characters the engine's XML reader cannot take literally:
 // '"' &#34;  '&' &#38;  '<' &#60;  '>' &#62;.
-const char* const kGrammar = R"xml(<?xml version="1.0"?>
+const char* const kJScriptGrammar = R"xml(<?xml version="1.0"?>
 <language text="JScript">
   <parser>
     <commentline1 text="//"/>
@@ -486,5 +486,5 @@ const char* const kGrammar = R"xml(<?xml version="1.0"?>
 
 void ktRegisterJScript()
 {
-    ktRegisterLanguage(QStringLiteral("JScript"), QString::fromLatin1(kGrammar));
+    ktRegisterLanguage(QStringLiteral("JScript"), QString::fromLatin1(kJScriptGrammar));
 }

@@ -8,7 +8,7 @@ namespace {
 // '"' &#34;  '&' &#38;  '<' &#60;  '>' &#62;.
 // An array dimension with a single bound N means 0..N, as in the other syntaxes: the range tail
 // is optional, so a failed range attempt leaves no second copy of the bound in the output.
-const char* const kGrammar = R"xml(<?xml version="1.0"?>
+const char* const kPascalGrammar = R"xml(<?xml version="1.0"?>
 <language text="PascalScript">
   <parser>
     <commentline1 text="//"/>
@@ -510,5 +510,5 @@ const char* const kGrammar = R"xml(<?xml version="1.0"?>
 
 void ktRegisterPascalScript()
 {
-    ktRegisterLanguage(QStringLiteral("PascalScript"), QString::fromLatin1(kGrammar));
+    ktRegisterLanguage(QStringLiteral("PascalScript"), QString::fromLatin1(kPascalGrammar));
 }

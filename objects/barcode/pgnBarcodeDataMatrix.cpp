@@ -45,7 +45,7 @@ struct Writer
     }
 };
 
-bool isDigit(uint8_t b)
+bool isDigitByte(uint8_t b)
 {
     return b >= '0' && b <= '9';
 }
@@ -62,7 +62,7 @@ int AsciiEncodation(const uint8_t* Bytes, int Count, Writer& w)
 {
     for (int i = 0; i < Count; ++i) {
         const uint8_t b = Bytes[i];
-        if (i + 1 < Count && isDigit(b) && isDigit(Bytes[i + 1])) {
+        if (i + 1 < Count && isDigitByte(b) && isDigitByte(Bytes[i + 1])) {
             if (!w.put(130 + (b - '0') * 10 + (Bytes[i + 1] - '0')))
                 return -1;
             ++i;
@@ -88,7 +88,7 @@ void c40Values(uint8_t b, bool Text, std::vector<int>& Values)
     const bool lower = b >= 'a' && b <= 'z';
     if (b == ' ') {
         Values.push_back(3);
-    } else if (isDigit(b)) {
+    } else if (isDigitByte(b)) {
         Values.push_back(b - '0' + 4);
     } else if (upper && !Text) {
         Values.push_back(b - 'A' + 14);
@@ -183,7 +183,7 @@ int x12Value(uint8_t b)
         return 2;
     if (b == ' ')
         return 3;
-    if (isDigit(b))
+    if (isDigitByte(b))
         return b - '0' + 4;
     if (b >= 'A' && b <= 'Z')
         return b - 'A' + 14;

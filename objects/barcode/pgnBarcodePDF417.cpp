@@ -496,7 +496,7 @@ bool isTextByte(unsigned char b)
     return (b >= 32 && b <= 126) || b == '\r' || b == '\n' || b == '\t';
 }
 
-bool isDigit(unsigned char b)
+bool isPdfDigit(unsigned char b)
 {
     return b >= '0' && b <= '9';
 }
@@ -743,12 +743,12 @@ void TpgnBarcodePDF417::BreakString()
     int start = 0;
     int i = 0;
     while (i < n) {
-        if (!isDigit(bytes[i])) {
+        if (!isPdfDigit(bytes[i])) {
             ++i;
             continue;
         }
         int j = i + 1;
-        while (j < n && isDigit(bytes[j]))
+        while (j < n && isPdfDigit(bytes[j]))
             ++j;
         if (j - i >= 13) {
             cut(start, i);
@@ -821,7 +821,7 @@ void TpgnBarcodePDF417::BreakString()
     }
     if (FSegmentList.Size() == 1) {
         Segment* s = FSegmentList.Get(0);
-        if (s->type == 'T' && length(s) >= 8 && std::all_of(bytes + s->start, bytes + s->end, isDigit))
+        if (s->type == 'T' && length(s) >= 8 && std::all_of(bytes + s->start, bytes + s->end, isPdfDigit))
             s->type = 'N';
     }
 }
@@ -964,7 +964,7 @@ void TpgnBarcodePDF417::TextCompaction(int Start, int Length)
 void TpgnBarcodePDF417::NumberCompaction(int Start, int Length)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(FBytes.constData()) + Start;
-    if (!std::all_of(bytes, bytes + Length, isDigit))
+    if (!std::all_of(bytes, bytes + Length, isPdfDigit))
         raise("Barcode must be numeric");
     const int size = (Length / 44) * 15 + (Length % 44 != 0 ? (Length % 44) / 3 + 1 : 0);
     if (FCwPtr + size > kMaxData)

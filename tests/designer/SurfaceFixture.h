@@ -4,6 +4,7 @@
 // suites. Objects are added with add() and the flat list is rebuilt from the page with reload().
 
 #include "designer/surface/pgnDesgnWorkspace.h"
+#include "tests/support/QtPrinters.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassPage.h"
@@ -13,20 +14,6 @@
 #include <QWidget>
 
 #include <ostream>
-
-// Readable failures for texts and lists of texts.
-inline void PrintTo(const QString& S, std::ostream* Os)
-{
-    *Os << '"' << S.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& L, std::ostream* Os)
-{
-    *Os << '{';
-    for (const QString& s : L)
-        *Os << "\n  \"" << s.toStdString() << '"';
-    *Os << " }";
-}
 
 namespace testsupport {
 

@@ -42,8 +42,8 @@ std::string J(const QStringList& List)
     return List.join(QStringLiteral(" | ")).toStdString();
 }
 
-const double kPageHeight = testsupport::kA4PrintableHeight;
-const double kPageWidth = testsupport::kA4PrintableWidth;
+const double kEnginePageHeight = testsupport::kA4PrintableHeight;
+const double kEnginePageWidth = testsupport::kA4PrintableWidth;
 
 // A text object as stored on a prepared page: its band's class and top, its own top and text.
 struct StoredText
@@ -179,7 +179,7 @@ TEST_F(EngineTest, ListBreaksIntoPagesBetweenHeaderAndFooter)
         }
         const std::vector<StoredText> foot = Texts(p, QStringLiteral("TpgnPageFooter"));
         ASSERT_EQ(foot.size(), 1u);
-        EXPECT_NEAR(foot[0].BandTop, kPageHeight - 40, 0.0001);
+        EXPECT_NEAR(foot[0].BandTop, kEnginePageHeight - 40, 0.0001);
         EXPECT_EQ(foot[0].Text, QStringLiteral("Page %1 of [TotalPages#]").arg(p + 1));
         const std::vector<StoredText> head = Texts(p, QStringLiteral("TpgnPageHeader"));
         ASSERT_EQ(head.size(), 1u);
@@ -475,7 +475,7 @@ TEST_F(EngineTest, BandsThatCannotBeArrangedAreReportedOneLineEach)
         for (const BandSpec& b : c.Bands) {
             auto* band = static_cast<TpgnBand*>(b.Class.Create(Page));
             band->SetName(QString::fromLatin1(b.Name));
-            band->SetBounds(0, b.Top, kPageWidth, 20);
+            band->SetBounds(0, b.Top, kEnginePageWidth, 20);
             if (auto* data = dynamic_cast<TpgnDataBand*>(band))
                 data->SetRowCount(1);
         }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <memory>
 
 namespace {
@@ -285,17 +287,26 @@ TEST(PropertyEditorRegistry, StartUpRegistersTheEightEditorsInOrder)
         {"TDate", nullptr, "", "TpgnDateProperty"},
         {"TTime", nullptr, "", "TpgnTimeProperty"},
     };
-    for (int i = 0; i < 8; ++i) {
-        const TpgnPropertyEditorItem& item = editors.Items(i);
-        EXPECT_EQ(item.PropertyType, QString::fromLatin1(rows[i].Type));
-        EXPECT_EQ(item.ComponentClass, rows[i].Class);
-        EXPECT_EQ(item.PropertyName, QString::fromLatin1(rows[i].Name));
-        EXPECT_EQ(item.EditorClass->ClassRef->Name(), QString::fromLatin1(rows[i].Editor));
+    // Other start-ups run by earlier tests of the process may have registered theirs among them;
+    // the eight come in this order.
+    std::vector<int> at;
+    int from = 0;
+    for (const Row& row : rows) {
+        int j = from;
+        while (j < editors.Count() && !(editors.Items(j).PropertyType == QLatin1String(row.Type) &&
+                                        editors.Items(j).ComponentClass == row.Class &&
+                                        editors.Items(j).PropertyName == QLatin1String(row.Name)))
+            ++j;
+        ASSERT_LT(j, editors.Count()) << row.Type;
+        const TpgnPropertyEditorItem& item = editors.Items(j);
+        EXPECT_EQ(item.EditorClass->ClassRef->Name(), QString::fromLatin1(row.Editor));
         EXPECT_TRUE(item.EditorClass->ClassRef->InheritsFrom(TpgnPropertyEditor::staticClassInfo()));
+        at.push_back(j);
+        from = j + 1;
     }
     // The factory makes the editor with its designer.
     auto* designer = reinterpret_cast<TpgnCustomDesigner*>(&editors);
-    std::unique_ptr<TpgnPropertyEditor> made = editors.Items(3).EditorClass->Create(designer);
+    std::unique_ptr<TpgnPropertyEditor> made = editors.Items(at[3]).EditorClass->Create(designer);
     EXPECT_EQ(made->ClassName(), QStringLiteral("TpgnModalResultProperty"));
     EXPECT_EQ(made->Designer(), designer);
 

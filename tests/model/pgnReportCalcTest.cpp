@@ -12,24 +12,16 @@
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
 
+#include "tests/support/QtPrinters.h"
+
+#include "tests/support/VariantPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <QHash>
 
 #include <memory>
 #include <ostream>
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-namespace rtl {
-static void PrintTo(const Variant& v, std::ostream* os)
-{
-    *os << v.typeName().toStdString() << ' ' << (v.isNullOrEmpty() || v.isArray() ? "" : v.toString().toStdString());
-}
-} // namespace rtl
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "rtl/FormatSettings.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -107,17 +109,6 @@ void writeFile(const QString& name, const QByteArray& data)
 }
 
 } // namespace
-
-// Readable failure messages for texts.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-static void PrintTo(const QByteArray& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // ---- escaping --------------------------------------------------------------------------------
 

@@ -2,6 +2,8 @@
 
 #include "objects/barcode/QRCodeEncoder.h"
 
+#include "tests/objects/QRCodeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,10 +20,6 @@ std::vector<int> bitsOf(const TBitArray& a)
     return bits;
 }
 
-TErrorCorrectionLevel level(TQRErrorLevels l)
-{
-    return TErrorCorrectionLevel::FromLevel(l);
-}
 
 } // namespace
 
@@ -83,12 +81,12 @@ TEST(QRCodeLevels, IndicatorsAndOrdinals)
 {
     const int expectedBits[4] = {1, 0, 3, 2};
     for (int l = 0; l < 4; ++l) {
-        const TErrorCorrectionLevel e = level(static_cast<TQRErrorLevels>(l));
+        const TErrorCorrectionLevel e = qrLevel(static_cast<TQRErrorLevels>(l));
         EXPECT_EQ(e.FBits, expectedBits[l]);
         EXPECT_EQ(e.FOrdinal, l);
     }
     TErrorCorrectionLevel copy(9, 9);
-    copy.Assign(level(ecQ));
+    copy.Assign(qrLevel(ecQ));
     EXPECT_EQ(copy.FBits, 3);
     EXPECT_EQ(copy.FOrdinal, 9);
 }
@@ -112,7 +110,7 @@ TEST(QRCodeVersions, TableAgreesWithTheSymbolGeometry)
         EXPECT_EQ(version->GetTotalCodewords(), raw / 8);
 
         for (int l = 0; l < 4; ++l) {
-            const TECBlocks& blocks = version->GetECBlocksForLevel(level(static_cast<TQRErrorLevels>(l)));
+            const TECBlocks& blocks = version->GetECBlocksForLevel(qrLevel(static_cast<TQRErrorLevels>(l)));
             int total = 0;
             for (const TECB& g : blocks.GetECBlocks())
                 total += g.GetCount() * (g.GetDataCodewords() + blocks.GetECCodewordsPerBlock());
@@ -151,7 +149,7 @@ TEST(QRCodeVersions, ExamplesAndChoice)
     };
     for (const Row& r : rows) {
         const TECBlocks& b =
-            TVersion::GetVersionForNumber(r.version)->GetECBlocksForLevel(level(static_cast<TQRErrorLevels>(r.ordinal)));
+            TVersion::GetVersionForNumber(r.version)->GetECBlocksForLevel(qrLevel(static_cast<TQRErrorLevels>(r.ordinal)));
         EXPECT_EQ(b.GetECCodewordsPerBlock(), r.ecPerBlock);
         ASSERT_EQ(b.GetECBlocks().size(), r.groups.size());
         for (size_t i = 0; i < r.groups.size(); ++i) {
@@ -168,12 +166,12 @@ TEST(QRCodeVersions, ExamplesAndChoice)
     EXPECT_EQ(TVersion::GetVersionForNumber(0), nullptr);
     EXPECT_EQ(TVersion::GetVersionForNumber(41), nullptr);
 
-    EXPECT_EQ(TVersion::ChooseVersion(0, level(ecH))->GetVersionNumber(), 1);
-    EXPECT_EQ(TVersion::ChooseVersion(152, level(ecL))->GetVersionNumber(), 1);
-    EXPECT_EQ(TVersion::ChooseVersion(153, level(ecL))->GetVersionNumber(), 2);
+    EXPECT_EQ(TVersion::ChooseVersion(0, qrLevel(ecH))->GetVersionNumber(), 1);
+    EXPECT_EQ(TVersion::ChooseVersion(152, qrLevel(ecL))->GetVersionNumber(), 1);
+    EXPECT_EQ(TVersion::ChooseVersion(153, qrLevel(ecL))->GetVersionNumber(), 2);
     // Version 40-H holds 1276 data codewords.
-    EXPECT_EQ(TVersion::ChooseVersion(1276 * 8, level(ecH))->GetVersionNumber(), 40);
-    EXPECT_EQ(TVersion::ChooseVersion(1276 * 8 + 1, level(ecH)), nullptr);
+    EXPECT_EQ(TVersion::ChooseVersion(1276 * 8, qrLevel(ecH))->GetVersionNumber(), 40);
+    EXPECT_EQ(TVersion::ChooseVersion(1276 * 8 + 1, qrLevel(ecH)), nullptr);
 }
 
 TEST(QRCodeField, TablesAndArithmetic)
@@ -274,7 +272,7 @@ TEST(QRCodeBlocks, SizesFollowTheVersionTable)
     for (int v = 1; v <= 40; ++v) {
         const TVersion* version = TVersion::GetVersionForNumber(v);
         for (int l = 0; l < 4; ++l) {
-            const TECBlocks& blocks = version->GetECBlocksForLevel(level(static_cast<TQRErrorLevels>(l)));
+            const TECBlocks& blocks = version->GetECBlocksForLevel(qrLevel(static_cast<TQRErrorLevels>(l)));
             const int numDataBytes = version->GetTotalCodewords() - blocks.GetTotalECCodewords();
             int id = 0;
             TEncoder encoder;

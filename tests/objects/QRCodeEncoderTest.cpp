@@ -3,22 +3,17 @@
 
 #include "objects/barcode/QRCodeEncoder.h"
 
+#include "tests/objects/QRCodeTestSupport.h"
+
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 using namespace qrcode;
 
 // Failures show texts readably.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
-TErrorCorrectionLevel level(TQRErrorLevels l)
-{
-    return TErrorCorrectionLevel::FromLevel(l);
-}
 
 struct Encoded {
     bool ok = false;
@@ -36,7 +31,7 @@ std::vector<uint8_t> dataCodewords(const TByteMatrix& m, int version, TQRErrorLe
     TByteMatrix f(side, side);
     util.ClearMatrix(f);
     util.EmbedBasicPatterns(version, f);
-    util.EmbedTypeInfo(level(l), mask, f);
+    util.EmbedTypeInfo(qrLevel(l), mask, f);
     util.MaybeEmbedVersionInfo(version, f);
     std::vector<uint8_t> bytes;
     int value = 0, count = 0;
@@ -57,7 +52,7 @@ std::vector<uint8_t> dataCodewords(const TByteMatrix& m, int version, TQRErrorLe
         y += direction;
     }
     const TVersion* v = TVersion::GetVersionForNumber(version);
-    const TECBlocks& blocks = v->GetECBlocksForLevel(level(l));
+    const TECBlocks& blocks = v->GetECBlocksForLevel(qrLevel(l));
     std::vector<std::vector<uint8_t>> perBlock;
     for (const TECB& g : blocks.GetECBlocks())
         for (int i = 0; i < g.GetCount(); ++i)
@@ -79,7 +74,7 @@ Encoded encode(const QString& text, int encoding = qrAuto, TQRErrorLevels l = ec
     TEncoder encoder;
     encoder.SetCodepage(codePage);
     TQRCode code;
-    encoder.Encode(text, encoding, level(l), code);
+    encoder.Encode(text, encoding, qrLevel(l), code);
     if (encoder.FEncoderError || !code.FMatrix)
         return e;
     e.ok = true;
@@ -325,10 +320,10 @@ TEST(QRCodeEncoderStream, FailuresGiveNoMatrix)
     for (const Case& c : cases) {
         TEncoder e;
         TQRCode code;
-        e.Encode(c.text, c.encoding, level(ecL), code);
+        e.Encode(c.text, c.encoding, qrLevel(ecL), code);
         EXPECT_TRUE(e.FEncoderError) << c.name;
         EXPECT_EQ(code.FMatrix, nullptr) << c.name;
-        EXPECT_TRUE(GenerateQRCode(c.text, static_cast<TQRCodeEncoding>(c.encoding), level(ecL), 0).empty()) << c.name;
+        EXPECT_TRUE(GenerateQRCode(c.text, static_cast<TQRCodeEncoding>(c.encoding), qrLevel(ecL), 0).empty()) << c.name;
     }
 
     TEncoder counts;
@@ -371,7 +366,7 @@ TEST(QRCodeEncoderStream, FailuresGiveNoMatrix)
 
 TEST(QRCodeGenerate, MatrixIsIndexedByColumnThenRow)
 {
-    const T2DBooleanArray m = GenerateQRCode(QStringLiteral("12345678"), qrAuto, level(ecL), 0);
+    const T2DBooleanArray m = GenerateQRCode(QStringLiteral("12345678"), qrAuto, qrLevel(ecL), 0);
     ASSERT_EQ(m.size(), 21u);
     ASSERT_EQ(m[0].size(), 21u);
     EXPECT_TRUE(m[8][13]);  // the dark module: column 8, row side - 8

@@ -5,6 +5,8 @@
 
 #include "tests/support/DecoderHarness.h"
 
+#include "tests/objects/QRCodeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -13,10 +15,6 @@ using namespace qrcode;
 
 namespace {
 
-TErrorCorrectionLevel level(TQRErrorLevels l)
-{
-    return TErrorCorrectionLevel::FromLevel(l);
-}
 
 uint32_t valueOf(const TBitArray& a)
 {
@@ -46,7 +44,7 @@ struct Stream {
 Stream encodeStream(const QString& text, TQRErrorLevels l)
 {
     Stream s;
-    const TErrorCorrectionLevel lv = level(l);
+    const TErrorCorrectionLevel lv = qrLevel(l);
     TQRCode code;
     TEncoder whole;
     whole.Encode(text, qrAuto, lv, code);
@@ -116,7 +114,7 @@ std::string rowsOf(const TByteMatrix& m)
 QString textFilling(char kind, int version, TQRErrorLevels l, unsigned seed)
 {
     const TVersion* v = TVersion::GetVersionForNumber(version);
-    const int capacityBits = 8 * (v->GetTotalCodewords() - v->GetECBlocksForLevel(level(l)).GetTotalECCodewords());
+    const int capacityBits = 8 * (v->GetTotalCodewords() - v->GetECBlocksForLevel(qrLevel(l)).GetTotalECCodewords());
     const TMode mode = kind == 'd' ? qmNumeric : kind == 'A' ? qmAlphanumeric : qmByte;
     const int cc = GetModeCharacterCountBits(mode, version);
     auto bitsFor = [&](int n) {
@@ -170,7 +168,7 @@ TEST(QRCodeMatrix, BCHCodesOfFormatAndVersionInformation)
                           Case{ecH, 7, 0x083B}}) {
         TMatrixUtil util;
         TBitArray bits;
-        util.MakeTypeInfoBits(level(c.level), c.mask, bits);
+        util.MakeTypeInfoBits(qrLevel(c.level), c.mask, bits);
         EXPECT_EQ(bits.GetSize(), 15);
         EXPECT_EQ(valueOf(bits), c.bits) << c.level << "/" << c.mask;
         EXPECT_FALSE(util.FMatrixUtilError);
@@ -254,12 +252,12 @@ TEST(QRCodeMatrix, FailuresAreMarked)
     TBitArray tooMany;
     for (int i = 0; i < 27; ++i)
         tooMany.AppendBits(0xAA, 8);
-    overflow.BuildMatrix(tooMany, level(ecM), 1, 0, m);
+    overflow.BuildMatrix(tooMany, qrLevel(ecM), 1, 0, m);
     EXPECT_TRUE(overflow.FMatrixUtilError);
 
     TMatrixUtil badMask;
     TBitArray bits;
-    badMask.MakeTypeInfoBits(level(ecM), 8, bits);
+    badMask.MakeTypeInfoBits(qrLevel(ecM), 8, bits);
     EXPECT_TRUE(badMask.FMatrixUtilError);
 }
 
@@ -341,7 +339,7 @@ TEST(QRCodeMatrix, MaskChoiceIsTheLowestPenaltyWithTiesToTheLowerMask)
                 for (int mask = 0; mask < 8; ++mask) {
                     TMatrixUtil util;
                     TByteMatrix m(side, side);
-                    util.BuildMatrix(s.finalBits, level(lv), version, mask, m);
+                    util.BuildMatrix(s.finalBits, qrLevel(lv), version, mask, m);
                     ASSERT_FALSE(util.FMatrixUtilError);
                     const int penalty = TEncoder::CalculateMaskPenalty(m);
                     if (best == -1 || penalty < bestPenalty) {
@@ -351,7 +349,7 @@ TEST(QRCodeMatrix, MaskChoiceIsTheLowestPenaltyWithTiesToTheLowerMask)
                 }
                 TEncoder e;
                 TByteMatrix scratch(side, side);
-                EXPECT_EQ(e.ChooseMaskPattern(s.finalBits, level(lv), version, scratch), best)
+                EXPECT_EQ(e.ChooseMaskPattern(s.finalBits, qrLevel(lv), version, scratch), best)
                     << kind << " version " << version << " level " << l;
                 EXPECT_EQ(s.chosenMask, best);
                 ++checked;
@@ -377,7 +375,7 @@ TEST(QRCodeMatrix, EqualsZintModuleByModuleForEveryMask)
                 for (int mask = 0; mask < 8; ++mask) {
                     TMatrixUtil util;
                     TByteMatrix m(side, side);
-                    util.BuildMatrix(s.finalBits, level(lv), version, mask, m);
+                    util.BuildMatrix(s.finalBits, qrLevel(lv), version, mask, m);
                     ASSERT_FALSE(util.FMatrixUtilError);
                     EXPECT_EQ(rowsOf(m), zintRows(text, version, lv, mask, side))
                         << kind << " version " << version << " level " << l << " mask " << mask;

@@ -5,6 +5,8 @@
 
 #include "tests/support/DecoderHarness.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,11 +14,6 @@
 using namespace qrcode;
 
 // Failures show texts readably.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 std::string rowText(const TpgnBarcodeQR& qr, int r)

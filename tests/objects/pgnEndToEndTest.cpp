@@ -25,6 +25,8 @@
 #include "tests/support/FormatPins.h"
 #include "tests/support/RecordingCanvas.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -36,12 +38,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-// Readable failure messages for texts.
-inline void PrintTo(const QString& Text, std::ostream* Out)
-{
-    *Out << '"' << Text.toStdString() << '"';
-}
 
 namespace {
 

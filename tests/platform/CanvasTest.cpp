@@ -18,12 +18,12 @@ using testsupport::RecordingCanvas;
 
 namespace {
 
-constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr QRgb kSheetWhite = 0xFFFFFFFF;
 
 // A white image with a canvas of its own.
 struct Sheet
 {
-    explicit Sheet(int W = 40, int H = 40) : Bitmap(W, H) { Bitmap.Clear(kWhite); }
+    explicit Sheet(int W = 40, int H = 40) : Bitmap(W, H) { Bitmap.Clear(kSheetWhite); }
     TCanvas& Canvas() { return Bitmap.Canvas(); }
     QRgb At(int X, int Y) const { return Bitmap.Image().pixel(X, Y); }
     // The pixels of one row (or column) that differ from white, as a string of '#' and '.'.
@@ -31,14 +31,14 @@ struct Sheet
     {
         QString s;
         for (int x = From; x <= To; ++x)
-            s += At(x, Y) == kWhite ? u'.' : u'#';
+            s += At(x, Y) == kSheetWhite ? u'.' : u'#';
         return s;
     }
     QString Column(int X, int From, int To) const
     {
         QString s;
         for (int y = From; y <= To; ++y)
-            s += At(X, y) == kWhite ? u'.' : u'#';
+            s += At(X, y) == kSheetWhite ? u'.' : u'#';
         return s;
     }
     int Count(QRgb Color) const
@@ -49,7 +49,7 @@ struct Sheet
                 n += At(x, y) == Color ? 1 : 0;
         return n;
     }
-    bool Blank() const { return Count(kWhite) == Bitmap.Width() * Bitmap.Height(); }
+    bool Blank() const { return Count(kSheetWhite) == Bitmap.Width() * Bitmap.Height(); }
 
     TBitmap Bitmap;
 };
@@ -146,11 +146,11 @@ TEST(PainterCanvas, WidthOneLinesAtHalfPixelsPaintOnePixelColumnOrRow)
     // Exactly column 10, fully black from row 6 to 29 and half covered at the ends.
     for (int y = 6; y <= 29; ++y) {
         EXPECT_EQ(s.At(10, y), 0xFF000000u) << y;
-        EXPECT_EQ(s.At(9, y), kWhite) << y;
-        EXPECT_EQ(s.At(11, y), kWhite) << y;
+        EXPECT_EQ(s.At(9, y), kSheetWhite) << y;
+        EXPECT_EQ(s.At(11, y), kSheetWhite) << y;
     }
-    EXPECT_EQ(s.At(10, 4), kWhite);
-    EXPECT_EQ(s.At(10, 31), kWhite);
+    EXPECT_EQ(s.At(10, 4), kSheetWhite);
+    EXPECT_EQ(s.At(10, 31), kSheetWhite);
 
     Sheet h;
     h.Canvas().DrawLine(QPointF(30.5, 20.5), QPointF(5.5, 20.5));
@@ -178,9 +178,9 @@ TEST(PainterCanvas, FlatCapsAndThickness)
     Sheet slant;
     slant.Canvas().SetStrokeThickness(2);
     slant.Canvas().DrawLine(QPointF(10, 10), QPointF(30, 30));
-    EXPECT_NE(slant.At(20, 20), kWhite);
-    EXPECT_EQ(slant.At(8, 8), kWhite);
-    EXPECT_EQ(slant.At(31, 31), kWhite);
+    EXPECT_NE(slant.At(20, 20), kSheetWhite);
+    EXPECT_EQ(slant.At(8, 8), kSheetWhite);
+    EXPECT_EQ(slant.At(31, 31), kSheetWhite);
 
     // Thickness 0 or less, opacity 0 and transparent colours draw nothing.
     for (double t : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
@@ -254,21 +254,21 @@ TEST(PainterCanvas, FillsRectanglesEllipsesAndPolygons)
     // Rounded corners leave the corner pixels.
     Sheet r;
     r.Canvas().FillRect(QRectF(0, 0, 30, 30), 10, 10);
-    EXPECT_EQ(r.At(0, 0), kWhite);
+    EXPECT_EQ(r.At(0, 0), kSheetWhite);
     EXPECT_EQ(r.At(15, 0), 0xFF000000u);
     EXPECT_EQ(r.At(15, 15), 0xFF000000u);
 
     Sheet e;
     e.Canvas().FillEllipse(QRectF(0, 0, 30, 30));
-    EXPECT_EQ(e.At(1, 1), kWhite);
+    EXPECT_EQ(e.At(1, 1), kSheetWhite);
     EXPECT_EQ(e.At(15, 15), 0xFF000000u);
 
     // The outline of a diamond is closed back to its first point.
     Sheet d;
     d.Canvas().SetStrokeThickness(2);
     d.Canvas().DrawPolygon(QPolygonF({QPointF(20, 2), QPointF(38, 20), QPointF(20, 38), QPointF(2, 20)}));
-    EXPECT_NE(d.At(11, 11), kWhite); // on the closing side
-    EXPECT_EQ(d.At(20, 20), kWhite); // not filled
+    EXPECT_NE(d.At(11, 11), kSheetWhite); // on the closing side
+    EXPECT_EQ(d.At(20, 20), kSheetWhite); // not filled
     d.Canvas().FillPolygon(QPolygonF({QPointF(20, 2), QPointF(38, 20), QPointF(20, 38), QPointF(2, 20)}));
     EXPECT_EQ(d.At(20, 20), 0xFF000000u);
 
@@ -461,7 +461,7 @@ TEST(PainterCanvas, NestedStatesComeBackWhenThePainterIsSavedLate)
     canvas.IntersectClipRect(QRectF(0, 0, 2, 20));
     canvas.FillRect(QRectF(0, 0, 20, 2), 0, 0);
     EXPECT_EQ(image.pixel(4, 0), 0xFF000000u);
-    EXPECT_EQ(image.pixel(6, 0), kWhite);
+    EXPECT_EQ(image.pixel(6, 0), kSheetWhite);
     canvas.RestoreState(outer);
     EXPECT_TRUE(painter.worldTransform().isIdentity());
     EXPECT_FALSE(painter.hasClipping());
@@ -480,7 +480,7 @@ TEST(PainterCanvas, MatrixStateAndClip)
     s.Canvas().FillRect(QRectF(0, 0, 5, 5), 0, 0);
     EXPECT_EQ(s.At(10, 20), 0xFF00FF00u);
     EXPECT_EQ(s.At(14, 24), 0xFF00FF00u);
-    EXPECT_EQ(s.At(9, 20), kWhite);
+    EXPECT_EQ(s.At(9, 20), kSheetWhite);
     s.Canvas().IntersectClipRect(QRectF(0, 0, 3, 100)); // canvas coordinates: x 10..13 on the device
     s.Canvas().FillRect(QRectF(0, 10, 20, 2), 0, 0);
     EXPECT_EQ(s.Row(30, 8, 16), QStringLiteral("..###...."));
@@ -496,7 +496,7 @@ TEST(PainterCanvas, MatrixStateAndClip)
     r.Canvas().SetMatrix(QTransform(0, 1, -1, 0, 30, 0));
     r.Canvas().FillRect(QRectF(0, 0, 10, 5), 0, 0);
     EXPECT_EQ(r.At(27, 5), 0xFF000000u);
-    EXPECT_EQ(r.At(32, 5), kWhite);
+    EXPECT_EQ(r.At(32, 5), kSheetWhite);
     // A line under that matrix is stroked, not filled as a band, and lands turned.
     Sheet line;
     line.Canvas().SetMatrix(QTransform(0, 1, -1, 0, 30, 0));
@@ -537,14 +537,14 @@ TEST(PainterCanvas, BitmapsFastOrSmooth)
 {
     QImage source(2, 1, QImage::Format_ARGB32_Premultiplied);
     source.setPixel(0, 0, 0xFF000000);
-    source.setPixel(1, 0, kWhite);
+    source.setPixel(1, 0, kSheetWhite);
     Sheet fast, smooth;
     fast.Canvas().DrawBitmap(source, QRectF(0, 0, 2, 1), QRectF(0, 0, 20, 10), 1, true);
     smooth.Canvas().DrawBitmap(source, QRectF(0, 0, 2, 1), QRectF(0, 0, 20, 10), 1, false);
     EXPECT_EQ(fast.Row(5, 0, 21), QStringLiteral("##########............"));
     EXPECT_EQ(fast.At(9, 5), 0xFF000000u);
     EXPECT_NE(smooth.At(9, 5), 0xFF000000u);
-    EXPECT_NE(smooth.At(9, 5), kWhite);
+    EXPECT_NE(smooth.At(9, 5), kSheetWhite);
 
     // A part of a bitmap, and a TBitmap as source.
     TBitmap picture(4, 4);
@@ -572,10 +572,10 @@ TEST(PainterCanvas, WidgetPaintedIntoItsRectangle)
     s.Canvas().DrawWidget(widget, QRectF(10, 10, 20, 20));
     EXPECT_EQ(s.At(10, 10), 0xFF008000u);
     EXPECT_EQ(s.At(29, 29), 0xFF008000u);
-    EXPECT_EQ(s.At(9, 9), kWhite);
-    EXPECT_EQ(s.At(30, 30), kWhite);
+    EXPECT_EQ(s.At(9, 9), kSheetWhite);
+    EXPECT_EQ(s.At(30, 30), kSheetWhite);
     s.Canvas().DrawWidget(widget, QRectF(0, 0, 5, 5), 0);
-    EXPECT_EQ(s.At(2, 2), kWhite);
+    EXPECT_EQ(s.At(2, 2), kSheetWhite);
 }
 
 TEST(PainterCanvas, BorrowedPainterGetsItsStateBack)
@@ -595,7 +595,7 @@ TEST(PainterCanvas, BorrowedPainterGetsItsStateBack)
         canvas.IntersectClipRect(QRectF(0, 0, 3, 3));
         canvas.DrawLine(QPointF(0, 0.5), QPointF(10, 0.5));
         EXPECT_EQ(image.pixel(1, 1), 0xFF000000u);
-        EXPECT_EQ(image.pixel(5, 1), kWhite);
+        EXPECT_EQ(image.pixel(5, 1), kSheetWhite);
     }
     EXPECT_EQ(painter.worldTransform(), QTransform::fromTranslate(5, 5));
     EXPECT_FALSE(painter.hasClipping());
@@ -673,7 +673,7 @@ TEST(PainterCanvas, ExcludedClipsClipRectsAndResetClip)
     }
     painter.end();
     EXPECT_EQ(image.pixel(4, 0), 0xFF000000u);
-    EXPECT_EQ(image.pixel(5, 0), kWhite);
+    EXPECT_EQ(image.pixel(5, 0), kSheetWhite);
 }
 
 TEST(PainterCanvas, ClearRectReplacesPixelsAndArcsTurnClockwise)
@@ -681,7 +681,7 @@ TEST(PainterCanvas, ClearRectReplacesPixelsAndArcsTurnClockwise)
     Sheet s;
     s.Canvas().ClearRect(QRectF(0, 0, 10, 10));
     EXPECT_EQ(s.At(5, 5), 0u);
-    EXPECT_EQ(s.At(10, 10), kWhite);
+    EXPECT_EQ(s.At(10, 10), kSheetWhite);
     s.Canvas().SetMatrix(QTransform::fromTranslate(20, 0));
     s.Canvas().Clear(0xFF0000FF);
     EXPECT_EQ(s.Count(0xFF0000FF), 40 * 40) << "Clear covers the device whatever the matrix";
@@ -690,8 +690,8 @@ TEST(PainterCanvas, ClearRectReplacesPixelsAndArcsTurnClockwise)
     Sheet arc;
     arc.Canvas().FillArc(QPointF(20, 20), QPointF(15, 15), 0, 90);
     EXPECT_EQ(arc.At(26, 26), 0xFF000000u);
-    EXPECT_EQ(arc.At(26, 14), kWhite);
-    EXPECT_EQ(arc.At(14, 26), kWhite);
+    EXPECT_EQ(arc.At(26, 14), kSheetWhite);
+    EXPECT_EQ(arc.At(14, 26), kSheetWhite);
     EXPECT_TRUE(TCanvas::PtInPath(
         QPointF(5, 5), TCanvas::RectPath(QRectF(0, 0, 10, 10), 4, 4, platform::AllCorners, platform::ctBevel)));
     EXPECT_FALSE(TCanvas::PtInPath(

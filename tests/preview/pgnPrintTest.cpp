@@ -99,9 +99,9 @@ public:
     void FillPrinters() override { AddPrinter(std::make_unique<TpgnPrinter>(QStringLiteral("PDF"), QString())); }
 };
 
-struct Fixture
+struct PrintFixture
 {
-    explicit Fixture(int Count, int PaperSize = 11, double Width = 0, double Height = 0, bool Corner = false)
+    explicit PrintFixture(int Count, int PaperSize = 11, double Width = 0, double Height = 0, bool Corner = false)
     {
         pgnEngineInitialize();
         Report = std::make_unique<TpgnReport>(nullptr);
@@ -151,7 +151,7 @@ struct Fixture
         Pages()->Finish();
         Engine->SetRunning(false);
     }
-    ~Fixture()
+    ~PrintFixture()
     {
         if (Pages())
             Pages()->SetEngine(nullptr);
@@ -211,7 +211,7 @@ TEST(PrintTest, SplitPiecesOfOnePageAreBoundedAndCanBeStopped)
 {
     // A page a kilometre high, one a kilometre square, and sizes past any float-to-int conversion.
     for (const auto& [w, h] : {std::pair{210.0, 1e6}, std::pair{1e6, 1e6}, std::pair{1e300, 1e300}}) {
-        Fixture f(1, 11, w, h);
+        PrintFixture f(1, 11, w, h);
         f.UseRecorder();
         f.Report->PrintOptions()->SetPrintMode(pmSplit);
         EXPECT_TRUE(f.Pages()->Print());
@@ -221,7 +221,7 @@ TEST(PrintTest, SplitPiecesOfOnePageAreBoundedAndCanBeStopped)
         EXPECT_EQ(f.Log.last(), QStringLiteral("EndDoc"));
     }
     // Cancelled while the third piece goes out: no fourth.
-    Fixture f(1, 11, 210, 1e6);
+    PrintFixture f(1, 11, 210, 1e6);
     f.UseRecorder();
     f.Report->PrintOptions()->SetPrintMode(pmSplit);
     int progress = 0;
@@ -249,7 +249,7 @@ TEST(PrintTest, PageOrderCopiesAndRanges)
         {2, 0, true, QStringLiteral("2-3"), ppAll, false, true, {"page 2"}, QStringLiteral("copies 1")},
     };
     for (const Case& c : cases) {
-        Fixture f(c.Count);
+        PrintFixture f(c.Count);
         f.UseRecorder(c.DeviceCopies);
         TpgnPrintOptions* o = f.Report->PrintOptions();
         o->SetCopies(c.Copies);
@@ -273,7 +273,7 @@ TEST(PrintTest, PageOrderCopiesAndRanges)
 
 TEST(PrintTest, JoinedPagesCarryCopiesOverSheets)
 {
-    Fixture f(3, pgnCustomPaper, 105, 148); // A6 pages: four to an A4 sheet
+    PrintFixture f(3, pgnCustomPaper, 105, 148); // A6 pages: four to an A4 sheet
     f.UseRecorder();
     TpgnPrintOptions* o = f.Report->PrintOptions();
     o->SetPrintMode(pmJoin);
@@ -290,7 +290,7 @@ TEST(PrintTest, JoinedPagesCarryCopiesOverSheets)
     EXPECT_EQ(f.Log.last(), QStringLiteral("EndDoc"));
 
     // Collated: each cell takes the next page, each copy its own sheets, one document.
-    Fixture g(3, pgnCustomPaper, 105, 148);
+    PrintFixture g(3, pgnCustomPaper, 105, 148);
     g.UseRecorder();
     g.Report->PrintOptions()->SetPrintMode(pmJoin);
     g.Report->PrintOptions()->SetPrintOnSheet(9);
@@ -304,7 +304,7 @@ TEST(PrintTest, JoinedPagesCarryCopiesOverSheets)
 TEST(PrintTest, FailuresAreReported)
 {
     {
-        Fixture f(2);
+        PrintFixture f(2);
         f.UseRecorder();
         f.Report->PrintOptions()->SetPageNumbers(QStringLiteral("1,x"));
         bool after = false;
@@ -316,7 +316,7 @@ TEST(PrintTest, FailuresAreReported)
     }
     {
         // A cancelled dialog prints nothing and keeps the options.
-        Fixture f(2);
+        PrintFixture f(2);
         f.UseRecorder();
         f.Report->PrintOptions()->SetShowDialog(true);
         platform::ScopedModalDialogHook hook([](QDialog&) { return mrCancel; });
@@ -326,7 +326,7 @@ TEST(PrintTest, FailuresAreReported)
     }
     {
         // Cancel during printing aborts at the next page.
-        Fixture f(4);
+        PrintFixture f(4);
         f.UseRecorder();
         int seen = 0;
         f.Report->SetOnPrintPage([&](TpgnReportPage*, int) {
@@ -352,7 +352,7 @@ TEST(PrintTest, QtPrinterWritesPdf)
     };
     int n = 0;
     for (const Case& c : cases) {
-        Fixture f(c.Count, c.Paper, 0, 0, c.Mode == pmSplit);
+        PrintFixture f(c.Count, c.Paper, 0, 0, c.Mode == pmSplit);
         f.UsePdf();
         const QString file = dir.filePath(QStringLiteral("out%1.pdf").arg(++n));
         TpgnPrintOptions* o = f.Report->PrintOptions();
@@ -385,7 +385,7 @@ TEST(PrintTest, QtPrinterWritesPdf)
 TEST(PrintTest, PdfTextsStandWhereThePagePutsThem)
 {
     QTemporaryDir dir;
-    Fixture f(2);
+    PrintFixture f(2);
     f.UsePdf();
     const QString file = dir.filePath(QStringLiteral("pos.pdf"));
     f.Report->PrintOptions()->SetPrnOutFileName(file);
@@ -495,7 +495,7 @@ TEST(PrintTest, PdfClipsOnlyTextsThatOverflowTheirBox)
 
 TEST(PrintTest, DialogChoosesRangeAndCopiesForThisRunOnly)
 {
-    Fixture f(5);
+    PrintFixture f(5);
     f.UseRecorder();
     TpgnPrintOptions* o = f.Report->PrintOptions();
     o->SetShowDialog(true);
@@ -522,7 +522,7 @@ TEST(PrintTest, InvalidPrinterAndStoreClearedWhilePrinting)
 {
     {
         TRecordingPrinter::Valid = false;
-        Fixture f(2);
+        PrintFixture f(2);
         f.UseRecorder();
         QStringList shown;
         auto saved = platform::setMessageBoxHook([&](const platform::MessageBoxRequest& R) {
@@ -537,7 +537,7 @@ TEST(PrintTest, InvalidPrinterAndStoreClearedWhilePrinting)
     }
     {
         // Events that run while printing clear the store: the run stops at the next page.
-        Fixture f(4);
+        PrintFixture f(4);
         f.UseRecorder();
         f.Report->SetOnPrintPage([&](TpgnReportPage*, int) { f.Pages()->Clear(); });
         EXPECT_TRUE(f.Pages()->Print());
@@ -549,7 +549,7 @@ TEST(PrintTest, InvalidPrinterAndStoreClearedWhilePrinting)
 // The same number of pages read back meanwhile are other pages: printing and exporting stop too.
 TEST(PrintTest, StoreReloadedWhilePrintingOrExporting)
 {
-    Fixture f(4);
+    PrintFixture f(4);
     QByteArray saved;
     {
         QBuffer out(&saved);

@@ -4,6 +4,8 @@
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
 
+#include "tests/support/VariantPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,21 +13,6 @@
 
 using rtl::Currency;
 using rtl::Variant;
-
-namespace rtl {
-// Readable failures: "Integer(5)", "UnicodeString("a")".
-void PrintTo(const Variant& v, std::ostream* os)
-{
-    QString text;
-    if (v.isArray())
-        text = QStringLiteral("<array>");
-    else if (v.isNullOrEmpty())
-        text.clear();
-    else
-        text = v.toString();
-    *os << v.typeName().toStdString() << "(" << text.toStdString() << ")";
-}
-} // namespace rtl
 
 namespace {
 

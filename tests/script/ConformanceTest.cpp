@@ -61,14 +61,14 @@ protected:
     TktScript script;
 };
 
-struct RunCase
+struct ConformanceRun
 {
     const char* syntax;
     const char* text;
     const char* expected; // the text of s afterwards
 };
 
-struct ErrorCase
+struct ConformanceError
 {
     const char* syntax;
     const char* text;
@@ -80,7 +80,7 @@ struct ErrorCase
 
 TEST_F(ConformanceTest, CountedLoops)
 {
-    const RunCase cases[] = {
+    const ConformanceRun cases[] = {
         // No round: the variable keeps its value.
         {"PascalScript",
          "var s: String; i: Integer; begin i := 7; for i := 1 to 0 do s := 'x'; s := s + IntToStr(i); end.",
@@ -126,13 +126,13 @@ TEST_F(ConformanceTest, CountedLoops)
          "210"},
     };
     rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
-    for (const RunCase& c : cases)
+    for (const ConformanceRun& c : cases)
         EXPECT_EQ(run(c.syntax, c.text), c.expected) << c.text;
 }
 
 TEST_F(ConformanceTest, OtherStatements)
 {
-    const RunCase cases[] = {
+    const ConformanceRun cases[] = {
         // repeat ... until ends when the condition is true; the inverse form repeats while it is.
         {"PascalScript",
          "var s: String; i: Integer; begin repeat i := i + 1; s := s + IntToStr(i); until i >= 3; end.",
@@ -191,13 +191,13 @@ TEST_F(ConformanceTest, OtherStatements)
          "Floating point division by zero"},
     };
     rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
-    for (const RunCase& c : cases)
+    for (const ConformanceRun& c : cases)
         EXPECT_EQ(run(c.syntax, c.text), c.expected) << c.text;
 }
 
 TEST_F(ConformanceTest, ExpressionsBindAndType)
 {
-    const RunCase cases[] = {
+    const ConformanceRun cases[] = {
         {"PascalScript", "var s: String; begin s := IntToStr(10 - 3 - 2); end.", "5"},
         {"PascalScript", "var s: String; begin s := IntToStr(-2 * 3 + 2 * 3 * 2); end.", "6"},
         {"PascalScript", "var s: String; begin s := IntToStr(2 + 3 * 4 - 8 div 2 mod 3); end.", "13"},
@@ -215,13 +215,13 @@ TEST_F(ConformanceTest, ExpressionsBindAndType)
         {"BasicScript", "Dim s, v\nv = 1\ns = v & \"2\"\n", "3"},
     };
     rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
-    for (const RunCase& c : cases)
+    for (const ConformanceRun& c : cases)
         EXPECT_EQ(run(c.syntax, c.text), c.expected) << c.text;
 }
 
 TEST_F(ConformanceTest, DesignatorsAndCalls)
 {
-    const RunCase cases[] = {
+    const ConformanceRun cases[] = {
         // Only the indexed character changes, with the first character of the text.
         {"PascalScript", "var s: String; begin s := 'abc'; s[2] := 'xy'; end.", "axc"},
         // A recursive function still sees its own parameter after the inner call.
@@ -295,13 +295,13 @@ TEST_F(ConformanceTest, DesignatorsAndCalls)
         {"JScript", "function P() { g = 7; } P(); s = g;", "7"},
     };
     rtl::ScopedFormatSettings pin(rtl::FormatSettings::invariant());
-    for (const RunCase& c : cases)
+    for (const ConformanceRun& c : cases)
         EXPECT_EQ(run(c.syntax, c.text), c.expected) << c.text;
 }
 
 TEST_F(ConformanceTest, SemanticErrors)
 {
-    const ErrorCase cases[] = {
+    const ConformanceError cases[] = {
         {"PascalScript", "begin\n  s := 1;\nend.\n", "Undeclared identifier: 's'", "2:4"},
         {"PascalScript", "procedure P;\nbegin\n  g := 1;\nend;\nvar g: Integer;\nbegin P; end.",
          "Undeclared identifier: 'g'", "3:4"},
@@ -321,7 +321,7 @@ TEST_F(ConformanceTest, SemanticErrors)
          "Identifier redeclared: 'P'", "2:11"},
         {"C++Script", "#define C 1\n{\n  C++;\n}", "Left side cannot be assigned to", "3:3"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const ConformanceError& c : cases) {
         SCOPED_TRACE(c.text);
         const bool ok = compile(c.syntax, c.text);
         EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);
@@ -332,7 +332,7 @@ TEST_F(ConformanceTest, SemanticErrors)
 
 TEST_F(ConformanceTest, OperandTypesAreCheckedAtTheOperator)
 {
-    const ErrorCase cases[] = {
+    const ConformanceError cases[] = {
         {"PascalScript", "var b: Boolean;\nbegin\n  b := True + 1;\nend.", "Incompatible types", "3:14"},
         {"PascalScript", "var b: Boolean;\nbegin\n  b := True < False;\nend.", "Incompatible types", "3:14"},
         {"PascalScript", "var b: Boolean;\nbegin\n  b := -True;\nend.", "Incompatible types", "3:9"},
@@ -351,7 +351,7 @@ TEST_F(ConformanceTest, OperandTypesAreCheckedAtTheOperator)
         {"PascalScript", "var b: Boolean;\nbegin\n  b := 'a' in ['a', 'b'];\nend.", "", ""},
         {"PascalScript", "var b: Boolean; i: Integer;\nbegin\n  b := not i = 0;\nend.", "", ""},
     };
-    for (const ErrorCase& c : cases) {
+    for (const ConformanceError& c : cases) {
         SCOPED_TRACE(c.text);
         const bool ok = compile(c.syntax, c.text);
         EXPECT_EQ(script.ErrorMsg().toStdString(), c.message);

@@ -6,7 +6,7 @@ namespace {
 
 using grammartest::Parsed;
 
-Parsed parse(const QString& text, const QString& language = "BasicScript")
+Parsed parseBasic(const QString& text, const QString& language = "BasicScript")
 {
     return grammartest::parseIL(text, language);
 }
@@ -38,7 +38,7 @@ TEST(GrammarBasic, SyntaxErrorsComeBackAsMessageAndPosition)
 
 TEST(GrammarBasic, ColonSeparatesStatementsOnOneLine)
 {
-    const Parsed r = parse("a = 1 : b = 2\r\n");
+    const Parsed r = parseBasic("a = 1 : b = 2\r\n");
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
     EXPECT_EQ(r.program.toStdString(), "program(compoundstmt(assignstmt(dsgn(node=a) expr(number=1))"
                                        " assignstmt(dsgn(node=b) expr(number=2))) types(decimal:extended))");
@@ -46,7 +46,7 @@ TEST(GrammarBasic, ColonSeparatesStatementsOnOneLine)
 
 TEST(GrammarBasic, ContinuationAndComments)
 {
-    const Parsed r = parse("rem heading comment\r\n"
+    const Parsed r = parseBasic("rem heading comment\r\n"
                            "a = 1 + _\r\n"
                            "    2 ' trailing comment\r\n"
                            "  ' indented comment line\r\n"
@@ -68,10 +68,10 @@ TEST(GrammarBasic, LineFeedAndCarriageReturnLineFeedReadAlike)
                          "    3\n"
                          "\n"
                          "End If\n";
-    const Parsed lf = parse(text);
+    const Parsed lf = parseBasic(text);
     QString crlfText = text;
     crlfText.replace("\n", "\r\n");
-    const Parsed crlf = parse(crlfText);
+    const Parsed crlf = parseBasic(crlfText);
     ASSERT_TRUE(lf.ok) << lf.errorMsg.toStdString() << " at " << lf.errorPos.toStdString();
     ASSERT_TRUE(crlf.ok) << crlf.errorMsg.toStdString() << " at " << crlf.errorPos.toStdString();
     EXPECT_EQ(lf.xml.toStdString(), crlf.xml.toStdString());
@@ -87,7 +87,7 @@ TEST(GrammarBasic, EvaluateWrapperWithoutFinalLineBreakParses)
     for (const char* text : {"function ktEvaluateFUNC\r\nreturn 1 + 2\r\nend function",
                              "function ktEvaluateFUNC\nreturn 1 + 2\nend function"}) {
         SCOPED_TRACE(text);
-        const Parsed r = parse(text);
+        const Parsed r = parseBasic(text);
         ASSERT_TRUE(r.ok) << r.errorMsg.toStdString() << " at " << r.errorPos.toStdString();
         EXPECT_EQ(r.body.toStdString(), "compoundstmt(function(name=ktEvaluateFUNC"
                                         " compoundstmt(return(expr(number=1 op=+ number=2))) exit))");
@@ -96,7 +96,7 @@ TEST(GrammarBasic, EvaluateWrapperWithoutFinalLineBreakParses)
 
 TEST(GrammarBasic, Statements)
 {
-    const Parsed r = parse("Dim a[5] As Integer = 1, b\n"
+    const Parsed r = parseBasic("Dim a[5] As Integer = 1, b\n"
                            "Sub P(ByRef x, ByVal y As String)\n"
                            "  x = y & \"!\"\"\"\n"
                            "End Sub\n"
@@ -181,6 +181,6 @@ TEST(GrammarBasic, EmptyParameterListLeavesAPendingListEnd)
         {"Sub P()\n  x = \nEnd Sub", "Identifier expected", "1:7"},
     };
     grammartest::expectSyntaxErrors("BasicScript", cases);
-    const Parsed r = parse("Sub P()\n  x = 1\nEnd Sub\nP()\n");
+    const Parsed r = parseBasic("Sub P()\n  x = 1\nEnd Sub\nP()\n");
     EXPECT_TRUE(r.ok) << r.errorMsg.toStdString() << " at " << r.errorPos.toStdString();
 }

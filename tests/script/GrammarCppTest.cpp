@@ -7,7 +7,7 @@ namespace {
 using grammartest::Parsed;
 using grammartest::shape;
 
-Parsed parse(const QString& text, const QString& language = "C++Script")
+Parsed parseCpp(const QString& text, const QString& language = "C++Script")
 {
     return grammartest::parseIL(text, language);
 }
@@ -62,7 +62,7 @@ TEST(GrammarCpp, IncludesAppearInReverseOrderAndTypesCloseTheProgram)
 
 TEST(GrammarCpp, Declarations)
 {
-    const Parsed r = parse("#define N 10\n"
+    const Parsed r = parseCpp("#define N 10\n"
                            "int a, b[N][2] = 0, c = 1;\n"
                            "float f;\n"
                            "void p(int x, int &y = 2) { y = x; }\n"
@@ -87,7 +87,7 @@ TEST(GrammarCpp, Declarations)
 
 TEST(GrammarCpp, Statements)
 {
-    const Parsed r = parse("{\n"
+    const Parsed r = parseCpp("{\n"
                            "  for (i = 0, j = 1; i < 10; i++) a += i;\n"
                            "  do { a--; } while (a > 0);\n"
                            "  switch (a) { case 1, 2: b = 1; case 3: { } default: b = 0; }\n"
@@ -131,7 +131,7 @@ TEST(GrammarCpp, Statements)
 
 TEST(GrammarCpp, EvaluateWrapperParses)
 {
-    const Parsed r = parse("Variant ktEvaluateFUNC() { return 1 + 2; } {}");
+    const Parsed r = parseCpp("Variant ktEvaluateFUNC() { return 1 + 2; } {}");
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
     EXPECT_EQ(r.body.toStdString(), "function(type=Variant name=ktEvaluateFUNC parameters"
                                     " compoundstmt(return(expr(number=1 op=+ number=2)))) compoundstmt");

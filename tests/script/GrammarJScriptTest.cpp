@@ -6,7 +6,7 @@ namespace {
 
 using grammartest::Parsed;
 
-Parsed parse(const QString& text, const QString& language = "JScript")
+Parsed parseJScript(const QString& text, const QString& language = "JScript")
 {
     return grammartest::parseIL(text, language);
 }
@@ -34,7 +34,7 @@ TEST(GrammarJScript, SyntaxErrorsComeBackAsMessageAndPosition)
 // Semicolons are optional: statements follow each other on one line or on several.
 TEST(GrammarJScript, StatementsWithoutSemicolons)
 {
-    const Parsed r = parse("a = 1 b = 2\nc = 3; d()\r\n");
+    const Parsed r = parseJScript("a = 1 b = 2\nc = 3; d()\r\n");
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString() << " at " << r.errorPos.toStdString();
     EXPECT_EQ(r.program.toStdString(),
               "program(compoundstmt(assignstmt(dsgn(node=a) expr(number=1))"
@@ -44,7 +44,7 @@ TEST(GrammarJScript, StatementsWithoutSemicolons)
 
 TEST(GrammarJScript, Statements)
 {
-    const Parsed r = parse("VAR a = 1, b[3];\n"
+    const Parsed r = parseJScript("VAR a = 1, b[3];\n"
                            "function f(x, &y) { y = x * 2; return y }\n"
                            "if (a == 1) b = 2 else { b = 3 }\n"
                            "switch (a) { case 1: b = 1; default: b = 0 }\n"
@@ -84,7 +84,7 @@ TEST(GrammarJScript, Statements)
 
 TEST(GrammarJScript, EvaluateWrapperParses)
 {
-    const Parsed r = parse("function ktEvaluateFUNC() { return (1 + 2); }");
+    const Parsed r = parseJScript("function ktEvaluateFUNC() { return (1 + 2); }");
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
     EXPECT_EQ(r.body.toStdString(), "compoundstmt(function(name=ktEvaluateFUNC parameters"
                                     " compoundstmt(return(expr(op=( expr(number=1 op=+ number=2) op=))))))");

@@ -6,7 +6,7 @@ namespace {
 
 using grammartest::Parsed;
 
-Parsed parse(const QString& text, const QString& language = "PascalScript")
+Parsed parsePascal(const QString& text, const QString& language = "PascalScript")
 {
     return grammartest::parseIL(text, language);
 }
@@ -38,7 +38,7 @@ TEST(GrammarPascal, SyntaxErrorsComeBackAsMessageAndPosition)
 
 TEST(GrammarPascal, AssignmentGivesTheExactIntermediateCode)
 {
-    const Parsed r = parse("var a: Integer;\r\nbegin\r\n  a := 1 + 2;\r\nend.");
+    const Parsed r = parsePascal("var a: Integer;\r\nbegin\r\n  a := 1 + 2;\r\nend.");
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
     EXPECT_EQ(r.xml.toStdString(), "<?xml version=\"1.0\"?>"
                                    "<program>"
@@ -58,7 +58,7 @@ TEST(GrammarPascal, AssignmentGivesTheExactIntermediateCode)
 
 TEST(GrammarPascal, Declarations)
 {
-    const Parsed r = parse("program Demo;\n"
+    const Parsed r = parsePascal("program Demo;\n"
                            "const N = 5;\n"
                            "var a, b: Integer = 1; s: array[5] of String; m: array[1..3, 0..N] of Integer;\n"
                            "procedure P(var x: Integer; const y: String; z: Integer);\n"
@@ -95,7 +95,7 @@ TEST(GrammarPascal, Declarations)
 
 TEST(GrammarPascal, Statements)
 {
-    const Parsed r = parse("BEGIN\n"
+    const Parsed r = parsePascal("BEGIN\n"
                            "  if a >= 1 then b := 2 else c := 3;\n"
                            "  while not d do d := true;\n"
                            "  for i := 10 downto 1 do begin end;\n"
@@ -144,7 +144,7 @@ TEST(GrammarPascal, Statements)
 // A report-data reference becomes a call of Get with the raw reference text as its argument.
 TEST(GrammarPascal, ReportDataReferenceBecomesACallOfGet)
 {
-    const Parsed r = parse("begin a := <Cust.\"Na>me\"> + 1 end.");
+    const Parsed r = parsePascal("begin a := <Cust.\"Na>me\"> + 1 end.");
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
     EXPECT_EQ(r.body.toStdString(), "compoundstmt(assignstmt(dsgn(node=a)"
                                     " expr(dsgn(node=Get expr(string='Cust.\"Na>me\"')) op=+ number=1)))");
@@ -152,7 +152,7 @@ TEST(GrammarPascal, ReportDataReferenceBecomesACallOfGet)
 
 TEST(GrammarPascal, CommentsCaseAndTextAfterTheClosingPoint)
 {
-    const Parsed r = parse("{ block } (* other *) // line\n"
+    const Parsed r = parsePascal("{ block } (* other *) // line\n"
                            "BeGiN A := $1F { x } (* y *) // z\n"
                            "eNd. anything ( at all");
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
@@ -162,7 +162,7 @@ TEST(GrammarPascal, CommentsCaseAndTextAfterTheClosingPoint)
 // The wrapper the script object compiles for an expression it evaluates.
 TEST(GrammarPascal, EvaluateWrapperParses)
 {
-    const Parsed r = parse("function ktEvaluateFUNC: Variant; begin Result := 1 + 2 end; begin end.");
+    const Parsed r = parsePascal("function ktEvaluateFUNC: Variant; begin Result := 1 + 2 end; begin end.");
     ASSERT_TRUE(r.ok) << r.errorMsg.toStdString();
     EXPECT_EQ(r.body.toStdString(),
               "function(name=ktEvaluateFUNC type=Variant"
@@ -185,6 +185,6 @@ TEST(GrammarPascal, EmptyParameterListLeavesAPendingListEnd)
         {"procedure P; begin a := 1; b := end; begin end.", "Expression expected", "1:33"},
     };
     grammartest::expectSyntaxErrors("PascalScript", cases);
-    const Parsed r = parse("procedure P(); begin end; begin P(); end.");
+    const Parsed r = parsePascal("procedure P(); begin end; begin P(); end.");
     EXPECT_TRUE(r.ok) << r.errorMsg.toStdString() << " at " << r.errorPos.toStdString();
 }

@@ -52,7 +52,7 @@ protected:
     TktScript script;
 };
 
-struct Case
+struct SysCase
 {
     const char* Name;
     std::vector<Variant> Args;
@@ -64,7 +64,7 @@ TEST_F(SysFunctions, EveryFunctionThroughItsHandler)
 {
     const double jan2 = 36527; // 2000-01-01 is day 36526
     const Variant arr = Variant::arrayOf({Variant(1), Variant("x")});
-    const std::vector<Case> cases = {
+    const std::vector<SysCase> cases = {
         {"IntToStr", {Variant(-42)}, Variant("-42")},
         {"IntToStr", {Variant(int64_t{5000000000})}, Variant("5000000000")},
         {"FloatToStr", {Variant(2.5)}, Variant("2.5")},
@@ -149,7 +149,7 @@ TEST_F(SysFunctions, EveryFunctionThroughItsHandler)
         {"VarType", {Variant("s")}, Variant(int(rtl::varUString))},
         {"VarType", {Variant()}, Variant(int(rtl::varNull))},
     };
-    for (const Case& c : cases) {
+    for (const SysCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::vector<Variant> args = c.Args;
         const Variant r = callVar(QString::fromLatin1(c.Name), args);

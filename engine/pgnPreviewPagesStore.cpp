@@ -48,7 +48,7 @@ double floatProp(const TpgnXMLItem* Item, const QString& Name, double Default)
     return ok && std::isfinite(v) ? v : Default;
 }
 
-int intProp(const TpgnXMLItem* Item, const QString& Name, int Default)
+int intPropOr(const TpgnXMLItem* Item, const QString& Name, int Default)
 {
     bool ok = false;
     const int v = Item->GetProp(Name).trimmed().toInt(&ok);
@@ -551,7 +551,7 @@ TpgnXMLItem* TpgnPreviewPages::FindAnchor(const QString& Text)
 int TpgnPreviewPages::GetAnchorPage(const QString& Text)
 {
     TpgnXMLItem* item = FindAnchor(Text);
-    return item ? intProp(item, QStringLiteral("page"), 0) + 1 : 1;
+    return item ? intPropOr(item, QStringLiteral("page"), 0) + 1 : 1;
 }
 
 int TpgnPreviewPages::GetAnchorCurPosition()
@@ -564,11 +564,11 @@ void TpgnPreviewPages::ShiftAnchors(int From, int NewTop)
     TpgnXMLItem* anchors = FXMLDoc.Root()->FindItem(kAnchors);
     if (From + 1 < 0 || From + 1 >= anchors->Count())
         return;
-    const int delta = NewTop - intProp(anchors->Items(From + 1), QStringLiteral("top"), 0);
+    const int delta = NewTop - intPropOr(anchors->Items(From + 1), QStringLiteral("top"), 0);
     for (int i = From + 1; i < anchors->Count(); ++i) {
         TpgnXMLItem* item = anchors->Items(i);
-        item->SetProp(QStringLiteral("page"), QString::number(intProp(item, QStringLiteral("page"), 0) + 1));
-        item->SetProp(QStringLiteral("top"), QString::number(intProp(item, QStringLiteral("top"), 0) + delta));
+        item->SetProp(QStringLiteral("page"), QString::number(intPropOr(item, QStringLiteral("page"), 0) + 1));
+        item->SetProp(QStringLiteral("top"), QString::number(intPropOr(item, QStringLiteral("top"), 0) + delta));
     }
 }
 
@@ -606,14 +606,14 @@ int TpgnPreviewPages::GetLogicalPageNo()
     TpgnXMLItem* numbers = FXMLDoc.Root()->FindItem(kLogicalPageNumbers);
     if (FCurPage < 0 || FCurPage >= numbers->Count())
         return FCurPage - FFirstPage + 1;
-    return intProp(numbers->Items(FCurPage), QStringLiteral("n"), 0);
+    return intPropOr(numbers->Items(FCurPage), QStringLiteral("n"), 0);
 }
 
 int TpgnPreviewPages::GetLogicalTotalPages()
 {
     TpgnXMLItem* numbers = FXMLDoc.Root()->FindItem(kLogicalPageNumbers);
     if (FCurPage >= 0 && FCurPage < numbers->Count())
-        return intProp(numbers->Items(FCurPage), QStringLiteral("t"), 0);
+        return intPropOr(numbers->Items(FCurPage), QStringLiteral("t"), 0);
     if (!FEngine)
         raiseNoEngine(QStringLiteral("TotalPages"));
     return FEngine->TotalPages() - FFirstPage;
@@ -775,7 +775,7 @@ void TpgnPreviewPages::AddFrom(IpgnReport* Report)
         const TpgnXMLItem* source = otherAnchors->Items(i);
         TpgnXMLItem* item = anchors->Add(QStringLiteral("item"));
         item->SetText(source->Text());
-        item->SetProp(QStringLiteral("page"), QString::number(intProp(source, QStringLiteral("page"), 0) + first));
+        item->SetProp(QStringLiteral("page"), QString::number(intPropOr(source, QStringLiteral("page"), 0) + first));
     }
     const int curPage = FCurPage;
     static_cast<TpgnOutline*>(Outline())->AddFrom(*other->Outline(), first);

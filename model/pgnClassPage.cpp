@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString& notifyEventType()
+const QString& pageNotifyEventType()
 {
     static const QString type = QStringLiteral("TpgnNotifyEvent");
     return type;
@@ -30,7 +30,7 @@ const QString& notifyEventType()
 
 // A position or size as whole window pixels, halves to even; NaN and values beyond Qt's widget
 // size limit are clamped instead of overflowing.
-int toPixels(double Value)
+int pageToPixels(double Value)
 {
     if (std::isnan(Value))
         return 0;
@@ -149,9 +149,9 @@ const rtl::ClassInfo& TpgnReportPage::staticClassInfo()
             .def(1)
             .stringList(QStringLiteral("HGuides"), [](C& c) -> rtl::StringList& { return c.HGuides(); })
             .stringList(QStringLiteral("VGuides"), [](C& c) -> rtl::StringList& { return c.VGuides(); })
-            .string(QStringLiteral("OnAfterPrint"), &C::OnAfterPrint, &C::SetOnAfterPrint, notifyEventType())
-            .string(QStringLiteral("OnBeforePrint"), &C::OnBeforePrint, &C::SetOnBeforePrint, notifyEventType())
-            .string(QStringLiteral("OnManualBuild"), &C::OnManualBuild, &C::SetOnManualBuild, notifyEventType())
+            .string(QStringLiteral("OnAfterPrint"), &C::OnAfterPrint, &C::SetOnAfterPrint, pageNotifyEventType())
+            .string(QStringLiteral("OnBeforePrint"), &C::OnBeforePrint, &C::SetOnBeforePrint, pageNotifyEventType())
+            .string(QStringLiteral("OnManualBuild"), &C::OnManualBuild, &C::SetOnManualBuild, pageNotifyEventType())
             .creatable()
             .build();
     return info;
@@ -444,7 +444,7 @@ private:
 const rtl::ClassInfo& TpgnDialogPage::staticClassInfo()
 {
     using C = TpgnDialogPage;
-    const QString notify = notifyEventType();
+    const QString notify = pageNotifyEventType();
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<C>(QStringLiteral("TpgnDialogPage"), &TpgnPage::staticClassInfo())
             .enumeration(QStringLiteral("BorderStyle"), &C::BorderStyle, &C::SetBorderStyle, TFormBorderStyleInfo())
@@ -530,14 +530,14 @@ void TpgnDialogPage::SetLeft(double Value)
 {
     TpgnPage::SetLeft(Value);
     if (FForm)
-        FForm->move(toPixels(Left()), FForm->y());
+        FForm->move(pageToPixels(Left()), FForm->y());
 }
 
 void TpgnDialogPage::SetTop(double Value)
 {
     TpgnPage::SetTop(Value);
     if (FForm)
-        FForm->move(FForm->x(), toPixels(Top()));
+        FForm->move(FForm->x(), pageToPixels(Top()));
 }
 
 void TpgnDialogPage::SetWidth(double Value)
@@ -547,7 +547,7 @@ void TpgnDialogPage::SetWidth(double Value)
         return;
     // The page's width is the window's outer width.
     const int frame = FForm->frameGeometry().width() - FForm->width();
-    FForm->resize(std::max(0, toPixels(Width()) - frame), FForm->height());
+    FForm->resize(std::max(0, pageToPixels(Width()) - frame), FForm->height());
 }
 
 void TpgnDialogPage::SetHeight(double Value)
@@ -556,7 +556,7 @@ void TpgnDialogPage::SetHeight(double Value)
     if (!FForm || (IsLoading() && FClientHeight != 0))
         return;
     const int frame = FForm->frameGeometry().height() - FForm->height();
-    FForm->resize(FForm->width(), std::max(0, toPixels(Height()) - frame));
+    FForm->resize(FForm->width(), std::max(0, pageToPixels(Height()) - frame));
 }
 
 double TpgnDialogPage::ClientWidth() const
@@ -574,7 +574,7 @@ void TpgnDialogPage::SetClientWidth(double Value)
     FClientWidth = Value;
     if (!FForm)
         return;
-    FForm->resize(std::max(0, toPixels(Value)), FForm->height());
+    FForm->resize(std::max(0, pageToPixels(Value)), FForm->height());
     TpgnPage::SetWidth(FForm->frameGeometry().width());
 }
 
@@ -583,7 +583,7 @@ void TpgnDialogPage::SetClientHeight(double Value)
     FClientHeight = Value;
     if (!FForm)
         return;
-    FForm->resize(FForm->width(), std::max(0, toPixels(Value)));
+    FForm->resize(FForm->width(), std::max(0, pageToPixels(Value)));
     TpgnPage::SetHeight(FForm->frameGeometry().height());
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool sameName(const QString& A, const QString& B)
+bool sameVariableName(const QString& A, const QString& B)
 {
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
@@ -75,7 +75,7 @@ TpgnVariables::TpgnVariables() : rtl::Collection([] { return std::make_unique<Tp
 int TpgnVariables::IndexOf(const QString& Name) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (sameName(Items(i)->Name(), Name))
+        if (sameVariableName(Items(i)->Name(), Name))
             return i;
     return -1;
 }
@@ -165,7 +165,7 @@ void TpgnVariables::LoadFromStream(QIODevice& Stream)
     Clear();
     TpgnXMLDocument doc;
     doc.LoadFromStream(Stream);
-    if (sameName(doc.Root()->Name(), QStringLiteral("variables")))
+    if (sameVariableName(doc.Root()->Name(), QStringLiteral("variables")))
         LoadFromXMLItem(doc.Root(), doc.OldVersion());
 }
 
@@ -176,7 +176,7 @@ void TpgnVariables::LoadFromXMLItem(TpgnXMLItem* Item, bool OldXMLFormat)
     serializer.SetOldFormat(OldXMLFormat);
     for (int i = 0; i < Item->Count(); ++i) {
         TpgnXMLItem* child = Item->Items(i);
-        if (sameName(child->Name(), QStringLiteral("item")))
+        if (sameVariableName(child->Name(), QStringLiteral("item")))
             serializer.XMLToObj(child->Text(), Add());
     }
 }
@@ -218,7 +218,7 @@ int TpgnArray::IndexOf(const rtl::Variant& Name) const
 {
     const QString name = rtl::varToStr(Name);
     for (int i = 0; i < Count(); ++i)
-        if (sameName(Items(i)->Name(), name))
+        if (sameVariableName(Items(i)->Name(), name))
             return i;
     return -1;
 }
@@ -250,7 +250,7 @@ namespace {
 // out safely whether the list still exists.
 constinit std::mutex gGlobalVariablesLock;
 constinit TpgnVariables* gGlobalVariables = nullptr;
-constinit bool gFreeAtExit = false;
+constinit bool gFreeVariablesAtExit = false;
 
 } // namespace
 
@@ -259,8 +259,8 @@ TpgnVariables& pgnGlobalVariables()
     std::lock_guard guard(gGlobalVariablesLock);
     if (!gGlobalVariables) {
         gGlobalVariables = new TpgnVariables;
-        if (!gFreeAtExit) {
-            gFreeAtExit = true;
+        if (!gFreeVariablesAtExit) {
+            gFreeVariablesAtExit = true;
             std::atexit(pgnFreeGlobalVariables);
         }
     }

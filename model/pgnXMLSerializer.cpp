@@ -12,7 +12,7 @@
 
 namespace {
 
-bool isReport(const rtl::Persistent* obj)
+bool isReportObject(const rtl::Persistent* obj)
 {
     return obj && obj->InheritsFrom(QStringLiteral("TpgnReport"));
 }
@@ -425,7 +425,7 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
         ApplyPropData(target, Obj, RawValue);
         return;
     }
-    if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && target == Obj && isReport(Obj))
+    if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && target == Obj && isReportObject(Obj))
         return;
 
     const rtl::PropInfo* p = target->classInfo().FindProperty(name);
@@ -512,7 +512,7 @@ void TpgnXMLSerializer::ReadRootComponent(TpgnComponent* Root, TpgnXMLItem* XMLI
     }
     for (TpgnComponent* c : loaded) {
         c->SetIsLoading(false);
-        if (!(c == Root && isReport(c)))
+        if (!(c == Root && isReportObject(c)))
             c->Loaded();
     }
 }
@@ -611,7 +611,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QS
     }
     made.release();
     c->SetIsLoading(false);
-    if (!isReport(c))
+    if (!isReportObject(c))
         c->Loaded();
     return c;
 }

@@ -9,7 +9,7 @@ namespace pgnChBoxRTTI {
 
 namespace {
 
-void addEnum(TktScript* AScript, const rtl::EnumInfo& Info)
+void addCheckBoxEnum(TktScript* AScript, const rtl::EnumInfo& Info)
 {
     QStringList names;
     for (int i = 0; i < Info.Count(); ++i)
@@ -21,8 +21,8 @@ void addEnum(TktScript* AScript, const rtl::EnumInfo& Info)
 
 TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
 {
-    addEnum(AScript, TpgnCheckStyleInfo());
-    addEnum(AScript, TpgnUncheckStyleInfo());
+    addCheckBoxEnum(AScript, TpgnCheckStyleInfo());
+    addCheckBoxEnum(AScript, TpgnUncheckStyleInfo());
     AScript->AddClass(&TpgnCheckBoxView::staticClassInfo(), QStringLiteral("TpgnView"));
 }
 

@@ -1,5 +1,6 @@
 #include "designer/inspector/pgnCustomEditors.h"
 
+#include "designer/inspector/pgnDesgnEditors.h"
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "model/pgnClassMemo.h"
 #include "model/pgnRes.h"
@@ -33,30 +34,16 @@ std::vector<TpgnComponent*> TpgnViewEditor::Selection() const
     return {};
 }
 
-namespace {
-
-QString text(const char* Key)
-{
-    return pgnResources().Get(QString::fromLatin1(Key));
-}
-
-bool modifiable(const TpgnComponent* c)
-{
-    return !c->Restrictions().Contains(rfDontModify);
-}
-
-} // namespace
-
 void TpgnViewEditor::GetMenuItems(const TClickHandler& OnClickEvent)
 {
     TpgnComponentEditor::GetMenuItems(OnClickEvent);
     auto* view = dynamic_cast<TpgnView*>(Component());
     if (!view)
         return;
-    AddItem(text("mvShift"), 50, view->ShiftMode() == smAlways);
-    AddItem(text("mvShiftOver"), 51, view->ShiftMode() == smWhenOverlapped);
-    AddItem(text("mvVisible"), 52, view->Visible());
-    AddItem(text("mvPrintable"), 53, view->Printable());
+    AddItem(pgnDesignerText("mvShift"), 50, view->ShiftMode() == smAlways);
+    AddItem(pgnDesignerText("mvShiftOver"), 51, view->ShiftMode() == smWhenOverlapped);
+    AddItem(pgnDesignerText("mvVisible"), 52, view->Visible());
+    AddItem(pgnDesignerText("mvPrintable"), 53, view->Printable());
 }
 
 bool TpgnViewEditor::Execute(int Tag, bool Checked)
@@ -64,7 +51,7 @@ bool TpgnViewEditor::Execute(int Tag, bool Checked)
     bool result = false;
     for (TpgnComponent* c : Selection()) {
         auto* view = dynamic_cast<TpgnView*>(c);
-        if (!view || !modifiable(view))
+        if (!view || !pgnModifiable(view))
             continue;
         switch (Tag) {
         case 50:
@@ -93,19 +80,19 @@ void TpgnCustomMemoEditor::GetMenuItems(const TClickHandler& OnClickEvent)
     auto* memo = dynamic_cast<TpgnCustomMemoView*>(Component());
     if (!memo)
         return;
-    AddItem(text("mvFormat"), 1, false, false);
-    AddItem(text("mvClear"), 2, false, false);
+    AddItem(pgnDesignerText("mvFormat"), 1, false, false);
+    AddItem(pgnDesignerText("mvClear"), 2, false, false);
     AddItem(QStringLiteral("-"), -1, false);
-    AddItem(text("mvAutoWidth"), 3, memo->AutoWidth());
-    AddItem(text("mvWWrap"), 4, memo->WordWrap());
-    AddItem(text("mvSuppress"), 5, memo->SuppressRepeated());
-    AddItem(text("mvHideZ"), 6, memo->HideZeros());
-    AddItem(text("mvExpr"), 7, memo->AllowExpressions());
+    AddItem(pgnDesignerText("mvAutoWidth"), 3, memo->AutoWidth());
+    AddItem(pgnDesignerText("mvWWrap"), 4, memo->WordWrap());
+    AddItem(pgnDesignerText("mvSuppress"), 5, memo->SuppressRepeated());
+    AddItem(pgnDesignerText("mvHideZ"), 6, memo->HideZeros());
+    AddItem(pgnDesignerText("mvExpr"), 7, memo->AllowExpressions());
     if (!dynamic_cast<TpgnDMPMemoView*>(memo))
-        AddItem(text("mvHTML"), 8, memo->AllowHTMLTags());
+        AddItem(pgnDesignerText("mvHTML"), 8, memo->AllowHTMLTags());
     AddItem(QStringLiteral("-"), -1, false);
-    AddItem(text("mvStretch"), 40, memo->StretchMode() == smActualHeight);
-    AddItem(text("mvStretchToMax"), 41, memo->StretchMode() == smMaxHeight);
+    AddItem(pgnDesignerText("mvStretch"), 40, memo->StretchMode() == smActualHeight);
+    AddItem(pgnDesignerText("mvStretchToMax"), 41, memo->StretchMode() == smMaxHeight);
 }
 
 bool TpgnCustomMemoEditor::Execute(int Tag, bool Checked)
@@ -123,7 +110,7 @@ bool TpgnCustomMemoEditor::Execute(int Tag, bool Checked)
     }
     for (TpgnComponent* c : Selection()) {
         auto* memo = dynamic_cast<TpgnCustomMemoView*>(c);
-        if (!memo || !modifiable(memo))
+        if (!memo || !pgnModifiable(memo))
             continue;
         result = true;
         switch (Tag) {

@@ -265,6 +265,16 @@ bool TpgnMemoProperty::Edit()
     return pgnEditMemoText(dynamic_cast<TpgnComponent*>(GetComponent()), QStringLiteral("TpgnMemoEditorForm"));
 }
 
+QString pgnDesignerText(const char* Key)
+{
+    return pgnResources().Get(QString::fromLatin1(Key));
+}
+
+bool pgnModifiable(const TpgnComponent* Obj)
+{
+    return Obj && !Obj->Restrictions().Contains(rfDontModify);
+}
+
 bool pgnEditMemoText(TpgnComponent* Memo, const QString& FormClass)
 {
     auto* memo = dynamic_cast<TpgnCustomMemoView*>(Memo);

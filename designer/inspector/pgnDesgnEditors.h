@@ -133,6 +133,11 @@ bool pgnGoToEventHandler(rtl::Persistent& Obj, const rtl::PropInfo& Prop, const 
 // lines, taken back on OK. False for no text object or a cancelled dialog.
 bool pgnEditMemoText(TpgnComponent* Memo, const QString& FormClass);
 
+// A designer text by its key.
+QString pgnDesignerText(const char* Key);
+// False for no object or one its restrictions keep from being modified.
+bool pgnModifiable(const TpgnComponent* Obj);
+
 // The designer's calls of a component editor's Edit and Execute: what the editor raises is shown
 // through pgnErrorMsg and answers false, so nothing crosses Qt's event dispatch.
 bool pgnEditComponent(TpgnComponentEditor& Editor);

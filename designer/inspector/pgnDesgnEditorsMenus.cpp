@@ -32,16 +32,6 @@ RTL_DEFINE_PLAIN_CLASS(TpgnDialogControlEditor, TpgnComponentEditor)
 
 namespace {
 
-QString text(const char* Key)
-{
-    return pgnResources().Get(QString::fromLatin1(Key));
-}
-
-bool modifiable(const TpgnComponent* c)
-{
-    return c && !c->Restrictions().Contains(rfDontModify);
-}
-
 // One check item: its text key, tag and the flag it shows and sets on an object of class T.
 template <class T> struct TFlagItem
 {
@@ -69,7 +59,7 @@ template <class T, size_t N> bool setFlag(const TpgnComponentEditor& Editor, con
                                           bool Checked)
 {
     auto* obj = dynamic_cast<T*>(firstSelected(Editor));
-    if (!modifiable(obj))
+    if (!pgnModifiable(obj))
         return false;
     for (const TFlagItem<T>& item : Items)
         if (item.Tag == Tag)
@@ -113,8 +103,8 @@ void TpgnLineEditor::GetMenuItems(const TClickHandler& OnClickEvent)
     if (!line)
         return;
     if (auto* plain = dynamic_cast<TpgnLineView*>(line))
-        AddItem(text("lvDiagonal"), 0, plain->Diagonal());
-    AddItem(text("mvStretch"), 1, line->StretchMode() == smMaxHeight);
+        AddItem(pgnDesignerText("lvDiagonal"), 0, plain->Diagonal());
+    AddItem(pgnDesignerText("mvStretch"), 1, line->StretchMode() == smMaxHeight);
 }
 
 bool TpgnLineEditor::Execute(int Tag, bool Checked)
@@ -122,7 +112,7 @@ bool TpgnLineEditor::Execute(int Tag, bool Checked)
     bool result = TpgnViewEditor::Execute(Tag, Checked);
     for (TpgnComponent* c : Selection()) {
         auto* line = dynamic_cast<TpgnCustomLineView*>(c);
-        if (!modifiable(line))
+        if (!pgnModifiable(line))
             continue;
         if (Tag == 0) {
             if (auto* plain = dynamic_cast<TpgnLineView*>(line)) {
@@ -153,7 +143,7 @@ void TpgnPictureEditor::GetMenuItems(const TClickHandler& OnClickEvent)
     TpgnViewEditor::GetMenuItems(OnClickEvent);
     if (auto* picture = dynamic_cast<TpgnPictureView*>(Component()))
         for (const auto& item : kPictureItems)
-            AddItem(text(item.Key), item.Tag, (picture->*item.Get)());
+            AddItem(pgnDesignerText(item.Key), item.Tag, (picture->*item.Get)());
 }
 
 bool TpgnPictureEditor::Execute(int Tag, bool Checked)
@@ -161,7 +151,7 @@ bool TpgnPictureEditor::Execute(int Tag, bool Checked)
     bool result = TpgnViewEditor::Execute(Tag, Checked);
     for (TpgnComponent* c : Selection()) {
         auto* picture = dynamic_cast<TpgnPictureView*>(c);
-        if (!modifiable(picture))
+        if (!pgnModifiable(picture))
             continue;
         for (const auto& item : kPictureItems)
             if (item.Tag == Tag) {
@@ -197,14 +187,14 @@ void TpgnBandEditor::GetMenuItems(const TClickHandler& OnClickEvent)
     const bool vertical = band->Vertical();
     auto is = [kind](std::initializer_list<int> kinds) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); };
     if (!vertical)
-        AddItem(text("mvStretch"), 10, band->Stretched());
+        AddItem(pgnDesignerText("mvStretch"), 10, band->Stretched());
     if (!vertical && !is({bnPageHeader, bnPageFooter, bnColumnHeader, bnColumnFooter}))
-        AddItem(text("bvSplit"), 11, band->AllowSplit());
+        AddItem(pgnDesignerText("bvSplit"), 11, band->AllowSplit());
     if (!vertical && !is({bnPageHeader, bnColumnHeader}))
-        AddItem(text("bvKeepChild"), 12, band->KeepChild());
-    AddItem(text("bvPrintChild"), 13, band->PrintChildIfInvisible());
+        AddItem(pgnDesignerText("bvKeepChild"), 12, band->KeepChild());
+    AddItem(pgnDesignerText("bvPrintChild"), 13, band->PrintChildIfInvisible());
     if (!is({bnPageHeader, bnPageFooter, bnFooter, bnGroupFooter, bnColumnHeader, bnColumnFooter}))
-        AddItem(text("bvStartPage"), 14, band->StartNewPage());
+        AddItem(pgnDesignerText("bvStartPage"), 14, band->StartNewPage());
 }
 
 namespace {
@@ -254,7 +244,7 @@ void addFlags(TpgnComponentEditor& Editor, const TFlagItem<T> (&Items)[N], bool 
         return;
     for (const TFlagItem<T>& item : Items)
         if (!Offered || Offered(*obj, item.Tag))
-            Editor.AddItem(text(item.Key), item.Tag, (obj->*item.Get)());
+            Editor.AddItem(pgnDesignerText(item.Key), item.Tag, (obj->*item.Get)());
 }
 
 } // namespace
@@ -379,13 +369,13 @@ void TpgnSubreportEditor::GetMenuItems(const TClickHandler& OnClickEvent)
 {
     TpgnComponentEditor::GetMenuItems(OnClickEvent);
     if (auto* sub = dynamic_cast<TpgnSubreport*>(Component()))
-        AddItem(text("srParent"), 0, sub->PrintOnParent());
+        AddItem(pgnDesignerText("srParent"), 0, sub->PrintOnParent());
 }
 
 bool TpgnSubreportEditor::Execute(int Tag, bool Checked)
 {
     auto* sub = dynamic_cast<TpgnSubreport*>(Component());
-    if (Tag == 0 && modifiable(sub))
+    if (Tag == 0 && pgnModifiable(sub))
         sub->SetPrintOnParent(Checked);
     return true;
 }

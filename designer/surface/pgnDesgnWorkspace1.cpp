@@ -37,7 +37,6 @@ namespace {
 
 constexpr TAlphaColor clGuide = 0xFFFFCC00;
 constexpr TAlphaColor clColumn = 0xFFC0C0C0;
-constexpr TAlphaColor clBlack = 0xFF000000;
 // How near an edge must come to a guide to snap onto it, report pixels.
 constexpr double SnapDistance = 6;
 // How near the mouse must come to a guide to take it, report pixels.

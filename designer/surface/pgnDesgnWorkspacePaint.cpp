@@ -21,7 +21,6 @@ using namespace pgnDesgn;
 
 namespace {
 
-constexpr TAlphaColor clBlack = 0xFF000000;
 constexpr TAlphaColor clGridDot = 0xFF808080;
 constexpr TAlphaColor clBandOutline = 0xFF808080;
 constexpr TAlphaColor clDataStrip = 0xFFE0A730;

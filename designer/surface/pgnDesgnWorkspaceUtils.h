@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
 namespace pgnDesgn {
+
+constexpr uint32_t clBlack = 0xFF000000;
 
 // A step the surface may divide by or loop on: finite and above 0.
 inline bool ValidStep(double Value)

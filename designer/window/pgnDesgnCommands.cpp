@@ -69,14 +69,6 @@ QIcon stripIcon(int Row, int Col)
     return QIcon(QPixmap::fromImage(img));
 }
 
-QStringList linesOf(const rtl::StringList& L)
-{
-    QStringList result;
-    for (int i = 0; i < L.Count(); ++i)
-        result << L.Strings(i);
-    return result;
-}
-
 // "line:column" of a script error; (1, 1) for anything else.
 QPoint errorPoint(const QString& Pos)
 {
@@ -732,7 +724,7 @@ void TpgnDesignerForm::LangCBClick()
     if (FCodeWindow) {
         rtl::StringList code;
         pgnEmptyCode(code, FRep->ScriptLanguage());
-        FCodeWindow->SetLines(linesOf(code));
+        FCodeWindow->SetLines(code.toQStringList());
     }
     UpdateSyntaxType();
     SetModified(true);

@@ -26,14 +26,6 @@
 
 namespace {
 
-QStringList linesOf(const rtl::StringList& L)
-{
-    QStringList result;
-    for (int i = 0; i < L.Count(); ++i)
-        result << L.Strings(i);
-    return result;
-}
-
 } // namespace
 
 TpgnDesignerFileDialogs& pgnDesignerFileDialogs()
@@ -137,7 +129,7 @@ void TpgnDesignerForm::SetReportDefaults()
     rtl::StringList code;
     pgnEmptyCode(code, language);
     if (FCodeWindow)
-        FCodeWindow->SetLines(linesOf(code));
+        FCodeWindow->SetLines(code.toQStringList());
     UpdateSyntaxType();
     {
         const QSignalBlocker block(FLangCB);

@@ -9,11 +9,11 @@
 
 namespace {
 
-const QColor kInk(40, 40, 40);
-const QColor kBlue(30, 80, 200);
-const QColor kRed(200, 30, 30);
+const QColor kToolInk(40, 40, 40);
+const QColor kToolBlue(30, 80, 200);
+const QColor kToolRed(200, 30, 30);
 
-void letter(QPainter& P, const char* Text, bool Bold, bool Italic, bool Underline, const QColor& Color = kInk)
+void letter(QPainter& P, const char* Text, bool Bold, bool Italic, bool Underline, const QColor& Color = kToolInk)
 {
     QFont f = P.font();
     f.setPixelSize(13);
@@ -28,7 +28,7 @@ void letter(QPainter& P, const char* Text, bool Bold, bool Italic, bool Underlin
 // Four text lines: 0 left, 1 centre, 2 right, 3 justified.
 void textAlign(QPainter& P, int Kind)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(kToolInk, 1));
     for (int i = 0; i < 4; ++i) {
         const double w = Kind == 3 || i % 2 == 0 ? 12 : 8;
         const double x = Kind == 0 || Kind == 3 ? 2 : Kind == 1 ? 8 - w / 2 : 14 - w;
@@ -41,7 +41,7 @@ void textVAlign(QPainter& P, int Kind)
 {
     P.setPen(QPen(Qt::gray, 1));
     P.drawRect(QRectF(1.5, 1.5, 13, 13));
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(kToolInk, 1));
     const double y = Kind == 0 ? 4.5 : Kind == 1 ? 7.5 : 10.5;
     P.drawLine(QPointF(4, y), QPointF(12, y));
     P.drawLine(QPointF(4, y + 2), QPointF(10, y + 2));
@@ -53,7 +53,7 @@ void frameSides(QPainter& P, int Sides)
     const QRectF r(2.5, 2.5, 11, 11);
     P.setPen(QPen(Qt::gray, 1, Qt::DotLine));
     P.drawRect(r);
-    P.setPen(QPen(kInk, 2));
+    P.setPen(QPen(kToolInk, 2));
     if (Sides & 1)
         P.drawLine(r.topLeft(), r.topRight());
     if (Sides & 2)
@@ -70,13 +70,13 @@ void alignBlocks(QPainter& P, int Kind)
 {
     const bool vertical = Kind < 3;
     const int k = Kind % 3;
-    P.setPen(QPen(kBlue, 1));
+    P.setPen(QPen(kToolBlue, 1));
     const double g = k == 0 ? 1.5 : k == 1 ? 7.5 : 13.5;
     if (vertical)
         P.drawLine(QPointF(g, 0), QPointF(g, 16));
     else
         P.drawLine(QPointF(0, g), QPointF(16, g));
-    P.setPen(kInk);
+    P.setPen(kToolInk);
     P.setBrush(QColor(200, 200, 200));
     for (int i = 0; i < 2; ++i) {
         const double len = i == 0 ? 12 : 7;
@@ -89,7 +89,7 @@ void alignBlocks(QPainter& P, int Kind)
 
 void spacing(QPainter& P, bool Horizontal)
 {
-    P.setPen(kInk);
+    P.setPen(kToolInk);
     P.setBrush(QColor(200, 200, 200));
     for (int i = 0; i < 3; ++i)
         P.drawRect(Horizontal ? QRectF(1.5 + i * 5, 4.5, 3, 7) : QRectF(4.5, 1.5 + i * 5, 7, 3));
@@ -97,7 +97,7 @@ void spacing(QPainter& P, bool Horizontal)
 
 void sizes(QPainter& P, bool Width)
 {
-    P.setPen(kInk);
+    P.setPen(kToolInk);
     P.setBrush(QColor(200, 200, 200));
     if (Width) {
         P.drawRect(QRectF(2.5, 2.5, 11, 4));
@@ -110,41 +110,41 @@ void sizes(QPainter& P, bool Width)
 
 void gridDots(QPainter& P, bool WithBlock)
 {
-    P.setPen(kInk);
+    P.setPen(kToolInk);
     for (int y = 2; y < 16; y += 4)
         for (int x = 2; x < 16; x += 4)
             P.drawPoint(x, y);
     if (WithBlock) {
-        P.setPen(kBlue);
+        P.setPen(kToolBlue);
         P.drawRect(QRectF(2.5, 6.5, 8, 4));
     }
 }
 
 void sheetWith(QPainter& P, const char* Mark)
 {
-    P.setPen(kInk);
+    P.setPen(kToolInk);
     P.setBrush(Qt::white);
     P.drawRect(QRectF(2.5, 1.5, 11, 13));
-    letter(P, Mark, true, false, false, kBlue);
+    letter(P, Mark, true, false, false, kToolBlue);
 }
 
-const TpgnButtonCell kCells[] = {
+const TpgnButtonCell kToolCells[] = {
     {0, 3, [](QPainter& P) { sheetWith(P, "\xE2\x96\xB6"); }},
     {0, 5, [](QPainter& P) { letter(P, "\xE2\x9C\x82", false, false, false); }},
     {0, 6, [](QPainter& P) {
-         P.setPen(kInk);
+         P.setPen(kToolInk);
          P.setBrush(Qt::white);
          P.drawRect(QRectF(1.5, 1.5, 8, 10));
          P.drawRect(QRectF(5.5, 4.5, 8, 10));
      }},
     {1, 3, [](QPainter& P) { sheetWith(P, "\xE2\x9A\x99"); }},
     {1, 6, [](QPainter& P) {
-         P.setPen(QPen(kInk, 1, Qt::DashLine));
+         P.setPen(QPen(kToolInk, 1, Qt::DashLine));
          P.drawRect(QRectF(1.5, 1.5, 13, 13));
          spacing(P, true);
      }},
     {1, 7, [](QPainter& P) {
-         P.setPen(QPen(kBlue, 1));
+         P.setPen(QPen(kToolBlue, 1));
          P.drawRect(QRectF(1.5, 1.5, 13, 13));
          spacing(P, true);
      }},
@@ -153,7 +153,7 @@ const TpgnButtonCell kCells[] = {
     {2, 2, [](QPainter& P) { letter(P, "U", false, false, true); }},
     {2, 3, [](QPainter& P) {
          letter(P, "A", true, false, false);
-         P.fillRect(QRectF(2, 13, 12, 3), kRed);
+         P.fillRect(QRectF(2, 13, 12, 3), kToolRed);
      }},
     {2, 4, [](QPainter& P) {
          P.fillRect(QRectF(1, 3, 14, 10), QColor(255, 240, 120));
@@ -173,17 +173,17 @@ const TpgnButtonCell kCells[] = {
     {3, 6, [](QPainter& P) { frameSides(P, 15); }},
     {3, 7, [](QPainter& P) { frameSides(P, 0); }},
     {3, 8, [](QPainter& P) {
-         P.setPen(kInk);
+         P.setPen(kToolInk);
          P.setBrush(QColor(120, 200, 255));
          P.drawRect(QRectF(2.5, 2.5, 11, 11));
      }},
     {3, 9, [](QPainter& P) {
-         P.setPen(QPen(kRed, 2));
+         P.setPen(QPen(kToolRed, 2));
          P.drawRect(QRectF(3, 3, 10, 10));
      }},
     {4, 0, [](QPainter& P) {
          P.fillRect(QRectF(4, 4, 11, 11), QColor(110, 110, 110));
-         P.setPen(kInk);
+         P.setPen(kToolInk);
          P.setBrush(Qt::white);
          P.drawRect(QRectF(1.5, 1.5, 10, 10));
      }},
@@ -191,7 +191,7 @@ const TpgnButtonCell kCells[] = {
     {4, 2, [](QPainter& P) { alignBlocks(P, 4); }},
     {4, 3, [](QPainter& P) {
          alignBlocks(P, 1);
-         P.setPen(kInk);
+         P.setPen(kToolInk);
          P.drawLine(QPointF(0.5, 0), QPointF(0.5, 16));
          P.drawLine(QPointF(15.5, 0), QPointF(15.5, 16));
      }},
@@ -202,19 +202,19 @@ const TpgnButtonCell kCells[] = {
     {4, 9, [](QPainter& P) { spacing(P, false); }},
     {5, 0, [](QPainter& P) { alignBlocks(P, 5); }},
     {5, 7, [](QPainter& P) { gridDots(P, true); }},
-    {5, 9, [](QPainter& P) { letter(P, "F", true, false, false, kBlue); }},
+    {5, 9, [](QPainter& P) { letter(P, "F", true, false, false, kToolBlue); }},
     {6, 4, [](QPainter& P) {
-         P.setPen(QPen(kInk, 1.5));
+         P.setPen(QPen(kToolInk, 1.5));
          P.drawArc(QRectF(2, 2, 12, 12), 90 * 16, 270 * 16);
          P.drawLine(QPointF(8, 2), QPointF(11, 0));
          P.drawLine(QPointF(8, 2), QPointF(11, 5));
      }},
     {7, 1, [](QPainter& P) {
-         P.setPen(QPen(kInk, 1, Qt::SolidLine));
+         P.setPen(QPen(kToolInk, 1, Qt::SolidLine));
          P.drawLine(QPointF(1, 3.5), QPointF(15, 3.5));
-         P.setPen(QPen(kInk, 1, Qt::DashLine));
+         P.setPen(QPen(kToolInk, 1, Qt::DashLine));
          P.drawLine(QPointF(1, 8.5), QPointF(15, 8.5));
-         P.setPen(QPen(kInk, 1, Qt::DotLine));
+         P.setPen(QPen(kToolInk, 1, Qt::DotLine));
          P.drawLine(QPointF(1, 13.5), QPointF(15, 13.5));
      }},
     {8, 3, [](QPainter& P) { sizes(P, true); }},
@@ -227,5 +227,5 @@ const TpgnButtonCell kCells[] = {
 
 void TpgnDesignerForm::DrawToolBarImages()
 {
-    pgnDrawButtonCells(kCells, static_cast<int>(std::size(kCells)));
+    pgnDrawButtonCells(kToolCells, static_cast<int>(std::size(kToolCells)));
 }

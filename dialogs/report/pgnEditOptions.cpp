@@ -15,18 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-
-QComboBox* combo(QWidget* Parent, const char* Name, int X, int Y, int W)
-{
-    auto* C = new QComboBox(Parent);
-    C->setObjectName(QLatin1String(Name));
-    C->setGeometry(X, Y, W, 22);
-    return C;
-}
-
-} // namespace
-
 struct TpgnOptionsEditor::Values
 {
     double DialogGrid = 0;
@@ -62,13 +50,13 @@ TpgnOptionsEditor::TpgnOptionsEditor(QWidget* AOwner, TpgnDesignerForm* Designer
 
     QGroupBox* Fonts = pgnGroup(this, "FontsGB", pgnGet(3006), 8, 172, 333, 104);
     pgnLabel(Fonts, "", pgnGet(3007), 12, 20, 100);
-    CodeWindowFontCB = combo(Fonts, "CodeWindowFontCB", 112, 20, 130);
+    CodeWindowFontCB = pgnCombo(Fonts, "CodeWindowFontCB", 112, 20, 130);
     pgnLabel(Fonts, "", pgnGet(3009), 248, 20, 30);
-    CodeWindowSizeCB = combo(Fonts, "CodeWindowSizeCB", 280, 20, 44);
+    CodeWindowSizeCB = pgnCombo(Fonts, "CodeWindowSizeCB", 280, 20, 44);
     pgnLabel(Fonts, "", pgnGet(3008), 12, 46, 100);
-    MemoEditorFontCB = combo(Fonts, "MemoEditorFontCB", 112, 46, 130);
+    MemoEditorFontCB = pgnCombo(Fonts, "MemoEditorFontCB", 112, 46, 130);
     pgnLabel(Fonts, "", pgnGet(3010), 248, 46, 30);
-    MemoEditorSizeCB = combo(Fonts, "MemoEditorSizeCB", 280, 46, 44);
+    MemoEditorSizeCB = pgnCombo(Fonts, "MemoEditorSizeCB", 280, 46, 44);
     ObjectFontCB = pgnCheck(Fonts, "ObjectFontCB", pgnGet(3024), 12, 76, 310);
 
     QGroupBox* Other = pgnGroup(this, "OtherGB", pgnGet(3005), 8, 280, 333, 120);

@@ -50,14 +50,6 @@ QString unitsText()
     return pgnResources().Get(QLatin1String(kKeys[Units]));
 }
 
-QComboBox* combo(QWidget* Parent, const char* Name, int X, int Y, int W)
-{
-    auto* C = new QComboBox(Parent);
-    C->setObjectName(QLatin1String(Name));
-    C->setGeometry(X, Y, W, 22);
-    return C;
-}
-
 // An edit with its caption before and the unit after.
 QLineEdit* lengthEdit(QWidget* Parent, const char* Name, int Caption, int X, int Y)
 {
@@ -110,7 +102,7 @@ TpgnPageEditorForm::TpgnPageEditorForm(QWidget* AOwner, TpgnReportPage* Page)
     auto* Paper = new QWidget;
     Tabs->addTab(Paper, pgnGet(2701));
     QGroupBox* Size = pgnGroup(Paper, "SizeGB", pgnGet(2704), 6, 4, 276, 100);
-    SizeCB = combo(Size, "SizeCB", 12, 20, 252);
+    SizeCB = pgnCombo(Size, "SizeCB", 12, 20, 252);
     WidthE = lengthEdit(Size, "WidthE", 2702, 12, 48);
     HeightE = lengthEdit(Size, "HeightE", 2703, 12, 72);
 
@@ -132,9 +124,9 @@ TpgnPageEditorForm::TpgnPageEditorForm(QWidget* AOwner, TpgnReportPage* Page)
 
     QGroupBox* Source = pgnGroup(Paper, "SourceGB", pgnGet(2711), 6, 252, 276, 76);
     pgnLabel(Source, "", pgnGet(2712), 12, 20, 90);
-    Tray1CB = combo(Source, "Tray1CB", 104, 20, 160);
+    Tray1CB = pgnCombo(Source, "Tray1CB", 104, 20, 160);
     pgnLabel(Source, "", pgnGet(2713), 12, 46, 90);
-    Tray2CB = combo(Source, "Tray2CB", 104, 46, 160);
+    Tray2CB = pgnCombo(Source, "Tray2CB", 104, 46, 160);
 
     auto* Other = new QWidget;
     Tabs->addTab(Other, pgnGet(2716));
@@ -159,7 +151,7 @@ TpgnPageEditorForm::TpgnPageEditorForm(QWidget* AOwner, TpgnReportPage* Page)
     EndlessHeightCB = pgnCheck(Flags, "EndlessHeightCB", pgnGet(2727), 12, 80, 256);
     LargeHeightCB = pgnCheck(Flags, "LargeHeightCB", pgnGet(2725), 12, 100, 256);
     pgnLabel(Flags, "", pgnGet(2722), 12, 130, 80);
-    DuplexCB = combo(Flags, "DuplexCB", 96, 130, 168);
+    DuplexCB = pgnCombo(Flags, "DuplexCB", 96, 130, 168);
     for (const char* Key : {"dupDefault", "dupVert", "dupHorz", "dupSimpl"})
         DuplexCB->addItem(pgnResources().Get(QLatin1String(Key)));
 

@@ -8,6 +8,7 @@
 #include "rtl/Exception.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -151,6 +152,14 @@ QLineEdit* pgnEdit(QWidget* Parent, const char* Name, int X, int Y, int W)
     E->setObjectName(QLatin1String(Name));
     E->setGeometry(X, Y, W, 22);
     return E;
+}
+
+QComboBox* pgnCombo(QWidget* Parent, const char* Name, int X, int Y, int W)
+{
+    auto* C = new QComboBox(Parent);
+    C->setObjectName(QLatin1String(Name));
+    C->setGeometry(X, Y, W, 22);
+    return C;
 }
 
 QCheckBox* pgnCheck(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)

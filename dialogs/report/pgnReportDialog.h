@@ -12,6 +12,7 @@
 #include <map>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -85,5 +86,6 @@ private:
 QGroupBox* pgnGroup(QWidget* Parent, const char* Name, const QString& Title, int X, int Y, int W, int H);
 QLabel* pgnLabel(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W);
 QLineEdit* pgnEdit(QWidget* Parent, const char* Name, int X, int Y, int W);
+QComboBox* pgnCombo(QWidget* Parent, const char* Name, int X, int Y, int W);
 QCheckBox* pgnCheck(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W);
 QRadioButton* pgnRadio(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W);

@@ -21,33 +21,33 @@
 
 namespace {
 
-const QColor kInk(0x20, 0x20, 0x20);
-const QColor kBlue(0x1E, 0x5A, 0xB4);
+const QColor kTextInk(0x20, 0x20, 0x20);
+const QColor kTextBlue(0x1E, 0x5A, 0xB4);
 
 // Square brackets around a dot: an expression in a text.
 void drawExpression(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1.5));
+    P.setPen(QPen(kTextInk, 1.5));
     P.drawPolyline(QPolygonF({QPointF(5, 2), QPointF(2, 2), QPointF(2, 14), QPointF(5, 14)}));
     P.drawPolyline(QPolygonF({QPointF(11, 2), QPointF(14, 2), QPointF(14, 14), QPointF(11, 14)}));
     P.setPen(Qt::NoPen);
-    P.setBrush(kBlue);
+    P.setBrush(kTextBlue);
     P.drawEllipse(QPointF(8, 8), 2, 2);
 }
 
 // A sum sign.
 void drawAggregate(QPainter& P)
 {
-    P.setPen(QPen(kBlue, 2));
+    P.setPen(QPen(kTextBlue, 2));
     P.drawPolyline(QPolygonF({QPointF(13, 3), QPointF(3, 3), QPointF(8, 8), QPointF(3, 13), QPointF(13, 13)}));
 }
 
 // A per cent sign: formatting.
 void drawFormatting(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1.5));
+    P.setPen(QPen(kTextInk, 1.5));
     P.drawLine(QPointF(13, 2), QPointF(3, 14));
-    P.setPen(QPen(kBlue, 1.5));
+    P.setPen(QPen(kTextBlue, 1.5));
     P.drawEllipse(QPointF(4.5, 4.5), 2, 2);
     P.drawEllipse(QPointF(11.5, 11.5), 2, 2);
 }
@@ -55,13 +55,13 @@ void drawFormatting(QPainter& P)
 // Lines of text with a return arrow: word wrap.
 void drawWordWrap(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(kTextInk, 1));
     P.drawLine(QPointF(1, 3.5), QPointF(15, 3.5));
     P.drawLine(QPointF(1, 12.5), QPointF(7, 12.5));
-    P.setPen(QPen(kBlue, 1.5));
+    P.setPen(QPen(kTextBlue, 1.5));
     P.drawPolyline(QPolygonF({QPointF(1, 8), QPointF(13, 8), QPointF(13, 12.5), QPointF(10, 12.5)}));
     P.setPen(Qt::NoPen);
-    P.setBrush(kBlue);
+    P.setBrush(kTextBlue);
     P.drawPolygon(QPolygonF({QPointF(8, 12.5), QPointF(11, 10), QPointF(11, 15)}));
 }
 

@@ -424,14 +424,14 @@ constexpr int kByteShift = 913;
 constexpr int kByteLatch6 = 924;
 constexpr int kPad = 900;
 
-[[noreturn]] void raise(const char* Message)
+[[noreturn]] void raisePdf417(const char* Message)
 {
     throw rtl::Exception(QString::fromLatin1(Message));
 }
 
 [[noreturn]] void raiseTooBig()
 {
-    raise("The text is too big.");
+    raisePdf417("The text is too big.");
 }
 
 // Sub-modes of text compaction, as bits, so that one byte may belong to several.
@@ -633,7 +633,7 @@ int TpgnBarcodePDF417::GetMaxSquare()
 void TpgnBarcodePDF417::PaintCode()
 {
     if (FBytes.isEmpty())
-        raise("Text cannot be null.");
+        raisePdf417("Text cannot be null.");
     if (FBytes.size() > kMaxBytes)
         raiseTooBig();
     BreakString();
@@ -965,7 +965,7 @@ void TpgnBarcodePDF417::NumberCompaction(int Start, int Length)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(FBytes.constData()) + Start;
     if (!std::all_of(bytes, bytes + Length, isPdfDigit))
-        raise("Barcode must be numeric");
+        raisePdf417("Barcode must be numeric");
     const int size = (Length / 44) * 15 + (Length % 44 != 0 ? (Length % 44) / 3 + 1 : 0);
     if (FCwPtr + size > kMaxData)
         raiseTooBig();

@@ -433,7 +433,7 @@ platform::TCornerType cornerTypeOf(const Variant& Value)
                                                                 : platform::ctRound;
 }
 
-TktInstance adopt(TktMethodHelper* Caller, std::unique_ptr<rtl::Persistent> Obj)
+TktInstance adoptGraphic(TktMethodHelper* Caller, std::unique_ptr<rtl::Persistent> Obj)
 {
     return ktAdoptObject(Caller ? Caller->Program() : nullptr, std::move(Obj));
 }
@@ -491,7 +491,7 @@ Variant canvasMethod(TktCanvas& Obj, const QString& n, TktMethodHelper* Caller)
     else if (n == QLatin1String("MULTIPLYMATRIX"))
         c.SetMatrix(transformOf(p(0)) * c.Matrix());
     else if (n == QLatin1String("SAVESTATE"))
-        return Variant(adopt(Caller, std::make_unique<TktCanvasSaveState>(c.SaveState())));
+        return Variant(adoptGraphic(Caller, std::make_unique<TktCanvasSaveState>(c.SaveState())));
     else if (n == QLatin1String("RESTORESTATE"))
         c.RestoreState(argument<TktCanvasSaveState>(p(0), "TCanvasSaveState").State());
     else if (n == QLatin1String("SETCLIPRECTS")) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-rtl::StringList lines(const QStringList& L)
+rtl::StringList codeLines(const QStringList& L)
 {
     return rtl::StringList(L);
 }
@@ -44,7 +44,7 @@ TEST_F(CodeUtils, EmptyScriptOfEachLanguage)
         {"NoSuchScript", {}},
     };
     for (const auto& c : cases) {
-        rtl::StringList code = lines({"old"});
+        rtl::StringList code = codeLines({"old"});
         pgnEmptyCode(code, QString::fromLatin1(c.language));
         EXPECT_EQ(toList(code), c.code) << c.language;
     }
@@ -69,12 +69,12 @@ TEST_F(CodeUtils, AddingAHandlerToTheEmptyPascalScript)
 
 TEST_F(CodeUtils, ByReferenceMarksSurviveTheTextStore)
 {
-    rtl::StringList code = lines({"{", "", "}"});
+    rtl::StringList code = codeLines({"{", "", "}"});
     EXPECT_EQ(pgnAddEvent(code, QStringLiteral("C++Script"), QStringLiteral("TpgnCloseQueryEvent"),
                           QStringLiteral("Form1OnCloseQuery")),
               3);
     EXPECT_EQ(code.Strings(0), QStringLiteral("void Form1OnCloseQuery(TpgnComponent Sender, bool &CanClose)"));
-    rtl::StringList js = lines({"var a;"});
+    rtl::StringList js = codeLines({"var a;"});
     EXPECT_EQ(pgnAddEvent(js, QStringLiteral("JScript"), QStringLiteral("TpgnKeyPressEvent"), QStringLiteral("K")), 3);
     EXPECT_EQ(js.Strings(0), QStringLiteral("function K(Sender, &Key)"));
     EXPECT_EQ(js.Strings(5), QStringLiteral("var a;")) << "before the last line";
@@ -89,7 +89,7 @@ TEST_F(CodeUtils, EmptyBasicScriptHasNoMainBlock)
 
 TEST_F(CodeUtils, CommentsBracesAndBlanksDecideWhatIsListedAndLocated)
 {
-    const rtl::StringList pascal = lines({
+    const rtl::StringList pascal = codeLines({
         "{",                                                  // 0
         "procedure Hidden(Sender: TpgnComponent);",           // 1
         "}",                                                  // 2
@@ -109,7 +109,7 @@ TEST_F(CodeUtils, CommentsBracesAndBlanksDecideWhatIsListedAndLocated)
     EXPECT_EQ(pgnLocateEventHandler(pascal, QStringLiteral("PascalScript"), QStringLiteral("Shown")), 4);
     EXPECT_EQ(pgnLocateMainProc(pascal, QStringLiteral("PascalScript")), 6) << "the outer begin";
 
-    const rtl::StringList cpp = lines({"void SameLine(TpgnComponent Sender) {", "}", "void NextLine(TpgnComponent Sender)",
+    const rtl::StringList cpp = codeLines({"void SameLine(TpgnComponent Sender) {", "}", "void NextLine(TpgnComponent Sender)",
                                        "{", "}", "{", "", "}"});
     pgnGetEventHandlersList(cpp, QStringLiteral("C++Script"), QStringLiteral("TpgnNotifyEvent"), found);
     EXPECT_EQ(toList(found), QStringList{"NextLine"});

@@ -35,7 +35,7 @@ namespace {
 
 constexpr double mm = 3.77953;
 
-QStringList lines(const rtl::StringList& L)
+QStringList listLines(const rtl::StringList& L)
 {
     QStringList result;
     for (int i = 0; i < L.Count(); ++i)
@@ -109,8 +109,8 @@ TEST_F(DesignerSurface, GuideDroppedFromARulerIsStoredOnTheGridWithTheUsersSepar
     surface().DragDrop(left.get(), QPointF(100, 70));
     const auto top = rulerMime(false);
     surface().DragDrop(top.get(), QPointF(300, 50));
-    EXPECT_EQ(lines(page()->VGuides()), QStringList{QStringLiteral("98,26778")});
-    EXPECT_EQ(lines(page()->HGuides()), QStringList{QStringLiteral("49,13389")});
+    EXPECT_EQ(listLines(page()->VGuides()), QStringList{QStringLiteral("98,26778")});
+    EXPECT_EQ(listLines(page()->HGuides()), QStringList{QStringLiteral("49,13389")});
     EXPECT_EQ(undoCount(), undo + 2) << "each drop is one change";
     EXPECT_EQ(ws().DesignMode(), dmSelect);
 
@@ -151,7 +151,7 @@ TEST_F(DesignerSurface, GuidesSnapMoveAndLeaveThePage)
     EXPECT_EQ(surface().Guide(), 0);
     ws().MouseDown(Qt::LeftButton, Qt::NoModifier, 300 + 2, 102 + 2);
     ws().MouseMove(Qt::NoModifier, 300 + 2, 102 + 2.5 * mm + 2);
-    EXPECT_EQ(lines(page()->HGuides()), QStringList{QStringLiteral("107.55906")});
+    EXPECT_EQ(listLines(page()->HGuides()), QStringList{QStringLiteral("107.55906")});
     ws().MouseMove(Qt::NoModifier, 300 + 2, 2);
     ws().MouseUp(Qt::LeftButton, Qt::NoModifier, 300 + 2, 2);
     EXPECT_EQ(page()->HGuides().Count(), 0);
@@ -366,8 +366,8 @@ TEST_F(DesignerSurface, BadGuideAndColumnListsOpenPaintSnapAndSaveUnchanged)
     back.LoadFromFile(saved);
     auto* p = dynamic_cast<TpgnReportPage*>(back.FindObject(QStringLiteral("Page1")));
     ASSERT_TRUE(p);
-    EXPECT_EQ(lines(p->HGuides()), (QStringList{"abc", "NAN", "100"}));
-    EXPECT_EQ(lines(p->ColumnPositions()), QStringList{"50"});
+    EXPECT_EQ(listLines(p->HGuides()), (QStringList{"abc", "NAN", "100"}));
+    EXPECT_EQ(listLines(p->ColumnPositions()), QStringList{"50"});
     EXPECT_EQ(p->Columns(), 3);
 }
 

@@ -51,7 +51,7 @@ struct MouseFixture : SurfaceFixture
     std::vector<TpgnInsertion> inserted;
 };
 
-std::vector<double> bounds(const TpgnComponent* C)
+std::vector<double> boundsOf(const TpgnComponent* C)
 {
     return {C->Left(), C->Top(), C->Width(), C->Height()};
 }
@@ -126,7 +126,7 @@ TEST(SurfaceMouse, ClickSelectsTheTopmostShiftTogglesAndShiftDragMovesNothing)
     EXPECT_EQ(f.selection, (TpgnObjectList{over, other}));
     f.drag({{310, 310}, {330, 330}}, Qt::ShiftModifier);
     EXPECT_EQ(f.selection, TpgnObjectList{over}) << "shift-click deselects";
-    EXPECT_EQ(bounds(other), (std::vector<double>{300, 300, 40, 20})) << "and moves nothing";
+    EXPECT_EQ(boundsOf(other), (std::vector<double>{300, 300, 40, 20})) << "and moves nothing";
     EXPECT_EQ(f.modified, 0);
 
     f.press(600, 600);
@@ -149,9 +149,9 @@ TEST(SurfaceMouse, HandlesResizeAndMirrorWhenTurnedInsideOut)
     EXPECT_EQ(f.ws->CursorNumber(), crSizeWE);
     f.press(100, 110);
     f.hover(160, 110);
-    EXPECT_EQ(bounds(memo), (std::vector<double>{140, 100, 20, 20})) << "the left edge went past the right one";
+    EXPECT_EQ(boundsOf(memo), (std::vector<double>{140, 100, 20, 20})) << "the left edge went past the right one";
     f.hover(170, 110);
-    EXPECT_EQ(bounds(memo), (std::vector<double>{140, 100, 30, 20})) << "now the right-middle handle";
+    EXPECT_EQ(boundsOf(memo), (std::vector<double>{140, 100, 30, 20})) << "now the right-middle handle";
     f.release(170, 110);
     EXPECT_EQ(f.modified, 1);
 
@@ -207,8 +207,8 @@ TEST(SurfaceMouse, ScaleHandleScalesTheSelectionAndA0WideStartKeepsFactor1)
     f.hover(200, 140);
     EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmScale);
     f.drag({{200, 140}, {300, 180}});
-    EXPECT_EQ(bounds(a), (std::vector<double>{100, 100, 100, 40}));
-    EXPECT_EQ(bounds(b), (std::vector<double>{200, 140, 100, 40}));
+    EXPECT_EQ(boundsOf(a), (std::vector<double>{100, 100, 100, 40}));
+    EXPECT_EQ(boundsOf(b), (std::vector<double>{200, 140, 100, 40}));
 
     // Two vertical lines one above the other: the selection starts 0 wide.
     MouseFixture g;
@@ -221,10 +221,10 @@ TEST(SurfaceMouse, ScaleHandleScalesTheSelectionAndA0WideStartKeepsFactor1)
     ASSERT_EQ(g.ws->Mode(), TpgnDesignMode1::dmScale);
     g.drag({{100, 140}, {120, 160}});
     for (auto* l : {l1, l2})
-        for (double v : bounds(l))
+        for (double v : boundsOf(l))
             EXPECT_TRUE(std::isfinite(v));
-    EXPECT_EQ(bounds(l1), (std::vector<double>{100, 100, 0, 30}));
-    EXPECT_EQ(bounds(l2), (std::vector<double>{100, 130, 0, 30}));
+    EXPECT_EQ(boundsOf(l1), (std::vector<double>{100, 100, 0, 30}));
+    EXPECT_EQ(boundsOf(l2), (std::vector<double>{100, 130, 0, 30}));
 }
 
 TEST(SurfaceMouse, InsertionFramesBecomeTheRectangleToInsert)
@@ -295,7 +295,7 @@ TEST(SurfaceMouse, InputIsIgnoredWhileUpdatesAreDisabled)
     f.select({memo});
     f.ws->KeyDown(key, ch, Qt::ControlModifier);
     f.ws->KeyUp(key, ch, Qt::ControlModifier);
-    EXPECT_EQ(bounds(memo), (std::vector<double>{100, 100, 40, 20}));
+    EXPECT_EQ(boundsOf(memo), (std::vector<double>{100, 100, 40, 20}));
     EXPECT_EQ(f.modified, 0);
     EXPECT_EQ(f.selectionChanges, 0);
 }
@@ -354,9 +354,9 @@ TEST(SurfaceMouse, AVerticalBandTakesTheObjectsInsideItAlongSideways)
     f.reload();
     f.drag({{550, 200}, {580, 230}});
     EXPECT_EQ(f.selection, (TpgnObjectList{band, inside}));
-    EXPECT_EQ(bounds(band), (std::vector<double>{530, 0, 100, 300})) << "only sideways";
-    EXPECT_EQ(bounds(inside), (std::vector<double>{550, 50, 40, 20}));
-    EXPECT_EQ(bounds(outside), (std::vector<double>{580, 100, 40, 20})) << "not wholly inside the band";
+    EXPECT_EQ(boundsOf(band), (std::vector<double>{530, 0, 100, 300})) << "only sideways";
+    EXPECT_EQ(boundsOf(inside), (std::vector<double>{550, 50, 40, 20}));
+    EXPECT_EQ(boundsOf(outside), (std::vector<double>{580, 100, 40, 20})) << "not wholly inside the band";
     EXPECT_EQ(f.modified, 1);
 }
 

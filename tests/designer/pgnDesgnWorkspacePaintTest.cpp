@@ -44,9 +44,9 @@ QStringList handles(SurfaceFixture& F)
     return with.mid(without.size() - 1, with.size() - without.size());
 }
 
-struct PaintFixture : SurfaceFixture
+struct SurfacePaintFixture : SurfaceFixture
 {
-    PaintFixture()
+    SurfacePaintFixture()
     {
         ws->SetPageDimensions(400, 300, QMargins(0, 0, 0, 0));
         ws->SetShowGrid(false);
@@ -57,7 +57,7 @@ struct PaintFixture : SurfaceFixture
 
 TEST(SurfacePainting, HandlesBySizeKindAndSelection)
 {
-    PaintFixture f;
+    SurfacePaintFixture f;
     auto* a = f.add<TpgnMemoView>("A", 10, 20, 40, 20);
     auto* b = f.add<TpgnMemoView>("B", 100, 100, 40, 20);
     auto* line = f.add<TpgnLineView>("Line1", 10, 200, 80, 0);
@@ -90,7 +90,7 @@ TEST(SurfacePainting, HandlesBySizeKindAndSelection)
 
 TEST(SurfacePainting, CornerMarksUnlessFramedOnAllSidesOrOnADataPage)
 {
-    PaintFixture f;
+    SurfacePaintFixture f;
     auto* memo = f.add<TpgnMemoView>("A", 10, 20, 40, 20);
     f.reload();
     const QStringList marks = matching(painted(f), "#FF000000 solid");
@@ -111,7 +111,7 @@ TEST(SurfacePainting, CornerMarksUnlessFramedOnAllSidesOrOnADataPage)
 
 TEST(SurfacePainting, BandOutlineCaptionStripAndScriptMarks)
 {
-    PaintFixture f;
+    SurfacePaintFixture f;
     f.ws->SetShowBandCaptions(true); // 18.89765 on the centimetre grid
     auto* band = f.add<TpgnMasterData>("MasterData1", 0, 40, 300, 30);
     auto* memo = f.add<TpgnMemoView>("Memo1", 20, 5, 40, 20, band);
@@ -140,7 +140,7 @@ TEST(SurfacePainting, BandOutlineCaptionStripAndScriptMarks)
 
 TEST(SurfacePainting, AVerticalBandHasItsStripOnTheLeft)
 {
-    PaintFixture f;
+    SurfacePaintFixture f;
     f.ws->SetShowBandCaptions(true);
     auto* band = f.add<TpgnMasterData>("MasterData1", 500, 40, 100, 200);
     band->SetVertical(true);
@@ -160,7 +160,7 @@ TEST(SurfacePainting, AVerticalBandHasItsStripOnTheLeft)
 
 TEST(SurfacePainting, GridsAndTheirLimits)
 {
-    PaintFixture f;
+    SurfacePaintFixture f;
     f.ws->SetShowGrid(true);
     f.ws->SetGridType(gt1pt);
     f.ws->SetGridX(4);
@@ -207,7 +207,7 @@ TEST(SurfacePainting, GridsAndTheirLimits)
 
 TEST(SurfacePainting, FeedbackFramesAndThePaper)
 {
-    PaintFixture f;
+    SurfacePaintFixture f;
     f.ws->SetInsertion(&TpgnLineView::staticClassInfo(), 0, 0, 0);
     f.ws->MouseMove(Qt::NoModifier, 2 + 30, 2 + 40);
     EXPECT_EQ(matching(painted(f), "line"),

@@ -35,7 +35,7 @@ void leave(QWidget& Widget)
     QCoreApplication::sendEvent(&Widget, &Event);
 }
 
-QStringList painted(const std::function<void(TCanvas&)>& Paint)
+QStringList paintedControl(const std::function<void(TCanvas&)>& Paint)
 {
     RecordingCanvas Canvas;
     Paint(Canvas);
@@ -65,7 +65,7 @@ TEST(ToolControls, ButtonCentresItsPictureAndShadesWhileHoveredOrPressed)
         if (C.Over)
             enter(Button);
         Button.setDown(C.Down);
-        EXPECT_EQ(painted([&](TCanvas& Canvas) { Button.Paint(Canvas); }), C.Log)
+        EXPECT_EQ(paintedControl([&](TCanvas& Canvas) { Button.Paint(Canvas); }), C.Log)
             << C.Enabled << C.Over << C.Down;
     }
 
@@ -74,7 +74,7 @@ TEST(ToolControls, ButtonCentresItsPictureAndShadesWhileHoveredOrPressed)
     EXPECT_TRUE(Button.MouseOver());
     leave(Button);
     EXPECT_FALSE(Button.MouseOver());
-    EXPECT_TRUE(painted([&](TCanvas& Canvas) { Button.Paint(Canvas); }).isEmpty()); // no picture, no shade
+    EXPECT_TRUE(paintedControl([&](TCanvas& Canvas) { Button.Paint(Canvas); }).isEmpty()); // no picture, no shade
 
     QImage Red(16, 16, QImage::Format_ARGB32_Premultiplied);
     Red.fill(0xFFFF0000);
@@ -90,20 +90,20 @@ TEST(ToolControls, ButtonCentresItsPictureAndShadesWhileHoveredOrPressed)
 TEST(ToolControls, SeparatorAndGripFollowTheirShape)
 {
     TpgnToolSeparator Down;
-    EXPECT_EQ(painted([&](TCanvas& Canvas) { Down.Paint(Canvas); }),
+    EXPECT_EQ(paintedControl([&](TCanvas& Canvas) { Down.Paint(Canvas); }),
               (QStringList{"line 0.5,0 0.5,16 w=1 #FF808080 solid", "line 1.5,0 1.5,16 w=1 #FFFFFFFF solid"}));
     TpgnToolSeparator Across;
     Across.setFixedSize(40, 4);
-    EXPECT_EQ(painted([&](TCanvas& Canvas) { Across.Paint(Canvas); }),
+    EXPECT_EQ(paintedControl([&](TCanvas& Canvas) { Across.Paint(Canvas); }),
               (QStringList{"line 0,0.5 40,0.5 w=1 #FF808080 solid", "line 0,1.5 40,1.5 w=1 #FFFFFFFF solid"}));
 
     TpgnToolGrip Grip;
     Grip.resize(16, 4);
-    EXPECT_EQ(painted([&](TCanvas& Canvas) { Grip.Paint(Canvas); }),
+    EXPECT_EQ(paintedControl([&](TCanvas& Canvas) { Grip.Paint(Canvas); }),
               (QStringList{"fillrect 0,0 2,2 #FF808080", "fillrect 4,0 6,2 #FF808080", "fillrect 8,0 10,2 #FF808080",
                            "fillrect 12,0 14,2 #FF808080"}));
     Grip.resize(4, 16);
-    EXPECT_EQ(painted([&](TCanvas& Canvas) { Grip.Paint(Canvas); }),
+    EXPECT_EQ(paintedControl([&](TCanvas& Canvas) { Grip.Paint(Canvas); }),
               (QStringList{"fillrect 0,0 2,2 #FF808080", "fillrect 0,4 2,6 #FF808080", "fillrect 0,8 2,10 #FF808080",
                            "fillrect 0,12 2,14 #FF808080"}));
 }

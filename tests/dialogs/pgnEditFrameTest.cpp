@@ -45,7 +45,7 @@ std::ostream& operator<<(std::ostream& Out, const Widths& W)
 }
 
 // Records every message box and answers OK.
-struct Messages
+struct FrameMessages
 {
     QStringList Texts;
     platform::ScopedMessageBoxHook Hook{[this](const platform::MessageBoxRequest& R) {
@@ -125,7 +125,7 @@ TEST_F(FrameEditor, CancelChangesNothingAfterEdits)
 
 TEST_F(FrameEditor, WidthThatIsNoNumberIsShownAndTheFrameKeepsItsWidth)
 {
-    Messages Shown;
+    FrameMessages Shown;
     TpgnFrameEditorForm Form;
     Form.SetFrame(frameWith({ftTop}).get());
     Form.UpdateControls();

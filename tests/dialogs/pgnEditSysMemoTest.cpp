@@ -26,7 +26,7 @@ using texttest::TextDialogsFixture;
 
 namespace {
 
-QStringList itemTexts(const QComboBox* Box)
+QStringList listTexts(const QComboBox* Box)
 {
     QStringList Texts;
     for (int I = 0; I < Box->count(); ++I)
@@ -115,14 +115,14 @@ TEST(SysMemoEditor, ABandSelectsItsDataSetAndListsItsFields)
 {
     TextDialogsFixture F;
     TpgnSysMemoEditorForm Form(&F.designer);
-    EXPECT_EQ(itemTexts(Form.DataBandCB), (QStringList{"MasterData1", "UserBand"}));
-    EXPECT_EQ(itemTexts(Form.DataSetCB), (QStringList{"Orders", "Users"}));
+    EXPECT_EQ(listTexts(Form.DataBandCB), (QStringList{"MasterData1", "UserBand"}));
+    EXPECT_EQ(listTexts(Form.DataSetCB), (QStringList{"Orders", "Users"}));
     EXPECT_EQ(Form.DataSetCB->currentIndex(), -1);
 
     Form.ExpressionE->setText(QStringLiteral("1"));
     choose(Form.DataBandCB, "MasterData1");
     EXPECT_EQ(Form.DataSetCB->currentText(), QStringLiteral("Orders"));
-    EXPECT_EQ(itemTexts(Form.DataFieldCB), (QStringList{"Amount", "Price"}));
+    EXPECT_EQ(listTexts(Form.DataFieldCB), (QStringList{"Amount", "Price"}));
     EXPECT_EQ(Form.DataFieldCB->currentIndex(), -1);
     EXPECT_EQ(Form.ExpressionE->text(), QString());
 
@@ -186,9 +186,9 @@ TEST(SysMemoEditor, TheSystemVariablesAndTheCaptions)
 {
     TextDialogsFixture F;
     TpgnSysMemoEditorForm Form(&F.designer);
-    EXPECT_EQ(itemTexts(Form.SysVariableCB), (QStringList{"[DATE]", "[TIME]", "[PAGE#]", "[TOTALPAGES#]",
+    EXPECT_EQ(listTexts(Form.SysVariableCB), (QStringList{"[DATE]", "[TIME]", "[PAGE#]", "[TOTALPAGES#]",
                                                           "[PAGE#] of [TOTALPAGES#]", "[LINE#]"}));
-    EXPECT_EQ(itemTexts(Form.FunctionCB), (QStringList{"SUM", "MIN", "MAX", "AVG", "COUNT"}));
+    EXPECT_EQ(listTexts(Form.FunctionCB), (QStringList{"SUM", "MIN", "MAX", "AVG", "COUNT"}));
     EXPECT_EQ(Form.windowTitle(), QStringLiteral("System Memo"));
     EXPECT_EQ(Form.AggregateRB->text(), QStringLiteral("Aggregate value"));
     EXPECT_EQ(Form.SysVariableRB->text(), QStringLiteral("System variable"));

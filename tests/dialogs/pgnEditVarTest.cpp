@@ -46,12 +46,12 @@ QStringList childTexts(const QTreeWidgetItem* Node)
     return result;
 }
 
-QTreeWidgetItem* findNode(QTreeWidgetItem* Node, const QString& Text)
+QTreeWidgetItem* findVarNode(QTreeWidgetItem* Node, const QString& Text)
 {
     if (Node->text(0) == Text)
         return Node;
     for (int i = 0; i < Node->childCount(); ++i)
-        if (QTreeWidgetItem* found = findNode(Node->child(i), Text))
+        if (QTreeWidgetItem* found = findVarNode(Node->child(i), Text))
             return found;
     return nullptr;
 }
@@ -88,7 +88,7 @@ protected:
 
     void select(TpgnVarEditorForm& Form, const QString& Text)
     {
-        QTreeWidgetItem* node = findNode(Form.Root(), Text);
+        QTreeWidgetItem* node = findVarNode(Form.Root(), Text);
         ASSERT_TRUE(node) << Text.toStdString();
         Form.VarTree()->setCurrentItem(node);
     }
@@ -126,9 +126,9 @@ TEST_F(VarEditor, VariablesOutsideCategoriesStandBesideTheCategories)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Variables"));
     EXPECT_EQ(form.Root()->text(0), QStringLiteral("Variables"));
     EXPECT_EQ(childTexts(form.Root()), (QStringList{"x", "Cat", "Other"}));
-    EXPECT_EQ(childTexts(findNode(form.Root(), "Cat")), (QStringList{"a", "b"}));
-    EXPECT_EQ(form.KindOf(findNode(form.Root(), "x")), TpgnVarEditorForm::nkVariable);
-    EXPECT_EQ(form.KindOf(findNode(form.Root(), "Cat")), TpgnVarEditorForm::nkCategory);
+    EXPECT_EQ(childTexts(findVarNode(form.Root(), "Cat")), (QStringList{"a", "b"}));
+    EXPECT_EQ(form.KindOf(findVarNode(form.Root(), "x")), TpgnVarEditorForm::nkVariable);
+    EXPECT_EQ(form.KindOf(findVarNode(form.Root(), "Cat")), TpgnVarEditorForm::nkCategory);
     EXPECT_EQ(form.Button(QStringLiteral("EditListB"))->Hint(), QStringLiteral("List"));
 
     select(form, "x");
@@ -171,7 +171,7 @@ TEST_F(VarEditor, NewCategoriesAndVariablesGetTheFirstFreeNumber)
         select(form, c.Selected);
         form.NewVarBClick();
         const QString name = QStringLiteral("New Variable%1").arg(++n);
-        QTreeWidgetItem* node = findNode(form.Root(), name);
+        QTreeWidgetItem* node = findVarNode(form.Root(), name);
         ASSERT_TRUE(node) << name.toStdString();
         EXPECT_EQ(node->parent()->text(0), QString::fromLatin1(c.Category)) << c.Selected;
         rtl::StringList list;
@@ -212,14 +212,14 @@ TEST_F(VarEditor, RenamesKeepTreeAndListInStepAndRefuseBadNames)
     TpgnVarEditorForm form(nullptr, &report);
     rename(form, "a", "b");
     EXPECT_EQ(shown, (QStringList{"Duplicate name"}));
-    EXPECT_TRUE(findNode(form.Root(), "a"));
+    EXPECT_TRUE(findVarNode(form.Root(), "a"));
     EXPECT_EQ(entries(form.Variables()), original);
 
     rename(form, "a", "d");
     form.EditBClick();
     form.VarTree()->EditBox()->setText(QStringLiteral("e"));
     form.VarTree()->EndEdit(true);
-    EXPECT_EQ(childTexts(findNode(form.Root(), "Cat")), (QStringList{"e", "b"}));
+    EXPECT_EQ(childTexts(findVarNode(form.Root(), "Cat")), (QStringList{"e", "b"}));
     EXPECT_EQ(form.Variables().GetVariable(QStringLiteral("e")).toString(), QStringLiteral("1"));
     EXPECT_EQ(form.Variables().IndexOf(QStringLiteral("d")), -1) << "a to d to e leaves one variable";
     rename(form, "e", "a");
@@ -229,7 +229,7 @@ TEST_F(VarEditor, RenamesKeepTreeAndListInStepAndRefuseBadNames)
     rename(form, "x", " y");
     rename(form, "x", "   ");
     EXPECT_EQ(shown, (QStringList{"Invalid property value", "Invalid property value"}));
-    EXPECT_TRUE(findNode(form.Root(), "x"));
+    EXPECT_TRUE(findVarNode(form.Root(), "x"));
     EXPECT_EQ(entries(form.Variables()), original);
 
     rename(form, "x", "X");
@@ -297,7 +297,7 @@ TEST_F(VarEditor, TheListAsTextRebuildsTheListKeepingValuesByName)
     EXPECT_EQ(given, QStringLiteral(" x\r\nCat\r\n a\r\n b\r\nOther\r\n c\r\n"));
     EXPECT_EQ(entries(form.Variables()), (QStringList{" Cat=", "a=pending", "B=2", "spaced=", " New=", "z="}));
     EXPECT_EQ(childTexts(form.Root()), (QStringList{"Cat", "New"}));
-    EXPECT_EQ(childTexts(findNode(form.Root(), "Cat")), (QStringList{"a", "B", "spaced"}));
+    EXPECT_EQ(childTexts(findVarNode(form.Root(), "Cat")), (QStringList{"a", "B", "spaced"}));
     EXPECT_EQ(form.VarTree()->currentItem(), form.Root());
 
     pgnDialogTable().Editors[QStringLiteral("TpgnStringsEditorForm")] = [](rtl::Persistent*) { return false; };

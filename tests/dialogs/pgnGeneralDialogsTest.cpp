@@ -40,7 +40,7 @@
 
 namespace {
 
-struct Messages
+struct GeneralMessages
 {
     QStringList Texts;
     platform::ScopedMessageBoxHook Hook{[this](const platform::MessageBoxRequest& R) {
@@ -50,7 +50,7 @@ struct Messages
 };
 
 // Answers file dialogs with File and hands every other dialog to Other.
-class Dialogs
+class GeneralDialogHooks
 {
 public:
     QString File;
@@ -106,8 +106,8 @@ TEST_F(GeneralDialogs, PictureLoadsClearsAndKeepsTheOldOneOnAFileThatDoesNotDeco
     const QString Text = testsupport::writeFile(Dir, QStringLiteral("text.png"), "not a picture");
 
     TBitmap Picture(5, 5);
-    Messages Shown;
-    Dialogs Answers;
+    GeneralMessages Shown;
+    GeneralDialogHooks Answers;
     // A file that does not decode: its error, and the picture stays.
     Answers.Other = [&](QDialog& D) {
         auto& Form = dynamic_cast<TpgnPictureEditorForm&>(D);

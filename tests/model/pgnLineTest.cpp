@@ -16,10 +16,10 @@ namespace {
 
 using testsupport::RecordingCanvas;
 
-constexpr TAlphaColor kRed = 0xFFFF0000;
-constexpr QRgb kWhite = 0xFFFFFFFF;
+constexpr TAlphaColor kLineRed = 0xFFFF0000;
+constexpr QRgb kLineWhite = 0xFFFFFFFF;
 
-QStringList drawn(TpgnLineView& Line, double Scale = 1)
+QStringList drawnLine(TpgnLineView& Line, double Scale = 1)
 {
     RecordingCanvas canvas;
     Line.Draw(canvas, Scale, Scale, 0, 0);
@@ -56,7 +56,7 @@ TEST(LineDrawing, LinesAndArrowHeadsAtExactCoordinates)
          [](TpgnLineView& l) {
              l.SetArrowEnd(true);
              l.SetArrowSolid(true);
-             l.Frame()->SetColor(kRed);
+             l.Frame()->SetColor(kLineRed);
          },
          1, {"line 0.5,0.5 100.5,0.5 w=1 #FFFF0000 solid", "fillpolygon 100,0 80,-5 80,5 100,0 #FFFF0000"}},
         {"length and width scale with ScaleX; the side follows the frame's rules", 0, 0, 100, 0,
@@ -73,7 +73,7 @@ TEST(LineDrawing, LinesAndArrowHeadsAtExactCoordinates)
          [](TpgnLineView& l) {
              l.SetDiagonal(true);
              l.SetArrowEnd(true);
-             l.Frame()->SetColor(kRed);
+             l.Frame()->SetColor(kLineRed);
              l.Frame()->SetWidth(2);
              l.Frame()->SetStyle(fsDash);
          },
@@ -129,7 +129,7 @@ TEST(LineDrawing, LinesAndArrowHeadsAtExactCoordinates)
         TpgnLineView line(nullptr);
         line.SetBounds(c.Left, c.Top, c.Width, c.Height);
         c.Setup(line);
-        EXPECT_EQ(drawn(line, c.Scale), c.Expected);
+        EXPECT_EQ(drawnLine(line, c.Scale), c.Expected);
     }
 }
 
@@ -138,14 +138,14 @@ TEST(LineDrawing, AStraightLineBecomesOneFrameSide)
     TpgnLineView wide(nullptr);
     wide.SetBounds(10, 20, 100, 3);
     wide.Frame()->SetTyp({ftLeft, ftBottom});
-    drawn(wide);
+    drawnLine(wide);
     EXPECT_EQ(wide.Height(), 0);
     EXPECT_EQ(wide.Width(), 100);
     EXPECT_EQ(wide.Frame()->Typ(), TpgnFrameTypes{ftTop});
 
     TpgnLineView high(nullptr);
     high.SetBounds(10, 20, 3, 3);
-    drawn(high);
+    drawnLine(high);
     EXPECT_EQ(high.Width(), 0);
     EXPECT_EQ(high.Height(), 3);
     EXPECT_EQ(high.Frame()->Typ(), TpgnFrameTypes{ftLeft});
@@ -154,7 +154,7 @@ TEST(LineDrawing, AStraightLineBecomesOneFrameSide)
     TpgnLineView diagonal(nullptr);
     diagonal.SetBounds(10, 20, 100, 3);
     diagonal.SetDiagonal(true);
-    drawn(diagonal);
+    drawnLine(diagonal);
     EXPECT_EQ(diagonal.Height(), 3);
     EXPECT_TRUE(diagonal.Frame()->Typ().IsEmpty());
 }
@@ -162,20 +162,20 @@ TEST(LineDrawing, AStraightLineBecomesOneFrameSide)
 TEST(LineDrawing, PixelsOfADiagonalWithASolidHead)
 {
     TBitmap sheet(130, 90);
-    sheet.Clear(kWhite);
+    sheet.Clear(kLineWhite);
     TpgnLineView line(nullptr);
     line.SetBounds(10, 20, 100, 50);
     line.SetDiagonal(true);
     line.SetArrowEnd(true);
     line.SetArrowSolid(true);
-    line.Frame()->SetColor(kRed);
+    line.Frame()->SetColor(kLineRed);
     line.Frame()->SetWidth(2);
     line.Draw(sheet.Canvas(), 1, 1, 0, 0);
     const QImage& image = sheet.Image();
     EXPECT_EQ(image.pixel(98, 64), 0xFFFF0000u); // inside the head
     EXPECT_EQ(image.pixel(60, 45), 0xFFFF0000u); // on the line
-    EXPECT_EQ(image.pixel(20, 60), kWhite);
-    EXPECT_EQ(image.pixel(120, 80), kWhite); // nothing beyond the tip
+    EXPECT_EQ(image.pixel(20, 60), kLineWhite);
+    EXPECT_EQ(image.pixel(120, 80), kLineWhite); // nothing beyond the tip
 }
 
 TEST(LineDesign, TheRegistryFlagsGiveTheKind)
@@ -231,6 +231,6 @@ TEST(LineDesign, PublishedPropertiesDefaultsAndDifferences)
     prepared.SetDiagonal(true);
     prepared.SetArrowLength(30);
     EXPECT_EQ(prepared.Diff(&source), QString());
-    prepared.Frame()->SetColor(kRed);
+    prepared.Frame()->SetColor(kLineRed);
     EXPECT_EQ(prepared.Diff(&source), QStringLiteral(" Frame.Color=\"-65536\""));
 }

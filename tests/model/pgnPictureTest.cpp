@@ -34,8 +34,8 @@ namespace {
 using testsupport::raised;
 using testsupport::RecordingCanvas;
 
-constexpr QRgb kRed = 0xFFFF0000;
-constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kPictureRed = 0xFFFF0000;
+constexpr QRgb kPictureBlue = 0xFF0000FF;
 
 QImage filled(int W, int H, QRgb Color)
 {
@@ -106,7 +106,7 @@ public:
     QByteArray Blob;
 };
 
-QStringList drawn(TpgnPictureView& Picture, double Scale = 1)
+QStringList drawnPicture(TpgnPictureView& Picture, double Scale = 1)
 {
     RecordingCanvas canvas;
     Picture.Draw(canvas, Scale, Scale, 0, 0);
@@ -177,9 +177,9 @@ TEST(PictureDrawing, StretchedInProportionCentredOrAtItsOwnSize)
         TpgnPictureView picture(nullptr);
         picture.SetBounds(10, 20, 100, 100);
         if (c.BitmapW > 0)
-            picture.Picture()->Assign(filled(c.BitmapW, c.BitmapH, kRed));
+            picture.Picture()->Assign(filled(c.BitmapW, c.BitmapH, kPictureRed));
         c.Setup(picture);
-        EXPECT_EQ(drawn(picture, c.Scale), c.Expected);
+        EXPECT_EQ(drawnPicture(picture, c.Scale), c.Expected);
     }
 }
 
@@ -190,12 +190,12 @@ TEST(PictureDrawing, PixelsOfACentredPicture)
     TpgnPictureView picture(nullptr);
     picture.SetBounds(10, 20, 100, 100);
     picture.SetCenter(true);
-    picture.Picture()->Assign(filled(200, 100, kBlue));
+    picture.Picture()->Assign(filled(200, 100, kPictureBlue));
     picture.Draw(sheet.Canvas(), 1, 1, 0, 0);
     const QImage& image = sheet.Image();
     EXPECT_EQ(image.pixel(60, 30), 0xFFFFFFFFu); // background above the picture
-    EXPECT_EQ(image.pixel(60, 45), kBlue);
-    EXPECT_EQ(image.pixel(109, 94), kBlue);
+    EXPECT_EQ(image.pixel(60, 45), kPictureBlue);
+    EXPECT_EQ(image.pixel(109, 94), kPictureBlue);
     EXPECT_EQ(image.pixel(60, 100), 0xFFFFFFFFu); // below it
     EXPECT_EQ(image.pixel(5, 5), 0xFF00FF00u);    // outside the object
 }
@@ -221,7 +221,7 @@ TEST(PictureProperties, DefaultsAutoSizeAndTransparent)
     EXPECT_EQ(picture.Color(), 0xFFFFFFFFu);
 
     picture.SetBounds(0, 0, 50, 50);
-    picture.Picture()->Assign(filled(30, 20, kRed));
+    picture.Picture()->Assign(filled(30, 20, kPictureRed));
     EXPECT_EQ(picture.Width(), 50); // AutoSize is off
     picture.SetAutoSize(true);
     EXPECT_EQ(picture.Width(), 30);
@@ -232,7 +232,7 @@ TEST(PictureProperties, DefaultsAutoSizeAndTransparent)
 
     // Setting Picture assigns; nullptr empties.
     TBitmap other;
-    other.LoadFromBytes(encoded(filled(7, 4, kBlue), "png"));
+    other.LoadFromBytes(encoded(filled(7, 4, kPictureBlue), "png"));
     picture.SetPicture(&other);
     EXPECT_EQ(picture.Picture()->SourceBytes(), other.SourceBytes());
     EXPECT_EQ(picture.Width(), 7);
@@ -270,9 +270,9 @@ TEST_F(PictureData, EachFormatLoadsWithItsSizeFromAFileLinkAndFromABlob)
         QByteArray Bytes;
         int W, H;
     };
-    const Format formats[] = {{"png", encoded(filled(5, 4, kRed), "png"), 5, 4},
-                              {"jpeg", encoded(filled(6, 3, kRed), "jpeg"), 6, 3},
-                              {"bmp", encoded(filled(7, 2, kRed), "bmp"), 7, 2},
+    const Format formats[] = {{"png", encoded(filled(5, 4, kPictureRed), "png"), 5, 4},
+                              {"jpeg", encoded(filled(6, 3, kPictureRed), "jpeg"), 6, 3},
+                              {"bmp", encoded(filled(7, 2, kPictureRed), "bmp"), 7, 2},
                               {"gif", kGif, 3, 2}};
     TBlobDataSet data;
     for (const Format& f : formats) {
@@ -298,7 +298,7 @@ TEST_F(PictureData, EachFormatLoadsWithItsSizeFromAFileLinkAndFromABlob)
 
 TEST_F(PictureData, TheFileLinkIsExpandedAndOnlyARegularFileIsRead)
 {
-    const QString png = File(QStringLiteral("photo 7.png"), encoded(filled(5, 4, kRed), "png"));
+    const QString png = File(QStringLiteral("photo 7.png"), encoded(filled(5, 4, kPictureRed), "png"));
     FReport.Values.insert(QStringLiteral("Dir"), FDir.path());
     FReport.Values.insert(QStringLiteral("No"), 7);
     FPicture->SetFileLink(QStringLiteral("[Dir]/photo [No].png"));
@@ -314,7 +314,7 @@ TEST_F(PictureData, TheFileLinkIsExpandedAndOnlyARegularFileIsRead)
     // without waiting: a missing file, a FIFO, a folder, a device, a web address.
     for (const QString& name : {FDir.filePath(QStringLiteral("missing.png")), fifo, folder,
                                 QStringLiteral("/dev/zero"), QStringLiteral("http://example.com/a.png")}) {
-        FPicture->Picture()->Assign(filled(2, 2, kRed));
+        FPicture->Picture()->Assign(filled(2, 2, kPictureRed));
         FPicture->SetFileLink(name);
         EXPECT_EQ(raised([&] { FPicture->GetData(); }), QString()) << name.toStdString();
         EXPECT_TRUE(FPicture->Picture()->IsEmpty()) << name.toStdString();
@@ -332,7 +332,7 @@ TEST_F(PictureData, TheFileLinkIsExpandedAndOnlyARegularFileIsRead)
 
 TEST_F(PictureData, BlobsWithAndWithoutTheirHeader)
 {
-    const QByteArray png = encoded(filled(5, 4, kRed), "png");
+    const QByteArray png = encoded(filled(5, 4, kPictureRed), "png");
     TBlobDataSet data;
     FPicture->SetDataSet(&data);
     FPicture->SetDataField(QStringLiteral("Photo"));
@@ -356,7 +356,7 @@ TEST_F(PictureData, BlobsWithAndWithoutTheirHeader)
     EXPECT_TRUE(FPicture->Picture()->IsEmpty());
 
     // Not a blob field: the picture is left alone.
-    FPicture->Picture()->Assign(filled(2, 2, kRed));
+    FPicture->Picture()->Assign(filled(2, 2, kPictureRed));
     FPicture->SetDataField(QStringLiteral("Name"));
     FPicture->GetData();
     EXPECT_EQ(FPicture->Picture()->Width(), 2);
@@ -371,7 +371,7 @@ TEST_F(PictureData, DiffStoresAChangedPictureOnceAndAlwaysWritesImageIndex)
     TpgnPictureView source(nullptr);
 
     // Without a store nothing is stored and the picture stays marked as changed.
-    FPicture->Picture()->Assign(filled(4, 4, kRed));
+    FPicture->Picture()->Assign(filled(4, 4, kPictureRed));
     EXPECT_TRUE(FPicture->PictureChanged());
     EXPECT_EQ(FPicture->Diff(&source), QStringLiteral("  ImageIndex=\"0\""));
     EXPECT_TRUE(FPicture->PictureChanged());
@@ -383,7 +383,7 @@ TEST_F(PictureData, DiffStoresAChangedPictureOnceAndAlwaysWritesImageIndex)
     EXPECT_EQ(store.Stored.size(), 1);
 
     // Equal pictures are stored again; an emptied one gets index 0.
-    FPicture->Picture()->Assign(filled(4, 4, kRed));
+    FPicture->Picture()->Assign(filled(4, 4, kPictureRed));
     EXPECT_EQ(FPicture->Diff(&source), QStringLiteral("  ImageIndex=\"2\""));
     FPicture->Picture()->SetSize(0, 0);
     EXPECT_EQ(FPicture->Diff(&source), QStringLiteral("  ImageIndex=\"0\""));
@@ -408,7 +408,7 @@ TEST(PictureTemplate, ThePictureIsOneBitmapRecordAndReadsBackUnchanged)
 {
     rtl::ScopedFormatSettings pin{testsupport::pointSettings()};
     TpgnXMLSerializer serializer(nullptr);
-    const QByteArray jpeg = encoded(filled(6, 3, kRed), "jpeg");
+    const QByteArray jpeg = encoded(filled(6, 3, kPictureRed), "jpeg");
 
     TpgnPictureView picture(nullptr);
     EXPECT_EQ(serializer.ObjToXML(&picture).contains(QStringLiteral("Picture")), false);
@@ -436,7 +436,7 @@ TEST(PictureTemplate, ThePictureIsOneBitmapRecordAndReadsBackUnchanged)
 
 TEST(PictureTemplate, TheOldDataRecordIsReadButNeverWritten)
 {
-    const QByteArray png = encoded(filled(5, 4, kRed), "png");
+    const QByteArray png = encoded(filled(5, 4, kPictureRed), "png");
     auto record = [](const QByteArray& Bytes) {
         QByteArray data;
         rtl::RecordWriter w(data);
@@ -459,7 +459,7 @@ TEST(PictureTemplate, TheOldDataRecordIsReadButNeverWritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TpgnPictureView picture(nullptr);
-        picture.Picture()->Assign(filled(2, 2, kBlue));
+        picture.Picture()->Assign(filled(2, 2, kPictureBlue));
         const QByteArray data = record(c.Bytes);
         rtl::RecordReader reader(data);
         rtl::ReadDefinedProperty(picture, reader, nullptr);

@@ -34,7 +34,7 @@ QString convertErrorOf(const std::function<void()>& action)
     return QStringLiteral("<no error>");
 }
 
-QStringList lines(const rtl::StringList& list)
+QStringList textLines(const rtl::StringList& list)
 {
     return list.toQStringList();
 }
@@ -217,7 +217,7 @@ TEST(pgnUtils, PageNumberRanges)
         rtl::StringList list;
         list.Add(QStringLiteral("stale"));
         pgnParsePageNumbers(QString::fromUtf8(c.text), list, c.total);
-        EXPECT_EQ(lines(list), c.pages) << c.text;
+        EXPECT_EQ(textLines(list), c.pages) << c.text;
     }
     const struct
     {
@@ -298,11 +298,11 @@ TEST(pgnUtils, SetCommaText)
         rtl::StringList list;
         list.Add(QStringLiteral("stale"));
         pgnSetCommaText(QString::fromUtf8(c.text), list);
-        EXPECT_EQ(lines(list), c.items) << c.text;
+        EXPECT_EQ(textLines(list), c.items) << c.text;
     }
     rtl::StringList list;
     pgnSetCommaText(QStringLiteral("1,2"), list, QLatin1Char(','));
-    EXPECT_EQ(lines(list), (QStringList{"1", "2"}));
+    EXPECT_EQ(textLines(list), (QStringList{"1", "2"}));
 }
 
 TEST(pgnUtils, AlignmentMapping)

@@ -28,7 +28,7 @@ void fill(TpgnVariables& List, const std::vector<std::pair<QString, rtl::Variant
     }
 }
 
-QStringList namesOf(const TpgnVariables& List)
+QStringList variableNames(const TpgnVariables& List)
 {
     QStringList result;
     for (int i = 0; i < List.Count(); ++i)
@@ -44,7 +44,7 @@ QStringList linesOf(const rtl::StringList& List)
     return result;
 }
 
-QByteArray saved(TpgnVariables& List)
+QByteArray savedVariables(TpgnVariables& List)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -52,7 +52,7 @@ QByteArray saved(TpgnVariables& List)
     return buffer.data();
 }
 
-void load(TpgnVariables& List, const QByteArray& Bytes)
+void loadVariables(TpgnVariables& List, const QByteArray& Bytes)
 {
     QBuffer buffer;
     buffer.setData(Bytes);
@@ -142,13 +142,13 @@ TEST_F(VariablesFixture, VariablesByNameReadNullWhenMissingAndAppendWhenWritten)
 TEST_F(VariablesFixture, AddVariablePutsANewVariableAtTheEndOfItsCategory)
 {
     List.AddVariable(QStringLiteral("dates"), QStringLiteral("Mid"), 9);
-    EXPECT_EQ(namesOf(List), (QStringList{"Free", " Dates", "Start", "End", "Mid", " Totals", "Amount", "Tax",
+    EXPECT_EQ(variableNames(List), (QStringList{"Free", " Dates", "Start", "End", "Mid", " Totals", "Amount", "Tax",
                                           "", "Stray"}));
     EXPECT_EQ(List.GetVariable(QStringLiteral("Mid")).toInt(), 9);
 
     // Before the entry without a name that ends the run.
     List.AddVariable(QStringLiteral("Totals"), QStringLiteral("Net"), 10);
-    EXPECT_EQ(namesOf(List).mid(6), (QStringList{"Amount", "Tax", "Net", "", "Stray"}));
+    EXPECT_EQ(variableNames(List).mid(6), (QStringList{"Amount", "Tax", "Net", "", "Stray"}));
 }
 
 TEST(Variables, AddVariableAppendsWhenTheCategoryRunsToTheEnd)
@@ -157,7 +157,7 @@ TEST(Variables, AddVariableAppendsWhenTheCategoryRunsToTheEnd)
     fill(list, {{" Only", rtl::Variant()}});
     list.AddVariable(QStringLiteral("Only"), QStringLiteral("A"), 1);
     list.AddVariable(QStringLiteral("Only"), QStringLiteral("B"), 2);
-    EXPECT_EQ(namesOf(list), (QStringList{" Only", "A", "B"}));
+    EXPECT_EQ(variableNames(list), (QStringList{" Only", "A", "B"}));
 }
 
 TEST_F(VariablesFixture, AddVariableToAMissingCategoryOrWithAKnownNameAddsNothing)
@@ -176,16 +176,16 @@ TEST_F(VariablesFixture, AddVariableToAMissingCategoryOrWithAKnownNameAddsNothin
 TEST_F(VariablesFixture, DeletingACategoryTakesItsHeadingAndItsRunOnly)
 {
     List.DeleteCategory(QStringLiteral("DATES"));
-    EXPECT_EQ(namesOf(List), (QStringList{"Free", " Totals", "Amount", "Tax", "", "Stray"}));
+    EXPECT_EQ(variableNames(List), (QStringList{"Free", " Totals", "Amount", "Tax", "", "Stray"}));
     List.DeleteCategory(QStringLiteral("Totals"));
-    EXPECT_EQ(namesOf(List), (QStringList{"Free", "", "Stray"}));
+    EXPECT_EQ(variableNames(List), (QStringList{"Free", "", "Stray"}));
     List.DeleteCategory(QStringLiteral("Missing"));
     List.DeleteCategory(QString()); // no heading is a lone blank
     EXPECT_EQ(List.Count(), 3);
 
     List.DeleteVariable(QStringLiteral("STRAY"));
     List.DeleteVariable(QStringLiteral("Missing"));
-    EXPECT_EQ(namesOf(List), (QStringList{"Free", ""}));
+    EXPECT_EQ(variableNames(List), (QStringList{"Free", ""}));
 }
 
 TEST(Variables, InsertPlacesANewEntryAtItsPosition)
@@ -194,7 +194,7 @@ TEST(Variables, InsertPlacesANewEntryAtItsPosition)
     fill(list, {{"B", 2}});
     list.Insert(0)->SetName(QStringLiteral("A"));
     list.Insert(2)->SetName(QStringLiteral("C"));
-    EXPECT_EQ(namesOf(list), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(variableNames(list), (QStringList{"A", "B", "C"}));
     EXPECT_TRUE(list.Items(2)->Value().isNull());
     EXPECT_EQ(list.Items(2)->Index(), 2);
     EXPECT_EQ(raised([&] { list.Insert(4); }), "EListError: List index out of bounds (4)");
@@ -222,7 +222,7 @@ TEST(VariablesFile, HeadingAndValueSaveAsTheDictionaryFormat)
 {
     TpgnVariables list;
     fill(list, {{" Totals", rtl::Variant()}, {"Amount", QStringLiteral("42")}});
-    EXPECT_EQ(saved(list), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"
+    EXPECT_EQ(savedVariables(list), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"
                                       "<variables>\r\n"
                                       "  <item Name=\" Totals\"/>\r\n"
                                       "  <item Name=\"Amount\" Value=\"42\"/>\r\n"
@@ -230,8 +230,8 @@ TEST(VariablesFile, HeadingAndValueSaveAsTheDictionaryFormat)
 
     TpgnVariables loaded;
     fill(loaded, {{"old", 1}});
-    load(loaded, saved(list));
-    ASSERT_EQ(namesOf(loaded), (QStringList{" Totals", "Amount"}));
+    loadVariables(loaded, savedVariables(list));
+    ASSERT_EQ(variableNames(loaded), (QStringList{" Totals", "Amount"}));
     EXPECT_TRUE(loaded.Items(0)->Value().isNull());
     EXPECT_TRUE(loaded.Items(1)->Value().isString());
     EXPECT_EQ(loaded.Items(1)->Value().toString(), "42");
@@ -257,7 +257,7 @@ TEST(VariablesFile, EveryValueComesBackAsItsText)
         TpgnVariables list;
         fill(list, {{"V", c.Value}});
         TpgnVariables loaded;
-        load(loaded, saved(list));
+        loadVariables(loaded, savedVariables(list));
         ASSERT_EQ(loaded.Count(), 1) << c.Text.toStdString();
         EXPECT_TRUE(loaded.Items(0)->Value().isString()) << c.Text.toStdString();
         EXPECT_EQ(loaded.Items(0)->Value().toString(), c.Text);
@@ -268,15 +268,15 @@ TEST(VariablesFile, EmptyNamesAndEmptyTextsAreLeftOut)
 {
     TpgnVariables list;
     fill(list, {{"", rtl::Variant()}, {"Blank", QString()}, {"Null", rtl::Variant()}});
-    EXPECT_EQ(saved(list), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"
+    EXPECT_EQ(savedVariables(list), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\r\n"
                                       "<variables>\r\n"
                                       "  <item/>\r\n"
                                       "  <item Name=\"Blank\"/>\r\n"
                                       "  <item Name=\"Null\"/>\r\n"
                                       "</variables>\r\n"));
     TpgnVariables loaded;
-    load(loaded, saved(list));
-    EXPECT_EQ(namesOf(loaded), (QStringList{"", "Blank", "Null"}));
+    loadVariables(loaded, savedVariables(list));
+    EXPECT_EQ(variableNames(loaded), (QStringList{"", "Blank", "Null"}));
     EXPECT_TRUE(loaded.Items(1)->Value().isNull());
 }
 
@@ -298,8 +298,8 @@ TEST(VariablesFile, ReadingTakesItemsOfAVariablesRootOnly)
     for (const auto& c : cases) {
         TpgnVariables list;
         fill(list, {{"old", 1}});
-        EXPECT_EQ(raised([&] { load(list, c.Text); }), "") << c.Text;
-        EXPECT_EQ(namesOf(list), c.Names) << c.Text;
+        EXPECT_EQ(raised([&] { loadVariables(list, c.Text); }), "") << c.Text;
+        EXPECT_EQ(variableNames(list), c.Names) << c.Text;
     }
 }
 
@@ -308,7 +308,7 @@ TEST(VariablesFile, AFileThatIsNotXMLRaisesAfterEmptyingTheList)
     for (const char* text : {"not xml at all", "", "<variables><item Name=\"A\"/></variables>"}) {
         TpgnVariables list;
         fill(list, {{"old", 1}});
-        EXPECT_EQ(raised([&] { load(list, text); }), "TpgnInvalidXMLException: Invalid file format") << text;
+        EXPECT_EQ(raised([&] { loadVariables(list, text); }), "TpgnInvalidXMLException: Invalid file format") << text;
         EXPECT_EQ(list.Count(), 0) << text;
     }
 }
@@ -325,7 +325,7 @@ TEST(VariablesFile, FilesRoundTripAndMissingFilesRaise)
     list.SaveToFile(name); // overwrites
     TpgnVariables loaded;
     loaded.LoadFromFile(name);
-    EXPECT_EQ(namesOf(loaded), (QStringList{" Totals", "Amount"}));
+    EXPECT_EQ(variableNames(loaded), (QStringList{" Totals", "Amount"}));
     EXPECT_EQ(loaded.GetVariable(QStringLiteral("Amount")).toString(), "43");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"dict.qdc"});
 

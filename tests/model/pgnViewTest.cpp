@@ -63,7 +63,7 @@ QStringList drawn(TpgnView& View, double ScaleX = 1, double ScaleY = 1, double O
     return canvas.log();
 }
 
-QSet<QString> publishedNames(const rtl::ClassInfo& Cls)
+QSet<QString> viewPublishedNames(const rtl::ClassInfo& Cls)
 {
     QSet<QString> names;
     for (const rtl::PropInfo* p : Cls.Properties())
@@ -458,13 +458,13 @@ TEST_F(ViewStoring, WhatEveryViewPublishes)
                                   "OnPreviewClick", "OnPreviewDblClick", "Description", "Name", "Tag"};
     const QSet<QString> declared{"Color", "Cursor", "DataField", "DataSet", "DataSetName", "Frame", "TagStr", "URL"};
 
-    EXPECT_EQ(publishedNames(TpgnView::staticClassInfo()), everyView);
+    EXPECT_EQ(viewPublishedNames(TpgnView::staticClassInfo()), everyView);
     for (const QString& name : declared)
         EXPECT_NE(TpgnView::staticClassInfo().FindDeclared(name), nullptr) << name.toStdString();
     const QSet<QString> stretchOwn{"StretchMode"};
-    EXPECT_EQ(publishedNames(TpgnStretcheable::staticClassInfo()), everyView + stretchOwn);
+    EXPECT_EQ(viewPublishedNames(TpgnStretcheable::staticClassInfo()), everyView + stretchOwn);
     const QSet<QString> shapeOwn{"Color", "Cursor", "Curve", "Frame", "Shape", "TagStr", "URL"};
-    EXPECT_EQ(publishedNames(TpgnShapeView::staticClassInfo()), everyView + shapeOwn);
+    EXPECT_EQ(viewPublishedNames(TpgnShapeView::staticClassInfo()), everyView + shapeOwn);
     // Script events are procedure names; the designer finds their editor by the type name.
     EXPECT_EQ(TpgnView::staticClassInfo().FindProperty("OnBeforePrint")->TypeName, "TpgnNotifyEvent");
     EXPECT_EQ(TpgnView::staticClassInfo().FindProperty("OnPreviewClick")->TypeName, "TpgnPreviewClickEvent");

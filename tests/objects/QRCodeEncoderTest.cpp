@@ -87,7 +87,7 @@ Encoded encode(const QString& text, int encoding = qrAuto, TQRErrorLevels l = ec
     return e;
 }
 
-std::string bitsOf(std::string spaced)
+std::string encodedBits(std::string spaced)
 {
     std::erase(spaced, ' ');
     return spaced;
@@ -169,7 +169,7 @@ TEST(QRCodeEncoderModes, FilteringDropsUnfitCharacters)
     // A1B2 as explicit Numeric is the digits 12.
     const Encoded e = encode(QStringLiteral("A1B2"), qrNumeric);
     ASSERT_TRUE(e.ok);
-    EXPECT_EQ(e.bits.substr(0, 25), bitsOf("0001 0000000010 0001100 0000"));
+    EXPECT_EQ(e.bits.substr(0, 25), encodedBits("0001 0000000010 0001100 0000"));
 }
 
 TEST(QRCodeEncoderStream, CodewordsOfEachMode)
@@ -205,7 +205,7 @@ TEST(QRCodeEncoderStream, CodewordsOfEachMode)
     for (const Case& c : cases) {
         const Encoded e = encode(c.text, c.encoding);
         ASSERT_TRUE(e.ok) << c.text.toStdString();
-        const std::string expected = bitsOf(c.prefix);
+        const std::string expected = encodedBits(c.prefix);
         EXPECT_EQ(e.bits.substr(0, expected.size()), expected) << c.text.toStdString();
         EXPECT_EQ(e.version, 1);
     }
@@ -243,7 +243,7 @@ TEST(QRCodeEncoderStream, EciSegments)
         const Encoded e = encode(c.text, qrAuto, ecL, c.codePage);
         ASSERT_TRUE(e.ok) << c.name;
         EXPECT_EQ(e.mode, qmECI) << c.name;
-        const std::string expected = bitsOf(c.prefix);
+        const std::string expected = encodedBits(c.prefix);
         EXPECT_EQ(e.bits.substr(0, expected.size()), expected) << c.name;
     }
 
@@ -256,7 +256,7 @@ TEST(QRCodeEncoderStream, EciSegments)
     const Encoded literal = encode(QStringLiteral("&ECI"));
     ASSERT_TRUE(literal.ok);
     EXPECT_EQ(literal.mode, qmByte);
-    EXPECT_EQ(literal.bits.substr(0, 12), bitsOf("0100 00000100"));
+    EXPECT_EQ(literal.bits.substr(0, 12), encodedBits("0100 00000100"));
 
     EXPECT_EQ(CodePageFromECI(25), 1201);
     EXPECT_EQ(CodePageFromECI(14), 0);
@@ -277,7 +277,7 @@ TEST(QRCodeEncoderStream, EciCountsWidenFromVersionTen)
     const Encoded wide = encode(QStringLiteral("&ECI26;") + QString(300, u'a'));
     ASSERT_TRUE(wide.ok);
     EXPECT_EQ(wide.version, 11);
-    EXPECT_EQ(wide.bits.substr(0, 32), bitsOf("0111 00011010 0100 0000000100101100"));
+    EXPECT_EQ(wide.bits.substr(0, 32), encodedBits("0111 00011010 0100 0000000100101100"));
 
     // 68 one-byte segments fit version 10-L with 8-bit counts (2176 of 2192 bits); with 16-bit
     // counts they take 2720 bits and move to version 12.
@@ -287,7 +287,7 @@ TEST(QRCodeEncoderStream, EciCountsWidenFromVersionTen)
     const Encoded moved = encode(many);
     ASSERT_TRUE(moved.ok);
     EXPECT_EQ(moved.version, 12);
-    EXPECT_EQ(moved.bits.substr(0, 40), bitsOf("0111 00000011 0100 0000000000000001 01100001"));
+    EXPECT_EQ(moved.bits.substr(0, 40), encodedBits("0111 00000011 0100 0000000000000001 01100001"));
 }
 
 TEST(QRCodeEncoderStream, VersionChoiceAndLimits)

@@ -302,7 +302,7 @@ TEST_F(ChartObject, AddSeriesByKind)
 }
 
 // A view on a white canvas, drawn at Scale.
-QImage drawn(TpgnChartView& View, double Scale = 1)
+QImage drawnChart(TpgnChartView& View, double Scale = 1)
 {
     QImage image(static_cast<int>((View.Left() + View.Width()) * Scale) + 10,
                  static_cast<int>((View.Top() + View.Height()) * Scale) + 10, QImage::Format_ARGB32_Premultiplied);
@@ -320,13 +320,13 @@ TEST_F(ChartObject, DrawRefillsAndShowsItsErrors)
     TpgnSeriesItem* item = view.SeriesData()->GetSeries(0);
     item->SetValues(1, QStringLiteral(";a;b"));
     item->SetValues(2, QStringLiteral(";1;zz")); // a pie takes no text that is no number
-    QImage image = drawn(view);
+    QImage image = drawnChart(view);
     EXPECT_GT(objectstest::countRed(image), 20);
     EXPECT_TRUE(view.NormalSize().isNull());
     // The next draw tries again.
     item->SetValues(2, QStringLiteral(";1;3"));
     item->SetIsDataChanged(false);
-    image = drawn(view);
+    image = drawnChart(view);
     EXPECT_EQ(view.Chart()->Series(0)->Count(), 2);
     EXPECT_EQ(view.NormalSize().size(), QSize(200, 150));
     // Colour 0 renders on white.
@@ -334,16 +334,16 @@ TEST_F(ChartObject, DrawRefillsAndShowsItsErrors)
 
     // More items than series (a chart that did not read): the items without a series are skipped.
     view.SeriesData()->Add()->SetValues(2, QStringLiteral(";5"));
-    drawn(view);
+    drawnChart(view);
     EXPECT_EQ(view.NormalSize().size(), QSize(200, 150));
 
     // Resizing renders at the new size; a size of 0 leaves background and frame only.
     view.SetWidth(120);
-    drawn(view);
+    drawnChart(view);
     EXPECT_EQ(view.NormalSize().size(), QSize(120, 150));
     view.SetColor(0xFF00FF00);
     view.SetWidth(0);
-    image = drawn(view);
+    image = drawnChart(view);
     EXPECT_TRUE(view.NormalSize().isNull());
 }
 
@@ -354,8 +354,8 @@ TEST_F(ChartObject, StretchedWithoutSmoothing)
     view.AddSeries(csBar);
     view.Chart()->Series(0)->Add(3, QStringLiteral("x"), 0xFF0000FF);
     view.Chart()->SetView3D(false);
-    const QImage one = drawn(view, 1);
-    const QImage two = drawn(view, 2);
+    const QImage one = drawnChart(view, 1);
+    const QImage two = drawnChart(view, 2);
     int differ = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x)
@@ -385,7 +385,7 @@ TEST_F(ChartObject, TemplateReadsBackTheSameChart)
     item->SetTopN(2);
     item->SetTopNCaption(QStringLiteral("Rest"));
     view->SeriesData()->GetSeries(1)->SetXType(xtNumber);
-    const QImage before = drawn(*view);
+    const QImage before = drawnChart(*view);
     report->CheckDataPage(); // as loading makes it
     const QByteArray xml = testsupport::savedXml(*report);
 
@@ -399,7 +399,7 @@ TEST_F(ChartObject, TemplateReadsBackTheSameChart)
     EXPECT_EQ(copy->Chart()->View3DOptions()->Elevation(), 300);
     EXPECT_EQ(copy->SeriesData()->GetSeries(0)->TopNCaption(), QStringLiteral("Rest"));
     EXPECT_EQ(copy->SeriesData()->GetSeries(1)->XType(), xtNumber);
-    EXPECT_EQ(drawn(*copy), before);
+    EXPECT_EQ(drawnChart(*copy), before);
     EXPECT_EQ(testsupport::savedXml(*again), xml);
     // The second names are the same columns, not written again.
     EXPECT_EQ(rtl::getStrProp(*copy->SeriesData()->GetSeries(0), QStringLiteral("YValues")), QStringLiteral("1;2;3"));
@@ -438,8 +438,8 @@ TEST_F(ChartObject, UnreadableChartStreamGivesOneErrorAndAnEmptyChart)
     EXPECT_EQ(copy->SeriesCount(), 0);
     // The series data still read; drawing skips the items without series.
     EXPECT_EQ(copy->SeriesData()->Count(), 1);
-    EXPECT_FALSE(drawn(*copy).isNull());
-    EXPECT_EQ(objectstest::countRed(drawn(*copy)), 0);
+    EXPECT_FALSE(drawnChart(*copy).isNull());
+    EXPECT_EQ(objectstest::countRed(drawnChart(*copy)), 0);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-QImage drawn(TpgnBarcode2DBase& Symbol, double Scale = 1)
+QImage drawnDataMatrix(TpgnBarcode2DBase& Symbol, double Scale = 1)
 {
     const int w = static_cast<int>(Symbol.GetWidth() * Scale) + 2;
     const int h = static_cast<int>(Symbol.GetHeight() * Scale) + 2;
@@ -97,7 +97,7 @@ TEST(DataMatrixDecodeTest, EveryEncodingAtEverySizeReadsBack)
             ASSERT_EQ(dm.ErrorText(), QString()) << encoding << " " << size;
             ASSERT_EQ(dm.SizeIndex(), size);
             const QString name = QStringLiteral("cp%1_e%2_s%3").arg(page).arg(encoding).arg(size);
-            harness.add(name, drawn(dm));
+            harness.add(name, drawnDataMatrix(dm));
             // At 144 x 144 the blocks differ in length, and the two readers expect the error
             // codewords in different orders; ours is the one dmtxread reads.
             cases.push_back({name, rtl::stringToCodePage(text, page), codewordsOf(dm), size != 30});
@@ -126,10 +126,10 @@ TEST(DataMatrixDecodeTest, RotationsAndSmallScalesReadBack)
     for (int rotation : {0, 90, 180, 270}) {
         dm.SetRotation(rotation);
         dm.SetPixelSize(4);
-        harness.add(QStringLiteral("r%1").arg(rotation), drawn(dm));
+        harness.add(QStringLiteral("r%1").arg(rotation), drawnDataMatrix(dm));
         // 8-pixel modules at half scale: 4 whole pixels each, through the bitmap.
         dm.SetPixelSize(8);
-        harness.add(QStringLiteral("h%1").arg(rotation), drawn(dm, 0.5));
+        harness.add(QStringLiteral("h%1").arg(rotation), drawnDataMatrix(dm, 0.5));
     }
     const auto data = testsupport::dmtxReadAll(harness, kDmtx);
     const auto zxing = harness.runZXing({QStringLiteral("-format"), QStringLiteral("DataMatrix")});
@@ -149,7 +149,7 @@ TEST(DataMatrixDecodeTest, LeadingFnc1MakesAGs1Symbol)
         dm.SetCodePage(page);
         dm.SetText(QStringLiteral("&1;0112345678901231&1;10ABC"));
         ASSERT_EQ(dm.Codewords().at(0), 232);
-        harness.add(QStringLiteral("cp%1").arg(page), drawn(dm));
+        harness.add(QStringLiteral("cp%1").arg(page), drawnDataMatrix(dm));
     }
     const auto data = testsupport::dmtxReadAll(harness, kDmtx);
     const QByteArray out = testsupport::runTool(QStringLiteral("ZXingReader"),

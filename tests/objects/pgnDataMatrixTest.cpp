@@ -13,7 +13,7 @@ std::vector<int> codewords(const TpgnBarcodeDataMatrix& dm)
     return std::vector<int>(dm.Codewords().begin(), dm.Codewords().end());
 }
 
-std::vector<int> dataCodewords(const TpgnBarcodeDataMatrix& dm)
+std::vector<int> matrixCodewords(const TpgnBarcodeDataMatrix& dm)
 {
     const int n = datamatrixSize(dm.SizeIndex()).data;
     return std::vector<int>(dm.Codewords().begin(), dm.Codewords().begin() + n);
@@ -22,7 +22,7 @@ std::vector<int> dataCodewords(const TpgnBarcodeDataMatrix& dm)
 // The codewords before the first pad (129).
 std::vector<int> encoded(const TpgnBarcodeDataMatrix& dm)
 {
-    std::vector<int> all = dataCodewords(dm);
+    std::vector<int> all = matrixCodewords(dm);
     const auto pad = std::find(all.begin(), all.end(), 129);
     return std::vector<int>(all.begin(), pad);
 }
@@ -65,7 +65,7 @@ TEST(DataMatrixTest, DefaultTextTakesTwelveByTwelve)
     EXPECT_EQ(dm.PixelHeight(), 3);
     EXPECT_EQ(dm.CodePage(), 1251);
     // The first pad is 129, later ones follow the 253-state rule: position 5 gives 129 + 234 - 254.
-    EXPECT_EQ(dataCodewords(dm), (std::vector<int>{142, 164, 186, 208, 129}));
+    EXPECT_EQ(matrixCodewords(dm), (std::vector<int>{142, 164, 186, 208, 129}));
 }
 
 TEST(DataMatrixTest, PaddingFollowsTheRule)
@@ -79,7 +79,7 @@ TEST(DataMatrixTest, PaddingFollowsTheRule)
         int pad = 129 + (149 * p) % 253 + 1;
         expected.push_back(pad > 254 ? pad - 254 : pad);
     }
-    EXPECT_EQ(dataCodewords(dm), expected);
+    EXPECT_EQ(matrixCodewords(dm), expected);
 }
 
 TEST(DataMatrixTest, Encodations)
@@ -144,7 +144,7 @@ TEST(DataMatrixTest, EndsEveryReaderAgreesOn)
         e.SetSymbolSize(c.size);
         e.SetText(c.text);
         EXPECT_EQ(e.ErrorText(), QString());
-        std::vector<int> data = dataCodewords(e);
+        std::vector<int> data = matrixCodewords(e);
         data.resize(c.data.size());
         EXPECT_EQ(data, c.data) << c.text.toStdString();
     }
@@ -156,7 +156,7 @@ TEST(DataMatrixTest, Base256LengthAndRandomising)
     dm.SetEncoding(Base256);
     dm.SetText(QString(300, u'x'));
     EXPECT_EQ(dm.ErrorText(), QString());
-    const std::vector<int> data = dataCodewords(dm);
+    const std::vector<int> data = matrixCodewords(dm);
     ASSERT_GE(data.size(), 303u);
     EXPECT_EQ(data[0], 231);
     EXPECT_EQ(unrandomised(data[1], 2), 250);

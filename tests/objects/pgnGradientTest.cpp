@@ -32,7 +32,7 @@ protected:
 };
 
 // The object drawn at scale 1 onto a bitmap of its own size.
-QImage drawn(TpgnGradientView& View, int W, int H)
+QImage drawnGradient(TpgnGradientView& View, int W, int H)
 {
     View.SetBounds(0, 0, W, H);
     TBitmap bitmap(W, H);
@@ -99,7 +99,7 @@ TEST_F(GradientTest, HorizontalAndVerticalStrips)
     TpgnGradientView v(nullptr);
     v.SetBeginColor(0xFF000000);
     v.SetEndColor(0xFF0000FF);
-    const QImage h = drawn(v, 512, 8);
+    const QImage h = drawnGradient(v, 512, 8);
     EXPECT_EQ(at(h, 0, 4), 0xFF000000u);
     EXPECT_EQ(at(h, 1, 4), 0xFF000000u);
     EXPECT_EQ(at(h, 256, 4), 0xFF000080u);
@@ -107,7 +107,7 @@ TEST_F(GradientTest, HorizontalAndVerticalStrips)
     EXPECT_EQ(at(h, 511, 7), 0xFF0000FFu);
 
     v.SetStyle(gsVertical);
-    const QImage w = drawn(v, 8, 512);
+    const QImage w = drawnGradient(v, 8, 512);
     EXPECT_EQ(at(w, 4, 1), 0xFF000000u);
     EXPECT_EQ(at(w, 0, 256), 0xFF000080u);
     EXPECT_EQ(at(w, 7, 511), 0xFF0000FFu);
@@ -115,12 +115,12 @@ TEST_F(GradientTest, HorizontalAndVerticalStrips)
     // The default object: white on the left, grey in the rightmost strip; transparent colours
     // still paint opaque.
     TpgnGradientView d(nullptr);
-    const QImage g = drawn(d, 300, 5);
+    const QImage g = drawnGradient(d, 300, 5);
     EXPECT_EQ(at(g, 0, 2), 0xFFFFFFFFu);
     EXPECT_EQ(at(g, 299, 2), 0xFF808080u);
     d.SetBeginColor(0x00FF0000);
     d.SetEndColor(0x000000FF);
-    const QImage t = drawn(d, 256, 2);
+    const QImage t = drawnGradient(d, 256, 2);
     EXPECT_EQ(at(t, 0, 0), 0xFFFF0000u);
     EXPECT_EQ(at(t, 255, 1), 0xFF0000FFu);
 }
@@ -163,7 +163,7 @@ TEST_F(GradientTest, RectangleAndCentreStyles)
     const QStringList fills = lines(canvas, QStringLiteral("fillrect"));
     ASSERT_EQ(fills.size(), 256);
     EXPECT_EQ(fills.first(), QStringLiteral("fillrect 0,0 99,59 #FF000000"));
-    const QImage r = drawn(v, 100, 60);
+    const QImage r = drawnGradient(v, 100, 60);
     // The first rectangles all start at the corner: the last of them (step 4) shows there. The
     // bounds are truncated, so the last column and row stay unpainted.
     EXPECT_EQ(at(r, 0, 0), 0xFF040000u);
@@ -173,7 +173,7 @@ TEST_F(GradientTest, RectangleAndCentreStyles)
     EXPECT_EQ(at(r, 50, 30), 0xFFF50000u);
 
     v.SetStyle(gsVertCenter);
-    const QImage vc = drawn(v, 4, 10);
+    const QImage vc = drawnGradient(v, 4, 10);
     EXPECT_EQ(at(vc, 0, 0), 0xFF000000u);
     EXPECT_EQ(at(vc, 3, 9), 0xFF000000u);
     EXPECT_EQ(at(vc, 0, 1), 0xFF330000u); // step 1 of 5
@@ -181,7 +181,7 @@ TEST_F(GradientTest, RectangleAndCentreStyles)
     EXPECT_EQ(at(vc, 2, 5), 0xFFFF0000u);
 
     v.SetStyle(gsHorizCenter);
-    const QImage hc = drawn(v, 11, 3);
+    const QImage hc = drawnGradient(v, 11, 3);
     EXPECT_EQ(at(hc, 0, 1), 0xFF000000u);
     EXPECT_EQ(at(hc, 10, 1), 0xFF000000u);
     EXPECT_EQ(at(hc, 5, 0), 0xFFFF0000u);
@@ -221,7 +221,7 @@ TEST_F(GradientTest, EllipticPaintsOneBitmap)
     EXPECT_EQ(lines(canvas, QStringLiteral("bitmap")),
               QStringList({QStringLiteral("bitmap 200x100 0,0 200,100 -> 20,10 220,110 smooth")}));
 
-    const QImage e = drawn(v, 200, 100);
+    const QImage e = drawnGradient(v, 200, 100);
     // The first ellipses cover the corners; the centre comes near the end colour.
     for (const QPoint& p : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 99), QPoint(199, 99)}) {
         EXPECT_EQ(qAlpha(at(e, p.x(), p.y())), 255);

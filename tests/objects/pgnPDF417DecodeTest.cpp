@@ -9,7 +9,7 @@
 
 namespace {
 
-QImage drawn(TpgnBarcode2DBase& Symbol, double Scale = 1)
+QImage drawnPdf417(TpgnBarcode2DBase& Symbol, double Scale = 1)
 {
     // A quarter turn exchanges the symbol's width and height.
     const bool turned = Symbol.Rotation() == 90 || Symbol.Rotation() == 270;
@@ -77,7 +77,7 @@ TEST(PDF417DecodeTest, ModesLevelsShapesAndTextsReadBack)
                     p.SetAspectRatio(shape.aspect);
                     p.SetText(text);
                     const QString name = QStringLiteral("p%1").arg(n++);
-                    harness.add(name, drawn(p));
+                    harness.add(name, drawnPdf417(p));
                     cases.push_back({name, bytes});
                 }
             }
@@ -106,7 +106,7 @@ TEST(PDF417DecodeTest, CodePagesFullSymbolsRotationsAndSmallScales)
         p.SetCodePage(c.page);
         p.SetText(c.text);
         const QString name = QStringLiteral("cp%1").arg(c.page);
-        harness.add(name, drawn(p));
+        harness.add(name, drawnPdf417(p));
         cases.push_back({name, rtl::stringToCodePage(c.text, c.page)});
     }
     // Texts that fill (nearly) all 928 codewords: capitals in text compaction, digits.
@@ -118,7 +118,7 @@ TEST(PDF417DecodeTest, CodePagesFullSymbolsRotationsAndSmallScales)
         p.SetText(full[i]);
         EXPECT_GE(p.LenCodewords(), i == 0 ? 928 : 900) << i;
         const QString name = QStringLiteral("full%1").arg(i);
-        harness.add(name, drawn(p));
+        harness.add(name, drawnPdf417(p));
         cases.push_back({name, full[i].toLatin1()});
     }
     const QString turned = QStringLiteral("Turned PDF417 symbol 0123456789");
@@ -126,12 +126,12 @@ TEST(PDF417DecodeTest, CodePagesFullSymbolsRotationsAndSmallScales)
         TpgnBarcodePDF417 p;
         p.SetText(turned);
         p.SetRotation(rotation);
-        harness.add(QStringLiteral("r%1").arg(rotation), drawn(p));
+        harness.add(QStringLiteral("r%1").arg(rotation), drawnPdf417(p));
         cases.push_back({QStringLiteral("r%1").arg(rotation), turned.toLatin1()});
         // Modules twice as large at half scale: the same whole pixels, through the bitmap.
         p.SetPixelWidth(4);
         p.SetPixelHeight(16);
-        harness.add(QStringLiteral("h%1").arg(rotation), drawn(p, 0.5));
+        harness.add(QStringLiteral("h%1").arg(rotation), drawnPdf417(p, 0.5));
         cases.push_back({QStringLiteral("h%1").arg(rotation), turned.toLatin1()});
     }
     expectRead(harness.runZXing(kPdf417), cases);

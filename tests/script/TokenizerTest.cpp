@@ -7,7 +7,7 @@
 
 namespace {
 
-enum Syntax
+enum TokenizerSyntax
 {
     Pascal,
     Cpp,
@@ -15,7 +15,7 @@ enum Syntax
 };
 
 // The tokenizer switches of the built-in syntaxes.
-void configure(TktParser& p, Syntax syntax)
+void configure(TktParser& p, TokenizerSyntax syntax)
 {
     p.Clear();
     switch (syntax) {
@@ -47,7 +47,7 @@ void configure(TktParser& p, Syntax syntax)
 
 struct TokenCase
 {
-    Syntax syntax;
+    TokenizerSyntax syntax;
     const char* text;
     const char* token; // expected token text (UTF-8)
     int position;      // expected position after reading

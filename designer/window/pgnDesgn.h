@@ -19,6 +19,7 @@
 #include "rtl/StringList.h"
 
 #include <QPointer>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -616,6 +617,8 @@ private:
     void LocalizeToolBars();
     // Draws the bars' images into the strip's cells a host's strip leaves empty.
     static void DrawToolBarImages();
+    // The select tool's arrow, or the band button's band, for the objects bar.
+    static QImage ObjectToolImage(bool Band);
     TpgnToolButton* AddToolButton(QWidget* Bar, const QString& Name, int Tag, std::function<void()> Click);
     QComboBox* AddToolBox(QToolBar* Bar, const QString& Name, int Tag, int Width);
     QToolBar* FTextTB = nullptr;

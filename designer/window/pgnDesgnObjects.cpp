@@ -106,6 +106,7 @@ bool OfferedOnDotMatrix(const rtl::ClassInfo& Class)
 
 void TpgnDesignerForm::CreateObjectsToolbar()
 {
+    DrawToolBarImages(); // the registered objects' pictures, where the strip has none
     auto* layout = new QVBoxLayout(FObjectsTB);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -119,11 +120,13 @@ void TpgnDesignerForm::CreateObjectsToolbar()
         return b;
     };
     FObjectSelectB = makeButton(QStringLiteral("ObjectSelectB"), Text(2372));
+    FObjectSelectB->SetBitmap(ObjectToolImage(false));
     FObjectSelectB->setCheckable(true);
     FObjectSelectB->setChecked(true);
     connect(FObjectSelectB, &QToolButton::clicked, this,
             [this] { Guarded([this] { SelectToolBClick(FObjectSelectB); }); });
     FObjectBandB = makeButton(QStringLiteral("ObjectBandB"), Text(2377));
+    FObjectBandB->SetBitmap(ObjectToolImage(true));
     FObjectBandB->setProperty("tag", BandButtonTag);
     connect(FObjectBandB, &QToolButton::clicked, this, [this] { Guarded([this] { ObjectBandBClick(); }); });
 
@@ -133,8 +136,13 @@ void TpgnDesignerForm::CreateObjectsToolbar()
         TpgnToolButton* b = makeButton(item.ClassRef ? item.ClassRef->Name() : item.CategoryName, EntryHint(item));
         b->setProperty("tag", Index);
         b->setCheckable(item.ClassRef != nullptr);
-        if (!item.ButtonBmp.isNull())
+        if (!item.ButtonBmp.isNull()) {
             b->SetBitmap(item.ButtonBmp);
+        } else if (item.ButtonImageIndex >= 0) {
+            QImage image;
+            pgnResources().LoadImageFromResouce(image, item.ButtonImageIndex);
+            b->SetBitmap(image);
+        }
         connect(b, &QToolButton::clicked, this, [this, Index, b] { Guarded([&] { ObjectsButtonClick(Index, b); }); });
         FObjectButtons.push_back(b);
     };

@@ -5,7 +5,9 @@
 
 #include "preview/pgnToolButton.h"
 
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 
 namespace {
 
@@ -223,9 +225,95 @@ const TpgnButtonCell kToolCells[] = {
     {12, 7, [](QPainter& P) { gridDots(P, false); }},
 };
 
+// The objects bar: the registered objects' cells (their image index, ten to a row).
+const TpgnButtonCell kObjectCells[] = {
+    {10, 2, [](QPainter& P) { letter(P, "A", true, false, false); }}, // text
+    {10, 3, [](QPainter& P) {                                          // picture
+         P.setPen(kToolInk);
+         P.setBrush(QColor(0xD0, 0xE8, 0xFF));
+         P.drawRect(QRectF(1.5, 2.5, 13, 11));
+         P.setBrush(QColor(0x40, 0x90, 0x40));
+         P.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(7, 6), QPointF(11, 13)}));
+     }},
+    {10, 4, [](QPainter& P) { // subreport
+         P.setPen(kToolInk);
+         P.setBrush(Qt::white);
+         P.drawRect(QRectF(1.5, 1.5, 10, 12));
+         P.drawRect(QRectF(4.5, 4.5, 10, 10));
+     }},
+    {10, 5, [](QPainter& P) { // line
+         P.setPen(QPen(kToolInk, 1.5));
+         P.drawLine(QPointF(2, 14), QPointF(14, 2));
+     }},
+    {10, 6, [](QPainter& P) { // shapes
+         P.setPen(kToolInk);
+         P.setBrush(QColor(0xF0, 0xC0, 0x40));
+         P.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+         P.setBrush(kToolBlue);
+         P.drawRect(QRectF(6.5, 6.5, 8, 8));
+     }},
+    {11, 6, [](QPainter& P) { // check box
+         P.setPen(kToolInk);
+         P.setBrush(Qt::white);
+         P.drawRect(QRectF(2.5, 2.5, 11, 11));
+         P.setPen(QPen(kToolInk, 2));
+         P.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 11), QPointF(12, 4.5)}));
+     }},
+    {12, 3, [](QPainter& P) { // barcode
+         P.setPen(Qt::NoPen);
+         P.setBrush(kToolInk);
+         const double bars[] = {1, 3, 4, 7, 8.5, 10, 12.5, 14};
+         for (double x : bars)
+             P.drawRect(QRectF(x, 2, x == 4 || x == 10 ? 1.5 : 1, 12));
+     }},
+    {12, 5, [](QPainter& P) { // chart
+         P.setPen(Qt::NoPen);
+         P.setBrush(kToolBlue);
+         P.drawRect(QRectF(2, 8, 3, 6));
+         P.setBrush(kToolRed);
+         P.drawRect(QRectF(6.5, 3, 3, 11));
+         P.setBrush(QColor(0x40, 0x90, 0x40));
+         P.drawRect(QRectF(11, 6, 3, 8));
+     }},
+    {13, 2, [](QPainter& P) { letter(P, "\xCE\xA3", true, false, false, kToolBlue); }}, // system text
+    {14, 1, [](QPainter& P) {                                                        // gradient
+         QLinearGradient g(0, 0, 16, 0);
+         g.setColorAt(0, kToolBlue);
+         g.setColorAt(1, Qt::white);
+         P.setPen(kToolInk);
+         P.setBrush(g);
+         P.drawRect(QRectF(1.5, 2.5, 13, 11));
+     }},
+    {17, 9, [](QPainter& P) { letter(P, "\xE2\x80\xA6", true, false, false); }}, // other objects
+};
+
 } // namespace
 
 void TpgnDesignerForm::DrawToolBarImages()
 {
     pgnDrawButtonCells(kToolCells, static_cast<int>(std::size(kToolCells)));
+    pgnDrawButtonCells(kObjectCells, static_cast<int>(std::size(kObjectCells)));
+}
+
+QImage TpgnDesignerForm::ObjectToolImage(bool Band)
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (Band) {
+        // A band: its caption strip over its area.
+        p.setPen(kToolInk);
+        p.setBrush(QColor(0xE0, 0xA8, 0x30));
+        p.drawRect(QRectF(1.5, 2.5, 13, 4));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 6.5, 13, 7));
+    } else {
+        // The select tool: an arrow.
+        p.setPen(kToolInk);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({QPointF(4, 1.5), QPointF(4, 13), QPointF(7, 10), QPointF(9.5, 14.5),
+                                 QPointF(11, 13.5), QPointF(8.5, 9.5), QPointF(12.5, 9.5)}));
+    }
+    return image;
 }

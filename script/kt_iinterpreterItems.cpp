@@ -290,15 +290,17 @@ Variant TktProcVariable::GetValue()
     return FIsFunc && FRefItem ? FRefItem->GetValue() : Variant();
 }
 
-const std::vector<TktCustomVariable*>& TktProcVariable::Locals()
+const std::vector<TktProcVariable::Local>& TktProcVariable::Locals()
 {
     const int n = FProgram->Count();
     if (n != FLocalsRegistryCount) {
         FLocals.clear();
         for (int i = 0; i < n; ++i) {
             auto* v = dynamic_cast<TktCustomVariable*>(FProgram->Items(i));
-            if (dynamic_cast<TktVariable*>(v) || dynamic_cast<TktParamItem*>(v))
-                FLocals.push_back(v);
+            if (auto* text = dynamic_cast<TktStringVariable*>(v))
+                FLocals.push_back({nullptr, &text->Str()});
+            else if (dynamic_cast<TktVariable*>(v) || dynamic_cast<TktParamItem*>(v))
+                FLocals.push_back({v->GetPValue(), nullptr});
         }
         FLocalsRegistryCount = n;
     }

@@ -142,6 +142,37 @@ TEST_F(RunTest, RecursionRestoresLocalsAndVarParameters)
     EXPECT_EQ(script.Variables(QStringLiteral("cnt")), Variant(4));
 }
 
+// Text locals are kept apart from other values, and a procedure may have more locals than are
+// saved without allocating: every kind comes back after the inner call.
+TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
+{
+    struct Case
+    {
+        const char* Program;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"var r: String;\nfunction G(n: Integer): String;\nvar t: String;\nbegin\n"
+         "  t := 'L' + IntToStr(n);\n  if n > 0 then G(n - 1);\n  Result := t;\nend;\n"
+         "begin r := G(2); end.",
+         "L2"},
+        {"var r: String;\nfunction F(n: Integer): String;\n"
+         "var a, b, c, d, e, h, k: Integer; t: String;\nbegin\n"
+         "  a := n; b := n + 1; c := n + 2; d := n + 3; e := n + 4; h := n + 5; k := n + 6;\n"
+         "  t := 'L' + IntToStr(n);\n  if n > 0 then F(n - 1);\n"
+         "  Result := t + ':' + IntToStr(a + b + c + d + e + h + k);\nend;\n"
+         "begin r := F(3); end.",
+         "L3:42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Program);
+        script.Clear();
+        compile("PascalScript", c.Program);
+        script.Execute();
+        EXPECT_EQ(script.Variables(QStringLiteral("r")), Variant(QString::fromLatin1(c.Expected)));
+    }
+}
+
 TEST_F(RunTest, TerminateStopsTheRunAndTheNextExecuteRunsNormally)
 {
     bool stop = true;

@@ -339,7 +339,9 @@ Variant TktCallDesignator::GetValue()
     if (proc->Executing())
         guard.emplace(proc);
     const int argc = FRef2->Count();
-    if (argc > 0) {
+    if (argc == 1) {
+        static_cast<TktParamItem*>(proc->Items(0))->SetValue(FRef2->GetItem(0)->GetValue());
+    } else if (argc > 1) {
         // Every argument first, as in the general walk.
         ArgValues args(argc);
         for (int a = 0; a < argc; ++a)

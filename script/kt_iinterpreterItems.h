@@ -258,6 +258,7 @@ private:
     std::unique_ptr<TktScript> FProgram;
     std::vector<Local> FLocals;
     int FLocalsRegistryCount = -1;
+    rtl::Variant FClearedResult; // what the Result holds when the body starts
 };
 
 // Base of expression nodes.

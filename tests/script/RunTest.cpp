@@ -173,6 +173,28 @@ TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
     }
 }
 
+// A function's Result starts as an empty value of its type on every call, never as what the
+// previous call left in it.
+TEST_F(RunTest, ResultStartsEmptyOfItsTypeOnEveryCall)
+{
+    compile("PascalScript",
+            "var i1, i2, s1, s2, b1, b2, l1, l2: Variant;\n"
+            "function I(x: Boolean): Integer; begin if x then Result := 7; end;\n"
+            "function S(x: Boolean): String; begin if x then Result := 'v'; end;\n"
+            "function B(x: Boolean): Boolean; begin if x then Result := True; end;\n"
+            "function L(x: Boolean): Int64; begin if x then Result := 5; end;\n"
+            "begin i1 := I(True); i2 := I(False); s1 := S(True); s2 := S(False);\n"
+            "  b1 := B(True); b2 := B(False); l1 := L(True); l2 := L(False); end.");
+    script.Execute();
+    const std::pair<const char*, Variant> expected[] = {
+        {"i1", Variant(7)},    {"i2", Variant(0)},     {"s1", Variant(QStringLiteral("v"))},
+        {"s2", Variant(QString())}, {"b1", Variant(true)}, {"b2", Variant(false)},
+        {"l1", Variant(qint64(5))}, {"l2", Variant(qint64(0))},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(script.Variables(QString::fromLatin1(name)), value) << name;
+}
+
 TEST_F(RunTest, TerminateStopsTheRunAndTheNextExecuteRunsNormally)
 {
     bool stop = true;

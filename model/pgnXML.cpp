@@ -1211,6 +1211,21 @@ void TpgnXMLReader::ReadHeader()
         FOldFormat = true;
 }
 
+namespace {
+// An end tag's ASCII name against the open element's, without regard to case. Nearly every end
+// tag repeats its start tag exactly, so the characters are compared in place first.
+bool sameName(const QString& Open, const char* Data, qsizetype Size)
+{
+    if (Open.size() != Size)
+        return false;
+    const QChar* c = Open.constData();
+    qsizetype i = 0;
+    while (i < Size && c[i].unicode() == static_cast<uchar>(Data[i]))
+        ++i;
+    return i == Size || QLatin1StringView(Data, Size).compare(Open, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
 void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
 {
     // Read without recursion: an open element is a frame on this stack. A frame without an item
@@ -1341,7 +1356,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             if (nameSize == 0 || !isAscii(tag, nameSize))
                 return consumed;
             if (tag[0] == '/') {
-                if (QLatin1StringView(tag + 1, nameSize - 1).compare(stack.back().Name, Qt::CaseInsensitive) != 0)
+                if (!sameName(stack.back().Name, tag + 1, nameSize - 1))
                     return consumed;
                 FBufPos = gt + 1;
                 close(stack.size() - 1);

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using rtl::Variant;
@@ -196,24 +197,33 @@ Variant TRightBracketNode::Apply(Variant&)
     return Variant();
 }
 
+// Two Integers are ordered in place: loops and conditions compare little else.
+template <class IntOrder, class Order>
+static Variant ordered(const Variant& Left, const Variant& Right, IntOrder IntCompare, Order Compare)
+{
+    if (Left.isInt32() && Right.isInt32())
+        return Variant(IntCompare(Left.int32Value(), Right.int32Value()));
+    return Variant(Compare(Left, Right));
+}
+
 Variant TGreatNode::Apply(Variant& Left)
 {
-    return Variant(rtl::varGreater(Left, RightValue()));
+    return ordered(Left, RightValue(), std::greater<int32_t>(), rtl::varGreater);
 }
 
 Variant TLessNode::Apply(Variant& Left)
 {
-    return Variant(rtl::varLess(Left, RightValue()));
+    return ordered(Left, RightValue(), std::less<int32_t>(), rtl::varLess);
 }
 
 Variant TLessEqNode::Apply(Variant& Left)
 {
-    return Variant(rtl::varLessEq(Left, RightValue()));
+    return ordered(Left, RightValue(), std::less_equal<int32_t>(), rtl::varLessEq);
 }
 
 Variant TGreatEqNode::Apply(Variant& Left)
 {
-    return Variant(rtl::varGreaterEq(Left, RightValue()));
+    return ordered(Left, RightValue(), std::greater_equal<int32_t>(), rtl::varGreaterEq);
 }
 
 Variant TNonEqNode::Apply(Variant& Left)

@@ -1123,6 +1123,7 @@ std::unique_ptr<TktDesignator> TktILCompiler::FinishDesignator(std::unique_ptr<T
     case dkVariable: fast = std::make_unique<TktVariableDesignator>(D->Program()); break;
     case dkStringArray: fast = std::make_unique<TktStringDesignator>(D->Program()); break;
     case dkArray: fast = std::make_unique<TktArrayDesignator>(D->Program()); break;
+    case dkCall: fast = std::make_unique<TktCallDesignator>(D->Program()); break;
     case dkOther: break;
     }
     if (fast) {

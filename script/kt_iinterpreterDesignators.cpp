@@ -76,20 +76,35 @@ void TktDesignatorItem::Classify()
 
 // ---- TktLocalsGuard ----
 
-TktLocalsGuard::TktLocalsGuard(TktProcVariable* Proc) : FProc(Proc)
+TktLocalsGuard::TktLocalsGuard(TktProcVariable* Proc)
 {
-    auto& stack = Proc->SaveStack();
-    FMark = stack.size();
-    for (TktCustomVariable* v : Proc->Locals())
-        stack.emplace_back(v, v->SaveState());
+    const auto& locals = Proc->Locals();
+    FCount = locals.size();
+    if (FCount > kInline) {
+        FHeap.reserve(FCount);
+        for (const TktProcVariable::Local& l : locals)
+            FHeap.push_back({l, l.Text ? Variant(*l.Text) : *l.Value});
+        FData = FHeap.data();
+        return;
+    }
+    FData = std::launder(reinterpret_cast<Saved*>(FInline));
+    for (std::size_t i = 0; i < FCount; ++i) {
+        const TktProcVariable::Local& l = locals[i];
+        new (FData + i) Saved{l, l.Text ? Variant(*l.Text) : *l.Value};
+    }
 }
 
 TktLocalsGuard::~TktLocalsGuard()
 {
-    auto& stack = FProc->SaveStack();
-    for (std::size_t i = FMark; i < stack.size(); ++i)
-        stack[i].first->RestoreState(std::move(stack[i].second));
-    stack.resize(FMark);
+    for (std::size_t i = 0; i < FCount; ++i) {
+        Saved& s = FData[i];
+        if (s.Where.Text)
+            *s.Where.Text = s.Value.stringValue();
+        else
+            *s.Where.Value = std::move(s.Value);
+    }
+    if (FCount <= kInline)
+        std::destroy_n(FData, FCount);
 }
 
 // ---- TktDesignator ----
@@ -168,6 +183,17 @@ void TktDesignator::Finalize()
             FRefItem = first;
             FRef1 = first->RefItem();
             FRef2 = second;
+        }
+    } else if (Count() == 1 && GetItem(0)->RefKind() == TktDesignatorItem::rkProc && !first->IsMacro() &&
+               GetItem(0)->Count() <= first->Count()) {
+        TktDesignatorItem* link = GetItem(0);
+        bool byValue = true;
+        for (int a = 0; a < link->Count(); ++a)
+            byValue = byValue && !first->GetParam(a)->IsVarParam();
+        if (byValue) {
+            FKind = dkCall;
+            FRefItem = first;
+            FRef2 = link;
         }
     }
 }
@@ -305,6 +331,27 @@ Variant TktDesignator::DoCalc(const Variant* Value)
 }
 
 // ---- Fast forms ----
+
+Variant TktCallDesignator::GetValue()
+{
+    auto* proc = static_cast<TktProcVariable*>(FRefItem);
+    std::optional<TktLocalsGuard> guard;
+    if (proc->Executing())
+        guard.emplace(proc);
+    const int argc = FRef2->Count();
+    if (argc == 1) {
+        static_cast<TktParamItem*>(proc->Items(0))->SetValue(FRef2->GetItem(0)->GetValue());
+    } else if (argc > 1) {
+        // Every argument first, as in the general walk.
+        ArgValues args(argc);
+        for (int a = 0; a < argc; ++a)
+            args[a] = FRef2->GetItem(a)->GetValue();
+        for (int a = 0; a < argc; ++a)
+            static_cast<TktParamItem*>(proc->Items(a))->SetValue(args[a]);
+    }
+    proc->SetNeedResult(FNeedResult);
+    return proc->GetValue();
+}
 
 Variant TktVariableDesignator::GetValue()
 {

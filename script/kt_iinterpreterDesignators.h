@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TktScript;
 class TktXMLItem;
@@ -18,7 +19,8 @@ enum TktDesignatorKind
     dkOther,
     dkVariable,
     dkStringArray,
-    dkArray
+    dkArray,
+    dkCall
 };
 
 // One link: the item it names (Ref) and its argument or index expressions (its list, owned).
@@ -130,6 +132,15 @@ private:
     void prepare();
 };
 
+// f(a, b) of a script procedure without var parameters: the arguments go straight into the
+// parameters and the procedure runs, without the general walk. Assigning to it takes the walk.
+class TktCallDesignator final : public TktDesignator
+{
+public:
+    using TktDesignator::TktDesignator;
+    rtl::Variant GetValue() override;
+};
+
 // Saves the values of a procedure's local variables and parameters while it is entered again
 // (recursion, or a host call of a running procedure) and restores them afterwards, also on an
 // exception.
@@ -142,6 +153,15 @@ public:
     TktLocalsGuard& operator=(const TktLocalsGuard&) = delete;
 
 private:
-    TktProcVariable* FProc;
-    std::size_t FMark = 0;
+    struct Saved
+    {
+        TktProcVariable::Local Where;
+        rtl::Variant Value;
+    };
+    // Kept in the guard itself for the usual few locals: this runs on every recursive call.
+    static constexpr std::size_t kInline = 6;
+    std::size_t FCount = 0;
+    Saved* FData;
+    alignas(Saved) unsigned char FInline[kInline * sizeof(Saved)];
+    std::vector<Saved> FHeap;
 };

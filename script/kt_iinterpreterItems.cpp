@@ -198,6 +198,8 @@ TktProcVariable::TktProcVariable(const QString& AName, TktVarType ATyp, const QS
         FProgram->SetUseClassLateBinding(AParent->UseClassLateBinding());
     if (FIsFunc) {
         auto result = std::make_unique<TktVariable>(QStringLiteral("Result"), ATyp, ATypeName);
+        result->SetValue(Variant::empty());
+        FClearedResult = *result->GetPValue();
         FRefItem = result.get();
         FProgram->Add(QStringLiteral("Result"), std::move(result));
     }
@@ -276,7 +278,7 @@ Variant TktProcVariable::GetValue()
 
     FExecuting = true;
     if (FIsFunc && FRefItem)
-        FRefItem->SetValue(Variant::empty());
+        *FRefItem->GetPValue() = FClearedResult; // Empty as the Result's type stores it
     if (main)
         main->SetProgRunning(&local);
     // A stray break or continue of an earlier run must not cut this body short.
@@ -290,15 +292,17 @@ Variant TktProcVariable::GetValue()
     return FIsFunc && FRefItem ? FRefItem->GetValue() : Variant();
 }
 
-const std::vector<TktCustomVariable*>& TktProcVariable::Locals()
+const std::vector<TktProcVariable::Local>& TktProcVariable::Locals()
 {
     const int n = FProgram->Count();
     if (n != FLocalsRegistryCount) {
         FLocals.clear();
         for (int i = 0; i < n; ++i) {
             auto* v = dynamic_cast<TktCustomVariable*>(FProgram->Items(i));
-            if (dynamic_cast<TktVariable*>(v) || dynamic_cast<TktParamItem*>(v))
-                FLocals.push_back(v);
+            if (auto* text = dynamic_cast<TktStringVariable*>(v))
+                FLocals.push_back({nullptr, &text->Str()});
+            else if (dynamic_cast<TktVariable*>(v) || dynamic_cast<TktParamItem*>(v))
+                FLocals.push_back({v->GetPValue(), nullptr});
         }
         FLocalsRegistryCount = n;
     }

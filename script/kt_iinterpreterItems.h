@@ -119,10 +119,6 @@ public:
     // The variable a designator stands for when it names a plain variable (the expression layer
     // reads it directly); nullptr for every other item.
     virtual TktCustomVariable* DirectVariable() const { return nullptr; }
-    // The stored value as it is (no read hook), and putting it back: a procedure entered again
-    // saves and restores its locals with these.
-    virtual rtl::Variant SaveState() const { return FValue; }
-    virtual void RestoreState(rtl::Variant&& Value) { FValue = std::move(Value); }
 
     TktParamItem* GetParam(int Index) const;
     TktParamItem* Params(int Index) const { return GetParam(Index); }
@@ -199,11 +195,6 @@ public:
     void SetValue(const rtl::Variant& Value) override;
     rtl::Variant GetValue() override;
     QString& Str() { return FStr; }
-    rtl::Variant SaveState() const override { return rtl::Variant(FStr); }
-    void RestoreState(rtl::Variant&& Value) override
-    {
-        FStr = Value.isString() ? Value.stringValue() : QString();
-    }
 
 private:
     QString FStr;
@@ -249,19 +240,25 @@ public:
     bool IsFunc() const { return FIsFunc; }
     TktScript* Program() const { return FProgram.get(); }
 
+    // A local variable or parameter as it is stored, without read hooks: a text variable keeps
+    // its text apart (Text), every other one its value. Saved and put back as they are while the
+    // procedure is entered again, without a virtual call on every entry.
+    struct Local
+    {
+        rtl::Variant* Value;
+        QString* Text;
+    };
     // The local variables and parameters whose values are saved while the procedure is entered
     // again (recursion, a host call of a running procedure); built on first use.
-    const std::vector<TktCustomVariable*>& Locals();
-    // Storage of the saved values, used as a stack by TktLocalsGuard.
-    std::vector<std::pair<TktCustomVariable*, rtl::Variant>>& SaveStack() { return FSaveStack; }
+    const std::vector<Local>& Locals();
 
 private:
     bool FExecuting = false;
     bool FIsFunc;
     std::unique_ptr<TktScript> FProgram;
-    std::vector<TktCustomVariable*> FLocals;
+    std::vector<Local> FLocals;
     int FLocalsRegistryCount = -1;
-    std::vector<std::pair<TktCustomVariable*, rtl::Variant>> FSaveStack;
+    rtl::Variant FClearedResult; // what the Result holds when the body starts
 };
 
 // Base of expression nodes.

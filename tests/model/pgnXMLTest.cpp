@@ -950,6 +950,7 @@ TEST(XmlSwap, SubtreesLeftInTheStreamAreCheckedAsStrictlyAsReadOnes)
         "<!-- <x> --><a/>",         "<!-- </p> -->",   "<a x=\"<\"/>", "<>",
         "< a></ a>",                "<\xe9></\xc9>",   "<\xe9></e>",   "<a x=\"1\" />",
         "<a x=\"1\" / ><b></b >",   "</p><q>",         "<a>",          "<a\t/>",
+        "<ab></a>",                 "<a></ab>",        "<Ab></aB>",    "<ab></ac>",
     };
     const qsizetype block = 64 * 1024;
     for (const QByteArray& body : bodies) {

@@ -142,6 +142,59 @@ TEST_F(RunTest, RecursionRestoresLocalsAndVarParameters)
     EXPECT_EQ(script.Variables(QStringLiteral("cnt")), Variant(4));
 }
 
+// Text locals are kept apart from other values, and a procedure may have more locals than are
+// saved without allocating: every kind comes back after the inner call.
+TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
+{
+    struct Case
+    {
+        const char* Program;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"var r: String;\nfunction G(n: Integer): String;\nvar t: String;\nbegin\n"
+         "  t := 'L' + IntToStr(n);\n  if n > 0 then G(n - 1);\n  Result := t;\nend;\n"
+         "begin r := G(2); end.",
+         "L2"},
+        {"var r: String;\nfunction F(n: Integer): String;\n"
+         "var a, b, c, d, e, h, k: Integer; t: String;\nbegin\n"
+         "  a := n; b := n + 1; c := n + 2; d := n + 3; e := n + 4; h := n + 5; k := n + 6;\n"
+         "  t := 'L' + IntToStr(n);\n  if n > 0 then F(n - 1);\n"
+         "  Result := t + ':' + IntToStr(a + b + c + d + e + h + k);\nend;\n"
+         "begin r := F(3); end.",
+         "L3:42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Program);
+        script.Clear();
+        compile("PascalScript", c.Program);
+        script.Execute();
+        EXPECT_EQ(script.Variables(QStringLiteral("r")), Variant(QString::fromLatin1(c.Expected)));
+    }
+}
+
+// A function's Result starts as an empty value of its type on every call, never as what the
+// previous call left in it.
+TEST_F(RunTest, ResultStartsEmptyOfItsTypeOnEveryCall)
+{
+    compile("PascalScript",
+            "var i1, i2, s1, s2, b1, b2, l1, l2: Variant;\n"
+            "function I(x: Boolean): Integer; begin if x then Result := 7; end;\n"
+            "function S(x: Boolean): String; begin if x then Result := 'v'; end;\n"
+            "function B(x: Boolean): Boolean; begin if x then Result := True; end;\n"
+            "function L(x: Boolean): Int64; begin if x then Result := 5; end;\n"
+            "begin i1 := I(True); i2 := I(False); s1 := S(True); s2 := S(False);\n"
+            "  b1 := B(True); b2 := B(False); l1 := L(True); l2 := L(False); end.");
+    script.Execute();
+    const std::pair<const char*, Variant> expected[] = {
+        {"i1", Variant(7)},    {"i2", Variant(0)},     {"s1", Variant(QStringLiteral("v"))},
+        {"s2", Variant(QString())}, {"b1", Variant(true)}, {"b2", Variant(false)},
+        {"l1", Variant(qint64(5))}, {"l2", Variant(qint64(0))},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(script.Variables(QString::fromLatin1(name)), value) << name;
+}
+
 TEST_F(RunTest, TerminateStopsTheRunAndTheNextExecuteRunsNormally)
 {
     bool stop = true;

@@ -1214,7 +1214,7 @@ void TpgnXMLReader::ReadHeader()
 namespace {
 // An end tag's ASCII name against the open element's, without regard to case. Nearly every end
 // tag repeats its start tag exactly, so the characters are compared in place first.
-bool sameName(const QString& Open, const char* Data, qsizetype Size)
+bool sameTagName(const QString& Open, const char* Data, qsizetype Size)
 {
     if (Open.size() != Size)
         return false;
@@ -1356,7 +1356,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             if (nameSize == 0 || !isAscii(tag, nameSize))
                 return consumed;
             if (tag[0] == '/') {
-                if (!sameName(stack.back().Name, tag + 1, nameSize - 1))
+                if (!sameTagName(stack.back().Name, tag + 1, nameSize - 1))
                     return consumed;
                 FBufPos = gt + 1;
                 close(stack.size() - 1);

@@ -6,6 +6,7 @@
 #include "objects/barcode/pgnBarcode.h"
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnCtrls.h"
 #include "rtl/Format.h"
 
 #include <QCheckBox>
@@ -103,9 +104,7 @@ TpgnBarcodeEditorForm::TpgnBarcodeEditorForm(QWidget* AOwner) : QDialog(AOwner)
     RotationGB = new QGroupBox(this);
     RotationGB->setGeometry(146, 104, 112, 112);
     const auto radio = [this](const char* Name, int Top) {
-        auto* rb = new QRadioButton(RotationGB);
-        rb->setObjectName(QLatin1String(Name));
-        rb->setGeometry(8, Top, 96, 18);
+        auto* rb = pgnPlaceControl<QRadioButton>(RotationGB, Name, 8, Top, 96, 18);
         connect(rb, &QRadioButton::toggled, this, [this] { ExamplePB->update(); });
         return rb;
     };

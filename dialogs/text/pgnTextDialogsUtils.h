@@ -26,14 +26,6 @@ TpgnReport* pgnTextDialogReport(QWidget* Owner);
 // designer owner the dialog table's expression slot is asked directly. Empty when cancelled.
 QString pgnTextDialogExpression(QWidget* Owner, const QString& Expr);
 
-// A control of class T on Parent, with its object name and place.
-template <class T> T* pgnTextDialogControl(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
-{
-    auto* C = new T(Parent);
-    C->setObjectName(QLatin1String(Name));
-    C->setGeometry(X, Y, W, H);
-    return C;
-}
 // Centres the dialog on the screen.
 void pgnTextDialogCentre(QDialog& Dialog);
 // F1 asks the text store for help on the dialog (by its class name); true when the key was F1.

@@ -1,6 +1,7 @@
 #include "dialogs/objects/pgnBarcodeEditor.h"
 
 #include "designer/inspector/pgnDesignerHooks.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "objects/barcode/pgnBarcode.h"
@@ -283,11 +284,8 @@ bool TpgnBarcodeEditorForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TpgnBarcodeEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnDialogHelpKey(*this, *Event))
+        QDialog::keyPressEvent(Event);
 }
 
 void TpgnBarcodeEditorForm::reject()

@@ -5,6 +5,7 @@
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "designer/inspector/pgnInsp.h"
 #include "dialogs/objects/pgnChartGallery.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassReport.h"
@@ -670,11 +671,8 @@ void TpgnChartEditorForm::showEvent(QShowEvent* Event)
 
 void TpgnChartEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnDialogHelpKey(*this, *Event))
+        QDialog::keyPressEvent(Event);
 }
 
 void TpgnChartEditorForm::reject()

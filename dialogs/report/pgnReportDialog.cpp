@@ -2,6 +2,7 @@
 
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "designer/window/pgnDesgn.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "platform/ModalDialog.h"
@@ -11,13 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 TpgnDesignerForm* pgnDialogDesigner()
 {
@@ -33,8 +32,7 @@ TpgnReportDialog::TpgnReportDialog(QWidget* AOwner, int Width, int Height)
 
 TModalResult TpgnReportDialog::ShowModal()
 {
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        move(Screen->availableGeometry().center() - rect().center());
+    pgnCentreDialog(*this);
     for (;;) {
         const TModalResult Result = platform::showModal(*this);
         if (Result != mrOk)
@@ -72,11 +70,8 @@ void TpgnReportDialog::reject()
 
 void TpgnReportDialog::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnDialogHelpKey(*this, *Event))
+        QDialog::keyPressEvent(Event);
 }
 
 void TpgnReportDialog::AddButtons(QPushButton*& Ok, QPushButton*& Cancel)

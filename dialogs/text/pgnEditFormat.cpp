@@ -64,11 +64,11 @@ TpgnFormatEditorForm::TpgnFormatEditorForm(QWidget* AOwner)
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(CategoryLB, &QListWidget::currentRowChanged, this, [this] {
         if (!FUpdating)
-            pgnTextDialogGuarded([this] { CategoryLBClick(); });
+            pgnShowingErrors([this] { CategoryLBClick(); });
     });
     connect(FormatLB, &QListWidget::currentRowChanged, this, [this] {
         if (!FUpdating)
-            pgnTextDialogGuarded([this] { FormatLBClick(); });
+            pgnShowingErrors([this] { FormatLBClick(); });
     });
 }
 
@@ -77,7 +77,7 @@ TpgnFormatEditorForm::~TpgnFormatEditorForm() = default;
 TModalResult TpgnFormatEditorForm::ShowModal()
 {
     FormShow();
-    pgnTextDialogCentre(*this);
+    pgnCentreDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormHide();
     return Result;
@@ -161,6 +161,6 @@ void TpgnFormatEditorForm::UnhostControls()
 
 void TpgnFormatEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (!pgnTextDialogHelpKey(*this, Event))
+    if (!pgnDialogHelpKey(*this, *Event))
         QDialog::keyPressEvent(Event);
 }

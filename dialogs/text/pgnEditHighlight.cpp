@@ -54,13 +54,13 @@ TpgnHighlightEditorForm::TpgnHighlightEditorForm(QWidget* AOwner) : QDialog(AOwn
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(TransparentRB, &QRadioButton::toggled, this, [this] { TransparentRBClick(); });
     connect(OtherRB, &QRadioButton::toggled, this, [this] { TransparentRBClick(); });
-    ConditionE->SetOnButtonClick([this](QObject*) { pgnTextDialogGuarded([this] { ConditionEButtonClick(); }); });
+    ConditionE->SetOnButtonClick([this](QObject*) { pgnShowingErrors([this] { ConditionEButtonClick(); }); });
 }
 
 TModalResult TpgnHighlightEditorForm::ShowModal()
 {
     FormShow();
-    pgnTextDialogCentre(*this);
+    pgnCentreDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormClose(Result);
     return Result;
@@ -139,6 +139,6 @@ void TpgnHighlightEditorForm::ConditionEButtonClick()
 
 void TpgnHighlightEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (!pgnTextDialogHelpKey(*this, Event))
+    if (!pgnDialogHelpKey(*this, *Event))
         QDialog::keyPressEvent(Event);
 }

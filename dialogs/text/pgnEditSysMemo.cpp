@@ -100,7 +100,7 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
     const auto guarded = [this](void (TpgnSysMemoEditorForm::*Handler)()) {
         return [this, Handler] {
             if (!FUpdating)
-                pgnTextDialogGuarded([this, Handler] { (this->*Handler)(); });
+                pgnShowingErrors([this, Handler] { (this->*Handler)(); });
         };
     };
     connect(FunctionCB, &QComboBox::currentIndexChanged, this, guarded(&TpgnSysMemoEditorForm::FunctionCBChange));
@@ -111,7 +111,7 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
     connect(DataFieldCB, &QComboBox::currentIndexChanged, this, guarded(&TpgnSysMemoEditorForm::DataFieldCBChange));
     connect(AggregateRB, &QRadioButton::toggled, this, guarded(&TpgnSysMemoEditorForm::UpdateSample));
     connect(ExpressionE, &QLineEdit::textEdited, this, guarded(&TpgnSysMemoEditorForm::UpdateSample));
-    ExpressionE->SetOnButtonClick([this](QObject*) { pgnTextDialogGuarded([this] { ExpressionEButtonClick(); }); });
+    ExpressionE->SetOnButtonClick([this](QObject*) { pgnShowingErrors([this] { ExpressionEButtonClick(); }); });
 
     FormShow();
 }
@@ -119,7 +119,7 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
 TModalResult TpgnSysMemoEditorForm::ShowModal()
 {
     FormShow();
-    pgnTextDialogCentre(*this);
+    pgnCentreDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormClose(Result);
     return Result;
@@ -281,6 +281,6 @@ void TpgnSysMemoEditorForm::UpdateSample()
 
 void TpgnSysMemoEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (!pgnTextDialogHelpKey(*this, Event))
+    if (!pgnDialogHelpKey(*this, *Event))
         QDialog::keyPressEvent(Event);
 }

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRectF>
 #include <QSplitter>
+#include <QString>
 
 #include <functional>
 
@@ -110,3 +111,13 @@ private:
     QToolButton* FButton = nullptr;
     TNotifyEvent FOnButtonClick;
 };
+
+// A control of class T on Parent at a fixed place (Parent's coordinates), named so that tests and
+// help find it. The preview's and the designer's dialogs all place their controls this way.
+template <class T> T* pgnPlaceControl(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
+{
+    auto* C = new T(Parent);
+    C->setObjectName(QLatin1String(Name));
+    C->setGeometry(X, Y, W, H);
+    return C;
+}

@@ -6,6 +6,7 @@
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnCtrls.h"
 #include "rtl/Exception.h"
 #include "rtl/IniFile.h"
 #include "rtl/ShortestFloat.h"
@@ -54,36 +55,10 @@ QPixmap sheetPicture(int W, int H)
     return Pixmap;
 }
 
-QLabel* label(QWidget* Parent, const char* Name, int X, int Y, int W)
-{
-    auto* L = new QLabel(Parent);
-    L->setObjectName(QLatin1String(Name));
-    L->setGeometry(X, Y, W, 22);
-    return L;
-}
-
-QLineEdit* edit(QWidget* Parent, const char* Name, int X, int Y, int W)
-{
-    auto* E = new QLineEdit(Parent);
-    E->setObjectName(QLatin1String(Name));
-    E->setGeometry(X, Y, W, 22);
-    return E;
-}
-
-QRadioButton* radio(QWidget* Parent, const char* Name, int X, int Y, int W)
-{
-    auto* R = new QRadioButton(Parent);
-    R->setObjectName(QLatin1String(Name));
-    R->setGeometry(X, Y, W, 20);
-    return R;
-}
-
 QGroupBox* group(QWidget* Parent, const char* Name, int Y, int H)
 {
-    auto* G = new QGroupBox(Parent);
-    G->setObjectName(QLatin1String(Name));
-    G->setGeometry(8, Y, 270, H);
-    return G;
+    // The groups fill one column of the dialog.
+    return pgnPlaceControl<QGroupBox>(Parent, Name, 8, Y, 270, H);
 }
 
 } // namespace
@@ -117,45 +92,43 @@ TpgnPageSettingsForm::TpgnPageSettingsForm(QWidget* AOwner)
     setFixedSize(286, 359);
 
     SizeGB = group(this, "SizeGB", 4, 100);
-    SizeCB = new QComboBox(SizeGB);
-    SizeCB->setObjectName(QStringLiteral("SizeCB"));
-    SizeCB->setGeometry(12, 22, 246, 22);
-    WidthL = label(SizeGB, "WidthL", 12, 49, 60);
-    WidthE = edit(SizeGB, "WidthE", 76, 49, 70);
-    WidthUnitL = label(SizeGB, "WidthUnitL", 152, 49, 40);
-    HeightL = label(SizeGB, "HeightL", 12, 73, 60);
-    HeightE = edit(SizeGB, "HeightE", 76, 73, 70);
-    HeightUnitL = label(SizeGB, "HeightUnitL", 152, 73, 40);
+    SizeCB = pgnPlaceControl<QComboBox>(SizeGB, "SizeCB", 12, 22, 246, 22);
+    WidthL = pgnPlaceControl<QLabel>(SizeGB, "WidthL", 12, 49, 60, 22);
+    WidthE = pgnPlaceControl<QLineEdit>(SizeGB, "WidthE", 76, 49, 70, 22);
+    WidthUnitL = pgnPlaceControl<QLabel>(SizeGB, "WidthUnitL", 152, 49, 40, 22);
+    HeightL = pgnPlaceControl<QLabel>(SizeGB, "HeightL", 12, 73, 60, 22);
+    HeightE = pgnPlaceControl<QLineEdit>(SizeGB, "HeightE", 76, 73, 70, 22);
+    HeightUnitL = pgnPlaceControl<QLabel>(SizeGB, "HeightUnitL", 152, 73, 40, 22);
 
     OrientationGB = group(this, "OrientationGB", 108, 70);
-    PortraitImg = label(OrientationGB, "PortraitImg", 16, 20, 42);
+    PortraitImg = pgnPlaceControl<QLabel>(OrientationGB, "PortraitImg", 16, 20, 42, 22);
     PortraitImg->setFixedHeight(42);
     PortraitImg->setPixmap(sheetPicture(30, 40));
     PortraitImg->setAlignment(Qt::AlignCenter);
-    LandscapeImg = label(OrientationGB, "LandscapeImg", 16, 20, 42);
+    LandscapeImg = pgnPlaceControl<QLabel>(OrientationGB, "LandscapeImg", 16, 20, 42, 22);
     LandscapeImg->setFixedHeight(42);
     LandscapeImg->setPixmap(sheetPicture(40, 30));
     LandscapeImg->setAlignment(Qt::AlignCenter);
-    PortraitRB = radio(OrientationGB, "PortraitRB", 76, 20, 180);
-    LandscapeRB = radio(OrientationGB, "LandscapeRB", 76, 42, 180);
+    PortraitRB = pgnPlaceControl<QRadioButton>(OrientationGB, "PortraitRB", 76, 20, 180, 20);
+    LandscapeRB = pgnPlaceControl<QRadioButton>(OrientationGB, "LandscapeRB", 76, 42, 180, 20);
 
     MarginsGB = group(this, "MarginsGB", 182, 76);
-    MarginLeftL = label(MarginsGB, "MarginLeftL", 12, 20, 50);
-    MarginLeftE = edit(MarginsGB, "MarginLeftE", 62, 20, 46);
-    MarginLeftUnitL = label(MarginsGB, "MarginLeftUnitL", 112, 20, 24);
-    MarginTopL = label(MarginsGB, "MarginTopL", 12, 46, 50);
-    MarginTopE = edit(MarginsGB, "MarginTopE", 62, 46, 46);
-    MarginTopUnitL = label(MarginsGB, "MarginTopUnitL", 112, 46, 24);
-    MarginRightL = label(MarginsGB, "MarginRightL", 140, 20, 50);
-    MarginRightE = edit(MarginsGB, "MarginRightE", 190, 20, 46);
-    MarginRightUnitL = label(MarginsGB, "MarginRightUnitL", 240, 20, 24);
-    MarginBottomL = label(MarginsGB, "MarginBottomL", 140, 46, 50);
-    MarginBottomE = edit(MarginsGB, "MarginBottomE", 190, 46, 46);
-    MarginBottomUnitL = label(MarginsGB, "MarginBottomUnitL", 240, 46, 24);
+    MarginLeftL = pgnPlaceControl<QLabel>(MarginsGB, "MarginLeftL", 12, 20, 50, 22);
+    MarginLeftE = pgnPlaceControl<QLineEdit>(MarginsGB, "MarginLeftE", 62, 20, 46, 22);
+    MarginLeftUnitL = pgnPlaceControl<QLabel>(MarginsGB, "MarginLeftUnitL", 112, 20, 24, 22);
+    MarginTopL = pgnPlaceControl<QLabel>(MarginsGB, "MarginTopL", 12, 46, 50, 22);
+    MarginTopE = pgnPlaceControl<QLineEdit>(MarginsGB, "MarginTopE", 62, 46, 46, 22);
+    MarginTopUnitL = pgnPlaceControl<QLabel>(MarginsGB, "MarginTopUnitL", 112, 46, 24, 22);
+    MarginRightL = pgnPlaceControl<QLabel>(MarginsGB, "MarginRightL", 140, 20, 50, 22);
+    MarginRightE = pgnPlaceControl<QLineEdit>(MarginsGB, "MarginRightE", 190, 20, 46, 22);
+    MarginRightUnitL = pgnPlaceControl<QLabel>(MarginsGB, "MarginRightUnitL", 240, 20, 24, 22);
+    MarginBottomL = pgnPlaceControl<QLabel>(MarginsGB, "MarginBottomL", 140, 46, 50, 22);
+    MarginBottomE = pgnPlaceControl<QLineEdit>(MarginsGB, "MarginBottomE", 190, 46, 46, 22);
+    MarginBottomUnitL = pgnPlaceControl<QLabel>(MarginsGB, "MarginBottomUnitL", 240, 46, 24, 22);
 
     OtherGB = group(this, "OtherGB", 262, 58);
-    ApplyToCurRB = radio(OtherGB, "ApplyToCurRB", 12, 16, 250);
-    ApplyToAllRB = radio(OtherGB, "ApplyToAllRB", 12, 34, 250);
+    ApplyToCurRB = pgnPlaceControl<QRadioButton>(OtherGB, "ApplyToCurRB", 12, 16, 250, 20);
+    ApplyToAllRB = pgnPlaceControl<QRadioButton>(OtherGB, "ApplyToAllRB", 12, 34, 250, 20);
     ApplyToAllRB->setChecked(true);
 
     OKB = new QPushButton(this);

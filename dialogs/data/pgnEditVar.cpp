@@ -4,6 +4,7 @@
 #include "designer/trees/pgnDataTree.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/data/pgnExprMemo.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnFileIO.h"
@@ -38,12 +39,6 @@ constexpr int MaxNameLength = 255;
 QString heading(const QString& Category)
 {
     return QLatin1Char(' ') + Category;
-}
-
-QString errorText(const std::exception& E)
-{
-    const auto* error = dynamic_cast<const rtl::Exception*>(&E);
-    return error ? error->message() : QString::fromUtf8(E.what());
 }
 
 QString res(const char* Key)
@@ -133,7 +128,7 @@ TpgnVarEditorForm::TpgnVarEditorForm(QWidget* AOwner, TpgnReport* AReport)
             try {
                 (this->*handler)();
             } catch (const std::exception& e) {
-                pgnErrorMsg(errorText(e));
+                pgnShowError(e);
             }
         });
     layout->addWidget(toolBar);
@@ -192,7 +187,7 @@ TpgnVarEditorForm::TpgnVarEditorForm(QWidget* AOwner, TpgnReport* AReport)
             VarTreeEdited(Node, S);
         } catch (const std::exception& e) {
             S = FNodeOldText;
-            pgnErrorMsg(errorText(e));
+            pgnShowError(e);
         }
     };
     connect(FVarTree, &QTreeWidget::currentItemChanged, this,
@@ -559,7 +554,7 @@ void TpgnVarEditorForm::keyPressEvent(QKeyEvent* Event)
         else
             QDialog::keyPressEvent(Event);
     } catch (const std::exception& e) {
-        pgnErrorMsg(errorText(e));
+        pgnShowError(e);
     }
 }
 
@@ -592,7 +587,7 @@ bool TpgnVarEditorForm::eventFilter(QObject* Watched, QEvent* Event)
                 break;
             }
         } catch (const std::exception& e) {
-            pgnErrorMsg(errorText(e));
+            pgnShowError(e);
             return true;
         }
     }

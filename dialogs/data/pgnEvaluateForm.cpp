@@ -1,5 +1,6 @@
 #include "dialogs/data/pgnEvaluateForm.h"
 
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnRes.h"
 #include "platform/ModalDialog.h"
 #include "rtl/Exception.h"
@@ -30,10 +31,8 @@ QString pgnEvaluateText(TktScript* Script, const QString& Expression)
     // into the window's key handling.
     try {
         return pgnRenderValue(Script->Evaluate(Expression));
-    } catch (const rtl::Exception& e) {
-        return e.message();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return pgnErrorText(e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/data/pgnWatchForm.h"
 
 #include "dialogs/data/pgnEvaluateForm.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnRes.h"
 #include "platform/MessageBox.h"
 #include "preview/pgnToolButton.h"
@@ -11,22 +12,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-// Runs a handler Qt called: nothing raised reaches Qt's event dispatch.
-template <class F> void guarded(F&& Handler)
-{
-    try {
-        Handler();
-    } catch (const rtl::Exception& e) {
-        pgnErrorMsg(e.message());
-    } catch (const std::exception& e) {
-        pgnErrorMsg(QString::fromUtf8(e.what()));
-    }
-}
-
-} // namespace
 
 TpgnWatchForm::TpgnWatchForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool)
 {
@@ -49,7 +34,8 @@ TpgnWatchForm::TpgnWatchForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool)
         b->LoadBitmap(Row, Col);
         b->setFixedSize(23, 22);
         barLayout->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, Click] { guarded([this, Click] { (this->*Click)(); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, Click] { pgnShowingErrors([this, Click] { (this->*Click)(); }); });
         return b;
     };
     AddB = button("AddB", 5901, 1, 0, &TpgnWatchForm::AddBClick);
@@ -60,7 +46,8 @@ TpgnWatchForm::TpgnWatchForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool)
     WatchLB = new QListWidget(this);
     WatchLB->setObjectName(QStringLiteral("WatchLB"));
     root->addWidget(WatchLB, 1);
-    connect(WatchLB, &QListWidget::itemDoubleClicked, this, [this] { guarded([this] { EditBClick(); }); });
+    connect(WatchLB, &QListWidget::itemDoubleClicked, this,
+            [this] { pgnShowingErrors([this] { EditBClick(); }); });
     connect(WatchLB, &QListWidget::itemChanged, this, [this](QListWidgetItem* Item) {
         if (FUpdating)
             return;
@@ -68,7 +55,7 @@ TpgnWatchForm::TpgnWatchForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool)
         if (row < 0 || row >= static_cast<int>(FWatches.size()) ||
             (Item->checkState() == Qt::Checked) == FWatches[static_cast<size_t>(row)].Enabled)
             return;
-        guarded([this, row] {
+        pgnShowingErrors([this, row] {
             WatchLB->setCurrentRow(row);
             WatchLBClickCheck();
         });
@@ -172,9 +159,6 @@ void TpgnWatchForm::closeEvent(QCloseEvent* Event)
 
 void TpgnWatchForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        guarded([this] { pgnResources().Help(this); });
-        return;
-    }
-    QWidget::keyPressEvent(Event);
+    if (!pgnDialogHelpKey(*this, *Event))
+        QWidget::keyPressEvent(Event);
 }

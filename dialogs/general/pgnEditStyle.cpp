@@ -14,6 +14,7 @@
 #include "model/pgnXML.h"
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnCtrls.h"
 #include "preview/pgnToolButton.h"
 
 #include <QDir>
@@ -85,9 +86,8 @@ TpgnStyleEditorForm::TpgnStyleEditorForm(QWidget* AOwner, TpgnReport* AReport)
     connect(StylesTV, &QTreeWidget::currentItemChanged, this, [this] { SelectionChanged(); });
 
     auto styleButton = [&](const char* Name, int Caption, int Tag, int Y) {
-        auto* B = new QPushButton(pgnGet(Caption), this);
-        B->setObjectName(QLatin1String(Name));
-        B->setGeometry(162, Y, 90, 25);
+        auto* B = pgnPlaceControl<QPushButton>(this, Name, 162, Y, 90, 25);
+        B->setText(pgnGet(Caption));
         B->setProperty("Tag", Tag);
         connect(B, &QPushButton::clicked, this, [this, Tag] { StyleBClick(Tag); });
         return B;

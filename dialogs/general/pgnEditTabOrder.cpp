@@ -4,6 +4,7 @@
 #include "model/pgnClassDialog.h"
 #include "model/pgnRes.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnCtrls.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,9 +29,8 @@ TpgnDialogControl* entryControl(const QListWidgetItem* Item)
 
 QPushButton* button(QWidget* Parent, const char* Name, int Caption, int X, int Y)
 {
-    auto* B = new QPushButton(pgnGet(Caption), Parent);
-    B->setObjectName(QLatin1String(Name));
-    B->setGeometry(X, Y, 75, 25);
+    auto* B = pgnPlaceControl<QPushButton>(Parent, Name, X, Y, 75, 25);
+    B->setText(pgnGet(Caption));
     return B;
 }
 

@@ -17,39 +17,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-void pgnCentreDialog(QWidget& Dialog)
-{
-    QRect Area;
-    if (const QWidget* Parent = Dialog.parentWidget())
-        Area = Parent->window()->frameGeometry();
-    else if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        Area = Screen->availableGeometry();
-    if (Area.isValid())
-        Dialog.move(Area.center() - Dialog.rect().center());
-}
-
-bool pgnDialogHelpKey(QWidget& Dialog, const QKeyEvent& Event)
-{
-    if (Event.key() != Qt::Key_F1)
-        return false;
-    // No help viewer exists: the topic is looked up and nothing is shown.
-    (void)pgnResources().Help(&Dialog);
-    return true;
-}
-
-bool pgnShowingErrors(const std::function<void()>& Handler)
-{
-    try {
-        Handler();
-        return true;
-    } catch (const rtl::Exception& E) {
-        pgnErrorMsg(E.message());
-    } catch (const std::exception& E) {
-        pgnErrorMsg(QString::fromUtf8(E.what()));
-    }
-    return false;
-}
-
 namespace {
 
 QString runFileDialog(QWidget* Owner, QFileDialog::AcceptMode Mode, const QStringList& Filters, const QString& Dir)

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the small dialogs of this folder share: placing them, the help key, handlers whose errors
-// are shown rather than thrown into Qt's event loop, and the little pictures on their buttons.
+// What the small dialogs of this folder share: the little pictures on their buttons, file
+// dialogs, tool-button rows and sample boxes (placing, help key and errors: dialogs/pgnDialogUtils.h).
+
+#include "dialogs/pgnDialogUtils.h"
 
 #include <QImage>
 #include <QString>
@@ -16,16 +18,6 @@ class QHBoxLayout;
 class QVBoxLayout;
 class TCanvas;
 class TpgnToolButton;
-
-// Centres Dialog over its parent window, or on the screen without one.
-void pgnCentreDialog(QWidget& Dialog);
-
-// F1 asks the text store for the dialog's help topic (by its class name). True when the key was F1.
-bool pgnDialogHelpKey(QWidget& Dialog, const QKeyEvent& Event);
-
-// Runs Handler; an error it raises is shown in an error box and never crosses Qt's event dispatch.
-// True when the handler ran through.
-bool pgnShowingErrors(const std::function<void()>& Handler);
 
 // The 16 x 16 pictures of the dialogs' tool buttons, drawn in code.
 enum class TpgnGlyph

@@ -1,11 +1,13 @@
 #include "dialogs/objects/pgnBarcodeEditor.h"
 
 #include "designer/inspector/pgnDesignerHooks.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "objects/barcode/pgnBarcode.h"
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnCtrls.h"
 #include "rtl/Format.h"
 
 #include <QCheckBox>
@@ -103,9 +105,7 @@ TpgnBarcodeEditorForm::TpgnBarcodeEditorForm(QWidget* AOwner) : QDialog(AOwner)
     RotationGB = new QGroupBox(this);
     RotationGB->setGeometry(146, 104, 112, 112);
     const auto radio = [this](const char* Name, int Top) {
-        auto* rb = new QRadioButton(RotationGB);
-        rb->setObjectName(QLatin1String(Name));
-        rb->setGeometry(8, Top, 96, 18);
+        auto* rb = pgnPlaceControl<QRadioButton>(RotationGB, Name, 8, Top, 96, 18);
         connect(rb, &QRadioButton::toggled, this, [this] { ExamplePB->update(); });
         return rb;
     };
@@ -284,11 +284,8 @@ bool TpgnBarcodeEditorForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TpgnBarcodeEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnDialogHelpKey(*this, *Event))
+        QDialog::keyPressEvent(Event);
 }
 
 void TpgnBarcodeEditorForm::reject()

@@ -5,6 +5,7 @@
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "designer/inspector/pgnInsp.h"
 #include "dialogs/objects/pgnChartGallery.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassReport.h"
@@ -13,6 +14,7 @@
 #include "objects/chart/pgnChart.h"
 #include "objects/chart/pgnChartHelpers.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnCtrls.h"
 #include "rtl/Format.h"
 #include "rtl/StringList.h"
 
@@ -125,9 +127,7 @@ TpgnChartEditorForm::TpgnChartEditorForm(QWidget* AOwner, TpgnReport* AReport, s
     auto* treePanel = new QWidget(Panel1);
     treePanel->setGeometry(187, 0, 30, 127);
     const auto speedButton = [treePanel](const char* Name, int Top) {
-        auto* b = new QToolButton(treePanel);
-        b->setObjectName(QLatin1String(Name));
-        b->setGeometry(4, Top, 23, 22);
+        auto* b = pgnPlaceControl<QToolButton>(treePanel, Name, 4, Top, 23, 22);
         b->setAutoRaise(true);
         return b;
     };
@@ -165,9 +165,7 @@ TpgnChartEditorForm::TpgnChartEditorForm(QWidget* AOwner, TpgnReport* AReport, s
     DataSourceGB = new QGroupBox(SourcePanel);
     DataSourceGB->setGeometry(8, 0, 293, 99);
     const auto radio = [this](const char* Name, int Top) {
-        auto* rb = new QRadioButton(DataSourceGB);
-        rb->setObjectName(QLatin1String(Name));
-        rb->setGeometry(8, Top, 108, 18);
+        auto* rb = pgnPlaceControl<QRadioButton>(DataSourceGB, Name, 8, Top, 108, 18);
         connect(rb, &QRadioButton::clicked, this, [this] { DBSourceRBClick(); });
         return rb;
     };
@@ -673,11 +671,8 @@ void TpgnChartEditorForm::showEvent(QShowEvent* Event)
 
 void TpgnChartEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnDialogHelpKey(*this, *Event))
+        QDialog::keyPressEvent(Event);
 }
 
 void TpgnChartEditorForm::reject()

@@ -2,21 +2,21 @@
 
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "designer/window/pgnDesgn.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnCtrls.h"
 #include "rtl/Exception.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 TpgnDesignerForm* pgnDialogDesigner()
 {
@@ -32,8 +32,7 @@ TpgnReportDialog::TpgnReportDialog(QWidget* AOwner, int Width, int Height)
 
 TModalResult TpgnReportDialog::ShowModal()
 {
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        move(Screen->availableGeometry().center() - rect().center());
+    pgnCentreDialog(*this);
     for (;;) {
         const TModalResult Result = platform::showModal(*this);
         if (Result != mrOk)
@@ -71,11 +70,8 @@ void TpgnReportDialog::reject()
 
 void TpgnReportDialog::keyPressEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_F1) {
-        pgnResources().Help(this);
-        return;
-    }
-    QDialog::keyPressEvent(Event);
+    if (!pgnDialogHelpKey(*this, *Event))
+        QDialog::keyPressEvent(Event);
 }
 
 void TpgnReportDialog::AddButtons(QPushButton*& Ok, QPushButton*& Cancel)
@@ -132,48 +128,38 @@ double TpgnLengths::MM(const QString& Text, const QString& ShownText, double Sho
 
 QGroupBox* pgnGroup(QWidget* Parent, const char* Name, const QString& Title, int X, int Y, int W, int H)
 {
-    auto* G = new QGroupBox(Title, Parent);
-    G->setObjectName(QLatin1String(Name));
-    G->setGeometry(X, Y, W, H);
+    auto* G = pgnPlaceControl<QGroupBox>(Parent, Name, X, Y, W, H);
+    G->setTitle(Title);
     return G;
 }
 
 QLabel* pgnLabel(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)
 {
-    auto* L = new QLabel(Text, Parent);
-    L->setObjectName(QLatin1String(Name));
-    L->setGeometry(X, Y, W, 22);
+    auto* L = pgnPlaceControl<QLabel>(Parent, Name, X, Y, W, 22);
+    L->setText(Text);
     return L;
 }
 
 QLineEdit* pgnEdit(QWidget* Parent, const char* Name, int X, int Y, int W)
 {
-    auto* E = new QLineEdit(Parent);
-    E->setObjectName(QLatin1String(Name));
-    E->setGeometry(X, Y, W, 22);
-    return E;
+    return pgnPlaceControl<QLineEdit>(Parent, Name, X, Y, W, 22);
 }
 
 QComboBox* pgnCombo(QWidget* Parent, const char* Name, int X, int Y, int W)
 {
-    auto* C = new QComboBox(Parent);
-    C->setObjectName(QLatin1String(Name));
-    C->setGeometry(X, Y, W, 22);
-    return C;
+    return pgnPlaceControl<QComboBox>(Parent, Name, X, Y, W, 22);
 }
 
 QCheckBox* pgnCheck(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)
 {
-    auto* C = new QCheckBox(Text, Parent);
-    C->setObjectName(QLatin1String(Name));
-    C->setGeometry(X, Y, W, 20);
+    auto* C = pgnPlaceControl<QCheckBox>(Parent, Name, X, Y, W, 20);
+    C->setText(Text);
     return C;
 }
 
 QRadioButton* pgnRadio(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W)
 {
-    auto* R = new QRadioButton(Text, Parent);
-    R->setObjectName(QLatin1String(Name));
-    R->setGeometry(X, Y, W, 20);
+    auto* R = pgnPlaceControl<QRadioButton>(Parent, Name, X, Y, W, 20);
+    R->setText(Text);
     return R;
 }

@@ -82,7 +82,7 @@ private:
     std::map<const QLineEdit*, Shown> FShown;
 };
 
-// Controls at fixed positions (Parent's coordinates), named for tests and help.
+// Controls of one height placed as pgnPlaceControl places them; the captioned ones take their text.
 QGroupBox* pgnGroup(QWidget* Parent, const char* Name, const QString& Title, int X, int Y, int W, int H);
 QLabel* pgnLabel(QWidget* Parent, const char* Name, const QString& Text, int X, int Y, int W);
 QLineEdit* pgnEdit(QWidget* Parent, const char* Name, int X, int Y, int W);

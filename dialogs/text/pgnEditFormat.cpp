@@ -4,6 +4,7 @@
 #include "model/pgnClassView.h"
 #include "model/pgnRes.h"
 #include "platform/ModalDialog.h"
+#include "preview/pgnCtrls.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -35,20 +36,20 @@ TpgnFormatEditorForm::TpgnFormatEditorForm(QWidget* AOwner)
     setModal(true);
     resize(316, 264);
 
-    OkB = pgnTextDialogControl<QPushButton>(this, "OkB", 156, 232, 75, 25);
+    OkB = pgnPlaceControl<QPushButton>(this, "OkB", 156, 232, 75, 25);
     OkB->setDefault(true);
-    CancelB = pgnTextDialogControl<QPushButton>(this, "CancelB", 236, 232, 75, 25);
+    CancelB = pgnPlaceControl<QPushButton>(this, "CancelB", 236, 232, 75, 25);
 
-    CategoryL = pgnTextDialogControl<QGroupBox>(this, "CategoryL", 4, 4, 151, 137);
-    CategoryLB = pgnTextDialogControl<QListWidget>(CategoryL, "CategoryLB", 8, 20, 133, 105);
-    FormatL = pgnTextDialogControl<QGroupBox>(this, "FormatL", 160, 4, 151, 137);
-    FormatLB = pgnTextDialogControl<QListWidget>(FormatL, "FormatLB", 8, 20, 133, 105);
+    CategoryL = pgnPlaceControl<QGroupBox>(this, "CategoryL", 4, 4, 151, 137);
+    CategoryLB = pgnPlaceControl<QListWidget>(CategoryL, "CategoryLB", 8, 20, 133, 105);
+    FormatL = pgnPlaceControl<QGroupBox>(this, "FormatL", 160, 4, 151, 137);
+    FormatLB = pgnPlaceControl<QListWidget>(FormatL, "FormatLB", 8, 20, 133, 105);
 
-    GroupBox1 = pgnTextDialogControl<QGroupBox>(this, "GroupBox1", 4, 146, 307, 73);
-    FormatStrL = pgnTextDialogControl<QLabel>(GroupBox1, "FormatStrL", 8, 16, 140, 17);
-    SeparatorL = pgnTextDialogControl<QLabel>(GroupBox1, "SeparatorL", 8, 44, 140, 17);
-    FormatE = pgnTextDialogControl<QLineEdit>(GroupBox1, "FormatE", 152, 12, 133, 21);
-    SeparatorE = pgnTextDialogControl<QLineEdit>(GroupBox1, "SeparatorE", 152, 40, 25, 21);
+    GroupBox1 = pgnPlaceControl<QGroupBox>(this, "GroupBox1", 4, 146, 307, 73);
+    FormatStrL = pgnPlaceControl<QLabel>(GroupBox1, "FormatStrL", 8, 16, 140, 17);
+    SeparatorL = pgnPlaceControl<QLabel>(GroupBox1, "SeparatorL", 8, 44, 140, 17);
+    FormatE = pgnPlaceControl<QLineEdit>(GroupBox1, "FormatE", 152, 12, 133, 21);
+    SeparatorE = pgnPlaceControl<QLineEdit>(GroupBox1, "SeparatorE", 152, 40, 25, 21);
     SeparatorE->setText(QStringLiteral(","));
 
     setWindowTitle(pgnGet(4500));
@@ -63,11 +64,11 @@ TpgnFormatEditorForm::TpgnFormatEditorForm(QWidget* AOwner)
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(CategoryLB, &QListWidget::currentRowChanged, this, [this] {
         if (!FUpdating)
-            pgnTextDialogGuarded([this] { CategoryLBClick(); });
+            pgnShowingErrors([this] { CategoryLBClick(); });
     });
     connect(FormatLB, &QListWidget::currentRowChanged, this, [this] {
         if (!FUpdating)
-            pgnTextDialogGuarded([this] { FormatLBClick(); });
+            pgnShowingErrors([this] { FormatLBClick(); });
     });
 }
 
@@ -76,7 +77,7 @@ TpgnFormatEditorForm::~TpgnFormatEditorForm() = default;
 TModalResult TpgnFormatEditorForm::ShowModal()
 {
     FormShow();
-    pgnTextDialogCentre(*this);
+    pgnCentreDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormHide();
     return Result;
@@ -160,6 +161,6 @@ void TpgnFormatEditorForm::UnhostControls()
 
 void TpgnFormatEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (!pgnTextDialogHelpKey(*this, Event))
+    if (!pgnDialogHelpKey(*this, *Event))
         QDialog::keyPressEvent(Event);
 }

@@ -20,23 +20,23 @@ TpgnHighlightEditorForm::TpgnHighlightEditorForm(QWidget* AOwner) : QDialog(AOwn
     setModal(true);
     setFixedSize(294, 263);
 
-    OKB = pgnTextDialogControl<QPushButton>(this, "OKB", 134, 232, 75, 25);
+    OKB = pgnPlaceControl<QPushButton>(this, "OKB", 134, 232, 75, 25);
     OKB->setDefault(true);
-    CancelB = pgnTextDialogControl<QPushButton>(this, "CancelB", 214, 232, 75, 25);
+    CancelB = pgnPlaceControl<QPushButton>(this, "CancelB", 214, 232, 75, 25);
 
-    ConditionL = pgnTextDialogControl<QGroupBox>(this, "ConditionL", 4, 4, 285, 53);
-    ConditionE = pgnTextDialogControl<TpgnEditWithButton>(ConditionL, "ConditionE", 8, 20, 269, 21);
+    ConditionL = pgnPlaceControl<QGroupBox>(this, "ConditionL", 4, 4, 285, 53);
+    ConditionE = pgnPlaceControl<TpgnEditWithButton>(ConditionL, "ConditionE", 8, 20, 269, 21);
 
-    FontL = pgnTextDialogControl<QGroupBox>(this, "FontL", 4, 64, 285, 85);
-    BoldCB = pgnTextDialogControl<QCheckBox>(FontL, "BoldCB", 8, 20, 130, 17);
-    ItalicCB = pgnTextDialogControl<QCheckBox>(FontL, "ItalicCB", 8, 40, 130, 17);
-    UnderlineCB = pgnTextDialogControl<QCheckBox>(FontL, "UnderlineCB", 8, 60, 130, 17);
-    FontColorB = pgnTextDialogControl<TpgnColorBox>(FontL, "FontColorB", 144, 48, 129, 25);
+    FontL = pgnPlaceControl<QGroupBox>(this, "FontL", 4, 64, 285, 85);
+    BoldCB = pgnPlaceControl<QCheckBox>(FontL, "BoldCB", 8, 20, 130, 17);
+    ItalicCB = pgnPlaceControl<QCheckBox>(FontL, "ItalicCB", 8, 40, 130, 17);
+    UnderlineCB = pgnPlaceControl<QCheckBox>(FontL, "UnderlineCB", 8, 60, 130, 17);
+    FontColorB = pgnPlaceControl<TpgnColorBox>(FontL, "FontColorB", 144, 48, 129, 25);
 
-    BackgroundL = pgnTextDialogControl<QGroupBox>(this, "BackgroundL", 4, 156, 285, 65);
-    TransparentRB = pgnTextDialogControl<QRadioButton>(BackgroundL, "TransparentRB", 8, 20, 130, 17);
-    OtherRB = pgnTextDialogControl<QRadioButton>(BackgroundL, "OtherRB", 8, 40, 130, 17);
-    BackColorB = pgnTextDialogControl<TpgnColorBox>(BackgroundL, "BackColorB", 144, 28, 129, 25);
+    BackgroundL = pgnPlaceControl<QGroupBox>(this, "BackgroundL", 4, 156, 285, 65);
+    TransparentRB = pgnPlaceControl<QRadioButton>(BackgroundL, "TransparentRB", 8, 20, 130, 17);
+    OtherRB = pgnPlaceControl<QRadioButton>(BackgroundL, "OtherRB", 8, 40, 130, 17);
+    BackColorB = pgnPlaceControl<TpgnColorBox>(BackgroundL, "BackColorB", 144, 28, 129, 25);
 
     setWindowTitle(pgnGet(4600));
     ConditionL->setTitle(pgnGet(4603));
@@ -54,13 +54,13 @@ TpgnHighlightEditorForm::TpgnHighlightEditorForm(QWidget* AOwner) : QDialog(AOwn
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(TransparentRB, &QRadioButton::toggled, this, [this] { TransparentRBClick(); });
     connect(OtherRB, &QRadioButton::toggled, this, [this] { TransparentRBClick(); });
-    ConditionE->SetOnButtonClick([this](QObject*) { pgnTextDialogGuarded([this] { ConditionEButtonClick(); }); });
+    ConditionE->SetOnButtonClick([this](QObject*) { pgnShowingErrors([this] { ConditionEButtonClick(); }); });
 }
 
 TModalResult TpgnHighlightEditorForm::ShowModal()
 {
     FormShow();
-    pgnTextDialogCentre(*this);
+    pgnCentreDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormClose(Result);
     return Result;
@@ -139,6 +139,6 @@ void TpgnHighlightEditorForm::ConditionEButtonClick()
 
 void TpgnHighlightEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (!pgnTextDialogHelpKey(*this, Event))
+    if (!pgnDialogHelpKey(*this, *Event))
         QDialog::keyPressEvent(Event);
 }

@@ -131,11 +131,11 @@ TpgnMemoEditorForm::TpgnMemoEditorForm(QWidget* AOwner) : QDialog(AOwner, Qt::Di
 
     connect(OkB, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(ExprB, &QToolButton::clicked, this, [this] { pgnTextDialogGuarded([this] { ExprBClick(); }); });
-    connect(AggregateB, &QToolButton::clicked, this, [this] { pgnTextDialogGuarded([this] { AggregateBClick(); }); });
+    connect(ExprB, &QToolButton::clicked, this, [this] { pgnShowingErrors([this] { ExprBClick(); }); });
+    connect(AggregateB, &QToolButton::clicked, this, [this] { pgnShowingErrors([this] { AggregateBClick(); }); });
     connect(LocalFormatB, &QToolButton::clicked, this,
-            [this] { pgnTextDialogGuarded([this] { LocalFormatBClick(); }); });
-    connect(WordWrapB, &QToolButton::clicked, this, [this] { pgnTextDialogGuarded([this] { WordWrapBClick(); }); });
+            [this] { pgnShowingErrors([this] { LocalFormatBClick(); }); });
+    connect(WordWrapB, &QToolButton::clicked, this, [this] { pgnShowingErrors([this] { WordWrapBClick(); }); });
 }
 
 TpgnMemoEditorForm::~TpgnMemoEditorForm() = default;
@@ -299,7 +299,7 @@ bool TpgnMemoEditorForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TpgnMemoEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (!pgnTextDialogHelpKey(*this, Event))
+    if (!pgnDialogHelpKey(*this, *Event))
         QDialog::keyPressEvent(Event);
 }
 

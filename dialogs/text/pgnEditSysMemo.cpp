@@ -46,33 +46,33 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
     setModal(true);
     setFixedSize(290, 435);
 
-    SysVariableRB = pgnTextDialogControl<QRadioButton>(this, "SysVariableRB", 4, 4, 281, 17);
-    GroupBox1 = pgnTextDialogControl<QGroupBox>(this, "GroupBox1", 4, 24, 281, 49);
-    SysVariableCB = pgnTextDialogControl<QComboBox>(GroupBox1, "SysVariableCB", 8, 16, 173, 21);
+    SysVariableRB = pgnPlaceControl<QRadioButton>(this, "SysVariableRB", 4, 4, 281, 17);
+    GroupBox1 = pgnPlaceControl<QGroupBox>(this, "GroupBox1", 4, 24, 281, 49);
+    SysVariableCB = pgnPlaceControl<QComboBox>(GroupBox1, "SysVariableCB", 8, 16, 173, 21);
 
-    AggregateRB = pgnTextDialogControl<QRadioButton>(this, "AggregateRB", 4, 80, 281, 17);
-    AggregatePanel = pgnTextDialogControl<QGroupBox>(this, "AggregatePanel", 4, 100, 281, 217);
-    FunctionL = pgnTextDialogControl<QLabel>(AggregatePanel, "FunctionL", 8, 20, 90, 17);
-    FunctionCB = pgnTextDialogControl<QComboBox>(AggregatePanel, "FunctionCB", 100, 16, 173, 21);
-    DataBandL = pgnTextDialogControl<QLabel>(AggregatePanel, "DataBandL", 8, 44, 90, 17);
-    DataBandCB = pgnTextDialogControl<QComboBox>(AggregatePanel, "DataBandCB", 100, 40, 173, 21);
-    DataSetL = pgnTextDialogControl<QLabel>(AggregatePanel, "DataSetL", 8, 76, 90, 17);
-    DataSetCB = pgnTextDialogControl<QComboBox>(AggregatePanel, "DataSetCB", 100, 72, 173, 21);
-    DataFieldL = pgnTextDialogControl<QLabel>(AggregatePanel, "DataFieldL", 8, 100, 90, 17);
-    DataFieldCB = pgnTextDialogControl<QComboBox>(AggregatePanel, "DataFieldCB", 100, 96, 173, 21);
-    ExpressionL = pgnTextDialogControl<QLabel>(AggregatePanel, "ExpressionL", 8, 124, 90, 17);
-    ExpressionE = pgnTextDialogControl<TpgnEditWithButton>(AggregatePanel, "ExpressionE", 100, 120, 173, 21);
-    CountInvisibleCB = pgnTextDialogControl<QCheckBox>(AggregatePanel, "CountInvisibleCB", 8, 148, 265, 17);
-    RunningTotalCB = pgnTextDialogControl<QCheckBox>(AggregatePanel, "RunningTotalCB", 8, 168, 265, 17);
-    SampleL = pgnTextDialogControl<QLabel>(AggregatePanel, "SampleL", 8, 196, 265, 17);
+    AggregateRB = pgnPlaceControl<QRadioButton>(this, "AggregateRB", 4, 80, 281, 17);
+    AggregatePanel = pgnPlaceControl<QGroupBox>(this, "AggregatePanel", 4, 100, 281, 217);
+    FunctionL = pgnPlaceControl<QLabel>(AggregatePanel, "FunctionL", 8, 20, 90, 17);
+    FunctionCB = pgnPlaceControl<QComboBox>(AggregatePanel, "FunctionCB", 100, 16, 173, 21);
+    DataBandL = pgnPlaceControl<QLabel>(AggregatePanel, "DataBandL", 8, 44, 90, 17);
+    DataBandCB = pgnPlaceControl<QComboBox>(AggregatePanel, "DataBandCB", 100, 40, 173, 21);
+    DataSetL = pgnPlaceControl<QLabel>(AggregatePanel, "DataSetL", 8, 76, 90, 17);
+    DataSetCB = pgnPlaceControl<QComboBox>(AggregatePanel, "DataSetCB", 100, 72, 173, 21);
+    DataFieldL = pgnPlaceControl<QLabel>(AggregatePanel, "DataFieldL", 8, 100, 90, 17);
+    DataFieldCB = pgnPlaceControl<QComboBox>(AggregatePanel, "DataFieldCB", 100, 96, 173, 21);
+    ExpressionL = pgnPlaceControl<QLabel>(AggregatePanel, "ExpressionL", 8, 124, 90, 17);
+    ExpressionE = pgnPlaceControl<TpgnEditWithButton>(AggregatePanel, "ExpressionE", 100, 120, 173, 21);
+    CountInvisibleCB = pgnPlaceControl<QCheckBox>(AggregatePanel, "CountInvisibleCB", 8, 148, 265, 17);
+    RunningTotalCB = pgnPlaceControl<QCheckBox>(AggregatePanel, "RunningTotalCB", 8, 168, 265, 17);
+    SampleL = pgnPlaceControl<QLabel>(AggregatePanel, "SampleL", 8, 196, 265, 17);
 
-    TextRB = pgnTextDialogControl<QRadioButton>(this, "TextRB", 4, 324, 281, 17);
-    GroupBox2 = pgnTextDialogControl<QGroupBox>(this, "GroupBox2", 4, 344, 281, 49);
-    TextE = pgnTextDialogControl<QLineEdit>(GroupBox2, "TextE", 8, 16, 265, 21);
+    TextRB = pgnPlaceControl<QRadioButton>(this, "TextRB", 4, 324, 281, 17);
+    GroupBox2 = pgnPlaceControl<QGroupBox>(this, "GroupBox2", 4, 344, 281, 49);
+    TextE = pgnPlaceControl<QLineEdit>(GroupBox2, "TextE", 8, 16, 265, 21);
 
-    OKB = pgnTextDialogControl<QPushButton>(this, "OKB", 129, 404, 75, 25);
+    OKB = pgnPlaceControl<QPushButton>(this, "OKB", 129, 404, 75, 25);
     OKB->setDefault(true);
-    CancelB = pgnTextDialogControl<QPushButton>(this, "CancelB", 209, 404, 75, 25);
+    CancelB = pgnPlaceControl<QPushButton>(this, "CancelB", 209, 404, 75, 25);
 
     setWindowTitle(pgnGet(3300));
     DataBandL->setText(pgnGet(3301));
@@ -100,7 +100,7 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
     const auto guarded = [this](void (TpgnSysMemoEditorForm::*Handler)()) {
         return [this, Handler] {
             if (!FUpdating)
-                pgnTextDialogGuarded([this, Handler] { (this->*Handler)(); });
+                pgnShowingErrors([this, Handler] { (this->*Handler)(); });
         };
     };
     connect(FunctionCB, &QComboBox::currentIndexChanged, this, guarded(&TpgnSysMemoEditorForm::FunctionCBChange));
@@ -111,7 +111,7 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
     connect(DataFieldCB, &QComboBox::currentIndexChanged, this, guarded(&TpgnSysMemoEditorForm::DataFieldCBChange));
     connect(AggregateRB, &QRadioButton::toggled, this, guarded(&TpgnSysMemoEditorForm::UpdateSample));
     connect(ExpressionE, &QLineEdit::textEdited, this, guarded(&TpgnSysMemoEditorForm::UpdateSample));
-    ExpressionE->SetOnButtonClick([this](QObject*) { pgnTextDialogGuarded([this] { ExpressionEButtonClick(); }); });
+    ExpressionE->SetOnButtonClick([this](QObject*) { pgnShowingErrors([this] { ExpressionEButtonClick(); }); });
 
     FormShow();
 }
@@ -119,7 +119,7 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
 TModalResult TpgnSysMemoEditorForm::ShowModal()
 {
     FormShow();
-    pgnTextDialogCentre(*this);
+    pgnCentreDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormClose(Result);
     return Result;
@@ -281,6 +281,6 @@ void TpgnSysMemoEditorForm::UpdateSample()
 
 void TpgnSysMemoEditorForm::keyPressEvent(QKeyEvent* Event)
 {
-    if (!pgnTextDialogHelpKey(*this, Event))
+    if (!pgnDialogHelpKey(*this, *Event))
         QDialog::keyPressEvent(Event);
 }

@@ -102,29 +102,9 @@ QString pgnTextDialogExpression(QWidget* Owner, const QString& Expr)
     return Text;
 }
 
-void pgnTextDialogCentre(QDialog& Dialog)
-{
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
-        Dialog.move(Screen->availableGeometry().center() - Dialog.rect().center());
-}
-
-bool pgnTextDialogHelpKey(QDialog& Dialog, const QKeyEvent* Event)
-{
-    if (Event->key() != Qt::Key_F1)
-        return false;
-    pgnResources().Help(&Dialog);
-    return true;
-}
-
-void pgnTextDialogShowError(const std::exception& E)
-{
-    const auto* Error = dynamic_cast<const rtl::Exception*>(&E);
-    pgnErrorMsg(Error ? Error->message() : QString::fromUtf8(E.what()));
-}
-
 TpgnColorBox::TpgnColorBox(QWidget* AOwner) : QPushButton(AOwner)
 {
-    connect(this, &QPushButton::clicked, this, [this] { pgnTextDialogGuarded([this] { DropDown(); }); });
+    connect(this, &QPushButton::clicked, this, [this] { pgnShowingErrors([this] { DropDown(); }); });
 }
 
 void TpgnColorBox::SetColor(TAlphaColor Value)

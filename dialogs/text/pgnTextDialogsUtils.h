@@ -1,9 +1,9 @@
 #pragma once
 
 // What the memo, display-format, highlight and system-text dialogs share: the designer window
-// that owns them, its expression editor, the guard around every handler Qt calls, and the colour
-// box of the highlight editor.
+// that owns them, its expression editor, and the colour box of the highlight editor.
 
+#include "dialogs/pgnDialogUtils.h"
 #include "platform/CanvasTypes.h"
 
 #include <QPushButton>
@@ -25,31 +25,6 @@ TpgnReport* pgnTextDialogReport(QWidget* Owner);
 // Asks the designer for an expression starting from Expr (the expression editor); without a
 // designer owner the dialog table's expression slot is asked directly. Empty when cancelled.
 QString pgnTextDialogExpression(QWidget* Owner, const QString& Expr);
-
-// A control of class T on Parent, with its object name and place.
-template <class T> T* pgnTextDialogControl(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
-{
-    auto* C = new T(Parent);
-    C->setObjectName(QLatin1String(Name));
-    C->setGeometry(X, Y, W, H);
-    return C;
-}
-// Centres the dialog on the screen.
-void pgnTextDialogCentre(QDialog& Dialog);
-// F1 asks the text store for help on the dialog (by its class name); true when the key was F1.
-bool pgnTextDialogHelpKey(QDialog& Dialog, const QKeyEvent* Event);
-
-// Shows what a handler raised through the platform's message box.
-void pgnTextDialogShowError(const std::exception& E);
-// Runs a handler Qt called; what it raises is shown and never reaches Qt's event dispatch.
-template <class F> void pgnTextDialogGuarded(F&& Handler)
-{
-    try {
-        Handler();
-    } catch (const std::exception& E) {
-        pgnTextDialogShowError(E);
-    }
-}
 
 // Draws the memo editor's tool-bar images into the text store's button strip where those cells
 // are still empty: expression (11, 3), aggregate (6, 5), formatting (5, 2), word wrap (2, 5).

@@ -1,7 +1,9 @@
 #pragma once
 
-// A designer window on an empty report (Data and Page1), every start-up run, the message boxes
-// answered and recorded, for the suites of the objects bar and the surface's drops.
+// The designer window's test fixtures. DesignerWindowTest runs every start-up the window needs,
+// puts the stand-in printers in place and answers and records the message boxes; the suites build
+// their reports and windows on it. DesignerWindowFixture is the window on an empty report (Data and
+// Page1) for the suites of the objects bar and the surface's drops.
 
 #include "designer/controls/pgnDesgnCtrls.h"
 #include "designer/pgnDesignerInit.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -26,13 +29,15 @@
 
 namespace testsupport {
 
-class DesignerWindowFixture : public ::testing::Test
+class DesignerWindowTest : public ::testing::Test
 {
 protected:
-    DesignerWindowFixture()
-        : boxes(platform::setMessageBoxHook([this](const platform::MessageBoxRequest& R) {
+    // PinFormats: numbers and dates in the invariant settings for the whole test.
+    explicit DesignerWindowTest(bool PinFormats)
+        : pin(PinFormats ? std::make_unique<rtl::ScopedFormatSettings>(pointSettings()) : nullptr),
+          boxes(platform::setMessageBoxHook([this](const platform::MessageBoxRequest& R) {
               asked << R.Text;
-              return mrNo;
+              return answers.isEmpty() ? answer : answers.takeFirst();
           }))
     {
         pgnModelInitialize();
@@ -42,13 +47,28 @@ protected:
         pgnObjectsInitialize();
         pgnDialogsInitialize();
         pgnDesignerInitialize();
+    }
+    // The suite's window is gone by now (its own destructor resets it).
+    ~DesignerWindowTest() override { platform::setMessageBoxHook(boxes); }
+
+    std::unique_ptr<modeltest::ScopedPrinters> printers = modeltest::virtualPrinterInPlace();
+    std::unique_ptr<rtl::ScopedFormatSettings> pin;
+    QTemporaryDir dir;
+    // The texts of the message boxes shown; each is answered by the next of answers, then by answer.
+    QStringList asked;
+    QList<TModalResult> answers;
+    TModalResult answer = mrNo;
+    platform::MessageBoxHook boxes;
+};
+
+class DesignerWindowFixture : public DesignerWindowTest
+{
+protected:
+    DesignerWindowFixture() : DesignerWindowTest(true)
+    {
         report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
     }
-    ~DesignerWindowFixture() override
-    {
-        form.reset();
-        platform::setMessageBoxHook(boxes);
-    }
+    ~DesignerWindowFixture() override { form.reset(); }
 
     // The window shown on Page1 in centimetres (1 mm grid, snapping on).
     TpgnDesignerForm& open(bool Preview = false)
@@ -63,13 +83,8 @@ protected:
     TpgnComponent* find(const char* Name) { return report.FindObject(QString::fromLatin1(Name)); }
     int undoCount() const { return form->UndoBuffer()->UndoCount(); }
 
-    rtl::ScopedFormatSettings pin{pointSettings()};
-    std::unique_ptr<modeltest::ScopedPrinters> printers = modeltest::virtualPrinterInPlace();
-    QTemporaryDir dir;
     TpgnReport report{nullptr};
     std::unique_ptr<TpgnDesignerForm> form;
-    QStringList asked;
-    platform::MessageBoxHook boxes;
 };
 
 } // namespace testsupport

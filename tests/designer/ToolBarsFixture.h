@@ -1,49 +1,26 @@
 #pragma once
+
 // The designer window on a report built in place: a data page, Page1 (A4, margins 10 mm) with a
 // master data band at top 100, and whatever objects a test adds before opening. Message boxes are
 // recorded; dialog slots a test fills are emptied again afterwards.
 
-#include "designer/pgnDesignerInit.h"
-#include "designer/controls/pgnDesgnCtrls.h"
-#include "designer/window/pgnDesgn.h"
-#include "dialogs/pgnDialogsInit.h"
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
-#include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
 #include "objects/pgnDMPClass.h"
-#include "objects/pgnObjectsInit.h"
-#include "platform/MessageBox.h"
-#include "preview/pgnPreviewInit.h"
 #include "preview/pgnToolButton.h"
-#include "script/kt_init.h"
-#include "tests/model/PrinterStandIn.h"
-#include "tests/support/FormatPins.h"
+#include "tests/designer/DesignerWindowFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
+#include <initializer_list>
 
 namespace toolbarstest {
 
-class ToolBarsWindow : public ::testing::Test
+class ToolBarsWindow : public testsupport::DesignerWindowTest
 {
 protected:
-    ToolBarsWindow()
-        : boxes(platform::setMessageBoxHook([this](const platform::MessageBoxRequest& R) {
-              asked << R.Text;
-              return mrNo;
-          }))
+    ToolBarsWindow() : DesignerWindowTest(true)
     {
-        pgnModelInitialize();
-        pgnEngineInitialize();
-        ktInitialize();
-        pgnPreviewInitialize();
-        pgnObjectsInitialize();
-        pgnDialogsInitialize();
-        pgnDesignerInitialize();
         report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
         auto* data = new TpgnDataPage(&report);
         data->SetName(QStringLiteral("Data"));
@@ -59,7 +36,6 @@ protected:
         form.reset();
         for (const char* slot : {"TpgnFontForm", "TpgnHighlightEditorForm", "TpgnOptionsEditor"})
             pgnDialogTable().Editors.erase(QString::fromLatin1(slot));
-        platform::setMessageBoxHook(boxes);
     }
 
     TpgnMemoView* memo(const char* Name, double Left, double Top, double Width, double Height, TpgnComponent* Parent = nullptr)
@@ -113,15 +89,10 @@ protected:
     TpgnToolButton* button(const char* Name) { return form->Button(QString::fromLatin1(Name)); }
     int undoCount() const { return form->UndoBuffer()->UndoCount(); }
 
-    rtl::ScopedFormatSettings format{testsupport::pointSettings()};
-    std::unique_ptr<modeltest::ScopedPrinters> printers = modeltest::virtualPrinterInPlace();
-    QTemporaryDir dir;
     TpgnReport report{nullptr};
     TpgnReportPage* page = nullptr;
     TpgnBand* band = nullptr;
     std::unique_ptr<TpgnDesignerForm> form;
-    QStringList asked;
-    platform::MessageBoxHook boxes;
 };
 
 } // namespace toolbarstest

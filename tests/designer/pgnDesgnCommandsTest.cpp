@@ -28,6 +28,7 @@
 #include "rtl/FormatSettings.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_init.h"
+#include "tests/designer/DesignerWindowFixture.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/ComponentStreams.h"
 #include "tests/support/EngineTemplates.h"
@@ -65,24 +66,11 @@ void waitFor(const std::function<bool()>& Done)
 }
 
 // A window on a report page with a Customers band of five records and four texts.
-class DesignerCommands : public ::testing::Test
+class DesignerCommands : public testsupport::DesignerWindowTest
 {
 protected:
-    DesignerCommands()
-        : boxes(platform::setMessageBoxHook([this](const platform::MessageBoxRequest& R) {
-              asked << R.Text;
-              if (answers.isEmpty())
-                  return mrNo;
-              return answers.takeFirst();
-          }))
+    DesignerCommands() : DesignerWindowTest(true)
     {
-        pgnModelInitialize();
-        pgnEngineInitialize();
-        ktInitialize();
-        pgnPreviewInitialize();
-        pgnObjectsInitialize();
-        pgnDialogsInitialize();
-        pgnDesignerInitialize();
         report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
         saved = pgnDialogTable();
 
@@ -105,7 +93,6 @@ protected:
     {
         form.reset();
         pgnDialogTable() = saved;
-        platform::setMessageBoxHook(boxes);
     }
 
     TpgnMemoView* text(const QString& Name, const QString& Text, double Left)
@@ -149,9 +136,6 @@ protected:
     }
     static QString textOf(TpgnCustomMemoView* Memo) { return Memo->Text().trimmed(); }
 
-    std::unique_ptr<modeltest::ScopedPrinters> printers = modeltest::virtualPrinterInPlace();
-    rtl::ScopedFormatSettings pin{rtl::FormatSettings::invariant()};
-    QTemporaryDir dir;
     TpgnUserDataSet customers{nullptr};
     TpgnReport report{nullptr};
     TpgnReportPage* page = nullptr;
@@ -161,11 +145,8 @@ protected:
     TpgnMemoView* plain = nullptr;
     TpgnMemoView* sum = nullptr;
     std::unique_ptr<TpgnDesignerForm> form;
-    QStringList asked;
-    QList<TModalResult> answers;
     bool fromBeginningEnabled = true;
     TpgnDialogTable saved;
-    platform::MessageBoxHook boxes;
 };
 
 TEST_F(DesignerCommands, MenusHoldTheCommandsInOrderWithoutShortcuts)

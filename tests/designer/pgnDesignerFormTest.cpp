@@ -28,6 +28,7 @@
 #include "preview/pgnToolButton.h"
 #include "rtl/Exception.h"
 #include "rtl/IniFile.h"
+#include "tests/designer/DesignerWindowFixture.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempFiles.h"
@@ -71,22 +72,11 @@ QStringList childNames(TpgnComponent* C)
     return result;
 }
 
-class DesignerWindow : public ::testing::Test
+class DesignerWindow : public testsupport::DesignerWindowTest
 {
 protected:
-    DesignerWindow()
-        : boxes(platform::setMessageBoxHook([this](const platform::MessageBoxRequest& R) {
-              asked << R.Text;
-              return answer;
-          }))
+    DesignerWindow() : DesignerWindowTest(false)
     {
-        pgnModelInitialize();
-        pgnEngineInitialize();
-        ktInitialize();
-        pgnPreviewInitialize();
-        pgnObjectsInitialize();
-        pgnDialogsInitialize();
-        pgnDesignerInitialize();
         report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
     }
     ~DesignerWindow() override
@@ -94,7 +84,6 @@ protected:
         form.reset();
         pgnDesignerFileDialogs() = {};
         pgnDesignerSaveFilter() = nullptr;
-        platform::setMessageBoxHook(boxes);
     }
 
     TpgnDesignerForm& open(bool Preview = false)
@@ -132,13 +121,8 @@ protected:
 
     TpgnComponent* find(const char* Name) { return report.FindObject(QString::fromLatin1(Name)); }
 
-    std::unique_ptr<modeltest::ScopedPrinters> printers = modeltest::virtualPrinterInPlace();
-    QTemporaryDir dir;
     TpgnReport report{nullptr};
     std::unique_ptr<TpgnDesignerForm> form;
-    QStringList asked;
-    TModalResult answer = mrNo;
-    platform::MessageBoxHook boxes;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/pgnClass.h"
+#include "model/pgnViewText.h"
 
 #include "model/pgnClassRTTI.h"
 #include "model/pgnClassReport.h"
@@ -583,16 +584,8 @@ TpgnDataSet* TpgnComponent::FindDataSet(TpgnDataSet* DataSet, const QString& DSN
 
 namespace {
 
-void appendAttribute(QString& s, QLatin1StringView Name, const QString& Value)
-{
-    if (s.capacity() < 96)
-        s.reserve(96); // room for the usual few attributes at once
-    s += QLatin1Char(' ');
-    s += Name;
-    s += QLatin1String("=\"");
-    s += Value;
-    s += QLatin1Char('"');
-}
+using pgnview::appendAttribute;
+using pgnview::boolText;
 
 // Whether a class is a band, remembered for the class seen last: a prepared page writes the
 // differences of many objects of few classes.
@@ -605,11 +598,6 @@ bool isBand(const rtl::ClassInfo& Cls)
         lastClass = &Cls;
     }
     return lastIsBand;
-}
-
-QString boolText(bool b)
-{
-    return b ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 } // namespace

@@ -29,6 +29,8 @@ inline QString boolText(bool Value)
 // Appends ` Name="Value"`.
 inline void appendAttribute(QString& S, QLatin1StringView Name, const QString& Value)
 {
+    if (S.capacity() < 96)
+        S.reserve(96); // room for the usual few attributes at once
     S += QLatin1Char(' ');
     S += Name;
     S += QLatin1String("=\"");

@@ -23,6 +23,7 @@ def strip(line):
     return line.split('//')[0]
 for key,files in sorted(groups.items()):
     names=collections.defaultdict(set)
+    usings=collections.defaultdict(set)
     for p in files:
         depth=0; anon=[]; inraw=False
         for raw in open(p,errors='replace'):
@@ -39,7 +40,12 @@ for key,files in sorted(groups.items()):
             if re.match(r'\s*namespace\s*\{',code):
                 depth+=1; anon.append(depth); continue
             if atns and s and s[0] not in ' \t/#}' and (inanon or s.startswith('static ')):
-                if not (s.startswith('using ') and '=' not in s) and not s.startswith(('TEST','namespace')):
+                mu=re.match(r'using\s+(?!namespace)[\w:]*::(\w+)\s*;',s)
+                if mu:
+                    # A using-declaration clashes with a definition of the name elsewhere, not
+                    # with the same declaration.
+                    usings[mu.group(1)].add(os.path.relpath(p,root))
+                elif not s.startswith(('TEST','namespace','using ')) or re.match(r'using\s+\w+\s*=',s):
                     m=re.match(r'(?:template\s*<[^>]*>\s*)?(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)',s)
                     n=None
                     if m: n=m.group(1)
@@ -56,4 +62,4 @@ for key,files in sorted(groups.items()):
                     if anon and depth==anon[-1]: anon.pop()
                     depth-=1
     for n,ps in sorted(names.items()):
-        if len(ps)>1: print(f'{key}: {n}: '+' '.join(sorted(ps)))
+        if len(ps)>1 or usings.get(n,set())-ps: print(f'{key}: {n}: '+' '.join(sorted(ps|usings.get(n,set()))))

@@ -20,7 +20,7 @@ namespace {
 
 const QByteArray kProlog = R"(<?xml version="1.0" encoding="utf-8" standalone="no"?>)";
 
-std::unique_ptr<TpgnXMLDocument> loadXml(const QByteArray& data)
+std::unique_ptr<TpgnXMLDocument> readXmlText(const QByteArray& data)
 {
     auto doc = std::make_unique<TpgnXMLDocument>();
     QBuffer buffer;
@@ -85,7 +85,7 @@ QString swapShape(const TpgnXMLItem* item)
 void expectInvalid(const QByteArray& data)
 {
     try {
-        loadXml(data);
+        readXmlText(data);
         ADD_FAILURE() << "accepted: " << data.left(200).toStdString();
     } catch (const TpgnInvalidXMLException& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Invalid file format"));
@@ -426,10 +426,10 @@ TEST(XmlWrite, LoadedFilesSaveIntoFilesThatLoadTheSame)
     };
     for (const auto& c : cases) {
         for (bool partial : {false, true}) {
-            auto doc = partial ? loadPartially(c.File) : loadXml(c.File);
+            auto doc = partial ? loadPartially(c.File) : readXmlText(c.File);
             const QByteArray out = save(*doc);
             EXPECT_EQ(out, kProlog + (partial ? c.Partial : c.Full)) << c.What << " partial " << partial;
-            auto back = partial ? loadPartially(out) : loadXml(out);
+            auto back = partial ? loadPartially(out) : readXmlText(out);
             EXPECT_EQ(swapShape(back->Root()), swapShape(doc->Root())) << c.What << " partial " << partial;
             EXPECT_EQ(save(*back), out) << c.What << " partial " << partial;
         }
@@ -470,7 +470,7 @@ TEST(XmlWrite, BuiltItemsSaveIntoFilesThatLoadTheSame)
                 doc.Root()->Add(QStringLiteral("after"));
                 const QByteArray out = save(doc);
                 for (bool partial : {false, true}) {
-                    auto back = partial ? loadPartially(out) : loadXml(out);
+                    auto back = partial ? loadPartially(out) : readXmlText(out);
                     ASSERT_EQ(back->Root()->Count(), 2) << what << " partial " << partial;
                     TpgnXMLItem* read = back->Root()->Items(0);
                     EXPECT_EQ(read->Name(), QStringLiteral("i")) << what;
@@ -486,7 +486,7 @@ TEST(XmlWrite, BuiltItemsSaveIntoFilesThatLoadTheSame)
                         EXPECT_EQ(read->Items(0)->Text(), text) << what << " partial " << partial;
                     }
                     const QByteArray again = save(*back);
-                    auto third = partial ? loadPartially(again) : loadXml(again);
+                    auto third = partial ? loadPartially(again) : readXmlText(again);
                     EXPECT_EQ(save(*third), again) << what << " partial " << partial;
                 }
             }
@@ -499,7 +499,7 @@ TEST(XmlWrite, AnEmptyDocumentIsThePrologueAlone)
     TpgnXMLDocument doc;
     EXPECT_EQ(save(doc), kProlog);
     for (int round = 0; round < 3; ++round) {
-        auto back = loadXml(save(doc));
+        auto back = readXmlText(save(doc));
         EXPECT_EQ(back->Root()->Name(), QString());
         EXPECT_EQ(save(*back), kProlog);
     }
@@ -510,7 +510,7 @@ TEST(XmlWrite, NamesAreEightBit)
     TpgnXMLDocument doc;
     doc.Root()->SetName(QStringLiteral("\u00e9\u20ac"));
     EXPECT_EQ(save(doc), kProlog + "<\xe9\x80/>");
-    auto back = loadXml(save(doc));
+    auto back = readXmlText(save(doc));
     EXPECT_EQ(back->Root()->Name(), QStringLiteral("\u00e9\u20ac"));
 }
 
@@ -521,7 +521,7 @@ TEST(XmlRead, RoundTripKeepsTextRaw)
     TpgnXMLDocument doc;
     buildSample(doc);
     const QByteArray out = save(doc);
-    auto back = loadXml(out);
+    auto back = readXmlText(out);
     // The mark is taken off on reading; a full load keeps the children in memory.
     EXPECT_EQ(shape(back->Root()),
               QStringLiteral("TpgnReport[Name=\"R\u00e9\"](page[a=\"1\"](b),p(c[t=\"x&#10;y\"]),e)"));
@@ -535,14 +535,14 @@ TEST(XmlRead, CommentsAndStrayTextAreSkipped)
     const QByteArray noisy = "<!-- before --> junk\r\n" + kProlog +
                              "\r\n<!-- a > b <c> -- -->text<a x=\"1\">more<!----><b/>\n"
                              "<!--x---> still a comment --><c y=\"2\"></c></a><!-- end";
-    EXPECT_EQ(shape(loadXml(noisy)->Root()), shape(loadXml(plain)->Root()));
+    EXPECT_EQ(shape(readXmlText(noisy)->Root()), shape(readXmlText(plain)->Root()));
     // Three dashes before '>' do not close a comment: the element inside stays in it.
-    EXPECT_EQ(shape(loadXml(kProlog + "<a><!-- x ---><b/> --><c/></a>")->Root()), QStringLiteral("a(c)"));
+    EXPECT_EQ(shape(readXmlText(kProlog + "<a><!-- x ---><b/> --><c/></a>")->Root()), QStringLiteral("a(c)"));
 }
 
 TEST(XmlRead, EmptyElementsAndEndTags)
 {
-    EXPECT_EQ(shape(loadXml(kProlog + "<r><a/><b x=\"1\"/><c></c><d x=\"2\"></D></r>")->Root()),
+    EXPECT_EQ(shape(readXmlText(kProlog + "<r><a/><b x=\"1\"/><c></c><d x=\"2\"></D></r>")->Root()),
               QStringLiteral("r(a,b[x=\"1\"],c,d[x=\"2\"])"));
     expectInvalid(kProlog + "<r><a></b></r>");
     expectInvalid(kProlog + "<r><a></a></x>");
@@ -560,10 +560,10 @@ TEST(XmlRead, MalformedFilesAreRejected)
 
 TEST(XmlRead, FileCutOffBetweenElementsLoads)
 {
-    auto doc = loadXml(kProlog + "<r><a><b x=\"1\"/><c>  ");
+    auto doc = readXmlText(kProlog + "<r><a><b x=\"1\"/><c>  ");
     EXPECT_EQ(shape(doc->Root()), QStringLiteral("r(a(b[x=\"1\"],c))"));
     EXPECT_FALSE(doc->Complete());
-    auto comment = loadXml(kProlog + "<r><a/><!-- open comment");
+    auto comment = readXmlText(kProlog + "<r><a/><!-- open comment");
     EXPECT_EQ(shape(comment->Root()), QStringLiteral("r(a)"));
     EXPECT_FALSE(comment->Complete());
 }
@@ -586,7 +586,7 @@ TEST(XmlRead, DocumentTellsWhetherItsRootClosed)
     };
     for (const auto& c : cases) {
         for (bool partial : {false, true}) {
-            auto doc = partial ? loadPartially(c.File) : loadXml(c.File);
+            auto doc = partial ? loadPartially(c.File) : readXmlText(c.File);
             EXPECT_EQ(doc->Complete(), c.Complete) << c.File.constData() << " partial " << partial;
             doc->Clear();
             EXPECT_TRUE(doc->Complete());
@@ -596,11 +596,11 @@ TEST(XmlRead, DocumentTellsWhetherItsRootClosed)
 
 TEST(XmlRead, OldPrologueReadsEightBitText)
 {
-    auto old = loadXml("<?xml version=\"1.0\"?><a t=\"\xe9\x80\"/>");
+    auto old = readXmlText("<?xml version=\"1.0\"?><a t=\"\xe9\x80\"/>");
     EXPECT_TRUE(old->OldVersion());
     EXPECT_EQ(old->Root()->GetProp(QStringLiteral("t")), QStringLiteral("\u00e9\u20ac"));
 
-    auto utf8 = loadXml("<?xml version=\"1.0\" standalone=\"no\"?><a t=\"\xc3\xa9\xe2\x82\xac\"/>");
+    auto utf8 = readXmlText("<?xml version=\"1.0\" standalone=\"no\"?><a t=\"\xc3\xa9\xe2\x82\xac\"/>");
     EXPECT_FALSE(utf8->OldVersion());
     EXPECT_EQ(utf8->Root()->GetProp(QStringLiteral("t")), QStringLiteral("\u00e9\u20ac"));
 }
@@ -663,13 +663,13 @@ TEST(XmlRead, AttributeTextsReadAsTheirUtf8)
     for (const auto& c : cases) {
         for (const bool marked : {false, true}) {
             const QByteArray file = kProlog + "<r><i " + c.Bytes + (marked ? " ld=\"0\"></i>" : "/>") + "</r>";
-            auto doc = loadXml(file);
+            auto doc = readXmlText(file);
             ASSERT_EQ(doc->Root()->Count(), 1);
             EXPECT_EQ(doc->Root()->Items(0)->Text(), c.Text) << c.Bytes.toHex().toStdString();
             const QByteArray saved = save(*doc);
             EXPECT_TRUE(saved.contains("<i " + c.Text.toUtf8() + (marked ? " ld=\"0\">" : "/>")))
                 << saved.toStdString();
-            EXPECT_EQ(loadXml(saved)->Root()->Items(0)->Text(), c.Text) << c.Bytes.toHex().toStdString();
+            EXPECT_EQ(readXmlText(saved)->Root()->Items(0)->Text(), c.Text) << c.Bytes.toHex().toStdString();
             auto partial = loadPartially(file);
             EXPECT_EQ(partial->Root()->Items(0)->Text(), c.Text) << c.Bytes.toHex().toStdString();
             partial->LoadItem(partial->Root()->Items(0));
@@ -700,7 +700,7 @@ QByteArray bigFile(int Pages)
 TEST(XmlBlocks, ABlockGoesWithTheLastItemInIt)
 {
     const size_t before = pgnXMLBlockMemory();
-    auto doc = loadXml(bigFile(200));
+    auto doc = readXmlText(bigFile(200));
     EXPECT_GT(pgnXMLBlockMemory(), before);
 
     // An item of the last page moves to a tree of its own and is edited there; the document goes.
@@ -725,7 +725,7 @@ TEST(XmlBlocks, ABlockGoesWithTheLastItemInIt)
 TEST(XmlBlocks, ItemsFromBlocksAndFromTheHeapBehaveAlike)
 {
     // The same edits on a document read into blocks and on one built item by item.
-    auto read = loadXml(bigFile(40));
+    auto read = readXmlText(bigFile(40));
     TpgnXMLDocument built;
     built.Root()->SetName(QStringLiteral("pages"));
     for (int p = 0; p < 40; ++p) {
@@ -766,7 +766,7 @@ TEST(XmlRead, NestingLimit)
             s += "</d>";
         return s;
     };
-    auto doc = loadXml(nested(TpgnXMLReader::MaxDepth));
+    auto doc = readXmlText(nested(TpgnXMLReader::MaxDepth));
     int depth = 1;
     for (const TpgnXMLItem* item = doc->Root(); item->Count() > 0; item = item->Items(0))
         ++depth;
@@ -788,7 +788,7 @@ TEST(XmlRead, TagsAndCommentsAcrossBufferBoundaries)
         QByteArray s = kProlog + "<r>";
         s += QByteArray(block - s.size() - 6 + shift, ' ');
         s += "<!-- <x/> --><a x=\"1\"/><b y=\"" + QByteArray(3000, 'v') + "\"></b></r>";
-        EXPECT_EQ(shape(loadXml(s)->Root()),
+        EXPECT_EQ(shape(readXmlText(s)->Root()),
                   QStringLiteral("r(a[x=\"1\"],b[y=\"") + QString(3000, u'v') + QStringLiteral("\"])"))
             << shift;
     }
@@ -813,7 +813,7 @@ TEST(XmlRead, BigDocumentRoundTripsByteForByte)
     for (bool indent : {false, true}) {
         doc.SetAutoIndent(indent);
         const QByteArray out = save(doc);
-        auto back = loadXml(out);
+        auto back = readXmlText(out);
         back->SetAutoIndent(indent);
         EXPECT_EQ(save(*back), out);
     }
@@ -842,7 +842,7 @@ TEST(XmlRead, DamagedFilesLoadOrFailCleanly)
         }
         for (bool partial : {false, true}) {
             try {
-                auto doc = partial ? loadPartially(data) : loadXml(data);
+                auto doc = partial ? loadPartially(data) : readXmlText(data);
                 save(*doc);
             } catch (const TpgnInvalidXMLException&) {
             } catch (const rtl::EConvertError&) {
@@ -879,18 +879,18 @@ TEST(XmlRead, DamagedFilesThatLoadSaveIntoFilesThatLoadTheSame)
         for (bool partial : {false, true}) {
             std::unique_ptr<TpgnXMLDocument> doc;
             try {
-                doc = partial ? loadPartially(data) : loadXml(data);
+                doc = partial ? loadPartially(data) : readXmlText(data);
             } catch (const TpgnInvalidXMLException&) {
                 continue;
             }
             ++loaded;
             const QByteArray out = save(*doc);
-            auto back = partial ? loadPartially(out) : loadXml(out);
+            auto back = partial ? loadPartially(out) : readXmlText(out);
             ASSERT_EQ(swapShape(back->Root()), swapShape(doc->Root())) << data.toStdString();
             ASSERT_EQ(save(*back), out) << data.toStdString();
             // What a partial load saves loads whole as the file itself does.
             if (partial)
-                ASSERT_EQ(shape(loadXml(out)->Root()), whole) << data.toStdString();
+                ASSERT_EQ(shape(readXmlText(out)->Root()), whole) << data.toStdString();
             else
                 whole = shape(doc->Root());
         }
@@ -916,7 +916,7 @@ TEST(XmlSwap, PartialLoadLeavesMarkedItemsInTheStream)
     const QByteArray data = kProlog +
                             "<r><p n=\"1\" ld=\"0\"><c/><d><e/></d></p><q fold=\"0\" n=\"2\"><c/></q>"
                             "<t LD=\"0\"><c/></t><s ld=\"0\"/></r>";
-    auto full = loadXml(data);
+    auto full = readXmlText(data);
     EXPECT_EQ(shape(full->Root()),
               QStringLiteral("r(p[n=\"1\"](c,d(e)),q[fold=\"0\" n=\"2\"](c),t(c),s[ld=\"0\"])"));
     // Read whole, marked items keep their children and stay swappable, so saving keeps the marks.
@@ -961,7 +961,7 @@ TEST(XmlSwap, SubtreesLeftInTheStreamAreCheckedAsStrictlyAsReadOnes)
             bool wholeFails = false, partFails = false;
             std::unique_ptr<TpgnXMLDocument> whole, part;
             try {
-                whole = loadXml(data);
+                whole = readXmlText(data);
             } catch (const TpgnInvalidXMLException&) {
                 wholeFails = true;
             }

@@ -154,14 +154,6 @@ private:
     QPointer<TktSyntaxMemo> FMemo;
 };
 
-QStringList toQStringList(const rtl::StringList& L)
-{
-    QStringList result;
-    for (int i = 0; i < L.Count(); ++i)
-        result << L.Strings(i);
-    return result;
-}
-
 // The windows alive, oldest first: the newest answers the designer hooks, and when it goes the
 // one before it takes them back, so no hook ever points at a freed window.
 std::vector<TpgnDesignerForm*>& hookedWindows()
@@ -492,7 +484,7 @@ void TpgnDesignerForm::CreateWorkspace()
     FCodeWindow = pgnScriptEditorClass()(FCodePanel);
     FCodePanel->layout()->addWidget(FCodeWindow->Control());
     if (FRep)
-        FCodeWindow->SetLines(toQStringList(*FRep->ScriptText()));
+        FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());
     FCodeWindow->OnChange = [this] { OnCodeChanged(); };
 }
 
@@ -553,7 +545,7 @@ void TpgnDesignerForm::InstallHooks()
         rtl::StringList list;
         if (FRep)
             pgnGetEventHandlersList(*GetCode(), FRep->ScriptLanguage(), EventType, list);
-        return toQStringList(list);
+        return list.toQStringList();
     };
     hooks.LocateEventHandler = [this](const QString& Handler) {
         return FRep ? pgnLocateEventHandler(*GetCode(), FRep->ScriptLanguage(), Handler) : -1;
@@ -564,7 +556,7 @@ void TpgnDesignerForm::InstallHooks()
         rtl::StringList* code = GetCode();
         const int line = pgnAddEvent(*code, FRep->ScriptLanguage(), EventType, Handler);
         if (line >= 0)
-            FCodeWindow->SetLines(toQStringList(*code));
+            FCodeWindow->SetLines(code->toQStringList());
         return line;
     };
     hooks.KeyDown = [this](QKeyEvent* Event) { return FormKeyDown(Event); };
@@ -768,7 +760,7 @@ void TpgnDesignerForm::ReloadReport()
         FLangCB->setCurrentIndex(FLangCB->findText(FRep->ScriptLanguage()));
     }
     if (FCodeWindow)
-        FCodeWindow->SetLines(toQStringList(*FRep->ScriptText()));
+        FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());
     UpdateSyntaxType();
     ReloadPages(-2);
     UpdateRecentFiles(FRep->FileName());
@@ -1043,7 +1035,7 @@ void TpgnDesignerForm::UndoCmdExecute()
         FUndoBuffer->AddRedo(FRep);
         FUndoBuffer->GetUndo(FRep);
         if (FCodeWindow)
-            FCodeWindow->SetLines(toQStringList(*FRep->ScriptText()));
+            FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());
         ReloadPages(index);
     }
     RestoreScrollPosition();
@@ -1075,7 +1067,7 @@ void TpgnDesignerForm::RedoCmdExecute()
         FRep->SetReloading(false);
         FUndoBuffer->AddUndo(FRep);
         if (FCodeWindow)
-            FCodeWindow->SetLines(toQStringList(*FRep->ScriptText()));
+            FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());
         ReloadPages(index);
     }
     RestoreScrollPosition();

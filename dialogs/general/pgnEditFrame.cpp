@@ -21,7 +21,7 @@ namespace {
 constexpr int kLineCaptions[] = {5208, 5206, 5207, 5204, 5205};
 const char* const kFrameWidths[] = {"0,1", "0,5", "1", "1,5", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
 
-struct ButtonSpec
+struct FrameButton
 {
     TpgnToolButton* TpgnFrameEditorForm::*Member;
     int Tag;
@@ -54,15 +54,15 @@ TpgnFrameEditorForm::TpgnFrameEditorForm(QWidget* AOwner)
     ShadowL = rowLabel(this, 98);
     ShadowL->setText(pgnGet(5203));
 
-    const ButtonSpec Row1[] = {{&TpgnFrameEditorForm::FrameTopB, tagTop, 5204, TpgnGlyph::FrameTop},
+    const FrameButton Row1[] = {{&TpgnFrameEditorForm::FrameTopB, tagTop, 5204, TpgnGlyph::FrameTop},
                                {&TpgnFrameEditorForm::FrameBottomB, tagBottom, 5205, TpgnGlyph::FrameBottom},
                                {&TpgnFrameEditorForm::FrameLeftB, tagLeft, 5206, TpgnGlyph::FrameLeft},
                                {&TpgnFrameEditorForm::FrameRightB, tagRight, 5207, TpgnGlyph::FrameRight},
                                {&TpgnFrameEditorForm::FrameAllB, tagAll, 5208, TpgnGlyph::FrameAll},
                                {&TpgnFrameEditorForm::FrameNoB, tagNone, 5209, TpgnGlyph::FrameNone}};
     int X = 72;
-    for (const ButtonSpec& Spec : Row1) {
-        this->*Spec.Member = ToolButton(Spec.Tag, X, 8, Spec.Caption, Spec.Glyph);
+    for (const FrameButton& Entry : Row1) {
+        this->*Entry.Member = ToolButton(Entry.Tag, X, 8, Entry.Caption, Entry.Glyph);
         X += TpgnToolButton::ButtonSize;
     }
     for (TpgnToolButton* B : {FrameTopB, FrameBottomB, FrameLeftB, FrameRightB})

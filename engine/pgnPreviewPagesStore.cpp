@@ -142,6 +142,8 @@ TpgnPreviewPages::TpgnPreviewPages(TpgnReport* AReport) : TpgnCustomPreviewPages
 {
     SetOutline(std::make_unique<TpgnOutline>(this, FXMLDoc));
     FXMLDoc.Root()->SetName(QStringLiteral("preparedreport"));
+    // Saved files list where their swapped pages lie, so that opening one reads none of them.
+    FXMLDoc.SetWriteSwapIndex(true);
     FCurPage = -1;
 }
 

@@ -731,25 +731,30 @@ TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)
     build(*a.Pages(), *a.Engine, t, 6, 3);
     const QByteArray bytes = saved(*a.Pages());
     EXPECT_TRUE(bytes.contains("<page0 ld=\"0\">"));
+    // The file ends with the index of its swapped pages; a file of older writers has none.
+    const qsizetype index = bytes.lastIndexOf("</preparedreport>") + 17;
+    EXPECT_TRUE(bytes.sliced(index).startsWith("<!--swapindex "));
 
-    Fixture b;
-    b.Report->EngineOptions()->SetUseFileCache(true);
-    b.Report->PreviewOptions()->SetPagesInCache(1);
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    b.Pages()->LoadFromStream(std::move(buffer), true);
-    TpgnXMLItem* list = b.Pages()->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
-    ASSERT_EQ(list->Count(), 6);
-    EXPECT_TRUE(list->Items(1)->Loaded());
-    EXPECT_FALSE(list->Items(4)->Loaded());
-    ASSERT_TRUE(b.Pages()->GetPage(4));
-    EXPECT_EQ(b.Pages()->GetPage(4)->Objects().size(), 5u);
-    EXPECT_TRUE(list->Items(4)->Loaded());
-    ASSERT_TRUE(b.Pages()->GetPage(5)); // the cache keeps one page: page 4 goes back to the stream
-    EXPECT_FALSE(list->Items(4)->Loaded());
-    EXPECT_EQ(saved(*b.Pages()), bytes);
-    EXPECT_EQ(drawn(*b.Pages(), *b.Engine), drawn(*a.Pages(), *a.Engine));
+    for (const QByteArray& file : {bytes, bytes.first(index)}) {
+        Fixture b;
+        b.Report->EngineOptions()->SetUseFileCache(true);
+        b.Report->PreviewOptions()->SetPagesInCache(1);
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(file);
+        buffer->open(QIODevice::ReadOnly);
+        b.Pages()->LoadFromStream(std::move(buffer), true);
+        TpgnXMLItem* list = b.Pages()->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+        ASSERT_EQ(list->Count(), 6);
+        EXPECT_TRUE(list->Items(1)->Loaded());
+        EXPECT_FALSE(list->Items(4)->Loaded());
+        ASSERT_TRUE(b.Pages()->GetPage(4));
+        EXPECT_EQ(b.Pages()->GetPage(4)->Objects().size(), 5u);
+        EXPECT_TRUE(list->Items(4)->Loaded());
+        ASSERT_TRUE(b.Pages()->GetPage(5)); // the cache keeps one page: page 4 goes back to the stream
+        EXPECT_FALSE(list->Items(4)->Loaded());
+        EXPECT_EQ(saved(*b.Pages()), bytes);
+        EXPECT_EQ(drawn(*b.Pages(), *b.Engine), drawn(*a.Pages(), *a.Engine));
+    }
 }
 
 TEST(PreviewPagesFile, FilesAreSavedBesideAndLoadedWhole)

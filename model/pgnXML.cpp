@@ -711,9 +711,12 @@ void TpgnXMLItem::InsertItem(int Index, TpgnXMLItem* Item)
 
 int TpgnXMLItem::Find(const QString& Name) const
 {
-    for (quint32 i = 0; i < FCount; ++i)
-        if (FItems[i]->Name().compare(Name, Qt::CaseInsensitive) == 0)
+    // Names nearly always match exactly, which is far cheaper to see than a match without case.
+    for (quint32 i = 0; i < FCount; ++i) {
+        const QString& name = FItems[i]->Name();
+        if (name == Name || name.compare(Name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
+    }
     return -1;
 }
 

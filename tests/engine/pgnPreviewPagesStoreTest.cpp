@@ -1,5 +1,6 @@
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
+#include "engine/pgnPreviewPagesIntern.h"
 
 #include "model/pgnClass.h"
 #include "model/pgnXMLSerializer.h"
@@ -722,6 +723,30 @@ TEST(PreviewPagesHitTest, KeepsItsPageBetweenMovesUntilAClickOrAChange)
     pages.ModifyPage(0, pages.GetPage(0)); // changed pages: afresh again
     EXPECT_TRUE(over(false));
     EXPECT_EQ(seen, (QStringList{QString(), QStringLiteral("marked"), QString()}));
+}
+
+TEST(PreviewPagesFile, PageElementNamesTellReferencesAndFullPages)
+{
+    const struct
+    {
+        const char* Name;
+        bool Reference;
+        int Source;
+        bool FullForm;
+    } cases[] = {
+        {"page0", true, 0, false},          {"PaGe12", true, 12, false},       {"page123456789", true, 123456789, false},
+        {"page1234567890", true, -1, false}, {"page", true, -1, false},         {"page1x", true, -1, false},
+        {"page-1", true, -1, false},        {"page\uff11", true, -1, false},  {"p\u00e1ge1", false, -1, false},
+        {"pag", false, -1, false},          {"TpgnReportPage", false, -1, true}, {"tpgnreportpage", false, -1, true},
+        {"TpgnDMPPage", false, -1, true},   {"TpgnReportPages", false, -1, false},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        bool reference = !c.Reference;
+        EXPECT_EQ(pgnReferencePageIndex(name, reference), c.Source) << c.Name;
+        EXPECT_EQ(reference, c.Reference) << c.Name;
+        EXPECT_EQ(pgnIsFullFormPageName(name), c.FullForm) << c.Name;
+    }
 }
 
 TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)

@@ -903,6 +903,7 @@ struct TpgnXMLReader::Blocks
     size_t Used = 0;      // bytes of Current cut so far
     size_t HeapBytes = 0; // bytes made on the heap so far
     int Made = 0;         // blocks made
+    bool BigFile = false; // the read is of a large file: its first block is a big one too
 
     Blocks() = default;
     Blocks(const Blocks&) = delete;
@@ -943,7 +944,7 @@ struct TpgnXMLReader::Blocks
         if (!memory)
             return false; // the heap serves instead
         // From the second block on the read is a big one: huge pages spare most page faults.
-        if (++Made > 1)
+        if (++Made > 1 || BigFile)
             ::madvise(memory, kBlockSize, MADV_HUGEPAGE);
         Current = new (memory) BlockHeader;
         Used = kBlockHeader;
@@ -1008,6 +1009,8 @@ TpgnXMLReader::TpgnXMLReader(QIODevice& Stream)
     FBufPos = FBufEnd = FBuffer.data();
     FBufStart = Stream.pos();
     FSize = Stream.isSequential() ? std::numeric_limits<qint64>::max() : Stream.size();
+    // Even a partial read of a file this large fills most of a block with the items it keeps.
+    FBlocks->BigFile = !Stream.isSequential() && FSize >= qint64(8) * qint64(kBlockSize);
     FTag.reserve(4096);
 }
 

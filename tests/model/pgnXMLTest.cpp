@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1187,6 +1188,42 @@ TEST(XmlSwapIndex, WrongIndexesFallBackToCheckingEveryTag)
             doc->LoadItem(doc->Root()->Items(3)->Items(0));
             EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(p*(c),q,p*(d),s(p*(e)))")) << c.What;
         }
+    }
+}
+
+TEST(XmlSwapIndex, RandomIndexesNeverFailASoundFile)
+{
+    // Indexes with offsets anywhere in and past the file, most of them right about where the
+    // comment is: the file always loads, and every swapped element it keeps reads back.
+    const QByteArray xml = kProlog + "<r><p ld=\"0\"><c/></p><q/><p ld=\"0\"><d/></p><s><p ld=\"0\"><e/></p></s></r>";
+    const auto spans = swappedSpans(xml);
+    std::mt19937 random(28);
+    auto upTo = [&](qsizetype n) { return static_cast<qsizetype>(random() % static_cast<unsigned>(n + 1)); };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::pair<qsizetype, qsizetype>> index;
+        qsizetype at = 0;
+        for (int k = upTo(4); k > 0; --k) {
+            // Either a true span or a made-up one after the last.
+            const auto& real = spans[static_cast<size_t>(upTo(2))];
+            const qsizetype start = random() % 2 ? real.first : at + upTo(xml.size() - at);
+            const qsizetype end = random() % 2 ? real.second : start + upTo(xml.size() - start);
+            if (start < at || end <= start)
+                continue;
+            index.emplace_back(start, end);
+            at = end;
+        }
+        const qsizetype self = random() % 4 ? xml.size() : upTo(xml.size() + 8);
+        std::unique_ptr<TpgnXMLDocument> doc;
+        ASSERT_TRUE(loadsPartially(xml + swapIndex(index, self), doc)) << round;
+        std::vector<TpgnXMLItem*> pending{doc->Root()};
+        while (!pending.empty()) {
+            TpgnXMLItem* item = pending.back();
+            pending.pop_back();
+            doc->LoadItem(item);
+            for (int i = 0; i < item->Count(); ++i)
+                pending.push_back(item->Items(i));
+        }
+        EXPECT_EQ(doc->Root()->Name(), QStringLiteral("r")) << round;
     }
 }
 

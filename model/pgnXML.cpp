@@ -1086,6 +1086,8 @@ void TpgnXMLReader::ReadSwapIndex()
             const QByteArray text = readAt(base + self, size);
             bool ok = text.startsWith(kSwapIndexHead);
             qsizetype pos = kSwapIndexHead.size();
+            if (ok)
+                entries.reserve(static_cast<size_t>(text.count(' '))); // one blank before each entry
             qint64 previousEnd = 0;
             while (ok && pos < text.size() && text[pos] == ' ' && pos + 1 < text.size() && text[pos + 1] != '@') {
                 ++pos;

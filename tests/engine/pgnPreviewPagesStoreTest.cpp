@@ -782,6 +782,43 @@ TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)
     }
 }
 
+TEST(PreviewPagesFile, APageBrokenInsideOpensWithTheIndexAndShowsNothing)
+{
+    // The index spares reading pages at opening, so a page broken inside is found when it is
+    // shown: it builds no page, and the others show as they are. Without the index the whole
+    // file is refused, as before.
+    Fixture a;
+    Template t(a.Report.get());
+    build(*a.Pages(), *a.Engine, t, 6, 3);
+    QByteArray bytes = saved(*a.Pages());
+    qsizetype page = -1;
+    for (int i = 0; i < 3; ++i)
+        page = bytes.indexOf("<page0 ld=\"0\">", page + 1);
+    const qsizetype broken = bytes.indexOf("/>", page);
+    ASSERT_LT(broken, bytes.indexOf("</page0>", page));
+    bytes[broken] = ' '; // an element left open inside the page, the file's length kept
+    const qsizetype index = bytes.lastIndexOf("</preparedreport>") + 17;
+
+    Fixture b;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    b.Pages()->LoadFromStream(std::move(buffer), true);
+    ASSERT_EQ(b.Pages()->GetCount(), 6);
+    const int number = static_cast<int>(bytes.first(page).count("<page0")); // the broken page's
+    ASSERT_EQ(number, 4);
+    EXPECT_TRUE(b.Pages()->GetPage(3));
+    EXPECT_FALSE(b.Pages()->GetPage(4));
+    EXPECT_TRUE(b.Pages()->GetPage(5));
+
+    Fixture c;
+    auto old = std::make_unique<QBuffer>();
+    old->setData(bytes.first(index));
+    old->open(QIODevice::ReadOnly);
+    EXPECT_THROW(c.Pages()->LoadFromStream(std::move(old), true), TpgnInvalidXMLException);
+    EXPECT_EQ(c.Pages()->GetCount(), 0);
+}
+
 TEST(PreviewPagesFile, FilesAreSavedBesideAndLoadedWhole)
 {
     QTemporaryDir dir;

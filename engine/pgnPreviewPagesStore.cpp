@@ -91,8 +91,10 @@ void setNameQuietly(TpgnComponent* Obj, const QString& Name)
 
 bool pgnIsFullFormPageName(const QString& Name)
 {
-    return Name.compare(QLatin1String("TpgnReportPage"), Qt::CaseInsensitive) == 0 ||
-           Name.compare(QLatin1String("TpgnDMPPage"), Qt::CaseInsensitive) == 0;
+    // Lengths first: a page reference ("page0") is asked about once per page and layout.
+    const QLatin1String report("TpgnReportPage"), dmp("TpgnDMPPage");
+    return (Name.size() == report.size() && Name.compare(report, Qt::CaseInsensitive) == 0) ||
+           (Name.size() == dmp.size() && Name.compare(dmp, Qt::CaseInsensitive) == 0);
 }
 
 const rtl::ClassInfo* pgnPreparedPageClass(const QString& Name)
@@ -114,16 +116,24 @@ bool pgnIsPageObjectClass(const rtl::ClassInfo* Cls)
 
 int pgnReferencePageIndex(const QString& Name, bool& IsReference)
 {
-    IsReference = Name.size() >= 4 && QStringView(Name).left(4).compare(QLatin1String("page"), Qt::CaseInsensitive) == 0;
+    // "page" in any case (no other character folds to these letters), then up to nine digits.
+    static constexpr char kLower[] = "page";
+    IsReference = Name.size() >= 4;
+    for (qsizetype i = 0; IsReference && i < 4; ++i)
+        IsReference = (Name[i].unicode() | 0x20) == kLower[i] && Name[i].unicode() < 0x80;
     if (!IsReference)
         return -1;
-    const QStringView digits = QStringView(Name).mid(4);
-    if (digits.isEmpty() || digits.size() > 9)
+    const qsizetype digits = Name.size() - 4;
+    if (digits == 0 || digits > 9)
         return -1;
-    for (QChar c : digits)
+    int index = 0;
+    for (qsizetype i = 4; i < Name.size(); ++i) {
+        const char16_t c = Name[i].unicode();
         if (c < u'0' || c > u'9')
             return -1;
-    return digits.toInt();
+        index = index * 10 + (c - u'0');
+    }
+    return index;
 }
 
 std::unique_ptr<TpgnReportPage> pgnMakePage(const rtl::ClassInfo& Cls)
@@ -142,6 +152,8 @@ TpgnPreviewPages::TpgnPreviewPages(TpgnReport* AReport) : TpgnCustomPreviewPages
 {
     SetOutline(std::make_unique<TpgnOutline>(this, FXMLDoc));
     FXMLDoc.Root()->SetName(QStringLiteral("preparedreport"));
+    // Saved files list where their swapped pages lie, so that opening one reads none of them.
+    FXMLDoc.SetWriteSwapIndex(true);
     FCurPage = -1;
 }
 

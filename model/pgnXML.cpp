@@ -711,9 +711,12 @@ void TpgnXMLItem::InsertItem(int Index, TpgnXMLItem* Item)
 
 int TpgnXMLItem::Find(const QString& Name) const
 {
-    for (quint32 i = 0; i < FCount; ++i)
-        if (FItems[i]->Name().compare(Name, Qt::CaseInsensitive) == 0)
+    // Names nearly always match exactly, which is far cheaper to see than a match without case.
+    for (quint32 i = 0; i < FCount; ++i) {
+        const QString& name = FItems[i]->Name();
+        if (name == Name || name.compare(Name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
+    }
     return -1;
 }
 
@@ -900,6 +903,7 @@ struct TpgnXMLReader::Blocks
     size_t Used = 0;      // bytes of Current cut so far
     size_t HeapBytes = 0; // bytes made on the heap so far
     int Made = 0;         // blocks made
+    bool BigFile = false; // the read is of a large file: its first block is a big one too
 
     Blocks() = default;
     Blocks(const Blocks&) = delete;
@@ -940,7 +944,7 @@ struct TpgnXMLReader::Blocks
         if (!memory)
             return false; // the heap serves instead
         // From the second block on the read is a big one: huge pages spare most page faults.
-        if (++Made > 1)
+        if (++Made > 1 || BigFile)
             ::madvise(memory, kBlockSize, MADV_HUGEPAGE);
         Current = new (memory) BlockHeader;
         Used = kBlockHeader;
@@ -1005,6 +1009,8 @@ TpgnXMLReader::TpgnXMLReader(QIODevice& Stream)
     FBufPos = FBufEnd = FBuffer.data();
     FBufStart = Stream.pos();
     FSize = Stream.isSequential() ? std::numeric_limits<qint64>::max() : Stream.size();
+    // Even a partial read of a file this large fills most of a block with the items it keeps.
+    FBlocks->BigFile = !Stream.isSequential() && FSize >= qint64(8) * qint64(kBlockSize);
     FTag.reserve(4096);
 }
 
@@ -1019,6 +1025,114 @@ void TpgnXMLReader::SetPosition(qint64 Value)
     FBufStart = Value;
     FBufPos = FBufEnd = FBuffer.data();
     FStream.seek(Value);
+}
+
+void TpgnXMLReader::MoveTo(qint64 Value)
+{
+    const qint64 held = FBufEnd - FBuffer.data();
+    if (Value >= FBufStart && Value <= FBufStart + held) {
+        FBufPos = FBuffer.data() + (Value - FBufStart);
+        return;
+    }
+    // Read from there when needed (ReadBuffer seeks).
+    FBufStart = Value;
+    FBufPos = FBufEnd = FBuffer.data();
+}
+
+namespace {
+
+constexpr QByteArrayView kSwapIndexHead = "<!--swapindex";
+constexpr QByteArrayView kSwapIndexTail = "-->";
+// An index longer than this is not read (about two million elements).
+constexpr qint64 kMaxSwapIndex = 16 * 1024 * 1024;
+
+// A decimal number of at most 15 digits at Text[At...], or -1; At moves past it.
+qint64 indexNumber(QByteArrayView Text, qsizetype& At)
+{
+    qint64 value = 0;
+    const qsizetype first = At;
+    while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9' && At - first < 15)
+        value = value * 10 + (Text[At++] - '0');
+    if (At == first || (At < Text.size() && Text[At] >= '0' && Text[At] <= '9'))
+        return -1;
+    return value;
+}
+
+} // namespace
+
+void TpgnXMLReader::ReadSwapIndex()
+{
+    FSwapIndex.clear();
+    if (FStream.isSequential())
+        return;
+    const qint64 base = Position();
+    auto readAt = [&](qint64 at, qint64 size) {
+        QByteArray bytes;
+        if (FStream.seek(at))
+            bytes = FStream.read(size);
+        return bytes.size() == size ? bytes : QByteArray();
+    };
+    // The tail names where the comment begins.
+    const qint64 tailSize = std::min<qint64>(32, FSize - base);
+    const QByteArray tail = tailSize > 0 ? readAt(FSize - tailSize, tailSize) : QByteArray();
+    const qsizetype mark = tail.lastIndexOf('@');
+    std::vector<std::pair<qint64, qint64>> entries;
+    if (mark >= 0 && tail.endsWith(kSwapIndexTail)) {
+        qsizetype at = mark + 1;
+        const qint64 self = indexNumber(tail, at);
+        const qint64 size = FSize - base - self;
+        if (self >= 0 && at == tail.size() - kSwapIndexTail.size() && size > kSwapIndexHead.size() &&
+            size <= kMaxSwapIndex) {
+            const QByteArray text = readAt(base + self, size);
+            bool ok = text.startsWith(kSwapIndexHead);
+            qsizetype pos = kSwapIndexHead.size();
+            if (ok)
+                entries.reserve(static_cast<size_t>(text.count(' '))); // one blank before each entry
+            qint64 previousEnd = 0;
+            while (ok && pos < text.size() && text[pos] == ' ' && pos + 1 < text.size() && text[pos + 1] != '@') {
+                ++pos;
+                const qint64 gap = indexNumber(text, pos);
+                ok = gap >= 0 && pos < text.size() && text[pos] == ',';
+                ++pos;
+                const qint64 length = ok ? indexNumber(text, pos) : -1;
+                // Each element lies after the one before and before the comment.
+                ok = ok && length > 0 && gap <= self - previousEnd && length <= self - previousEnd - gap;
+                if (ok) {
+                    entries.emplace_back(base + previousEnd + gap, base + previousEnd + gap + length);
+                    previousEnd += gap + length;
+                }
+            }
+            if (ok && pos + 1 < text.size() && text[pos] == ' ' && text[pos + 1] == '@' &&
+                text.sliced(pos + 2) == tail.sliced(mark + 1))
+                FSwapIndex = std::move(entries);
+        }
+    }
+    FStream.seek(base);
+    MoveTo(base);
+}
+
+bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
+{
+    const auto found = std::lower_bound(FSwapIndex.begin(), FSwapIndex.end(), std::pair<qint64, qint64>(Start, 0));
+    if (found == FSwapIndex.end() || found->first != Start)
+        return false;
+    const qint64 end = found->second;
+    const qint64 back = Position();
+    const qsizetype endTagSize = Name.size() + 3;
+    if (end - endTagSize < back || end > FSize)
+        return false;
+    MoveTo(end - endTagSize);
+    if (FBufEnd - FBufPos < endTagSize)
+        ReadBuffer();
+    const char* at = FBufPos;
+    if (FBufEnd - at >= endTagSize && at[0] == '<' && at[1] == '/' &&
+        std::memcmp(at + 2, Name.data(), static_cast<size_t>(Name.size())) == 0 && at[endTagSize - 1] == '>') {
+        FBufPos = at + endTagSize;
+        FUsedSwapIndex = true;
+        return true;
+    }
+    MoveTo(back);
+    return false;
 }
 
 bool TpgnXMLReader::ReadBuffer()
@@ -1325,6 +1439,12 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             }
         }
         blocks.SetText(item, o.Text);
+        if (skip && !FSwapIndex.empty()) {
+            // The tag just read lies right before the position, as "<" FTag ">".
+            const RawTag t = splitTag(FTag);
+            if (SkipIndexed(Position() - static_cast<qint64>(FTag.size()) - 2, QByteArrayView(t.Name, t.NameSize)))
+                return;
+        }
         push(item, item->Name(), skip);
     };
 
@@ -1455,6 +1575,7 @@ void TpgnXMLWriter::FlushBuffer()
         return;
     const qint64 written = FStream.write(FBuffer);
     const bool complete = written == FBuffer.size();
+    FWritten += FBuffer.size();
     FBuffer.resize(0); // keeps the capacity: the buffer fills again at once
     if (!complete)
         throw rtl::EFileError(QStringLiteral("Stream write error"));
@@ -1474,8 +1595,9 @@ void TpgnXMLWriter::WriteHeader()
     WriteLn();
 }
 
-bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
+bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren, bool& Marked)
 {
+    Marked = false;
     // Every tag is written so that the reader gives back exactly this name and text: the reader
     // drops one blank at the end of a tag, takes a final "/" off the name and off the text as the
     // end of an empty element, and takes the swap mark off every element with an end tag.
@@ -1499,6 +1621,7 @@ bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren)
     QByteArray marked;
     QByteArrayView written = text;
     if (Item.Unloadable() || text.endsWith('/') || findMark(text).At >= 0) {
+        Marked = true;
         if (text.isEmpty()) {
             written = kMark.sliced(1);
         } else {
@@ -1531,8 +1654,10 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
         std::unique_ptr<TpgnXMLItem> Fetched;
         const TpgnXMLItem* Children;
         int Next;
+        qint64 SwapStart; // where an outermost marked element begins, or -1
     };
     std::vector<Frame> stack;
+    int marked = 0; // open frames with a swap start
     auto indent = [&](size_t depth) {
         if (FAutoIndent)
             FBuffer.append(static_cast<qsizetype>(2 * depth), ' ');
@@ -1549,10 +1674,15 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
             children = fetched.get();
         }
         indent(stack.size());
-        const bool endTag = WriteOpenTag(*item, children->Count() > 0);
+        const qint64 start = Offset();
+        bool withMark = false;
+        const bool endTag = WriteOpenTag(*item, children->Count() > 0, withMark);
         WriteLn();
-        if (endTag)
-            stack.push_back({item, std::move(fetched), children, 0});
+        if (endTag) {
+            const bool record = FRecordSwapped && withMark && marked == 0;
+            marked += record ? 1 : 0;
+            stack.push_back({item, std::move(fetched), children, 0, record ? start : -1});
+        }
     };
 
     // Where a file has no element, or a closing tag, where the root belongs, the reader names the
@@ -1577,9 +1707,34 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
         FBuffer += "</";
         appendAnsi(FBuffer, top.Item->Name());
         FBuffer += '>';
+        if (top.SwapStart >= 0) {
+            FSwapped.emplace_back(top.SwapStart, Offset());
+            --marked;
+        }
         WriteLn();
         stack.pop_back();
     }
+}
+
+void TpgnXMLWriter::WriteSwapIndex()
+{
+    if (FSwapped.empty())
+        return;
+    const qint64 self = Offset();
+    FBuffer += kSwapIndexHead;
+    qint64 previousEnd = 0;
+    for (const auto& [start, end] : FSwapped) {
+        FBuffer += ' ';
+        FBuffer += QByteArray::number(start - previousEnd);
+        FBuffer += ',';
+        FBuffer += QByteArray::number(end - start);
+        previousEnd = end;
+        if (FBuffer.size() > kWriteChunk)
+            FlushBuffer();
+    }
+    FBuffer += " @";
+    FBuffer += QByteArray::number(self);
+    FBuffer += kSwapIndexTail;
 }
 
 // ---- document ------------------------------------------------------------------------------
@@ -1603,13 +1758,33 @@ void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
     FComplete = false;
     DeleteTempFile();
     TpgnXMLReader reader(Stream);
-    FRoot->Clear();
-    FRoot->SetOffset(0);
-    FRoot->FUnloadable = false;
-    FRoot->FLoaded = true;
-    reader.ReadHeader();
-    FOldVersion = reader.OldFormat();
-    reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
+    const qint64 base = reader.Position();
+    if (AllowPartialLoading)
+        reader.ReadSwapIndex();
+    auto read = [&] {
+        FRoot->Clear();
+        FRoot->SetOffset(0);
+        FRoot->FUnloadable = false;
+        FRoot->FLoaded = true;
+        reader.ReadHeader();
+        FOldVersion = reader.OldFormat();
+        reader.ReadRootItem(FRoot.get(), !AllowPartialLoading);
+    };
+    bool again = false;
+    try {
+        read();
+        again = reader.UsedSwapIndex() && reader.Unclosed();
+    } catch (const TpgnInvalidXMLException&) {
+        if (!reader.UsedSwapIndex())
+            throw;
+        again = true;
+    }
+    if (again) {
+        // An index that misled the read must not fail a file that reads without it.
+        reader.DropSwapIndex();
+        reader.SetPosition(base);
+        read();
+    }
     FComplete = !reader.Unclosed();
 }
 
@@ -1631,7 +1806,9 @@ void TpgnXMLDocument::SaveToStream(QIODevice& Stream)
     writer.SetTempStream(FTempStream.get(), TempOldFormat());
     writer.SetAutoIndent(FAutoIndent);
     writer.WriteHeader();
+    writer.SetRecordSwapped(FWriteSwapIndex);
     writer.WriteRootItem(FRoot.get());
+    writer.WriteSwapIndex();
     writer.FlushBuffer();
 }
 

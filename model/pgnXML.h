@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 // Raised for every malformed file; the message is always "Invalid file format".
@@ -159,6 +160,15 @@ public:
     void ReadRootItem(TpgnXMLItem* Item, bool ReadChildren = true);
     // Reads the next tag (comments and text between tags skipped); empty at the end of data.
     void ReadItem(QString& Name, QString& Text);
+    // Reads the swap index a writer may leave after the root element (see TpgnXMLWriter::
+    // WriteSwapIndex), from the stream's end, keeping the stream's position. A partial read then
+    // steps over each swapped element it lists instead of checking it tag by tag, once the end tag
+    // the index names is found in place; an index that does not parse is ignored whole.
+    void ReadSwapIndex();
+    // A partial read stepped over an element by the swap index.
+    bool UsedSwapIndex() const { return FUsedSwapIndex; }
+    // Forgets the swap index: the next read checks every swapped element tag by tag.
+    void DropSwapIndex() { FSwapIndex.clear(); }
 
     // Attribute texts are 8-bit (the old prologue) rather than UTF-8.
     bool OldFormat() const { return FOldFormat; }
@@ -180,6 +190,12 @@ private:
     QString TextFromBytes(const char* Data, qsizetype Size) const;
     // The attribute text as the UTF-8 an item keeps (in the tag buffer or FConverted).
     QByteArrayView Utf8FromBytes(const char* Data, qsizetype Size);
+    // Moves to Value, keeping the read buffer when Value lies in it.
+    void MoveTo(qint64 Value);
+    // Steps over the swapped element whose start tag (named Name) begins at Start and has just
+    // been read, when the swap index knows where it ends and the end tag is there; otherwise
+    // stays where it was and answers false.
+    bool SkipIndexed(qint64 Start, QByteArrayView Name);
 
     QIODevice& FStream;
     std::vector<char> FBuffer;
@@ -189,6 +205,9 @@ private:
     qint64 FSize = 0;
     bool FOldFormat = false;
     bool FUnclosed = false;
+    bool FUsedSwapIndex = false;
+    // Start and end (stream positions, ascending) of the swapped elements a writer listed.
+    std::vector<std::pair<qint64, qint64>> FSwapIndex;
     std::vector<char> FTag;
     QByteArray FConverted;
     QByteArray FUnmarked;
@@ -214,6 +233,16 @@ public:
     void WriteRootItem(TpgnXMLItem* RootItem);
     // Writes what is pending; also done by the destructor (which cannot report errors).
     void FlushBuffer();
+    // Bytes written so far, pending ones included.
+    qint64 Offset() const { return FWritten + FBuffer.size(); }
+    // Notes where each outermost element written with the swap mark begins and ends.
+    void SetRecordSwapped(bool Value) { FRecordSwapped = Value; }
+    // After the root element: a comment listing the recorded elements, so that a partial read
+    // finds them without reading them. Its form: "<!--swapindex" then, for each element, a blank,
+    // its distance from the end of the one before (from the header for the first), a comma and its
+    // length, then " @", the comment's own offset, and "-->". Offsets count from the header.
+    // Nothing is written when no element was recorded.
+    void WriteSwapIndex();
 
     bool AutoIndent() const { return FAutoIndent; }
     void SetAutoIndent(bool Value) { FAutoIndent = Value; }
@@ -227,11 +256,14 @@ public:
 private:
     void WriteLn();
     // Writes the opening tag (the whole element when it needs no end tag); true when an end tag
-    // must follow.
-    bool WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren);
+    // must follow. Marked tells whether the tag carries the swap mark.
+    bool WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren, bool& Marked);
 
     QIODevice& FStream;
     QByteArray FBuffer;
+    qint64 FWritten = 0;
+    bool FRecordSwapped = false;
+    std::vector<std::pair<qint64, qint64>> FSwapped;
     bool FAutoIndent = false;
     QIODevice* FTempStream = nullptr;
     bool FTempOldFormat = false;
@@ -270,6 +302,9 @@ public:
     void SetAutoIndent(bool Value) { FAutoIndent = Value; }
     bool OldVersion() const { return FOldVersion; }
     void SetOldVersion(bool Value) { FOldVersion = Value; }
+    // Saving ends the file with the swap index (see TpgnXMLWriter::WriteSwapIndex).
+    bool WriteSwapIndex() const { return FWriteSwapIndex; }
+    void SetWriteSwapIndex(bool Value) { FWriteSwapIndex = Value; }
     // Path of the temporary swap file; empty when there is none.
     const QString& TempFile() const { return FTempFile; }
     // Swapped items are read back from the stream of a partial load (no temporary file yet): an
@@ -290,4 +325,5 @@ private:
     std::unique_ptr<QIODevice> FTempStream;
     bool FTempFileCreated = false;
     bool FComplete = true;
+    bool FWriteSwapIndex = false;
 };

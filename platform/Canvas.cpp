@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 // ---- TCanvas ----
 
@@ -751,11 +754,32 @@ namespace {
 // 96 dots per inch, whatever the screen: text measured on a bitmap does not depend on the machine.
 constexpr int kDotsPerMeter96 = 3780;
 
+// Pixels of a large bitmap (a page at zoom 1 is some 3.5 MB) on huge pages where the system
+// gives them: touched page by page they cost about as many page faults as the page has 4 KB
+// pieces, which took longer than drawing the page.
+QImage hugePageImage(int Width, int Height)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    constexpr size_t kLargest = size_t(1) << 30;
+    const size_t bytes = size_t(Width) * size_t(Height) * 4;
+    if (bytes < kHugePage || bytes > kLargest)
+        return QImage();
+    const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (!memory)
+        return QImage();
+    ::madvise(memory, rounded, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(memory), Width, Height, qsizetype(Width) * 4, QImage::Format_ARGB32_Premultiplied,
+                  [](void* Pixels) { std::free(Pixels); }, memory);
+}
+
 QImage newImage(int Width, int Height)
 {
     if (Width <= 0 || Height <= 0)
         return QImage();
-    QImage image(Width, Height, QImage::Format_ARGB32_Premultiplied);
+    QImage image = hugePageImage(Width, Height);
+    if (image.isNull())
+        image = QImage(Width, Height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image; // too large to allocate: an empty bitmap
     image.fill(Qt::transparent);

@@ -1,5 +1,6 @@
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
+#include "engine/pgnPreviewPagesIntern.h"
 
 #include "model/pgnClass.h"
 #include "model/pgnXMLSerializer.h"
@@ -724,6 +725,30 @@ TEST(PreviewPagesHitTest, KeepsItsPageBetweenMovesUntilAClickOrAChange)
     EXPECT_EQ(seen, (QStringList{QString(), QStringLiteral("marked"), QString()}));
 }
 
+TEST(PreviewPagesFile, PageElementNamesTellReferencesAndFullPages)
+{
+    const struct
+    {
+        const char* Name;
+        bool Reference;
+        int Source;
+        bool FullForm;
+    } cases[] = {
+        {"page0", true, 0, false},          {"PaGe12", true, 12, false},       {"page123456789", true, 123456789, false},
+        {"page1234567890", true, -1, false}, {"page", true, -1, false},         {"page1x", true, -1, false},
+        {"page-1", true, -1, false},        {"page\uff11", true, -1, false},  {"p\u00e1ge1", false, -1, false},
+        {"pag", false, -1, false},          {"TpgnReportPage", false, -1, true}, {"tpgnreportpage", false, -1, true},
+        {"TpgnDMPPage", false, -1, true},   {"TpgnReportPages", false, -1, false},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        bool reference = !c.Reference;
+        EXPECT_EQ(pgnReferencePageIndex(name, reference), c.Source) << c.Name;
+        EXPECT_EQ(reference, c.Reference) << c.Name;
+        EXPECT_EQ(pgnIsFullFormPageName(name), c.FullForm) << c.Name;
+    }
+}
+
 TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)
 {
     Fixture a;
@@ -731,25 +756,67 @@ TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)
     build(*a.Pages(), *a.Engine, t, 6, 3);
     const QByteArray bytes = saved(*a.Pages());
     EXPECT_TRUE(bytes.contains("<page0 ld=\"0\">"));
+    // The file ends with the index of its swapped pages; a file of older writers has none.
+    const qsizetype index = bytes.lastIndexOf("</preparedreport>") + 17;
+    EXPECT_TRUE(bytes.sliced(index).startsWith("<!--swapindex "));
+
+    for (const QByteArray& file : {bytes, bytes.first(index)}) {
+        Fixture b;
+        b.Report->EngineOptions()->SetUseFileCache(true);
+        b.Report->PreviewOptions()->SetPagesInCache(1);
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(file);
+        buffer->open(QIODevice::ReadOnly);
+        b.Pages()->LoadFromStream(std::move(buffer), true);
+        TpgnXMLItem* list = b.Pages()->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+        ASSERT_EQ(list->Count(), 6);
+        EXPECT_TRUE(list->Items(1)->Loaded());
+        EXPECT_FALSE(list->Items(4)->Loaded());
+        ASSERT_TRUE(b.Pages()->GetPage(4));
+        EXPECT_EQ(b.Pages()->GetPage(4)->Objects().size(), 5u);
+        EXPECT_TRUE(list->Items(4)->Loaded());
+        ASSERT_TRUE(b.Pages()->GetPage(5)); // the cache keeps one page: page 4 goes back to the stream
+        EXPECT_FALSE(list->Items(4)->Loaded());
+        EXPECT_EQ(saved(*b.Pages()), bytes);
+        EXPECT_EQ(drawn(*b.Pages(), *b.Engine), drawn(*a.Pages(), *a.Engine));
+    }
+}
+
+TEST(PreviewPagesFile, APageBrokenInsideOpensWithTheIndexAndShowsNothing)
+{
+    // The index spares reading pages at opening, so a page broken inside is found when it is
+    // shown: it builds no page, and the others show as they are. Without the index the whole
+    // file is refused, as before.
+    Fixture a;
+    Template t(a.Report.get());
+    build(*a.Pages(), *a.Engine, t, 6, 3);
+    QByteArray bytes = saved(*a.Pages());
+    qsizetype page = -1;
+    for (int i = 0; i < 3; ++i)
+        page = bytes.indexOf("<page0 ld=\"0\">", page + 1);
+    const qsizetype broken = bytes.indexOf("/>", page);
+    ASSERT_LT(broken, bytes.indexOf("</page0>", page));
+    bytes[broken] = ' '; // an element left open inside the page, the file's length kept
+    const qsizetype index = bytes.lastIndexOf("</preparedreport>") + 17;
 
     Fixture b;
-    b.Report->EngineOptions()->SetUseFileCache(true);
-    b.Report->PreviewOptions()->SetPagesInCache(1);
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
     b.Pages()->LoadFromStream(std::move(buffer), true);
-    TpgnXMLItem* list = b.Pages()->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
-    ASSERT_EQ(list->Count(), 6);
-    EXPECT_TRUE(list->Items(1)->Loaded());
-    EXPECT_FALSE(list->Items(4)->Loaded());
-    ASSERT_TRUE(b.Pages()->GetPage(4));
-    EXPECT_EQ(b.Pages()->GetPage(4)->Objects().size(), 5u);
-    EXPECT_TRUE(list->Items(4)->Loaded());
-    ASSERT_TRUE(b.Pages()->GetPage(5)); // the cache keeps one page: page 4 goes back to the stream
-    EXPECT_FALSE(list->Items(4)->Loaded());
-    EXPECT_EQ(saved(*b.Pages()), bytes);
-    EXPECT_EQ(drawn(*b.Pages(), *b.Engine), drawn(*a.Pages(), *a.Engine));
+    ASSERT_EQ(b.Pages()->GetCount(), 6);
+    const int number = static_cast<int>(bytes.first(page).count("<page0")); // the broken page's
+    ASSERT_EQ(number, 4);
+    EXPECT_TRUE(b.Pages()->GetPage(3));
+    EXPECT_FALSE(b.Pages()->GetPage(4));
+    EXPECT_TRUE(b.Pages()->GetPage(5));
+
+    Fixture c;
+    auto old = std::make_unique<QBuffer>();
+    old->setData(bytes.first(index));
+    old->open(QIODevice::ReadOnly);
+    EXPECT_THROW(c.Pages()->LoadFromStream(std::move(old), true), TpgnInvalidXMLException);
+    EXPECT_EQ(c.Pages()->GetCount(), 0);
 }
 
 TEST(PreviewPagesFile, FilesAreSavedBesideAndLoadedWhole)

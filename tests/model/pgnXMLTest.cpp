@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -1049,6 +1052,179 @@ TEST(XmlSwap, UnloadAfterPartialLoadKeepsSourceItems)
     EXPECT_EQ(shape(p), QStringLiteral("p(c)"));
     doc->LoadItem(q);
     EXPECT_EQ(shape(q), QStringLiteral("q(x)"));
+}
+
+// ---- the swap index ----------------------------------------------------------------------------
+
+namespace {
+
+// Where each "<p ld=\"0\">" element of Data begins and ends (the fixtures do not nest them).
+std::vector<std::pair<qsizetype, qsizetype>> swappedSpans(const QByteArray& Data)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (qsizetype at = Data.indexOf("<p ld=\"0\">"); at >= 0; at = Data.indexOf("<p ld=\"0\">", at + 1))
+        spans.emplace_back(at, Data.indexOf("</p>", at) + 4);
+    return spans;
+}
+
+// The swap index as a writer puts it after the root element.
+QByteArray swapIndex(const std::vector<std::pair<qsizetype, qsizetype>>& Spans, qsizetype Self)
+{
+    QByteArray text = "<!--swapindex";
+    qsizetype previousEnd = 0;
+    for (const auto& [start, end] : Spans) {
+        text += ' ' + QByteArray::number(start - previousEnd) + ',' + QByteArray::number(end - start);
+        previousEnd = end;
+    }
+    return text + " @" + QByteArray::number(Self) + "-->";
+}
+
+bool loadsPartially(const QByteArray& Data, std::unique_ptr<TpgnXMLDocument>& Doc)
+{
+    try {
+        Doc = loadPartially(Data);
+        return true;
+    } catch (const TpgnInvalidXMLException&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(XmlSwapIndex, SavedAfterTheRootListingTheOutermostSwappedElements)
+{
+    TpgnXMLDocument doc;
+    doc.SetWriteSwapIndex(true);
+    TpgnXMLItem* root = doc.Root();
+    root->SetName(QStringLiteral("r"));
+    TpgnXMLItem* first = root->Add(QStringLiteral("p"));
+    first->SetUnloadable(true);
+    first->Add(QStringLiteral("c"));
+    root->Add(QStringLiteral("q"));
+    TpgnXMLItem* second = root->Add(QStringLiteral("p"));
+    second->SetUnloadable(true);
+    second->Add(QStringLiteral("p"))->SetUnloadable(true); // inside a listed one: not listed
+    const QByteArray expected =
+        kProlog + "<r><p ld=\"0\"><c/></p><q/><p ld=\"0\"><p ld=\"0\"></p></p></r><!--swapindex 57,18 4,28 @111-->";
+    EXPECT_EQ(save(doc), expected);
+
+    // The whole reader ignores the comment; a partial load saves the same bytes again.
+    EXPECT_EQ(swapShape(readXmlText(expected)->Root()), QStringLiteral("r(p*(c),q,p*(p*))"));
+    auto partial = loadPartially(expected);
+    partial->SetWriteSwapIndex(true);
+    EXPECT_EQ(swapShape(partial->Root()), QStringLiteral("r(p*~,q,p*~)"));
+    EXPECT_EQ(save(*partial), expected);
+
+    // Without swapped elements, or without the setting, nothing is added.
+    second->SetUnloadable(false);
+    second->Items(0)->SetUnloadable(false);
+    first->SetUnloadable(false);
+    EXPECT_FALSE(save(doc).contains("<!--"));
+    doc.SetWriteSwapIndex(false);
+    first->SetUnloadable(true);
+    EXPECT_FALSE(save(doc).contains("<!--"));
+}
+
+TEST(XmlSwapIndex, PartialLoadStepsOverListedElementsUnread)
+{
+    // The second element is broken inside: checked tag by tag the file is rejected, stepped over
+    // by the index it opens, and the element raises only when it is read.
+    const QByteArray xml = kProlog + "<r><p ld=\"0\"><c/></p><q/><p ld=\"0\"><d></p></r>";
+    EXPECT_THROW(loadPartially(xml), TpgnInvalidXMLException);
+    auto doc = loadPartially(xml + swapIndex(swappedSpans(xml), xml.size()));
+    EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(p*~,q,p*~)"));
+    doc->LoadItem(doc->Root()->Items(0));
+    EXPECT_EQ(shape(doc->Root()->Items(0)), QStringLiteral("p(c)"));
+    EXPECT_THROW(doc->LoadItem(doc->Root()->Items(2)), TpgnInvalidXMLException);
+    EXPECT_FALSE(doc->Root()->Items(2)->Loaded());
+}
+
+TEST(XmlSwapIndex, WrongIndexesFallBackToCheckingEveryTag)
+{
+    // Each index is wrong in one way. With a sound file the partial load gives what it gives
+    // without an index; with the second element broken inside it fails as without one, which
+    // shows that nothing was stepped over on the index's word.
+    using Spans = std::vector<std::pair<qsizetype, qsizetype>>;
+    const struct
+    {
+        const char* What;
+        std::function<QByteArray(Spans, qsizetype)> Index; // from the right spans and offset
+    } cases[] = {
+        {"a start one byte late", [](Spans s, qsizetype self) { ++s[1].first; return swapIndex(s, self); }},
+        {"an end one byte short", [](Spans s, qsizetype self) { --s[1].second; return swapIndex(s, self); }},
+        {"an end at the root's end tag",
+         [](Spans s, qsizetype self) { s[1].second = self; return swapIndex(s, self); }},
+        {"an end past the comment",
+         [](Spans s, qsizetype self) { s[1].second = self + 40; return swapIndex(s, self); }},
+        {"an end past the file",
+         [](Spans s, qsizetype self) { s[1].second = self + 100000; return swapIndex(s, self); }},
+        {"its own offset wrong", [](Spans s, qsizetype self) { return swapIndex(s, self + 1); }},
+        {"its own offset past the file", [](Spans s, qsizetype self) { return swapIndex(s, self + 100000); }},
+        {"cut off", [](Spans s, qsizetype self) { return swapIndex(s, self).chopped(4); }},
+        {"a letter for a number",
+         [](Spans s, qsizetype self) { return swapIndex(s, self).replace(",18", ",1x"); }},
+        {"a number of twenty digits",
+         [](Spans s, qsizetype self) { return swapIndex(s, self).replace(" 4,", " 99999999999999999999,"); }},
+        {"a negative length", [](Spans s, qsizetype self) { return swapIndex(s, self).replace(",18", ",-18"); }},
+        {"no entries", [](Spans, qsizetype self) { return swapIndex({}, self); }},
+        {"another comment", [](Spans, qsizetype self) { return "<!-- @" + QByteArray::number(self) + "-->"; }},
+        {"an end inside another parent",
+         [](Spans s, qsizetype self) { s[1].second = s[2].second; s.pop_back(); return swapIndex(s, self); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool broken : {false, true}) {
+            // The third element sits in another parent, so that an end taken from it unbalances the rest.
+            const QByteArray xml = kProlog + "<r><p ld=\"0\"><c/></p><q/><p ld=\"0\">" +
+                                   (broken ? "<d>" : "<d/>") + "</p><s><p ld=\"0\"><e/></p></s></r>";
+            const QByteArray file = xml + c.Index(swappedSpans(xml), xml.size());
+            std::unique_ptr<TpgnXMLDocument> doc, plain;
+            ASSERT_EQ(loadsPartially(file, doc), !broken) << c.What;
+            if (broken)
+                continue;
+            ASSERT_TRUE(loadsPartially(xml, plain));
+            EXPECT_EQ(swapShape(doc->Root()), swapShape(plain->Root())) << c.What;
+            for (int i : {0, 2})
+                doc->LoadItem(doc->Root()->Items(i));
+            doc->LoadItem(doc->Root()->Items(3)->Items(0));
+            EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(p*(c),q,p*(d),s(p*(e)))")) << c.What;
+        }
+    }
+}
+
+TEST(XmlSwapIndex, RandomIndexesNeverFailASoundFile)
+{
+    // Indexes with offsets anywhere in and past the file, most of them right about where the
+    // comment is: the file always loads, and every swapped element it keeps reads back.
+    const QByteArray xml = kProlog + "<r><p ld=\"0\"><c/></p><q/><p ld=\"0\"><d/></p><s><p ld=\"0\"><e/></p></s></r>";
+    const auto spans = swappedSpans(xml);
+    std::mt19937 random(28);
+    auto upTo = [&](qsizetype n) { return static_cast<qsizetype>(random() % static_cast<unsigned>(n + 1)); };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::pair<qsizetype, qsizetype>> index;
+        qsizetype at = 0;
+        for (int k = upTo(4); k > 0; --k) {
+            // Either a true span or a made-up one after the last.
+            const auto& real = spans[static_cast<size_t>(upTo(2))];
+            const qsizetype start = random() % 2 ? real.first : at + upTo(xml.size() - at);
+            const qsizetype end = random() % 2 ? real.second : start + upTo(xml.size() - start);
+            if (start < at || end <= start)
+                continue;
+            index.emplace_back(start, end);
+            at = end;
+        }
+        const qsizetype self = random() % 4 ? xml.size() : upTo(xml.size() + 8);
+        std::unique_ptr<TpgnXMLDocument> doc;
+        ASSERT_TRUE(loadsPartially(xml + swapIndex(index, self), doc)) << round;
+        std::vector<TpgnXMLItem*> pending{doc->Root()};
+        while (!pending.empty()) {
+            TpgnXMLItem* item = pending.back();
+            pending.pop_back();
+            doc->LoadItem(item);
+            for (int i = 0; i < item->Count(); ++i)
+                pending.push_back(item->Items(i));
+        }
+        EXPECT_EQ(doc->Root()->Name(), QStringLiteral("r")) << round;
+    }
 }
 
 // ---- files -------------------------------------------------------------------------------------

@@ -648,6 +648,33 @@ TEST(Bitmap, SizeClearAndCanvas)
     EXPECT_EQ(picture.pixel(0, 0), 0xFF0000FFu) << "the source stays as it was";
 }
 
+TEST(Bitmap, LargeBitmapsBehaveAsSmallOnes)
+{
+    // Past 2 MB of pixels a bitmap's memory is laid out apart (on huge pages); nothing else differs.
+    TBitmap b(1000, 800);
+    ASSERT_EQ(b.Width(), 1000);
+    EXPECT_EQ(b.Image().bytesPerLine(), 4000);
+    EXPECT_EQ(b.Image().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(b.Image().pixel(999, 799), 0x00000000u);
+    EXPECT_EQ(b.Image().logicalDpiX(), 96);
+    b.Clear(0xFFFFFFFF);
+    const QImage before = b.Image().copy();
+    b.Canvas().SetFillColor(0xFF00FF00);
+    b.Canvas().FillRect(QRectF(990, 790, 10, 10), 0, 0);
+    EXPECT_EQ(b.Image().pixel(999, 799), 0xFF00FF00u);
+    EXPECT_EQ(b.Image().pixel(989, 799), 0xFFFFFFFFu);
+    EXPECT_EQ(before.pixel(999, 799), 0xFFFFFFFFu) << "a copy taken before stays as it was";
+
+    QImage written = b.Image(); // shares the pixels until one side writes
+    written.setPixel(0, 0, 0xFF0000FF);
+    EXPECT_EQ(b.Image().pixel(0, 0), 0xFFFFFFFFu);
+    const QImage kept = b.Image();
+    b.SetSize(2, 2);
+    EXPECT_EQ(kept.pixel(999, 799), 0xFF00FF00u) << "pixels still shared outlive the bitmap's new size";
+    b.SetSize(1200, 1000);
+    EXPECT_EQ(b.Image().pixel(1199, 999), 0x00000000u);
+}
+
 TEST(PainterCanvas, ExcludedClipsClipRectsAndResetClip)
 {
     Sheet s;

@@ -87,6 +87,7 @@ static TktVarType typeOfValue(const Variant& v)
 TktOperandNode::TktOperandNode(const Variant& Value) : TktExpressionNode(typeOfValue(Value), QString())
 {
     FValue = Value;
+    FConstant = true;
 }
 
 TktDesignatorNode::TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesignator)
@@ -95,6 +96,8 @@ TktDesignatorNode::TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesigna
     FVar = FDesignator->DirectVariable();
     if (!FVar)
         FVar = FDesignator.get();
+    if (auto* param = dynamic_cast<TktParamItem*>(FVar))
+        FParamValue = param->GetPValue();
 }
 
 TktSetNode::TktSetNode(std::unique_ptr<TktSetExpression> ASet)
@@ -208,32 +211,35 @@ static Variant ordered(const Variant& Left, const Variant& Right, IntOrder IntCo
 
 Variant TGreatNode::Apply(Variant& Left)
 {
-    return ordered(Left, RightValue(), std::greater<int32_t>(), rtl::varGreater);
+    return WithRight(
+        [&](const Variant& r) { return ordered(Left, r, std::greater<int32_t>(), rtl::varGreater); });
 }
 
 Variant TLessNode::Apply(Variant& Left)
 {
-    return ordered(Left, RightValue(), std::less<int32_t>(), rtl::varLess);
+    return WithRight([&](const Variant& r) { return ordered(Left, r, std::less<int32_t>(), rtl::varLess); });
 }
 
 Variant TLessEqNode::Apply(Variant& Left)
 {
-    return ordered(Left, RightValue(), std::less_equal<int32_t>(), rtl::varLessEq);
+    return WithRight(
+        [&](const Variant& r) { return ordered(Left, r, std::less_equal<int32_t>(), rtl::varLessEq); });
 }
 
 Variant TGreatEqNode::Apply(Variant& Left)
 {
-    return ordered(Left, RightValue(), std::greater_equal<int32_t>(), rtl::varGreaterEq);
+    return WithRight(
+        [&](const Variant& r) { return ordered(Left, r, std::greater_equal<int32_t>(), rtl::varGreaterEq); });
 }
 
 Variant TNonEqNode::Apply(Variant& Left)
 {
-    return Variant(rtl::varNotEquals(Left, RightValue()));
+    return WithRight([&](const Variant& r) { return Variant(rtl::varNotEquals(Left, r)); });
 }
 
 Variant TEqNode::Apply(Variant& Left)
 {
-    return Variant(rtl::varEquals(Left, RightValue()));
+    return WithRight([&](const Variant& r) { return Variant(rtl::varEquals(Left, r)); });
 }
 
 // Left's text followed by Tail. Left is emptied first, so that the text is appended to in place
@@ -249,10 +255,11 @@ static Variant appendText(Variant& Left, const QString& Tail)
 
 Variant TPlusNode::Apply(Variant& Left)
 {
-    const Variant r = RightValue();
-    if (Left.isString() && r.isString())
-        return appendText(Left, r.stringValue()); // as varAdd concatenates two texts
-    return rtl::varAdd(Left, r);
+    return WithRight([&](const Variant& r) {
+        if (Left.isString() && r.isString())
+            return appendText(Left, r.stringValue()); // as varAdd concatenates two texts
+        return rtl::varAdd(Left, r);
+    });
 }
 
 Variant TStrCatNode::Apply(Variant& Left)
@@ -265,7 +272,7 @@ Variant TStrCatNode::Apply(Variant& Left)
 
 Variant TMinusNode::Apply(Variant& Left)
 {
-    return rtl::varSub(Left, RightValue());
+    return WithRight([&](const Variant& r) { return rtl::varSub(Left, r); });
 }
 
 static bool asBool(const Variant& v)
@@ -294,32 +301,32 @@ Variant TXorNode::Apply(Variant& Left)
 
 Variant TMulNode::Apply(Variant& Left)
 {
-    return rtl::varMul(Left, RightValue());
+    return WithRight([&](const Variant& r) { return rtl::varMul(Left, r); });
 }
 
 Variant TDivFloatNode::Apply(Variant& Left)
 {
-    return rtl::varDiv(Left, RightValue());
+    return WithRight([&](const Variant& r) { return rtl::varDiv(Left, r); });
 }
 
 Variant TDivIntNode::Apply(Variant& Left)
 {
-    return rtl::varIntDiv(Left, RightValue());
+    return WithRight([&](const Variant& r) { return rtl::varIntDiv(Left, r); });
 }
 
 Variant TModNode::Apply(Variant& Left)
 {
-    return rtl::varMod(Left, RightValue());
+    return WithRight([&](const Variant& r) { return rtl::varMod(Left, r); });
 }
 
 Variant TShlNode::Apply(Variant& Left)
 {
-    return rtl::varShl(Left, RightValue());
+    return WithRight([&](const Variant& r) { return rtl::varShl(Left, r); });
 }
 
 Variant TShrNode::Apply(Variant& Left)
 {
-    return rtl::varShr(Left, RightValue());
+    return WithRight([&](const Variant& r) { return rtl::varShr(Left, r); });
 }
 
 Variant TNotNode::Apply(Variant& Left)

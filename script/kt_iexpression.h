@@ -70,11 +70,20 @@ public:
 protected:
     rtl::Variant LeftValue() const { return FLeft ? FLeft->GetValue() : rtl::Variant(); }
     rtl::Variant RightValue() const { return FRight ? FRight->GetValue() : rtl::Variant(); }
+    // Op(right operand's value): a constant is read where it lies, anything else is evaluated.
+    // Saves a copy for the "n - 1" and "n < 2" of every call.
+    template <class Op> rtl::Variant WithRight(Op op) const
+    {
+        if (FRight && FRight->FConstant)
+            return op(FRight->FValue);
+        return op(RightValue());
+    }
 
     std::unique_ptr<TktExpressionNode> FLeft;
     std::unique_ptr<TktExpressionNode> FRight;
     TktExpressionNode* FParent = nullptr;
     int FBinaryPriority = 0;
+    bool FConstant = false; // a constant operand: its value never changes
 };
 
 // A constant. Its kind comes from the value: Boolean, float (double and currency), Int64 and
@@ -94,7 +103,7 @@ class TktDesignatorNode : public TktOperandNode
 {
 public:
     explicit TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesignator);
-    rtl::Variant GetValue() override { return FVar->GetValue(); }
+    rtl::Variant GetValue() override { return FParamValue ? *FParamValue : FVar->GetValue(); }
 
     TktCustomVariable* Designator() const { return FDesignator.get(); }
     // The plain variable, or the designator itself.
@@ -103,6 +112,8 @@ public:
 private:
     std::unique_ptr<TktCustomVariable> FDesignator;
     TktCustomVariable* FVar;
+    // A parameter's value, read without a virtual call (a parameter has no read hook).
+    const rtl::Variant* FParamValue = nullptr;
 };
 
 // A set constructor [a, b..c]: its members are expressions; an empty (nullptr) member between two

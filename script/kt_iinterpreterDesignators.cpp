@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <vector>
 
 using rtl::Variant;
@@ -76,35 +75,47 @@ void TktDesignatorItem::Classify()
 
 // ---- TktLocalsGuard ----
 
-TktLocalsGuard::TktLocalsGuard(TktProcVariable* Proc)
+void TktLocalsGuard::save(TktProcVariable* Proc)
 {
-    const auto& locals = Proc->Locals();
-    FCount = locals.size();
-    if (FCount > kInline) {
-        FHeap.reserve(FCount);
-        for (const TktProcVariable::Local& l : locals)
-            FHeap.push_back({l, l.Text ? Variant(*l.Text) : *l.Value});
-        FData = FHeap.data();
-        return;
+    const TktProcVariable::LocalStores& locals = Proc->Locals();
+    const std::vector<Variant*>& values = locals.Values;
+    FValueCount = values.size();
+    if (FValueCount > kInline) {
+        FHeap.reserve(FValueCount);
+        for (Variant* where : values)
+            FHeap.push_back({where, *where});
+        FValues = FHeap.data();
+    } else {
+        FValues = std::launder(reinterpret_cast<Saved<Variant>*>(FInline));
+        for (std::size_t i = 0; i < FValueCount; ++i)
+            new (FValues + i) Saved<Variant>{values[i], *values[i]};
     }
-    FData = std::launder(reinterpret_cast<Saved*>(FInline));
-    for (std::size_t i = 0; i < FCount; ++i) {
-        const TktProcVariable::Local& l = locals[i];
-        new (FData + i) Saved{l, l.Text ? Variant(*l.Text) : *l.Value};
+    if (!locals.Texts.empty()) {
+        FTexts.reserve(locals.Texts.size());
+        for (QString* where : locals.Texts)
+            FTexts.push_back({where, *where});
     }
+    FSaved = true;
 }
 
-TktLocalsGuard::~TktLocalsGuard()
+void TktLocalsGuard::Restore()
 {
-    for (std::size_t i = 0; i < FCount; ++i) {
-        Saved& s = FData[i];
-        if (s.Where.Text)
-            *s.Where.Text = s.Value.stringValue();
-        else
-            *s.Where.Value = std::move(s.Value);
+    if (!FSaved)
+        return;
+    FSaved = false;
+    for (std::size_t i = 0; i < FValueCount; ++i) {
+        // Moved back in place: the callee's value goes, the saved one takes its slot.
+        Saved<Variant>& s = FValues[i];
+        s.Where->~Variant();
+        new (s.Where) Variant(std::move(s.Value));
     }
-    if (FCount <= kInline)
-        std::destroy_n(FData, FCount);
+    if (FValueCount <= kInline)
+        std::destroy_n(FValues, FValueCount);
+    else
+        FHeap.clear();
+    for (Saved<QString>& s : FTexts)
+        s.Where->swap(s.Value);
+    FTexts.clear();
 }
 
 // ---- TktDesignator ----
@@ -269,11 +280,8 @@ Variant TktDesignator::DoCalc(const Variant* Value)
         default: break;
         }
 
-        std::optional<TktLocalsGuard> guard;
-        TktProcVariable* proc =
-            link->RefKind() == TktDesignatorItem::rkProc ? static_cast<TktProcVariable*>(item) : nullptr;
-        if (proc && proc->Executing())
-            guard.emplace(proc);
+        TktLocalsGuard guard(
+            link->RefKind() == TktDesignatorItem::rkProc ? static_cast<TktProcVariable*>(item) : nullptr);
 
         const int argc = link->Count();
         const int params = item->Count();
@@ -321,7 +329,7 @@ Variant TktDesignator::DoCalc(const Variant* Value)
             for (int a = 0; a < argc && a < params; ++a)
                 if (item->GetParam(a)->IsVarParam())
                     out[a] = item->GetParam(a)->GetValue();
-            guard.reset();
+            guard.Restore();
             for (int a = 0; a < argc && a < params; ++a)
                 if (item->GetParam(a)->IsVarParam())
                     link->GetItem(a)->SetValue(out[a]);
@@ -332,23 +340,27 @@ Variant TktDesignator::DoCalc(const Variant* Value)
 
 // ---- Fast forms ----
 
+// Every argument first, as in the general walk. Apart from GetValue, so that the argument buffer
+// takes no room on the stack of a call with one argument.
+static void passCallArguments(TktProcVariable* Proc, TktDesignatorItem* Link, int Count)
+{
+    ArgValues args(Count);
+    for (int a = 0; a < Count; ++a)
+        args[a] = Link->GetItem(a)->GetValue();
+    for (int a = 0; a < Count; ++a)
+        static_cast<TktParamItem*>(Proc->Items(a))->TakeArgument(std::move(args[a]));
+}
+
 Variant TktCallDesignator::GetValue()
 {
     auto* proc = static_cast<TktProcVariable*>(FRefItem);
-    std::optional<TktLocalsGuard> guard;
-    if (proc->Executing())
-        guard.emplace(proc);
+    TktLocalsGuard guard(proc);
     const int argc = FRef2->Count();
-    if (argc == 1) {
-        static_cast<TktParamItem*>(proc->Items(0))->SetValue(FRef2->GetItem(0)->GetValue());
-    } else if (argc > 1) {
-        // Every argument first, as in the general walk.
-        ArgValues args(argc);
-        for (int a = 0; a < argc; ++a)
-            args[a] = FRef2->GetItem(a)->GetValue();
-        for (int a = 0; a < argc; ++a)
-            static_cast<TktParamItem*>(proc->Items(a))->SetValue(args[a]);
-    }
+    if (argc == 1)
+        static_cast<TktParamItem*>(proc->ItemAt(0))
+            ->TakeArgument(static_cast<TktCustomVariable*>(FRef2->ItemAt(0))->GetValue());
+    else if (argc > 1)
+        passCallArguments(proc, FRef2, argc);
     proc->SetNeedResult(FNeedResult);
     return proc->GetValue();
 }

@@ -143,25 +143,41 @@ public:
 
 // Saves the values of a procedure's local variables and parameters while it is entered again
 // (recursion, or a host call of a running procedure) and restores them afterwards, also on an
-// exception.
+// exception. A procedure that is not running has nothing to save: the guard then costs a test.
 class TktLocalsGuard
 {
 public:
-    explicit TktLocalsGuard(TktProcVariable* Proc);
-    ~TktLocalsGuard();
+    explicit TktLocalsGuard(TktProcVariable* Proc)
+    {
+        if (Proc && Proc->Executing())
+            save(Proc);
+    }
+    ~TktLocalsGuard()
+    {
+        if (FSaved)
+            Restore();
+    }
     TktLocalsGuard(const TktLocalsGuard&) = delete;
     TktLocalsGuard& operator=(const TktLocalsGuard&) = delete;
 
+    // Puts the saved values back now (the destructor then has nothing left to do).
+    void Restore();
+
 private:
-    struct Saved
-    {
-        TktProcVariable::Local Where;
-        rtl::Variant Value;
-    };
-    // Kept in the guard itself for the usual few locals: this runs on every recursive call.
+    void save(TktProcVariable* Proc);
+
+    // The values in FInline (up to kInline, uninitialised until saved) or FHeap, each followed by
+    // where it goes back; texts the same way, rarely more than none.
     static constexpr std::size_t kInline = 6;
-    std::size_t FCount = 0;
-    Saved* FData;
-    alignas(Saved) unsigned char FInline[kInline * sizeof(Saved)];
-    std::vector<Saved> FHeap;
+    template <class T> struct Saved
+    {
+        T* Where;
+        T Value;
+    };
+    bool FSaved = false;
+    std::size_t FValueCount = 0;
+    Saved<rtl::Variant>* FValues = nullptr;
+    alignas(Saved<rtl::Variant>) unsigned char FInline[kInline * sizeof(Saved<rtl::Variant>)];
+    std::vector<Saved<rtl::Variant>> FHeap;
+    std::vector<Saved<QString>> FTexts;
 };

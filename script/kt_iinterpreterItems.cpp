@@ -143,7 +143,7 @@ void TktVariable::SetValue(const Variant& Value)
     case fvtInt:
         // Most values stored in an Integer are one already; they need no conversion.
         if (Value.isInt32())
-            FValue = Value;
+            FValue = Variant(Value.int32Value());
         else
             FValue = Variant(Value.toInt());
         break;
@@ -292,17 +292,18 @@ Variant TktProcVariable::GetValue()
     return FIsFunc && FRefItem ? FRefItem->GetValue() : Variant();
 }
 
-const std::vector<TktProcVariable::Local>& TktProcVariable::Locals()
+const TktProcVariable::LocalStores& TktProcVariable::Locals()
 {
     const int n = FProgram->Count();
     if (n != FLocalsRegistryCount) {
-        FLocals.clear();
+        FLocals.Values.clear();
+        FLocals.Texts.clear();
         for (int i = 0; i < n; ++i) {
             auto* v = dynamic_cast<TktCustomVariable*>(FProgram->Items(i));
             if (auto* text = dynamic_cast<TktStringVariable*>(v))
-                FLocals.push_back({nullptr, &text->Str()});
+                FLocals.Texts.push_back(&text->Str());
             else if (dynamic_cast<TktVariable*>(v) || dynamic_cast<TktParamItem*>(v))
-                FLocals.push_back({v->GetPValue(), nullptr});
+                FLocals.Values.push_back(v->GetPValue());
         }
         FLocalsRegistryCount = n;
     }

@@ -99,6 +99,8 @@ public:
     std::unique_ptr<TktItemList> Remove(TktItemList* Item);
     int Count() const { return static_cast<int>(FItems.size()); }
     TktItemList* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+    // Items without the bounds check, for the run-time walks whose index is below Count().
+    TktItemList* ItemAt(int Index) const { return FItems[static_cast<std::size_t>(Index)].get(); }
     // Exchanges the children of the two lists.
     void SwapItems(TktItemList& Other) { FItems.swap(Other.FItems); }
 
@@ -200,7 +202,7 @@ private:
     QString FStr;
 };
 
-class TktParamItem : public TktCustomVariable
+class TktParamItem final : public TktCustomVariable
 {
 public:
     TktParamItem(const QString& AName, TktVarType ATyp, const QString& ATypeName, bool AIsOptional,
@@ -212,6 +214,12 @@ public:
     void SetIsOptional(bool Value) { FIsOptional = Value; }
     bool IsVarParam() const { return FIsVarParam; }
     void SetIsVarParam(bool Value) { FIsVarParam = Value; }
+    // SetValue for an argument the caller no longer needs: taken over, not copied.
+    void TakeArgument(rtl::Variant&& Value)
+    {
+        if (!FIsReadOnly)
+            FValue = std::move(Value);
+    }
 
 private:
     rtl::Variant FDefValue;
@@ -240,23 +248,22 @@ public:
     bool IsFunc() const { return FIsFunc; }
     TktScript* Program() const { return FProgram.get(); }
 
-    // A local variable or parameter as it is stored, without read hooks: a text variable keeps
-    // its text apart (Text), every other one its value. Saved and put back as they are while the
-    // procedure is entered again, without a virtual call on every entry.
-    struct Local
-    {
-        rtl::Variant* Value;
-        QString* Text;
-    };
     // The local variables and parameters whose values are saved while the procedure is entered
-    // again (recursion, a host call of a running procedure); built on first use.
-    const std::vector<Local>& Locals();
+    // again (recursion, a host call of a running procedure), as they are stored, without read
+    // hooks: text variables keep their text apart (Texts), every other one its value (Values).
+    // Saved and put back without a virtual call on every entry; built on first use.
+    struct LocalStores
+    {
+        std::vector<rtl::Variant*> Values;
+        std::vector<QString*> Texts;
+    };
+    const LocalStores& Locals();
 
 private:
     bool FExecuting = false;
     bool FIsFunc;
     std::unique_ptr<TktScript> FProgram;
-    std::vector<Local> FLocals;
+    LocalStores FLocals;
     int FLocalsRegistryCount = -1;
     rtl::Variant FClearedResult; // what the Result holds when the body starts
 };

@@ -11,7 +11,6 @@ struct TktScript::Registry
     // Sorted by name without regard to case; a new entry goes before the equal ones, so a binary
     // search for the first equal entry finds the one added last.
     std::vector<TktRegistryEntry> Items;
-    TktScript* Parent = nullptr;
     const void* AddedBy = nullptr;
     TktGetVariableValueEvent OnGetVarValue;
     bool UseClassLateBinding = false;
@@ -114,7 +113,7 @@ TktCustomVariable* TktScript::Find(const QString& Name) const
     for (int depth = 0; s && depth < 1024; ++depth) {
         if (TktCustomVariable* v = s->FindLocal(Name))
             return v;
-        s = s->FRegistry->Parent;
+        s = s->FParent;
     }
     return nullptr;
 }
@@ -122,16 +121,6 @@ TktCustomVariable* TktScript::Find(const QString& Name) const
 TktClassVariable* TktScript::FindClass(const QString& Name) const
 {
     return dynamic_cast<TktClassVariable*>(Find(Name));
-}
-
-TktScript* TktScript::Parent() const
-{
-    return FRegistry->Parent;
-}
-
-void TktScript::SetParent(TktScript* Value)
-{
-    FRegistry->Parent = Value;
 }
 
 const void* TktScript::AddedBy() const

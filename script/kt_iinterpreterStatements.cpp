@@ -33,7 +33,7 @@ void TktStatement::Execute()
     for (int i = 0; i < n; ++i) {
         if (FProgram->Terminated())
             return;
-        GetItem(i)->Execute();
+        static_cast<TktStatement*>(ItemAt(i))->Execute();
         if (FProgram->FlowInterrupted())
             return;
     }

@@ -173,6 +173,96 @@ TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
     }
 }
 
+// A recursive call left early, by an exception caught further up or by Exit, still gives every
+// caller back its own parameters, Result and locals (texts among them); a call with two arguments
+// reads both from the caller before either parameter changes.
+TEST_F(RunTest, CallsLeftEarlyGiveTheCallerItsLocalsBack)
+{
+    struct Case
+    {
+        const char* Program;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // Raised at the bottom, caught one call up: that call and its caller see their own n, t
+        // and Result.
+        {"var r: String;\nfunction F(n: Integer): String;\nvar t: String;\nbegin\n"
+         "  t := 'L' + IntToStr(n); Result := 'R' + IntToStr(n);\n"
+         "  if n = 0 then RaiseException('bottom');\n"
+         "  if n = 1 then begin try F(n - 1); except Result := Result + '!' + t; end; exit; end;\n"
+         "  Result := Result + F(n - 1) + t;\nend;\n"
+         "begin r := F(2); end.",
+         "R2R1!L1L2"},
+        // Raised at the bottom, caught in the main block: the main block's variables stay.
+        {"var r: String;\nfunction F(n: Integer): String;\nvar t: String;\nbegin\n"
+         "  t := 'L' + IntToStr(n);\n  if n = 0 then RaiseException('bottom');\n"
+         "  Result := F(n - 1) + t;\nend;\n"
+         "begin r := 'kept'; try r := F(3); except r := r + '!'; end; end.",
+         "kept!"},
+        // Exit in the inner calls: the outer ones go on with their own values.
+        {"var r: Integer;\nfunction F(n: Integer): Integer;\nvar k: Integer;\nbegin\n"
+         "  k := n * 10; Result := n;\n  if n < 2 then exit;\n"
+         "  Result := F(n - 1) + F(n - 2) + k;\nend;\n"
+         "begin r := F(5); end.",
+         "215"},
+        // Both arguments come from the caller's parameters as they were before the call.
+        {"var r: Integer;\nfunction A(m, n: Integer): Integer;\nbegin\n"
+         "  if m = 0 then Result := n + 1\n"
+         "  else if n = 0 then Result := A(m - 1, 1)\n"
+         "  else Result := A(m - 1, A(m, n - 1));\nend;\n"
+         "begin r := A(2, 3); end.",
+         "9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Program);
+        script.Clear();
+        compile("PascalScript", c.Program);
+        script.Execute();
+        EXPECT_EQ(rtl::varToStr(script.Variables(QStringLiteral("r"))), QString::fromLatin1(c.Expected));
+        EXPECT_FALSE(script.IsRunning());
+    }
+}
+
+// The same recursion in every syntax gives the same numbers, however the operands are written
+// (constants on either side, texts joined to a constant).
+TEST_F(RunTest, RecursionGivesTheSameResultsInEverySyntax)
+{
+    const std::pair<const char*, const char*> programs[] = {
+        {"PascalScript",
+         "var r: Integer; s: String;\n"
+         "function fib(n: Integer): Integer;\nbegin\n"
+         "  if n < 2 then Result := n else Result := fib(n - 1) + fib(n - 2);\nend;\n"
+         "function tag(n: Integer): String;\nbegin\n"
+         "  if 1 > n then Result := '' else Result := tag(n - 1) + 'ab';\nend;\n"
+         "begin r := fib(15) * 2 - 1; s := tag(3); end."},
+        {"C++Script",
+         "int r; string s;\n"
+         "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+         "string tag(int n) { if (1 > n) return \"\"; return tag(n - 1) + \"ab\"; }\n"
+         "{ r = fib(15) * 2 - 1; s = tag(3); }"},
+        {"BasicScript",
+         "Dim r, s\n"
+         "Function fib(n)\n  If n < 2 Then\n    Return n\n  End If\n  Return fib(n - 1) + fib(n - 2)\n"
+         "End Function\n"
+         "Function tag(n)\n  If 1 > n Then\n    Return \"\"\n  End If\n  Return tag(n - 1) & \"ab\"\n"
+         "End Function\n"
+         "r = fib(15) * 2 - 1\ns = tag(3)\n"},
+        {"JScript",
+         "var r, s;\n"
+         "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+         "function tag(n) { if (1 > n) return \"\"; return tag(n - 1) + \"ab\"; }\n"
+         "r = fib(15) * 2 - 1; s = tag(3);"},
+    };
+    for (const auto& [syntax, text] : programs) {
+        SCOPED_TRACE(syntax);
+        script.Clear();
+        compile(syntax, text);
+        script.Execute();
+        EXPECT_EQ(rtl::varToStr(script.Variables(QStringLiteral("r"))), QStringLiteral("1219"));
+        EXPECT_EQ(rtl::varToStr(script.Variables(QStringLiteral("s"))), QStringLiteral("ababab"));
+    }
+}
+
 // A function's Result starts as an empty value of its type on every call, never as what the
 // previous call left in it.
 TEST_F(RunTest, ResultStartsEmptyOfItsTypeOnEveryCall)
@@ -298,6 +388,35 @@ TEST_F(RunTest, RunLineHookAndExecutableLines)
     script.Evaluate(QStringLiteral("1"));
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(static_cast<bool>(script.OnRunLine()));
+}
+
+// The line hook of a parent script is reached from a procedure's lines, and any script's hook keeps
+// working while other scripts set, clear or drop theirs, also after an Evaluate from inside a run.
+TEST_F(RunTest, RunLineHookSurvivesOtherScriptsHooks)
+{
+    script.AddMethod(QStringLiteral("procedure Probe"),
+                     TktCallMethodNewEvent([&](TktInstance, TktClassRef, const QString&, TktMethodHelper*) {
+                         script.Evaluate(QStringLiteral("a + 1"));
+                         return Variant();
+                     }));
+    compile("PascalScript", "var a: Integer;\nprocedure P;\nbegin\n  a := a + 1;\nend;\n"
+                            "begin\n  P;\n  Probe;\n  P;\nend.");
+    QStringList lines;
+    script.SetOnRunLine([&](TktScript*, const QString&, const QString& pos) { lines << pos; });
+    {
+        TktScript other;
+        other.SetOnRunLine([](TktScript*, const QString&, const QString&) {});
+        other.SetOnRunLine([](TktScript*, const QString&, const QString&) {}); // replaced, still one
+    } // destroyed with its hook
+    TktScript cleared;
+    cleared.SetOnRunLine([](TktScript*, const QString&, const QString&) {});
+    cleared.SetOnRunLine(nullptr);
+    script.Execute();
+    EXPECT_EQ(lines.join(u' '), QStringLiteral("7:3 4:3 8:3 9:3 4:3"));
+    script.SetOnRunLine(nullptr);
+    lines.clear();
+    script.Execute();
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 TEST_F(RunTest, IntermediateCodeRoundTrip)

@@ -392,6 +392,14 @@ Variant TIsNode::Apply(Variant& Left)
 
 // ---- TktExpression ----
 
+TktCustomVariable* ktValueSource(TktCustomVariable* Expression)
+{
+    if (auto* e = dynamic_cast<TktExpression*>(Expression))
+        if (e->Node())
+            return e->Node();
+    return Expression;
+}
+
 TktExpression::TktExpression(TktScript* AScript)
     : TktCustomExpression(QString(), fvtVariant, QString()), FNode(std::make_unique<TNoneNode>()),
       FCurNode(FNode.get()), FScript(AScript)

@@ -243,6 +243,10 @@ private:
     TktScript* FScript;
 };
 
+// What to read for the value of Expression: the root node of a finished expression (one call less
+// on every read), else Expression itself.
+TktCustomVariable* ktValueSource(TktCustomVariable* Expression);
+
 // One compiled expression. Its value is the root's value.
 class TktExpression : public TktCustomExpression
 {

@@ -205,6 +205,8 @@ void TktDesignator::Finalize()
             FKind = dkCall;
             FRefItem = first;
             FRef2 = link;
+            if (link->Count() == 1)
+                FRef1 = ktValueSource(link->GetItem(0)); // the one argument
         }
     }
 }
@@ -357,8 +359,7 @@ Variant TktCallDesignator::GetValue()
     TktLocalsGuard guard(proc);
     const int argc = FRef2->Count();
     if (argc == 1)
-        static_cast<TktParamItem*>(proc->ItemAt(0))
-            ->TakeArgument(static_cast<TktCustomVariable*>(FRef2->ItemAt(0))->GetValue());
+        static_cast<TktParamItem*>(proc->ItemAt(0))->TakeArgument(FRef1->GetValue());
     else if (argc > 1)
         passCallArguments(proc, FRef2, argc);
     proc->SetNeedResult(FNeedResult);

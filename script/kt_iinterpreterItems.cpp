@@ -143,7 +143,7 @@ void TktVariable::SetValue(const Variant& Value)
     case fvtInt:
         // Most values stored in an Integer are one already; they need no conversion.
         if (Value.isInt32())
-            FValue = Variant(Value.int32Value());
+            ktMoveInto(FValue, Variant(Value.int32Value()));
         else
             FValue = Variant(Value.toInt());
         break;
@@ -278,7 +278,7 @@ Variant TktProcVariable::GetValue()
 
     FExecuting = true;
     if (FIsFunc && FRefItem)
-        *FRefItem->GetPValue() = FClearedResult; // Empty as the Result's type stores it
+        ktMoveInto(*FRefItem->GetPValue(), Variant(FClearedResult)); // Empty as the Result's type stores it
     if (main)
         main->SetProgRunning(&local);
     // A stray break or continue of an earlier run must not cut this body short.

@@ -77,6 +77,14 @@ public:
     virtual ~TktRegistryObject() = default;
 };
 
+// Moves Value into Target in place (Target's old value goes first). On the paths every call takes,
+// the compiler keeps the assignment operator out of line, which costs more than the move itself.
+inline void ktMoveInto(rtl::Variant& Target, rtl::Variant&& Value) noexcept
+{
+    Target.~Variant();
+    new (&Target) rtl::Variant(std::move(Value));
+}
+
 // Marks the items registered by binding modules (AddedBy); the script's Clear keeps them.
 extern const void* const ktAddedByModules;
 
@@ -218,7 +226,7 @@ public:
     void TakeArgument(rtl::Variant&& Value)
     {
         if (!FIsReadOnly)
-            FValue = std::move(Value);
+            ktMoveInto(FValue, std::move(Value));
     }
 
 private:

@@ -39,12 +39,6 @@ void TktStatement::Execute()
     }
 }
 
-bool TktStatement::RunLine()
-{
-    FProgram->RunLine(FUnitName, FSourcePos);
-    return !FProgram->Terminated();
-}
-
 bool TktStatement::RunBody()
 {
     const uint64_t linesBefore = FProgram->LinesRun();
@@ -80,7 +74,7 @@ void TktAssignmentStmt::Optimize()
     FVar = FDesignator.get();
     if (TktCustomVariable* v = FDesignator ? FDesignator->DirectVariable() : nullptr)
         FVar = v;
-    FExpr = FExpression.get();
+    FExpr = ktValueSource(FExpression.get());
     if (auto* e = dynamic_cast<TktExpression*>(FExpression.get()))
         if (TktCustomVariable* single = e->SingleItem())
             FExpr = single;
@@ -149,11 +143,17 @@ TktBranchStmt::TktBranchStmt(TktScript* AProgram, const QString& UnitName, const
 
 TktBranchStmt::~TktBranchStmt() = default;
 
+void TktBranchStmt::SetCondition(std::unique_ptr<TktCustomVariable> Value)
+{
+    FCondition = std::move(Value);
+    FConditionValue = ktValueSource(FCondition.get());
+}
+
 void TktIfStmt::Execute()
 {
     if (!RunLine())
         return;
-    if (conditionTrue(FCondition.get()))
+    if (conditionTrue(FConditionValue))
         TktStatement::Execute();
     else
         FElseStmt->Execute();

@@ -87,7 +87,7 @@ static TktVarType typeOfValue(const Variant& v)
 TktOperandNode::TktOperandNode(const Variant& Value) : TktExpressionNode(typeOfValue(Value), QString())
 {
     FValue = Value;
-    FConstant = true;
+    FInPlace = &FValue;
 }
 
 TktDesignatorNode::TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesignator)
@@ -97,7 +97,7 @@ TktDesignatorNode::TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesigna
     if (!FVar)
         FVar = FDesignator.get();
     if (auto* param = dynamic_cast<TktParamItem*>(FVar))
-        FParamValue = param->GetPValue();
+        FInPlace = param->GetPValue();
 }
 
 TktSetNode::TktSetNode(std::unique_ptr<TktSetExpression> ASet)
@@ -160,24 +160,11 @@ Variant TktOperatorNode::ChainValue()
     }
 
 KT_OPERATOR_VALUE(TNoneNode)
-KT_OPERATOR_VALUE(TGreatNode)
-KT_OPERATOR_VALUE(TLessNode)
-KT_OPERATOR_VALUE(TLessEqNode)
-KT_OPERATOR_VALUE(TGreatEqNode)
-KT_OPERATOR_VALUE(TNonEqNode)
-KT_OPERATOR_VALUE(TEqNode)
 KT_OPERATOR_VALUE(TPlusNode)
 KT_OPERATOR_VALUE(TStrCatNode)
-KT_OPERATOR_VALUE(TMinusNode)
 KT_OPERATOR_VALUE(TOrNode)
 KT_OPERATOR_VALUE(TXorNode)
-KT_OPERATOR_VALUE(TMulNode)
-KT_OPERATOR_VALUE(TDivFloatNode)
-KT_OPERATOR_VALUE(TDivIntNode)
-KT_OPERATOR_VALUE(TModNode)
 KT_OPERATOR_VALUE(TAndNode)
-KT_OPERATOR_VALUE(TShlNode)
-KT_OPERATOR_VALUE(TShrNode)
 KT_OPERATOR_VALUE(TLeftBracketNode)
 KT_OPERATOR_VALUE(TRightBracketNode)
 KT_OPERATOR_VALUE(TNotNode)
@@ -209,38 +196,59 @@ static Variant ordered(const Variant& Left, const Variant& Right, IntOrder IntCo
     return Variant(Compare(Left, Right));
 }
 
-Variant TGreatNode::Apply(Variant& Left)
+static Variant exprGreater(const Variant& Left, const Variant& Right)
 {
-    return WithRight(
-        [&](const Variant& r) { return ordered(Left, r, std::greater<int32_t>(), rtl::varGreater); });
+    return ordered(Left, Right, std::greater<int32_t>(), rtl::varGreater);
+}
+static Variant exprLess(const Variant& Left, const Variant& Right)
+{
+    return ordered(Left, Right, std::less<int32_t>(), rtl::varLess);
+}
+static Variant exprLessEq(const Variant& Left, const Variant& Right)
+{
+    return ordered(Left, Right, std::less_equal<int32_t>(), rtl::varLessEq);
+}
+static Variant exprGreaterEq(const Variant& Left, const Variant& Right)
+{
+    return ordered(Left, Right, std::greater_equal<int32_t>(), rtl::varGreaterEq);
+}
+static Variant exprNotEquals(const Variant& Left, const Variant& Right)
+{
+    return Variant(rtl::varNotEquals(Left, Right));
+}
+static Variant exprEquals(const Variant& Left, const Variant& Right)
+{
+    return Variant(rtl::varEquals(Left, Right));
 }
 
-Variant TLessNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return ordered(Left, r, std::less<int32_t>(), rtl::varLess); });
-}
+// Operators that only read their operands: both may be read where they lie.
+#define KT_BINARY_VALUE(Class, Fn)                                                                           \
+    Variant Class::GetValue()                                                                                \
+    {                                                                                                        \
+        if (ChainedLeft())                                                                                   \
+            return ChainValue();                                                                             \
+        return WithOperands(Fn);                                                                             \
+    }                                                                                                        \
+    Variant Class::Apply(Variant& Left)                                                                      \
+    {                                                                                                        \
+        return WithRight([&](const Variant& r) { return Fn(Left, r); });                                     \
+    }
 
-Variant TLessEqNode::Apply(Variant& Left)
-{
-    return WithRight(
-        [&](const Variant& r) { return ordered(Left, r, std::less_equal<int32_t>(), rtl::varLessEq); });
-}
+KT_BINARY_VALUE(TGreatNode, exprGreater)
+KT_BINARY_VALUE(TLessNode, exprLess)
+KT_BINARY_VALUE(TLessEqNode, exprLessEq)
+KT_BINARY_VALUE(TGreatEqNode, exprGreaterEq)
+KT_BINARY_VALUE(TNonEqNode, exprNotEquals)
+KT_BINARY_VALUE(TEqNode, exprEquals)
+KT_BINARY_VALUE(TMinusNode, rtl::varSub)
+KT_BINARY_VALUE(TMulNode, rtl::varMul)
+KT_BINARY_VALUE(TDivFloatNode, rtl::varDiv)
+KT_BINARY_VALUE(TDivIntNode, rtl::varIntDiv)
+KT_BINARY_VALUE(TModNode, rtl::varMod)
+KT_BINARY_VALUE(TShlNode, rtl::varShl)
+KT_BINARY_VALUE(TShrNode, rtl::varShr)
 
-Variant TGreatEqNode::Apply(Variant& Left)
-{
-    return WithRight(
-        [&](const Variant& r) { return ordered(Left, r, std::greater_equal<int32_t>(), rtl::varGreaterEq); });
-}
-
-Variant TNonEqNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return Variant(rtl::varNotEquals(Left, r)); });
-}
-
-Variant TEqNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return Variant(rtl::varEquals(Left, r)); });
-}
+#undef KT_BINARY_VALUE
 
 // Left's text followed by Tail. Left is emptied first, so that the text is appended to in place
 // when the chain held the only reference to it.
@@ -270,11 +278,6 @@ Variant TStrCatNode::Apply(Variant& Left)
     return rtl::varAdd(Left, r);
 }
 
-Variant TMinusNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return rtl::varSub(Left, r); });
-}
-
 static bool asBool(const Variant& v)
 {
     return v.isBool() ? v.boolValue() : v.toBool();
@@ -297,36 +300,6 @@ Variant TAndNode::Apply(Variant& Left)
 Variant TXorNode::Apply(Variant& Left)
 {
     return rtl::varXor(Left, RightValue());
-}
-
-Variant TMulNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return rtl::varMul(Left, r); });
-}
-
-Variant TDivFloatNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return rtl::varDiv(Left, r); });
-}
-
-Variant TDivIntNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return rtl::varIntDiv(Left, r); });
-}
-
-Variant TModNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return rtl::varMod(Left, r); });
-}
-
-Variant TShlNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return rtl::varShl(Left, r); });
-}
-
-Variant TShrNode::Apply(Variant& Left)
-{
-    return WithRight([&](const Variant& r) { return rtl::varShr(Left, r); });
 }
 
 Variant TNotNode::Apply(Variant& Left)

@@ -70,20 +70,31 @@ public:
 protected:
     rtl::Variant LeftValue() const { return FLeft ? FLeft->GetValue() : rtl::Variant(); }
     rtl::Variant RightValue() const { return FRight ? FRight->GetValue() : rtl::Variant(); }
-    // Op(right operand's value): a constant is read where it lies, anything else is evaluated.
-    // Saves a copy for the "n - 1" and "n < 2" of every call.
+    // Op(right operand's value): an operand that lies in place (FInPlace) is read there, anything
+    // else is evaluated. Saves a copy for the "n - 1" and "n < 2" of every call.
     template <class Op> rtl::Variant WithRight(Op op) const
     {
-        if (FRight && FRight->FConstant)
-            return op(FRight->FValue);
+        if (FRight && FRight->FInPlace)
+            return op(*FRight->FInPlace);
         return op(RightValue());
+    }
+    // Op(left, right) for an operator that only reads its operands. The left one is read in place
+    // only when the right one lies in place too: evaluating the right side could change it.
+    template <class Op> rtl::Variant WithOperands(Op op) const
+    {
+        if (FLeft && FLeft->FInPlace && FRight && FRight->FInPlace)
+            return op(*FLeft->FInPlace, *FRight->FInPlace);
+        const rtl::Variant left = LeftValue();
+        return WithRight([&](const rtl::Variant& r) { return op(left, r); });
     }
 
     std::unique_ptr<TktExpressionNode> FLeft;
     std::unique_ptr<TktExpressionNode> FRight;
     TktExpressionNode* FParent = nullptr;
     int FBinaryPriority = 0;
-    bool FConstant = false; // a constant operand: its value never changes
+    // The value of a constant or a parameter where it lies: read without a copy or a call (a
+    // parameter has no read hook).
+    const rtl::Variant* FInPlace = nullptr;
 };
 
 // A constant. Its kind comes from the value: Boolean, float (double and currency), Int64 and
@@ -103,7 +114,7 @@ class TktDesignatorNode : public TktOperandNode
 {
 public:
     explicit TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesignator);
-    rtl::Variant GetValue() override { return FParamValue ? *FParamValue : FVar->GetValue(); }
+    rtl::Variant GetValue() override { return FInPlace ? *FInPlace : FVar->GetValue(); }
 
     TktCustomVariable* Designator() const { return FDesignator.get(); }
     // The plain variable, or the designator itself.
@@ -112,8 +123,6 @@ public:
 private:
     std::unique_ptr<TktCustomVariable> FDesignator;
     TktCustomVariable* FVar;
-    // A parameter's value, read without a virtual call (a parameter has no read hook).
-    const rtl::Variant* FParamValue = nullptr;
 };
 
 // A set constructor [a, b..c]: its members are expressions; an empty (nullptr) member between two

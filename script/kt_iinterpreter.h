@@ -94,6 +94,9 @@ public:
     class TktCustomVariable* Find(const QString& Name) const;
     // Find, when the item is a class descriptor.
     class TktClassVariable* FindClass(const QString& Name) const;
+    // Changes whenever an entry is added or removed, so that lists built from the registry know
+    // when to build again.
+    uint64_t RegistryVersion() const { return FRegistryVersion; }
     TktScript* Parent() const { return FParent; }
     void SetParent(TktScript* Value) { FParent = Value; }
     // Owner stamped onto every item added while it is set (ktAddedByModules for binding modules).
@@ -112,6 +115,7 @@ private:
     static void freeRegistry(Registry* R);
     std::unique_ptr<Registry, void (*)(Registry*)> FRegistry{newRegistry(), &freeRegistry};
     TktScript* FParent = nullptr;
+    uint64_t FRegistryVersion = 0;
 
     // ---- Registration (kt_iinterpreterRegister.cpp) ----
     // What a host registers for its scripts. Each operation creates an item and adds it under its

@@ -294,8 +294,8 @@ Variant TktProcVariable::GetValue()
 
 const TktProcVariable::LocalStores& TktProcVariable::Locals()
 {
-    const int n = FProgram->Count();
-    if (n != FLocalsRegistryCount) {
+    if (FProgram->RegistryVersion() != FLocalsVersion) {
+        const int n = FProgram->Count();
         FLocals.Values.clear();
         FLocals.Texts.clear();
         for (int i = 0; i < n; ++i) {
@@ -305,7 +305,7 @@ const TktProcVariable::LocalStores& TktProcVariable::Locals()
             else if (dynamic_cast<TktVariable*>(v) || dynamic_cast<TktParamItem*>(v))
                 FLocals.Values.push_back(v->GetPValue());
         }
-        FLocalsRegistryCount = n;
+        FLocalsVersion = FProgram->RegistryVersion();
     }
     return FLocals;
 }

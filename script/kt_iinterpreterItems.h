@@ -272,7 +272,7 @@ private:
     bool FIsFunc;
     std::unique_ptr<TktScript> FProgram;
     LocalStores FLocals;
-    int FLocalsRegistryCount = -1;
+    uint64_t FLocalsVersion = ~uint64_t(0); // the local script's registry version FLocals was built for
     rtl::Variant FClearedResult; // what the Result holds when the body starts
 };
 

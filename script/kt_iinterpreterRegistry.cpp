@@ -57,6 +57,7 @@ void TktScript::Add(const QString& Name, std::unique_ptr<TktRegistryObject> Item
     if (auto* v = dynamic_cast<TktCustomVariable*>(raw))
         v->SetAddedBy(FRegistry->AddedBy);
     FRegistry->insert(Name, raw, std::move(Item));
+    ++FRegistryVersion;
 }
 
 void TktScript::AddUnowned(const QString& Name, TktCustomVariable* Item)
@@ -65,6 +66,7 @@ void TktScript::AddUnowned(const QString& Name, TktCustomVariable* Item)
         return;
     Item->SetAddedBy(FRegistry->AddedBy);
     FRegistry->insert(Name, Item, nullptr);
+    ++FRegistryVersion;
 }
 
 std::unique_ptr<TktRegistryObject> TktScript::Remove(TktRegistryObject* Item)
@@ -74,6 +76,7 @@ std::unique_ptr<TktRegistryObject> TktScript::Remove(TktRegistryObject* Item)
         if (it->Object == Item) {
             std::unique_ptr<TktRegistryObject> owned = std::move(it->Owned);
             items.erase(it);
+            ++FRegistryVersion;
             return owned;
         }
     }

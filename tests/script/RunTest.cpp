@@ -223,6 +223,25 @@ TEST_F(RunTest, CallsLeftEarlyGiveTheCallerItsLocalsBack)
     }
 }
 
+// An operand is read where it lies only when nothing is evaluated after it: the left one is read
+// before a right side whose call changes it through a var parameter, the right one after a left
+// side that does.
+TEST_F(RunTest, OperandsAreReadLeftToRightAroundCallsThatChangeThem)
+{
+    compile("PascalScript",
+            "var r1, r2, r3, r4: Integer;\n"
+            "function B(var a: Integer): Integer; begin a := a + 10; Result := 0; end;\n"
+            "function F(n: Integer): Integer; begin Result := n - B(n); end;\n"
+            "function G(n: Integer): Integer; begin Result := B(n) + n; end;\n"
+            "function H(n: Integer): Integer; begin if n < B(n) then Result := 1 else Result := 2; end;\n"
+            "function K(n: Integer): Integer; begin Result := B(n) - n * 2 + n; end;\n"
+            "begin r1 := F(1); r2 := G(1); r3 := H(1); r4 := K(1); end.");
+    script.Execute();
+    const std::pair<const char*, int> expected[] = {{"r1", 1}, {"r2", 11}, {"r3", 2}, {"r4", -11}};
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(script.Variables(QString::fromLatin1(name)), Variant(value)) << name;
+}
+
 // The same recursion in every syntax gives the same numbers, however the operands are written
 // (constants on either side, texts joined to a constant).
 TEST_F(RunTest, RecursionGivesTheSameResultsInEverySyntax)

@@ -75,26 +75,35 @@ void TktDesignatorItem::Classify()
 
 // ---- TktLocalsGuard ----
 
+template <class T>
+TktLocalsGuard::Saved<T>* TktLocalsGuard::saveAll(const std::vector<T*>& Stores, unsigned char* Room,
+                                                  std::size_t RoomCount,
+                                                  std::vector<Saved<T>> Overflow::*Heap)
+{
+    const std::size_t n = Stores.size();
+    if (n > RoomCount) {
+        if (!FOverflow)
+            FOverflow = std::make_unique<Overflow>();
+        std::vector<Saved<T>>& heap = (*FOverflow).*Heap;
+        heap.reserve(n);
+        for (T* where : Stores)
+            heap.push_back({where, *where});
+        return heap.data();
+    }
+    auto* data = std::launder(reinterpret_cast<Saved<T>*>(Room));
+    for (std::size_t i = 0; i < n; ++i)
+        new (data + i) Saved<T>{Stores[i], *Stores[i]};
+    return data;
+}
+
 void TktLocalsGuard::save(TktProcVariable* Proc)
 {
     const TktProcVariable::LocalStores& locals = Proc->Locals();
-    const std::vector<Variant*>& values = locals.Values;
-    FValueCount = values.size();
-    if (FValueCount > kInline) {
-        FHeap.reserve(FValueCount);
-        for (Variant* where : values)
-            FHeap.push_back({where, *where});
-        FValues = FHeap.data();
-    } else {
-        FValues = std::launder(reinterpret_cast<Saved<Variant>*>(FInline));
-        for (std::size_t i = 0; i < FValueCount; ++i)
-            new (FValues + i) Saved<Variant>{values[i], *values[i]};
-    }
-    if (!locals.Texts.empty()) {
-        FTexts.reserve(locals.Texts.size());
-        for (QString* where : locals.Texts)
-            FTexts.push_back({where, *where});
-    }
+    FValueCount = locals.Values.size();
+    FValues = saveAll(locals.Values, FValueRoom, kInlineValues, &Overflow::Values);
+    FTextCount = locals.Texts.size();
+    if (FTextCount > 0)
+        FTexts = saveAll(locals.Texts, FTextRoom, kInlineTexts, &Overflow::Texts);
     FSaved = true;
 }
 
@@ -109,13 +118,13 @@ void TktLocalsGuard::Restore()
         s.Where->~Variant();
         new (s.Where) Variant(std::move(s.Value));
     }
-    if (FValueCount <= kInline)
+    for (std::size_t i = 0; i < FTextCount; ++i)
+        FTexts[i].Where->swap(FTexts[i].Value);
+    if (FValueCount <= kInlineValues)
         std::destroy_n(FValues, FValueCount);
-    else
-        FHeap.clear();
-    for (Saved<QString>& s : FTexts)
-        s.Where->swap(s.Value);
-    FTexts.clear();
+    if (FTextCount <= kInlineTexts)
+        std::destroy_n(FTexts, FTextCount);
+    FOverflow.reset();
 }
 
 // ---- TktDesignator ----

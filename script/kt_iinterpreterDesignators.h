@@ -164,20 +164,32 @@ public:
     void Restore();
 
 private:
-    void save(TktProcVariable* Proc);
-
-    // The values in FInline (up to kInline, uninitialised until saved) or FHeap, each followed by
-    // where it goes back; texts the same way, rarely more than none.
-    static constexpr std::size_t kInline = 6;
     template <class T> struct Saved
     {
         T* Where;
         T Value;
     };
+    // Where the values go when the room in the guard is too small (rarely: many or text locals).
+    struct Overflow
+    {
+        std::vector<Saved<rtl::Variant>> Values;
+        std::vector<Saved<QString>> Texts;
+    };
+    void save(TktProcVariable* Proc);
+    template <class T>
+    Saved<T>* saveAll(const std::vector<T*>& Stores, unsigned char* Room, std::size_t RoomCount,
+                      std::vector<Saved<T>> Overflow::*Heap);
+
+    // Sized for the usual few locals: this runs on every recursive call. The room is left
+    // uninitialised until a value is saved.
+    static constexpr std::size_t kInlineValues = 6;
+    static constexpr std::size_t kInlineTexts = 2;
     bool FSaved = false;
     std::size_t FValueCount = 0;
+    std::size_t FTextCount = 0;
     Saved<rtl::Variant>* FValues = nullptr;
-    alignas(Saved<rtl::Variant>) unsigned char FInline[kInline * sizeof(Saved<rtl::Variant>)];
-    std::vector<Saved<rtl::Variant>> FHeap;
-    std::vector<Saved<QString>> FTexts;
+    Saved<QString>* FTexts = nullptr;
+    alignas(Saved<rtl::Variant>) unsigned char FValueRoom[kInlineValues * sizeof(Saved<rtl::Variant>)];
+    alignas(Saved<QString>) unsigned char FTextRoom[kInlineTexts * sizeof(Saved<QString>)];
+    std::unique_ptr<Overflow> FOverflow;
 };

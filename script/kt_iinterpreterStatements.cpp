@@ -30,6 +30,11 @@ TktStatement::TktStatement(TktScript* AProgram, const QString& UnitName, const Q
 void TktStatement::Execute()
 {
     const int n = Count();
+    if (n == 1) { // a body or branch of one statement: nothing to stop after it
+        if (!FProgram->Terminated())
+            static_cast<TktStatement*>(ItemAt(0))->Execute();
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         if (FProgram->Terminated())
             return;

@@ -189,37 +189,57 @@ Variant TRightBracketNode::Apply(Variant&)
 
 // Two Integers are ordered in place: loops and conditions compare little else.
 template <class IntOrder, class Order>
-static Variant ordered(const Variant& Left, const Variant& Right, IntOrder IntCompare, Order Compare)
+static bool ordered(const Variant& Left, const Variant& Right, IntOrder IntCompare, Order Compare)
 {
     if (Left.isInt32() && Right.isInt32())
-        return Variant(IntCompare(Left.int32Value(), Right.int32Value()));
-    return Variant(Compare(Left, Right));
+        return IntCompare(Left.int32Value(), Right.int32Value());
+    return Compare(Left, Right);
 }
 
-static Variant exprGreater(const Variant& Left, const Variant& Right)
+static bool exprGreater(const Variant& Left, const Variant& Right)
 {
     return ordered(Left, Right, std::greater<int32_t>(), rtl::varGreater);
 }
-static Variant exprLess(const Variant& Left, const Variant& Right)
+static bool exprLess(const Variant& Left, const Variant& Right)
 {
     return ordered(Left, Right, std::less<int32_t>(), rtl::varLess);
 }
-static Variant exprLessEq(const Variant& Left, const Variant& Right)
+static bool exprLessEq(const Variant& Left, const Variant& Right)
 {
     return ordered(Left, Right, std::less_equal<int32_t>(), rtl::varLessEq);
 }
-static Variant exprGreaterEq(const Variant& Left, const Variant& Right)
+static bool exprGreaterEq(const Variant& Left, const Variant& Right)
 {
     return ordered(Left, Right, std::greater_equal<int32_t>(), rtl::varGreaterEq);
 }
-static Variant exprNotEquals(const Variant& Left, const Variant& Right)
-{
-    return Variant(rtl::varNotEquals(Left, Right));
-}
-static Variant exprEquals(const Variant& Left, const Variant& Right)
-{
-    return Variant(rtl::varEquals(Left, Right));
-}
+
+// Comparisons: a Boolean value, or the bare truth for a condition.
+#define KT_COMPARISON_VALUE(Class, Fn)                                                                       \
+    Variant Class::GetValue()                                                                                \
+    {                                                                                                        \
+        if (ChainedLeft())                                                                                   \
+            return ChainValue();                                                                             \
+        return Variant(WithOperands(Fn));                                                                    \
+    }                                                                                                        \
+    bool Class::IsTrue()                                                                                     \
+    {                                                                                                        \
+        if (ChainedLeft())                                                                                   \
+            return TktExpressionNode::IsTrue();                                                              \
+        return WithOperands(Fn);                                                                             \
+    }                                                                                                        \
+    Variant Class::Apply(Variant& Left)                                                                      \
+    {                                                                                                        \
+        return Variant(WithRight([&](const Variant& r) { return Fn(Left, r); }));                            \
+    }
+
+KT_COMPARISON_VALUE(TGreatNode, exprGreater)
+KT_COMPARISON_VALUE(TLessNode, exprLess)
+KT_COMPARISON_VALUE(TLessEqNode, exprLessEq)
+KT_COMPARISON_VALUE(TGreatEqNode, exprGreaterEq)
+KT_COMPARISON_VALUE(TNonEqNode, rtl::varNotEquals)
+KT_COMPARISON_VALUE(TEqNode, rtl::varEquals)
+
+#undef KT_COMPARISON_VALUE
 
 // Operators that only read their operands: both may be read where they lie.
 #define KT_BINARY_VALUE(Class, Fn)                                                                           \
@@ -234,12 +254,6 @@ static Variant exprEquals(const Variant& Left, const Variant& Right)
         return WithRight([&](const Variant& r) { return Fn(Left, r); });                                     \
     }
 
-KT_BINARY_VALUE(TGreatNode, exprGreater)
-KT_BINARY_VALUE(TLessNode, exprLess)
-KT_BINARY_VALUE(TLessEqNode, exprLessEq)
-KT_BINARY_VALUE(TGreatEqNode, exprGreaterEq)
-KT_BINARY_VALUE(TNonEqNode, exprNotEquals)
-KT_BINARY_VALUE(TEqNode, exprEquals)
 KT_BINARY_VALUE(TMinusNode, rtl::varSub)
 KT_BINARY_VALUE(TMulNode, rtl::varMul)
 KT_BINARY_VALUE(TDivFloatNode, rtl::varDiv)

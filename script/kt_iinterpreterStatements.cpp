@@ -152,13 +152,14 @@ void TktBranchStmt::SetCondition(std::unique_ptr<TktCustomVariable> Value)
 {
     FCondition = std::move(Value);
     FConditionValue = ktValueSource(FCondition.get());
+    FConditionNode = dynamic_cast<TktExpressionNode*>(FConditionValue);
 }
 
 void TktIfStmt::Execute()
 {
     if (!RunLine())
         return;
-    if (conditionTrue(FConditionValue))
+    if (FConditionNode ? FConditionNode->IsTrue() : conditionTrue(FConditionValue))
         TktStatement::Execute();
     else
         FElseStmt->Execute();

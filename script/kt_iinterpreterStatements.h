@@ -130,6 +130,7 @@ public:
 protected:
     std::unique_ptr<TktCustomVariable> FCondition;
     TktCustomVariable* FConditionValue = nullptr; // what is read for the condition's value
+    class TktExpressionNode* FConditionNode = nullptr; // the same as a node, asked for its truth
     std::unique_ptr<TktStatement> FElseStmt;
 };
 

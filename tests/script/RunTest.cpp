@@ -163,6 +163,11 @@ TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
          "  Result := t + ':' + IntToStr(a + b + c + d + e + h + k);\nend;\n"
          "begin r := F(3); end.",
          "L3:42"},
+        {"var r: String;\nfunction H(n: Integer): String;\nvar a, b, c: String;\nbegin\n"
+         "  a := 'a' + IntToStr(n); b := 'b' + IntToStr(n); c := 'c' + IntToStr(n);\n"
+         "  if n > 0 then H(n - 1);\n  Result := a + b + c;\nend;\n"
+         "begin r := H(2); end.",
+         "a2b2c2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Program);

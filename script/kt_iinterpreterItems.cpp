@@ -147,7 +147,12 @@ void TktVariable::SetValue(const Variant& Value)
         else
             FValue = Variant(Value.toInt());
         break;
-    case fvtInt64: FValue = Variant(static_cast<qint64>(Value.toInt64())); break;
+    case fvtInt64:
+        if (Value.isInt64())
+            ktMoveInto(FValue, Variant(Value.int64Value()));
+        else
+            FValue = Variant(static_cast<qint64>(Value.toInt64()));
+        break;
     case fvtBool: FValue = Variant(Value.toBool()); break;
     case fvtFloat: FValue = Value.isDate() ? Value : Variant(Value.toDouble()); break;
     case fvtString: FValue = Variant(Value.toString()); break;

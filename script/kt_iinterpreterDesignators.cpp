@@ -98,13 +98,23 @@ TktLocalsGuard::Saved<T>* TktLocalsGuard::saveAll(const std::vector<T*>& Stores,
 
 void TktLocalsGuard::save(TktProcVariable* Proc)
 {
-    const TktProcVariable::LocalStores& locals = Proc->Locals();
+    const bool built = Proc->BuiltLocalsVersion() == Proc->Program()->RegistryVersion();
+    const TktProcVariable::LocalStores& locals = built ? Proc->BuiltLocals() : Proc->Locals();
     FValueCount = locals.Values.size();
-    FValues = saveAll(locals.Values, FValueRoom, kInlineValues, &Overflow::Values);
     FTextCount = locals.Texts.size();
+    FSaved = true;
+    if (FValueCount <= kInlineValues && FTextCount == 0) {
+        // The usual case, on every recursive call: a few values, no texts.
+        auto* data = std::launder(reinterpret_cast<Saved<Variant>*>(FValueRoom));
+        Variant* const* where = locals.Values.data();
+        for (std::size_t i = 0; i < FValueCount; ++i)
+            new (data + i) Saved<Variant>{where[i], *where[i]};
+        FValues = data;
+        return;
+    }
+    FValues = saveAll(locals.Values, FValueRoom, kInlineValues, &Overflow::Values);
     if (FTextCount > 0)
         FTexts = saveAll(locals.Texts, FTextRoom, kInlineTexts, &Overflow::Texts);
-    FSaved = true;
 }
 
 void TktLocalsGuard::Restore()
@@ -112,17 +122,18 @@ void TktLocalsGuard::Restore()
     if (!FSaved)
         return;
     FSaved = false;
+    const bool inlineValues = FValueCount <= kInlineValues;
     for (std::size_t i = 0; i < FValueCount; ++i) {
         // Moved back in place: the callee's value goes, the saved one takes its slot.
         Saved<Variant>& s = FValues[i];
         s.Where->~Variant();
         new (s.Where) Variant(std::move(s.Value));
+        if (inlineValues)
+            s.Value.~Variant();
     }
     for (std::size_t i = 0; i < FTextCount; ++i)
         FTexts[i].Where->swap(FTexts[i].Value);
-    if (FValueCount <= kInlineValues)
-        std::destroy_n(FValues, FValueCount);
-    if (FTextCount <= kInlineTexts)
+    if (FTextCount > 0 && FTextCount <= kInlineTexts)
         std::destroy_n(FTexts, FTextCount);
     FOverflow.reset();
 }

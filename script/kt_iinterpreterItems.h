@@ -266,6 +266,10 @@ public:
         std::vector<QString*> Texts;
     };
     const LocalStores& Locals();
+    // The lists as last built, and the local script's registry version they were built for: a
+    // caller that sees the version unchanged may use them without calling Locals().
+    const LocalStores& BuiltLocals() const { return FLocals; }
+    uint64_t BuiltLocalsVersion() const { return FLocalsVersion; }
 
 private:
     bool FExecuting = false;

@@ -10,6 +10,8 @@
 
 #include <QBuffer>
 
+#include <span>
+
 #include <gtest/gtest.h>
 
 using rtl::Variant;
@@ -36,6 +38,24 @@ protected:
                 body(caller);
                 return Variant();
             }));
+    }
+
+    // Runs each PascalScript program afresh; its variable r must read as Expected afterwards.
+    struct ProgramCase
+    {
+        const char* Program;
+        const char* Expected;
+    };
+    void expectR(std::span<const ProgramCase> cases)
+    {
+        for (const ProgramCase& c : cases) {
+            SCOPED_TRACE(c.Program);
+            script.Clear();
+            compile("PascalScript", c.Program);
+            script.Execute();
+            EXPECT_EQ(rtl::varToStr(script.Variables(QStringLiteral("r"))), QString::fromLatin1(c.Expected));
+            EXPECT_FALSE(script.IsRunning());
+        }
     }
 
     TktScript script;
@@ -146,12 +166,7 @@ TEST_F(RunTest, RecursionRestoresLocalsAndVarParameters)
 // saved without allocating: every kind comes back after the inner call.
 TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
 {
-    struct Case
-    {
-        const char* Program;
-        const char* Expected;
-    };
-    const Case cases[] = {
+    const ProgramCase cases[] = {
         {"var r: String;\nfunction G(n: Integer): String;\nvar t: String;\nbegin\n"
          "  t := 'L' + IntToStr(n);\n  if n > 0 then G(n - 1);\n  Result := t;\nend;\n"
          "begin r := G(2); end.",
@@ -169,13 +184,7 @@ TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
          "begin r := H(2); end.",
          "a2b2c2"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Program);
-        script.Clear();
-        compile("PascalScript", c.Program);
-        script.Execute();
-        EXPECT_EQ(script.Variables(QStringLiteral("r")), Variant(QString::fromLatin1(c.Expected)));
-    }
+    expectR(cases);
 }
 
 // A recursive call left early, by an exception caught further up or by Exit, still gives every
@@ -183,12 +192,7 @@ TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
 // reads both from the caller before either parameter changes.
 TEST_F(RunTest, CallsLeftEarlyGiveTheCallerItsLocalsBack)
 {
-    struct Case
-    {
-        const char* Program;
-        const char* Expected;
-    };
-    const Case cases[] = {
+    const ProgramCase cases[] = {
         // Raised at the bottom, caught one call up: that call and its caller see their own n, t
         // and Result.
         {"var r: String;\nfunction F(n: Integer): String;\nvar t: String;\nbegin\n"
@@ -218,14 +222,7 @@ TEST_F(RunTest, CallsLeftEarlyGiveTheCallerItsLocalsBack)
          "begin r := A(2, 3); end.",
          "9"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Program);
-        script.Clear();
-        compile("PascalScript", c.Program);
-        script.Execute();
-        EXPECT_EQ(rtl::varToStr(script.Variables(QStringLiteral("r"))), QString::fromLatin1(c.Expected));
-        EXPECT_FALSE(script.IsRunning());
-    }
+    expectR(cases);
 }
 
 // An operand is read where it lies only when nothing is evaluated after it: the left one is read

@@ -125,6 +125,8 @@ public:
 
     // Stores the value unless the item is read-only.
     virtual void SetValue(const rtl::Variant& Value);
+    // SetValue for a value the caller no longer needs: items that can, take it over.
+    virtual void TakeValue(rtl::Variant&& Value) { SetValue(Value); }
     virtual rtl::Variant GetValue();
     // The variable a designator stands for when it names a plain variable (the expression layer
     // reads it directly); nullptr for every other item.
@@ -187,6 +189,14 @@ public:
     // Integer, Int64, Boolean, float (a date stays a date) and String items convert the value;
     // the other kinds store it as it is. A value that does not convert raises.
     void SetValue(const rtl::Variant& Value) override;
+    // An Integer into an Integer variable is moved in as it is.
+    void TakeValue(rtl::Variant&& Value) override
+    {
+        if (FTyp == fvtInt && Value.isInt32() && !FIsReadOnly)
+            ktMoveInto(FValue, std::move(Value));
+        else
+            SetValue(Value);
+    }
     rtl::Variant GetValue() override;
 };
 
@@ -277,7 +287,7 @@ private:
     std::unique_ptr<TktScript> FProgram;
     LocalStores FLocals;
     uint64_t FLocalsVersion = ~uint64_t(0); // the local script's registry version FLocals was built for
-    rtl::Variant FClearedResult; // what the Result holds when the body starts
+    rtl::Variant FClearedResult;            // what the Result holds when the body starts
 };
 
 // Base of expression nodes.

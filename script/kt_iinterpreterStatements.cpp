@@ -89,7 +89,7 @@ void TktAssignmentStmt::Execute()
 {
     if (!RunLine())
         return;
-    FVar->SetValue(FExpr->GetValue());
+    FVar->TakeValue(FExpr->GetValue());
 }
 
 // The right side is read before the target, in a fixed order (the order of a call's arguments is not).

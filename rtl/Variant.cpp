@@ -964,12 +964,20 @@ int64_t integerOperand(const Variant& v, bool& wide)
 
 } // namespace
 
+// An Integer or Int64 as a 64-bit number.
+static int64_t integerValue(const Variant& v)
+{
+    return v.isInt32() ? v.int32Value() : v.int64Value();
+}
+
 Variant varAdd(const Variant& a, const Variant& b)
 {
     if (a.isInt32() && b.isInt32())
         return narrowestInteger(static_cast<int64_t>(a.int32Value()) + b.int32Value());
     if (a.isDouble() && b.isDouble())
         return Variant(checkedFloat(a.doubleValue() + b.doubleValue(), a.doubleValue(), b.doubleValue()));
+    if (a.isInteger() && b.isInteger()) // an Int64 among them: a 64-bit result, as below
+        return integerArith(Arith::Add, integerValue(a), integerValue(b), true);
     return arith(Arith::Add, a, b);
 }
 
@@ -979,6 +987,8 @@ Variant varSub(const Variant& a, const Variant& b)
         return narrowestInteger(static_cast<int64_t>(a.int32Value()) - b.int32Value());
     if (a.isDouble() && b.isDouble())
         return Variant(checkedFloat(a.doubleValue() - b.doubleValue(), a.doubleValue(), b.doubleValue()));
+    if (a.isInteger() && b.isInteger()) // an Int64 among them: a 64-bit result, as below
+        return integerArith(Arith::Sub, integerValue(a), integerValue(b), true);
     return arith(Arith::Sub, a, b);
 }
 
@@ -988,6 +998,8 @@ Variant varMul(const Variant& a, const Variant& b)
         return narrowestInteger(static_cast<int64_t>(a.int32Value()) * b.int32Value());
     if (a.isDouble() && b.isDouble())
         return Variant(checkedFloat(a.doubleValue() * b.doubleValue(), a.doubleValue(), b.doubleValue()));
+    if (a.isInteger() && b.isInteger()) // an Int64 among them: a 64-bit result, as below
+        return integerArith(Arith::Mul, integerValue(a), integerValue(b), true);
     return arith(Arith::Mul, a, b);
 }
 

@@ -87,6 +87,7 @@ static TktVarType typeOfValue(const Variant& v)
 TktOperandNode::TktOperandNode(const Variant& Value) : TktExpressionNode(typeOfValue(Value), QString())
 {
     FValue = Value;
+    FInPlace = &FValue;
 }
 
 TktDesignatorNode::TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesignator)
@@ -95,6 +96,8 @@ TktDesignatorNode::TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesigna
     FVar = FDesignator->DirectVariable();
     if (!FVar)
         FVar = FDesignator.get();
+    if (auto* param = dynamic_cast<TktParamItem*>(FVar))
+        FInPlace = param->GetPValue();
 }
 
 TktSetNode::TktSetNode(std::unique_ptr<TktSetExpression> ASet)
@@ -157,24 +160,11 @@ Variant TktOperatorNode::ChainValue()
     }
 
 KT_OPERATOR_VALUE(TNoneNode)
-KT_OPERATOR_VALUE(TGreatNode)
-KT_OPERATOR_VALUE(TLessNode)
-KT_OPERATOR_VALUE(TLessEqNode)
-KT_OPERATOR_VALUE(TGreatEqNode)
-KT_OPERATOR_VALUE(TNonEqNode)
-KT_OPERATOR_VALUE(TEqNode)
 KT_OPERATOR_VALUE(TPlusNode)
 KT_OPERATOR_VALUE(TStrCatNode)
-KT_OPERATOR_VALUE(TMinusNode)
 KT_OPERATOR_VALUE(TOrNode)
 KT_OPERATOR_VALUE(TXorNode)
-KT_OPERATOR_VALUE(TMulNode)
-KT_OPERATOR_VALUE(TDivFloatNode)
-KT_OPERATOR_VALUE(TDivIntNode)
-KT_OPERATOR_VALUE(TModNode)
 KT_OPERATOR_VALUE(TAndNode)
-KT_OPERATOR_VALUE(TShlNode)
-KT_OPERATOR_VALUE(TShrNode)
 KT_OPERATOR_VALUE(TLeftBracketNode)
 KT_OPERATOR_VALUE(TRightBracketNode)
 KT_OPERATOR_VALUE(TNotNode)
@@ -199,42 +189,80 @@ Variant TRightBracketNode::Apply(Variant&)
 
 // Two Integers are ordered in place: loops and conditions compare little else.
 template <class IntOrder, class Order>
-static Variant ordered(const Variant& Left, const Variant& Right, IntOrder IntCompare, Order Compare)
+static bool ordered(const Variant& Left, const Variant& Right, IntOrder IntCompare, Order Compare)
 {
     if (Left.isInt32() && Right.isInt32())
-        return Variant(IntCompare(Left.int32Value(), Right.int32Value()));
-    return Variant(Compare(Left, Right));
+        return IntCompare(Left.int32Value(), Right.int32Value());
+    return Compare(Left, Right);
 }
 
-Variant TGreatNode::Apply(Variant& Left)
+static bool exprGreater(const Variant& Left, const Variant& Right)
 {
-    return ordered(Left, RightValue(), std::greater<int32_t>(), rtl::varGreater);
+    return ordered(Left, Right, std::greater<int32_t>(), rtl::varGreater);
+}
+static bool exprLess(const Variant& Left, const Variant& Right)
+{
+    return ordered(Left, Right, std::less<int32_t>(), rtl::varLess);
+}
+static bool exprLessEq(const Variant& Left, const Variant& Right)
+{
+    return ordered(Left, Right, std::less_equal<int32_t>(), rtl::varLessEq);
+}
+static bool exprGreaterEq(const Variant& Left, const Variant& Right)
+{
+    return ordered(Left, Right, std::greater_equal<int32_t>(), rtl::varGreaterEq);
 }
 
-Variant TLessNode::Apply(Variant& Left)
-{
-    return ordered(Left, RightValue(), std::less<int32_t>(), rtl::varLess);
-}
+// Comparisons: a Boolean value, or the bare truth for a condition.
+#define KT_COMPARISON_VALUE(Class, Fn)                                                                       \
+    Variant Class::GetValue()                                                                                \
+    {                                                                                                        \
+        if (ChainedLeft())                                                                                   \
+            return ChainValue();                                                                             \
+        return Variant(WithOperands(Fn));                                                                    \
+    }                                                                                                        \
+    bool Class::IsTrue()                                                                                     \
+    {                                                                                                        \
+        if (ChainedLeft())                                                                                   \
+            return TktExpressionNode::IsTrue();                                                              \
+        return WithOperands(Fn);                                                                             \
+    }                                                                                                        \
+    Variant Class::Apply(Variant& Left)                                                                      \
+    {                                                                                                        \
+        return Variant(WithRight([&](const Variant& r) { return Fn(Left, r); }));                            \
+    }
 
-Variant TLessEqNode::Apply(Variant& Left)
-{
-    return ordered(Left, RightValue(), std::less_equal<int32_t>(), rtl::varLessEq);
-}
+KT_COMPARISON_VALUE(TGreatNode, exprGreater)
+KT_COMPARISON_VALUE(TLessNode, exprLess)
+KT_COMPARISON_VALUE(TLessEqNode, exprLessEq)
+KT_COMPARISON_VALUE(TGreatEqNode, exprGreaterEq)
+KT_COMPARISON_VALUE(TNonEqNode, rtl::varNotEquals)
+KT_COMPARISON_VALUE(TEqNode, rtl::varEquals)
 
-Variant TGreatEqNode::Apply(Variant& Left)
-{
-    return ordered(Left, RightValue(), std::greater_equal<int32_t>(), rtl::varGreaterEq);
-}
+#undef KT_COMPARISON_VALUE
 
-Variant TNonEqNode::Apply(Variant& Left)
-{
-    return Variant(rtl::varNotEquals(Left, RightValue()));
-}
+// Operators that only read their operands: both may be read where they lie.
+#define KT_BINARY_VALUE(Class, Fn)                                                                           \
+    Variant Class::GetValue()                                                                                \
+    {                                                                                                        \
+        if (ChainedLeft())                                                                                   \
+            return ChainValue();                                                                             \
+        return WithOperands(Fn);                                                                             \
+    }                                                                                                        \
+    Variant Class::Apply(Variant& Left)                                                                      \
+    {                                                                                                        \
+        return WithRight([&](const Variant& r) { return Fn(Left, r); });                                     \
+    }
 
-Variant TEqNode::Apply(Variant& Left)
-{
-    return Variant(rtl::varEquals(Left, RightValue()));
-}
+KT_BINARY_VALUE(TMinusNode, rtl::varSub)
+KT_BINARY_VALUE(TMulNode, rtl::varMul)
+KT_BINARY_VALUE(TDivFloatNode, rtl::varDiv)
+KT_BINARY_VALUE(TDivIntNode, rtl::varIntDiv)
+KT_BINARY_VALUE(TModNode, rtl::varMod)
+KT_BINARY_VALUE(TShlNode, rtl::varShl)
+KT_BINARY_VALUE(TShrNode, rtl::varShr)
+
+#undef KT_BINARY_VALUE
 
 // Left's text followed by Tail. Left is emptied first, so that the text is appended to in place
 // when the chain held the only reference to it.
@@ -249,10 +277,11 @@ static Variant appendText(Variant& Left, const QString& Tail)
 
 Variant TPlusNode::Apply(Variant& Left)
 {
-    const Variant r = RightValue();
-    if (Left.isString() && r.isString())
-        return appendText(Left, r.stringValue()); // as varAdd concatenates two texts
-    return rtl::varAdd(Left, r);
+    return WithRight([&](const Variant& r) {
+        if (Left.isString() && r.isString())
+            return appendText(Left, r.stringValue()); // as varAdd concatenates two texts
+        return rtl::varAdd(Left, r);
+    });
 }
 
 Variant TStrCatNode::Apply(Variant& Left)
@@ -261,11 +290,6 @@ Variant TStrCatNode::Apply(Variant& Left)
     if (Left.isString())
         return appendText(Left, rtl::varToStr(r));
     return rtl::varAdd(Left, r);
-}
-
-Variant TMinusNode::Apply(Variant& Left)
-{
-    return rtl::varSub(Left, RightValue());
 }
 
 static bool asBool(const Variant& v)
@@ -290,36 +314,6 @@ Variant TAndNode::Apply(Variant& Left)
 Variant TXorNode::Apply(Variant& Left)
 {
     return rtl::varXor(Left, RightValue());
-}
-
-Variant TMulNode::Apply(Variant& Left)
-{
-    return rtl::varMul(Left, RightValue());
-}
-
-Variant TDivFloatNode::Apply(Variant& Left)
-{
-    return rtl::varDiv(Left, RightValue());
-}
-
-Variant TDivIntNode::Apply(Variant& Left)
-{
-    return rtl::varIntDiv(Left, RightValue());
-}
-
-Variant TModNode::Apply(Variant& Left)
-{
-    return rtl::varMod(Left, RightValue());
-}
-
-Variant TShlNode::Apply(Variant& Left)
-{
-    return rtl::varShl(Left, RightValue());
-}
-
-Variant TShrNode::Apply(Variant& Left)
-{
-    return rtl::varShr(Left, RightValue());
 }
 
 Variant TNotNode::Apply(Variant& Left)
@@ -384,6 +378,14 @@ Variant TIsNode::Apply(Variant& Left)
 }
 
 // ---- TktExpression ----
+
+TktCustomVariable* ktValueSource(TktCustomVariable* Expression)
+{
+    if (auto* e = dynamic_cast<TktExpression*>(Expression))
+        if (e->Node())
+            return e->Node();
+    return Expression;
+}
 
 TktExpression::TktExpression(TktScript* AScript)
     : TktCustomExpression(QString(), fvtVariant, QString()), FNode(std::make_unique<TNoneNode>()),

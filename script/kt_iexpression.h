@@ -52,6 +52,12 @@ public:
     ~TktExpressionNode() override;
 
     virtual int Priority() const = 0;
+    // The value as a condition: True, or anything that converts to True.
+    virtual bool IsTrue()
+    {
+        const rtl::Variant v = GetValue();
+        return v.isBool() ? v.boolValue() : v.toBool();
+    }
 
     // Into Left when that is empty, else into Right; a node with both children raises.
     void AddNode(std::unique_ptr<TktExpressionNode> Node);
@@ -70,11 +76,31 @@ public:
 protected:
     rtl::Variant LeftValue() const { return FLeft ? FLeft->GetValue() : rtl::Variant(); }
     rtl::Variant RightValue() const { return FRight ? FRight->GetValue() : rtl::Variant(); }
+    // Op(right operand's value): an operand that lies in place (FInPlace) is read there, anything
+    // else is evaluated. Saves a copy for the "n - 1" and "n < 2" of every call.
+    template <class Op> auto WithRight(Op op) const
+    {
+        if (FRight && FRight->FInPlace)
+            return op(*FRight->FInPlace);
+        return op(RightValue());
+    }
+    // Op(left, right) for an operator that only reads its operands. The left one is read in place
+    // only when the right one lies in place too: evaluating the right side could change it.
+    template <class Op> auto WithOperands(Op op) const
+    {
+        if (FLeft && FLeft->FInPlace && FRight && FRight->FInPlace)
+            return op(*FLeft->FInPlace, *FRight->FInPlace);
+        const rtl::Variant left = LeftValue();
+        return WithRight([&](const rtl::Variant& r) { return op(left, r); });
+    }
 
     std::unique_ptr<TktExpressionNode> FLeft;
     std::unique_ptr<TktExpressionNode> FRight;
     TktExpressionNode* FParent = nullptr;
     int FBinaryPriority = 0;
+    // The value of a constant or a parameter where it lies: read without a copy or a call (a
+    // parameter has no read hook).
+    const rtl::Variant* FInPlace = nullptr;
 };
 
 // A constant. Its kind comes from the value: Boolean, float (double and currency), Int64 and
@@ -94,7 +120,7 @@ class TktDesignatorNode : public TktOperandNode
 {
 public:
     explicit TktDesignatorNode(std::unique_ptr<TktCustomVariable> ADesignator);
-    rtl::Variant GetValue() override { return FVar->GetValue(); }
+    rtl::Variant GetValue() override { return FInPlace ? *FInPlace : FVar->GetValue(); }
 
     TktCustomVariable* Designator() const { return FDesignator.get(); }
     // The plain variable, or the designator itself.
@@ -190,13 +216,26 @@ protected:
         rtl::Variant Apply(rtl::Variant& Left) override;                                                     \
     };
 
+// A comparison also answers a condition without making a Boolean value.
+#define KT_COMPARISON_NODE(Class, Op)                                                                        \
+    class Class final : public TktOperatorNode                                                               \
+    {                                                                                                        \
+    public:                                                                                                  \
+        Class() : TktOperatorNode(Op, 4) {}                                                                  \
+        rtl::Variant GetValue() override;                                                                    \
+        bool IsTrue() override;                                                                              \
+                                                                                                             \
+    protected:                                                                                               \
+        rtl::Variant Apply(rtl::Variant& Left) override;                                                     \
+    };
+
 KT_OPERATOR_NODE(TNoneNode, opNone, 7)
-KT_OPERATOR_NODE(TGreatNode, opGreat, 4)
-KT_OPERATOR_NODE(TLessNode, opLess, 4)
-KT_OPERATOR_NODE(TLessEqNode, opLessEq, 4)
-KT_OPERATOR_NODE(TGreatEqNode, opGreatEq, 4)
-KT_OPERATOR_NODE(TNonEqNode, opNonEq, 4)
-KT_OPERATOR_NODE(TEqNode, opEq, 4)
+KT_COMPARISON_NODE(TGreatNode, opGreat)
+KT_COMPARISON_NODE(TLessNode, opLess)
+KT_COMPARISON_NODE(TLessEqNode, opLessEq)
+KT_COMPARISON_NODE(TGreatEqNode, opGreatEq)
+KT_COMPARISON_NODE(TNonEqNode, opNonEq)
+KT_COMPARISON_NODE(TEqNode, opEq)
 KT_OPERATOR_NODE(TPlusNode, opPlus, 3)
 KT_OPERATOR_NODE(TStrCatNode, opPlus, 3) // typed like "+"
 KT_OPERATOR_NODE(TMinusNode, opMinus, 3)
@@ -216,6 +255,7 @@ KT_OPERATOR_NODE(TUnMinusNode, opUnMinus, 1)
 KT_OPERATOR_NODE(TInNode, opIn, 4)
 
 #undef KT_OPERATOR_NODE
+#undef KT_COMPARISON_NODE
 
 // "is": the left value is an object handle, the right child a designator naming a registered
 // class (it is never evaluated). A nil object gives False.
@@ -231,6 +271,10 @@ protected:
 private:
     TktScript* FScript;
 };
+
+// What to read for the value of Expression: the root node of a finished expression (one call less
+// on every read), else Expression itself.
+TktCustomVariable* ktValueSource(TktCustomVariable* Expression);
 
 // One compiled expression. Its value is the root's value.
 class TktExpression : public TktCustomExpression

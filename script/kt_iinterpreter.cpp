@@ -7,7 +7,10 @@ TktScript::TktScript(QObject* AOwner) : QObject(AOwner)
     FIncludePath.Add(QString());
 }
 
-TktScript::~TktScript() = default;
+TktScript::~TktScript()
+{
+    SetOnRunLine(nullptr);
+}
 
 void TktScript::ClearErrors()
 {

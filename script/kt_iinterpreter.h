@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <set>
@@ -93,8 +94,11 @@ public:
     class TktCustomVariable* Find(const QString& Name) const;
     // Find, when the item is a class descriptor.
     class TktClassVariable* FindClass(const QString& Name) const;
-    TktScript* Parent() const;
-    void SetParent(TktScript* Value);
+    // Changes whenever an entry is added or removed, so that lists built from the registry know
+    // when to build again.
+    uint64_t RegistryVersion() const { return FRegistryVersion; }
+    TktScript* Parent() const { return FParent; }
+    void SetParent(TktScript* Value) { FParent = Value; }
     // Owner stamped onto every item added while it is set (ktAddedByModules for binding modules).
     const void* AddedBy() const;
     void SetAddedBy(const void* Value);
@@ -110,6 +114,8 @@ private:
     static Registry* newRegistry();
     static void freeRegistry(Registry* R);
     std::unique_ptr<Registry, void (*)(Registry*)> FRegistry{newRegistry(), &freeRegistry};
+    TktScript* FParent = nullptr;
+    uint64_t FRegistryVersion = 0;
 
     // ---- Registration (kt_iinterpreterRegister.cpp) ----
     // What a host registers for its scripts. Each operation creates an item and adds it under its
@@ -210,7 +216,13 @@ public:
     void SetVariables(const QString& Name, const rtl::Variant& Value);
 
     // Called by the statements: the first script up the parent chain with OnRunLine gets it.
-    void RunLine(const QString& UnitName, const QString& SourcePos);
+    // Runs before every statement, so the parent chain is walked only while some script has a hook.
+    void RunLine(const QString& UnitName, const QString& SourcePos)
+    {
+        ++FLinesRun;
+        if (FRunLineHooks.load(std::memory_order_relaxed) != 0)
+            callRunLineHook(UnitName, SourcePos);
+    }
     // How many lines this script has reported; a loop whose body reported none reports its own line.
     uint64_t LinesRun() const { return FLinesRun; }
     // Records the line of APos ("line:column") as executable in the unit.
@@ -218,7 +230,7 @@ public:
     bool IsExecutableLine(int LineN, const QString& UnitName = QString()) const;
 
     const TktRunLineEvent& OnRunLine() const { return FOnRunLine; }
-    void SetOnRunLine(TktRunLineEvent Value) { FOnRunLine = std::move(Value); }
+    void SetOnRunLine(TktRunLineEvent Value);
     // Supplies the intermediate code of a used unit (empty: compile the unit's text).
     const TktGetUnitEvent& OnGetILUnit() const { return FOnGetILUnit; }
     void SetOnGetILUnit(TktGetUnitEvent Value) { FOnGetILUnit = std::move(Value); }
@@ -249,6 +261,7 @@ public:
 
 private:
     bool compileIL(class TktILParser& Parser);
+    void callRunLineHook(const QString& UnitName, const QString& SourcePos);
     static void freeStatement(class TktStatement* S);
     static class TktStatement* newStatement(TktScript* Owner);
 
@@ -257,6 +270,8 @@ private:
     // Upper-case unit name -> executable line numbers.
     std::map<QString, std::set<int>> FUnitLines;
     TktRunLineEvent FOnRunLine;
+    // How many scripts of the process have an OnRunLine hook set.
+    static std::atomic<int> FRunLineHooks;
     uint64_t FLinesRun = 0;
     TktGetUnitEvent FOnGetILUnit;
     TktScript* FProgRunning = nullptr;

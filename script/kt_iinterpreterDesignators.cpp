@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <vector>
 
 using rtl::Variant;
@@ -76,35 +75,67 @@ void TktDesignatorItem::Classify()
 
 // ---- TktLocalsGuard ----
 
-TktLocalsGuard::TktLocalsGuard(TktProcVariable* Proc)
+template <class T>
+TktLocalsGuard::Saved<T>* TktLocalsGuard::saveAll(const std::vector<T*>& Stores, unsigned char* Room,
+                                                  std::size_t RoomCount,
+                                                  std::vector<Saved<T>> Overflow::*Heap)
 {
-    const auto& locals = Proc->Locals();
-    FCount = locals.size();
-    if (FCount > kInline) {
-        FHeap.reserve(FCount);
-        for (const TktProcVariable::Local& l : locals)
-            FHeap.push_back({l, l.Text ? Variant(*l.Text) : *l.Value});
-        FData = FHeap.data();
-        return;
+    const std::size_t n = Stores.size();
+    if (n > RoomCount) {
+        if (!FOverflow)
+            FOverflow = std::make_unique<Overflow>();
+        std::vector<Saved<T>>& heap = (*FOverflow).*Heap;
+        heap.reserve(n);
+        for (T* where : Stores)
+            heap.push_back({where, *where});
+        return heap.data();
     }
-    FData = std::launder(reinterpret_cast<Saved*>(FInline));
-    for (std::size_t i = 0; i < FCount; ++i) {
-        const TktProcVariable::Local& l = locals[i];
-        new (FData + i) Saved{l, l.Text ? Variant(*l.Text) : *l.Value};
-    }
+    auto* data = std::launder(reinterpret_cast<Saved<T>*>(Room));
+    for (std::size_t i = 0; i < n; ++i)
+        new (data + i) Saved<T>{Stores[i], *Stores[i]};
+    return data;
 }
 
-TktLocalsGuard::~TktLocalsGuard()
+void TktLocalsGuard::save(TktProcVariable* Proc)
 {
-    for (std::size_t i = 0; i < FCount; ++i) {
-        Saved& s = FData[i];
-        if (s.Where.Text)
-            *s.Where.Text = s.Value.stringValue();
-        else
-            *s.Where.Value = std::move(s.Value);
+    const bool built = Proc->BuiltLocalsVersion() == Proc->Program()->RegistryVersion();
+    const TktProcVariable::LocalStores& locals = built ? Proc->BuiltLocals() : Proc->Locals();
+    FValueCount = locals.Values.size();
+    FTextCount = locals.Texts.size();
+    FSaved = true;
+    if (FValueCount <= kInlineValues && FTextCount == 0) {
+        // The usual case, on every recursive call: a few values, no texts.
+        auto* data = std::launder(reinterpret_cast<Saved<Variant>*>(FValueRoom));
+        Variant* const* where = locals.Values.data();
+        for (std::size_t i = 0; i < FValueCount; ++i)
+            new (data + i) Saved<Variant>{where[i], *where[i]};
+        FValues = data;
+        return;
     }
-    if (FCount <= kInline)
-        std::destroy_n(FData, FCount);
+    FValues = saveAll(locals.Values, FValueRoom, kInlineValues, &Overflow::Values);
+    if (FTextCount > 0)
+        FTexts = saveAll(locals.Texts, FTextRoom, kInlineTexts, &Overflow::Texts);
+}
+
+void TktLocalsGuard::Restore()
+{
+    if (!FSaved)
+        return;
+    FSaved = false;
+    const bool inlineValues = FValueCount <= kInlineValues;
+    for (std::size_t i = 0; i < FValueCount; ++i) {
+        // Moved back in place: the callee's value goes, the saved one takes its slot.
+        Saved<Variant>& s = FValues[i];
+        s.Where->~Variant();
+        new (s.Where) Variant(std::move(s.Value));
+        if (inlineValues)
+            s.Value.~Variant();
+    }
+    for (std::size_t i = 0; i < FTextCount; ++i)
+        FTexts[i].Where->swap(FTexts[i].Value);
+    if (FTextCount > 0 && FTextCount <= kInlineTexts)
+        std::destroy_n(FTexts, FTextCount);
+    FOverflow.reset();
 }
 
 // ---- TktDesignator ----
@@ -194,6 +225,8 @@ void TktDesignator::Finalize()
             FKind = dkCall;
             FRefItem = first;
             FRef2 = link;
+            if (link->Count() == 1)
+                FRef1 = ktValueSource(link->GetItem(0)); // the one argument
         }
     }
 }
@@ -269,11 +302,8 @@ Variant TktDesignator::DoCalc(const Variant* Value)
         default: break;
         }
 
-        std::optional<TktLocalsGuard> guard;
-        TktProcVariable* proc =
-            link->RefKind() == TktDesignatorItem::rkProc ? static_cast<TktProcVariable*>(item) : nullptr;
-        if (proc && proc->Executing())
-            guard.emplace(proc);
+        TktLocalsGuard guard(
+            link->RefKind() == TktDesignatorItem::rkProc ? static_cast<TktProcVariable*>(item) : nullptr);
 
         const int argc = link->Count();
         const int params = item->Count();
@@ -321,7 +351,7 @@ Variant TktDesignator::DoCalc(const Variant* Value)
             for (int a = 0; a < argc && a < params; ++a)
                 if (item->GetParam(a)->IsVarParam())
                     out[a] = item->GetParam(a)->GetValue();
-            guard.reset();
+            guard.Restore();
             for (int a = 0; a < argc && a < params; ++a)
                 if (item->GetParam(a)->IsVarParam())
                     link->GetItem(a)->SetValue(out[a]);
@@ -332,23 +362,26 @@ Variant TktDesignator::DoCalc(const Variant* Value)
 
 // ---- Fast forms ----
 
+// Every argument first, as in the general walk. Apart from GetValue, so that the argument buffer
+// takes no room on the stack of a call with one argument.
+static void passCallArguments(TktProcVariable* Proc, TktDesignatorItem* Link, int Count)
+{
+    ArgValues args(Count);
+    for (int a = 0; a < Count; ++a)
+        args[a] = Link->GetItem(a)->GetValue();
+    for (int a = 0; a < Count; ++a)
+        static_cast<TktParamItem*>(Proc->Items(a))->TakeArgument(std::move(args[a]));
+}
+
 Variant TktCallDesignator::GetValue()
 {
     auto* proc = static_cast<TktProcVariable*>(FRefItem);
-    std::optional<TktLocalsGuard> guard;
-    if (proc->Executing())
-        guard.emplace(proc);
+    TktLocalsGuard guard(proc);
     const int argc = FRef2->Count();
-    if (argc == 1) {
-        static_cast<TktParamItem*>(proc->Items(0))->SetValue(FRef2->GetItem(0)->GetValue());
-    } else if (argc > 1) {
-        // Every argument first, as in the general walk.
-        ArgValues args(argc);
-        for (int a = 0; a < argc; ++a)
-            args[a] = FRef2->GetItem(a)->GetValue();
-        for (int a = 0; a < argc; ++a)
-            static_cast<TktParamItem*>(proc->Items(a))->SetValue(args[a]);
-    }
+    if (argc == 1)
+        static_cast<TktParamItem*>(proc->ItemAt(0))->TakeArgument(FRef1->GetValue());
+    else if (argc > 1)
+        passCallArguments(proc, FRef2, argc);
     proc->SetNeedResult(FNeedResult);
     return proc->GetValue();
 }

@@ -143,25 +143,53 @@ public:
 
 // Saves the values of a procedure's local variables and parameters while it is entered again
 // (recursion, or a host call of a running procedure) and restores them afterwards, also on an
-// exception.
+// exception. A procedure that is not running has nothing to save: the guard then costs a test.
 class TktLocalsGuard
 {
 public:
-    explicit TktLocalsGuard(TktProcVariable* Proc);
-    ~TktLocalsGuard();
+    explicit TktLocalsGuard(TktProcVariable* Proc)
+    {
+        if (Proc && Proc->Executing())
+            save(Proc);
+    }
+    ~TktLocalsGuard()
+    {
+        if (FSaved)
+            Restore();
+    }
     TktLocalsGuard(const TktLocalsGuard&) = delete;
     TktLocalsGuard& operator=(const TktLocalsGuard&) = delete;
 
+    // Puts the saved values back now (the destructor then has nothing left to do).
+    void Restore();
+
 private:
-    struct Saved
+    template <class T> struct Saved
     {
-        TktProcVariable::Local Where;
-        rtl::Variant Value;
+        T* Where;
+        T Value;
     };
-    // Kept in the guard itself for the usual few locals: this runs on every recursive call.
-    static constexpr std::size_t kInline = 6;
-    std::size_t FCount = 0;
-    Saved* FData;
-    alignas(Saved) unsigned char FInline[kInline * sizeof(Saved)];
-    std::vector<Saved> FHeap;
+    // Where the values go when the room in the guard is too small (rarely: many or text locals).
+    struct Overflow
+    {
+        std::vector<Saved<rtl::Variant>> Values;
+        std::vector<Saved<QString>> Texts;
+    };
+    void save(TktProcVariable* Proc);
+    template <class T>
+    Saved<T>* saveAll(const std::vector<T*>& Stores, unsigned char* Room, std::size_t RoomCount,
+                      std::vector<Saved<T>> Overflow::*Heap);
+
+    // Sized for the usual few locals: this runs on every recursive call. The room is left
+    // uninitialised until a value is saved.
+    static constexpr std::size_t kInlineValues = 6;
+    static constexpr std::size_t kInlineTexts = 2;
+    bool FSaved = false;
+    std::size_t FValueCount = 0;
+    std::size_t FTextCount = 0;
+    Saved<rtl::Variant>* FValues = nullptr;
+    Saved<QString>* FTexts = nullptr;
+    alignas(Saved<rtl::Variant>) unsigned char FValueRoom[kInlineValues * sizeof(Saved<rtl::Variant>)];
+    alignas(Saved<QString>) unsigned char FTextRoom[kInlineTexts * sizeof(Saved<QString>)];
+    std::unique_ptr<Overflow> FOverflow;
 };

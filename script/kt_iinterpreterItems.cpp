@@ -143,11 +143,16 @@ void TktVariable::SetValue(const Variant& Value)
     case fvtInt:
         // Most values stored in an Integer are one already; they need no conversion.
         if (Value.isInt32())
-            FValue = Value;
+            ktMoveInto(FValue, Variant(Value.int32Value()));
         else
             FValue = Variant(Value.toInt());
         break;
-    case fvtInt64: FValue = Variant(static_cast<qint64>(Value.toInt64())); break;
+    case fvtInt64:
+        if (Value.isInt64())
+            ktMoveInto(FValue, Variant(Value.int64Value()));
+        else
+            FValue = Variant(static_cast<qint64>(Value.toInt64()));
+        break;
     case fvtBool: FValue = Variant(Value.toBool()); break;
     case fvtFloat: FValue = Value.isDate() ? Value : Variant(Value.toDouble()); break;
     case fvtString: FValue = Variant(Value.toString()); break;
@@ -278,7 +283,7 @@ Variant TktProcVariable::GetValue()
 
     FExecuting = true;
     if (FIsFunc && FRefItem)
-        *FRefItem->GetPValue() = FClearedResult; // Empty as the Result's type stores it
+        ktMoveInto(*FRefItem->GetPValue(), Variant(FClearedResult)); // Empty as the Result's type stores it
     if (main)
         main->SetProgRunning(&local);
     // A stray break or continue of an earlier run must not cut this body short.
@@ -292,19 +297,20 @@ Variant TktProcVariable::GetValue()
     return FIsFunc && FRefItem ? FRefItem->GetValue() : Variant();
 }
 
-const std::vector<TktProcVariable::Local>& TktProcVariable::Locals()
+const TktProcVariable::LocalStores& TktProcVariable::Locals()
 {
-    const int n = FProgram->Count();
-    if (n != FLocalsRegistryCount) {
-        FLocals.clear();
+    if (FProgram->RegistryVersion() != FLocalsVersion) {
+        const int n = FProgram->Count();
+        FLocals.Values.clear();
+        FLocals.Texts.clear();
         for (int i = 0; i < n; ++i) {
             auto* v = dynamic_cast<TktCustomVariable*>(FProgram->Items(i));
             if (auto* text = dynamic_cast<TktStringVariable*>(v))
-                FLocals.push_back({nullptr, &text->Str()});
+                FLocals.Texts.push_back(&text->Str());
             else if (dynamic_cast<TktVariable*>(v) || dynamic_cast<TktParamItem*>(v))
-                FLocals.push_back({v->GetPValue(), nullptr});
+                FLocals.Values.push_back(v->GetPValue());
         }
-        FLocalsRegistryCount = n;
+        FLocalsVersion = FProgram->RegistryVersion();
     }
     return FLocals;
 }

@@ -77,6 +77,14 @@ public:
     virtual ~TktRegistryObject() = default;
 };
 
+// Moves Value into Target in place (Target's old value goes first). On the paths every call takes,
+// the compiler keeps the assignment operator out of line, which costs more than the move itself.
+inline void ktMoveInto(rtl::Variant& Target, rtl::Variant&& Value) noexcept
+{
+    Target.~Variant();
+    new (&Target) rtl::Variant(std::move(Value));
+}
+
 // Marks the items registered by binding modules (AddedBy); the script's Clear keeps them.
 extern const void* const ktAddedByModules;
 
@@ -99,6 +107,8 @@ public:
     std::unique_ptr<TktItemList> Remove(TktItemList* Item);
     int Count() const { return static_cast<int>(FItems.size()); }
     TktItemList* Items(int Index) const { return FItems.at(static_cast<std::size_t>(Index)).get(); }
+    // Items without the bounds check, for the run-time walks whose index is below Count().
+    TktItemList* ItemAt(int Index) const { return FItems[static_cast<std::size_t>(Index)].get(); }
     // Exchanges the children of the two lists.
     void SwapItems(TktItemList& Other) { FItems.swap(Other.FItems); }
 
@@ -115,6 +125,8 @@ public:
 
     // Stores the value unless the item is read-only.
     virtual void SetValue(const rtl::Variant& Value);
+    // SetValue for a value the caller no longer needs: items that can, take it over.
+    virtual void TakeValue(rtl::Variant&& Value) { SetValue(Value); }
     virtual rtl::Variant GetValue();
     // The variable a designator stands for when it names a plain variable (the expression layer
     // reads it directly); nullptr for every other item.
@@ -177,6 +189,14 @@ public:
     // Integer, Int64, Boolean, float (a date stays a date) and String items convert the value;
     // the other kinds store it as it is. A value that does not convert raises.
     void SetValue(const rtl::Variant& Value) override;
+    // An Integer into an Integer variable is moved in as it is.
+    void TakeValue(rtl::Variant&& Value) override
+    {
+        if (FTyp == fvtInt && Value.isInt32() && !FIsReadOnly)
+            ktMoveInto(FValue, std::move(Value));
+        else
+            SetValue(Value);
+    }
     rtl::Variant GetValue() override;
 };
 
@@ -200,7 +220,7 @@ private:
     QString FStr;
 };
 
-class TktParamItem : public TktCustomVariable
+class TktParamItem final : public TktCustomVariable
 {
 public:
     TktParamItem(const QString& AName, TktVarType ATyp, const QString& ATypeName, bool AIsOptional,
@@ -212,6 +232,12 @@ public:
     void SetIsOptional(bool Value) { FIsOptional = Value; }
     bool IsVarParam() const { return FIsVarParam; }
     void SetIsVarParam(bool Value) { FIsVarParam = Value; }
+    // SetValue for an argument the caller no longer needs: taken over, not copied.
+    void TakeArgument(rtl::Variant&& Value)
+    {
+        if (!FIsReadOnly)
+            ktMoveInto(FValue, std::move(Value));
+    }
 
 private:
     rtl::Variant FDefValue;
@@ -240,25 +266,28 @@ public:
     bool IsFunc() const { return FIsFunc; }
     TktScript* Program() const { return FProgram.get(); }
 
-    // A local variable or parameter as it is stored, without read hooks: a text variable keeps
-    // its text apart (Text), every other one its value. Saved and put back as they are while the
-    // procedure is entered again, without a virtual call on every entry.
-    struct Local
-    {
-        rtl::Variant* Value;
-        QString* Text;
-    };
     // The local variables and parameters whose values are saved while the procedure is entered
-    // again (recursion, a host call of a running procedure); built on first use.
-    const std::vector<Local>& Locals();
+    // again (recursion, a host call of a running procedure), as they are stored, without read
+    // hooks: text variables keep their text apart (Texts), every other one its value (Values).
+    // Saved and put back without a virtual call on every entry; built on first use.
+    struct LocalStores
+    {
+        std::vector<rtl::Variant*> Values;
+        std::vector<QString*> Texts;
+    };
+    const LocalStores& Locals();
+    // The lists as last built, and the local script's registry version they were built for: a
+    // caller that sees the version unchanged may use them without calling Locals().
+    const LocalStores& BuiltLocals() const { return FLocals; }
+    uint64_t BuiltLocalsVersion() const { return FLocalsVersion; }
 
 private:
     bool FExecuting = false;
     bool FIsFunc;
     std::unique_ptr<TktScript> FProgram;
-    std::vector<Local> FLocals;
-    int FLocalsRegistryCount = -1;
-    rtl::Variant FClearedResult; // what the Result holds when the body starts
+    LocalStores FLocals;
+    uint64_t FLocalsVersion = ~uint64_t(0); // the local script's registry version FLocals was built for
+    rtl::Variant FClearedResult;            // what the Result holds when the body starts
 };
 
 // Base of expression nodes.

@@ -11,7 +11,6 @@ struct TktScript::Registry
     // Sorted by name without regard to case; a new entry goes before the equal ones, so a binary
     // search for the first equal entry finds the one added last.
     std::vector<TktRegistryEntry> Items;
-    TktScript* Parent = nullptr;
     const void* AddedBy = nullptr;
     TktGetVariableValueEvent OnGetVarValue;
     bool UseClassLateBinding = false;
@@ -58,6 +57,7 @@ void TktScript::Add(const QString& Name, std::unique_ptr<TktRegistryObject> Item
     if (auto* v = dynamic_cast<TktCustomVariable*>(raw))
         v->SetAddedBy(FRegistry->AddedBy);
     FRegistry->insert(Name, raw, std::move(Item));
+    ++FRegistryVersion;
 }
 
 void TktScript::AddUnowned(const QString& Name, TktCustomVariable* Item)
@@ -66,6 +66,7 @@ void TktScript::AddUnowned(const QString& Name, TktCustomVariable* Item)
         return;
     Item->SetAddedBy(FRegistry->AddedBy);
     FRegistry->insert(Name, Item, nullptr);
+    ++FRegistryVersion;
 }
 
 std::unique_ptr<TktRegistryObject> TktScript::Remove(TktRegistryObject* Item)
@@ -75,6 +76,7 @@ std::unique_ptr<TktRegistryObject> TktScript::Remove(TktRegistryObject* Item)
         if (it->Object == Item) {
             std::unique_ptr<TktRegistryObject> owned = std::move(it->Owned);
             items.erase(it);
+            ++FRegistryVersion;
             return owned;
         }
     }
@@ -114,7 +116,7 @@ TktCustomVariable* TktScript::Find(const QString& Name) const
     for (int depth = 0; s && depth < 1024; ++depth) {
         if (TktCustomVariable* v = s->FindLocal(Name))
             return v;
-        s = s->FRegistry->Parent;
+        s = s->FParent;
     }
     return nullptr;
 }
@@ -122,16 +124,6 @@ TktCustomVariable* TktScript::Find(const QString& Name) const
 TktClassVariable* TktScript::FindClass(const QString& Name) const
 {
     return dynamic_cast<TktClassVariable*>(Find(Name));
-}
-
-TktScript* TktScript::Parent() const
-{
-    return FRegistry->Parent;
-}
-
-void TktScript::SetParent(TktScript* Value)
-{
-    FRegistry->Parent = Value;
 }
 
 const void* TktScript::AddedBy() const

@@ -10,7 +10,6 @@
 
 #include <QIODevice>
 
-#include <optional>
 #include <vector>
 
 using rtl::Variant;
@@ -24,9 +23,7 @@ Variant callProc(TktProcVariable* Func, const Variant& Params, Variant* WriteBac
 {
     if (!Func)
         return Variant();
-    std::optional<TktLocalsGuard> guard;
-    if (Func->Executing())
-        guard.emplace(Func);
+    const TktLocalsGuard guard(Func);
     const int given = Params.isArray() && Params.arrayDimCount() >= 1 ? Params.arrayHighBound(1) + 1 : 0;
     // More arguments than parameters: the list index error of the parameter list.
     if (given > Func->Count())
@@ -151,11 +148,11 @@ Variant TktScript::Evaluate(const QString& Expression)
 
     struct RestoreHook
     {
-        TktRunLineEvent& Hook;
+        TktScript& S;
         TktRunLineEvent Saved;
-        ~RestoreHook() { Hook = std::move(Saved); }
-    } restore{FOnRunLine, std::move(FOnRunLine)};
-    FOnRunLine = nullptr;
+        ~RestoreHook() { S.SetOnRunLine(std::move(Saved)); }
+    } restore{*this, FOnRunLine};
+    SetOnRunLine(nullptr);
 
     temp.SetSyntaxType(FSyntaxType);
     QString text;
@@ -243,9 +240,19 @@ void TktScript::SetVariables(const QString& Name, const Variant& Value)
     AddVariable(Name, QStringLiteral("Variant"), Value);
 }
 
-void TktScript::RunLine(const QString& UnitName, const QString& SourcePos)
+std::atomic<int> TktScript::FRunLineHooks{0};
+
+void TktScript::SetOnRunLine(TktRunLineEvent Value)
 {
-    ++FLinesRun;
+    const bool had = static_cast<bool>(FOnRunLine);
+    FOnRunLine = std::move(Value);
+    const bool has = static_cast<bool>(FOnRunLine);
+    if (has != had)
+        FRunLineHooks.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+}
+
+void TktScript::callRunLineHook(const QString& UnitName, const QString& SourcePos)
+{
     for (TktScript* s = this; s; s = s->Parent()) {
         if (s->FOnRunLine) {
             s->FOnRunLine(this, UnitName, SourcePos);

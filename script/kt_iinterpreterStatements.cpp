@@ -30,19 +30,18 @@ TktStatement::TktStatement(TktScript* AProgram, const QString& UnitName, const Q
 void TktStatement::Execute()
 {
     const int n = Count();
+    if (n == 1) { // a body or branch of one statement: nothing to stop after it
+        if (!FProgram->Terminated())
+            static_cast<TktStatement*>(ItemAt(0))->Execute();
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         if (FProgram->Terminated())
             return;
-        GetItem(i)->Execute();
+        static_cast<TktStatement*>(ItemAt(i))->Execute();
         if (FProgram->FlowInterrupted())
             return;
     }
-}
-
-bool TktStatement::RunLine()
-{
-    FProgram->RunLine(FUnitName, FSourcePos);
-    return !FProgram->Terminated();
 }
 
 bool TktStatement::RunBody()
@@ -80,7 +79,7 @@ void TktAssignmentStmt::Optimize()
     FVar = FDesignator.get();
     if (TktCustomVariable* v = FDesignator ? FDesignator->DirectVariable() : nullptr)
         FVar = v;
-    FExpr = FExpression.get();
+    FExpr = ktValueSource(FExpression.get());
     if (auto* e = dynamic_cast<TktExpression*>(FExpression.get()))
         if (TktCustomVariable* single = e->SingleItem())
             FExpr = single;
@@ -90,7 +89,7 @@ void TktAssignmentStmt::Execute()
 {
     if (!RunLine())
         return;
-    FVar->SetValue(FExpr->GetValue());
+    FVar->TakeValue(FExpr->GetValue());
 }
 
 // The right side is read before the target, in a fixed order (the order of a call's arguments is not).
@@ -149,11 +148,18 @@ TktBranchStmt::TktBranchStmt(TktScript* AProgram, const QString& UnitName, const
 
 TktBranchStmt::~TktBranchStmt() = default;
 
+void TktBranchStmt::SetCondition(std::unique_ptr<TktCustomVariable> Value)
+{
+    FCondition = std::move(Value);
+    FConditionValue = ktValueSource(FCondition.get());
+    FConditionNode = dynamic_cast<TktExpressionNode*>(FConditionValue);
+}
+
 void TktIfStmt::Execute()
 {
     if (!RunLine())
         return;
-    if (conditionTrue(FCondition.get()))
+    if (FConditionNode ? FConditionNode->IsTrue() : conditionTrue(FConditionValue))
         TktStatement::Execute();
     else
         FElseStmt->Execute();

@@ -4,6 +4,7 @@
 // a list early (break, continue, exit, a stop request) is carried by flags of the script the
 // statement was compiled in, never by exceptions. Part of unit kt_iinterpreter.
 
+#include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 
 #include <QString>
@@ -31,7 +32,11 @@ public:
 
 protected:
     // Hands unit and position to the script's debugging hook; false when the script is terminated.
-    bool RunLine();
+    bool RunLine()
+    {
+        FProgram->RunLine(FUnitName, FSourcePos);
+        return !FProgram->Terminated();
+    }
     // Runs the own children as a loop body; true when the loop must end (break or exit). The
     // continue flag is cleared.
     bool RunBody();
@@ -119,11 +124,13 @@ public:
     TktBranchStmt(TktScript* AProgram, const QString& UnitName, const QString& SourcePos);
     ~TktBranchStmt() override;
 
-    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value);
     TktStatement* ElseStmt() const { return FElseStmt.get(); }
 
 protected:
     std::unique_ptr<TktCustomVariable> FCondition;
+    TktCustomVariable* FConditionValue = nullptr; // what is read for the condition's value
+    class TktExpressionNode* FConditionNode = nullptr; // the same as a node, asked for its truth
     std::unique_ptr<TktStatement> FElseStmt;
 };
 

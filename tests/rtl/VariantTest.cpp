@@ -230,6 +230,8 @@ TEST_F(VariantTest, ArithmeticRules)
         {"32-bit product promotes", rtl::varMul, Variant(65536), Variant(65536), Variant(int64_t(1) << 32)},
         {"back inside 32 bits", rtl::varSub, Variant(int32_t(i32max)), Variant(-1), Variant(i32max + 1)},
         {"Int64 stays Int64", rtl::varAdd, Variant(int64_t(1)), Variant(1), Variant(int64_t(2))},
+        {"Int64 on the right too", rtl::varSub, Variant(5), Variant(int64_t(3)), Variant(int64_t(2))},
+        {"Int64 product stays Int64", rtl::varMul, Variant(int64_t(-2)), Variant(3), Variant(int64_t(-6))},
         {"integer and double", rtl::varAdd, Variant(1), Variant(0.5), Variant(1.5)},
         {"two texts concatenate", rtl::varAdd, Variant("ab"), Variant("cd"), Variant("abcd")},
         {"number plus numeric text adds", rtl::varAdd, Variant(1), Variant("2"), Variant(3)},

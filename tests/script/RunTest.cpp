@@ -10,6 +10,8 @@
 
 #include <QBuffer>
 
+#include <span>
+
 #include <gtest/gtest.h>
 
 using rtl::Variant;
@@ -36,6 +38,24 @@ protected:
                 body(caller);
                 return Variant();
             }));
+    }
+
+    // Runs each PascalScript program afresh; its variable r must read as Expected afterwards.
+    struct ProgramCase
+    {
+        const char* Program;
+        const char* Expected;
+    };
+    void expectR(std::span<const ProgramCase> cases)
+    {
+        for (const ProgramCase& c : cases) {
+            SCOPED_TRACE(c.Program);
+            script.Clear();
+            compile("PascalScript", c.Program);
+            script.Execute();
+            EXPECT_EQ(rtl::varToStr(script.Variables(QStringLiteral("r"))), QString::fromLatin1(c.Expected));
+            EXPECT_FALSE(script.IsRunning());
+        }
     }
 
     TktScript script;
@@ -146,12 +166,7 @@ TEST_F(RunTest, RecursionRestoresLocalsAndVarParameters)
 // saved without allocating: every kind comes back after the inner call.
 TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
 {
-    struct Case
-    {
-        const char* Program;
-        const char* Expected;
-    };
-    const Case cases[] = {
+    const ProgramCase cases[] = {
         {"var r: String;\nfunction G(n: Integer): String;\nvar t: String;\nbegin\n"
          "  t := 'L' + IntToStr(n);\n  if n > 0 then G(n - 1);\n  Result := t;\nend;\n"
          "begin r := G(2); end.",
@@ -163,13 +178,109 @@ TEST_F(RunTest, RecursionRestoresTextLocalsAndManyLocals)
          "  Result := t + ':' + IntToStr(a + b + c + d + e + h + k);\nend;\n"
          "begin r := F(3); end.",
          "L3:42"},
+        {"var r: String;\nfunction H(n: Integer): String;\nvar a, b, c: String;\nbegin\n"
+         "  a := 'a' + IntToStr(n); b := 'b' + IntToStr(n); c := 'c' + IntToStr(n);\n"
+         "  if n > 0 then H(n - 1);\n  Result := a + b + c;\nend;\n"
+         "begin r := H(2); end.",
+         "a2b2c2"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Program);
+    expectR(cases);
+}
+
+// A recursive call left early, by an exception caught further up or by Exit, still gives every
+// caller back its own parameters, Result and locals (texts among them); a call with two arguments
+// reads both from the caller before either parameter changes.
+TEST_F(RunTest, CallsLeftEarlyGiveTheCallerItsLocalsBack)
+{
+    const ProgramCase cases[] = {
+        // Raised at the bottom, caught one call up: that call and its caller see their own n, t
+        // and Result.
+        {"var r: String;\nfunction F(n: Integer): String;\nvar t: String;\nbegin\n"
+         "  t := 'L' + IntToStr(n); Result := 'R' + IntToStr(n);\n"
+         "  if n = 0 then RaiseException('bottom');\n"
+         "  if n = 1 then begin try F(n - 1); except Result := Result + '!' + t; end; exit; end;\n"
+         "  Result := Result + F(n - 1) + t;\nend;\n"
+         "begin r := F(2); end.",
+         "R2R1!L1L2"},
+        // Raised at the bottom, caught in the main block: the main block's variables stay.
+        {"var r: String;\nfunction F(n: Integer): String;\nvar t: String;\nbegin\n"
+         "  t := 'L' + IntToStr(n);\n  if n = 0 then RaiseException('bottom');\n"
+         "  Result := F(n - 1) + t;\nend;\n"
+         "begin r := 'kept'; try r := F(3); except r := r + '!'; end; end.",
+         "kept!"},
+        // Exit in the inner calls: the outer ones go on with their own values.
+        {"var r: Integer;\nfunction F(n: Integer): Integer;\nvar k: Integer;\nbegin\n"
+         "  k := n * 10; Result := n;\n  if n < 2 then exit;\n"
+         "  Result := F(n - 1) + F(n - 2) + k;\nend;\n"
+         "begin r := F(5); end.",
+         "215"},
+        // Both arguments come from the caller's parameters as they were before the call.
+        {"var r: Integer;\nfunction A(m, n: Integer): Integer;\nbegin\n"
+         "  if m = 0 then Result := n + 1\n"
+         "  else if n = 0 then Result := A(m - 1, 1)\n"
+         "  else Result := A(m - 1, A(m, n - 1));\nend;\n"
+         "begin r := A(2, 3); end.",
+         "9"},
+    };
+    expectR(cases);
+}
+
+// An operand is read where it lies only when nothing is evaluated after it: the left one is read
+// before a right side whose call changes it through a var parameter, the right one after a left
+// side that does.
+TEST_F(RunTest, OperandsAreReadLeftToRightAroundCallsThatChangeThem)
+{
+    compile("PascalScript",
+            "var r1, r2, r3, r4: Integer;\n"
+            "function B(var a: Integer): Integer; begin a := a + 10; Result := 0; end;\n"
+            "function F(n: Integer): Integer; begin Result := n - B(n); end;\n"
+            "function G(n: Integer): Integer; begin Result := B(n) + n; end;\n"
+            "function H(n: Integer): Integer; begin if n < B(n) then Result := 1 else Result := 2; end;\n"
+            "function K(n: Integer): Integer; begin Result := B(n) - n * 2 + n; end;\n"
+            "begin r1 := F(1); r2 := G(1); r3 := H(1); r4 := K(1); end.");
+    script.Execute();
+    const std::pair<const char*, int> expected[] = {{"r1", 1}, {"r2", 11}, {"r3", 2}, {"r4", -11}};
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(script.Variables(QString::fromLatin1(name)), Variant(value)) << name;
+}
+
+// The same recursion in every syntax gives the same numbers, however the operands are written
+// (constants on either side, texts joined to a constant).
+TEST_F(RunTest, RecursionGivesTheSameResultsInEverySyntax)
+{
+    const std::pair<const char*, const char*> programs[] = {
+        {"PascalScript",
+         "var r: Integer; s: String;\n"
+         "function fib(n: Integer): Integer;\nbegin\n"
+         "  if n < 2 then Result := n else Result := fib(n - 1) + fib(n - 2);\nend;\n"
+         "function tag(n: Integer): String;\nbegin\n"
+         "  if 1 > n then Result := '' else Result := tag(n - 1) + 'ab';\nend;\n"
+         "begin r := fib(15) * 2 - 1; s := tag(3); end."},
+        {"C++Script",
+         "int r; string s;\n"
+         "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+         "string tag(int n) { if (1 > n) return \"\"; return tag(n - 1) + \"ab\"; }\n"
+         "{ r = fib(15) * 2 - 1; s = tag(3); }"},
+        {"BasicScript",
+         "Dim r, s\n"
+         "Function fib(n)\n  If n < 2 Then\n    Return n\n  End If\n  Return fib(n - 1) + fib(n - 2)\n"
+         "End Function\n"
+         "Function tag(n)\n  If 1 > n Then\n    Return \"\"\n  End If\n  Return tag(n - 1) & \"ab\"\n"
+         "End Function\n"
+         "r = fib(15) * 2 - 1\ns = tag(3)\n"},
+        {"JScript",
+         "var r, s;\n"
+         "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
+         "function tag(n) { if (1 > n) return \"\"; return tag(n - 1) + \"ab\"; }\n"
+         "r = fib(15) * 2 - 1; s = tag(3);"},
+    };
+    for (const auto& [syntax, text] : programs) {
+        SCOPED_TRACE(syntax);
         script.Clear();
-        compile("PascalScript", c.Program);
+        compile(syntax, text);
         script.Execute();
-        EXPECT_EQ(script.Variables(QStringLiteral("r")), Variant(QString::fromLatin1(c.Expected)));
+        EXPECT_EQ(rtl::varToStr(script.Variables(QStringLiteral("r"))), QStringLiteral("1219"));
+        EXPECT_EQ(rtl::varToStr(script.Variables(QStringLiteral("s"))), QStringLiteral("ababab"));
     }
 }
 
@@ -298,6 +409,35 @@ TEST_F(RunTest, RunLineHookAndExecutableLines)
     script.Evaluate(QStringLiteral("1"));
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(static_cast<bool>(script.OnRunLine()));
+}
+
+// The line hook of a parent script is reached from a procedure's lines, and any script's hook keeps
+// working while other scripts set, clear or drop theirs, also after an Evaluate from inside a run.
+TEST_F(RunTest, RunLineHookSurvivesOtherScriptsHooks)
+{
+    script.AddMethod(QStringLiteral("procedure Probe"),
+                     TktCallMethodNewEvent([&](TktInstance, TktClassRef, const QString&, TktMethodHelper*) {
+                         script.Evaluate(QStringLiteral("a + 1"));
+                         return Variant();
+                     }));
+    compile("PascalScript", "var a: Integer;\nprocedure P;\nbegin\n  a := a + 1;\nend;\n"
+                            "begin\n  P;\n  Probe;\n  P;\nend.");
+    QStringList lines;
+    script.SetOnRunLine([&](TktScript*, const QString&, const QString& pos) { lines << pos; });
+    {
+        TktScript other;
+        other.SetOnRunLine([](TktScript*, const QString&, const QString&) {});
+        other.SetOnRunLine([](TktScript*, const QString&, const QString&) {}); // replaced, still one
+    } // destroyed with its hook
+    TktScript cleared;
+    cleared.SetOnRunLine([](TktScript*, const QString&, const QString&) {});
+    cleared.SetOnRunLine(nullptr);
+    script.Execute();
+    EXPECT_EQ(lines.join(u' '), QStringLiteral("7:3 4:3 8:3 9:3 4:3"));
+    script.SetOnRunLine(nullptr);
+    lines.clear();
+    script.Execute();
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 TEST_F(RunTest, IntermediateCodeRoundTrip)

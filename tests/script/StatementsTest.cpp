@@ -145,3 +145,29 @@ TEST_F(StatementsTest, AndShortCutsOnBooleans)
                   "s"),
               QStringLiteral("c"));
 }
+
+// An if statement asks a comparison for its truth directly; it must decide as the comparison's
+// value does, whatever the operands hold (texts, floats, Null, mixed kinds, chained comparisons),
+// and a comparison that raises still raises.
+TEST_F(StatementsTest, IfDecidesAsTheConditionsValue)
+{
+    const char* const conditions[] = {
+        "n < 2",      "2 > n",        "n <= 1",      "n >= 1",      "n = 1",        "n <> 1",
+        "t < 'b'",    "t = 'a'",      "'b' <= t",    "f > 1",       "f < n",        "v = Null",
+        "v <> Null",  "n = f - 0.5",  "(n < 2) = True", "n < 2 = False", "t + 'x' = 'ax'",
+    };
+    for (const char* c : conditions) {
+        SCOPED_TRACE(c);
+        const QString text = QStringLiteral("var n: Integer; t: String; f: Extended; v: Variant; s: String;\n"
+                                            "begin n := 1; t := 'a'; f := 1.5; v := Null;\n"
+                                            "  if %1 then s := 'yes' else s := 'no';\n"
+                                            "  if (%1) = True then s := s + ':yes' else s := s + ':no'; end.")
+                                 .arg(QLatin1String(c));
+        const QString s = run("PascalScript", text.toUtf8().constData(), "s");
+        EXPECT_TRUE(s == QLatin1String("yes:yes") || s == QLatin1String("no:no")) << s.toStdString();
+    }
+    EXPECT_EQ(run("PascalScript", "var s: String; v: Variant;\nbegin v := 'x';\n"
+                                  "  try if v < 1 then s := 'yes' else s := 'no'; except s := 'raised'; end; end.",
+                  "s"),
+              QStringLiteral("raised"));
+}

@@ -207,6 +207,8 @@ TEST(Reflection, PublishedOrderBaseFirstAndLeafSubset)
     EXPECT_EQ(names(RLeaf::staticClassInfo().Properties()),
               QStringList({"Name", "Tag", "Description", "Top", "Visible"}));
     EXPECT_EQ(RLeaf::staticClassInfo().FindProperty("left"), nullptr);
+    EXPECT_EQ(RLeaf::staticClassInfo().FindProperty("vISIBLE"), RLeaf::staticClassInfo().FindProperty("Visible"));
+    EXPECT_EQ(RLeaf::staticClassInfo().FindProperty("Visibl"), nullptr);
     // The leaf's re-published Visible has its own default; the base's is unchanged.
     EXPECT_EQ(*RLeaf::staticClassInfo().FindProperty("Visible")->Default, 0);
     EXPECT_EQ(*RFull::staticClassInfo().FindProperty("Visible")->Default, 1);
@@ -338,6 +340,10 @@ TEST(Reflection, ClassRegistryAndInheritance)
     EXPECT_EQ(owner.ComponentCount(), 1);
     EXPECT_EQ(owner.Components(0), made);
     EXPECT_TRUE(made->InheritsFrom("RBase"));
+    // Names match whatever their case, and only whole.
+    EXPECT_TRUE(made->InheritsFrom("rbASE"));
+    EXPECT_FALSE(made->InheritsFrom("RBas"));
+    EXPECT_FALSE(made->InheritsFrom("RBaseX"));
     EXPECT_TRUE(made->InheritsFrom(rtl::Component::staticClassInfo()));
     EXPECT_FALSE(made->InheritsFrom(RFull::staticClassInfo()));
     EXPECT_FALSE(RBase::staticClassInfo().IsCreatable());

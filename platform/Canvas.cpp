@@ -1,10 +1,13 @@
 #include "platform/Canvas.h"
 
+#include "platform/FontTables.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QRawFont>
 #include <QWidget>
 
 #include <algorithm>
@@ -337,6 +340,20 @@ bool finite(const QPolygonF& Points)
 
 } // namespace
 
+struct PainterCanvas::CharInks
+{
+    TCanvasFont Font;
+    QRawFont Raw;
+    ShapingGlyphs Shaping;
+    struct Char
+    {
+        enum : quint8 { Unknown, Usable, Unusable } State = Unknown;
+        bool HasInk = false;
+        double Left = 0, Top = 0, Bottom = 0, PastAdvance = 0;
+    };
+    std::array<Char, 256> Chars;
+};
+
 PainterCanvas::PainterCanvas(QPainter& Painter)
     : TCanvas(defaultTextMeasurer(dpiOf(Painter.device()))), FPainter(&Painter), FDeviceDpi(dpiOf(Painter.device()))
 {
@@ -401,6 +418,8 @@ void PainterCanvas::Restart(QPaintDevice* Device)
     FPainterSaved.clear();
     // The font's metrics belong to the device.
     FQtFont.reset();
+    FCharInks.clear();
+    FInks = nullptr;
     InitMatrix(QTransform());
     if (Device != nullptr) {
         FOwnPainter->begin(Device);
@@ -536,7 +555,69 @@ void PainterCanvas::UseFont()
         // font's height) does not move it. A positive one keeps Qt's layout.
         FNoLeading = FMetrics->leading() <= 0;
         FAdvance = -1;
+        FInks = nullptr;
     }
+}
+
+bool PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
+{
+    if (!FInks) {
+        const auto known = std::find_if(FCharInks.begin(), FCharInks.end(),
+                                        [&](const std::unique_ptr<CharInks>& c) { return c->Font == FQtFontOf; });
+        if (known != FCharInks.end()) {
+            FInks = known->get();
+        } else {
+            auto made = std::make_unique<CharInks>();
+            made->Font = FQtFontOf;
+            made->Raw = QRawFont::fromFont(QFont(*FQtFont, FPainter->device()));
+            // Only the font that draws can answer: its size shows in the ascent.
+            if (made->Raw.isValid() && std::abs(made->Raw.ascent() - FAscent) < 1e-6)
+                made->Shaping = shapingGlyphs(made->Raw);
+            // A few fonts per report; the oldest makes room.
+            if (FCharInks.size() >= 16)
+                FCharInks.erase(FCharInks.begin());
+            FCharInks.push_back(std::move(made));
+            FInks = FCharInks.back().get();
+        }
+    }
+    Ink = LineInk();
+    for (const QChar c : AText) {
+        if (c.unicode() >= FInks->Chars.size())
+            return false;
+        CharInks::Char& ch = FInks->Chars[c.unicode()];
+        if (ch.State == CharInks::Char::Unknown) {
+            ch.State = CharInks::Char::Unusable;
+            const QList<quint32> glyphs = FInks->Raw.glyphIndexesForString(QString(c));
+            // Shaping an invalid font's table set (Valid false) may touch any glyph.
+            if (glyphs.size() == 1 && glyphs[0] != 0 && FInks->Shaping.Valid && !FInks->Shaping.contains(glyphs[0])) {
+                const QRectF box = FInks->Raw.boundingRect(glyphs[0]);
+                const QList<QPointF> advances = FInks->Raw.advancesForGlyphIndexes(glyphs);
+                if (advances.size() == 1) {
+                    ch.State = CharInks::Char::Usable;
+                    ch.HasInk = box.width() > 0 && box.height() > 0;
+                    ch.Left = box.left();
+                    ch.Top = box.top();
+                    ch.Bottom = box.bottom();
+                    ch.PastAdvance = box.right() - advances[0].x();
+                }
+            }
+        }
+        if (ch.State != CharInks::Char::Usable)
+            return false;
+        if (!ch.HasInk)
+            continue;
+        // Each glyph starts at or after the text's origin and ends its advance at or before the
+        // text's: so no ink lies further out than one glyph's own reaches past its origin and advance.
+        if (!Ink.Any) {
+            Ink = LineInk{true, ch.Left, ch.Top, ch.Bottom, ch.PastAdvance};
+        } else {
+            Ink.Left = std::min(Ink.Left, ch.Left);
+            Ink.Top = std::min(Ink.Top, ch.Top);
+            Ink.Bottom = std::max(Ink.Bottom, ch.Bottom);
+            Ink.PastAdvance = std::max(Ink.PastAdvance, ch.PastAdvance);
+        }
+    }
+    return true;
 }
 
 double PainterCanvas::Advance(const QString& AText)
@@ -598,17 +679,29 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
     UseFont();
     if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign))
         return false;
-    // The ink around the baseline, one ascent down (with a leading, Qt's layout may put it up to
-    // that leading lower). A pixel to spare up and down for hinting, half a pixel at the end for
-    // rounding of glyph positions; then every pixel the ink touches must lie wholly inside the box.
     const double lower = FNoLeading ? 0 : std::ceil(FMetrics->leading());
-    const QRectF glyphs = FMetrics->tightBoundingRect(AText);
-    const QRectF ink = FPainter->worldTransform().mapRect(
-        QRectF(QPointF(ARect.left() + glyphs.left(), ARect.top() + FAscent + glyphs.top() - 1),
-               QPointF(ARect.left() + glyphs.right() + 0.5, ARect.top() + FAscent + lower + glyphs.bottom() + 1)));
     const QRectF box = FPainter->worldTransform().mapRect(ARect);
-    return std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
-           std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
+    // Every pixel the ink touches, around the baseline one ascent down (with a leading, Qt's
+    // layout may put it up to that leading lower), must lie wholly inside the box. A pixel to
+    // spare up and down for hinting, half a pixel at the end for rounding of glyph positions.
+    const auto inside = [&](const QRectF& Glyphs) {
+        const QRectF ink = FPainter->worldTransform().mapRect(
+            QRectF(QPointF(ARect.left() + Glyphs.left(), ARect.top() + FAscent + Glyphs.top() - 1),
+                   QPointF(ARect.left() + Glyphs.right() + 0.5, ARect.top() + FAscent + lower + Glyphs.bottom() + 1)));
+        return std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
+               std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
+    };
+    // The glyphs' own ink, each where it may start, spares shaping the text once more where it
+    // shows the text inside (half a pixel more at the end for the advances' rounding); else the
+    // text's exact ink decides.
+    LineInk line;
+    if (WordWrap && GlyphInk(AText, line)) {
+        if (!line.Any)
+            return true; // blanks draw nothing
+        if (inside(QRectF(QPointF(line.Left, line.Top), QPointF(Advance(AText) + line.PastAdvance + 0.5, line.Bottom))))
+            return true;
+    }
+    return inside(FMetrics->tightBoundingRect(AText));
 }
 
 void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity)

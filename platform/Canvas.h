@@ -258,6 +258,17 @@ private:
     // The width of AText in the present font; the last one is kept, because a memo asks whether
     // its text stays inside and then draws it, and each measuring shapes the text anew.
     double Advance(const QString& AText);
+    // The ink of one line of AText in the present font, around its origin on the baseline, from
+    // each character's own glyph: how far it reaches left of the origin, above and below the
+    // baseline, and past the text's advance. False where shaping may do more than place each
+    // character's glyph after the one before (characters past Latin-1 or the font's own, glyphs
+    // its substitution or contextual rules reach): then only shaping the text tells.
+    struct LineInk
+    {
+        bool Any = false; // false for a text of blanks
+        double Left = 0, Top = 0, Bottom = 0, PastAdvance = 0;
+    };
+    bool GlyphInk(const QString& AText, LineInk& Ink);
 
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
@@ -270,6 +281,11 @@ private:
     bool FNoLeading = false;
     QString FAdvanceText;
     double FAdvance = -1; // of FAdvanceText in the present font; below 0 when none is kept
+    // Per font: the ink of each Latin-1 character's glyph, found on first use. Each ink check
+    // otherwise shapes the text once more than drawing it does.
+    struct CharInks;
+    std::vector<std::unique_ptr<CharInks>> FCharInks;
+    CharInks* FInks = nullptr; // of the present font
     // One flag per saved state: whether the painter was saved for it. Every drawing call sets the
     // pen, brush, font and opacity it uses, so only matrix and clip need the painter's own save;
     // a state saved without either changing writes no save and restore pair to the device.

@@ -416,6 +416,51 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
                                            TTextAlign::Leading));
 }
 
+TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
+{
+    // The right and the bottom side of the box move in on the text in half pixels, through where
+    // the ink starts to cross them: wherever the canvas says the text stays inside, the text
+    // unclipped and clipped to the box are the same pixels. Italic overhangs, a descender at the
+    // start, ligatures and accented letters are among the texts.
+    const TCanvasFont fonts[] = {
+        {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
+        {QStringLiteral("DejaVu Serif"), 21, {fsItalic}},
+        {QStringLiteral("C059"), 17, {fsBold, fsItalic}},
+    };
+    const QString texts[] = {QStringLiteral("Customer 17 & Sons"), QStringLiteral("jolly Wolf;"),
+                             QStringLiteral("office affair"), QString::fromUtf8("\u00c5\u00c7 \u00e9lan \u00ff")};
+    int inside = 0, crossing = 0;
+    for (const TCanvasFont& font : fonts) {
+        const QFontMetricsF metrics(platform::qtFont(font, 96));
+        for (const QString& text : texts) {
+            const double width = metrics.horizontalAdvance(text);
+            const double height = metrics.height();
+            for (bool wrap : {true, false}) {
+                for (int side = 0; side < 2; ++side) {
+                    for (double in = -8; in <= 6; in += 0.5) {
+                        const QRectF box(6, 5.5, side == 0 ? width + 8 - in : width + 20, side == 1 ? height - in : height + 8);
+                        Sheet plain(static_cast<int>(width) + 40, static_cast<int>(height) + 30);
+                        Sheet clipped(plain.Bitmap.Width(), plain.Bitmap.Height());
+                        plain.Canvas().SetFont(font);
+                        const bool stays = plain.Canvas().TextStaysInside(box, text, wrap, TTextAlign::Leading,
+                                                                          TTextAlign::Leading);
+                        plain.Canvas().FillText(box, text, wrap, 1, TTextAlign::Leading, TTextAlign::Leading);
+                        clipped.Canvas().SetFont(font);
+                        clipped.Canvas().IntersectClipRect(box);
+                        clipped.Canvas().FillText(box, text, wrap, 1, TTextAlign::Leading, TTextAlign::Leading);
+                        const bool same = plain.Bitmap.Image() == clipped.Bitmap.Image();
+                        EXPECT_TRUE(same || !stays) << text.toStdString() << ' ' << font.Family.toStdString()
+                                                    << " side " << side << " in " << in << " wrap " << wrap;
+                        ++(stays ? inside : crossing);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(crossing, 100);
+}
+
 TEST(PainterCanvas, AWidthMeasuredBeforeServesOnlyTheSameTextInTheSameFont)
 {
     // One canvas asked in turn about two texts in two sizes (the same text in another size, then

@@ -349,9 +349,11 @@ struct PainterCanvas::CharInks
     {
         enum : quint8 { Unknown, Usable, Unusable } State = Unknown;
         bool HasInk = false;
-        double Left = 0, Top = 0, Bottom = 0, PastAdvance = 0;
+        double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
     };
     std::array<Char, 256> Chars;
+    // What each pair (first << 8 | second) measures beyond its two characters' advances.
+    std::unordered_map<quint16, double> Pairs;
 };
 
 PainterCanvas::PainterCanvas(QPainter& Painter)
@@ -559,7 +561,7 @@ void PainterCanvas::UseFont()
     }
 }
 
-bool PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
+void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
 {
     if (!FInks) {
         const auto known = std::find_if(FCharInks.begin(), FCharInks.end(),
@@ -581,9 +583,11 @@ bool PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
         }
     }
     Ink = LineInk();
+    char16_t previous = 0;
+    bool first = true;
     for (const QChar c : AText) {
         if (c.unicode() >= FInks->Chars.size())
-            return false;
+            return;
         CharInks::Char& ch = FInks->Chars[c.unicode()];
         if (ch.State == CharInks::Char::Unknown) {
             ch.State = CharInks::Char::Unusable;
@@ -591,33 +595,53 @@ bool PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
             // Shaping an invalid font's table set (Valid false) may touch any glyph.
             if (glyphs.size() == 1 && glyphs[0] != 0 && FInks->Shaping.Valid && !FInks->Shaping.contains(glyphs[0])) {
                 const QRectF box = FInks->Raw.boundingRect(glyphs[0]);
-                const QList<QPointF> advances = FInks->Raw.advancesForGlyphIndexes(glyphs);
-                if (advances.size() == 1) {
+                {
                     ch.State = CharInks::Char::Usable;
+                    // As shaping gives it, which may differ from the glyph's own advance.
+                    ch.Advance = FMetrics->horizontalAdvance(QString(c));
                     ch.HasInk = box.width() > 0 && box.height() > 0;
                     ch.Left = box.left();
                     ch.Top = box.top();
+                    ch.Right = box.right();
                     ch.Bottom = box.bottom();
-                    ch.PastAdvance = box.right() - advances[0].x();
                 }
             }
         }
         if (ch.State != CharInks::Char::Usable)
-            return false;
+            return;
+        if (!first) {
+            const auto key = static_cast<quint16>(previous << 8 | c.unicode());
+            auto pair = FInks->Pairs.find(key);
+            if (pair == FInks->Pairs.end()) {
+                const QChar both[] = {QChar(previous), c};
+                pair = FInks->Pairs
+                           .emplace(key, FMetrics->horizontalAdvance(QString(both, 2)) -
+                                             FInks->Chars[previous].Advance - ch.Advance)
+                           .first;
+            }
+            // A pair's adjustment moves the second glyph and all after it.
+            Ink.Advance += pair->second;
+        }
+        first = false;
+        previous = c.unicode();
+        const double x = Ink.Advance; // where this glyph starts
+        Ink.Advance += ch.Advance;
         if (!ch.HasInk)
             continue;
-        // Each glyph starts at or after the text's origin and ends its advance at or before the
-        // text's: so no ink lies further out than one glyph's own reaches past its origin and advance.
         if (!Ink.Any) {
-            Ink = LineInk{true, ch.Left, ch.Top, ch.Bottom, ch.PastAdvance};
+            Ink.Any = true;
+            Ink.Left = x + ch.Left;
+            Ink.Top = ch.Top;
+            Ink.Right = x + ch.Right;
+            Ink.Bottom = ch.Bottom;
         } else {
-            Ink.Left = std::min(Ink.Left, ch.Left);
+            Ink.Left = std::min(Ink.Left, x + ch.Left);
             Ink.Top = std::min(Ink.Top, ch.Top);
+            Ink.Right = std::max(Ink.Right, x + ch.Right);
             Ink.Bottom = std::max(Ink.Bottom, ch.Bottom);
-            Ink.PastAdvance = std::max(Ink.PastAdvance, ch.PastAdvance);
         }
     }
-    return true;
+    Ink.Known = true;
 }
 
 double PainterCanvas::Advance(const QString& AText)
@@ -632,14 +656,27 @@ double PainterCanvas::Advance(const QString& AText)
 // No line feed, tab or other control character, and no wrap or a line narrower than the box (the
 // margin covers Qt's 1/64 pixel rounding of widths).
 bool PainterCanvas::OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                                TTextAlign AVTextAlign)
+                                TTextAlign AVTextAlign, LineInk* Ink)
 {
     if (ATextAlign != TTextAlign::Leading || AVTextAlign != TTextAlign::Leading)
         return false;
     for (const QChar c : AText)
         if (c.unicode() < 0x20)
             return false;
-    return !WordWrap || Advance(AText) + 1.0 / 32 < ARect.width();
+    if (!WordWrap)
+        return true;
+    LineInk line;
+    GlyphInk(AText, line);
+    if (Ink)
+        *Ink = line;
+    // The advance from glyphs and pairs decides where it is a pixel away from the limit, which
+    // spares shaping the text; closer, the shaped advance does.
+    const double limit = ARect.width() - 1.0 / 32;
+    if (line.Known && line.Advance + 1 < limit)
+        return true;
+    if (line.Known && line.Advance - 1 >= limit)
+        return false;
+    return Advance(AText) < limit;
 }
 
 bool PainterCanvas::OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
@@ -677,7 +714,8 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
     if (AText.isEmpty())
         return true;
     UseFont();
-    if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign))
+    LineInk line;
+    if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign, &line))
         return false;
     const double lower = FNoLeading ? 0 : std::ceil(FMetrics->leading());
     const QRectF box = FPainter->worldTransform().mapRect(ARect);
@@ -691,14 +729,13 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
         return std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
                std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
     };
-    // The glyphs' own ink, each where it may start, spares shaping the text once more where it
-    // shows the text inside (half a pixel more at the end for the advances' rounding); else the
-    // text's exact ink decides.
-    LineInk line;
-    if (WordWrap && GlyphInk(AText, line)) {
+    // The glyphs' own ink where they stand spares shaping the text once more where it shows the
+    // text inside (with a quarter pixel to spare at each side for the rounding of positions);
+    // else the text's exact ink decides.
+    if (line.Known) {
         if (!line.Any)
             return true; // blanks draw nothing
-        if (inside(QRectF(QPointF(line.Left, line.Top), QPointF(Advance(AText) + line.PastAdvance + 0.5, line.Bottom))))
+        if (inside(QRectF(QPointF(line.Left - 0.25, line.Top), QPointF(line.Right + 0.25, line.Bottom))))
             return true;
     }
     return inside(FMetrics->tightBoundingRect(AText));

@@ -252,23 +252,26 @@ private:
     // down, with no layout (the font has no leading and the line fits the width).
     bool OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
                            TTextAlign AVTextAlign);
-    // Whether AText, aligned to ARect's top left corner, is laid out as one line.
+    struct LineInk;
+    // Whether AText, aligned to ARect's top left corner, is laid out as one line; with word wrap,
+    // what the glyphs tell of the line goes to Ink when given.
     bool OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                     TTextAlign AVTextAlign);
+                     TTextAlign AVTextAlign, LineInk* Ink = nullptr);
     // The width of AText in the present font; the last one is kept, because a memo asks whether
     // its text stays inside and then draws it, and each measuring shapes the text anew.
     double Advance(const QString& AText);
-    // The ink of one line of AText in the present font, around its origin on the baseline, from
-    // each character's own glyph: how far it reaches left of the origin, above and below the
-    // baseline, and past the text's advance. False where shaping may do more than place each
-    // character's glyph after the one before (characters past Latin-1 or the font's own, glyphs
-    // its substitution or contextual rules reach): then only shaping the text tells.
+    // One line of AText in the present font, from each character's own glyph and advance and the
+    // adjustment of each pair: its advance, and the ink's extent around the origin on the
+    // baseline. Known is false where shaping may do more than
+    // place each glyph after the one before with pair kerning (characters past Latin-1 or not the
+    // font's own, glyphs its substitution or contextual rules reach): then only shaping tells.
     struct LineInk
     {
+        bool Known = false;
         bool Any = false; // false for a text of blanks
-        double Left = 0, Top = 0, Bottom = 0, PastAdvance = 0;
+        double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
     };
-    bool GlyphInk(const QString& AText, LineInk& Ink);
+    void GlyphInk(const QString& AText, LineInk& Ink);
 
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
@@ -281,8 +284,9 @@ private:
     bool FNoLeading = false;
     QString FAdvanceText;
     double FAdvance = -1; // of FAdvanceText in the present font; below 0 when none is kept
-    // Per font: the ink of each Latin-1 character's glyph, found on first use. Each ink check
-    // otherwise shapes the text once more than drawing it does.
+    // Per font: the ink and advance of each Latin-1 character's glyph and the adjustment of each
+    // pair, found on first use. Measuring and the ink check otherwise shape the text twice more
+    // than drawing it does.
     struct CharInks;
     std::vector<std::unique_ptr<CharInks>> FCharInks;
     CharInks* FInks = nullptr; // of the present font

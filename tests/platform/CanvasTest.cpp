@@ -374,6 +374,38 @@ TEST(PainterCanvas, WrappedTextOfOneLineGetsTheSamePixelsAsQtsLayout)
     }
 }
 
+TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
+{
+    // Box widths from three pixels short of the text's advance to three past it: whether the
+    // canvas keeps one line (told from glyphs and kerned pairs away from the limit) must match
+    // Qt's wrapping rectangle form, pixel for pixel, in every font and size.
+    const TCanvasFont fonts[] = {
+        {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
+        {QStringLiteral("Nimbus Sans"), 15, {}},
+        {QStringLiteral("C059"), 17, {fsItalic}},
+    };
+    const QString texts[] = {QStringLiteral("AVATAR Wolf, Tay. To"), QStringLiteral("Customer 17 & Sons"),
+                             QStringLiteral("Yacht LTA \u00c5V")};
+    for (const TCanvasFont& font : fonts) {
+        const QFontMetricsF metrics(platform::qtFont(font, 96));
+        for (const QString& text : texts) {
+            const double advance = metrics.horizontalAdvance(text);
+            for (double d = -3; d <= 3; d += 0.5) {
+                const QRectF rect(3, 4, advance + d, 60);
+                Sheet canvas(static_cast<int>(advance) + 20, 70), qt(static_cast<int>(advance) + 20, 70);
+                canvas.Canvas().SetFont(font);
+                canvas.Canvas().FillText(rect, text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
+                QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
+                p.setFont(platform::qtFont(font, 96));
+                p.setPen(Qt::black);
+                p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextWordWrap, text);
+                EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image())
+                    << text.toStdString() << ' ' << font.Family.toStdString() << " width " << d;
+            }
+        }
+    }
+}
+
 TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
 {
     // Where the canvas says the text stays inside its box, the text clipped to the box and the

@@ -12,6 +12,13 @@
 
 namespace {
 
+// Attribute names match whatever their case; one of another length is told apart at once, as
+// nearly every attribute read is.
+bool isAttribute(const QString& Name, QLatin1String Which)
+{
+    return Name.size() == Which.size() && Name.compare(Which, Qt::CaseInsensitive) == 0;
+}
+
 bool isReportObject(const rtl::Persistent* obj)
 {
     return obj && obj->InheritsFrom(QStringLiteral("TpgnReport"));
@@ -324,10 +331,29 @@ void TpgnXMLSerializer::WriteComponent(TpgnComponent* c)
 
 // ---- reading ----
 
+TpgnComponent* TpgnXMLSerializer::ObjectCasts::Component()
+{
+    if (!FComponentKnown) {
+        FComponent = dynamic_cast<TpgnComponent*>(Obj);
+        FComponentKnown = true;
+    }
+    return FComponent;
+}
+
+IpgnTextObject* TpgnXMLSerializer::ObjectCasts::Text()
+{
+    if (!FTextKnown) {
+        FText = dynamic_cast<IpgnTextObject*>(Obj);
+        FTextKnown = true;
+    }
+    return FText;
+}
+
 void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
 {
     if (!Obj)
         return;
+    ObjectCasts casts(Obj);
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n) {
@@ -345,12 +371,13 @@ void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
         qsizetype q2 = s.indexOf(QLatin1Char('"'), q1 + 1);
         if (q2 < 0)
             q2 = n;
-        ApplyAttribute(Obj, name, s.mid(q1 + 1, q2 - q1 - 1));
+        ApplyAttribute(casts, Obj, name, s.mid(q1 + 1, q2 - q1 - 1));
         i = q2 + 1;
     }
 }
 
-void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name, const QString& RawValue)
+void TpgnXMLSerializer::ApplyAttribute(ObjectCasts& Casts, rtl::Persistent* Obj, const QString& Name,
+                                       const QString& RawValue)
 {
     using rtl::PropKind;
     rtl::Persistent* target = Obj;
@@ -362,7 +389,7 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
             break;
         const QString rest = name.mid(dot + 1);
         if (p->Kind == PropKind::StringList || p->Kind == PropKind::WideStrings) {
-            if (rest.compare(QLatin1String("Text"), Qt::CaseInsensitive) != 0)
+            if (!isAttribute(rest, QLatin1String("Text")))
                 return;
             try {
                 const QString value = pgnXMLToStr(RawValue);
@@ -390,13 +417,13 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
         if (name.size() == 1) {
             const QChar c = name[0];
             if (c == QLatin1Char('x') || c == QLatin1Char('u')) {
-                if (auto* text = dynamic_cast<IpgnTextObject*>(target)) {
+                if (auto* text = target == Obj ? Casts.Text() : dynamic_cast<IpgnTextObject*>(target)) {
                     QString value = pgnXMLToStr(RawValue);
                     if (c == QLatin1Char('u') && FOldFormat)
                         value = fromOldFormUtf8(value);
                     text->SetText(value);
                 }
-            } else if (auto* comp = dynamic_cast<TpgnComponent*>(target)) {
+            } else if (auto* comp = target == Obj ? Casts.Component() : dynamic_cast<TpgnComponent*>(target)) {
                 if (c == QLatin1Char('l'))
                     comp->SetLeft(pgnStrToFloat(RawValue));
                 else if (c == QLatin1Char('t'))
@@ -408,8 +435,8 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
             }
             return;
         }
-        if (name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) {
-            if (auto* text = dynamic_cast<IpgnTextObject*>(target)) {
+        if (isAttribute(name, QLatin1String("Text"))) {
+            if (auto* text = target == Obj ? Casts.Text() : dynamic_cast<IpgnTextObject*>(target)) {
                 QString value = pgnXMLToStr(RawValue);
                 if (FOldFormat)
                     value = fromOldFormUtf8(value);
@@ -421,11 +448,11 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
         FErrors.Add(e.message());
         return;
     }
-    if (name.compare(QLatin1String("PropData"), Qt::CaseInsensitive) == 0) {
+    if (isAttribute(name, QLatin1String("PropData"))) {
         ApplyPropData(target, Obj, RawValue);
         return;
     }
-    if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && target == Obj && isReportObject(Obj))
+    if (isAttribute(name, QLatin1String("Name")) && target == Obj && isReportObject(Obj))
         return;
 
     const rtl::PropInfo* p = target->classInfo().FindProperty(name);

@@ -86,7 +86,21 @@ public:
 private:
     QString PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& Prop, const QString& Add,
                       rtl::Persistent* Ancestor);
-    void ApplyAttribute(rtl::Persistent* Obj, const QString& Name, const QString& RawValue);
+    // The object being read as a component and as a text object, each cast made on first need
+    // and kept for its other attributes (an object has several, and each cast walks its classes).
+    struct ObjectCasts
+    {
+        explicit ObjectCasts(rtl::Persistent* AObj) : Obj(AObj) {}
+        TpgnComponent* Component();
+        IpgnTextObject* Text();
+
+    private:
+        rtl::Persistent* Obj;
+        bool FComponentKnown = false, FTextKnown = false;
+        TpgnComponent* FComponent = nullptr;
+        IpgnTextObject* FText = nullptr;
+    };
+    void ApplyAttribute(ObjectCasts& Obj, rtl::Persistent* Target, const QString& Name, const QString& RawValue);
     void ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& Prop, const QString& Value);
     void ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex);
     void ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::vector<TpgnComponent*>& Loaded);

@@ -434,6 +434,14 @@ QHash<QString, const ClassInfo*>& classRegistry()
     return registry;
 }
 
+// The registered classes by their own names as well, so that the usual lookup, by the name as
+// written, needs no lower-case copy (rebuilding pages looks up a class per printed object).
+QHash<QString, const ClassInfo*>& classesByOwnName()
+{
+    static QHash<QString, const ClassInfo*> registry;
+    return registry;
+}
+
 std::vector<Component*>& globalComponents()
 {
     static std::vector<Component*> list;
@@ -444,18 +452,26 @@ std::vector<Component*>& globalComponents()
 
 void registerClass(const ClassInfo& cls)
 {
+    // A class of the same name in another case is replaced in both tables.
+    classesByOwnName().removeIf(
+        [&](QHash<QString, const ClassInfo*>::iterator it) { return sameName(it.key(), cls.Name()); });
     classRegistry().insert(cls.Name().toLower(), &cls);
+    classesByOwnName().insert(cls.Name(), &cls);
 }
 
 void unregisterClass(const ClassInfo& cls)
 {
     auto it = classRegistry().find(cls.Name().toLower());
-    if (it != classRegistry().end() && it.value() == &cls)
+    if (it != classRegistry().end() && it.value() == &cls) {
         classRegistry().erase(it);
+        classesByOwnName().remove(cls.Name());
+    }
 }
 
 const ClassInfo* findClass(const QString& name)
 {
+    if (const ClassInfo* cls = classesByOwnName().value(name, nullptr))
+        return cls;
     return classRegistry().value(name.toLower(), nullptr);
 }
 

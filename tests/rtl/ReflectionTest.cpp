@@ -331,6 +331,18 @@ TEST(Reflection, ClassRegistryAndInheritance)
     rtl::registerClass(RFull::staticClassInfo());
     rtl::registerClass(RLeaf::staticClassInfo());
     EXPECT_EQ(rtl::findClass("rfull"), &RFull::staticClassInfo());
+    EXPECT_EQ(rtl::findClass("RFull"), &RFull::staticClassInfo());
+    {
+        // A class registered under the same name in another case takes that name in every case.
+        const rtl::ClassInfo shouting(QStringLiteral("RFULL"), &RBase::staticClassInfo());
+        rtl::registerClass(shouting);
+        EXPECT_EQ(rtl::findClass("RFull"), &shouting);
+        EXPECT_EQ(rtl::findClass("rfull"), &shouting);
+        rtl::unregisterClass(shouting);
+        EXPECT_EQ(rtl::findClass("RFull"), nullptr);
+        EXPECT_EQ(rtl::findClass("RFULL"), nullptr);
+        rtl::registerClass(RFull::staticClassInfo());
+    }
     EXPECT_EQ(rtl::findClass("RBase"), nullptr);
     EXPECT_THROW(rtl::getClass("RBase"), rtl::EClassNotFound);
 

@@ -558,6 +558,7 @@ void PainterCanvas::UseFont()
         FNoLeading = FMetrics->leading() <= 0;
         FAdvance = -1;
         FInks = nullptr;
+        FLine.reset();
     }
 }
 
@@ -582,7 +583,12 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
             FInks = FCharInks.back().get();
         }
     }
+    if (FLine && AText == FLineText) {
+        Ink = *FLine;
+        return;
+    }
     Ink = LineInk();
+    FLine.reset();
     char16_t previous = 0;
     bool first = true;
     for (const QChar c : AText) {
@@ -642,6 +648,8 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
         }
     }
     Ink.Known = true;
+    FLineText = AText;
+    FLine = Ink;
 }
 
 double PainterCanvas::Advance(const QString& AText)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -290,6 +291,9 @@ private:
     struct CharInks;
     std::vector<std::unique_ptr<CharInks>> FCharInks;
     CharInks* FInks = nullptr; // of the present font
+    // The last line GlyphInk told of, since the memo asks about a text and then draws it.
+    QString FLineText;
+    std::optional<LineInk> FLine; // of FLineText in the present font; none when nothing is kept
     // One flag per saved state: whether the painter was saved for it. Every drawing call sets the
     // pen, brush, font and opacity it uses, so only matrix and clip need the painter's own save;
     // a state saved without either changing writes no save and restore pair to the device.

@@ -349,31 +349,46 @@ IpgnTextObject* TpgnXMLSerializer::ObjectCasts::Text()
     return FText;
 }
 
-void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
+namespace {
+
+// Calls Apply(name, value) for each attribute of s in order; false where the text stops being
+// attributes before its end (the rest is left unread).
+template <class F>
+bool forEachAttribute(const QString& s, F Apply)
 {
-    if (!Obj)
-        return;
-    ObjectCasts casts(Obj);
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n) {
         while (i < n && s[i] == QLatin1Char(' '))
             ++i;
+        if (i == n)
+            break;
         const qsizetype eq = s.indexOf(QLatin1Char('='), i);
         if (eq < 0)
-            break;
+            return false;
         const QString name = s.mid(i, eq - i).trimmed();
         if (name.isEmpty())
-            break;
+            return false;
         const qsizetype q1 = s.indexOf(QLatin1Char('"'), eq + 1);
         if (q1 < 0)
-            break;
-        qsizetype q2 = s.indexOf(QLatin1Char('"'), q1 + 1);
+            return false;
+        const qsizetype q2 = s.indexOf(QLatin1Char('"'), q1 + 1);
+        Apply(name, s.mid(q1 + 1, (q2 < 0 ? n : q2) - q1 - 1));
         if (q2 < 0)
-            q2 = n;
-        ApplyAttribute(casts, Obj, name, s.mid(q1 + 1, q2 - q1 - 1));
+            return false; // the value runs to the end: what follows would have been part of it
         i = q2 + 1;
     }
+    return true;
+}
+
+} // namespace
+
+void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
+{
+    if (!Obj)
+        return;
+    ObjectCasts casts(Obj);
+    forEachAttribute(s, [&](const QString& Name, const QString& Value) { ApplyAttribute(casts, Obj, Name, Value); });
 }
 
 void TpgnXMLSerializer::ApplyAttribute(ObjectCasts& Casts, rtl::Persistent* Obj, const QString& Name,
@@ -615,19 +630,53 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QS
 {
     if (s.trimmed().isEmpty())
         return nullptr;
-    FOwner = Root;
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
-    const QString className = blank < 0 ? s : s.left(blank);
-    const rtl::ClassInfo& cls = rtl::getClass(className);
+    return ReadComponentOf(
+        Root, blank < 0 ? s : s.left(blank),
+        [&](TpgnComponent* c) { XMLToObj(blank < 0 ? QString() : s.mid(blank + 1), c); }, DontFixup);
+}
+
+TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QString& s)
+{
+    ComponentText result;
+    const qsizetype blank = s.indexOf(QLatin1Char(' '));
+    result.ClassName = blank < 0 ? s : s.left(blank);
+    if (blank >= 0)
+        result.Whole = forEachAttribute(s.mid(blank + 1), [&](const QString& Name, const QString& Value) {
+            result.Attributes.emplace_back(Name, Value);
+        });
+    return result;
+}
+
+TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const ComponentText& Source,
+                                                   const QString& More)
+{
+    return ReadComponentOf(
+        Root, Source.ClassName,
+        [&](TpgnComponent* c) {
+            ObjectCasts casts(c);
+            const auto apply = [&](const QString& Name, const QString& Value) { ApplyAttribute(casts, c, Name, Value); };
+            for (const auto& [name, value] : Source.Attributes)
+                apply(name, value);
+            forEachAttribute(More, apply);
+        },
+        false);
+}
+
+TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
+                                                  const std::function<void(TpgnComponent*)>& Read, bool DontFixup)
+{
+    FOwner = Root;
+    const rtl::ClassInfo& cls = rtl::getClass(ClassName);
     if (!cls.InheritsFrom(TpgnComponent::staticClassInfo()))
-        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
     std::unique_ptr<rtl::Persistent> made(cls.Create(Root));
     auto* c = dynamic_cast<TpgnComponent*>(made.get());
     if (!c)
-        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
     c->SetIsLoading(true);
     try {
-        XMLToObj(blank < 0 ? QString() : s.mid(blank + 1), c);
+        Read(c);
         if (DontFixup)
             FFixups.clear();
         else

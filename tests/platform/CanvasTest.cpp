@@ -344,6 +344,24 @@ TEST(PainterCanvas, OneLineFromTheTopLeftLandsWhereQtPutsIt)
     }
 }
 
+namespace {
+
+// Whether Text, drawn wrapped into Rect on a sheet of Size by the canvas and by Qt's wrapping
+// rectangle form, shows and gives the same pixels.
+bool wrapsAsQtDoes(const TCanvasFont& Font, const QString& Text, const QRectF& Rect, QSize Size)
+{
+    Sheet canvas(Size.width(), Size.height()), qt(Size.width(), Size.height());
+    canvas.Canvas().SetFont(Font);
+    canvas.Canvas().FillText(Rect, Text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
+    QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
+    p.setFont(platform::qtFont(Font, 96));
+    p.setPen(Qt::black);
+    p.drawText(Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextWordWrap, Text);
+    return !canvas.Blank() && canvas.Bitmap.Image() == qt.Bitmap.Image();
+}
+
+} // namespace
+
 TEST(PainterCanvas, WrappedTextOfOneLineGetsTheSamePixelsAsQtsLayout)
 {
     // With word wrap on, a text narrower than its box takes the one-line form; it must look as
@@ -362,15 +380,7 @@ TEST(PainterCanvas, WrappedTextOfOneLineGetsTheSamePixelsAsQtsLayout)
         const QString text = QString::fromLatin1(c.Text);
         const double width = c.Width > 0 ? c.Width : QFontMetricsF(platform::qtFont(font, 96)).horizontalAdvance(text);
         const QRectF rect(3.25, 4.5, width, 60);
-        Sheet canvas(320, 70), qt(320, 70);
-        canvas.Canvas().SetFont(font);
-        canvas.Canvas().FillText(rect, text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
-        QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
-        p.setFont(platform::qtFont(font, 96));
-        p.setPen(Qt::black);
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextWordWrap, text);
-        EXPECT_FALSE(canvas.Blank()) << c.Text;
-        EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image()) << c.Text;
+        EXPECT_TRUE(wrapsAsQtDoes(font, text, rect, QSize(320, 70))) << c.Text;
     }
 }
 
@@ -392,14 +402,7 @@ TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
             const double advance = metrics.horizontalAdvance(text);
             for (double d = -3; d <= 3; d += 0.5) {
                 const QRectF rect(3, 4, advance + d, 60);
-                Sheet canvas(static_cast<int>(advance) + 20, 70), qt(static_cast<int>(advance) + 20, 70);
-                canvas.Canvas().SetFont(font);
-                canvas.Canvas().FillText(rect, text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
-                QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
-                p.setFont(platform::qtFont(font, 96));
-                p.setPen(Qt::black);
-                p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextWordWrap, text);
-                EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image())
+                EXPECT_TRUE(wrapsAsQtDoes(font, text, rect, QSize(static_cast<int>(advance) + 20, 70)))
                     << text.toStdString() << ' ' << font.Family.toStdString() << " width " << d;
             }
         }

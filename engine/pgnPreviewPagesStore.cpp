@@ -813,6 +813,8 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
         int Depth; // of the object to make; the page's children are at 1
     };
     std::vector<Pending> pending;
+    // Each template's text read once for all the objects of the page printed from it.
+    std::unordered_map<const TpgnComponent*, TpgnXMLSerializer::ComponentText> sources;
     const auto pushChildren = [&](TpgnXMLItem* Item, TpgnComponent* Parent, int Depth) {
         // Objects deeper than a template may nest are left out with their subtrees.
         if (Depth > TpgnXMLSerializer::MaxDepth)
@@ -825,9 +827,16 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
         const Pending p = pending.back();
         pending.pop_back();
         TpgnComponent* copy = FDictionary.GetObject(p.Item->Name());
+        const TpgnXMLSerializer::ComponentText* source = nullptr;
         QString text;
         if (copy) {
-            text = SourceText(copy) + u' ' + p.Item->Text();
+            auto known = sources.find(copy);
+            if (known == sources.end())
+                known = sources.emplace(copy, TpgnXMLSerializer::ParseComponentStr(SourceText(copy))).first;
+            if (known->second.Whole && !known->second.ClassName.isEmpty())
+                source = &known->second;
+            else
+                text = SourceText(copy) + u' ' + p.Item->Text();
         } else {
             // Only what a page holds is made from a file; anything else is left out with its objects.
             if (!pgnIsPageObjectClass(rtl::findClass(p.Item->Name())))
@@ -836,7 +845,8 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
         }
         TpgnComponent* made = nullptr;
         try {
-            made = serializer.ReadComponentStr(p.Parent, text);
+            made = source ? serializer.ReadComponentStr(p.Parent, *source, p.Item->Text())
+                          : serializer.ReadComponentStr(p.Parent, text);
         } catch (const std::exception&) {
             made = nullptr;
         }

@@ -23,6 +23,8 @@
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // ---- TpgnComponent ----
 
@@ -719,10 +721,13 @@ void TpgnComponent::AlignChildren()
     // The views sorted by their left edge to two decimals. A view inserted later goes before
     // views of an equal key.
     std::vector<AlignedView> list;
+    // The views in child order, each cast once (a page is rebuilt for every print).
+    std::vector<std::pair<TpgnComponent*, const IpgnAlignedView*>> views;
     for (TpgnComponent* c : FObjects) {
         const auto* view = dynamic_cast<const IpgnAlignedView*>(c);
         if (!view)
             continue;
+        views.emplace_back(c, view);
         const AlignedView entry{c, view->Align(), rtl::roundHalfEven(c->Left() * 100.0) / 100.0};
         auto at = std::lower_bound(list.begin(), list.end(), entry.Key,
                                    [](const AlignedView& a, double key) { return a.Key < key; });
@@ -746,10 +751,7 @@ void TpgnComponent::AlignChildren()
         if (list[i].Align == baRight || list[i].Align == baWidth)
             place(i, -1);
 
-    for (TpgnComponent* c : FObjects) {
-        const auto* view = dynamic_cast<const IpgnAlignedView*>(c);
-        if (!view)
-            continue;
+    for (const auto& [c, view] : views) {
         switch (view->Align()) {
         case baCenter: c->SetLeft((Width() - c->Width()) / 2); break;
         case baBottom: c->SetTop(Height() - c->Height()); break;

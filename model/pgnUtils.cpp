@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 // ---- Geometry ----
 
@@ -91,8 +93,45 @@ static std::optional<double> specialFloat(const QString& prepared)
     return std::nullopt;
 }
 
+// The form files write (a minus, digits, one point or comma and digits) read without the general
+// parsing: rebuilding a page reads every position and size of its objects. Nullopt for any other
+// text, which takes the general way.
+static std::optional<double> plainFloat(const QString& s)
+{
+    char ascii[40];
+    const qsizetype n = s.size();
+    if (n == 0 || n > static_cast<qsizetype>(sizeof ascii))
+        return std::nullopt;
+    bool point = false;
+    bool digitBefore = false;
+    bool digitAfter = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            (point ? digitAfter : digitBefore) = true;
+            ascii[i] = static_cast<char>(c);
+        } else if ((c == u'.' || c == u',') && !point && digitBefore) {
+            point = true;
+            ascii[i] = '.';
+        } else if (c == u'-' && i == 0) {
+            ascii[i] = '-';
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digitBefore || (point && !digitAfter))
+        return std::nullopt;
+    double value = 0;
+    const auto result = std::from_chars(ascii, ascii + n, value);
+    if (result.ec != std::errc() || result.ptr != ascii + n)
+        return std::nullopt;
+    return value;
+}
+
 double pgnStrToFloat(const QString& s)
 {
+    if (const std::optional<double> plain = plainFloat(s))
+        return *plain;
     const QString prepared = prepareFloatText(s);
     if (const std::optional<double> special = specialFloat(prepared))
         return *special;

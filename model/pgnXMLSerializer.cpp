@@ -12,6 +12,13 @@
 
 namespace {
 
+// Attribute names match whatever their case; one of another length is told apart at once, as
+// nearly every attribute read is.
+bool isAttribute(const QString& Name, QLatin1String Which)
+{
+    return Name.size() == Which.size() && Name.compare(Which, Qt::CaseInsensitive) == 0;
+}
+
 bool isReportObject(const rtl::Persistent* obj)
 {
     return obj && obj->InheritsFrom(QStringLiteral("TpgnReport"));
@@ -324,33 +331,68 @@ void TpgnXMLSerializer::WriteComponent(TpgnComponent* c)
 
 // ---- reading ----
 
-void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
+TpgnComponent* TpgnXMLSerializer::ObjectCasts::Component()
 {
-    if (!Obj)
-        return;
+    if (!FComponentKnown) {
+        FComponent = dynamic_cast<TpgnComponent*>(Obj);
+        FComponentKnown = true;
+    }
+    return FComponent;
+}
+
+IpgnTextObject* TpgnXMLSerializer::ObjectCasts::Text()
+{
+    if (!FTextKnown) {
+        FText = dynamic_cast<IpgnTextObject*>(Obj);
+        FTextKnown = true;
+    }
+    return FText;
+}
+
+namespace {
+
+// Calls Apply(name, value) for each attribute of s in order; false where the text stops being
+// attributes before its end (the rest is left unread).
+template <class F>
+bool forEachAttribute(const QString& s, F Apply)
+{
     qsizetype i = 0;
     const qsizetype n = s.size();
     while (i < n) {
         while (i < n && s[i] == QLatin1Char(' '))
             ++i;
+        if (i == n)
+            break;
         const qsizetype eq = s.indexOf(QLatin1Char('='), i);
         if (eq < 0)
-            break;
+            return false;
         const QString name = s.mid(i, eq - i).trimmed();
         if (name.isEmpty())
-            break;
+            return false;
         const qsizetype q1 = s.indexOf(QLatin1Char('"'), eq + 1);
         if (q1 < 0)
-            break;
-        qsizetype q2 = s.indexOf(QLatin1Char('"'), q1 + 1);
+            return false;
+        const qsizetype q2 = s.indexOf(QLatin1Char('"'), q1 + 1);
+        Apply(name, s.mid(q1 + 1, (q2 < 0 ? n : q2) - q1 - 1));
         if (q2 < 0)
-            q2 = n;
-        ApplyAttribute(Obj, name, s.mid(q1 + 1, q2 - q1 - 1));
+            return false; // the value runs to the end: what follows would have been part of it
         i = q2 + 1;
     }
+    return true;
 }
 
-void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name, const QString& RawValue)
+} // namespace
+
+void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
+{
+    if (!Obj)
+        return;
+    ObjectCasts casts(Obj);
+    forEachAttribute(s, [&](const QString& Name, const QString& Value) { ApplyAttribute(casts, Obj, Name, Value); });
+}
+
+void TpgnXMLSerializer::ApplyAttribute(ObjectCasts& Casts, rtl::Persistent* Obj, const QString& Name,
+                                       const QString& RawValue)
 {
     using rtl::PropKind;
     rtl::Persistent* target = Obj;
@@ -362,7 +404,7 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
             break;
         const QString rest = name.mid(dot + 1);
         if (p->Kind == PropKind::StringList || p->Kind == PropKind::WideStrings) {
-            if (rest.compare(QLatin1String("Text"), Qt::CaseInsensitive) != 0)
+            if (!isAttribute(rest, QLatin1String("Text")))
                 return;
             try {
                 const QString value = pgnXMLToStr(RawValue);
@@ -390,13 +432,13 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
         if (name.size() == 1) {
             const QChar c = name[0];
             if (c == QLatin1Char('x') || c == QLatin1Char('u')) {
-                if (auto* text = dynamic_cast<IpgnTextObject*>(target)) {
+                if (auto* text = target == Obj ? Casts.Text() : dynamic_cast<IpgnTextObject*>(target)) {
                     QString value = pgnXMLToStr(RawValue);
                     if (c == QLatin1Char('u') && FOldFormat)
                         value = fromOldFormUtf8(value);
                     text->SetText(value);
                 }
-            } else if (auto* comp = dynamic_cast<TpgnComponent*>(target)) {
+            } else if (auto* comp = target == Obj ? Casts.Component() : dynamic_cast<TpgnComponent*>(target)) {
                 if (c == QLatin1Char('l'))
                     comp->SetLeft(pgnStrToFloat(RawValue));
                 else if (c == QLatin1Char('t'))
@@ -408,8 +450,8 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
             }
             return;
         }
-        if (name.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) {
-            if (auto* text = dynamic_cast<IpgnTextObject*>(target)) {
+        if (isAttribute(name, QLatin1String("Text"))) {
+            if (auto* text = target == Obj ? Casts.Text() : dynamic_cast<IpgnTextObject*>(target)) {
                 QString value = pgnXMLToStr(RawValue);
                 if (FOldFormat)
                     value = fromOldFormUtf8(value);
@@ -421,11 +463,11 @@ void TpgnXMLSerializer::ApplyAttribute(rtl::Persistent* Obj, const QString& Name
         FErrors.Add(e.message());
         return;
     }
-    if (name.compare(QLatin1String("PropData"), Qt::CaseInsensitive) == 0) {
+    if (isAttribute(name, QLatin1String("PropData"))) {
         ApplyPropData(target, Obj, RawValue);
         return;
     }
-    if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0 && target == Obj && isReportObject(Obj))
+    if (isAttribute(name, QLatin1String("Name")) && target == Obj && isReportObject(Obj))
         return;
 
     const rtl::PropInfo* p = target->classInfo().FindProperty(name);
@@ -588,19 +630,53 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QS
 {
     if (s.trimmed().isEmpty())
         return nullptr;
-    FOwner = Root;
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
-    const QString className = blank < 0 ? s : s.left(blank);
-    const rtl::ClassInfo& cls = rtl::getClass(className);
+    return ReadComponentOf(
+        Root, blank < 0 ? s : s.left(blank),
+        [&](TpgnComponent* c) { XMLToObj(blank < 0 ? QString() : s.mid(blank + 1), c); }, DontFixup);
+}
+
+TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QString& s)
+{
+    ComponentText result;
+    const qsizetype blank = s.indexOf(QLatin1Char(' '));
+    result.ClassName = blank < 0 ? s : s.left(blank);
+    if (blank >= 0)
+        result.Whole = forEachAttribute(s.mid(blank + 1), [&](const QString& Name, const QString& Value) {
+            result.Attributes.emplace_back(Name, Value);
+        });
+    return result;
+}
+
+TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const ComponentText& Source,
+                                                   const QString& More)
+{
+    return ReadComponentOf(
+        Root, Source.ClassName,
+        [&](TpgnComponent* c) {
+            ObjectCasts casts(c);
+            const auto apply = [&](const QString& Name, const QString& Value) { ApplyAttribute(casts, c, Name, Value); };
+            for (const auto& [name, value] : Source.Attributes)
+                apply(name, value);
+            forEachAttribute(More, apply);
+        },
+        false);
+}
+
+TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
+                                                  const std::function<void(TpgnComponent*)>& Read, bool DontFixup)
+{
+    FOwner = Root;
+    const rtl::ClassInfo& cls = rtl::getClass(ClassName);
     if (!cls.InheritsFrom(TpgnComponent::staticClassInfo()))
-        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
     std::unique_ptr<rtl::Persistent> made(cls.Create(Root));
     auto* c = dynamic_cast<TpgnComponent*>(made.get());
     if (!c)
-        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
+        throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
     c->SetIsLoading(true);
     try {
-        XMLToObj(blank < 0 ? QString() : s.mid(blank + 1), c);
+        Read(c);
         if (DontFixup)
             FFixups.clear();
         else

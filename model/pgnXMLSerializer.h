@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -60,6 +61,20 @@ public:
     // "ClassName attributes": a new component owned by Root; nullptr for an all-blank text.
     // Raises rtl::EClassNotFound for a class that is not registered.
     TpgnComponent* ReadComponentStr(TpgnComponent* Root, const QString& s, bool DontFixup = false);
+
+    // The class name and attributes of a "ClassName attributes" text, read once for texts that
+    // serve many components. Whole is false where the attributes stop before the text's end (a
+    // broken attribute); such a text is only read in one piece with what follows it.
+    struct ComponentText
+    {
+        QString ClassName;
+        std::vector<std::pair<QString, QString>> Attributes;
+        bool Whole = true;
+    };
+    static ComponentText ParseComponentStr(const QString& s);
+    // ReadComponentStr of Source's text, a blank and More, for a Source that is Whole and names a
+    // class.
+    TpgnComponent* ReadComponentStr(TpgnComponent* Root, const ComponentText& Source, const QString& More);
     // Class name and ObjToXML(c) (no Name attribute).
     QString WriteComponentStr(TpgnComponent* c);
     // Applies an attribute text to any object and resolves its references at once.
@@ -86,7 +101,25 @@ public:
 private:
     QString PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& Prop, const QString& Add,
                       rtl::Persistent* Ancestor);
-    void ApplyAttribute(rtl::Persistent* Obj, const QString& Name, const QString& RawValue);
+    // The object being read as a component and as a text object, each cast made on first need
+    // and kept for its other attributes (an object has several, and each cast walks its classes).
+    struct ObjectCasts
+    {
+        explicit ObjectCasts(rtl::Persistent* AObj) : Obj(AObj) {}
+        TpgnComponent* Component();
+        IpgnTextObject* Text();
+
+    private:
+        rtl::Persistent* Obj;
+        bool FComponentKnown = false, FTextKnown = false;
+        TpgnComponent* FComponent = nullptr;
+        IpgnTextObject* FText = nullptr;
+    };
+    void ApplyAttribute(ObjectCasts& Obj, rtl::Persistent* Target, const QString& Name, const QString& RawValue);
+    // Creates a component of the class named ClassName owned by Root, lets Read apply its
+    // attributes, then resolves references (unless DontFixup) and tells it it was loaded.
+    TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
+                                   const std::function<void(TpgnComponent*)>& Read, bool DontFixup);
     void ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& Prop, const QString& Value);
     void ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex);
     void ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::vector<TpgnComponent*>& Loaded);

@@ -1,10 +1,13 @@
 #include "platform/Canvas.h"
 
+#include "platform/FontTables.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QRawFont>
 #include <QWidget>
 
 #include <algorithm>
@@ -340,6 +343,22 @@ bool finite(const QPolygonF& Points)
 
 } // namespace
 
+struct PainterCanvas::CharInks
+{
+    TCanvasFont Font;
+    QRawFont Raw;
+    ShapingGlyphs Shaping;
+    struct Char
+    {
+        enum : quint8 { Unknown, Usable, Unusable } State = Unknown;
+        bool HasInk = false;
+        double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    std::array<Char, 256> Chars;
+    // What each pair (first << 8 | second) measures beyond its two characters' advances.
+    std::unordered_map<quint16, double> Pairs;
+};
+
 PainterCanvas::PainterCanvas(QPainter& Painter)
     : TCanvas(defaultTextMeasurer(dpiOf(Painter.device()))), FPainter(&Painter), FDeviceDpi(dpiOf(Painter.device()))
 {
@@ -404,6 +423,8 @@ void PainterCanvas::Restart(QPaintDevice* Device)
     FPainterSaved.clear();
     // The font's metrics belong to the device.
     FQtFont.reset();
+    FCharInks.clear();
+    FInks = nullptr;
     InitMatrix(QTransform());
     if (Device != nullptr) {
         FOwnPainter->begin(Device);
@@ -539,7 +560,99 @@ void PainterCanvas::UseFont()
         // font's height) does not move it. A positive one keeps Qt's layout.
         FNoLeading = FMetrics->leading() <= 0;
         FAdvance = -1;
+        FInks = nullptr;
+        FLine.reset();
     }
+}
+
+void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
+{
+    if (!FInks) {
+        const auto known = std::find_if(FCharInks.begin(), FCharInks.end(),
+                                        [&](const std::unique_ptr<CharInks>& c) { return c->Font == FQtFontOf; });
+        if (known != FCharInks.end()) {
+            FInks = known->get();
+        } else {
+            auto made = std::make_unique<CharInks>();
+            made->Font = FQtFontOf;
+            made->Raw = QRawFont::fromFont(QFont(*FQtFont, FPainter->device()));
+            // Only the font that draws can answer: its size shows in the ascent.
+            if (made->Raw.isValid() && std::abs(made->Raw.ascent() - FAscent) < 1e-6)
+                made->Shaping = shapingGlyphs(made->Raw);
+            // A few fonts per report; the oldest makes room.
+            if (FCharInks.size() >= 16)
+                FCharInks.erase(FCharInks.begin());
+            FCharInks.push_back(std::move(made));
+            FInks = FCharInks.back().get();
+        }
+    }
+    if (FLine && AText == FLineText) {
+        Ink = *FLine;
+        return;
+    }
+    Ink = LineInk();
+    FLine.reset();
+    char16_t previous = 0;
+    bool first = true;
+    for (const QChar c : AText) {
+        if (c.unicode() >= FInks->Chars.size())
+            return;
+        CharInks::Char& ch = FInks->Chars[c.unicode()];
+        if (ch.State == CharInks::Char::Unknown) {
+            ch.State = CharInks::Char::Unusable;
+            const QList<quint32> glyphs = FInks->Raw.glyphIndexesForString(QString(c));
+            // Shaping an invalid font's table set (Valid false) may touch any glyph.
+            if (glyphs.size() == 1 && glyphs[0] != 0 && FInks->Shaping.Valid && !FInks->Shaping.contains(glyphs[0])) {
+                const QRectF box = FInks->Raw.boundingRect(glyphs[0]);
+                {
+                    ch.State = CharInks::Char::Usable;
+                    // As shaping gives it, which may differ from the glyph's own advance.
+                    ch.Advance = FMetrics->horizontalAdvance(QString(c));
+                    ch.HasInk = box.width() > 0 && box.height() > 0;
+                    ch.Left = box.left();
+                    ch.Top = box.top();
+                    ch.Right = box.right();
+                    ch.Bottom = box.bottom();
+                }
+            }
+        }
+        if (ch.State != CharInks::Char::Usable)
+            return;
+        if (!first) {
+            const auto key = static_cast<quint16>(previous << 8 | c.unicode());
+            auto pair = FInks->Pairs.find(key);
+            if (pair == FInks->Pairs.end()) {
+                const QChar both[] = {QChar(previous), c};
+                pair = FInks->Pairs
+                           .emplace(key, FMetrics->horizontalAdvance(QString(both, 2)) -
+                                             FInks->Chars[previous].Advance - ch.Advance)
+                           .first;
+            }
+            // A pair's adjustment moves the second glyph and all after it.
+            Ink.Advance += pair->second;
+        }
+        first = false;
+        previous = c.unicode();
+        const double x = Ink.Advance; // where this glyph starts
+        Ink.Advance += ch.Advance;
+        if (!ch.HasInk)
+            continue;
+        if (!Ink.Any) {
+            Ink.Any = true;
+            Ink.Left = x + ch.Left;
+            Ink.Top = ch.Top;
+            Ink.Right = x + ch.Right;
+            Ink.Bottom = ch.Bottom;
+        } else {
+            Ink.Left = std::min(Ink.Left, x + ch.Left);
+            Ink.Top = std::min(Ink.Top, ch.Top);
+            Ink.Right = std::max(Ink.Right, x + ch.Right);
+            Ink.Bottom = std::max(Ink.Bottom, ch.Bottom);
+        }
+    }
+    Ink.Known = true;
+    FLineText = AText;
+    FLine = Ink;
 }
 
 double PainterCanvas::Advance(const QString& AText)
@@ -554,14 +667,27 @@ double PainterCanvas::Advance(const QString& AText)
 // No line feed, tab or other control character, and no wrap or a line narrower than the box (the
 // margin covers Qt's 1/64 pixel rounding of widths).
 bool PainterCanvas::OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                                TTextAlign AVTextAlign)
+                                TTextAlign AVTextAlign, LineInk* Ink)
 {
     if (ATextAlign != TTextAlign::Leading || AVTextAlign != TTextAlign::Leading)
         return false;
     for (const QChar c : AText)
         if (c.unicode() < 0x20)
             return false;
-    return !WordWrap || Advance(AText) + 1.0 / 32 < ARect.width();
+    if (!WordWrap)
+        return true;
+    LineInk line;
+    GlyphInk(AText, line);
+    if (Ink)
+        *Ink = line;
+    // The advance from glyphs and pairs decides where it is a pixel away from the limit, which
+    // spares shaping the text; closer, the shaped advance does.
+    const double limit = ARect.width() - 1.0 / 32;
+    if (line.Known && line.Advance + 1 < limit)
+        return true;
+    if (line.Known && line.Advance - 1 >= limit)
+        return false;
+    return Advance(AText) < limit;
 }
 
 bool PainterCanvas::OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
@@ -599,19 +725,31 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
     if (AText.isEmpty())
         return true;
     UseFont();
-    if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign))
+    LineInk line;
+    if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign, &line))
         return false;
-    // The ink around the baseline, one ascent down (with a leading, Qt's layout may put it up to
-    // that leading lower). A pixel to spare up and down for hinting, half a pixel at the end for
-    // rounding of glyph positions; then every pixel the ink touches must lie wholly inside the box.
     const double lower = FNoLeading ? 0 : std::ceil(FMetrics->leading());
-    const QRectF glyphs = FMetrics->tightBoundingRect(AText);
-    const QRectF ink = FPainter->worldTransform().mapRect(
-        QRectF(QPointF(ARect.left() + glyphs.left(), ARect.top() + FAscent + glyphs.top() - 1),
-               QPointF(ARect.left() + glyphs.right() + 0.5, ARect.top() + FAscent + lower + glyphs.bottom() + 1)));
     const QRectF box = FPainter->worldTransform().mapRect(ARect);
-    return std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
-           std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
+    // Every pixel the ink touches, around the baseline one ascent down (with a leading, Qt's
+    // layout may put it up to that leading lower), must lie wholly inside the box. A pixel to
+    // spare up and down for hinting, half a pixel at the end for rounding of glyph positions.
+    const auto inside = [&](const QRectF& Glyphs) {
+        const QRectF ink = FPainter->worldTransform().mapRect(
+            QRectF(QPointF(ARect.left() + Glyphs.left(), ARect.top() + FAscent + Glyphs.top() - 1),
+                   QPointF(ARect.left() + Glyphs.right() + 0.5, ARect.top() + FAscent + lower + Glyphs.bottom() + 1)));
+        return std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
+               std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
+    };
+    // The glyphs' own ink where they stand spares shaping the text once more where it shows the
+    // text inside (with a quarter pixel to spare at each side for the rounding of positions);
+    // else the text's exact ink decides.
+    if (line.Known) {
+        if (!line.Any)
+            return true; // blanks draw nothing
+        if (inside(QRectF(QPointF(line.Left - 0.25, line.Top), QPointF(line.Right + 0.25, line.Bottom))))
+            return true;
+    }
+    return inside(FMetrics->tightBoundingRect(AText));
 }
 
 void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity)

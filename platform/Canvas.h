@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -252,12 +253,26 @@ private:
     // down, with no layout (the font has no leading and the line fits the width).
     bool OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
                            TTextAlign AVTextAlign);
-    // Whether AText, aligned to ARect's top left corner, is laid out as one line.
+    struct LineInk;
+    // Whether AText, aligned to ARect's top left corner, is laid out as one line; with word wrap,
+    // what the glyphs tell of the line goes to Ink when given.
     bool OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                     TTextAlign AVTextAlign);
+                     TTextAlign AVTextAlign, LineInk* Ink = nullptr);
     // The width of AText in the present font; the last one is kept, because a memo asks whether
     // its text stays inside and then draws it, and each measuring shapes the text anew.
     double Advance(const QString& AText);
+    // One line of AText in the present font, from each character's own glyph and advance and the
+    // adjustment of each pair: its advance, and the ink's extent around the origin on the
+    // baseline. Known is false where shaping may do more than
+    // place each glyph after the one before with pair kerning (characters past Latin-1 or not the
+    // font's own, glyphs its substitution or contextual rules reach): then only shaping tells.
+    struct LineInk
+    {
+        bool Known = false;
+        bool Any = false; // false for a text of blanks
+        double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    void GlyphInk(const QString& AText, LineInk& Ink);
 
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
@@ -270,6 +285,15 @@ private:
     bool FNoLeading = false;
     QString FAdvanceText;
     double FAdvance = -1; // of FAdvanceText in the present font; below 0 when none is kept
+    // Per font: the ink and advance of each Latin-1 character's glyph and the adjustment of each
+    // pair, found on first use. Measuring and the ink check otherwise shape the text twice more
+    // than drawing it does.
+    struct CharInks;
+    std::vector<std::unique_ptr<CharInks>> FCharInks;
+    CharInks* FInks = nullptr; // of the present font
+    // The last line GlyphInk told of, since the memo asks about a text and then draws it.
+    QString FLineText;
+    std::optional<LineInk> FLine; // of FLineText in the present font; none when nothing is kept
     // One flag per saved state: whether the painter was saved for it. Every drawing call sets the
     // pen, brush, font and opacity it uses, so only matrix and clip need the painter's own save;
     // a state saved without either changing writes no save and restore pair to the device.

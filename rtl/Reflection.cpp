@@ -93,10 +93,21 @@ void ClassInfo::Finish()
     });
 }
 
+namespace {
+
+// Case folding maps each UTF-16 unit to one, so names of other lengths never match: the length
+// check spares the folding compare for nearly every name (rebuilding a page asks millions).
+bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 const PropInfo* ClassInfo::FindProperty(const QString& name) const
 {
     for (const PropInfo* p : FPublished)
-        if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(p->Name, name))
             return p;
     return nullptr;
 }
@@ -104,7 +115,7 @@ const PropInfo* ClassInfo::FindProperty(const QString& name) const
 const PropInfo* ClassInfo::FindDeclared(const QString& name) const
 {
     for (auto it = FOwn.rbegin(); it != FOwn.rend(); ++it)
-        if ((*it)->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName((*it)->Name, name))
             return it->get();
     return FParent ? FParent->FindDeclared(name) : nullptr;
 }
@@ -120,7 +131,7 @@ bool ClassInfo::InheritsFrom(const ClassInfo& other) const
 bool ClassInfo::InheritsFrom(const QString& className) const
 {
     for (const ClassInfo* c = this; c; c = c->FParent)
-        if (c->FName.compare(className, Qt::CaseInsensitive) == 0)
+        if (sameName(c->FName, className))
             return true;
     return false;
 }
@@ -423,6 +434,14 @@ QHash<QString, const ClassInfo*>& classRegistry()
     return registry;
 }
 
+// The registered classes by their own names as well, so that the usual lookup, by the name as
+// written, needs no lower-case copy (rebuilding pages looks up a class per printed object).
+QHash<QString, const ClassInfo*>& classesByOwnName()
+{
+    static QHash<QString, const ClassInfo*> registry;
+    return registry;
+}
+
 std::vector<Component*>& globalComponents()
 {
     static std::vector<Component*> list;
@@ -433,18 +452,26 @@ std::vector<Component*>& globalComponents()
 
 void registerClass(const ClassInfo& cls)
 {
+    // A class of the same name in another case is replaced in both tables.
+    classesByOwnName().removeIf(
+        [&](QHash<QString, const ClassInfo*>::iterator it) { return sameName(it.key(), cls.Name()); });
     classRegistry().insert(cls.Name().toLower(), &cls);
+    classesByOwnName().insert(cls.Name(), &cls);
 }
 
 void unregisterClass(const ClassInfo& cls)
 {
     auto it = classRegistry().find(cls.Name().toLower());
-    if (it != classRegistry().end() && it.value() == &cls)
+    if (it != classRegistry().end() && it.value() == &cls) {
         classRegistry().erase(it);
+        classesByOwnName().remove(cls.Name());
+    }
 }
 
 const ClassInfo* findClass(const QString& name)
 {
+    if (const ClassInfo* cls = classesByOwnName().value(name, nullptr))
+        return cls;
     return classRegistry().value(name.toLower(), nullptr);
 }
 

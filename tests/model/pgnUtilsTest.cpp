@@ -74,6 +74,36 @@ TEST(pgnUtils, StrToFloatTakesCommaOrPointUnderEitherSeparator)
               QStringLiteral("'1,000,5' is not a valid floating point value"));
 }
 
+TEST(pgnUtils, StrToFloatReadsPlainAndOtherFormsToTheNearestDouble)
+{
+    // Plain forms (sign, digits, one point or comma) are read directly, the others the general
+    // way: both must give the same nearest double under either separator.
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.1", 0.1},
+        {"-1234,5678", -1234.5678},
+        {"0.30000000000000004", 0.30000000000000004},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"1234567890123456789012345678901234567890123", 1.2345678901234568e42}, // longer than the direct form
+        {"1.", 1},
+        {"-.5", -0.5},
+        {"2e3", 2000},
+        {"7 ", 7},
+    };
+    for (bool comma : {false, true}) {
+        rtl::ScopedFormatSettings pin(comma ? commaSettings() : pointSettings());
+        for (const auto& c : cases)
+            EXPECT_EQ(pgnStrToFloat(QString::fromUtf8(c.text)), c.value) << c.text << " comma=" << comma;
+        EXPECT_TRUE(std::signbit(pgnStrToFloat(QStringLiteral("-0"))));
+        for (const char* bad : {"-", "1-", "--1", "1,2,3", "1.5x"})
+            EXPECT_FALSE(pgnIsValidFloat(QString::fromUtf8(bad))) << bad;
+        EXPECT_NE(convertErrorOf([] { pgnStrToFloat(QStringLiteral("1-")); }), QStringLiteral("<no error>"));
+    }
+}
+
 TEST(pgnUtils, StrToFloatReadsTheTextsFilesHoldForNanAndInfinities)
 {
     // Files write these (shortest float text); they must read back like every other value.

@@ -885,6 +885,46 @@ TEST_F(Serializer, ComponentStrings)
     EXPECT_EQ(io.ReadComponent(&root), nullptr);
 }
 
+TEST_F(Serializer, AComponentTextReadOnceServesLikeTheWholeText)
+{
+    // A template's text read once, then another object's own attributes: the same component as
+    // reading the two texts joined by a blank. A text whose attributes break off is not whole:
+    // joined, what follows would be read as part of it.
+    TTestReport root(nullptr);
+    auto* v = new TView(&root);
+    v->SetName("View1");
+    const QString more = QStringLiteral(" Count=\"7\" Link=\"View1\"");
+    const struct
+    {
+        const char* Source;
+        bool Whole;
+    } cases[] = {
+        {"TTestView Count=\"4\" Left=\"3\"", true},
+        {"TTestView", true},
+        {"TTestView Left=\"3\"   ", true},
+        {"TTestView Left=\"3\" junk", false},
+        {"TTestView Left=\"3", false},
+        {"TTestView =\"3\"", false},
+    };
+    TpgnXMLSerializer s(nullptr);
+    for (const auto& c : cases) {
+        const TpgnXMLSerializer::ComponentText source = TpgnXMLSerializer::ParseComponentStr(QString::fromUtf8(c.Source));
+        EXPECT_EQ(source.ClassName, "TTestView") << c.Source;
+        EXPECT_EQ(source.Whole, c.Whole) << c.Source;
+        if (!c.Whole)
+            continue;
+        auto* joined = dynamic_cast<TView*>(s.ReadComponentStr(&root, QString::fromUtf8(c.Source) + u' ' + more));
+        auto* apart = dynamic_cast<TView*>(s.ReadComponentStr(&root, source, more));
+        ASSERT_TRUE(joined && apart) << c.Source;
+        EXPECT_EQ(s.WriteComponentStr(apart), s.WriteComponentStr(joined)) << c.Source;
+        EXPECT_EQ(apart->Count(), 7);
+        EXPECT_EQ(apart->Link(), v);
+        EXPECT_EQ(apart->LoadedCalls, 1);
+    }
+    EXPECT_THROW(s.ReadComponentStr(&root, TpgnXMLSerializer::ParseComponentStr("TNope Count=\"1\""), more),
+                 rtl::EClassNotFound);
+}
+
 TEST_F(Serializer, FixupsWaitAndCanBeCopied)
 {
     TTestReport root(nullptr);

@@ -344,6 +344,24 @@ TEST(PainterCanvas, OneLineFromTheTopLeftLandsWhereQtPutsIt)
     }
 }
 
+namespace {
+
+// Whether Text, drawn wrapped into Rect on a sheet of Size by the canvas and by Qt's wrapping
+// rectangle form, shows and gives the same pixels.
+bool wrapsAsQtDoes(const TCanvasFont& Font, const QString& Text, const QRectF& Rect, QSize Size)
+{
+    Sheet canvas(Size.width(), Size.height()), qt(Size.width(), Size.height());
+    canvas.Canvas().SetFont(Font);
+    canvas.Canvas().FillText(Rect, Text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
+    QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
+    p.setFont(platform::qtFont(Font, 96));
+    p.setPen(Qt::black);
+    p.drawText(Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextWordWrap, Text);
+    return !canvas.Blank() && canvas.Bitmap.Image() == qt.Bitmap.Image();
+}
+
+} // namespace
+
 TEST(PainterCanvas, WrappedTextOfOneLineGetsTheSamePixelsAsQtsLayout)
 {
     // With word wrap on, a text narrower than its box takes the one-line form; it must look as
@@ -362,15 +380,32 @@ TEST(PainterCanvas, WrappedTextOfOneLineGetsTheSamePixelsAsQtsLayout)
         const QString text = QString::fromLatin1(c.Text);
         const double width = c.Width > 0 ? c.Width : QFontMetricsF(platform::qtFont(font, 96)).horizontalAdvance(text);
         const QRectF rect(3.25, 4.5, width, 60);
-        Sheet canvas(320, 70), qt(320, 70);
-        canvas.Canvas().SetFont(font);
-        canvas.Canvas().FillText(rect, text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
-        QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
-        p.setFont(platform::qtFont(font, 96));
-        p.setPen(Qt::black);
-        p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextWordWrap, text);
-        EXPECT_FALSE(canvas.Blank()) << c.Text;
-        EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image()) << c.Text;
+        EXPECT_TRUE(wrapsAsQtDoes(font, text, rect, QSize(320, 70))) << c.Text;
+    }
+}
+
+TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
+{
+    // Box widths from three pixels short of the text's advance to three past it: whether the
+    // canvas keeps one line (told from glyphs and kerned pairs away from the limit) must match
+    // Qt's wrapping rectangle form, pixel for pixel, in every font and size.
+    const TCanvasFont fonts[] = {
+        {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
+        {QStringLiteral("Nimbus Sans"), 15, {}},
+        {QStringLiteral("C059"), 17, {fsItalic}},
+    };
+    const QString texts[] = {QStringLiteral("AVATAR Wolf, Tay. To"), QStringLiteral("Customer 17 & Sons"),
+                             QStringLiteral("Yacht LTA \u00c5V")};
+    for (const TCanvasFont& font : fonts) {
+        const QFontMetricsF metrics(platform::qtFont(font, 96));
+        for (const QString& text : texts) {
+            const double advance = metrics.horizontalAdvance(text);
+            for (double d = -3; d <= 3; d += 0.5) {
+                const QRectF rect(3, 4, advance + d, 60);
+                EXPECT_TRUE(wrapsAsQtDoes(font, text, rect, QSize(static_cast<int>(advance) + 20, 70)))
+                    << text.toStdString() << ' ' << font.Family.toStdString() << " width " << d;
+            }
+        }
     }
 }
 
@@ -414,6 +449,51 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
     testsupport::RecordingCanvas recording;
     EXPECT_FALSE(recording.TextStaysInside(QRectF(0, 0, 300, 20), QStringLiteral("x"), false, TTextAlign::Leading,
                                            TTextAlign::Leading));
+}
+
+TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
+{
+    // The right and the bottom side of the box move in on the text in half pixels, through where
+    // the ink starts to cross them: wherever the canvas says the text stays inside, the text
+    // unclipped and clipped to the box are the same pixels. Italic overhangs, a descender at the
+    // start, ligatures and accented letters are among the texts.
+    const TCanvasFont fonts[] = {
+        {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
+        {QStringLiteral("DejaVu Serif"), 21, {fsItalic}},
+        {QStringLiteral("C059"), 17, {fsBold, fsItalic}},
+    };
+    const QString texts[] = {QStringLiteral("Customer 17 & Sons"), QStringLiteral("jolly Wolf;"),
+                             QStringLiteral("office affair"), QString::fromUtf8("\u00c5\u00c7 \u00e9lan \u00ff")};
+    int inside = 0, crossing = 0;
+    for (const TCanvasFont& font : fonts) {
+        const QFontMetricsF metrics(platform::qtFont(font, 96));
+        for (const QString& text : texts) {
+            const double width = metrics.horizontalAdvance(text);
+            const double height = metrics.height();
+            for (bool wrap : {true, false}) {
+                for (int side = 0; side < 2; ++side) {
+                    for (double in = -8; in <= 6; in += 0.5) {
+                        const QRectF box(6, 5.5, side == 0 ? width + 8 - in : width + 20, side == 1 ? height - in : height + 8);
+                        Sheet plain(static_cast<int>(width) + 40, static_cast<int>(height) + 30);
+                        Sheet clipped(plain.Bitmap.Width(), plain.Bitmap.Height());
+                        plain.Canvas().SetFont(font);
+                        const bool stays = plain.Canvas().TextStaysInside(box, text, wrap, TTextAlign::Leading,
+                                                                          TTextAlign::Leading);
+                        plain.Canvas().FillText(box, text, wrap, 1, TTextAlign::Leading, TTextAlign::Leading);
+                        clipped.Canvas().SetFont(font);
+                        clipped.Canvas().IntersectClipRect(box);
+                        clipped.Canvas().FillText(box, text, wrap, 1, TTextAlign::Leading, TTextAlign::Leading);
+                        const bool same = plain.Bitmap.Image() == clipped.Bitmap.Image();
+                        EXPECT_TRUE(same || !stays) << text.toStdString() << ' ' << font.Family.toStdString()
+                                                    << " side " << side << " in " << in << " wrap " << wrap;
+                        ++(stays ? inside : crossing);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(crossing, 100);
 }
 
 TEST(PainterCanvas, AWidthMeasuredBeforeServesOnlyTheSameTextInTheSameFont)

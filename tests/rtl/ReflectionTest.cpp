@@ -207,6 +207,8 @@ TEST(Reflection, PublishedOrderBaseFirstAndLeafSubset)
     EXPECT_EQ(names(RLeaf::staticClassInfo().Properties()),
               QStringList({"Name", "Tag", "Description", "Top", "Visible"}));
     EXPECT_EQ(RLeaf::staticClassInfo().FindProperty("left"), nullptr);
+    EXPECT_EQ(RLeaf::staticClassInfo().FindProperty("vISIBLE"), RLeaf::staticClassInfo().FindProperty("Visible"));
+    EXPECT_EQ(RLeaf::staticClassInfo().FindProperty("Visibl"), nullptr);
     // The leaf's re-published Visible has its own default; the base's is unchanged.
     EXPECT_EQ(*RLeaf::staticClassInfo().FindProperty("Visible")->Default, 0);
     EXPECT_EQ(*RFull::staticClassInfo().FindProperty("Visible")->Default, 1);
@@ -329,6 +331,18 @@ TEST(Reflection, ClassRegistryAndInheritance)
     rtl::registerClass(RFull::staticClassInfo());
     rtl::registerClass(RLeaf::staticClassInfo());
     EXPECT_EQ(rtl::findClass("rfull"), &RFull::staticClassInfo());
+    EXPECT_EQ(rtl::findClass("RFull"), &RFull::staticClassInfo());
+    {
+        // A class registered under the same name in another case takes that name in every case.
+        const rtl::ClassInfo shouting(QStringLiteral("RFULL"), &RBase::staticClassInfo());
+        rtl::registerClass(shouting);
+        EXPECT_EQ(rtl::findClass("RFull"), &shouting);
+        EXPECT_EQ(rtl::findClass("rfull"), &shouting);
+        rtl::unregisterClass(shouting);
+        EXPECT_EQ(rtl::findClass("RFull"), nullptr);
+        EXPECT_EQ(rtl::findClass("RFULL"), nullptr);
+        rtl::registerClass(RFull::staticClassInfo());
+    }
     EXPECT_EQ(rtl::findClass("RBase"), nullptr);
     EXPECT_THROW(rtl::getClass("RBase"), rtl::EClassNotFound);
 
@@ -338,6 +352,10 @@ TEST(Reflection, ClassRegistryAndInheritance)
     EXPECT_EQ(owner.ComponentCount(), 1);
     EXPECT_EQ(owner.Components(0), made);
     EXPECT_TRUE(made->InheritsFrom("RBase"));
+    // Names match whatever their case, and only whole.
+    EXPECT_TRUE(made->InheritsFrom("rbASE"));
+    EXPECT_FALSE(made->InheritsFrom("RBas"));
+    EXPECT_FALSE(made->InheritsFrom("RBaseX"));
     EXPECT_TRUE(made->InheritsFrom(rtl::Component::staticClassInfo()));
     EXPECT_FALSE(made->InheritsFrom(RFull::staticClassInfo()));
     EXPECT_FALSE(RBase::staticClassInfo().IsCreatable());

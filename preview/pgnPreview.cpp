@@ -996,6 +996,11 @@ void TpgnPreview::SetThumbnailVisible(bool Value)
     PanesChanged();
     if (changed) {
         UpdatePages();
+        // Shown while a build runs, it lists the pages made so far; the end of the build lists all.
+        if (Value && FRunning && !FLocked) {
+            FThumbnail->UpdatePageList(FThumbnail->LayoutWidth());
+            FThumbnail->SetScrollRanges();
+        }
         FThumbnail->ReapplyPositions();
         FThumbnail->SetToPageNo(FPageNo);
     }
@@ -1092,7 +1097,11 @@ void TpgnPreview::UpdatePages()
     FWorkspace->SetZoom(FZoom);
     FThumbnail->SetZoom(0.1);
     FWorkspace->UpdatePageList(FWorkspace->LayoutWidth());
-    if (!FRunning)
+    // A hidden thumbnail pane keeps no list (a long report's costs a pass over every page): it is
+    // built when the pane is shown.
+    if (!ThumbnailVisible())
+        FThumbnail->ClearPages();
+    else if (!FRunning)
         FThumbnail->UpdatePageList(FThumbnail->LayoutWidth());
     FWorkspace->SetScrollRanges();
     FThumbnail->SetScrollRanges();

@@ -360,6 +360,19 @@ TEST(Preview, OutlineAndThumbnailsShareTheLeftPane)
     EXPECT_FALSE(v.Preview->ThumbnailVisible());
 }
 
+TEST(Preview, AHiddenThumbnailPaneListsThePagesOnceShown)
+{
+    // Hidden, the pane keeps no page list; shown, it lists the pages there are.
+    Viewer v;
+    TpgnPreviewWorkspace& thumbs = *v.Preview->Thumbnail();
+    ASSERT_FALSE(v.Preview->ThumbnailVisible());
+    EXPECT_EQ(thumbs.PageList().Count(), 0);
+    v.Preview->SetThumbnailVisible(true);
+    EXPECT_EQ(thumbs.PageList().Count(), 3);
+    v.Preview->SetThumbnailVisible(false);
+    EXPECT_EQ(thumbs.PageList().Count(), 0);
+}
+
 TEST(Preview, OutlineTreeFollowsTheFileAndClickingAnEntryShowsItsPage)
 {
     Viewer v;
@@ -819,6 +832,42 @@ TEST(Preview, ClickingAFoldedGroupOfABuiltReportOpensIt)
     for (TpgnComponent* c : page->AllObjects())
         texts += dynamic_cast<TpgnCustomMemoView*>(c) != nullptr;
     EXPECT_EQ(texts, 2);
+}
+
+TEST(Preview, ThumbnailsShownWhileABuildRunsListThePagesMadeSoFarThenAll)
+{
+    ktInitialize();
+    Viewer v(false);
+    v.Report->EngineOptions()->SetDestroyForms(false); // the template lives in code
+    auto* page = new TpgnReportPage(v.Report.get());
+    page->SetName(QStringLiteral("Page1"));
+    page->SetSizeAndDimensions(9, 210, 297);
+    auto* ds = new TpgnUserDataSet(v.Report.get());
+    ds->SetName(QStringLiteral("DS"));
+    ds->SetRangeEnd(reCount);
+    ds->SetRangeEndCount(8);
+    v.Report->DataSets()->Add(ds);
+    auto* master = new TpgnMasterData(page); // two rows a page
+    master->SetName(QStringLiteral("MasterData1"));
+    master->SetBounds(0, 100, 700, 500);
+    master->SetDataSet(ds);
+    int madeWhenShown = -1;
+    int listedWhenShown = -1;
+    v.Report->SetOnProgress([&](TpgnReport*, TpgnProgressType, int Progress) {
+        if (Progress == 2 && madeWhenShown < 0) {
+            madeWhenShown = v.Preview->PageCount();
+            v.Preview->SetThumbnailVisible(true);
+            listedWhenShown = v.Preview->Thumbnail()->PageList().Count();
+        }
+    });
+    ASSERT_TRUE(v.Report->PrepareReport(true)) << v.Report->Errors().Text().toStdString();
+    EXPECT_EQ(madeWhenShown, 2);
+    EXPECT_EQ(listedWhenShown, 2);
+    const TpgnPageList& thumbs = v.Preview->Thumbnail()->PageList();
+    ASSERT_EQ(v.Preview->PageCount(), 4);
+    ASSERT_EQ(thumbs.Count(), 4);
+    EXPECT_EQ(thumbs.Items(3).Width, 79);
+    EXPECT_GT(thumbs.Items(3).OffsetY, thumbs.Items(2).OffsetY);
 }
 
 TEST(Preview, HoveringSurvivesPagesLeavingTheCacheWhileMessagesShow)

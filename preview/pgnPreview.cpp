@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -371,6 +372,8 @@ void TpgnPreviewWorkspace::DoContentPaint(TCanvas& Canvas, const QRectF& ARect)
         Canvas.SetStrokeDash(sdSolid);
         Canvas.DrawRect(QRectF(r.left() - 0.5, r.top() - 0.5, r.width() + 1, r.height()), 0, 0, 1);
         pages->DrawPage(i, Canvas, FZoom, FZoom, r.left(), r.top());
+        if (const QString error = pages->PageError(i); FPreview && !error.isEmpty())
+            FPreview->ReportUnreadablePage(i, error);
         if (FIsThumbnail) {
             const QString text = QStringLiteral(" %1 ").arg(i + 1);
             TCanvasFont font;
@@ -1117,6 +1120,12 @@ void TpgnPreview::UpdatePages()
         FWindow->UpdateZoom();
 }
 
+void TpgnPreview::ReportUnreadablePage(int Index, const QString& Error)
+{
+    if (FReportedPages.insert(Index).second)
+        QTimer::singleShot(0, this, [Error] { pgnErrorMsg(Error); });
+}
+
 void TpgnPreview::RepaintPanes()
 {
     FWorkspace->viewport()->update();
@@ -1293,6 +1302,7 @@ bool TpgnPreview::LoadFromFile(const QString& FileName)
         FThumbnail->SetPageNo(1);
         FWorkspace->ClearPages();
         FThumbnail->ClearPages();
+        FReportedPages.clear();
         UpdateOutline();
         Unlock();
         First();
@@ -1533,6 +1543,7 @@ void TpgnPreview::ClearPages()
     FThumbnail->ClearPages();
     FOutline->clear();
     FOutlineStale = false;
+    FReportedPages.clear();
     FPageNo = 1;
     FWorkspace->SetPageNo(1);
     FThumbnail->SetPageNo(1);

@@ -12,6 +12,7 @@
 #include "platform/UrlOpener.h"
 #include "preview/pgnPreviewInit.h"
 #include "preview/pgnPreviewPageSettings.h"
+#include "rtl/Exception.h"
 #include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
@@ -594,6 +595,59 @@ TEST(Preview, DamagedOrMissingFilesLeaveAnEmptyPreviewThatStillPaints)
     Viewer v;
     EXPECT_FALSE(v.Preview->LoadFromFile(dir.filePath(QStringLiteral("missing.qpg"))));
     EXPECT_FALSE(v.Preview->Locked());
+}
+
+TEST(Preview, AnUnreadablePageOfAFileWithAnIndexTellsWhyWhenShown)
+{
+    // A file with an index is read page by page as they are shown: a page broken inside shows
+    // blank, and the user is told, once per opening, what opening the whole file would have said.
+    QByteArray bytes = sampleBytes();
+    const qsizetype page = bytes.indexOf("<page0 ld=\"0\">"); // the third page, read when shown
+    ASSERT_GT(page, 0);
+    const qsizetype broken = bytes.indexOf("/>", page);
+    ASSERT_LT(broken, bytes.indexOf("</page0>", page));
+    bytes[broken] = ' '; // an element left open, the file's length kept
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("broken.qpg"));
+    const QString whole = dir.filePath(QStringLiteral("whole.qpg")); // without its index
+    for (const auto& [name, content] : {std::pair{file, bytes},
+                                        std::pair{whole, bytes.first(bytes.lastIndexOf("</preparedreport>") + 17)}}) {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    MessageBoxes boxes;
+    QString expected;
+    {
+        Viewer w(false);
+        try {
+            w.Preview->LoadFromFile(whole);
+            ADD_FAILURE() << "the file without its index opened";
+        } catch (const rtl::Exception& E) {
+            expected = E.message();
+        }
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    Viewer v(false);
+    auto show = [&v](int Page) {
+        v.Preview->SetPageNo(Page);
+        v.Workspace().viewport()->repaint();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(v.Preview->LoadFromFile(file));
+    ASSERT_EQ(v.Preview->PageCount(), 3);
+    v.Preview->SetZoom(1);
+    show(1);
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    show(3);
+    EXPECT_EQ(boxes.Texts, QStringList({expected}));
+    show(1);
+    show(3);
+    EXPECT_EQ(boxes.Texts, QStringList({expected}));
+    ASSERT_TRUE(v.Preview->LoadFromFile(file));
+    show(3);
+    EXPECT_EQ(boxes.Texts, QStringList({expected, expected}));
 }
 
 TEST(Preview, SavedPagesLoadBackAndPageEditsKeepThePageNumberInRange)

@@ -129,6 +129,7 @@ public:
     // The rebuilt page, owned by the page cache (the caller must not free it); nullptr outside the
     // page list or when the page cannot be read back.
     TpgnReportPage* GetPage(int Index) override;
+    QString PageError(int Index) override;
     // Width and height in report pixels; (0, 0) outside the page list or for sizes that are not
     // finite or beyond any paper.
     QPoint GetPageSize(int Index) override;
@@ -261,6 +262,9 @@ private:
     int FFirstOutlineIndex = 0;
     int FLogicalPageN = 0;
     std::vector<CacheEntry<TpgnReportPage>> FPageCache;
+    // Pages of the file that could not be read, with the reading's message (a file with an index is
+    // read page by page as they are shown, so a page broken inside is found then).
+    std::unordered_map<int, QString> FPageErrors;
     // The page hit-testing works on, kept from one mouse move to the next until the pages change.
     // Apart from the drawing cache, since showing messages lets events run and a repaint may evict
     // cached pages; shared, so that a nested hit-test replacing it leaves the outer one its page.

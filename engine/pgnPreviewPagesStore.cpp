@@ -245,6 +245,13 @@ void TpgnPreviewPages::ClearCaches()
 {
     ClearPageCache();
     ClearPageBitmapCache();
+    FPageErrors.clear();
+}
+
+QString TpgnPreviewPages::PageError(int Index)
+{
+    const auto found = FPageErrors.find(Index);
+    return found == FPageErrors.end() ? QString() : found->second;
 }
 
 void TpgnPreviewPages::ClearSourcePages()
@@ -900,7 +907,9 @@ std::unique_ptr<TpgnReportPage> TpgnPreviewPages::BuildPage(int Index)
         BuildObjects(item, page.get());
         page->AlignChildren();
         return page;
-    } catch (const std::exception&) {
+    } catch (const std::exception& E) {
+        const auto* re = dynamic_cast<const rtl::Exception*>(&E);
+        FPageErrors[Index] = re ? re->message() : QString::fromUtf8(E.what());
         return nullptr;
     }
 }

@@ -188,6 +188,8 @@ public:
 
     virtual int GetCount() = 0;
     virtual TpgnReportPage* GetPage(int Index) = 0;
+    // Why page Index could not be read from its file when it was last asked for; empty otherwise.
+    virtual QString PageError(int Index) { (void)Index; return {}; }
     // Width and height in report pixels.
     virtual QPoint GetPageSize(int Index) = 0;
     virtual void Clear() = 0;

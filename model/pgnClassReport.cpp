@@ -185,7 +185,6 @@ TpgnReport::TpgnReport(rtl::Component* AOwner)
     FVariables = std::make_unique<TpgnVariables>();
     FScript = std::make_unique<TktScript>();
     FScript->SetExtendedCharset(true);
-    FScript->AddRTTI();
     // Building later starts through the timer; until then it stays stopped.
     FTimer = std::make_unique<QTimer>();
     FTimer->setInterval(50);
@@ -1088,6 +1087,13 @@ QString TpgnReport::DecodePwd(const QString& S)
 }
 
 // ---- small services ----
+
+TktScript* TpgnReport::Script() const
+{
+    if (FScript)
+        FScript->AddRTTI(); // at once after the first time
+    return FScript.get();
+}
 
 void TpgnReport::SetTerminated(bool Value)
 {

@@ -213,7 +213,10 @@ public:
     TpgnStyles* Styles() const { return FStyles.get(); }
     // Copies the styles and applies them; nullptr empties them.
     void SetStyles(TpgnStyles* Value);
-    TktScript* Script() const { return FScript.get(); }
+    // The report's script. Its modules are registered on first use, before anything else reaches
+    // the script, so names resolve as if they were registered at once; a report only shown or
+    // loaded never pays for them.
+    TktScript* Script() const;
     rtl::StringList* ScriptText() const { return FScriptText.get(); }
     void SetScriptText(const rtl::StringList& Value);
     const QString& ScriptLanguage() const { return FScriptLanguage; }

@@ -195,8 +195,8 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
                 if (PrepareScript()) {
                     if (FOnAfterScriptCompile)
                         FOnAfterScriptCompile(this);
-                    if (FScript->Statement() && FScript->Statement()->Count() > 0)
-                        FScript->Execute();
+                    if (Script()->Statement() && Script()->Statement()->Count() > 0)
+                        Script()->Execute();
                     bool built = false;
                     if (!FTerminated) {
                         if (FEngine)

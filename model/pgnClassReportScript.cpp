@@ -115,7 +115,7 @@ void TpgnReport::FreeExpressionCache(TpgnExpressionCache* Cache)
 TpgnExpressionCache* TpgnReport::ExpressionCache()
 {
     if (!FExpressionCache)
-        FExpressionCache.reset(new TpgnExpressionCache(FScript.get()));
+        FExpressionCache.reset(new TpgnExpressionCache(Script()));
     return FExpressionCache.get();
 }
 
@@ -136,7 +136,7 @@ rtl::Variant TpgnReport::Calc(const QString& Expr)
 
 rtl::Variant TpgnReport::Calc(const QString& Expr, TktScript* AScript, TpgnCalcCaller Caller)
 {
-    TktScript* script = AScript && Caller != ccDesigner ? AScript : FScript.get();
+    TktScript* script = AScript && Caller != ccDesigner ? AScript : Script();
     rtl::Variant value;
     QString message;
     try {
@@ -280,7 +280,7 @@ bool TpgnReport::DoGetValue(const QString& Expr, rtl::Variant& Value)
     }
 
     // 6. A variable of the report script; procedures and methods are no values.
-    if (TktCustomVariable* item = FScript->FindLocal(Expr)) {
+    if (TktCustomVariable* item = Script()->FindLocal(Expr)) {
         if (!dynamic_cast<TktProcVariable*>(item) && !dynamic_cast<TktMethodHelper*>(item)) {
             Value = item->GetValue();
             return true;
@@ -353,7 +353,7 @@ void TpgnReport::ClearScriptItems()
 {
     FLocalValue = nullptr;
     FSelfValue = nullptr;
-    FScript->ClearItems(this);
+    Script()->ClearItems(this);
 }
 
 bool TpgnReport::PrepareScript()
@@ -369,9 +369,9 @@ bool TpgnReport::PrepareScript()
     {
         TktScript* Script;
         ~AddedByReport() { Script->SetAddedBy(nullptr); }
-    } owner{FScript.get()};
-    FScript->SetAddedBy(this);
-    FScript->SetMainProg(true);
+    } owner{Script()};
+    Script()->SetAddedBy(this);
+    Script()->SetMainProg(true);
 
     // A copy: BeforeStartReport may change the tree.
     const std::vector<TpgnComponent*> objects = AllObjects();
@@ -381,21 +381,21 @@ bool TpgnReport::PrepareScript()
         if (auto* picture = dynamic_cast<TpgnPictureView*>(c))
             picture->SetPictureChanged(true);
         if (!c->Name().isEmpty())
-            FScript->AddObject(c->Name(), c);
+            Script()->AddObject(c->Name(), c);
     }
 
-    FScript->AddObject(QStringLiteral("Report"), this);
-    FScript->AddObject(QStringLiteral("Engine"), static_cast<rtl::Persistent*>(FEngine.get()));
-    FScript->AddObject(QStringLiteral("Outline"),
+    Script()->AddObject(QStringLiteral("Report"), this);
+    Script()->AddObject(QStringLiteral("Engine"), static_cast<rtl::Persistent*>(FEngine.get()));
+    Script()->AddObject(QStringLiteral("Outline"),
                        static_cast<rtl::Persistent*>(FPreviewPages ? FPreviewPages->Outline() : nullptr));
-    FLocalValue = FScript->AddVariable(QStringLiteral("Value"), QStringLiteral("Variant"), rtl::Variant::null());
-    FSelfValue = FScript->AddVariable(QStringLiteral("Self"), QStringLiteral("TpgnView"), rtl::Variant::null());
+    FLocalValue = Script()->AddVariable(QStringLiteral("Value"), QStringLiteral("Variant"), rtl::Variant::null());
+    FSelfValue = Script()->AddVariable(QStringLiteral("Self"), QStringLiteral("TpgnView"), rtl::Variant::null());
 
-    FScript->AddMethod(QStringLiteral("function Get(Name: String): Variant"),
+    Script()->AddMethod(QStringLiteral("function Get(Name: String): Variant"),
                        TktCallMethodNewEvent([this](TktInstance, TktClassRef, const QString&, TktMethodHelper* Caller) {
                            return GetScriptValue(Caller->GetVParam(0).toString());
                        }));
-    FScript->AddMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"),
+    Script()->AddMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"),
                        TktCallMethodNewEvent([this](TktInstance, TktClassRef, const QString&, TktMethodHelper* Caller) {
                            SetScriptValue(Caller->GetVParam(0).toString(), Caller->GetVParam(1));
                            return rtl::Variant(0);
@@ -409,20 +409,20 @@ bool TpgnReport::PrepareScript()
           "macrofunction MIN(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant",
           "macrofunction MAX(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant",
           "macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant"})
-        FScript->AddMethod(QString::fromLatin1(declaration), macro);
+        Script()->AddMethod(QString::fromLatin1(declaration), macro);
 
-    FScript->SetLines(*FScriptText);
-    FScript->SetSyntaxType(FScriptLanguage);
+    Script()->SetLines(*FScriptText);
+    Script()->SetSyntaxType(FScriptLanguage);
     bool compiled = false;
     try {
-        compiled = FScript->Compile();
+        compiled = Script()->Compile();
     } catch (const rtl::Exception& e) {
         // An unknown syntax or an unreadable unit: reported like any other compile error.
-        FScript->SetErrorMsg(e.message());
+        Script()->SetErrorMsg(e.message());
     }
     if (!compiled)
         FErrors.Add(rtl::Format(pgnResources().Get(QStringLiteral("clScrError")),
-                                {rtl::Variant(FScript->ErrorPos()), rtl::Variant(FScript->ErrorMsg())}));
+                                {rtl::Variant(Script()->ErrorPos()), rtl::Variant(Script()->ErrorMsg())}));
     return compiled;
 }
 
@@ -493,7 +493,7 @@ rtl::Variant TpgnReport::CallMethod(const QString& MethodName, TktMethodHelper* 
 
 void TpgnReport::AddFunction(const QString& FuncName, const QString& Category, const QString& Description)
 {
-    FScript->AddMethod(
+    Script()->AddMethod(
         FuncName,
         TktCallMethodEvent([this](TktInstance, TktClassRef, const QString& MethodName, rtl::Variant& Params) {
             return DoUserFunction(MethodName, Params);
@@ -543,14 +543,14 @@ void TpgnReport::DoNotifyEvent(rtl::Persistent* Obj, const QString& EventName, b
 {
     if (EventName.isEmpty() || !(RunAlways || (FEngine && FEngine->Running())))
         return;
-    FScript->CallFunction(EventName, rtl::Variant::arrayOf({rtl::Variant(handleOf(Obj))}));
+    Script()->CallFunction(EventName, rtl::Variant::arrayOf({rtl::Variant(handleOf(Obj))}));
 }
 
 void TpgnReport::DoParamEvent(const QString& EventName, rtl::Variant& Params, bool RunAlways)
 {
     if (EventName.isEmpty() || !(RunAlways || (FEngine && FEngine->Running())))
         return;
-    FScript->CallFunction1(EventName, Params);
+    Script()->CallFunction1(EventName, Params);
 }
 
 void TpgnReport::DoBeforePrint(TpgnReportComponent* c)

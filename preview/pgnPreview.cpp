@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -371,6 +372,8 @@ void TpgnPreviewWorkspace::DoContentPaint(TCanvas& Canvas, const QRectF& ARect)
         Canvas.SetStrokeDash(sdSolid);
         Canvas.DrawRect(QRectF(r.left() - 0.5, r.top() - 0.5, r.width() + 1, r.height()), 0, 0, 1);
         pages->DrawPage(i, Canvas, FZoom, FZoom, r.left(), r.top());
+        if (const QString error = pages->PageError(i); FPreview && !error.isEmpty())
+            FPreview->ReportUnreadablePage(i, error);
         if (FIsThumbnail) {
             const QString text = QStringLiteral(" %1 ").arg(i + 1);
             TCanvasFont font;
@@ -996,6 +999,11 @@ void TpgnPreview::SetThumbnailVisible(bool Value)
     PanesChanged();
     if (changed) {
         UpdatePages();
+        // Shown while a build runs, it lists the pages made so far; the end of the build lists all.
+        if (Value && FRunning && !FLocked) {
+            FThumbnail->UpdatePageList(FThumbnail->LayoutWidth());
+            FThumbnail->SetScrollRanges();
+        }
         FThumbnail->ReapplyPositions();
         FThumbnail->SetToPageNo(FPageNo);
     }
@@ -1092,7 +1100,11 @@ void TpgnPreview::UpdatePages()
     FWorkspace->SetZoom(FZoom);
     FThumbnail->SetZoom(0.1);
     FWorkspace->UpdatePageList(FWorkspace->LayoutWidth());
-    if (!FRunning)
+    // A hidden thumbnail pane keeps no list (a long report's costs a pass over every page): it is
+    // built when the pane is shown.
+    if (!ThumbnailVisible())
+        FThumbnail->ClearPages();
+    else if (!FRunning)
         FThumbnail->UpdatePageList(FThumbnail->LayoutWidth());
     FWorkspace->SetScrollRanges();
     FThumbnail->SetScrollRanges();
@@ -1106,6 +1118,12 @@ void TpgnPreview::UpdatePages()
         RepaintPanes();
     if (FWindow)
         FWindow->UpdateZoom();
+}
+
+void TpgnPreview::ReportUnreadablePage(int Index, const QString& Error)
+{
+    if (FReportedPages.insert(Index).second)
+        QTimer::singleShot(0, this, [Error] { pgnErrorMsg(Error); });
 }
 
 void TpgnPreview::RepaintPanes()
@@ -1284,6 +1302,7 @@ bool TpgnPreview::LoadFromFile(const QString& FileName)
         FThumbnail->SetPageNo(1);
         FWorkspace->ClearPages();
         FThumbnail->ClearPages();
+        FReportedPages.clear();
         UpdateOutline();
         Unlock();
         First();
@@ -1524,6 +1543,7 @@ void TpgnPreview::ClearPages()
     FThumbnail->ClearPages();
     FOutline->clear();
     FOutlineStale = false;
+    FReportedPages.clear();
     FPageNo = 1;
     FWorkspace->SetPageNo(1);
     FThumbnail->SetPageNo(1);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 class QFrame;
@@ -258,6 +259,9 @@ public:
     void SetOutlineColor(TAlphaColor Value);
     // Zoom by mode and the page lists of both panes, laid out again and repainted.
     void UpdatePages() override;
+    // Page Index (0-based) of the file could not be read: tells the user Error once per page and
+    // load, after the paint that found it (a message box must not open inside a paint).
+    void ReportUnreadablePage(int Index, const QString& Error);
     // Refills the outline tree from the pages now, or marks it stale while it is hidden.
     void UpdateOutline();
     // One wheel step: with Zoom ± 0.1 (at least 0.3), with Horz ± 20 pixels across, else ± 20
@@ -358,6 +362,7 @@ private:
     TpgnPreviewWorkspace::TMouseEvent FOnMouseDown;
     QTreeWidget* FOutline = nullptr;
     bool FOutlineStale = false; // hidden and not filled since the pages changed
+    std::set<int> FReportedPages; // unreadable pages already told of since the last load
     TAlphaColor FOutlineColor = 0xFFFFFFFF;
     QMenu* FOutlinePopup = nullptr;
     int FOutlineWidth = 120;

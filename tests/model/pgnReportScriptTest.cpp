@@ -260,6 +260,46 @@ TEST_F(ReportScript, HostFunctionsOutliveThePreparations)
     EXPECT_EQ(report->DoUserFunction("TWICE", params), Variant::empty());
 }
 
+// The script's modules are registered when the script is first reached. A report whose script is
+// first reached by a host function and a preparation has the names, in the same order, of one whose
+// script was reached as soon as it was made: the report's own IIF still hides the modules'.
+TEST_F(ReportScript, AScriptReachedLateHasTheNamesOfOneReachedAtOnce)
+{
+    std::unique_ptr<TpgnReport> early;
+    {
+        const testsupport::TScopedStandInSlots standIns;
+        early = std::make_unique<TpgnReport>(nullptr);
+    }
+    const int modules = early->Script()->Count();
+    ASSERT_GT(modules, 0);
+    auto* earlyPage = new TpgnReportPage(early.get());
+    earlyPage->SetName("Page1");
+    auto* earlyBand = new TpgnMasterData(earlyPage);
+    earlyBand->SetName("MasterData1");
+    (new TpgnPictureView(earlyBand))->SetName("Picture1");
+
+    const QString text = "function Scaled(X: Integer): Integer;\nbegin\n  Result := IIF(X > 1, Twice(X), -X);\n"
+                         "end;\nbegin\nend.";
+    for (TpgnReport* r : {early.get(), report.get()}) {
+        r->AddFunction("function Twice(X: Integer): Integer");
+        r->SetOnUserFunction([](const QString&, Variant& Params) { return Variant(Params.arrayGet(0).toInt() * 2); });
+        r->ScriptText()->SetText(text);
+        ASSERT_TRUE(r->PrepareScript());
+    }
+    auto names = [](TpgnReport& R) {
+        QStringList list;
+        for (int i = 0; i < R.Script()->Count(); ++i)
+            list << R.Script()->ItemNames(i);
+        return list;
+    };
+    EXPECT_GT(report->Script()->Count(), modules);
+    EXPECT_EQ(names(*report), names(*early));
+    EXPECT_EQ(report->Script()->FindLocal("IIF")->AddedBy(), report.get());
+    for (TpgnReport* r : {early.get(), report.get()})
+        EXPECT_EQ(r->Calc("Scaled(5) + Scaled(1) + Round(2.6)"), Variant(12));
+    EXPECT_TRUE(errors().isEmpty());
+}
+
 TEST_F(ReportScript, CachedFunctionsRunWithoutTheMainProgramFlag)
 {
     report->AddFunction("function MainFlag: Boolean");

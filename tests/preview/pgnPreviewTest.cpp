@@ -12,6 +12,7 @@
 #include "platform/UrlOpener.h"
 #include "preview/pgnPreviewInit.h"
 #include "preview/pgnPreviewPageSettings.h"
+#include "rtl/Exception.h"
 #include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
@@ -360,6 +361,19 @@ TEST(Preview, OutlineAndThumbnailsShareTheLeftPane)
     EXPECT_FALSE(v.Preview->ThumbnailVisible());
 }
 
+TEST(Preview, AHiddenThumbnailPaneListsThePagesOnceShown)
+{
+    // Hidden, the pane keeps no page list; shown, it lists the pages there are.
+    Viewer v;
+    TpgnPreviewWorkspace& thumbs = *v.Preview->Thumbnail();
+    ASSERT_FALSE(v.Preview->ThumbnailVisible());
+    EXPECT_EQ(thumbs.PageList().Count(), 0);
+    v.Preview->SetThumbnailVisible(true);
+    EXPECT_EQ(thumbs.PageList().Count(), 3);
+    v.Preview->SetThumbnailVisible(false);
+    EXPECT_EQ(thumbs.PageList().Count(), 0);
+}
+
 TEST(Preview, OutlineTreeFollowsTheFileAndClickingAnEntryShowsItsPage)
 {
     Viewer v;
@@ -581,6 +595,59 @@ TEST(Preview, DamagedOrMissingFilesLeaveAnEmptyPreviewThatStillPaints)
     Viewer v;
     EXPECT_FALSE(v.Preview->LoadFromFile(dir.filePath(QStringLiteral("missing.qpg"))));
     EXPECT_FALSE(v.Preview->Locked());
+}
+
+TEST(Preview, AnUnreadablePageOfAFileWithAnIndexTellsWhyWhenShown)
+{
+    // A file with an index is read page by page as they are shown: a page broken inside shows
+    // blank, and the user is told, once per opening, what opening the whole file would have said.
+    QByteArray bytes = sampleBytes();
+    const qsizetype page = bytes.indexOf("<page0 ld=\"0\">"); // the third page, read when shown
+    ASSERT_GT(page, 0);
+    const qsizetype broken = bytes.indexOf("/>", page);
+    ASSERT_LT(broken, bytes.indexOf("</page0>", page));
+    bytes[broken] = ' '; // an element left open, the file's length kept
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("broken.qpg"));
+    const QString whole = dir.filePath(QStringLiteral("whole.qpg")); // without its index
+    for (const auto& [name, content] : {std::pair{file, bytes},
+                                        std::pair{whole, bytes.first(bytes.lastIndexOf("</preparedreport>") + 17)}}) {
+        QFile out(name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    MessageBoxes boxes;
+    QString expected;
+    {
+        Viewer w(false);
+        try {
+            w.Preview->LoadFromFile(whole);
+            ADD_FAILURE() << "the file without its index opened";
+        } catch (const rtl::Exception& E) {
+            expected = E.message();
+        }
+    }
+    ASSERT_FALSE(expected.isEmpty());
+
+    Viewer v(false);
+    auto show = [&v](int Page) {
+        v.Preview->SetPageNo(Page);
+        v.Workspace().viewport()->repaint();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(v.Preview->LoadFromFile(file));
+    ASSERT_EQ(v.Preview->PageCount(), 3);
+    v.Preview->SetZoom(1);
+    show(1);
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    show(3);
+    EXPECT_EQ(boxes.Texts, QStringList({expected}));
+    show(1);
+    show(3);
+    EXPECT_EQ(boxes.Texts, QStringList({expected}));
+    ASSERT_TRUE(v.Preview->LoadFromFile(file));
+    show(3);
+    EXPECT_EQ(boxes.Texts, QStringList({expected, expected}));
 }
 
 TEST(Preview, SavedPagesLoadBackAndPageEditsKeepThePageNumberInRange)
@@ -819,6 +886,42 @@ TEST(Preview, ClickingAFoldedGroupOfABuiltReportOpensIt)
     for (TpgnComponent* c : page->AllObjects())
         texts += dynamic_cast<TpgnCustomMemoView*>(c) != nullptr;
     EXPECT_EQ(texts, 2);
+}
+
+TEST(Preview, ThumbnailsShownWhileABuildRunsListThePagesMadeSoFarThenAll)
+{
+    ktInitialize();
+    Viewer v(false);
+    v.Report->EngineOptions()->SetDestroyForms(false); // the template lives in code
+    auto* page = new TpgnReportPage(v.Report.get());
+    page->SetName(QStringLiteral("Page1"));
+    page->SetSizeAndDimensions(9, 210, 297);
+    auto* ds = new TpgnUserDataSet(v.Report.get());
+    ds->SetName(QStringLiteral("DS"));
+    ds->SetRangeEnd(reCount);
+    ds->SetRangeEndCount(8);
+    v.Report->DataSets()->Add(ds);
+    auto* master = new TpgnMasterData(page); // two rows a page
+    master->SetName(QStringLiteral("MasterData1"));
+    master->SetBounds(0, 100, 700, 500);
+    master->SetDataSet(ds);
+    int madeWhenShown = -1;
+    int listedWhenShown = -1;
+    v.Report->SetOnProgress([&](TpgnReport*, TpgnProgressType, int Progress) {
+        if (Progress == 2 && madeWhenShown < 0) {
+            madeWhenShown = v.Preview->PageCount();
+            v.Preview->SetThumbnailVisible(true);
+            listedWhenShown = v.Preview->Thumbnail()->PageList().Count();
+        }
+    });
+    ASSERT_TRUE(v.Report->PrepareReport(true)) << v.Report->Errors().Text().toStdString();
+    EXPECT_EQ(madeWhenShown, 2);
+    EXPECT_EQ(listedWhenShown, 2);
+    const TpgnPageList& thumbs = v.Preview->Thumbnail()->PageList();
+    ASSERT_EQ(v.Preview->PageCount(), 4);
+    ASSERT_EQ(thumbs.Count(), 4);
+    EXPECT_EQ(thumbs.Items(3).Width, 79);
+    EXPECT_GT(thumbs.Items(3).OffsetY, thumbs.Items(2).OffsetY);
 }
 
 TEST(Preview, HoveringSurvivesPagesLeavingTheCacheWhileMessagesShow)

@@ -12,6 +12,7 @@
 #include "model/pgnXMLSerializer.h"
 #include "platform/Canvas.h"
 #include "rtl/Format.h"
+#include "rtl/RememberedCast.h"
 #include "rtl/Rounding.h"
 
 #include <QPaintDevice>
@@ -861,7 +862,7 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
             continue;
         if (copy)
             setNameQuietly(made, copy->Name());
-        if (auto* picture = dynamic_cast<TpgnPictureView*>(made)) {
+        if (auto* picture = rtl::rememberedCast<TpgnPictureView>(made)) {
             if (!picture->Picture() || picture->Picture()->IsEmpty()) {
                 try {
                     FPictureCache.GetPicture(picture);
@@ -1012,14 +1013,14 @@ void TpgnPreviewPages::DrawPageDirect(int Index, TCanvas& Canvas, double ScaleX,
     const int total = GetCount();
     const std::vector<TpgnComponent*> objects = page->AllObjects();
     for (TpgnComponent* obj : objects) {
-        auto* component = dynamic_cast<TpgnReportComponent*>(obj);
+        auto* component = rtl::rememberedCast<TpgnReportComponent>(obj);
         if (!component)
             continue;
         if (printing) {
-            if (auto* view = dynamic_cast<TpgnView*>(obj); view && !view->Printable())
+            if (auto* view = rtl::rememberedCast<TpgnView>(obj); view && !view->Printable())
                 continue;
         }
-        if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(obj)) {
+        if (auto* memo = rtl::rememberedCast<TpgnCustomMemoView>(obj)) {
             memo->SetTotalPages(total);
             memo->SetCopyNo(FCopyNo);
             memo->SetPrintScale(FPrintScale);

@@ -9,6 +9,7 @@
 #include "model/pgnXML.h"
 #include "model/pgnXMLSerializer.h"
 #include "rtl/Format.h"
+#include "rtl/RememberedCast.h"
 #include "rtl/Rounding.h"
 #include "rtl/ShortestFloat.h"
 #include "script/kt_iclassesrtti.h"
@@ -98,7 +99,7 @@ QString baseNameOf(QString name)
 
 rtl::Component* platformOwnerFor(rtl::Component* AOwner)
 {
-    if (auto* c = dynamic_cast<TpgnComponent*>(AOwner))
+    if (auto* c = rtl::rememberedCast<TpgnComponent>(AOwner))
         return c->Report();
     return AOwner;
 }
@@ -129,7 +130,7 @@ TpgnComponent::TpgnComponent(rtl::Component* AOwner)
     FComponentStyle = {csPreviewVisible};
     FFont->SetOnChange([this](rtl::Persistent* Sender) { FontChanged(Sender); });
     SetParentFont(true);
-    if (auto* parent = dynamic_cast<TpgnComponent*>(AOwner))
+    if (auto* parent = rtl::rememberedCast<TpgnComponent>(AOwner))
         SetParent(parent);
 }
 
@@ -724,7 +725,7 @@ void TpgnComponent::AlignChildren()
     // The views in child order, each cast once (a page is rebuilt for every print).
     std::vector<std::pair<TpgnComponent*, const IpgnAlignedView*>> views;
     for (TpgnComponent* c : FObjects) {
-        const auto* view = dynamic_cast<const IpgnAlignedView*>(c);
+        const auto* view = rtl::rememberedCast<const IpgnAlignedView>(c);
         if (!view)
             continue;
         views.emplace_back(c, view);

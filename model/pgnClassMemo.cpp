@@ -467,6 +467,9 @@ void TpgnCustomMemoView::ExtractMacros()
     if (!FAllowExpressions)
         return;
     QString s = FMemo->Text();
+    // Both macros hold a '#', which no other character folds to: most texts end the search here.
+    if (!s.contains(QLatin1Char('#')))
+        return;
     bool changed = false;
     qsizetype p = s.indexOf(QLatin1String("[TOTALPAGES#]"), 0, Qt::CaseInsensitive);
     if (p >= 0) {

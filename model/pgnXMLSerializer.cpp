@@ -3,6 +3,7 @@
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "rtl/CodePage.h"
+#include "rtl/RememberedCast.h"
 #include "rtl/ShortestFloat.h"
 
 #include <QBuffer>
@@ -334,7 +335,7 @@ void TpgnXMLSerializer::WriteComponent(TpgnComponent* c)
 TpgnComponent* TpgnXMLSerializer::ObjectCasts::Component()
 {
     if (!FComponentKnown) {
-        FComponent = dynamic_cast<TpgnComponent*>(Obj);
+        FComponent = rtl::rememberedCast<TpgnComponent>(Obj);
         FComponentKnown = true;
     }
     return FComponent;
@@ -343,7 +344,7 @@ TpgnComponent* TpgnXMLSerializer::ObjectCasts::Component()
 IpgnTextObject* TpgnXMLSerializer::ObjectCasts::Text()
 {
     if (!FTextKnown) {
-        FText = dynamic_cast<IpgnTextObject*>(Obj);
+        FText = rtl::rememberedCast<IpgnTextObject>(Obj);
         FTextKnown = true;
     }
     return FText;
@@ -671,7 +672,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QSt
     if (!cls.InheritsFrom(TpgnComponent::staticClassInfo()))
         throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
     std::unique_ptr<rtl::Persistent> made(cls.Create(Root));
-    auto* c = dynamic_cast<TpgnComponent*>(made.get());
+    auto* c = rtl::rememberedCast<TpgnComponent>(made.get());
     if (!c)
         throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
     c->SetIsLoading(true);

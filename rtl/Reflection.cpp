@@ -96,10 +96,30 @@ void ClassInfo::Finish()
 namespace {
 
 // Case folding maps each UTF-16 unit to one, so names of other lengths never match: the length
-// check spares the folding compare for nearly every name (rebuilding a page asks millions).
-bool sameName(const QString& a, const QString& b)
+// check spares the folding compare for nearly every name (rebuilding a page asks millions). ASCII
+// letters are folded here; names with other units that differ go to Qt's folding compare.
+bool sameFolded(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    const qsizetype n = a.size();
+    const QChar* x = a.constData();
+    const QChar* y = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t cx = x[i].unicode();
+        const char16_t cy = y[i].unicode();
+        if (cx == cy)
+            continue;
+        if (cx >= 0x80 || cy >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if ((cx | 0x20) != (cy | 0x20) || (cx | 0x20) < u'a' || (cx | 0x20) > u'z')
+            return false;
+    }
+    return true;
+}
+
+// The length test stays in the callers' loops; the compare is called for equal lengths only.
+inline bool sameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && sameFolded(a, b);
 }
 
 } // namespace

@@ -214,6 +214,39 @@ TEST(Reflection, PublishedOrderBaseFirstAndLeafSubset)
     EXPECT_EQ(*RFull::staticClassInfo().FindProperty("Visible")->Default, 1);
 }
 
+// Names are told apart without regard to case: ASCII letters only fold among themselves, and a
+// name with other letters folds as Qt folds them.
+TEST(Reflection, FindPropertyFoldsCaseOnlyOfLetters)
+{
+    const rtl::ClassInfo info = rtl::ClassBuilder<RSub>(QStringLiteral("RNames"), nullptr)
+                                    .integer(QStringLiteral("Top_Edge"), &RSub::Size, &RSub::SetSize)
+                                    .integer(QString::fromUtf8("Größe"), &RSub::Size, &RSub::SetSize)
+                                    .integer(QStringLiteral("Break"), &RSub::Size, &RSub::SetSize)
+                                    .build();
+    struct Row
+    {
+        QString asked;
+        const char* found; // nullptr: none
+    } rows[] = {
+        {QStringLiteral("Top_Edge"), "Top_Edge"},
+        {QStringLiteral("tOP_eDGE"), "Top_Edge"},
+        {QStringLiteral("Top\x7F" "Edge"), nullptr}, // '_' and DEL differ only in the bit that folds letters
+        {QStringLiteral("Top@Edge"), nullptr},
+        {QString::fromUtf8("GRÖSSE"), nullptr},       // folding keeps the length
+        {QString::fromUtf8("gröSSE"), nullptr},
+        {QString::fromUtf8("GRÖßE"), "Größe"},
+        {QString::fromUtf8("größe"), "Größe"},
+        {QString::fromUtf8("Brea\u212A"), "Break"},  // the Kelvin sign folds to k
+        {QStringLiteral("Brea"), nullptr},
+        {QStringLiteral("Breaks"), nullptr},
+    };
+    for (const Row& r : rows) {
+        const rtl::PropInfo* p = info.FindProperty(r.asked);
+        EXPECT_EQ(p ? p->Name : QStringLiteral("(none)"), r.found ? QString::fromUtf8(r.found) : QStringLiteral("(none)"))
+            << r.asked.toStdString();
+    }
+}
+
 TEST(Reflection, SortedOrderIgnoresCase)
 {
     EXPECT_EQ(names(RLeaf::staticClassInfo().SortedProperties()),

@@ -748,10 +748,11 @@ TEST(PreviewPagesFile, PageElementNamesTellReferencesAndFullPages)
         EXPECT_EQ(pgnIsFullFormPageName(name), c.FullForm) << c.Name;
         // Only the full form names a page class; the report page's is always there.
         const rtl::ClassInfo* cls = pgnPreparedPageClass(name);
-        if (!c.FullForm)
+        if (!c.FullForm) {
             EXPECT_EQ(cls, nullptr) << c.Name;
-        else if (name.compare(QLatin1String("TpgnReportPage"), Qt::CaseInsensitive) == 0)
+        } else if (name.compare(QLatin1String("TpgnReportPage"), Qt::CaseInsensitive) == 0) {
             EXPECT_EQ(cls, &TpgnReportPage::staticClassInfo()) << c.Name;
+        }
     }
 }
 

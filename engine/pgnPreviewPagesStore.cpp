@@ -100,14 +100,13 @@ bool pgnIsFullFormPageName(const QString& Name)
 
 const rtl::ClassInfo* pgnPreparedPageClass(const QString& Name)
 {
+    // Through the length test first: a page reference is asked about once per page on opening.
+    if (!pgnIsFullFormPageName(Name))
+        return nullptr;
     if (Name.compare(QLatin1String("TpgnReportPage"), Qt::CaseInsensitive) == 0)
         return &TpgnReportPage::staticClassInfo();
-    if (Name.compare(QLatin1String("TpgnDMPPage"), Qt::CaseInsensitive) == 0) {
-        const rtl::ClassInfo* cls = rtl::findClass(QStringLiteral("TpgnDMPPage"));
-        if (cls && cls->InheritsFrom(TpgnReportPage::staticClassInfo()))
-            return cls;
-    }
-    return nullptr;
+    const rtl::ClassInfo* cls = rtl::findClass(QStringLiteral("TpgnDMPPage"));
+    return cls && cls->InheritsFrom(TpgnReportPage::staticClassInfo()) ? cls : nullptr;
 }
 
 bool pgnIsPageObjectClass(const rtl::ClassInfo* Cls)
@@ -961,10 +960,12 @@ TpgnReportPage* TpgnPreviewPages::GetPage(int Index)
 
 QPoint TpgnPreviewPages::GetPageSize(int Index)
 {
-    if (Index < 0 || Index >= GetCount())
+    // The pages element looked up once: the layout asks this of every page on opening.
+    TpgnXMLItem* pages = PagesItem();
+    if (Index < 0 || Index >= pages->Count())
         return {};
     TpgnReportPage* page = nullptr;
-    TpgnXMLItem* item = PageItem(Index);
+    TpgnXMLItem* item = pages->Items(Index);
     if (pgnIsFullFormPageName(item->Name())) {
         page = GetPage(Index);
     } else {

@@ -505,7 +505,10 @@ TpgnXMLItem::~TpgnXMLItem()
     ReleaseText();
     ReleaseItems();
     releaseName(FName);
-    delete FExtra;
+    if (FExtraInBlock)
+        releasePiece(FExtra, sizeof(Extra));
+    else
+        delete FExtra;
 }
 
 const QString& TpgnXMLItem::Name() const
@@ -981,6 +984,19 @@ struct TpgnXMLReader::Blocks
         Item->FTextInBlock = true;
     }
 
+    // The offset of an item left in the stream; its record goes in the block, as every page of
+    // a long file has one.
+    void SetOffset(TpgnXMLItem* Item, qint64 Offset)
+    {
+        if (!Item->FExtra) {
+            if (void* memory = Take(sizeof(TpgnXMLItem::Extra))) {
+                Item->FExtra = new (memory) TpgnXMLItem::Extra;
+                Item->FExtraInBlock = true;
+            }
+        }
+        Item->SetOffset(Offset);
+    }
+
     // Appends Children to Item's list, as one exact list where the item has none yet.
     void AddChildren(TpgnXMLItem* Item, const std::vector<TpgnXMLItem*>& Children)
     {
@@ -1432,7 +1448,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             item->FUnloadable = true;
             if (!ReadChildren) {
                 item->Clear();
-                item->SetOffset(start);
+                blocks.SetOffset(item, start);
                 item->FUnloadable = true;
                 item->FLoaded = false;
                 skip = true;

@@ -133,6 +133,7 @@ private:
     bool FInBlock : 1 = false;
     bool FTextInBlock : 1 = false;
     bool FItemsInBlock : 1 = false;
+    bool FExtraInBlock : 1 = false;
 };
 
 // Bytes held by the blocks of items read from files, for measuring.

@@ -581,25 +581,17 @@ TpgnPreview::TpgnPreview(QWidget* AOwner) : TpgnCustomPreview(AOwner)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
 
-    FOutline = new QTreeWidget(FLeftPane);
-    FOutline->setHeaderHidden(true);
-    FOutline->setColumnCount(1);
-    FOutline->setContextMenuPolicy(Qt::CustomContextMenu);
-    leftLayout->addWidget(FOutline);
-
+    // The outline tree is made when it is first shown or asked for: a tree, even hidden, loads the
+    // widget font for its header, which held up the first page.
     FOutlinePopup = new QMenu(this);
     FOutlinePopup->addAction(pgnGet(601), this, [this] {
-        FOutline->collapseAll();
+        Outline()->collapseAll();
         FWorkspace->setFocus();
     });
     FOutlinePopup->addAction(pgnGet(600), this, [this] {
-        FOutline->expandAll();
+        Outline()->expandAll();
         FWorkspace->setFocus();
     });
-    connect(FOutline, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& Pos) { FOutlinePopup->popup(FOutline->viewport()->mapToGlobal(Pos)); });
-    connect(FOutline, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* Item, int) { Guarded([&] { OnOutlineClick(Item); }); });
 
     FThumbnail = new TpgnPreviewWorkspace(this, FLeftPane);
     FThumbnail->SetIsThumbnail(true);
@@ -612,7 +604,6 @@ TpgnPreview::TpgnPreview(QWidget* AOwner) : TpgnCustomPreview(AOwner)
     FSplitter->addWidget(FWorkspace);
     FSplitter->setStretchFactor(0, 0);
     FSplitter->setStretchFactor(1, 1);
-    FOutline->hide();
     FLeftPane->hide();
     FSplitter->SetOnMove([this](QObject*) { Guarded([&] { OnMoveSplitter(); }); });
 
@@ -960,17 +951,18 @@ void TpgnPreview::SetZoomMode(TpgnZoomMode Value)
 
 bool TpgnPreview::OutlineVisible() const
 {
-    return !FOutline->isHidden();
+    return FOutline && !FOutline->isHidden();
 }
 
 void TpgnPreview::SetOutlineVisible(bool Value)
 {
     const bool changed = Value != OutlineVisible();
-    if (Value)
-        Outline();
-    FOutline->setVisible(Value);
-    if (Value)
+    if (Value) {
+        Outline()->show();
         FThumbnail->hide();
+    } else if (FOutline) {
+        FOutline->hide();
+    }
     PanesChanged();
     if (changed)
         UpdatePages();
@@ -994,7 +986,7 @@ void TpgnPreview::SetThumbnailVisible(bool Value)
 {
     const bool changed = Value != ThumbnailVisible();
     FThumbnail->setVisible(Value);
-    if (Value)
+    if (Value && FOutline)
         FOutline->hide();
     PanesChanged();
     if (changed) {
@@ -1017,7 +1009,8 @@ void TpgnPreview::SetOutlineWidth(int Value)
 
 void TpgnPreview::UpdatePaneWidths()
 {
-    FOutline->setMinimumWidth(0);
+    if (FOutline)
+        FOutline->setMinimumWidth(0);
     FThumbnail->setMinimumWidth(0);
     if (FLeftPane->isHidden())
         return;
@@ -1061,8 +1054,15 @@ void TpgnPreview::SetFrameColor(TAlphaColor Value)
 void TpgnPreview::SetOutlineColor(TAlphaColor Value)
 {
     FOutlineColor = Value;
+    FOutlineColorSet = true;
+    if (FOutline)
+        ApplyOutlineColor();
+}
+
+void TpgnPreview::ApplyOutlineColor()
+{
     QPalette palette = FOutline->palette();
-    palette.setColor(QPalette::Base, QColor::fromRgba(Value));
+    palette.setColor(QPalette::Base, QColor::fromRgba(FOutlineColor));
     FOutline->setPalette(palette);
 }
 
@@ -1134,7 +1134,8 @@ void TpgnPreview::RepaintPanes()
 
 void TpgnPreview::UpdateOutline()
 {
-    FOutline->clear();
+    if (FOutline)
+        FOutline->clear();
     // A hidden tree is filled when it is shown or asked for: a long report's outline holds an
     // entry per page, and making them all held up its first page.
     FOutlineStale = !OutlineVisible();
@@ -1144,6 +1145,21 @@ void TpgnPreview::UpdateOutline()
 
 QTreeWidget* TpgnPreview::Outline()
 {
+    if (!FOutline) {
+        FOutline = new QTreeWidget(FLeftPane);
+        FOutline->setHeaderHidden(true);
+        FOutline->setColumnCount(1);
+        FOutline->setContextMenuPolicy(Qt::CustomContextMenu);
+        FOutline->hide();
+        static_cast<QBoxLayout*>(FLeftPane->layout())->insertWidget(0, FOutline);
+        if (FOutlineColorSet)
+            ApplyOutlineColor();
+        connect(FOutline, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& Pos) { FOutlinePopup->popup(FOutline->viewport()->mapToGlobal(Pos)); });
+        connect(FOutline, &QTreeWidget::itemClicked, this,
+                [this](QTreeWidgetItem* Item, int) { Guarded([&] { OnOutlineClick(Item); }); });
+        FOutlineStale = true;
+    }
     if (FOutlineStale) {
         FOutlineStale = false;
         FillOutline();
@@ -1541,7 +1557,8 @@ void TpgnPreview::ClearPages()
     Unlock();
     FWorkspace->ClearPages();
     FThumbnail->ClearPages();
-    FOutline->clear();
+    if (FOutline)
+        FOutline->clear();
     FOutlineStale = false;
     FReportedPages.clear();
     FPageNo = 1;

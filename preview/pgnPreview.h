@@ -343,6 +343,7 @@ private:
     void OnOutlineClick(QTreeWidgetItem* Item);
     // Fills the tree from the store's outline.
     void FillOutline();
+    void ApplyOutlineColor();
     void OnMoveSplitter();
     void UpdatePaneWidths();
     void PanesChanged();
@@ -360,10 +361,11 @@ private:
     TNotifyEvent FOnClick;
     TNotifyEvent FOnDblClick;
     TpgnPreviewWorkspace::TMouseEvent FOnMouseDown;
-    QTreeWidget* FOutline = nullptr;
+    QTreeWidget* FOutline = nullptr; // made on first use
     bool FOutlineStale = false; // hidden and not filled since the pages changed
     std::set<int> FReportedPages; // unreadable pages already told of since the last load
     TAlphaColor FOutlineColor = 0xFFFFFFFF;
+    bool FOutlineColorSet = false; // the tree gets it when it is made
     QMenu* FOutlinePopup = nullptr;
     int FOutlineWidth = 120;
     int FPageNo = 1;

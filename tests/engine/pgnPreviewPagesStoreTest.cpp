@@ -738,7 +738,7 @@ TEST(PreviewPagesFile, PageElementNamesTellReferencesAndFullPages)
         {"page1234567890", true, -1, false}, {"page", true, -1, false},         {"page1x", true, -1, false},
         {"page-1", true, -1, false},        {"page\uff11", true, -1, false},  {"p\u00e1ge1", false, -1, false},
         {"pag", false, -1, false},          {"TpgnReportPage", false, -1, true}, {"tpgnreportpage", false, -1, true},
-        {"TpgnDMPPage", false, -1, true},   {"TpgnReportPages", false, -1, false},
+        {"TpgnDMPPage", false, -1, true},   {"TpgnReportPages", false, -1, false}, {"TpgnReportPagf", false, -1, false},
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.Name);
@@ -746,6 +746,13 @@ TEST(PreviewPagesFile, PageElementNamesTellReferencesAndFullPages)
         EXPECT_EQ(pgnReferencePageIndex(name, reference), c.Source) << c.Name;
         EXPECT_EQ(reference, c.Reference) << c.Name;
         EXPECT_EQ(pgnIsFullFormPageName(name), c.FullForm) << c.Name;
+        // Only the full form names a page class; the report page's is always there.
+        const rtl::ClassInfo* cls = pgnPreparedPageClass(name);
+        if (!c.FullForm) {
+            EXPECT_EQ(cls, nullptr) << c.Name;
+        } else if (name.compare(QLatin1String("TpgnReportPage"), Qt::CaseInsensitive) == 0) {
+            EXPECT_EQ(cls, &TpgnReportPage::staticClassInfo()) << c.Name;
+        }
     }
 }
 

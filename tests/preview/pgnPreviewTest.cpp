@@ -24,7 +24,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -397,15 +399,28 @@ TEST(Preview, OutlineTreeFollowsTheFileAndClickingAnEntryShowsItsPage)
 
 TEST(Preview, AHiddenOutlineIsFilledOnlyWhenShownOrAskedFor)
 {
-    // Opening a long report with the outline hidden makes none of its entries; showing the pane,
-    // or asking for the tree, fills it from the pages loaded then.
+    // Opening a long report with the outline hidden makes neither the tree nor its entries; showing
+    // the pane, or asking for the tree, makes it, filled from the pages loaded then, above the
+    // thumbnails in the left pane and in the colour set before it was made.
     Viewer v;
     ASSERT_FALSE(v.Preview->OutlineVisible());
+    EXPECT_EQ(v.Preview->findChild<QTreeWidget*>(), nullptr);
+    v.Preview->SetOutlineColor(0xFFFFEE00);
+    v.Preview->SetThumbnailVisible(true);
+    v.Preview->SetOutlineVisible(true);
+    EXPECT_FALSE(v.Preview->ThumbnailVisible());
     auto* tree = v.Preview->findChild<QTreeWidget*>();
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->topLevelItemCount(), 0);
-    v.Preview->SetOutlineVisible(true);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(tree->parentWidget()->layout()->indexOf(tree), 0);
+    EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(0xFF, 0xEE, 0x00));
     EXPECT_EQ(tree->topLevelItemCount(), 3);
+    // The tree's menu folds and unfolds it.
+    ASSERT_EQ(v.Preview->OutlinePopup()->actions().size(), 2);
+    v.Preview->OutlinePopup()->actions().at(0)->trigger();
+    EXPECT_FALSE(tree->topLevelItem(2)->isExpanded());
+    v.Preview->OutlinePopup()->actions().at(1)->trigger();
+    EXPECT_TRUE(tree->topLevelItem(2)->isExpanded());
     EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("Section 1.1"));
 
     // Shown, it follows each new load at once; hidden again, it waits.

@@ -604,16 +604,14 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
             // Shaping an invalid font's table set (Valid false) may touch any glyph.
             if (glyphs.size() == 1 && glyphs[0] != 0 && FInks->Shaping.Valid && !FInks->Shaping.contains(glyphs[0])) {
                 const QRectF box = FInks->Raw.boundingRect(glyphs[0]);
-                {
-                    ch.State = CharInks::Char::Usable;
-                    // As shaping gives it, which may differ from the glyph's own advance.
-                    ch.Advance = FMetrics->horizontalAdvance(QString(c));
-                    ch.HasInk = box.width() > 0 && box.height() > 0;
-                    ch.Left = box.left();
-                    ch.Top = box.top();
-                    ch.Right = box.right();
-                    ch.Bottom = box.bottom();
-                }
+                ch.State = CharInks::Char::Usable;
+                // As shaping gives it, which may differ from the glyph's own advance.
+                ch.Advance = FMetrics->horizontalAdvance(QString(c));
+                ch.HasInk = box.width() > 0 && box.height() > 0;
+                ch.Left = box.left();
+                ch.Top = box.top();
+                ch.Right = box.right();
+                ch.Bottom = box.bottom();
             }
         }
         if (ch.State != CharInks::Char::Usable)

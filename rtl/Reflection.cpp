@@ -473,8 +473,8 @@ std::vector<Component*>& globalComponents()
 void registerClass(const ClassInfo& cls)
 {
     // A class of the same name in another case is replaced in both tables.
-    classesByOwnName().removeIf(
-        [&](QHash<QString, const ClassInfo*>::iterator it) { return sameName(it.key(), cls.Name()); });
+    if (const ClassInfo* replaced = classRegistry().value(cls.Name().toLower(), nullptr))
+        classesByOwnName().remove(replaced->Name());
     classRegistry().insert(cls.Name().toLower(), &cls);
     classesByOwnName().insert(cls.Name(), &cls);
 }

@@ -964,12 +964,6 @@ int64_t integerOperand(const Variant& v, bool& wide)
 
 } // namespace
 
-// An Integer or Int64 as a 64-bit number.
-static int64_t integerValue(const Variant& v)
-{
-    return v.isInt32() ? v.int32Value() : v.int64Value();
-}
-
 Variant varAdd(const Variant& a, const Variant& b)
 {
     if (a.isInt32() && b.isInt32())
@@ -977,7 +971,7 @@ Variant varAdd(const Variant& a, const Variant& b)
     if (a.isDouble() && b.isDouble())
         return Variant(checkedFloat(a.doubleValue() + b.doubleValue(), a.doubleValue(), b.doubleValue()));
     if (a.isInteger() && b.isInteger()) // an Int64 among them: a 64-bit result, as below
-        return integerArith(Arith::Add, integerValue(a), integerValue(b), true);
+        return integerArith(Arith::Add, a.toInt64(), b.toInt64(), true);
     return arith(Arith::Add, a, b);
 }
 
@@ -988,7 +982,7 @@ Variant varSub(const Variant& a, const Variant& b)
     if (a.isDouble() && b.isDouble())
         return Variant(checkedFloat(a.doubleValue() - b.doubleValue(), a.doubleValue(), b.doubleValue()));
     if (a.isInteger() && b.isInteger()) // an Int64 among them: a 64-bit result, as below
-        return integerArith(Arith::Sub, integerValue(a), integerValue(b), true);
+        return integerArith(Arith::Sub, a.toInt64(), b.toInt64(), true);
     return arith(Arith::Sub, a, b);
 }
 
@@ -999,7 +993,7 @@ Variant varMul(const Variant& a, const Variant& b)
     if (a.isDouble() && b.isDouble())
         return Variant(checkedFloat(a.doubleValue() * b.doubleValue(), a.doubleValue(), b.doubleValue()));
     if (a.isInteger() && b.isInteger()) // an Int64 among them: a 64-bit result, as below
-        return integerArith(Arith::Mul, integerValue(a), integerValue(b), true);
+        return integerArith(Arith::Mul, a.toInt64(), b.toInt64(), true);
     return arith(Arith::Mul, a, b);
 }
 

@@ -76,7 +76,15 @@ void appendCodePoint(QString& out, int code)
 
 bool isAscii(const char* data, qsizetype size)
 {
-    for (qsizetype i = 0; i < size; ++i)
+    // Eight bytes at a time: every attribute text of a file passes here.
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < size; ++i)
         if (static_cast<unsigned char>(data[i]) >= 0x80)
             return false;
     return true;
@@ -1129,7 +1137,10 @@ void TpgnXMLReader::ReadSwapIndex()
 
 bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
 {
-    const auto found = std::lower_bound(FSwapIndex.begin(), FSwapIndex.end(), std::pair<qint64, qint64>(Start, 0));
+    // Listed elements are met in order: the one after the last stepped over comes first.
+    auto found = FSwapIndex.begin() + static_cast<std::ptrdiff_t>(std::min(FSwapNext, FSwapIndex.size()));
+    if (found == FSwapIndex.end() || found->first != Start)
+        found = std::lower_bound(FSwapIndex.begin(), FSwapIndex.end(), std::pair<qint64, qint64>(Start, 0));
     if (found == FSwapIndex.end() || found->first != Start)
         return false;
     const qint64 end = found->second;
@@ -1137,6 +1148,9 @@ bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
     const qsizetype endTagSize = Name.size() + 3;
     if (end - endTagSize < back || end > FSize)
         return false;
+    // The name may lie in the read buffer, which moving refills.
+    FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
+    Name = QByteArrayView(FSkipName.data(), Name.size());
     MoveTo(end - endTagSize);
     if (FBufEnd - FBufPos < endTagSize)
         ReadBuffer();
@@ -1145,6 +1159,7 @@ bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
         std::memcmp(at + 2, Name.data(), static_cast<size_t>(Name.size())) == 0 && at[endTagSize - 1] == '>') {
         FBufPos = at + endTagSize;
         FUsedSwapIndex = true;
+        FSwapNext = static_cast<size_t>(found - FSwapIndex.begin()) + 1;
         return true;
     }
     MoveTo(back);
@@ -1211,6 +1226,17 @@ bool TpgnXMLReader::ReadTag()
             }
             FBufPos = FBufEnd;
         }
+        // A tag that lies whole in the buffer is used where it lies.
+        if (const auto* gt = static_cast<const char*>(std::memchr(FBufPos, '>', FBufEnd - FBufPos))) {
+            const qsizetype size = gt - FBufPos;
+            if (size < 3 || FBufPos[0] != '!' || FBufPos[1] != '-' || FBufPos[2] != '-') {
+                if (std::memchr(FBufPos, '<', static_cast<size_t>(size)))
+                    RaiseException();
+                FTagView = QByteArrayView(FBufPos, size);
+                FBufPos = gt + 1;
+                return true;
+            }
+        }
         FTag.clear();
         bool comment = false;
         for (;;) {
@@ -1219,8 +1245,10 @@ bool TpgnXMLReader::ReadTag()
             if (FTag.size() < 3) {
                 // The first three bytes decide whether this is a comment.
                 const char c = *FBufPos++;
-                if (c == '>')
+                if (c == '>') {
+                    FTagView = QByteArrayView(FTag.data(), static_cast<qsizetype>(FTag.size()));
                     return true;
+                }
                 if (c == '<')
                     RaiseException();
                 FTag.push_back(c);
@@ -1237,6 +1265,7 @@ bool TpgnXMLReader::ReadTag()
             FTag.insert(FTag.end(), FBufPos, stop);
             if (gt) {
                 FBufPos = gt + 1;
+                FTagView = QByteArrayView(FTag.data(), static_cast<qsizetype>(FTag.size()));
                 return true;
             }
             FBufPos = FBufEnd;
@@ -1291,11 +1320,11 @@ struct RawTag
     qsizetype TextSize = 0;
 };
 
-RawTag splitTag(const std::vector<char>& tag)
+RawTag splitTag(QByteArrayView tag)
 {
     RawTag t;
-    qsizetype size = static_cast<qsizetype>(tag.size());
-    if (size > 0 && tag[static_cast<size_t>(size - 1)] == ' ')
+    qsizetype size = tag.size();
+    if (size > 0 && tag[size - 1] == ' ')
         --size;
     t.Name = tag.data();
     const auto* blank =
@@ -1321,7 +1350,7 @@ void TpgnXMLReader::ReadItem(QString& Name, QString& Text)
         Text.clear();
         return;
     }
-    const RawTag t = splitTag(FTag);
+    const RawTag t = splitTag(FTagView);
     const TpgnXMLName* name = NameFromBytes(t.Name, t.NameSize);
     Name = name ? name->Text : QString();
     Text = TextFromBytes(t.Text, t.TextSize);
@@ -1331,10 +1360,10 @@ void TpgnXMLReader::ReadHeader()
 {
     if (!ReadTag())
         RaiseException();
-    const RawTag t = splitTag(FTag);
+    const RawTag t = splitTag(FTagView);
     if (std::string_view(t.Name, static_cast<size_t>(t.NameSize)).substr(0, 4) != "?xml")
         RaiseException();
-    const std::string_view tag(FTag.data(), FTag.size());
+    const std::string_view tag(FTagView.data(), static_cast<size_t>(FTagView.size()));
     const size_t version = tag.find("version=");
     if (version != std::string_view::npos && version + 9 <= tag.size() &&
         tag.substr(version + 9, 3) == "1.0" && tag.find("standalone=") == std::string_view::npos)
@@ -1403,7 +1432,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             closing.clear();
             return false;
         }
-        RawTag t = splitTag(FTag);
+        RawTag t = splitTag(FTagView);
         if (t.NameSize == 0) {
             closing.clear();
             return false;
@@ -1439,10 +1468,15 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             return;
         }
         bool skip = false;
-        const MarkPlace mark = findMark(o.Text);
+        // Sibling elements (pages) mostly repeat one marked text: its unmarked form is kept.
+        const bool sameMarked = !FMarked.isNull() && o.Text == QByteArrayView(FMarked);
+        const MarkPlace mark = sameMarked ? MarkPlace{0, 0} : findMark(o.Text);
         if (mark.At >= 0) {
-            FUnmarked = o.Text.first(mark.At).toByteArray();
-            FUnmarked += o.Text.sliced(mark.At + mark.Size);
+            if (!sameMarked) {
+                FMarked = o.Text.toByteArray();
+                FUnmarked = o.Text.first(mark.At).toByteArray();
+                FUnmarked += o.Text.sliced(mark.At + mark.Size);
+            }
             o.Text = FUnmarked;
             // Marked items stay swappable when read whole too, so that saving keeps their marks.
             item->FUnloadable = true;
@@ -1456,9 +1490,9 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         }
         blocks.SetText(item, o.Text);
         if (skip && !FSwapIndex.empty()) {
-            // The tag just read lies right before the position, as "<" FTag ">".
-            const RawTag t = splitTag(FTag);
-            if (SkipIndexed(Position() - static_cast<qint64>(FTag.size()) - 2, QByteArrayView(t.Name, t.NameSize)))
+            // The tag just read lies right before the position, as "<" tag ">".
+            const RawTag t = splitTag(FTagView);
+            if (SkipIndexed(Position() - FTagView.size() - 2, QByteArrayView(t.Name, t.NameSize)))
                 return;
         }
         push(item, item->Name(), skip);

@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 
 #include <memory>
+#include <string>
 #include <new>
 #include <utility>
 #include <vector>
@@ -181,7 +182,7 @@ public:
 
 private:
     bool ReadBuffer();
-    // Reads the next tag's raw bytes into FTag; false at the end of data outside a tag.
+    // Reads the next tag's raw bytes (FTagView); false at the end of data outside a tag.
     bool ReadTag();
     // Skips to the end of a comment; false when the data ends first.
     bool SkipComment();
@@ -209,9 +210,15 @@ private:
     bool FUsedSwapIndex = false;
     // Start and end (stream positions, ascending) of the swapped elements a writer listed.
     std::vector<std::pair<qint64, qint64>> FSwapIndex;
+    size_t FSwapNext = 0; // the entry after the last element stepped over
+    std::string FSkipName;
+    // The bytes of the last tag read: where they lie in the read buffer, or in FTag when the tag
+    // crossed the buffer's end. Valid until the buffer moves.
+    QByteArrayView FTagView;
     std::vector<char> FTag;
     QByteArray FConverted;
-    QByteArray FUnmarked;
+    QByteArray FMarked; // the last attribute text found with the swap mark
+    QByteArray FUnmarked; // and without it
     struct NameCache;
     std::unique_ptr<NameCache> FNames;
     struct Blocks;

@@ -1168,6 +1168,36 @@ TEST(XmlSwapIndex, PartialLoadStepsOverListedElementsUnread)
     EXPECT_FALSE(doc->Root()->Items(2)->Loaded());
 }
 
+TEST(XmlSwapIndex, ElementsLongerThanTheReadBufferAreSteppedOverByTheirNames)
+{
+    // Each element is broken inside and longer than the reader's buffer, so only the index opens
+    // the file, and each end tag is looked for after the buffer was filled from elsewhere.
+    QByteArray xml = kProlog + "<r>";
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (const char* name : {"page0", "sheet", "page0"}) {
+        const qsizetype start = xml.size();
+        xml += QByteArray("<") + name + " ld=\"0\"><c x=\"" + QByteArray(70000, name[1]) + "\"/><d></" + name + ">";
+        spans.emplace_back(start, xml.size());
+    }
+    xml += "</r>";
+    EXPECT_THROW(loadPartially(xml), TpgnInvalidXMLException);
+    auto doc = loadPartially(xml + swapIndex(spans, xml.size()));
+    EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(page0*~,sheet*~,page0*~)"));
+}
+
+TEST(XmlSwap, SiblingsKeepTheirOwnTextsWithoutTheMark)
+{
+    // Texts with and without other attributes, repeated and alternating, read whole and partially.
+    const QByteArray xml = kProlog +
+                           "<r><p a=\"1\" ld=\"0\"></p><p ld=\"0\"></p><p ld=\"0\"></p><p a=\"2\" ld=\"0\"></p>"
+                           "<p a=\"1\" ld=\"0\"></p><p a=\"1\" ld=\"0\"></p><q ld=\"0\"/></r>";
+    const QString texts = QStringLiteral("p*[a=\"1\"],p*,p*,p*[a=\"2\"],p*[a=\"1\"],p*[a=\"1\"],q[ld=\"0\"]");
+    EXPECT_EQ(swapShape(readXmlText(xml)->Root()), QStringLiteral("r(") + texts + u')');
+    auto doc = loadPartially(xml);
+    EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(") + QString(texts).replace(QStringLiteral("p*"), QStringLiteral("p*~")) + u')');
+    EXPECT_EQ(save(*doc), xml);
+}
+
 TEST(XmlSwapIndex, WrongIndexesFallBackToCheckingEveryTag)
 {
     // Each index is wrong in one way. With a sound file the partial load gives what it gives

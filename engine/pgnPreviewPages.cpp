@@ -41,7 +41,10 @@ TpgnOutline::TpgnOutline(TpgnCustomPreviewPages* APreviewPages, TpgnXMLDocument&
 
 TpgnXMLItem* TpgnOutline::Root()
 {
-    return FDocument.Root()->FindItem(QStringLiteral("outline"));
+    // A partial load leaves the outline in the file until it is first asked for.
+    TpgnXMLItem* root = FDocument.Root()->FindItem(QStringLiteral("outline"));
+    FDocument.LoadItem(root);
+    return root;
 }
 
 int TpgnOutline::GetCount()

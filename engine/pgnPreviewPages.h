@@ -225,6 +225,8 @@ private:
     };
 
     TpgnXMLItem* PagesItem();
+    // The root's child Name (made when missing), read from the file first if a load left it there.
+    TpgnXMLItem* RootList(const QString& Name);
     TpgnXMLItem* PageItem(int Index);
     bool EngineRunning() const;
     bool FinalPass() const;

@@ -27,6 +27,7 @@ namespace {
 const QString kPreviewPages = QStringLiteral("previewpages");
 const QString kAnchors = QStringLiteral("anchors");
 const QString kLogicalPageNumbers = QStringLiteral("logicalpagenumbers");
+const QString kOutline = QStringLiteral("outline");
 const QString kCutted = QStringLiteral("cutted");
 
 // Sizes beyond any paper (report pixels) are treated as damage, never converted to integers.
@@ -154,6 +155,8 @@ TpgnPreviewPages::TpgnPreviewPages(TpgnReport* AReport) : TpgnCustomPreviewPages
     FXMLDoc.Root()->SetName(QStringLiteral("preparedreport"));
     // Saved files list where their swapped pages lie, so that opening one reads none of them.
     FXMLDoc.SetWriteSwapIndex(true);
+    // An entry per page each, and the first page shown needs neither.
+    FXMLDoc.SetLeftUnread({kLogicalPageNumbers, kOutline});
     FCurPage = -1;
 }
 
@@ -169,6 +172,13 @@ TpgnXMLItem* TpgnPreviewPages::PagesItem()
 {
     FPagesItem = FXMLDoc.Root()->FindItem(kPreviewPages);
     return FPagesItem;
+}
+
+TpgnXMLItem* TpgnPreviewPages::RootList(const QString& Name)
+{
+    TpgnXMLItem* item = FXMLDoc.Root()->FindItem(Name);
+    FXMLDoc.LoadItem(item);
+    return item;
 }
 
 TpgnXMLItem* TpgnPreviewPages::PageItem(int Index)
@@ -509,7 +519,7 @@ void TpgnPreviewPages::BeginPass()
         TpgnXMLItem* last = PageItem(FFirstPageIndex);
         FXMLDoc.LoadItem(last);
         FFirstObjectIndex = last->Count();
-        FFirstOutlineIndex = FXMLDoc.Root()->FindItem(QStringLiteral("outline"))->Count();
+        FFirstOutlineIndex = RootList(kOutline)->Count();
     }
     ResetLogicalPageNumber();
 }
@@ -533,7 +543,7 @@ void TpgnPreviewPages::ClearFirstPassPages()
         }
         while (pages->Count() > FFirstPageIndex + 1)
             delete pages->Items(pages->Count() - 1);
-        TpgnXMLItem* outline = root->FindItem(QStringLiteral("outline"));
+        TpgnXMLItem* outline = RootList(kOutline);
         while (outline->Count() > std::max(FFirstOutlineIndex, 0))
             delete outline->Items(outline->Count() - 1);
     }
@@ -598,8 +608,7 @@ void TpgnPreviewPages::IncLogicalPageNumber()
     if (DoublePass() && FinalPass())
         return;
     ++FLogicalPageN;
-    FXMLDoc.Root()
-        ->FindItem(kLogicalPageNumbers)
+    RootList(kLogicalPageNumbers)
         ->Add(QStringLiteral("page"))
         ->SetText(QLatin1String("n=\"") + QString::number(FLogicalPageN) + QLatin1Char('"'));
 }
@@ -608,7 +617,7 @@ void TpgnPreviewPages::ResetLogicalPageNumber()
 {
     if (DoublePass() && FinalPass())
         return;
-    TpgnXMLItem* numbers = FXMLDoc.Root()->FindItem(kLogicalPageNumbers);
+    TpgnXMLItem* numbers = RootList(kLogicalPageNumbers);
     for (int i = FCurPage; i > FFirstPageIndex; --i) {
         if (i < 0 || i >= numbers->Count())
             continue;
@@ -622,7 +631,7 @@ void TpgnPreviewPages::ResetLogicalPageNumber()
 
 int TpgnPreviewPages::GetLogicalPageNo()
 {
-    TpgnXMLItem* numbers = FXMLDoc.Root()->FindItem(kLogicalPageNumbers);
+    TpgnXMLItem* numbers = RootList(kLogicalPageNumbers);
     if (FCurPage < 0 || FCurPage >= numbers->Count())
         return FCurPage - FFirstPage + 1;
     return intPropOr(numbers->Items(FCurPage), QStringLiteral("n"), 0);
@@ -630,7 +639,7 @@ int TpgnPreviewPages::GetLogicalPageNo()
 
 int TpgnPreviewPages::GetLogicalTotalPages()
 {
-    TpgnXMLItem* numbers = FXMLDoc.Root()->FindItem(kLogicalPageNumbers);
+    TpgnXMLItem* numbers = RootList(kLogicalPageNumbers);
     if (FCurPage >= 0 && FCurPage < numbers->Count())
         return intPropOr(numbers->Items(FCurPage), QStringLiteral("t"), 0);
     if (!FEngine)

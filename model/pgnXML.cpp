@@ -663,8 +663,14 @@ void TpgnXMLItem::Clear()
     } else {
         ReleaseItems();
     }
-    if (FUnloadable)
+    if (FLeftUnmarked) {
+        // Emptied, not released: it must not be read back from the stream.
+        FLeftUnmarked = false;
+        FUnloadable = false;
+        FLoaded = true;
+    } else if (FUnloadable) {
         FLoaded = false;
+    }
 }
 
 void TpgnXMLItem::Detach(TpgnXMLItem* Child)
@@ -1487,6 +1493,13 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
                 item->FLoaded = false;
                 skip = true;
             }
+        } else if (!ReadChildren && FLeftUnread && stack.size() == 1 && o.Name &&
+                   std::find(FLeftUnread->begin(), FLeftUnread->end(), o.Name->Text) != FLeftUnread->end()) {
+            blocks.SetOffset(item, start);
+            item->FUnloadable = true;
+            item->FLeftUnmarked = true;
+            item->FLoaded = false;
+            skip = true;
         }
         blocks.SetText(item, o.Text);
         if (skip && !FSwapIndex.empty()) {
@@ -1655,7 +1668,8 @@ bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren, bool
     const QByteArrayView text = Item.TextBytes();
     FBuffer += '<';
     appendAnsi(FBuffer, name);
-    if (!HasChildren && !Item.Unloadable()) {
+    const bool swappable = Item.Unloadable() && !Item.FLeftUnmarked;
+    if (!HasChildren && !swappable) {
         if (!text.isEmpty()) {
             if (name.endsWith(u'/'))
                 FBuffer += '/'; // the reader takes one slash off
@@ -1670,7 +1684,7 @@ bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren, bool
     // takes off the first mark it finds, so the mark goes in front where the text holds one.
     QByteArray marked;
     QByteArrayView written = text;
-    if (Item.Unloadable() || text.endsWith('/') || findMark(text).At >= 0) {
+    if (swappable || text.endsWith('/') || findMark(text).At >= 0) {
         Marked = true;
         if (text.isEmpty()) {
             written = kMark.sliced(1);
@@ -1809,8 +1823,10 @@ void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
     DeleteTempFile();
     TpgnXMLReader reader(Stream);
     const qint64 base = reader.Position();
-    if (AllowPartialLoading)
+    if (AllowPartialLoading) {
         reader.ReadSwapIndex();
+        reader.SetLeftUnread(&FLeftUnread);
+    }
     auto read = [&] {
         FRoot->Clear();
         FRoot->SetOffset(0);
@@ -1957,6 +1973,10 @@ void TpgnXMLDocument::LoadItem(TpgnXMLItem* Item)
     }
     restore();
     Item->FLoaded = true;
+    if (Item->FLeftUnmarked) {
+        Item->FLeftUnmarked = false;
+        Item->FUnloadable = false;
+    }
 }
 
 void TpgnXMLDocument::UnloadItem(TpgnXMLItem* Item)

@@ -130,6 +130,9 @@ private:
     quint32 FCapacity = 0;
     bool FLoaded : 1 = true;
     bool FUnloadable : 1 = false;
+    // Left in the stream by a partial load though it carries no swap mark (see TpgnXMLDocument::
+    // SetLeftUnread): written without the mark, and a plain item once loaded or cleared.
+    bool FLeftUnmarked : 1 = false;
     // Where the item, its text and its child list were made: a reader's block or the heap.
     bool FInBlock : 1 = false;
     bool FTextInBlock : 1 = false;
@@ -171,6 +174,9 @@ public:
     bool UsedSwapIndex() const { return FUsedSwapIndex; }
     // Forgets the swap index: the next read checks every swapped element tag by tag.
     void DropSwapIndex() { FSwapIndex.clear(); }
+    // Names of the root's children that a read without children leaves in the stream, unmarked
+    // (not owned; null for none).
+    void SetLeftUnread(const std::vector<QString>* Names) { FLeftUnread = Names; }
 
     // Attribute texts are 8-bit (the old prologue) rather than UTF-8.
     bool OldFormat() const { return FOldFormat; }
@@ -211,6 +217,7 @@ private:
     // Start and end (stream positions, ascending) of the swapped elements a writer listed.
     std::vector<std::pair<qint64, qint64>> FSwapIndex;
     size_t FSwapNext = 0; // the entry after the last element stepped over
+    const std::vector<QString>* FLeftUnread = nullptr;
     std::string FSkipName;
     // The bytes of the last tag read: where they lie in the read buffer, or in FTag when the tag
     // crossed the buffer's end. Valid until the buffer moves.
@@ -310,6 +317,9 @@ public:
     void SetAutoIndent(bool Value) { FAutoIndent = Value; }
     bool OldVersion() const { return FOldVersion; }
     void SetOldVersion(bool Value) { FOldVersion = Value; }
+    // A partial load leaves the root's children of these names in the stream as well, like
+    // swapped ones but without the mark, until LoadItem reads them (it is then a plain item).
+    void SetLeftUnread(std::vector<QString> Names) { FLeftUnread = std::move(Names); }
     // Saving ends the file with the swap index (see TpgnXMLWriter::WriteSwapIndex).
     bool WriteSwapIndex() const { return FWriteSwapIndex; }
     void SetWriteSwapIndex(bool Value) { FWriteSwapIndex = Value; }
@@ -334,4 +344,5 @@ private:
     bool FTempFileCreated = false;
     bool FComplete = true;
     bool FWriteSwapIndex = false;
+    std::vector<QString> FLeftUnread;
 };

@@ -789,6 +789,41 @@ TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)
     }
 }
 
+TEST(PreviewPagesFile, OutlineAndLogicalNumbersOfAPartialLoadAreReadWhenAskedFor)
+{
+    Fixture a;
+    Template t(a.Report.get());
+    build(*a.Pages(), *a.Engine, t, 4, 3);
+    const QByteArray bytes = saved(*a.Pages());
+    Fixture b;
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    b.Pages()->LoadFromStream(std::move(buffer), true);
+    TpgnXMLItem* root = b.Pages()->XMLDoc().Root();
+    EXPECT_FALSE(root->FindItem(QStringLiteral("outline"))->Loaded());
+    EXPECT_FALSE(root->FindItem(QStringLiteral("logicalpagenumbers"))->Loaded());
+    EXPECT_EQ(saved(*b.Pages()), bytes);
+    // Once asked for, they answer as in the store that built them.
+    for (int i = 0; i < 4; ++i) {
+        a.Pages()->SetCurPage(i);
+        b.Pages()->SetCurPage(i);
+        EXPECT_EQ(b.Pages()->GetLogicalPageNo(), a.Pages()->GetLogicalPageNo()) << i;
+        EXPECT_EQ(b.Pages()->GetLogicalTotalPages(), a.Pages()->GetLogicalTotalPages()) << i;
+    }
+    TpgnCustomOutline& outline = *b.Pages()->Outline();
+    outline.LevelRoot();
+    ASSERT_EQ(outline.GetCount(), 4);
+    QString text;
+    int page = 0, top = 0;
+    outline.GetItem(3, text, page, top);
+    EXPECT_EQ(text, QStringLiteral("Page \"4\" & more"));
+    EXPECT_EQ(page, 3);
+    EXPECT_EQ(top, 60);
+    EXPECT_TRUE(root->FindItem(QStringLiteral("outline"))->Loaded());
+    EXPECT_EQ(saved(*b.Pages()), bytes);
+}
+
 TEST(PreviewPagesFile, APageBrokenInsideOpensWithTheIndexAndShowsNothing)
 {
     // The index spares reading pages at opening, so a page broken inside is found when it is

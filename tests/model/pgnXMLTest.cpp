@@ -1198,6 +1198,47 @@ TEST(XmlSwap, SiblingsKeepTheirOwnTextsWithoutTheMark)
     EXPECT_EQ(save(*doc), xml);
 }
 
+TEST(XmlSwap, ChildrenOfTheRootNamedToBeLeftUnreadStayInTheStreamUnmarked)
+{
+    const QByteArray xml = kProlog + "<r><l a=\"1\"><e n=\"1\"/><e n=\"2\"/></l><p ld=\"0\"><c/></p><q><l><e/></l></q>"
+                                     "<m><e/></m><l/><l ld=\"0\"><e/></l></r>";
+    auto load = [&](const QByteArray& data) {
+        auto doc = std::make_unique<TpgnXMLDocument>();
+        doc->SetLeftUnread({QStringLiteral("l"), QStringLiteral("m")});
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(data);
+        buffer->open(QIODevice::ReadOnly);
+        doc->LoadFromStream(std::move(buffer), true);
+        return doc;
+    };
+    // Only the root's own children with an end tag; one with the mark is a swapped one.
+    auto doc = load(xml);
+    EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(l*~[a=\"1\"],p*~,q(l(e)),m*~,l,l*~)"));
+    EXPECT_EQ(save(*doc), xml);
+    // Read, it is a plain item: it stays when cleared, and saves without a mark.
+    TpgnXMLItem* list = doc->Root()->Items(0);
+    doc->LoadItem(list);
+    EXPECT_EQ(swapShape(list), QStringLiteral("l[a=\"1\"](e[n=\"1\"],e[n=\"2\"])"));
+    list->Clear();
+    EXPECT_EQ(swapShape(list), QStringLiteral("l[a=\"1\"]"));
+    doc->LoadItem(list);
+    EXPECT_EQ(swapShape(list), QStringLiteral("l[a=\"1\"]"));
+    // Cleared unread, it is emptied, not read back.
+    TpgnXMLItem* other = doc->Root()->Items(3);
+    other->Clear();
+    doc->LoadItem(other);
+    EXPECT_EQ(swapShape(other), QStringLiteral("m"));
+    EXPECT_EQ(save(*doc), kProlog + "<r><l a=\"1\"/><p ld=\"0\"><c/></p><q><l><e/></l></q><m/><l/><l ld=\"0\"><e/></l></r>");
+    // Checked as strictly as read ones.
+    EXPECT_THROW(load(kProlog + "<r><l><e></l></r>"), TpgnInvalidXMLException);
+    // Swapping a page out to a file of its own reads them first.
+    auto again = load(xml);
+    again->LoadItem(again->Root()->Items(1));
+    again->UnloadItem(again->Root()->Items(1));
+    EXPECT_EQ(swapShape(again->Root()), QStringLiteral("r(l[a=\"1\"](e[n=\"1\"],e[n=\"2\"]),p*~,q(l(e)),m(e),l,l*(e))"));
+    EXPECT_EQ(save(*again), xml);
+}
+
 TEST(XmlSwapIndex, WrongIndexesFallBackToCheckingEveryTag)
 {
     // Each index is wrong in one way. With a sound file the partial load gives what it gives

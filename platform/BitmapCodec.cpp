@@ -40,7 +40,15 @@ QImage decodeImage(const QByteArray& Bytes, QString* Error)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    // A PNG, told by its signature, goes straight to Qt's own reader: finding the reader from
+    // the content loads every image plugin of the machine first, none of which reads PNG.
+    static constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+    if (Bytes.startsWith(QByteArrayView(kPngSignature, 8))) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     reader.setAllocationLimit(kImageAllocationLimitMB);
     QImage image;
     if (!reader.canRead() || !supportedFormat(reader.format())) {

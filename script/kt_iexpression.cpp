@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 using rtl::Variant;
@@ -701,4 +702,71 @@ void TktExpression::SetValue(const Variant& Value)
         return;
     if (auto* d = dynamic_cast<TktDesignatorNode*>(FNode.get()))
         d->Designator()->SetValue(Value);
+}
+
+// ---- TktIntFormula ----
+
+bool TktIntFormula::push(const Step& S)
+{
+    if (FCount == kMaxSteps)
+        return false;
+    FSteps[FCount++] = S;
+    return true;
+}
+
+bool TktIntFormula::EvalSteps(int64_t& Out) const
+{
+    int64_t stack[kMaxSteps];
+    int top = 0;
+    for (int i = 0; i < FCount; ++i) {
+        const Step& s = FSteps[i];
+        if (s.Op == opNone) {
+            if (!Read(s, stack[top++]))
+                return false;
+            continue;
+        }
+        --top;
+        if (!Apply(s.Op, stack[top - 1], stack[top]))
+            return false;
+    }
+    Out = stack[0];
+    return true;
+}
+
+bool TktIntFormula::AddVariable(TktCustomVariable* Var)
+{
+    // Parameters have no read hook; a plain variable's hook is asked for at every reading.
+    if (auto* param = dynamic_cast<TktParamItem*>(Var))
+        return push(Step{opNone, param->GetPValue(), nullptr});
+    if (Var && typeid(*Var) == typeid(TktVariable))
+        return push(Step{opNone, Var->GetPValue(), Var});
+    return false;
+}
+
+bool TktIntFormula::AddOperator(TktOperatorType Op)
+{
+    if (Op != opPlus && Op != opMinus && Op != opMul)
+        return false;
+    return push(Step{Op, nullptr, nullptr});
+}
+
+bool TktIntFormula::AddNode(const TktExpressionNode* Node)
+{
+    return addNode(Node, 0);
+}
+
+bool TktIntFormula::addNode(const TktExpressionNode* Node, int Depth)
+{
+    if (!Node || Depth > kMaxSteps)
+        return false;
+    if (auto* d = dynamic_cast<const TktDesignatorNode*>(Node))
+        return AddVariable(d->Var());
+    if (typeid(*Node) == typeid(TktOperandNode))
+        return push(Step{opNone, Node->InPlace(), nullptr});
+    const bool arithmetic = typeid(*Node) == typeid(TPlusNode) || typeid(*Node) == typeid(TMinusNode) ||
+                            typeid(*Node) == typeid(TMulNode);
+    if (!arithmetic)
+        return false;
+    return addNode(Node->Left(), Depth + 1) && addNode(Node->Right(), Depth + 1) &&
+           AddOperator(static_cast<const TktOperatorNode*>(Node)->Op());
 }

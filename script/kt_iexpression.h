@@ -70,6 +70,8 @@ public:
     TktExpressionNode* Left() const { return FLeft.get(); }
     TktExpressionNode* Right() const { return FRight.get(); }
     TktExpressionNode* Parent() const { return FParent; }
+    // Where a constant's or a parameter's value lies, else nullptr.
+    const rtl::Variant* InPlace() const { return FInPlace; }
     // A binary operator's priority; 0 for any other node.
     int BinaryPriority() const { return FBinaryPriority; }
 
@@ -270,6 +272,75 @@ protected:
 
 private:
     TktScript* FScript;
+};
+
+// An integer formula (operands, +, - and *) computed in 64-bit integers, for statements that store
+// into a declared Integer or Int64 variable: the operands are read where they lie, without a
+// variant copy or a virtual call. It answers only while every operand holds an Integer or an Int64,
+// no read hook is set and nothing overflows; otherwise the statement takes its general path, which
+// then gives the value or raises the error (reading the operands again changes nothing).
+class TktIntFormula
+{
+public:
+    // Appends the steps of Node (postfix); false when the node is not such a formula or the formula
+    // grows past its room (the formula is then unusable).
+    bool AddNode(const TktExpressionNode* Node);
+    // Appends a plain variable or parameter as an operand; false for any other item.
+    bool AddVariable(TktCustomVariable* Var);
+    // Appends "+", "-" or "*" applied to the two operands before it; false for another operator.
+    bool AddOperator(TktOperatorType Op);
+    bool Empty() const { return FCount == 0; }
+
+    // The value, or false when the general path must answer.
+    bool Eval(int64_t& Out) const
+    {
+        // The usual shapes, "a op b" (every compound assignment) and a lone operand, directly.
+        if (FCount == 3 && FSteps[2].Op != opNone) {
+            int64_t r;
+            return Read(FSteps[0], Out) && Read(FSteps[1], r) && Apply(FSteps[2].Op, Out, r);
+        }
+        if (FCount == 1)
+            return Read(FSteps[0], Out);
+        return EvalSteps(Out);
+    }
+
+private:
+    struct Step
+    {
+        TktOperatorType Op = opNone;          // opNone: an operand
+        const rtl::Variant* Where = nullptr;  // the operand's value
+        const TktCustomVariable* Hooked = nullptr; // a variable whose read hook, once set, answers instead
+    };
+    bool addNode(const TktExpressionNode* Node, int Depth);
+    bool push(const Step& S);
+    // Eval of any other shape, on a stack of values.
+    bool EvalSteps(int64_t& Out) const;
+    static bool Read(const Step& S, int64_t& Out)
+    {
+        if (S.Hooked && S.Hooked->OnGetVarValue())
+            return false;
+        if (S.Where->isInt32())
+            Out = S.Where->int32Value();
+        else if (S.Where->isInt64())
+            Out = S.Where->int64Value();
+        else
+            return false;
+        return true;
+    }
+    // Left := Left op Right; false on overflow.
+    static bool Apply(TktOperatorType Op, int64_t& Left, int64_t Right)
+    {
+        switch (Op) {
+        case opPlus: return !__builtin_add_overflow(Left, Right, &Left);
+        case opMinus: return !__builtin_sub_overflow(Left, Right, &Left);
+        default: return !__builtin_mul_overflow(Left, Right, &Left);
+        }
+    }
+
+    // Formulas of loops and counters are short; longer ones take the general path.
+    static constexpr int kMaxSteps = 15;
+    Step FSteps[kMaxSteps];
+    int FCount = 0;
 };
 
 // What to read for the value of Expression: the root node of a finished expression (one call less

@@ -85,6 +85,20 @@ inline void ktMoveInto(rtl::Variant& Target, rtl::Variant&& Value) noexcept
     new (&Target) rtl::Variant(std::move(Value));
 }
 
+// Stores a number into Target in place. The value is built where no destructor runs for it (a number
+// owns nothing), and the copy into a Target that holds no text or array is inlined to two stores:
+// loops and integer assignments store on every pass.
+template <class T> inline void ktStoreNumber(rtl::Variant& Target, T Value) noexcept
+{
+    union Number
+    {
+        rtl::Variant V;
+        explicit Number(T X) noexcept : V(X) {}
+        ~Number() {}
+    } n(Value);
+    Target = n.V;
+}
+
 // Marks the items registered by binding modules (AddedBy); the script's Clear keeps them.
 extern const void* const ktAddedByModules;
 

@@ -5,7 +5,9 @@
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterDesignators.h"
 
+#include <cstdint>
 #include <exception>
+#include <typeinfo>
 
 using rtl::Variant;
 
@@ -29,12 +31,12 @@ TktStatement::TktStatement(TktScript* AProgram, const QString& UnitName, const Q
 
 void TktStatement::Execute()
 {
+    RunChildren();
+}
+
+void TktStatement::RunList()
+{
     const int n = Count();
-    if (n == 1) { // a body or branch of one statement: nothing to stop after it
-        if (!FProgram->Terminated())
-            static_cast<TktStatement*>(ItemAt(0))->Execute();
-        return;
-    }
     for (int i = 0; i < n; ++i) {
         if (FProgram->Terminated())
             return;
@@ -42,20 +44,6 @@ void TktStatement::Execute()
         if (FProgram->FlowInterrupted())
             return;
     }
-}
-
-bool TktStatement::RunBody()
-{
-    const uint64_t linesBefore = FProgram->LinesRun();
-    TktStatement::Execute();
-    // A body that reported no line (empty, or only continue) reports the loop's own, so a host's line
-    // hook can still stop an endless loop with Terminate.
-    if (FProgram->LinesRun() == linesBefore)
-        FProgram->RunLine(FUnitName, FSourcePos);
-    if (FProgram->BreakCalled() || FProgram->ExitCalled())
-        return true;
-    FProgram->SetContinueCalled(false);
-    return false;
 }
 
 // ---- Assignments ----
@@ -80,23 +68,63 @@ void TktAssignmentStmt::Optimize()
     if (TktCustomVariable* v = FDesignator ? FDesignator->DirectVariable() : nullptr)
         FVar = v;
     FExpr = ktValueSource(FExpression.get());
-    if (auto* e = dynamic_cast<TktExpression*>(FExpression.get()))
+    auto* e = dynamic_cast<TktExpression*>(FExpression.get());
+    if (e)
         if (TktCustomVariable* single = e->SingleItem())
             FExpr = single;
+
+    // A declared Integer or Int64 variable takes integer results without variants; the compound
+    // forms read the target as the formula's first operand.
+    FIntFormula.reset();
+    const bool integerTarget = FVar && typeid(*FVar) == typeid(TktVariable) &&
+                               (FVar->Typ() == fvtInt || FVar->Typ() == fvtInt64);
+    if (!integerTarget || !e)
+        return;
+    auto formula = std::make_unique<TktIntFormula>();
+    const TktOperatorType op = CompoundOp();
+    bool ok = op == opNone || formula->AddVariable(FVar);
+    ok = ok && formula->AddNode(e->Node());
+    ok = ok && (op == opNone || formula->AddOperator(op));
+    if (ok)
+        FIntFormula = std::move(formula);
+}
+
+bool TktAssignmentStmt::StoreInteger()
+{
+    int64_t value;
+    if (!FIntFormula->Eval(value) || FVar->IsReadOnly())
+        return false;
+    if (FVar->Typ() == fvtInt64) {
+        ktStoreNumber(*FVar->GetPValue(), value);
+        return true;
+    }
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false; // the general path raises the conversion's overflow
+    ktStoreNumber(*FVar->GetPValue(), static_cast<int32_t>(value));
+    return true;
 }
 
 void TktAssignmentStmt::Execute()
 {
     if (!RunLine())
         return;
+    if (FIntFormula && StoreInteger())
+        return;
     FVar->TakeValue(FExpr->GetValue());
 }
 
-// The right side is read before the target, in a fixed order (the order of a call's arguments is not).
 void TktAssignmentStmt::ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&))
 {
     if (!RunLine())
         return;
+    if (FIntFormula && StoreInteger())
+        return;
+    ComputeCompound(Op);
+}
+
+// The right side is read before the target, in a fixed order (the order of a call's arguments is not).
+void TktAssignmentStmt::ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&))
+{
     const Variant r = FExpr->GetValue();
     FVar->SetValue(Op(FVar->GetValue(), r));
 }
@@ -235,13 +263,13 @@ void TktForStmt::Execute()
     // 64-bit counting: an end value of INT_MAX must not overflow the counter.
     if (!FDown) {
         for (int64_t i = first; i <= last; ++i) {
-            *store = Variant(static_cast<int32_t>(i));
+            ktStoreNumber(*store, static_cast<int32_t>(i));
             if (RunBody())
                 break;
         }
     } else {
         for (int64_t i = first; i >= last; --i) {
-            *store = Variant(static_cast<int32_t>(i));
+            ktStoreNumber(*store, static_cast<int32_t>(i));
             if (RunBody())
                 break;
         }

@@ -4,6 +4,7 @@
 // a list early (break, continue, exit, a stop request) is carried by flags of the script the
 // statement was compiled in, never by exceptions. Part of unit kt_iinterpreter.
 
+#include "script/kt_iexpression.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 
@@ -38,8 +39,32 @@ protected:
         return !FProgram->Terminated();
     }
     // Runs the own children as a loop body; true when the loop must end (break or exit). The
-    // continue flag is cleared.
-    bool RunBody();
+    // continue flag is cleared. Inline: loops run it on every pass.
+    bool RunBody()
+    {
+        const uint64_t linesBefore = FProgram->LinesRun();
+        RunChildren();
+        // A body that reported no line (empty, or only continue) reports the loop's own, so a host's
+        // line hook can still stop an endless loop with Terminate.
+        if (FProgram->LinesRun() == linesBefore)
+            FProgram->RunLine(FUnitName, FSourcePos);
+        if (FProgram->BreakCalled() || FProgram->ExitCalled())
+            return true;
+        FProgram->SetContinueCalled(false);
+        return false;
+    }
+    // What Execute does: a list of one statement (a loop body, a branch) runs it directly.
+    void RunChildren()
+    {
+        if (Count() == 1) {
+            if (!FProgram->Terminated())
+                static_cast<TktStatement*>(ItemAt(0))->Execute();
+            return;
+        }
+        RunList();
+    }
+    // The children in order, stopping where Execute says.
+    void RunList();
 
     TktScript* FProgram;
     QString FSourcePos;
@@ -57,17 +82,25 @@ public:
     void SetExpression(std::unique_ptr<TktCustomVariable> Value);
     TktCustomVariable* Designator() const { return FDesignator.get(); }
     TktCustomVariable* Expression() const { return FExpression.get(); }
-    // Picks the fast target (the plain variable) and source (the single item).
+    // Picks the fast target (the plain variable) and source (the single item), and the integer
+    // formula when the target is a declared Integer or Int64 variable.
     void Optimize();
 
 protected:
     // Target := Op(target, expression), for the compound assignments.
     void ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
+    // The same through variants (any operands), after the line was reported.
+    void ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
+    // The operator a compound assignment applies to the target and the expression; opNone for "=".
+    virtual TktOperatorType CompoundOp() const { return opNone; }
+    // Stores the integer formula's value into the target; false when the general path must run.
+    bool StoreInteger();
 
     std::unique_ptr<TktCustomVariable> FDesignator;
     std::unique_ptr<TktCustomVariable> FExpression;
     TktCustomVariable* FVar = nullptr;
     TktCustomVariable* FExpr = nullptr;
+    std::unique_ptr<TktIntFormula> FIntFormula;
 };
 
 class TktAssignPlusStmt final : public TktAssignmentStmt
@@ -75,6 +108,9 @@ class TktAssignPlusStmt final : public TktAssignmentStmt
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
     void Execute() override;
+
+protected:
+    TktOperatorType CompoundOp() const override { return opPlus; }
 };
 
 class TktAssignMinusStmt final : public TktAssignmentStmt
@@ -82,6 +118,9 @@ class TktAssignMinusStmt final : public TktAssignmentStmt
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
     void Execute() override;
+
+protected:
+    TktOperatorType CompoundOp() const override { return opMinus; }
 };
 
 class TktAssignMulStmt final : public TktAssignmentStmt
@@ -89,6 +128,9 @@ class TktAssignMulStmt final : public TktAssignmentStmt
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
     void Execute() override;
+
+protected:
+    TktOperatorType CompoundOp() const override { return opMul; }
 };
 
 class TktAssignDivStmt final : public TktAssignmentStmt

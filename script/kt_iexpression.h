@@ -292,7 +292,7 @@ public:
     bool Empty() const { return FCount == 0; }
 
     // The value, or false when the general path must answer.
-    bool Eval(int64_t& Out) const
+    Q_ALWAYS_INLINE bool Eval(int64_t& Out) const
     {
         // The usual shapes, "a op b" (every compound assignment) and a lone operand, directly.
         if (FCount == 3 && FSteps[2].Op != opNone) {
@@ -315,7 +315,7 @@ private:
     bool push(const Step& S);
     // Eval of any other shape, on a stack of values.
     bool EvalSteps(int64_t& Out) const;
-    static bool Read(const Step& S, int64_t& Out)
+    Q_ALWAYS_INLINE static bool Read(const Step& S, int64_t& Out)
     {
         if (S.Hooked && S.Hooked->OnGetVarValue())
             return false;
@@ -328,7 +328,7 @@ private:
         return true;
     }
     // Left := Left op Right; false on overflow.
-    static bool Apply(TktOperatorType Op, int64_t& Left, int64_t Right)
+    Q_ALWAYS_INLINE static bool Apply(TktOperatorType Op, int64_t& Left, int64_t Right)
     {
         switch (Op) {
         case opPlus: return !__builtin_add_overflow(Left, Right, &Left);

@@ -12,6 +12,7 @@
 #include <any>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -85,18 +86,15 @@ inline void ktMoveInto(rtl::Variant& Target, rtl::Variant&& Value) noexcept
     new (&Target) rtl::Variant(std::move(Value));
 }
 
-// Stores a number into Target in place. The value is built where no destructor runs for it (a number
-// owns nothing), and the copy into a Target that holds no text or array is inlined to two stores:
-// loops and integer assignments store on every pass.
-template <class T> inline void ktStoreNumber(rtl::Variant& Target, T Value) noexcept
+// Stores a number into Target in place: over a Target that holds no text or array (which owns
+// nothing, so no destructor needs to run) the number is built directly. Loops and integer
+// assignments store on every pass.
+template <class T> Q_ALWAYS_INLINE void ktStoreNumber(rtl::Variant& Target, T Value)
 {
-    union Number
-    {
-        rtl::Variant V;
-        explicit Number(T X) noexcept : V(X) {}
-        ~Number() {}
-    } n(Value);
-    Target = n.V;
+    if (Target.isString() || Target.isArray()) [[unlikely]]
+        Target = rtl::Variant(Value);
+    else
+        new (&Target) rtl::Variant(Value);
 }
 
 // Marks the items registered by binding modules (AddedBy); the script's Clear keeps them.

@@ -89,7 +89,7 @@ void TktAssignmentStmt::Optimize()
         FIntFormula = std::move(formula);
 }
 
-bool TktAssignmentStmt::StoreInteger()
+Q_ALWAYS_INLINE bool TktAssignmentStmt::StoreInteger()
 {
     int64_t value;
     if (!FIntFormula->Eval(value) || FVar->IsReadOnly())
@@ -110,10 +110,15 @@ void TktAssignmentStmt::Execute()
         return;
     if (FIntFormula && StoreInteger())
         return;
+    AssignValue();
+}
+
+void TktAssignmentStmt::AssignValue()
+{
     FVar->TakeValue(FExpr->GetValue());
 }
 
-void TktAssignmentStmt::ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&))
+inline void TktAssignmentStmt::ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&))
 {
     if (!RunLine())
         return;

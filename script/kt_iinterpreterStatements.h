@@ -89,8 +89,10 @@ public:
 protected:
     // Target := Op(target, expression), for the compound assignments.
     void ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
-    // The same through variants (any operands), after the line was reported.
-    void ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
+    // The general paths, through variants (any operands), after the line was reported. Kept out of
+    // the statements' own code, so that the integer path needs no room for variants.
+    Q_NEVER_INLINE void AssignValue();
+    Q_NEVER_INLINE void ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
     // The operator a compound assignment applies to the target and the expression; opNone for "=".
     virtual TktOperatorType CompoundOp() const { return opNone; }
     // Stores the integer formula's value into the target; false when the general path must run.

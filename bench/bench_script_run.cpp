@@ -60,11 +60,14 @@ void BM_Fib30(benchmark::State& state)
 BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond);
 
 // One program compiled and run in this process (a child of the comparison): 0 when it succeeded.
-int runOnce(const char* Text)
+// The syntax is PascalScript unless named (for profiling the others by hand).
+int runOnce(const char* Text, const char* Syntax)
 {
     ktInitialize();
     TktScript script;
     script.AddRTTI();
+    if (Syntax)
+        script.SetSyntaxType(QString::fromLatin1(Syntax));
     script.Lines().SetText(QString::fromLatin1(Text));
     if (!script.Compile())
         return 1;
@@ -99,7 +102,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--run")
-        return runOnce(argv[2]);
+        return runOnce(argv[2], argc > 3 ? argv[3] : nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

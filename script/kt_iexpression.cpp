@@ -770,3 +770,15 @@ bool TktIntFormula::addNode(const TktExpressionNode* Node, int Depth)
     return addNode(Node->Left(), Depth + 1) && addNode(Node->Right(), Depth + 1) &&
            AddOperator(static_cast<const TktOperatorNode*>(Node)->Op());
 }
+
+std::unique_ptr<TktIntComparison> TktIntComparison::From(const TktExpressionNode* Node)
+{
+    auto* op = dynamic_cast<const TktOperatorNode*>(Node);
+    if (!op || op->Op() < opGreat || op->Op() > opEq)
+        return nullptr;
+    auto result = std::make_unique<TktIntComparison>();
+    result->FOp = op->Op();
+    if (!result->FLeft.AddNode(op->Left()) || !result->FRight.AddNode(op->Right()))
+        return nullptr;
+    return result;
+}

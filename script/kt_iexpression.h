@@ -287,6 +287,8 @@ public:
     bool AddNode(const TktExpressionNode* Node);
     // Appends a plain variable or parameter as an operand; false for any other item.
     bool AddVariable(TktCustomVariable* Var);
+    // Appends a value that lives as long as the formula.
+    bool AddConstant(const rtl::Variant* Where) { return push(Step{opNone, Where, nullptr}); }
     // Appends "+", "-" or "*" applied to the two operands before it; false for another operator.
     bool AddOperator(TktOperatorType Op);
     bool Empty() const { return FCount == 0; }
@@ -341,6 +343,44 @@ private:
     static constexpr int kMaxSteps = 15;
     Step FSteps[kMaxSteps];
     int FCount = 0;
+};
+
+// A comparison of two integer formulas ("i <= n", "n < 2") decided in 64-bit integers, as the
+// comparison node would decide it; undecided while either side does not answer.
+class TktIntComparison
+{
+public:
+    // Nothing unless Node is a comparison of two formulas.
+    static std::unique_ptr<TktIntComparison> From(const TktExpressionNode* Node);
+
+    enum Decision
+    {
+        False,
+        True,
+        Undecided
+    };
+    Q_ALWAYS_INLINE Decision Decide() const
+    {
+        int64_t l;
+        int64_t r;
+        if (!FLeft.Eval(l) || !FRight.Eval(r))
+            return Undecided;
+        bool result;
+        switch (FOp) {
+        case opGreat: result = l > r; break;
+        case opLess: result = l < r; break;
+        case opLessEq: result = l <= r; break;
+        case opGreatEq: result = l >= r; break;
+        case opNonEq: result = l != r; break;
+        default: result = l == r; break;
+        }
+        return result ? True : False;
+    }
+
+private:
+    TktOperatorType FOp = opEq;
+    TktIntFormula FLeft;
+    TktIntFormula FRight;
 };
 
 // What to read for the value of Expression: the root node of a finished expression (one call less

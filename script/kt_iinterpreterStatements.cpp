@@ -13,15 +13,60 @@ using rtl::Variant;
 
 namespace {
 
-bool conditionTrue(TktCustomVariable* Condition)
+// The integer formula for a statement that stores into Target: Target op Node (op opNone: Node
+// alone), or Target op Constant when Node is nullptr. Nothing unless Target is a declared Integer or
+// Int64 variable and the right side is a formula.
+std::unique_ptr<TktIntFormula> integerFormula(TktCustomVariable* Target, TktOperatorType Op,
+                                              const TktExpressionNode* Node, const Variant* Constant)
 {
-    if (!Condition)
+    const bool integerTarget = Target && typeid(*Target) == typeid(TktVariable) &&
+                               (Target->Typ() == fvtInt || Target->Typ() == fvtInt64);
+    if (!integerTarget || (!Node && !Constant))
+        return nullptr;
+    auto formula = std::make_unique<TktIntFormula>();
+    bool ok = Op == opNone || formula->AddVariable(Target);
+    ok = ok && (Node ? formula->AddNode(Node) : formula->AddConstant(Constant));
+    ok = ok && (Op == opNone || formula->AddOperator(Op));
+    if (!ok)
+        return nullptr;
+    return formula;
+}
+
+// Stores Formula's value into Target as its SetValue would; false when the general path must run
+// (it then gives the value or raises).
+Q_ALWAYS_INLINE bool storeInteger(TktCustomVariable* Target, const TktIntFormula& Formula)
+{
+    int64_t value;
+    if (!Formula.Eval(value) || Target->IsReadOnly())
         return false;
-    const Variant v = Condition->GetValue();
-    return v.isBool() ? v.boolValue() : v.toBool();
+    if (Target->Typ() == fvtInt64) {
+        ktStoreNumber(*Target->GetPValue(), value);
+        return true;
+    }
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false; // the general path raises the conversion's overflow
+    ktStoreNumber(*Target->GetPValue(), static_cast<int32_t>(value));
+    return true;
 }
 
 } // namespace
+
+// ---- TktCondition ----
+
+void TktCondition::Set(TktCustomVariable* Expression)
+{
+    FValue = ktValueSource(Expression);
+    FNode = dynamic_cast<TktExpressionNode*>(FValue);
+    FCompare = TktIntComparison::From(FNode);
+}
+
+bool TktCondition::ValueTrue() const
+{
+    if (!FValue)
+        return false;
+    const Variant v = FValue->GetValue();
+    return v.isBool() ? v.boolValue() : v.toBool();
+}
 
 // ---- TktStatement ----
 
@@ -73,42 +118,14 @@ void TktAssignmentStmt::Optimize()
         if (TktCustomVariable* single = e->SingleItem())
             FExpr = single;
 
-    // A declared Integer or Int64 variable takes integer results without variants; the compound
-    // forms read the target as the formula's first operand.
-    FIntFormula.reset();
-    const bool integerTarget = FVar && typeid(*FVar) == typeid(TktVariable) &&
-                               (FVar->Typ() == fvtInt || FVar->Typ() == fvtInt64);
-    if (!integerTarget || !e)
-        return;
-    auto formula = std::make_unique<TktIntFormula>();
-    const TktOperatorType op = CompoundOp();
-    bool ok = op == opNone || formula->AddVariable(FVar);
-    ok = ok && formula->AddNode(e->Node());
-    ok = ok && (op == opNone || formula->AddOperator(op));
-    if (ok)
-        FIntFormula = std::move(formula);
-}
-
-Q_ALWAYS_INLINE bool TktAssignmentStmt::StoreInteger()
-{
-    int64_t value;
-    if (!FIntFormula->Eval(value) || FVar->IsReadOnly())
-        return false;
-    if (FVar->Typ() == fvtInt64) {
-        ktStoreNumber(*FVar->GetPValue(), value);
-        return true;
-    }
-    if (value < INT32_MIN || value > INT32_MAX)
-        return false; // the general path raises the conversion's overflow
-    ktStoreNumber(*FVar->GetPValue(), static_cast<int32_t>(value));
-    return true;
+    FIntFormula = integerFormula(FVar, CompoundOp(), e ? e->Node() : nullptr, nullptr);
 }
 
 void TktAssignmentStmt::Execute()
 {
     if (!RunLine())
         return;
-    if (FIntFormula && StoreInteger())
+    if (FIntFormula && storeInteger(FVar, *FIntFormula))
         return;
     AssignValue();
 }
@@ -122,7 +139,7 @@ inline void TktAssignmentStmt::ExecuteCompound(rtl::Variant (*Op)(const rtl::Var
 {
     if (!RunLine())
         return;
-    if (FIntFormula && StoreInteger())
+    if (FIntFormula && storeInteger(FVar, *FIntFormula))
         return;
     ComputeCompound(Op);
 }
@@ -158,16 +175,44 @@ void TktAssignDivStmt::Execute()
 
 TktCallStmt::~TktCallStmt() = default;
 
+void TktCallStmt::SetDesignator(std::unique_ptr<TktCustomVariable> Value)
+{
+    FDesignator = std::move(Value);
+    Optimize();
+}
+
+void TktCallStmt::SetModificator(const QString& Value)
+{
+    FModificator = Value;
+    Optimize();
+}
+
+void TktCallStmt::Optimize()
+{
+    FStep = FModificator.isEmpty()                   ? opNone
+            : FModificator == QLatin1String("+") ? opPlus
+            : FModificator == QLatin1String("-") ? opMinus
+                                                   : opIn; // anything else does nothing
+    FIntFormula.reset();
+    if (FDesignator && (FStep == opPlus || FStep == opMinus)) {
+        static const Variant one(1);
+        FIntTarget = FDesignator->DirectVariable();
+        FIntFormula = integerFormula(FIntTarget, FStep, nullptr, &one);
+    }
+}
+
 void TktCallStmt::Execute()
 {
     if (!RunLine())
         return;
-    if (FModificator.isEmpty()) {
+    if (FIntFormula && storeInteger(FIntTarget, *FIntFormula))
+        return;
+    if (FStep == opNone) {
         FDesignator->SetNeedResult(false);
         FDesignator->GetValue();
-    } else if (FModificator == QLatin1String("+")) {
+    } else if (FStep == opPlus) {
         FDesignator->SetValue(rtl::varAdd(FDesignator->GetValue(), Variant(1)));
-    } else if (FModificator == QLatin1String("-")) {
+    } else if (FStep == opMinus) {
         FDesignator->SetValue(rtl::varSub(FDesignator->GetValue(), Variant(1)));
     }
 }
@@ -184,15 +229,14 @@ TktBranchStmt::~TktBranchStmt() = default;
 void TktBranchStmt::SetCondition(std::unique_ptr<TktCustomVariable> Value)
 {
     FCondition = std::move(Value);
-    FConditionValue = ktValueSource(FCondition.get());
-    FConditionNode = dynamic_cast<TktExpressionNode*>(FConditionValue);
+    FTest.Set(FCondition.get());
 }
 
 void TktIfStmt::Execute()
 {
     if (!RunLine())
         return;
-    if (FConditionNode ? FConditionNode->IsTrue() : conditionTrue(FConditionValue))
+    if (FTest.IsTrue())
         TktStatement::Execute();
     else
         FElseStmt->Execute();
@@ -236,7 +280,7 @@ void TktRepeatStmt::Execute()
     for (;;) {
         if (RunBody())
             break;
-        const bool c = conditionTrue(FCondition.get());
+        const bool c = FTest.IsTrue();
         if (FInverseCondition ? !c : c)
             break;
     }
@@ -249,7 +293,7 @@ void TktWhileStmt::Execute()
 {
     if (!RunLine())
         return;
-    while (conditionTrue(FCondition.get())) {
+    while (FTest.IsTrue()) {
         if (RunBody())
             break;
     }
@@ -294,10 +338,23 @@ void TktVbForStmt::Execute()
     const bool down = rtl::varLess(step, Variant(0));
     Variant* store = FVariable->GetPValue();
     *store = first;
-    while (down ? rtl::varGreaterEq(*store, last) : rtl::varLessEq(*store, last)) {
+    // Integers (the usual bounds) are compared and stepped directly; the variable is read on every
+    // pass, since the body may change it.
+    const bool integers = last.isInt32() && step.isInt32();
+    const auto goOn = [&] {
+        if (integers && store->isInt32())
+            return down ? store->int32Value() >= last.int32Value() : store->int32Value() <= last.int32Value();
+        return down ? rtl::varGreaterEq(*store, last) : rtl::varLessEq(*store, last);
+    };
+    while (goOn()) {
         if (RunBody())
             break;
-        *store = rtl::varAdd(*store, step);
+        int32_t next;
+        if (integers && store->isInt32() &&
+            !__builtin_add_overflow(store->int32Value(), step.int32Value(), &next))
+            ktStoreNumber(*store, next);
+        else
+            *store = rtl::varAdd(*store, step);
     }
     FProgram->SetBreakCalled(false);
 }
@@ -318,7 +375,7 @@ void TktCppForStmt::Execute()
     if (FProgram->Terminated())
         return;
     // A missing condition ("for (;;)") loops until a break, an exit or a stop request.
-    while (!FExpression || conditionTrue(FExpression.get())) {
+    while (FTest.Empty() || FTest.IsTrue()) {
         if (RunBody())
             break;
         FSecondStmt->Execute();

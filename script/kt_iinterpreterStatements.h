@@ -16,6 +16,34 @@ class TktScript;
 class TktDesignator;
 class TktSetExpression;
 
+// A condition of a branch or a loop, read the cheapest way: an integer comparison decided in
+// integers, else the root node asked for its truth, else the value converted to a Boolean.
+class TktCondition
+{
+public:
+    void Set(TktCustomVariable* Expression);
+    bool Empty() const { return !FValue; }
+    // False for an empty condition.
+    bool IsTrue() const
+    {
+        if (FCompare) {
+            const TktIntComparison::Decision d = FCompare->Decide();
+            if (d != TktIntComparison::Undecided)
+                return d == TktIntComparison::True;
+        }
+        if (FNode)
+            return FNode->IsTrue();
+        return ValueTrue();
+    }
+
+private:
+    bool ValueTrue() const;
+
+    TktCustomVariable* FValue = nullptr; // what is read for the condition's value
+    TktExpressionNode* FNode = nullptr;  // the same as a node
+    std::unique_ptr<TktIntComparison> FCompare;
+};
+
 class TktStatement : public TktItemList
 {
 public:
@@ -95,14 +123,12 @@ protected:
     Q_NEVER_INLINE void ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
     // The operator a compound assignment applies to the target and the expression; opNone for "=".
     virtual TktOperatorType CompoundOp() const { return opNone; }
-    // Stores the integer formula's value into the target; false when the general path must run.
-    bool StoreInteger();
 
     std::unique_ptr<TktCustomVariable> FDesignator;
     std::unique_ptr<TktCustomVariable> FExpression;
     TktCustomVariable* FVar = nullptr;
     TktCustomVariable* FExpr = nullptr;
-    std::unique_ptr<TktIntFormula> FIntFormula;
+    std::unique_ptr<TktIntFormula> FIntFormula; // for the target FVar
 };
 
 class TktAssignPlusStmt final : public TktAssignmentStmt
@@ -150,14 +176,21 @@ public:
     ~TktCallStmt() override;
     void Execute() override;
 
-    void SetDesignator(std::unique_ptr<TktCustomVariable> Value) { FDesignator = std::move(Value); }
+    void SetDesignator(std::unique_ptr<TktCustomVariable> Value);
     TktCustomVariable* Designator() const { return FDesignator.get(); }
     const QString& Modificator() const { return FModificator; }
-    void SetModificator(const QString& Value) { FModificator = Value; }
+    void SetModificator(const QString& Value);
 
 private:
+    // Decides once what the modificator asks for, and the integer formula of an increment or
+    // decrement of a declared Integer or Int64 variable.
+    void Optimize();
+
     std::unique_ptr<TktCustomVariable> FDesignator;
     QString FModificator;
+    TktOperatorType FStep = opNone; // opNone: a call; opPlus, opMinus: a step; else nothing
+    TktCustomVariable* FIntTarget = nullptr;
+    std::unique_ptr<TktIntFormula> FIntFormula;
 };
 
 // A statement that picks a branch by the value of its condition; the else list runs when no
@@ -173,8 +206,7 @@ public:
 
 protected:
     std::unique_ptr<TktCustomVariable> FCondition;
-    TktCustomVariable* FConditionValue = nullptr; // what is read for the condition's value
-    class TktExpressionNode* FConditionNode = nullptr; // the same as a node, asked for its truth
+    TktCondition FTest; // FCondition, read
     std::unique_ptr<TktStatement> FElseStmt;
 };
 
@@ -215,11 +247,16 @@ public:
     ~TktRepeatStmt() override;
     void Execute() override;
 
-    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value)
+    {
+        FCondition = std::move(Value);
+        FTest.Set(FCondition.get());
+    }
     void SetInverseCondition(bool Value) { FInverseCondition = Value; }
 
 private:
     std::unique_ptr<TktCustomVariable> FCondition;
+    TktCondition FTest;
     bool FInverseCondition = false;
 };
 
@@ -230,10 +267,15 @@ public:
     ~TktWhileStmt() override;
     void Execute() override;
 
-    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value)
+    {
+        FCondition = std::move(Value);
+        FTest.Set(FCondition.get());
+    }
 
 private:
     std::unique_ptr<TktCustomVariable> FCondition;
+    TktCondition FTest;
 };
 
 // Bounds are read once as 32-bit integers; the loop value is stored directly into the variable.
@@ -286,11 +328,16 @@ public:
 
     TktStatement* FirstStmt() const { return FFirstStmt.get(); }
     TktStatement* SecondStmt() const { return FSecondStmt.get(); }
-    void SetExpression(std::unique_ptr<TktCustomVariable> Value) { FExpression = std::move(Value); }
+    void SetExpression(std::unique_ptr<TktCustomVariable> Value)
+    {
+        FExpression = std::move(Value);
+        FTest.Set(FExpression.get());
+    }
 
 private:
     std::unique_ptr<TktStatement> FFirstStmt;
     std::unique_ptr<TktCustomVariable> FExpression;
+    TktCondition FTest;
     std::unique_ptr<TktStatement> FSecondStmt;
 };
 

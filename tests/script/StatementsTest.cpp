@@ -230,7 +230,28 @@ TEST_F(StatementsTest, IntegerAssignmentsAndLoopsAgreeWithTheGeneralPath)
         {"BasicScript", "Dim s As Integer, i As Integer\ns = 0\nFor i = 1 To 100\n  s = s + i\nNext\n", "5050"},
         {"BasicScript", "Dim s As Integer\ns = 2147483647\ns = s * 2\n",
          "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"C++Script", "int s, i; { s = 0; for (i = 10; i > 0; i--) s = s * 3 + i; }", "280483"},
+        {"C++Script", "int s; { s = 2147483647; s++; }",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"C++Script", "int s; { s = -2147483647; s--; s--; }",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
         {"JScript", "var s = 0; for (var i = 1; i <= 100; i++) s = s + i;", "5050"},
+        {"JScript", "var s = 2147483647; s++;", "2147483648"},
+        // Conditions compare integers of both kinds, and anything else as before.
+        {"PascalScript",
+         "var s: Integer; b: Int64; begin b := 5000000000; while b < 5000000003 do begin b := b + 1; "
+         "s := s + 1; end; repeat s := s * 2; until s >= 20; if b - 5000000000 = s - 21 then s := -s; end.",
+         "-24"},
+        {"PascalScript", "var s: Integer; v: Variant; begin v := 2.5; while v < 5 do begin v := v + 1; s := s + 1; "
+                         "end; end.",
+         "3"},
+        {"PascalScript", "var s: Integer; v: Variant; begin v := 'a'; if s < v then s := 1; end.",
+         "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Double)"},
+        // A Basic loop steps the variable it reads on every pass, past the Integer range too.
+        {"BasicScript", "Dim s, i, n\nn = 0\nFor i = 2147483645 To 2147483647\n  n = n + 1\nNext\ns = \"\" & n & \":\" & i\n",
+         "3:2147483648"},
+        {"BasicScript", "Dim s, i\ns = \"\"\nFor i = 1 To 10 Step 3\n  s = s & i\n  If i = 4 Then i = 8\nNext\n",
+         "14"},
     };
     const auto runCatching = [&](const Case& c) {
         try {

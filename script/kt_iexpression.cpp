@@ -735,11 +735,9 @@ bool TktIntFormula::EvalSteps(int64_t& Out) const
 
 bool TktIntFormula::AddVariable(TktCustomVariable* Var)
 {
-    // Parameters have no read hook; a plain variable's hook is asked for at every reading.
-    if (auto* param = dynamic_cast<TktParamItem*>(Var))
-        return push(Step{opNone, param->GetPValue(), nullptr});
-    if (Var && typeid(*Var) == typeid(TktVariable))
-        return push(Step{opNone, Var->GetPValue(), Var});
+    // Read hooks are asked for when the formula is evaluated (TktCustomVariable::ReadHooks).
+    if (Var && (typeid(*Var) == typeid(TktParamItem) || typeid(*Var) == typeid(TktVariable)))
+        return push(Step{opNone, Var->GetPValue()});
     return false;
 }
 
@@ -747,7 +745,7 @@ bool TktIntFormula::AddOperator(TktOperatorType Op)
 {
     if (Op != opPlus && Op != opMinus && Op != opMul)
         return false;
-    return push(Step{Op, nullptr, nullptr});
+    return push(Step{Op, nullptr});
 }
 
 bool TktIntFormula::AddNode(const TktExpressionNode* Node)
@@ -762,7 +760,7 @@ bool TktIntFormula::addNode(const TktExpressionNode* Node, int Depth)
     if (auto* d = dynamic_cast<const TktDesignatorNode*>(Node))
         return AddVariable(d->Var());
     if (typeid(*Node) == typeid(TktOperandNode))
-        return push(Step{opNone, Node->InPlace(), nullptr});
+        return push(Step{opNone, Node->InPlace()});
     const bool arithmetic = typeid(*Node) == typeid(TPlusNode) || typeid(*Node) == typeid(TMinusNode) ||
                             typeid(*Node) == typeid(TMulNode);
     if (!arithmetic)

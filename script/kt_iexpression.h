@@ -277,7 +277,7 @@ private:
 // An integer formula (operands, +, - and *) computed in 64-bit integers, for statements that store
 // into a declared Integer or Int64 variable: the operands are read where they lie, without a
 // variant copy or a virtual call. It answers only while every operand holds an Integer or an Int64,
-// no read hook is set and nothing overflows; otherwise the statement takes its general path, which
+// no item of the process has a read hook and nothing overflows; otherwise the statement takes its general path, which
 // then gives the value or raises the error (reading the operands again changes nothing).
 class TktIntFormula
 {
@@ -288,7 +288,7 @@ public:
     // Appends a plain variable or parameter as an operand; false for any other item.
     bool AddVariable(TktCustomVariable* Var);
     // Appends a value that lives as long as the formula.
-    bool AddConstant(const rtl::Variant* Where) { return push(Step{opNone, Where, nullptr}); }
+    bool AddConstant(const rtl::Variant* Where) { return push(Step{opNone, Where}); }
     // Appends "+", "-" or "*" applied to the two operands before it; false for another operator.
     bool AddOperator(TktOperatorType Op);
     bool Empty() const { return FCount == 0; }
@@ -296,6 +296,8 @@ public:
     // The value, or false when the general path must answer.
     Q_ALWAYS_INLINE bool Eval(int64_t& Out) const
     {
+        if (TktCustomVariable::ReadHooks() != 0)
+            return false;
         // The usual shapes, "a op b" (every compound assignment) and a lone operand, directly.
         if (FCount == 3 && FSteps[2].Op != opNone) {
             int64_t r;
@@ -309,9 +311,8 @@ public:
 private:
     struct Step
     {
-        TktOperatorType Op = opNone;          // opNone: an operand
-        const rtl::Variant* Where = nullptr;  // the operand's value
-        const TktCustomVariable* Hooked = nullptr; // a variable whose read hook, once set, answers instead
+        TktOperatorType Op = opNone;         // opNone: an operand
+        const rtl::Variant* Where = nullptr; // the operand's value
     };
     bool addNode(const TktExpressionNode* Node, int Depth);
     bool push(const Step& S);
@@ -319,8 +320,6 @@ private:
     bool EvalSteps(int64_t& Out) const;
     Q_ALWAYS_INLINE static bool Read(const Step& S, int64_t& Out)
     {
-        if (S.Hooked && S.Hooked->OnGetVarValue())
-            return false;
         if (S.Where->isInt32())
             Out = S.Where->int32Value();
         else if (S.Where->isInt64())

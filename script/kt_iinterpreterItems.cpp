@@ -83,6 +83,23 @@ TktCustomVariable::TktCustomVariable(const QString& AName, TktVarType ATyp, cons
     : FName(AName), FUppercaseName(AName.toUpper()), FTyp(ATyp), FTypeName(ATypeName)
 {}
 
+std::atomic<int> TktCustomVariable::FReadHooks{0};
+
+TktCustomVariable::~TktCustomVariable()
+{
+    if (FOnGetVarValue)
+        FReadHooks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void TktCustomVariable::SetOnGetVarValue(TktGetVariableValueEvent Value)
+{
+    const bool had = static_cast<bool>(FOnGetVarValue);
+    FOnGetVarValue = std::move(Value);
+    const bool has = static_cast<bool>(FOnGetVarValue);
+    if (has != had)
+        FReadHooks.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+}
+
 void TktCustomVariable::SetValue(const Variant& Value)
 {
     if (!FIsReadOnly)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <new>
@@ -134,6 +135,7 @@ class TktCustomVariable : public TktItemList
 {
 public:
     TktCustomVariable(const QString& AName, TktVarType ATyp, const QString& ATypeName);
+    ~TktCustomVariable() override;
 
     // Stores the value unless the item is read-only.
     virtual void SetValue(const rtl::Variant& Value);
@@ -175,7 +177,10 @@ public:
     const QString& SourceUnit() const { return FSourceUnit; }
     void SetSourceUnit(const QString& Value) { FSourceUnit = Value; }
     const TktGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
-    void SetOnGetVarValue(TktGetVariableValueEvent Value) { FOnGetVarValue = std::move(Value); }
+    void SetOnGetVarValue(TktGetVariableValueEvent Value);
+    // How many items of the process have a read hook set: while there are none, values may be read
+    // where they lie without asking each item.
+    static int ReadHooks() { return FReadHooks.load(std::memory_order_relaxed); }
 
 protected:
     QString FName;
@@ -191,6 +196,9 @@ protected:
     QString FSourceUnit;
     const void* FAddedBy = nullptr;
     TktGetVariableValueEvent FOnGetVarValue;
+
+private:
+    static std::atomic<int> FReadHooks;
 };
 
 // A variable or constant: values are converted to its kind when stored.

@@ -127,21 +127,18 @@ void TktAssignmentStmt::Execute()
         return;
     if (FIntFormula && storeInteger(FVar, *FIntFormula))
         return;
-    AssignValue();
+    Compute();
 }
 
-void TktAssignmentStmt::AssignValue()
+Q_ALWAYS_INLINE void TktAssignmentStmt::ExecuteInteger()
+{
+    if (RunLine() && !storeInteger(FVar, *FIntFormula))
+        Compute();
+}
+
+void TktAssignmentStmt::Compute()
 {
     FVar->TakeValue(FExpr->GetValue());
-}
-
-inline void TktAssignmentStmt::ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&))
-{
-    if (!RunLine())
-        return;
-    if (FIntFormula && storeInteger(FVar, *FIntFormula))
-        return;
-    ComputeCompound(Op);
 }
 
 // The right side is read before the target, in a fixed order (the order of a call's arguments is not).
@@ -151,24 +148,24 @@ void TktAssignmentStmt::ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, 
     FVar->SetValue(Op(FVar->GetValue(), r));
 }
 
-void TktAssignPlusStmt::Execute()
+void TktAssignPlusStmt::Compute()
 {
-    ExecuteCompound(rtl::varAdd);
+    ComputeCompound(rtl::varAdd);
 }
 
-void TktAssignMinusStmt::Execute()
+void TktAssignMinusStmt::Compute()
 {
-    ExecuteCompound(rtl::varSub);
+    ComputeCompound(rtl::varSub);
 }
 
-void TktAssignMulStmt::Execute()
+void TktAssignMulStmt::Compute()
 {
-    ExecuteCompound(rtl::varMul);
+    ComputeCompound(rtl::varMul);
 }
 
-void TktAssignDivStmt::Execute()
+void TktAssignDivStmt::Compute()
 {
-    ExecuteCompound(rtl::varDiv);
+    ComputeCompound(rtl::varDiv);
 }
 
 // ---- Call ----
@@ -309,19 +306,24 @@ void TktForStmt::Execute()
     if (!RunLine())
         return;
     Variant* store = FVariable->GetPValue();
+    // A body of one integer assignment (a sum, a count) runs without the virtual call and the list's
+    // bookkeeping: it always reports its line. A terminated script takes the general road.
+    auto* only = Count() == 1 ? dynamic_cast<TktAssignmentStmt*>(GetItem(0)) : nullptr;
+    if (only && !only->HasIntegerFormula())
+        only = nullptr;
     // 64-bit counting: an end value of INT_MAX must not overflow the counter.
-    if (!FDown) {
-        for (int64_t i = first; i <= last; ++i) {
-            ktStoreNumber(*store, static_cast<int32_t>(i));
+    const int64_t step = FDown ? -1 : 1;
+    for (int64_t i = first; FDown ? i >= last : i <= last; i += step) {
+        ktStoreNumber(*store, static_cast<int32_t>(i));
+        if (!only || FProgram->Terminated()) {
             if (RunBody())
                 break;
+            continue;
         }
-    } else {
-        for (int64_t i = first; i >= last; --i) {
-            ktStoreNumber(*store, static_cast<int32_t>(i));
-            if (RunBody())
-                break;
-        }
+        only->ExecuteInteger();
+        if (FProgram->BreakCalled() || FProgram->ExitCalled())
+            break;
+        FProgram->SetContinueCalled(false);
     }
     FProgram->SetBreakCalled(false);
 }

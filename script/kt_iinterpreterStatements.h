@@ -104,7 +104,11 @@ class TktAssignmentStmt : public TktStatement
 public:
     using TktStatement::TktStatement;
     ~TktAssignmentStmt() override;
-    void Execute() override;
+    // Reports the line, then stores the integer formula's value, else computes through variants.
+    void Execute() final;
+    // Execute for a statement with an integer formula (loops run it without a virtual call).
+    void ExecuteInteger();
+    bool HasIntegerFormula() const { return FIntFormula != nullptr; }
 
     void SetDesignator(std::unique_ptr<TktCustomVariable> Value);
     void SetExpression(std::unique_ptr<TktCustomVariable> Value);
@@ -115,12 +119,10 @@ public:
     void Optimize();
 
 protected:
-    // Target := Op(target, expression), for the compound assignments.
-    void ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
-    // The general paths, through variants (any operands), after the line was reported. Kept out of
-    // the statements' own code, so that the integer path needs no room for variants.
-    Q_NEVER_INLINE void AssignValue();
-    Q_NEVER_INLINE void ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
+    // The general path, through variants (any operands), after the line was reported: the target
+    // takes the expression's value, or Op(target, expression) in the compound forms.
+    virtual void Compute();
+    void ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
     // The operator a compound assignment applies to the target and the expression; opNone for "=".
     virtual TktOperatorType CompoundOp() const { return opNone; }
 
@@ -135,9 +137,9 @@ class TktAssignPlusStmt final : public TktAssignmentStmt
 {
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
-    void Execute() override;
 
 protected:
+    void Compute() override;
     TktOperatorType CompoundOp() const override { return opPlus; }
 };
 
@@ -145,9 +147,9 @@ class TktAssignMinusStmt final : public TktAssignmentStmt
 {
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
-    void Execute() override;
 
 protected:
+    void Compute() override;
     TktOperatorType CompoundOp() const override { return opMinus; }
 };
 
@@ -155,9 +157,9 @@ class TktAssignMulStmt final : public TktAssignmentStmt
 {
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
-    void Execute() override;
 
 protected:
+    void Compute() override;
     TktOperatorType CompoundOp() const override { return opMul; }
 };
 
@@ -165,7 +167,9 @@ class TktAssignDivStmt final : public TktAssignmentStmt
 {
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
-    void Execute() override;
+
+protected:
+    void Compute() override;
 };
 
 // A call ("" modifier), or an increment ("+") or decrement ("-") of the designator.

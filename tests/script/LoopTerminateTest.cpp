@@ -43,6 +43,28 @@ TEST(LoopTerminate, LineHookStopsLoopsWithoutStatements)
     }
 }
 
+// A counting loop over one integer assignment stops at the line the hook terminates on: that
+// assignment no longer runs.
+TEST(LoopTerminate, LineHookStopsACountingLoopAtItsLine)
+{
+    ktInitialize();
+    for (const char* text : {"var i, n: Integer; begin for i := 1 to 100000 do n := n + 1; end.",
+                              "var i, n: Integer; begin for i := 100000 downto 1 do n := n + 1; end."}) {
+        SCOPED_TRACE(text);
+        TktScript script;
+        script.AddRTTI();
+        scripttest::compileOrFail(script, "PascalScript", text);
+        int lines = 0;
+        script.SetOnRunLine([&](TktScript* s, const QString&, const QString&) {
+            if (++lines == 1000)
+                s->Terminate();
+        });
+        script.Execute();
+        EXPECT_EQ(lines, 1000);
+        EXPECT_EQ(script.Variables(QStringLiteral("n")).toInt(), 998); // the first line is the loop's
+    }
+}
+
 TEST(LoopTerminate, BodiesWithStatementsReportOnlyTheirOwnLines)
 {
     ktInitialize();

@@ -1,6 +1,6 @@
 // Running compiled PascalScript: a counted loop of ten million additions and a recursive fib(30)
-// (about 2.7 million calls). Both run through the statement tree, the expression nodes and the
-// designators, so they show the cost of a statement and of a procedure call. Both also run as
+// (about 2.7 million calls). The loop shows the cost of a statement on the integer path of
+// assignments; fib that of a procedure call through the designators and the expression nodes. Both also run as
 // whole processes against the same programs in Lua 5.4 (Debian's lua5.4), alternately.
 
 #include "bench/BenchRatio.h"

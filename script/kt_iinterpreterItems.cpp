@@ -93,11 +93,7 @@ TktCustomVariable::~TktCustomVariable()
 
 void TktCustomVariable::SetOnGetVarValue(TktGetVariableValueEvent Value)
 {
-    const bool had = static_cast<bool>(FOnGetVarValue);
-    FOnGetVarValue = std::move(Value);
-    const bool has = static_cast<bool>(FOnGetVarValue);
-    if (has != had)
-        FReadHooks.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+    ktSetCountedHook(FOnGetVarValue, std::move(Value), FReadHooks);
 }
 
 void TktCustomVariable::SetValue(const Variant& Value)

@@ -98,6 +98,17 @@ template <class T> Q_ALWAYS_INLINE void ktStoreNumber(rtl::Variant& Target, T Va
         new (&Target) rtl::Variant(Value);
 }
 
+// Sets a hook slot to Value and keeps Count, the number of slots of that kind in the process that
+// hold a hook, which the hot paths read instead of asking every slot.
+template <class F> void ktSetCountedHook(F& Slot, F Value, std::atomic<int>& Count)
+{
+    const bool had = static_cast<bool>(Slot);
+    Slot = std::move(Value);
+    const bool has = static_cast<bool>(Slot);
+    if (has != had)
+        Count.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+}
+
 // Marks the items registered by binding modules (AddedBy); the script's Clear keeps them.
 extern const void* const ktAddedByModules;
 

@@ -25,6 +25,18 @@ const EndlessLoop kLoops[] = {
     {"BasicScript", "Dim i\nFor i = -100000000 To 2 Step 0.5\nNext"},
 };
 
+// Runs the compiled script with a line hook that terminates it at the 1000th line; the lines reported.
+int runStoppingAtLine1000(TktScript& script)
+{
+    int lines = 0;
+    script.SetOnRunLine([&](TktScript* s, const QString&, const QString&) {
+        if (++lines == 1000)
+            s->Terminate();
+    });
+    script.Execute();
+    return lines;
+}
+
 TEST(LoopTerminate, LineHookStopsLoopsWithoutStatements)
 {
     ktInitialize();
@@ -33,13 +45,7 @@ TEST(LoopTerminate, LineHookStopsLoopsWithoutStatements)
         TktScript script;
         script.AddRTTI();
         scripttest::compileOrFail(script, loop.syntax, loop.text);
-        int lines = 0;
-        script.SetOnRunLine([&](TktScript* s, const QString&, const QString&) {
-            if (++lines == 1000)
-                s->Terminate();
-        });
-        script.Execute();
-        EXPECT_EQ(lines, 1000);
+        EXPECT_EQ(runStoppingAtLine1000(script), 1000);
     }
 }
 
@@ -54,13 +60,7 @@ TEST(LoopTerminate, LineHookStopsACountingLoopAtItsLine)
         TktScript script;
         script.AddRTTI();
         scripttest::compileOrFail(script, "PascalScript", text);
-        int lines = 0;
-        script.SetOnRunLine([&](TktScript* s, const QString&, const QString&) {
-            if (++lines == 1000)
-                s->Terminate();
-        });
-        script.Execute();
-        EXPECT_EQ(lines, 1000);
+        EXPECT_EQ(runStoppingAtLine1000(script), 1000);
         EXPECT_EQ(script.Variables(QStringLiteral("n")).toInt(), 998); // the first line is the loop's
     }
 }

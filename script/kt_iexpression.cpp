@@ -778,5 +778,11 @@ std::unique_ptr<TktIntComparison> TktIntComparison::From(const TktExpressionNode
     result->FOp = op->Op();
     if (!result->FLeft.AddNode(op->Left()) || !result->FRight.AddNode(op->Right()))
         return nullptr;
+    const rtl::Variant* left = result->FLeft.SingleOperand();
+    const rtl::Variant* right = result->FRight.SingleOperand();
+    if (left && right) {
+        result->FLeftOperand = left;
+        result->FRightOperand = right;
+    }
     return result;
 }

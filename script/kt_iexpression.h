@@ -292,6 +292,19 @@ public:
     // Appends "+", "-" or "*" applied to the two operands before it; false for another operator.
     bool AddOperator(TktOperatorType Op);
     bool Empty() const { return FCount == 0; }
+    // Where the value lies when the formula is a single operand, else nullptr.
+    const rtl::Variant* SingleOperand() const { return FCount == 1 ? FSteps[0].Where : nullptr; }
+    // Out := Value when it holds an Integer or an Int64.
+    Q_ALWAYS_INLINE static bool ReadValue(const rtl::Variant& Value, int64_t& Out)
+    {
+        if (Value.isInt32())
+            Out = Value.int32Value();
+        else if (Value.isInt64())
+            Out = Value.int64Value();
+        else
+            return false;
+        return true;
+    }
 
     // The value, or false when the general path must answer.
     Q_ALWAYS_INLINE bool Eval(int64_t& Out) const
@@ -318,16 +331,7 @@ private:
     bool push(const Step& S);
     // Eval of any other shape, on a stack of values.
     bool EvalSteps(int64_t& Out) const;
-    Q_ALWAYS_INLINE static bool Read(const Step& S, int64_t& Out)
-    {
-        if (S.Where->isInt32())
-            Out = S.Where->int32Value();
-        else if (S.Where->isInt64())
-            Out = S.Where->int64Value();
-        else
-            return false;
-        return true;
-    }
+    Q_ALWAYS_INLINE static bool Read(const Step& S, int64_t& Out) { return ReadValue(*S.Where, Out); }
     // Left := Left op Right; false on overflow.
     Q_ALWAYS_INLINE static bool Apply(TktOperatorType Op, int64_t& Left, int64_t Right)
     {
@@ -362,8 +366,13 @@ public:
     {
         int64_t l;
         int64_t r;
-        if (!FLeft.Eval(l) || !FRight.Eval(r))
+        if (FLeftOperand) { // "n < 2": two operands, read directly
+            if (TktCustomVariable::ReadHooks() != 0 || !TktIntFormula::ReadValue(*FLeftOperand, l) ||
+                !TktIntFormula::ReadValue(*FRightOperand, r))
+                return Undecided;
+        } else if (!FLeft.Eval(l) || !FRight.Eval(r)) {
             return Undecided;
+        }
         bool result;
         switch (FOp) {
         case opGreat: result = l > r; break;
@@ -380,6 +389,9 @@ private:
     TktOperatorType FOp = opEq;
     TktIntFormula FLeft;
     TktIntFormula FRight;
+    // Where the two sides lie when each is a single operand, else nullptr.
+    const rtl::Variant* FLeftOperand = nullptr;
+    const rtl::Variant* FRightOperand = nullptr;
 };
 
 // What to read for the value of Expression: the root node of a finished expression (one call less

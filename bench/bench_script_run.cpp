@@ -1,6 +1,6 @@
 // Running compiled PascalScript: a counted loop of ten million additions and a recursive fib(30)
-// (about 2.7 million calls). Both run through the statement tree, the expression nodes and the
-// designators, so they show the cost of a statement and of a procedure call. Both also run as
+// (about 2.7 million calls). The loop shows the cost of a statement on the integer path of
+// assignments; fib that of a procedure call through the designators and the expression nodes. Both also run as
 // whole processes against the same programs in Lua 5.4 (Debian's lua5.4), alternately.
 
 #include "bench/BenchRatio.h"
@@ -60,11 +60,14 @@ void BM_Fib30(benchmark::State& state)
 BENCHMARK(BM_Fib30)->Unit(benchmark::kMillisecond);
 
 // One program compiled and run in this process (a child of the comparison): 0 when it succeeded.
-int runOnce(const char* Text)
+// The syntax is PascalScript unless named (for profiling the others by hand).
+int runOnce(const char* Text, const char* Syntax)
 {
     ktInitialize();
     TktScript script;
     script.AddRTTI();
+    if (Syntax)
+        script.SetSyntaxType(QString::fromLatin1(Syntax));
     script.Lines().SetText(QString::fromLatin1(Text));
     if (!script.Compile())
         return 1;
@@ -99,7 +102,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--run")
-        return runOnce(argv[2]);
+        return runOnce(argv[2], argc > 3 ? argv[3] : nullptr);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

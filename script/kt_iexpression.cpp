@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 using rtl::Variant;
@@ -701,4 +702,87 @@ void TktExpression::SetValue(const Variant& Value)
         return;
     if (auto* d = dynamic_cast<TktDesignatorNode*>(FNode.get()))
         d->Designator()->SetValue(Value);
+}
+
+// ---- TktIntFormula ----
+
+bool TktIntFormula::push(const Step& S)
+{
+    if (FCount == kMaxSteps)
+        return false;
+    FSteps[FCount++] = S;
+    return true;
+}
+
+bool TktIntFormula::EvalSteps(int64_t& Out) const
+{
+    int64_t stack[kMaxSteps];
+    int top = 0;
+    for (int i = 0; i < FCount; ++i) {
+        const Step& s = FSteps[i];
+        if (s.Op == opNone) {
+            if (!Read(s, stack[top++]))
+                return false;
+            continue;
+        }
+        --top;
+        if (!Apply(s.Op, stack[top - 1], stack[top]))
+            return false;
+    }
+    Out = stack[0];
+    return true;
+}
+
+bool TktIntFormula::AddVariable(TktCustomVariable* Var)
+{
+    // Read hooks are asked for when the formula is evaluated (TktCustomVariable::ReadHooks).
+    if (Var && (typeid(*Var) == typeid(TktParamItem) || typeid(*Var) == typeid(TktVariable)))
+        return push(Step{opNone, Var->GetPValue()});
+    return false;
+}
+
+bool TktIntFormula::AddOperator(TktOperatorType Op)
+{
+    if (Op != opPlus && Op != opMinus && Op != opMul)
+        return false;
+    return push(Step{Op, nullptr});
+}
+
+bool TktIntFormula::AddNode(const TktExpressionNode* Node)
+{
+    return addNode(Node, 0);
+}
+
+bool TktIntFormula::addNode(const TktExpressionNode* Node, int Depth)
+{
+    if (!Node || Depth > kMaxSteps)
+        return false;
+    if (auto* d = dynamic_cast<const TktDesignatorNode*>(Node))
+        return AddVariable(d->Var());
+    if (typeid(*Node) == typeid(TktOperandNode))
+        return push(Step{opNone, Node->InPlace()});
+    const bool arithmetic = typeid(*Node) == typeid(TPlusNode) || typeid(*Node) == typeid(TMinusNode) ||
+                            typeid(*Node) == typeid(TMulNode);
+    if (!arithmetic)
+        return false;
+    return addNode(Node->Left(), Depth + 1) && addNode(Node->Right(), Depth + 1) &&
+           AddOperator(static_cast<const TktOperatorNode*>(Node)->Op());
+}
+
+std::unique_ptr<TktIntComparison> TktIntComparison::From(const TktExpressionNode* Node)
+{
+    auto* op = dynamic_cast<const TktOperatorNode*>(Node);
+    if (!op || op->Op() < opGreat || op->Op() > opEq)
+        return nullptr;
+    auto result = std::make_unique<TktIntComparison>();
+    result->FOp = op->Op();
+    if (!result->FLeft.AddNode(op->Left()) || !result->FRight.AddNode(op->Right()))
+        return nullptr;
+    const rtl::Variant* left = result->FLeft.SingleOperand();
+    const rtl::Variant* right = result->FRight.SingleOperand();
+    if (left && right) {
+        result->FLeftOperand = left;
+        result->FRightOperand = right;
+    }
+    return result;
 }

@@ -70,6 +70,8 @@ public:
     TktExpressionNode* Left() const { return FLeft.get(); }
     TktExpressionNode* Right() const { return FRight.get(); }
     TktExpressionNode* Parent() const { return FParent; }
+    // Where a constant's or a parameter's value lies, else nullptr.
+    const rtl::Variant* InPlace() const { return FInPlace; }
     // A binary operator's priority; 0 for any other node.
     int BinaryPriority() const { return FBinaryPriority; }
 
@@ -270,6 +272,126 @@ protected:
 
 private:
     TktScript* FScript;
+};
+
+// An integer formula (operands, +, - and *) computed in 64-bit integers, for statements that store
+// into a declared Integer or Int64 variable: the operands are read where they lie, without a
+// variant copy or a virtual call. It answers only while every operand holds an Integer or an Int64,
+// no item of the process has a read hook and nothing overflows; otherwise the statement takes its general path, which
+// then gives the value or raises the error (reading the operands again changes nothing).
+class TktIntFormula
+{
+public:
+    // Appends the steps of Node (postfix); false when the node is not such a formula or the formula
+    // grows past its room (the formula is then unusable).
+    bool AddNode(const TktExpressionNode* Node);
+    // Appends a plain variable or parameter as an operand; false for any other item.
+    bool AddVariable(TktCustomVariable* Var);
+    // Appends a value that lives as long as the formula.
+    bool AddConstant(const rtl::Variant* Where) { return push(Step{opNone, Where}); }
+    // Appends "+", "-" or "*" applied to the two operands before it; false for another operator.
+    bool AddOperator(TktOperatorType Op);
+    bool Empty() const { return FCount == 0; }
+    // Where the value lies when the formula is a single operand, else nullptr.
+    const rtl::Variant* SingleOperand() const { return FCount == 1 ? FSteps[0].Where : nullptr; }
+    // Out := Value when it holds an Integer or an Int64.
+    Q_ALWAYS_INLINE static bool ReadValue(const rtl::Variant& Value, int64_t& Out)
+    {
+        if (Value.isInt32())
+            Out = Value.int32Value();
+        else if (Value.isInt64())
+            Out = Value.int64Value();
+        else
+            return false;
+        return true;
+    }
+
+    // The value, or false when the general path must answer.
+    Q_ALWAYS_INLINE bool Eval(int64_t& Out) const
+    {
+        if (TktCustomVariable::ReadHooks() != 0)
+            return false;
+        // The usual shapes, "a op b" (every compound assignment) and a lone operand, directly.
+        if (FCount == 3 && FSteps[2].Op != opNone) {
+            int64_t r;
+            return Read(FSteps[0], Out) && Read(FSteps[1], r) && Apply(FSteps[2].Op, Out, r);
+        }
+        if (FCount == 1)
+            return Read(FSteps[0], Out);
+        return EvalSteps(Out);
+    }
+
+private:
+    struct Step
+    {
+        TktOperatorType Op = opNone;         // opNone: an operand
+        const rtl::Variant* Where = nullptr; // the operand's value
+    };
+    bool addNode(const TktExpressionNode* Node, int Depth);
+    bool push(const Step& S);
+    // Eval of any other shape, on a stack of values.
+    bool EvalSteps(int64_t& Out) const;
+    Q_ALWAYS_INLINE static bool Read(const Step& S, int64_t& Out) { return ReadValue(*S.Where, Out); }
+    // Left := Left op Right; false on overflow.
+    Q_ALWAYS_INLINE static bool Apply(TktOperatorType Op, int64_t& Left, int64_t Right)
+    {
+        switch (Op) {
+        case opPlus: return !__builtin_add_overflow(Left, Right, &Left);
+        case opMinus: return !__builtin_sub_overflow(Left, Right, &Left);
+        default: return !__builtin_mul_overflow(Left, Right, &Left);
+        }
+    }
+
+    // Formulas of loops and counters are short; longer ones take the general path.
+    static constexpr int kMaxSteps = 15;
+    Step FSteps[kMaxSteps];
+    int FCount = 0;
+};
+
+// A comparison of two integer formulas ("i <= n", "n < 2") decided in 64-bit integers, as the
+// comparison node would decide it; undecided while either side does not answer.
+class TktIntComparison
+{
+public:
+    // Nothing unless Node is a comparison of two formulas.
+    static std::unique_ptr<TktIntComparison> From(const TktExpressionNode* Node);
+
+    enum Decision
+    {
+        False,
+        True,
+        Undecided
+    };
+    Q_ALWAYS_INLINE Decision Decide() const
+    {
+        int64_t l;
+        int64_t r;
+        if (FLeftOperand) { // "n < 2": two operands, read directly
+            if (TktCustomVariable::ReadHooks() != 0 || !TktIntFormula::ReadValue(*FLeftOperand, l) ||
+                !TktIntFormula::ReadValue(*FRightOperand, r))
+                return Undecided;
+        } else if (!FLeft.Eval(l) || !FRight.Eval(r)) {
+            return Undecided;
+        }
+        bool result;
+        switch (FOp) {
+        case opGreat: result = l > r; break;
+        case opLess: result = l < r; break;
+        case opLessEq: result = l <= r; break;
+        case opGreatEq: result = l >= r; break;
+        case opNonEq: result = l != r; break;
+        default: result = l == r; break;
+        }
+        return result ? True : False;
+    }
+
+private:
+    TktOperatorType FOp = opEq;
+    TktIntFormula FLeft;
+    TktIntFormula FRight;
+    // Where the two sides lie when each is a single operand, else nullptr.
+    const rtl::Variant* FLeftOperand = nullptr;
+    const rtl::Variant* FRightOperand = nullptr;
 };
 
 // What to read for the value of Expression: the root node of a finished expression (one call less

@@ -83,6 +83,19 @@ TktCustomVariable::TktCustomVariable(const QString& AName, TktVarType ATyp, cons
     : FName(AName), FUppercaseName(AName.toUpper()), FTyp(ATyp), FTypeName(ATypeName)
 {}
 
+std::atomic<int> TktCustomVariable::FReadHooks{0};
+
+TktCustomVariable::~TktCustomVariable()
+{
+    if (FOnGetVarValue)
+        FReadHooks.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void TktCustomVariable::SetOnGetVarValue(TktGetVariableValueEvent Value)
+{
+    ktSetCountedHook(FOnGetVarValue, std::move(Value), FReadHooks);
+}
+
 void TktCustomVariable::SetValue(const Variant& Value)
 {
     if (!FIsReadOnly)

@@ -10,8 +10,10 @@
 #include <QString>
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,28 @@ inline void ktMoveInto(rtl::Variant& Target, rtl::Variant&& Value) noexcept
     new (&Target) rtl::Variant(std::move(Value));
 }
 
+// Stores a number into Target in place: over a Target that holds no text or array (which owns
+// nothing, so no destructor needs to run) the number is built directly. Loops and integer
+// assignments store on every pass.
+template <class T> Q_ALWAYS_INLINE void ktStoreNumber(rtl::Variant& Target, T Value)
+{
+    if (Target.isString() || Target.isArray()) [[unlikely]]
+        Target = rtl::Variant(Value);
+    else
+        new (&Target) rtl::Variant(Value);
+}
+
+// Sets a hook slot to Value and keeps Count, the number of slots of that kind in the process that
+// hold a hook, which the hot paths read instead of asking every slot.
+template <class F> void ktSetCountedHook(F& Slot, F Value, std::atomic<int>& Count)
+{
+    const bool had = static_cast<bool>(Slot);
+    Slot = std::move(Value);
+    const bool has = static_cast<bool>(Slot);
+    if (has != had)
+        Count.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+}
+
 // Marks the items registered by binding modules (AddedBy); the script's Clear keeps them.
 extern const void* const ktAddedByModules;
 
@@ -122,6 +146,7 @@ class TktCustomVariable : public TktItemList
 {
 public:
     TktCustomVariable(const QString& AName, TktVarType ATyp, const QString& ATypeName);
+    ~TktCustomVariable() override;
 
     // Stores the value unless the item is read-only.
     virtual void SetValue(const rtl::Variant& Value);
@@ -163,7 +188,10 @@ public:
     const QString& SourceUnit() const { return FSourceUnit; }
     void SetSourceUnit(const QString& Value) { FSourceUnit = Value; }
     const TktGetVariableValueEvent& OnGetVarValue() const { return FOnGetVarValue; }
-    void SetOnGetVarValue(TktGetVariableValueEvent Value) { FOnGetVarValue = std::move(Value); }
+    void SetOnGetVarValue(TktGetVariableValueEvent Value);
+    // How many items of the process have a read hook set: while there are none, values may be read
+    // where they lie without asking each item.
+    static int ReadHooks() { return FReadHooks.load(std::memory_order_relaxed); }
 
 protected:
     QString FName;
@@ -179,6 +207,9 @@ protected:
     QString FSourceUnit;
     const void* FAddedBy = nullptr;
     TktGetVariableValueEvent FOnGetVarValue;
+
+private:
+    static std::atomic<int> FReadHooks;
 };
 
 // A variable or constant: values are converted to its kind when stored.

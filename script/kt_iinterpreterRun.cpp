@@ -244,11 +244,7 @@ std::atomic<int> TktScript::FRunLineHooks{0};
 
 void TktScript::SetOnRunLine(TktRunLineEvent Value)
 {
-    const bool had = static_cast<bool>(FOnRunLine);
-    FOnRunLine = std::move(Value);
-    const bool has = static_cast<bool>(FOnRunLine);
-    if (has != had)
-        FRunLineHooks.fetch_add(has ? 1 : -1, std::memory_order_relaxed);
+    ktSetCountedHook(FOnRunLine, std::move(Value), FRunLineHooks);
 }
 
 void TktScript::callRunLineHook(const QString& UnitName, const QString& SourcePos)

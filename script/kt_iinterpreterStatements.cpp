@@ -5,21 +5,68 @@
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterDesignators.h"
 
+#include <cstdint>
 #include <exception>
+#include <typeinfo>
 
 using rtl::Variant;
 
 namespace {
 
-bool conditionTrue(TktCustomVariable* Condition)
+// The integer formula for a statement that stores into Target: Target op Node (op opNone: Node
+// alone), or Target op Constant when Node is nullptr. Nothing unless Target is a declared Integer or
+// Int64 variable and the right side is a formula.
+std::unique_ptr<TktIntFormula> integerFormula(TktCustomVariable* Target, TktOperatorType Op,
+                                              const TktExpressionNode* Node, const Variant* Constant)
 {
-    if (!Condition)
+    const bool integerTarget = Target && typeid(*Target) == typeid(TktVariable) &&
+                               (Target->Typ() == fvtInt || Target->Typ() == fvtInt64);
+    if (!integerTarget || (!Node && !Constant))
+        return nullptr;
+    auto formula = std::make_unique<TktIntFormula>();
+    bool ok = Op == opNone || formula->AddVariable(Target);
+    ok = ok && (Node ? formula->AddNode(Node) : formula->AddConstant(Constant));
+    ok = ok && (Op == opNone || formula->AddOperator(Op));
+    if (!ok)
+        return nullptr;
+    return formula;
+}
+
+// Stores Formula's value into Target as its SetValue would; false when the general path must run
+// (it then gives the value or raises).
+Q_ALWAYS_INLINE bool storeInteger(TktCustomVariable* Target, const TktIntFormula& Formula)
+{
+    int64_t value;
+    if (!Formula.Eval(value) || Target->IsReadOnly())
         return false;
-    const Variant v = Condition->GetValue();
-    return v.isBool() ? v.boolValue() : v.toBool();
+    if (Target->Typ() == fvtInt64) {
+        ktStoreNumber(*Target->GetPValue(), value);
+        return true;
+    }
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false; // the general path raises the conversion's overflow
+    ktStoreNumber(*Target->GetPValue(), static_cast<int32_t>(value));
+    return true;
 }
 
 } // namespace
+
+// ---- TktCondition ----
+
+void TktCondition::Set(TktCustomVariable* Expression)
+{
+    FValue = ktValueSource(Expression);
+    FNode = dynamic_cast<TktExpressionNode*>(FValue);
+    FCompare = TktIntComparison::From(FNode);
+}
+
+bool TktCondition::ValueTrue() const
+{
+    if (!FValue)
+        return false;
+    const Variant v = FValue->GetValue();
+    return v.isBool() ? v.boolValue() : v.toBool();
+}
 
 // ---- TktStatement ----
 
@@ -29,12 +76,12 @@ TktStatement::TktStatement(TktScript* AProgram, const QString& UnitName, const Q
 
 void TktStatement::Execute()
 {
+    RunChildren();
+}
+
+void TktStatement::RunList()
+{
     const int n = Count();
-    if (n == 1) { // a body or branch of one statement: nothing to stop after it
-        if (!FProgram->Terminated())
-            static_cast<TktStatement*>(ItemAt(0))->Execute();
-        return;
-    }
     for (int i = 0; i < n; ++i) {
         if (FProgram->Terminated())
             return;
@@ -42,20 +89,6 @@ void TktStatement::Execute()
         if (FProgram->FlowInterrupted())
             return;
     }
-}
-
-bool TktStatement::RunBody()
-{
-    const uint64_t linesBefore = FProgram->LinesRun();
-    TktStatement::Execute();
-    // A body that reported no line (empty, or only continue) reports the loop's own, so a host's line
-    // hook can still stop an endless loop with Terminate.
-    if (FProgram->LinesRun() == linesBefore)
-        FProgram->RunLine(FUnitName, FSourcePos);
-    if (FProgram->BreakCalled() || FProgram->ExitCalled())
-        return true;
-    FProgram->SetContinueCalled(false);
-    return false;
 }
 
 // ---- Assignments ----
@@ -80,61 +113,103 @@ void TktAssignmentStmt::Optimize()
     if (TktCustomVariable* v = FDesignator ? FDesignator->DirectVariable() : nullptr)
         FVar = v;
     FExpr = ktValueSource(FExpression.get());
-    if (auto* e = dynamic_cast<TktExpression*>(FExpression.get()))
+    auto* e = dynamic_cast<TktExpression*>(FExpression.get());
+    if (e)
         if (TktCustomVariable* single = e->SingleItem())
             FExpr = single;
+
+    FIntFormula = integerFormula(FVar, CompoundOp(), e ? e->Node() : nullptr, nullptr);
 }
 
 void TktAssignmentStmt::Execute()
 {
     if (!RunLine())
         return;
+    if (FIntFormula && storeInteger(FVar, *FIntFormula))
+        return;
+    Compute();
+}
+
+Q_ALWAYS_INLINE void TktAssignmentStmt::ExecuteInteger()
+{
+    if (RunLine() && !storeInteger(FVar, *FIntFormula))
+        Compute();
+}
+
+void TktAssignmentStmt::Compute()
+{
     FVar->TakeValue(FExpr->GetValue());
 }
 
 // The right side is read before the target, in a fixed order (the order of a call's arguments is not).
-void TktAssignmentStmt::ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&))
+void TktAssignmentStmt::ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&))
 {
-    if (!RunLine())
-        return;
     const Variant r = FExpr->GetValue();
     FVar->SetValue(Op(FVar->GetValue(), r));
 }
 
-void TktAssignPlusStmt::Execute()
+void TktAssignPlusStmt::Compute()
 {
-    ExecuteCompound(rtl::varAdd);
+    ComputeCompound(rtl::varAdd);
 }
 
-void TktAssignMinusStmt::Execute()
+void TktAssignMinusStmt::Compute()
 {
-    ExecuteCompound(rtl::varSub);
+    ComputeCompound(rtl::varSub);
 }
 
-void TktAssignMulStmt::Execute()
+void TktAssignMulStmt::Compute()
 {
-    ExecuteCompound(rtl::varMul);
+    ComputeCompound(rtl::varMul);
 }
 
-void TktAssignDivStmt::Execute()
+void TktAssignDivStmt::Compute()
 {
-    ExecuteCompound(rtl::varDiv);
+    ComputeCompound(rtl::varDiv);
 }
 
 // ---- Call ----
 
 TktCallStmt::~TktCallStmt() = default;
 
+void TktCallStmt::SetDesignator(std::unique_ptr<TktCustomVariable> Value)
+{
+    FDesignator = std::move(Value);
+    Optimize();
+}
+
+void TktCallStmt::SetModificator(const QString& Value)
+{
+    FModificator = Value;
+    Optimize();
+}
+
+void TktCallStmt::Optimize()
+{
+    FStep = FModificator.isEmpty()                   ? opNone
+            : FModificator == QLatin1String("+") ? opPlus
+            : FModificator == QLatin1String("-") ? opMinus
+                                                   : opIn; // anything else does nothing
+    FIntFormula.reset();
+    if (FDesignator && (FStep == opPlus || FStep == opMinus)) {
+        static const Variant one(1);
+        FIntTarget = FDesignator->DirectVariable();
+        FIntFormula = integerFormula(FIntTarget, FStep, nullptr, &one);
+    }
+}
+
 void TktCallStmt::Execute()
 {
     if (!RunLine())
         return;
-    if (FModificator.isEmpty()) {
+    if (FIntFormula && storeInteger(FIntTarget, *FIntFormula))
+        return;
+    if (FStep == opNone) {
         FDesignator->SetNeedResult(false);
         FDesignator->GetValue();
-    } else if (FModificator == QLatin1String("+")) {
+    } else if (FStep == opPlus) {
         FDesignator->SetValue(rtl::varAdd(FDesignator->GetValue(), Variant(1)));
-    } else if (FModificator == QLatin1String("-")) {
+    } else if (FStep == opMinus) {
         FDesignator->SetValue(rtl::varSub(FDesignator->GetValue(), Variant(1)));
     }
 }
@@ -151,15 +226,14 @@ TktBranchStmt::~TktBranchStmt() = default;
 void TktBranchStmt::SetCondition(std::unique_ptr<TktCustomVariable> Value)
 {
     FCondition = std::move(Value);
-    FConditionValue = ktValueSource(FCondition.get());
-    FConditionNode = dynamic_cast<TktExpressionNode*>(FConditionValue);
+    FTest.Set(FCondition.get());
 }
 
 void TktIfStmt::Execute()
 {
     if (!RunLine())
         return;
-    if (FConditionNode ? FConditionNode->IsTrue() : conditionTrue(FConditionValue))
+    if (FTest.IsTrue())
         TktStatement::Execute();
     else
         FElseStmt->Execute();
@@ -203,7 +277,7 @@ void TktRepeatStmt::Execute()
     for (;;) {
         if (RunBody())
             break;
-        const bool c = conditionTrue(FCondition.get());
+        const bool c = FTest.IsTrue();
         if (FInverseCondition ? !c : c)
             break;
     }
@@ -216,7 +290,7 @@ void TktWhileStmt::Execute()
 {
     if (!RunLine())
         return;
-    while (conditionTrue(FCondition.get())) {
+    while (FTest.IsTrue()) {
         if (RunBody())
             break;
     }
@@ -232,19 +306,24 @@ void TktForStmt::Execute()
     if (!RunLine())
         return;
     Variant* store = FVariable->GetPValue();
+    // A body of one integer assignment (a sum, a count) runs without the virtual call and the list's
+    // bookkeeping: it always reports its line. A terminated script takes the general road.
+    auto* only = Count() == 1 ? dynamic_cast<TktAssignmentStmt*>(GetItem(0)) : nullptr;
+    if (only && !only->HasIntegerFormula())
+        only = nullptr;
     // 64-bit counting: an end value of INT_MAX must not overflow the counter.
-    if (!FDown) {
-        for (int64_t i = first; i <= last; ++i) {
-            *store = Variant(static_cast<int32_t>(i));
+    const int64_t step = FDown ? -1 : 1;
+    for (int64_t i = first; FDown ? i >= last : i <= last; i += step) {
+        ktStoreNumber(*store, static_cast<int32_t>(i));
+        if (!only || FProgram->Terminated()) {
             if (RunBody())
                 break;
+            continue;
         }
-    } else {
-        for (int64_t i = first; i >= last; --i) {
-            *store = Variant(static_cast<int32_t>(i));
-            if (RunBody())
-                break;
-        }
+        only->ExecuteInteger();
+        if (FProgram->BreakCalled() || FProgram->ExitCalled())
+            break;
+        FProgram->SetContinueCalled(false);
     }
     FProgram->SetBreakCalled(false);
 }
@@ -261,10 +340,23 @@ void TktVbForStmt::Execute()
     const bool down = rtl::varLess(step, Variant(0));
     Variant* store = FVariable->GetPValue();
     *store = first;
-    while (down ? rtl::varGreaterEq(*store, last) : rtl::varLessEq(*store, last)) {
+    // Integers (the usual bounds) are compared and stepped directly; the variable is read on every
+    // pass, since the body may change it.
+    const bool integers = last.isInt32() && step.isInt32();
+    const auto goOn = [&] {
+        if (integers && store->isInt32())
+            return down ? store->int32Value() >= last.int32Value() : store->int32Value() <= last.int32Value();
+        return down ? rtl::varGreaterEq(*store, last) : rtl::varLessEq(*store, last);
+    };
+    while (goOn()) {
         if (RunBody())
             break;
-        *store = rtl::varAdd(*store, step);
+        int32_t next;
+        if (integers && store->isInt32() &&
+            !__builtin_add_overflow(store->int32Value(), step.int32Value(), &next))
+            ktStoreNumber(*store, next);
+        else
+            *store = rtl::varAdd(*store, step);
     }
     FProgram->SetBreakCalled(false);
 }
@@ -285,7 +377,7 @@ void TktCppForStmt::Execute()
     if (FProgram->Terminated())
         return;
     // A missing condition ("for (;;)") loops until a break, an exit or a stop request.
-    while (!FExpression || conditionTrue(FExpression.get())) {
+    while (FTest.Empty() || FTest.IsTrue()) {
         if (RunBody())
             break;
         FSecondStmt->Execute();

@@ -4,6 +4,7 @@
 // a list early (break, continue, exit, a stop request) is carried by flags of the script the
 // statement was compiled in, never by exceptions. Part of unit kt_iinterpreter.
 
+#include "script/kt_iexpression.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 
@@ -14,6 +15,34 @@
 class TktScript;
 class TktDesignator;
 class TktSetExpression;
+
+// A condition of a branch or a loop, read the cheapest way: an integer comparison decided in
+// integers, else the root node asked for its truth, else the value converted to a Boolean.
+class TktCondition
+{
+public:
+    void Set(TktCustomVariable* Expression);
+    bool Empty() const { return !FValue; }
+    // False for an empty condition.
+    bool IsTrue() const
+    {
+        if (FCompare) {
+            const TktIntComparison::Decision d = FCompare->Decide();
+            if (d != TktIntComparison::Undecided)
+                return d == TktIntComparison::True;
+        }
+        if (FNode)
+            return FNode->IsTrue();
+        return ValueTrue();
+    }
+
+private:
+    bool ValueTrue() const;
+
+    TktCustomVariable* FValue = nullptr; // what is read for the condition's value
+    TktExpressionNode* FNode = nullptr;  // the same as a node
+    std::unique_ptr<TktIntComparison> FCompare;
+};
 
 class TktStatement : public TktItemList
 {
@@ -38,8 +67,32 @@ protected:
         return !FProgram->Terminated();
     }
     // Runs the own children as a loop body; true when the loop must end (break or exit). The
-    // continue flag is cleared.
-    bool RunBody();
+    // continue flag is cleared. Inline: loops run it on every pass.
+    bool RunBody()
+    {
+        const uint64_t linesBefore = FProgram->LinesRun();
+        RunChildren();
+        // A body that reported no line (empty, or only continue) reports the loop's own, so a host's
+        // line hook can still stop an endless loop with Terminate.
+        if (FProgram->LinesRun() == linesBefore)
+            FProgram->RunLine(FUnitName, FSourcePos);
+        if (FProgram->BreakCalled() || FProgram->ExitCalled())
+            return true;
+        FProgram->SetContinueCalled(false);
+        return false;
+    }
+    // What Execute does: a list of one statement (a loop body, a branch) runs it directly.
+    void RunChildren()
+    {
+        if (Count() == 1) {
+            if (!FProgram->Terminated())
+                static_cast<TktStatement*>(ItemAt(0))->Execute();
+            return;
+        }
+        RunList();
+    }
+    // The children in order, stopping where Execute says.
+    void RunList();
 
     TktScript* FProgram;
     QString FSourcePos;
@@ -51,51 +104,72 @@ class TktAssignmentStmt : public TktStatement
 public:
     using TktStatement::TktStatement;
     ~TktAssignmentStmt() override;
-    void Execute() override;
+    // Reports the line, then stores the integer formula's value, else computes through variants.
+    void Execute() final;
+    // Execute for a statement with an integer formula (loops run it without a virtual call).
+    void ExecuteInteger();
+    bool HasIntegerFormula() const { return FIntFormula != nullptr; }
 
     void SetDesignator(std::unique_ptr<TktCustomVariable> Value);
     void SetExpression(std::unique_ptr<TktCustomVariable> Value);
     TktCustomVariable* Designator() const { return FDesignator.get(); }
     TktCustomVariable* Expression() const { return FExpression.get(); }
-    // Picks the fast target (the plain variable) and source (the single item).
+    // Picks the fast target (the plain variable) and source (the single item), and the integer
+    // formula when the target is a declared Integer or Int64 variable.
     void Optimize();
 
 protected:
-    // Target := Op(target, expression), for the compound assignments.
-    void ExecuteCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
+    // The general path, through variants (any operands), after the line was reported: the target
+    // takes the expression's value, or Op(target, expression) in the compound forms.
+    virtual void Compute();
+    void ComputeCompound(rtl::Variant (*Op)(const rtl::Variant&, const rtl::Variant&));
+    // The operator a compound assignment applies to the target and the expression; opNone for "=".
+    virtual TktOperatorType CompoundOp() const { return opNone; }
 
     std::unique_ptr<TktCustomVariable> FDesignator;
     std::unique_ptr<TktCustomVariable> FExpression;
     TktCustomVariable* FVar = nullptr;
     TktCustomVariable* FExpr = nullptr;
+    std::unique_ptr<TktIntFormula> FIntFormula; // for the target FVar
 };
 
 class TktAssignPlusStmt final : public TktAssignmentStmt
 {
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
-    void Execute() override;
+
+protected:
+    void Compute() override;
+    TktOperatorType CompoundOp() const override { return opPlus; }
 };
 
 class TktAssignMinusStmt final : public TktAssignmentStmt
 {
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
-    void Execute() override;
+
+protected:
+    void Compute() override;
+    TktOperatorType CompoundOp() const override { return opMinus; }
 };
 
 class TktAssignMulStmt final : public TktAssignmentStmt
 {
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
-    void Execute() override;
+
+protected:
+    void Compute() override;
+    TktOperatorType CompoundOp() const override { return opMul; }
 };
 
 class TktAssignDivStmt final : public TktAssignmentStmt
 {
 public:
     using TktAssignmentStmt::TktAssignmentStmt;
-    void Execute() override;
+
+protected:
+    void Compute() override;
 };
 
 // A call ("" modifier), or an increment ("+") or decrement ("-") of the designator.
@@ -106,14 +180,21 @@ public:
     ~TktCallStmt() override;
     void Execute() override;
 
-    void SetDesignator(std::unique_ptr<TktCustomVariable> Value) { FDesignator = std::move(Value); }
+    void SetDesignator(std::unique_ptr<TktCustomVariable> Value);
     TktCustomVariable* Designator() const { return FDesignator.get(); }
     const QString& Modificator() const { return FModificator; }
-    void SetModificator(const QString& Value) { FModificator = Value; }
+    void SetModificator(const QString& Value);
 
 private:
+    // Decides once what the modificator asks for, and the integer formula of an increment or
+    // decrement of a declared Integer or Int64 variable.
+    void Optimize();
+
     std::unique_ptr<TktCustomVariable> FDesignator;
     QString FModificator;
+    TktOperatorType FStep = opNone; // opNone: a call; opPlus, opMinus: a step; else nothing
+    TktCustomVariable* FIntTarget = nullptr;
+    std::unique_ptr<TktIntFormula> FIntFormula;
 };
 
 // A statement that picks a branch by the value of its condition; the else list runs when no
@@ -129,8 +210,7 @@ public:
 
 protected:
     std::unique_ptr<TktCustomVariable> FCondition;
-    TktCustomVariable* FConditionValue = nullptr; // what is read for the condition's value
-    class TktExpressionNode* FConditionNode = nullptr; // the same as a node, asked for its truth
+    TktCondition FTest; // FCondition, read
     std::unique_ptr<TktStatement> FElseStmt;
 };
 
@@ -171,11 +251,16 @@ public:
     ~TktRepeatStmt() override;
     void Execute() override;
 
-    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value)
+    {
+        FCondition = std::move(Value);
+        FTest.Set(FCondition.get());
+    }
     void SetInverseCondition(bool Value) { FInverseCondition = Value; }
 
 private:
     std::unique_ptr<TktCustomVariable> FCondition;
+    TktCondition FTest;
     bool FInverseCondition = false;
 };
 
@@ -186,10 +271,15 @@ public:
     ~TktWhileStmt() override;
     void Execute() override;
 
-    void SetCondition(std::unique_ptr<TktCustomVariable> Value) { FCondition = std::move(Value); }
+    void SetCondition(std::unique_ptr<TktCustomVariable> Value)
+    {
+        FCondition = std::move(Value);
+        FTest.Set(FCondition.get());
+    }
 
 private:
     std::unique_ptr<TktCustomVariable> FCondition;
+    TktCondition FTest;
 };
 
 // Bounds are read once as 32-bit integers; the loop value is stored directly into the variable.
@@ -242,11 +332,16 @@ public:
 
     TktStatement* FirstStmt() const { return FFirstStmt.get(); }
     TktStatement* SecondStmt() const { return FSecondStmt.get(); }
-    void SetExpression(std::unique_ptr<TktCustomVariable> Value) { FExpression = std::move(Value); }
+    void SetExpression(std::unique_ptr<TktCustomVariable> Value)
+    {
+        FExpression = std::move(Value);
+        FTest.Set(FExpression.get());
+    }
 
 private:
     std::unique_ptr<TktStatement> FFirstStmt;
     std::unique_ptr<TktCustomVariable> FExpression;
+    TktCondition FTest;
     std::unique_ptr<TktStatement> FSecondStmt;
 };
 

@@ -25,6 +25,18 @@ const EndlessLoop kLoops[] = {
     {"BasicScript", "Dim i\nFor i = -100000000 To 2 Step 0.5\nNext"},
 };
 
+// Runs the compiled script with a line hook that terminates it at the 1000th line; the lines reported.
+int runStoppingAtLine1000(TktScript& script)
+{
+    int lines = 0;
+    script.SetOnRunLine([&](TktScript* s, const QString&, const QString&) {
+        if (++lines == 1000)
+            s->Terminate();
+    });
+    script.Execute();
+    return lines;
+}
+
 TEST(LoopTerminate, LineHookStopsLoopsWithoutStatements)
 {
     ktInitialize();
@@ -33,13 +45,23 @@ TEST(LoopTerminate, LineHookStopsLoopsWithoutStatements)
         TktScript script;
         script.AddRTTI();
         scripttest::compileOrFail(script, loop.syntax, loop.text);
-        int lines = 0;
-        script.SetOnRunLine([&](TktScript* s, const QString&, const QString&) {
-            if (++lines == 1000)
-                s->Terminate();
-        });
-        script.Execute();
-        EXPECT_EQ(lines, 1000);
+        EXPECT_EQ(runStoppingAtLine1000(script), 1000);
+    }
+}
+
+// A counting loop over one integer assignment stops at the line the hook terminates on: that
+// assignment no longer runs.
+TEST(LoopTerminate, LineHookStopsACountingLoopAtItsLine)
+{
+    ktInitialize();
+    for (const char* text : {"var i, n: Integer; begin for i := 1 to 100000 do n := n + 1; end.",
+                              "var i, n: Integer; begin for i := 100000 downto 1 do n := n + 1; end."}) {
+        SCOPED_TRACE(text);
+        TktScript script;
+        script.AddRTTI();
+        scripttest::compileOrFail(script, "PascalScript", text);
+        EXPECT_EQ(runStoppingAtLine1000(script), 1000);
+        EXPECT_EQ(script.Variables(QStringLiteral("n")).toInt(), 998); // the first line is the loop's
     }
 }
 

@@ -171,3 +171,112 @@ TEST_F(StatementsTest, IfDecidesAsTheConditionsValue)
                   "s"),
               QStringLiteral("raised"));
 }
+
+// Assignments to Integer and Int64 variables and counting loops take a fast path that computes in
+// 64-bit integers. Each program runs twice: as it is, and with a read hook that answers Null (the
+// stored values stay visible), which sends every variable read through the general variant path.
+// Both runs must give the same value or the same error, in every syntax.
+TEST_F(StatementsTest, IntegerAssignmentsAndLoopsAgreeWithTheGeneralPath)
+{
+    const Case cases[] = {
+        {"PascalScript", "var i: Integer; s: Int64; begin s := 0; for i := 1 to 100000 do s := s + i; end.",
+         "5000050000"},
+        {"PascalScript", "var s, i: Integer; begin for i := 10 downto 1 do s := s * 2 - i; end.", "-9217"},
+        // An empty range leaves the variable as it was; after the loop it holds the last value.
+        {"PascalScript", "var s, i: Integer; begin i := 7; for i := 5 to 1 do s := 1; s := s * 100 + i; end.",
+         "7"},
+        {"PascalScript", "var s, i: Integer; begin for i := 1 to 4 do s := s + 1; s := s * 100 + i; end.",
+         "404"},
+        // The body changes the variable: the count goes on from the loop's own counter.
+        {"PascalScript",
+         "var s, i: Integer; begin for i := 1 to 5 do begin s := s + i; i := i + 10; end; s := s * 100 + i; end.",
+         "1515"},
+        {"PascalScript",
+         "var s, i: Integer; begin for i := 1 to 9 do begin if i = 3 then continue; if i = 6 then break; "
+         "s := s * 10 + i; end; end.",
+         "1245"},
+        // Overflow of an Integer target, of Int64 arithmetic, and of an Int64 into an Integer.
+        {"PascalScript", "var s: Integer; begin s := 2147483647; s := s + 1; end.",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"PascalScript", "var s: Integer; begin s := -2147483647; s := s - 2; end.",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"PascalScript", "var s: Int64; begin s := 4611686018427387904; s := s * 2; end.",
+         "EIntOverflow: Integer overflow"},
+        {"PascalScript", "var s: Integer; b: Int64; begin b := 5000000000; s := b + 1; end.",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"PascalScript", "var s: Integer; b: Int64; begin b := 5000000000; b := b - 4999999990; s := b * 3; end.",
+         "30"},
+        {"PascalScript", "var s: Int64; a, b: Integer; begin a := 65536; b := 3; s := a * a * b - a + 4; end.",
+         "12884836356"},
+        // Operands that are no integers take the general path.
+        {"PascalScript", "var s: Integer; v: Variant; begin v := 2.5; s := v + 1; end.", "4"},
+        {"PascalScript", "var s: Integer; v: Variant; begin v := '7'; s := v * 2; end.", "14"},
+        {"PascalScript", "var s: Integer; v: Variant; begin s := 3; s := s + v; end.",
+         "EVariantTypeCastError: Could not convert variant of type (Null) into type (Integer)"},
+        // Var parameters, globals changed by a procedure, locals of a recursive function.
+        {"PascalScript",
+         "var s: Integer;\nprocedure P(var x: Integer); begin x := x + 1; end;\n"
+         "procedure Add(n: Integer); begin s := s + n; end;\n"
+         "var i: Integer; begin for i := 1 to 3 do Add(i); P(s); P(s); end.",
+         "8"},
+        {"PascalScript",
+         "var s: Integer;\nfunction F(n: Integer): Integer; var k: Integer;\n"
+         "begin k := n * 2; if n > 0 then Result := F(n - 1) + k else Result := k; end;\n"
+         "begin s := F(4); end.",
+         "20"},
+        {"C++Script", "int s, i; { s = 0; for (i = 1; i <= 100; i++) s = s + i; }", "5050"},
+        {"C++Script", "int s; { s = 2147483647; s = s + 1; }",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"BasicScript", "Dim s As Integer, i As Integer\ns = 0\nFor i = 1 To 100\n  s = s + i\nNext\n", "5050"},
+        {"BasicScript", "Dim s As Integer\ns = 2147483647\ns = s * 2\n",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"C++Script", "int s, i; { s = 0; for (i = 10; i > 0; i--) s = s * 3 + i; }", "280483"},
+        {"C++Script", "int s; { s = 2147483647; s++; }",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"C++Script", "int s; { s = -2147483647; s--; s--; }",
+         "EVariantOverflowError: Overflow while converting variant of type (Int64) into type (Integer)"},
+        {"JScript", "var s = 0; for (var i = 1; i <= 100; i++) s = s + i;", "5050"},
+        {"JScript", "var s = 2147483647; s++;", "2147483648"},
+        // Conditions compare integers of both kinds, and anything else as before.
+        {"PascalScript",
+         "var s: Integer; b: Int64; begin b := 5000000000; while b < 5000000003 do begin b := b + 1; "
+         "s := s + 1; end; repeat s := s * 2; until s >= 20; if b - 5000000000 = s - 21 then s := -s; end.",
+         "-24"},
+        {"PascalScript", "var s: Integer; v: Variant; begin v := 2.5; while v < 5 do begin v := v + 1; s := s + 1; "
+                         "end; end.",
+         "3"},
+        {"PascalScript", "var s: Integer; v: Variant; begin v := 'a'; if s < v then s := 1; end.",
+         "EVariantTypeCastError: Could not convert variant of type (UnicodeString) into type (Double)"},
+        // A Basic loop steps the variable it reads on every pass, past the Integer range too.
+        {"BasicScript", "Dim s, i, n\nn = 0\nFor i = 2147483645 To 2147483647\n  n = n + 1\nNext\ns = \"\" & n & \":\" & i\n",
+         "3:2147483648"},
+        {"BasicScript", "Dim s, i\ns = \"\"\nFor i = 1 To 10 Step 3\n  s = s & i\n  If i = 4 Then i = 8\nNext\n",
+         "14"},
+    };
+    const auto runCatching = [&](const Case& c) {
+        try {
+            return run(c.syntax, c.text, "s");
+        } catch (const rtl::Exception& e) {
+            return e.className() + QStringLiteral(": ") + e.message();
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        script.SetOnGetVarValue(TktGetVariableValueEvent());
+        EXPECT_EQ(runCatching(c).toStdString(), c.expected);
+        script.SetOnGetVarValue([](const QString&, TktVarType, const Variant&) { return Variant(); });
+        EXPECT_EQ(runCatching(c).toStdString(), c.expected) << "through the general path";
+    }
+    script.SetOnGetVarValue(TktGetVariableValueEvent());
+}
+
+// A read hook that answers a value is what every read sees, the fast path's included.
+TEST_F(StatementsTest, ReadHooksAnswerIntegerAssignments)
+{
+    script.SetOnGetVarValue([](const QString& name, TktVarType, const Variant&) {
+        return name == QLatin1String("a") ? Variant(40) : Variant();
+    });
+    EXPECT_EQ(run("PascalScript", "var a, s: Integer; begin a := 1; s := a + 2; s := s + a; end.", "s"),
+              QStringLiteral("82"));
+    script.SetOnGetVarValue(TktGetVariableValueEvent());
+}

@@ -236,6 +236,13 @@ void TpgnPreviewPages::ClearPageCache()
     FHitIndex = -1;
 }
 
+void TpgnPreviewPages::ReleasePrintedPages()
+{
+    for (CacheEntry<TpgnReportPage>& entry : FPageCache)
+        EvictPage(entry, true);
+    ClearPageCache();
+}
+
 void TpgnPreviewPages::ClearPageBitmapCache()
 {
     FPageBitmapCache.clear();
@@ -914,16 +921,18 @@ std::unique_ptr<TpgnReportPage> TpgnPreviewPages::BuildPage(int Index)
     }
 }
 
-void TpgnPreviewPages::EvictPage(CacheEntry<TpgnReportPage>& Entry)
+void TpgnPreviewPages::EvictPage(CacheEntry<TpgnReportPage>& Entry, bool FromSource)
 {
     Entry.Object.reset();
-    if (!UseFileCache())
+    // Only the file cache writes pages out; dropping one the source file holds costs nothing.
+    const bool fromSource = FXMLDoc.SwapsFromSource();
+    if (!(UseFileCache() && !FromSource) && !(FromSource && fromSource))
         return;
     TpgnXMLItem* item = PageItem(Entry.Index);
     if (!item || !item->Unloadable() || !item->Loaded())
         return;
     try {
-        if (FXMLDoc.SwapsFromSource())
+        if (fromSource)
             item->Clear(); // unchanged since it was read: it is read back from the source again
         else
             FXMLDoc.UnloadItem(item);

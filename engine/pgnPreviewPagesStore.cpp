@@ -908,7 +908,7 @@ std::unique_ptr<TpgnReportPage> TpgnPreviewPages::BuildPage(int Index)
             page = pgnMakePage(sourcePage->classInfo());
             if (!page)
                 return nullptr;
-            page->Assign(sourcePage);
+            page->AssignByElement(*sourcePage);
             setNameQuietly(page.get(), sourcePage->Name());
         }
         BuildObjects(item, page.get());

@@ -539,10 +539,30 @@ void TpgnComponent::AssignAll(TpgnComponent* Source, bool Streaming)
     LoadFromStream(buffer);
 }
 
+void TpgnComponent::AssignByElement(const TpgnComponent& Source)
+{
+    TpgnXMLDocument document;
+    {
+        TpgnXMLSerializer writer(nullptr);
+        writer.SetOwner(const_cast<TpgnComponent&>(Source).Report());
+        writer.SetSerializeDefaultValues(true);
+        writer.WriteRootComponent(const_cast<TpgnComponent*>(&Source), false, document.Root());
+    }
+    Clear();
+    TpgnXMLSerializer serializer(nullptr);
+    ReadRoot(serializer, document.Root());
+}
+
 void TpgnComponent::LoadFromStream(QIODevice& Stream)
 {
     Clear();
     TpgnXMLSerializer serializer(&Stream);
+    ReadRoot(serializer, nullptr);
+}
+
+void TpgnComponent::ReadRoot(TpgnXMLSerializer& Serializer, TpgnXMLItem* Item)
+{
+    TpgnXMLSerializer& serializer = Serializer;
     TpgnComponent* report = Report();
     serializer.SetOwner(report);
     if (report)
@@ -550,9 +570,9 @@ void TpgnComponent::LoadFromStream(QIODevice& Stream)
     try {
         if (report && report->ThreadSafeLoading()) {
             QMutexLocker lock(&LoadLock());
-            serializer.ReadRootComponent(this, nullptr);
+            serializer.ReadRootComponent(this, Item);
         } else {
-            serializer.ReadRootComponent(this, nullptr);
+            serializer.ReadRootComponent(this, Item);
         }
     } catch (...) {
         if (report)

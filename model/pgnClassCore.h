@@ -18,6 +18,7 @@ class QIODevice;
 class QObject;
 class TCanvas;
 class TpgnDataSet;
+class TpgnXMLItem;
 class TpgnXMLSerializer;
 
 enum TpgnRestriction
@@ -234,6 +235,10 @@ public:
     // Copies Source's published properties and non-published data (without children).
     void Assign(const rtl::Persistent* Source) override;
     void AssignAll(TpgnComponent* Source, bool Streaming = false);
+    // Assign through an element in memory instead of a stream: the same attribute text is read,
+    // without writing and parsing the file form. Only for classes that stream as this class does
+    // (the report does not).
+    void AssignByElement(const TpgnComponent& Source);
     // Reading errors do not raise: they go to the report's AddLoadErrors.
     virtual void LoadFromStream(QIODevice& Stream);
     virtual void SaveToStream(QIODevice& Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
@@ -265,6 +270,9 @@ protected:
     virtual void ApplyDesignFlags(int Flags) { (void)Flags; }
 
 private:
+    // Reads this object from Item, or from the serializer's stream when Item is null; errors go
+    // to the report.
+    void ReadRoot(TpgnXMLSerializer& Serializer, TpgnXMLItem* Item);
     void BuildAllObjects(std::vector<TpgnComponent*>& List) const;
     // The root of this object's tree when that root keeps a name index.
     TpgnComponent* IndexingRoot();

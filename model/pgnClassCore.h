@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
@@ -89,6 +90,21 @@ class IpgnAlignedView
 public:
     virtual ~IpgnAlignedView() = default;
     virtual TpgnAlign Align() const = 0;
+};
+
+// Whether a class descends from the class named Name, kept per class: asked for every object
+// where pages are rebuilt and drawn, and a class's ancestors never change. One per name and
+// thread (thread_local at the place that asks).
+class TpgnInheritsAnswers
+{
+public:
+    explicit TpgnInheritsAnswers(QString Name) : FName(std::move(Name)) {}
+    bool Of(const rtl::ClassInfo& Cls);
+    bool Of(const rtl::Persistent* Obj) { return Obj && Of(Obj->classInfo()); }
+
+private:
+    QString FName;
+    std::unordered_map<const rtl::ClassInfo*, bool> FAnswers;
 };
 
 // Base of every object of a report. The platform owner (rtl::Component) is the report; the

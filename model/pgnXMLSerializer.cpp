@@ -22,7 +22,8 @@ bool isAttribute(const QString& Name, QLatin1String Which)
 
 bool isReportObject(const rtl::Persistent* obj)
 {
-    return obj && obj->InheritsFrom(QStringLiteral("TpgnReport"));
+    thread_local TpgnInheritsAnswers answers(QStringLiteral("TpgnReport"));
+    return answers.Of(obj);
 }
 
 // Marks an object (and its ancestor) as being written for the scope.

@@ -15,6 +15,7 @@
 #include "rtl/RememberedCast.h"
 #include "rtl/Rounding.h"
 
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -829,6 +830,8 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
     std::vector<Pending> pending;
     // Each template's text read once for all the objects of the page printed from it.
     std::unordered_map<const TpgnComponent*, TpgnXMLSerializer::ComponentText> sources;
+    // Each alias looked up in the dictionary once: a page repeats a few aliases many times.
+    QHash<QString, TpgnComponent*> copies;
     const auto pushChildren = [&](TpgnXMLItem* Item, TpgnComponent* Parent, int Depth) {
         // Objects deeper than a template may nest are left out with their subtrees.
         if (Depth > TpgnXMLSerializer::MaxDepth)
@@ -840,7 +843,11 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
     while (!pending.empty()) {
         const Pending p = pending.back();
         pending.pop_back();
-        TpgnComponent* copy = FDictionary.GetObject(p.Item->Name());
+        const QString alias = p.Item->Name();
+        auto knownCopy = copies.constFind(alias);
+        if (knownCopy == copies.cend())
+            knownCopy = copies.insert(alias, FDictionary.GetObject(alias));
+        TpgnComponent* copy = knownCopy.value();
         const TpgnXMLSerializer::ComponentText* source = nullptr;
         QString text;
         if (copy) {
@@ -853,9 +860,9 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
                 text = SourceText(copy) + u' ' + p.Item->Text();
         } else {
             // Only what a page holds is made from a file; anything else is left out with its objects.
-            if (!pgnIsPageObjectClass(rtl::findClass(p.Item->Name())))
+            if (!pgnIsPageObjectClass(rtl::findClass(alias)))
                 continue;
-            text = p.Item->Name() + u' ' + p.Item->Text();
+            text = alias + u' ' + p.Item->Text();
         }
         TpgnComponent* made = nullptr;
         try {

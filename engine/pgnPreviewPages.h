@@ -191,6 +191,9 @@ public:
     // The element of the current page; nullptr when there is none.
     TpgnXMLItem* CurXMLPage();
     void ClearPageCache();
+    // ClearPageCache after a page went to a printer or an export: the elements of those pages that
+    // the file they were read from still holds are dropped too, read again if asked for.
+    void ReleasePrintedPages();
     void ClearPageBitmapCache();
     void ClearSourcePages();
     // The source copy of an alias; nullptr when unknown.
@@ -242,7 +245,9 @@ private:
     // The page hit-testing works on for Index, built when it is not the one kept.
     std::shared_ptr<TpgnReportPage> HitPage(int Index);
     void BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page);
-    void EvictPage(CacheEntry<TpgnReportPage>& Entry);
+    // Drops a cached page and, with the file cache, its element; with FromSource only the
+    // element of a page the file it was read from still holds.
+    void EvictPage(CacheEntry<TpgnReportPage>& Entry, bool FromSource = false);
     void DrawPageDirect(int Index, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
     void WritePageFull(TpgnXMLItem* Item, TpgnReportPage* Page);
     void ClearCaches();

@@ -351,7 +351,7 @@ bool PrintRun::PrintOnePage(int Index, int CopyNo)
             FPages.DrawPage(Index, *canvas, dpi.x() / 96.0 * zoomX, dpi.y() / 96.0 * zoomY,
                             -FPrinter->LeftMargin() * dpi.x() / 25.4, -FPrinter->TopMargin() * dpi.y() / 25.4);
         Remember(info, bin, info.Orientation);
-        FPages.ClearPageCache();
+        FPages.ReleasePrintedPages();
         Progress(Index + 1);
         FPrinter->EndPage();
         ++FSheets;
@@ -425,7 +425,7 @@ bool PrintRun::PrintJoined(int CopyNo)
                     if (TCanvas* canvas = FPrinter->Canvas())
                         FPages.DrawPage(index, *canvas, dpi.x() / 96.0, dpi.y() / 96.0, x, y);
                 }
-                FPages.ClearPageCache();
+                FPages.ReleasePrintedPages();
                 lastIndex = index;
                 x += cellWidth;
             }
@@ -441,7 +441,7 @@ bool PrintRun::PrintJoined(int CopyNo)
             return false;
         }
         ++FSheets;
-        FPages.ClearPageCache();
+        FPages.ReleasePrintedPages();
     }
     return true;
 }
@@ -509,7 +509,7 @@ bool PrintRun::PrintSplit(int Index, int CopyNo)
                 Progress(Index + 1);
             }
         ++FSheets;
-        FPages.ClearPageCache();
+        FPages.ReleasePrintedPages();
     }
     return true;
 }
@@ -757,7 +757,7 @@ bool TpgnPreviewPages::Export(TpgnCustomExportFilter* Filter)
                             page->SetLeft(0);
                             page->SetTop(0);
                         } else {
-                            ClearPageCache();
+                            ReleasePrintedPages();
                         }
                     }
                 } catch (...) {

@@ -15,6 +15,7 @@
 #include "rtl/RememberedCast.h"
 #include "rtl/Rounding.h"
 
+#include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -244,6 +245,13 @@ void TpgnPreviewPages::ClearPageCache()
     FPageCache.clear();
     FHitPage.reset();
     FHitIndex = -1;
+}
+
+void TpgnPreviewPages::ReleasePrintedPages()
+{
+    for (CacheEntry<TpgnReportPage>& entry : FPageCache)
+        EvictPage(entry, true);
+    ClearPageCache();
 }
 
 void TpgnPreviewPages::ClearPageBitmapCache()
@@ -831,6 +839,8 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
     std::vector<Pending> pending;
     // Each template's text read once for all the objects of the page printed from it.
     std::unordered_map<const TpgnComponent*, TpgnXMLSerializer::ComponentText> sources;
+    // Each alias looked up in the dictionary once: a page repeats a few aliases many times.
+    QHash<QString, TpgnComponent*> copies;
     const auto pushChildren = [&](TpgnXMLItem* Item, TpgnComponent* Parent, int Depth) {
         // Objects deeper than a template may nest are left out with their subtrees.
         if (Depth > TpgnXMLSerializer::MaxDepth)
@@ -842,7 +852,11 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
     while (!pending.empty()) {
         const Pending p = pending.back();
         pending.pop_back();
-        TpgnComponent* copy = FDictionary.GetObject(p.Item->Name());
+        const QString alias = p.Item->Name();
+        auto knownCopy = copies.constFind(alias);
+        if (knownCopy == copies.cend())
+            knownCopy = copies.insert(alias, FDictionary.GetObject(alias));
+        TpgnComponent* copy = knownCopy.value();
         const TpgnXMLSerializer::ComponentText* source = nullptr;
         QString text;
         if (copy) {
@@ -855,9 +869,9 @@ void TpgnPreviewPages::BuildObjects(TpgnXMLItem* PageItem, TpgnReportPage* Page)
                 text = SourceText(copy) + u' ' + p.Item->Text();
         } else {
             // Only what a page holds is made from a file; anything else is left out with its objects.
-            if (!pgnIsPageObjectClass(rtl::findClass(p.Item->Name())))
+            if (!pgnIsPageObjectClass(rtl::findClass(alias)))
                 continue;
-            text = p.Item->Name() + u' ' + p.Item->Text();
+            text = alias + u' ' + p.Item->Text();
         }
         TpgnComponent* made = nullptr;
         try {
@@ -910,7 +924,7 @@ std::unique_ptr<TpgnReportPage> TpgnPreviewPages::BuildPage(int Index)
             page = pgnMakePage(sourcePage->classInfo());
             if (!page)
                 return nullptr;
-            page->Assign(sourcePage);
+            page->AssignByElement(*sourcePage);
             setNameQuietly(page.get(), sourcePage->Name());
         }
         BuildObjects(item, page.get());
@@ -923,16 +937,18 @@ std::unique_ptr<TpgnReportPage> TpgnPreviewPages::BuildPage(int Index)
     }
 }
 
-void TpgnPreviewPages::EvictPage(CacheEntry<TpgnReportPage>& Entry)
+void TpgnPreviewPages::EvictPage(CacheEntry<TpgnReportPage>& Entry, bool FromSource)
 {
     Entry.Object.reset();
-    if (!UseFileCache())
+    // Only the file cache writes pages out; dropping one the source file holds costs nothing.
+    const bool fromSource = FXMLDoc.SwapsFromSource();
+    if (!(UseFileCache() && !FromSource) && !(FromSource && fromSource))
         return;
     TpgnXMLItem* item = PageItem(Entry.Index);
     if (!item || !item->Unloadable() || !item->Loaded())
         return;
     try {
-        if (FXMLDoc.SwapsFromSource())
+        if (fromSource)
             item->Clear(); // unchanged since it was read: it is read back from the source again
         else
             FXMLDoc.UnloadItem(item);

@@ -289,42 +289,34 @@ void TpgnComponent::SetChildIndex(TpgnComponent* Child, int Index)
     FObjects.insert(FObjects.begin() + static_cast<std::ptrdiff_t>(at), Child);
 }
 
-namespace {
-
-// Whether a class descends from the class of that name, remembered per class: printed objects ask
-// for their report and page for every value they show, and the answer never changes.
-using TClassAnswers = std::unordered_map<const rtl::ClassInfo*, bool>;
-
-bool inheritsFromCached(const rtl::ClassInfo& Cls, const QString& Name, TClassAnswers& Answers)
+bool TpgnInheritsAnswers::Of(const rtl::ClassInfo& Cls)
 {
-    const auto it = Answers.find(&Cls);
-    if (it != Answers.end())
+    const auto it = FAnswers.find(&Cls);
+    if (it != FAnswers.end())
         return it->second;
-    const bool result = Cls.InheritsFrom(Name);
-    Answers.emplace(&Cls, result);
+    const bool result = Cls.InheritsFrom(FName);
+    FAnswers.emplace(&Cls, result);
     return result;
 }
 
-TClassAnswers& reportAnswers()
-{
-    thread_local TClassAnswers answers;
-    return answers;
-}
-
-TClassAnswers& pageAnswers()
-{
-    thread_local TClassAnswers answers;
-    return answers;
-}
+namespace {
 
 bool isReport(const TpgnComponent* C)
 {
-    return inheritsFromCached(C->classInfo(), QStringLiteral("TpgnReport"), reportAnswers());
+    thread_local TpgnInheritsAnswers answers(QStringLiteral("TpgnReport"));
+    return answers.Of(C->classInfo());
 }
 
 bool isPage(const TpgnComponent* C)
 {
-    return inheritsFromCached(C->classInfo(), QStringLiteral("TpgnPage"), pageAnswers());
+    thread_local TpgnInheritsAnswers answers(QStringLiteral("TpgnPage"));
+    return answers.Of(C->classInfo());
+}
+
+bool isDialogPage(const TpgnComponent* C)
+{
+    thread_local TpgnInheritsAnswers answers(QStringLiteral("TpgnDialogPage"));
+    return answers.Of(C->classInfo());
 }
 
 } // namespace
@@ -400,8 +392,7 @@ void TpgnComponent::SetBounds(double ALeft, double ATop, double AWidth, double A
 double TpgnComponent::AbsLeft() const
 {
     double result = FLeft;
-    for (const TpgnComponent* p = FParent; p && !p->InheritsFrom(QStringLiteral("TpgnDialogPage"));
-         p = p->FParent)
+    for (const TpgnComponent* p = FParent; p && !isDialogPage(p); p = p->FParent)
         result += p->FLeft;
     return result;
 }
@@ -409,8 +400,7 @@ double TpgnComponent::AbsLeft() const
 double TpgnComponent::AbsTop() const
 {
     double result = FTop;
-    for (const TpgnComponent* p = FParent; p && !p->InheritsFrom(QStringLiteral("TpgnDialogPage"));
-         p = p->FParent)
+    for (const TpgnComponent* p = FParent; p && !isDialogPage(p); p = p->FParent)
         result += p->FTop;
     return result;
 }
@@ -539,10 +529,30 @@ void TpgnComponent::AssignAll(TpgnComponent* Source, bool Streaming)
     LoadFromStream(buffer);
 }
 
+void TpgnComponent::AssignByElement(const TpgnComponent& Source)
+{
+    TpgnXMLDocument document;
+    {
+        TpgnXMLSerializer writer(nullptr);
+        writer.SetOwner(const_cast<TpgnComponent&>(Source).Report());
+        writer.SetSerializeDefaultValues(true);
+        writer.WriteRootComponent(const_cast<TpgnComponent*>(&Source), false, document.Root());
+    }
+    Clear();
+    TpgnXMLSerializer serializer(nullptr);
+    ReadRoot(serializer, document.Root());
+}
+
 void TpgnComponent::LoadFromStream(QIODevice& Stream)
 {
     Clear();
     TpgnXMLSerializer serializer(&Stream);
+    ReadRoot(serializer, nullptr);
+}
+
+void TpgnComponent::ReadRoot(TpgnXMLSerializer& Serializer, TpgnXMLItem* Item)
+{
+    TpgnXMLSerializer& serializer = Serializer;
     TpgnComponent* report = Report();
     serializer.SetOwner(report);
     if (report)
@@ -550,9 +560,9 @@ void TpgnComponent::LoadFromStream(QIODevice& Stream)
     try {
         if (report && report->ThreadSafeLoading()) {
             QMutexLocker lock(&LoadLock());
-            serializer.ReadRootComponent(this, nullptr);
+            serializer.ReadRootComponent(this, Item);
         } else {
-            serializer.ReadRootComponent(this, nullptr);
+            serializer.ReadRootComponent(this, Item);
         }
     } catch (...) {
         if (report)

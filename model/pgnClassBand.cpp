@@ -88,7 +88,8 @@ TpgnBand::~TpgnBand()
 
 bool TpgnBand::OnDotMatrixPage() const
 {
-    return Parent() && Parent()->InheritsFrom(QStringLiteral("TpgnDMPPage"));
+    thread_local TpgnInheritsAnswers answers(QStringLiteral("TpgnDMPPage"));
+    return answers.Of(Parent());
 }
 
 void TpgnBand::SetLeft(double Value)

@@ -12,12 +12,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
 class QObject;
 class TCanvas;
 class TpgnDataSet;
+class TpgnXMLItem;
 class TpgnXMLSerializer;
 
 enum TpgnRestriction
@@ -88,6 +90,21 @@ class IpgnAlignedView
 public:
     virtual ~IpgnAlignedView() = default;
     virtual TpgnAlign Align() const = 0;
+};
+
+// Whether a class descends from the class named Name, kept per class: asked for every object
+// where pages are rebuilt and drawn, and a class's ancestors never change. One per name and
+// thread (thread_local at the place that asks).
+class TpgnInheritsAnswers
+{
+public:
+    explicit TpgnInheritsAnswers(QString Name) : FName(std::move(Name)) {}
+    bool Of(const rtl::ClassInfo& Cls);
+    bool Of(const rtl::Persistent* Obj) { return Obj && Of(Obj->classInfo()); }
+
+private:
+    QString FName;
+    std::unordered_map<const rtl::ClassInfo*, bool> FAnswers;
 };
 
 // Base of every object of a report. The platform owner (rtl::Component) is the report; the
@@ -234,6 +251,10 @@ public:
     // Copies Source's published properties and non-published data (without children).
     void Assign(const rtl::Persistent* Source) override;
     void AssignAll(TpgnComponent* Source, bool Streaming = false);
+    // Assign through an element in memory instead of a stream: the same attribute text is read,
+    // without writing and parsing the file form. Only for classes that stream as this class does
+    // (the report does not).
+    void AssignByElement(const TpgnComponent& Source);
     // Reading errors do not raise: they go to the report's AddLoadErrors.
     virtual void LoadFromStream(QIODevice& Stream);
     virtual void SaveToStream(QIODevice& Stream, bool SaveChildren = true, bool SaveDefaultValues = false,
@@ -265,6 +286,9 @@ protected:
     virtual void ApplyDesignFlags(int Flags) { (void)Flags; }
 
 private:
+    // Reads this object from Item, or from the serializer's stream when Item is null; errors go
+    // to the report.
+    void ReadRoot(TpgnXMLSerializer& Serializer, TpgnXMLItem* Item);
     void BuildAllObjects(std::vector<TpgnComponent*>& List) const;
     // The root of this object's tree when that root keeps a name index.
     TpgnComponent* IndexingRoot();

@@ -22,7 +22,8 @@ bool isAttribute(const QString& Name, QLatin1String Which)
 
 bool isReportObject(const rtl::Persistent* obj)
 {
-    return obj && obj->InheritsFrom(QStringLiteral("TpgnReport"));
+    thread_local TpgnInheritsAnswers answers(QStringLiteral("TpgnReport"));
+    return answers.Of(obj);
 }
 
 // Marks an object (and its ancestor) as being written for the scope.
@@ -649,16 +650,95 @@ TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QStr
     return result;
 }
 
+void TpgnXMLSerializer::PrepareAttributes(const ComponentText& Source, ObjectCasts& Casts, rtl::Persistent* Obj)
+{
+    using rtl::PropKind;
+    using Ready = ComponentText::Ready;
+    std::vector<ComponentText::Prepared> prepared(Source.Attributes.size());
+    for (size_t i = 0; i < Source.Attributes.size(); ++i) {
+        const auto& [name, value] = Source.Attributes[i];
+        ComponentText::Prepared& a = prepared[i];
+        // What ApplyAttribute does otherwise than set one property of the object itself is left
+        // to it, as is any value that does not convert (so that its error is told each time).
+        if (name.size() < 2 || name.contains(QLatin1Char('.')) || isAttribute(name, QLatin1String("PropData")) ||
+            isAttribute(name, QLatin1String("Name")))
+            continue;
+        try {
+            if (isAttribute(name, QLatin1String("Text"))) {
+                if (Casts.Text()) {
+                    a.Str = pgnXMLToStr(value);
+                    if (FOldFormat)
+                        a.Str = fromOldFormUtf8(a.Str);
+                    a.How = Ready::String;
+                }
+                continue; // without a text object it may still be a property: read each time
+            }
+            const rtl::PropInfo* p = Obj->classInfo().FindProperty(name);
+            if (!p || p->IsReadOnly()) {
+                a.How = Ready::None;
+                continue;
+            }
+            a.Prop = p;
+            switch (p->Kind) {
+            case PropKind::Integer:
+            case PropKind::Char:
+            case PropKind::Set:
+            case PropKind::Int64:
+                a.Ord = parseInteger(value, p->Kind == PropKind::Int64);
+                a.How = Ready::Ord;
+                break;
+            case PropKind::Enumeration:
+                if (const std::optional<int> ord = p->Enum->Parse(pgnXMLToStr(value))) {
+                    a.Ord = *ord;
+                    a.How = Ready::Ord;
+                }
+                break;
+            case PropKind::Float32:
+            case PropKind::Float64:
+                a.Float = pgnStrToFloat(value);
+                a.How = Ready::Float;
+                break;
+            case PropKind::String:
+                a.Str = pgnXMLToStr(value);
+                a.How = Ready::Str;
+                break;
+            default: break;
+            }
+        } catch (const rtl::Exception&) {
+            a = ComponentText::Prepared();
+        }
+    }
+    Source.PreparedAttributes = std::move(prepared);
+    Source.PreparedFor = &Obj->classInfo();
+    Source.PreparedOldFormat = FOldFormat;
+}
+
 TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const ComponentText& Source,
                                                    const QString& More)
 {
+    using Ready = ComponentText::Ready;
     return ReadComponentOf(
         Root, Source.ClassName,
         [&](TpgnComponent* c) {
             ObjectCasts casts(c);
             const auto apply = [&](const QString& Name, const QString& Value) { ApplyAttribute(casts, c, Name, Value); };
-            for (const auto& [name, value] : Source.Attributes)
-                apply(name, value);
+            if (Source.PreparedFor != &c->classInfo() || Source.PreparedOldFormat != FOldFormat)
+                PrepareAttributes(Source, casts, c);
+            for (size_t i = 0; i < Source.Attributes.size(); ++i) {
+                const ComponentText::Prepared& a = Source.PreparedAttributes[i];
+                try {
+                    switch (a.How) {
+                    case Ready::Text: apply(Source.Attributes[i].first, Source.Attributes[i].second); break;
+                    case Ready::None: break;
+                    case Ready::Ord: a.Prop->SetOrd(*c, a.Ord); break;
+                    case Ready::Float: a.Prop->SetFloat(*c, a.Float); break;
+                    case Ready::Str: a.Prop->SetStr(*c, a.Str); break;
+                    case Ready::String: casts.Text()->SetText(a.Str); break;
+                    }
+                } catch (const rtl::Exception& e) {
+                    FErrors.Add(e.message());
+                }
+            }
             forEachAttribute(More, apply);
         },
         false);

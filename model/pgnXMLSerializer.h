@@ -70,6 +70,30 @@ public:
         QString ClassName;
         std::vector<std::pair<QString, QString>> Attributes;
         bool Whole = true;
+
+        // Each attribute made ready on the first reading for a class: its property and its value
+        // converted as the setter takes it, so that the texts are not read again for every
+        // component. Kept here, not shared: a text is read by one thread at a time.
+        enum class Ready
+        {
+            Text,   // read from the text each time (nested, single-letter, special or failing)
+            None,   // no writable property of that name: nothing to apply
+            Ord,    // SetOrd(Ord)
+            Float,  // SetFloat(Float)
+            Str,    // SetStr(Str)
+            String, // the text object's SetText(Str)
+        };
+        struct Prepared
+        {
+            Ready How = Ready::Text;
+            const rtl::PropInfo* Prop = nullptr;
+            int64_t Ord = 0;
+            double Float = 0;
+            QString Str;
+        };
+        mutable std::vector<Prepared> PreparedAttributes;
+        mutable const rtl::ClassInfo* PreparedFor = nullptr;
+        mutable bool PreparedOldFormat = false;
     };
     static ComponentText ParseComponentStr(const QString& s);
     // ReadComponentStr of Source's text, a blank and More, for a Source that is Whole and names a
@@ -116,6 +140,8 @@ private:
         IpgnTextObject* FText = nullptr;
     };
     void ApplyAttribute(ObjectCasts& Obj, rtl::Persistent* Target, const QString& Name, const QString& RawValue);
+    // Fills Source's prepared attributes for the class of Obj.
+    void PrepareAttributes(const ComponentText& Source, ObjectCasts& Casts, rtl::Persistent* Obj);
     // Creates a component of the class named ClassName owned by Root, lets Read apply its
     // attributes, then resolves references (unless DontFixup) and tells it it was loaded.
     TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName,

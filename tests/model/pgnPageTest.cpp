@@ -375,6 +375,49 @@ TEST(ReportPage, SettingsSurviveWritingAndReading)
     EXPECT_DOUBLE_EQ(custom->PaperHeight(), 210);
 }
 
+TEST(ReportPage, AssignByElementGivesWhatAssignGives)
+{
+    // Rebuilt pages take their source page's settings through memory; the result must be what the
+    // stream Assign reads, whatever the texts hold.
+    rtl::ScopedFormatSettings pin(testsupport::pointSettings());
+    TTestReport report(nullptr);
+    auto* page = new TpgnReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    setMargins(*page, {10.125, 20, 30, 40});
+    page->SetOrientation(poLandscape);
+    page->SetColumns(2);
+    page->SetColor(0xFF00FF00);
+    page->Frame()->SetWidth(2);
+    page->HGuides().Add(QStringLiteral("12.5"));
+    page->SetOutlineText(QStringLiteral("\"q\" & <t> 'a'\t\u00e9\u6f22\r\nnext  "));
+    page->SetDataSetName(QStringLiteral("&#38;amp;"));
+    page->SetOnManualBuild(QStringLiteral("Page1OnManualBuild"));
+    TBitmap picture(3, 2);
+    picture.Clear(static_cast<TAlphaColor>(0xFF2050A0));
+    page->SetBackPicture(&picture);
+    auto* band = new TpgnMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+
+    for (const bool withChild : {false, true}) {
+        TTestReport streamed(nullptr), byElement(nullptr);
+        auto* a = new TpgnReportPage(&streamed);
+        auto* b = new TpgnReportPage(&byElement);
+        if (withChild) {
+            // Children of the target go, as with Assign.
+            new TpgnMasterData(a);
+            new TpgnMasterData(b);
+        }
+        a->Assign(page);
+        b->AssignByElement(*page);
+        EXPECT_EQ(savedXml(*b), savedXml(*a));
+        EXPECT_TRUE(b->Objects().empty());
+        EXPECT_EQ(b->OutlineText(), page->OutlineText());
+        ASSERT_TRUE(b->BackPicture());
+        EXPECT_EQ(b->BackPicture()->Width(), 3);
+        EXPECT_EQ(byElement.LoadErrors.Count(), 0);
+    }
+}
+
 // ---- links that never dangle ----
 
 TEST(ReportPage, DataSetLinkIsClearedWhenTheDataSetGoes)

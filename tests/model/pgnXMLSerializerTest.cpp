@@ -925,6 +925,46 @@ TEST_F(Serializer, AComponentTextReadOnceServesLikeTheWholeText)
                  rtl::EClassNotFound);
 }
 
+TEST_F(Serializer, AComponentTextReadManyTimesSetsWhatItsTextDoes)
+{
+    // A template text serves every component printed from it: its attributes are made ready on
+    // the first reading. Each reading must still set what the text says, in its order, and tell
+    // each error each time.
+    TTestReport root(nullptr);
+    auto* v = new TView(&root);
+    v->SetName("View1");
+    const char* sources[] = {
+        "TTestView Tag=\"3\" Left=\"1.5\" Top=\"-2\" Width=\"1e3\" Height=\"0,25\" ParentFont=\"False\" "
+        "Visible=\"False\" Count=\"4\" Color=\"-16776961\" Letter=\"122\" Big=\"-9000000000\" Sides=\"9\" "
+        "Align=\"alRight\" Flag=\"True\" Ratio=\"0.1\" Stamp=\"45000.25\" Caption=\"a &#38; &#34;b&#34;\" "
+        "Value=\"v\" Link=\"View1\"",
+        "TTestView Lines.Text=\"a&#13;&#10;b\" Frame.Typ=\"2\" Frame.Line.Width=\"3\" Font.Name=\"Serif\" "
+        "Nope=\"1\" l=\"7\" t=\"8\" w=\"9\" h=\"10\"",
+        "TTestView Align=\"alNowhere\" Count=\"x\" Ratio=\"y\" Text=\"t\" Count=\"5\"",
+        "TTestMemo Text=\"x &#38; y\" Left=\"2\" Count=\"6\"",
+        "TTestMemo x=\"z\" Text=\"w\"",
+    };
+    const QString more = QStringLiteral(" Top=\"11\"");
+    for (const char* text : sources) {
+        const QString source = QString::fromUtf8(text);
+        TpgnXMLSerializer joinedReader(nullptr), apartReader(nullptr);
+        const TpgnXMLSerializer::ComponentText parsed = TpgnXMLSerializer::ParseComponentStr(source);
+        ASSERT_TRUE(parsed.Whole) << text;
+        for (int round = 0; round < 3; ++round) {
+            TpgnComponent* joined = joinedReader.ReadComponentStr(&root, source + u' ' + more);
+            TpgnComponent* apart = apartReader.ReadComponentStr(&root, parsed, more);
+            ASSERT_TRUE(joined && apart) << text;
+            EXPECT_EQ(joinedReader.WriteComponentStr(apart), joinedReader.WriteComponentStr(joined)) << text;
+            EXPECT_EQ(apart->Name(), joined->Name()) << text;
+            if (auto* memo = dynamic_cast<TMemo*>(apart)) {
+                EXPECT_EQ(memo->GetText(), dynamic_cast<TMemo*>(joined)->GetText()) << text;
+            }
+            EXPECT_EQ(dynamic_cast<TView*>(apart)->Link(), dynamic_cast<TView*>(joined)->Link()) << text;
+            EXPECT_EQ(apartReader.Errors().Text(), joinedReader.Errors().Text()) << text;
+        }
+    }
+}
+
 TEST_F(Serializer, FixupsWaitAndCanBeCopied)
 {
     TTestReport root(nullptr);

@@ -594,3 +594,55 @@ TEST(PrintTest, StoreReloadedWhilePrintingOrExporting)
     EXPECT_TRUE(filter.Log.filter(QStringLiteral("StartPage")).isEmpty()) << filter.Log.join(u'\n').toStdString();
     f.Report->SetOnProgress(nullptr);
 }
+
+TEST(PrintTest, PagesOfAPartlyLoadedFileGoBackToItOncePrinted)
+{
+    // Printing reads each page left in the file as it comes and lets it go once sent, so a long
+    // report is never held whole; a page asked for again (copies side by side) is read again.
+    PrintFixture f(6);
+    QByteArray saved;
+    {
+        QBuffer out(&saved);
+        out.open(QIODevice::WriteOnly);
+        f.Pages()->SaveToStream(out);
+    }
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(saved);
+    buffer->open(QIODevice::ReadOnly);
+    f.Pages()->LoadFromStream(std::move(buffer), true);
+    ASSERT_EQ(f.Pages()->GetCount(), 6);
+    TpgnXMLItem* list = f.Pages()->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+    const auto loadedOfFile = [&] {
+        int swapped = 0, loaded = 0;
+        for (int i = 0; i < list->Count(); ++i) {
+            swapped += list->Items(i)->Unloadable();
+            loaded += list->Items(i)->Unloadable() && list->Items(i)->Loaded();
+        }
+        return std::pair{swapped, loaded};
+    };
+    ASSERT_GT(loadedOfFile().first, 0);
+    ASSERT_EQ(loadedOfFile().second, 0);
+
+    f.UseRecorder();
+    EXPECT_TRUE(f.Pages()->Print());
+    EXPECT_EQ(f.PagesSent(), (QStringList{"page 1", "page 2", "page 3", "page 4", "page 5", "page 6"}));
+    EXPECT_EQ(loadedOfFile().second, 0);
+
+    f.Log.clear();
+    f.Report->PrintOptions()->SetPrintMode(pmJoin);
+    f.Report->PrintOptions()->SetPrintOnSheet(9);
+    f.Report->PrintOptions()->SetCopies(2);
+    f.Report->PrintOptions()->SetCollate(false);
+    EXPECT_TRUE(f.Pages()->Print());
+    EXPECT_EQ(f.PagesSent(), (QStringList{"page 1 1", "page 2 2", "page 3 3", "page 4 4", "page 5 5", "page 6 6"}))
+        << f.Log.join(u'\n').toStdString();
+    EXPECT_EQ(loadedOfFile().second, 0);
+    // What the file holds is unchanged: it saves as it was read.
+    QByteArray again;
+    {
+        QBuffer out(&again);
+        out.open(QIODevice::WriteOnly);
+        f.Pages()->SaveToStream(out);
+    }
+    EXPECT_EQ(again, saved);
+}

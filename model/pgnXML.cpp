@@ -1033,10 +1033,10 @@ struct TpgnXMLReader::Blocks
 };
 
 TpgnXMLReader::TpgnXMLReader(QIODevice& Stream)
-    : FStream(Stream), FBuffer(static_cast<size_t>(kReadChunk)), FNames(std::make_unique<NameCache>()),
-      FBlocks(std::make_unique<Blocks>())
+    : FStream(Stream), FBuffer(std::make_unique_for_overwrite<char[]>(static_cast<size_t>(kReadChunk))),
+      FNames(std::make_unique<NameCache>()), FBlocks(std::make_unique<Blocks>())
 {
-    FBufPos = FBufEnd = FBuffer.data();
+    FBufPos = FBufEnd = FBuffer.get();
     FBufStart = Stream.pos();
     FSize = Stream.isSequential() ? std::numeric_limits<qint64>::max() : Stream.size();
     // Even a partial read of a file this large fills most of a block with the items it keeps.
@@ -1053,20 +1053,20 @@ TpgnXMLReader::~TpgnXMLReader()
 void TpgnXMLReader::SetPosition(qint64 Value)
 {
     FBufStart = Value;
-    FBufPos = FBufEnd = FBuffer.data();
+    FBufPos = FBufEnd = FBuffer.get();
     FStream.seek(Value);
 }
 
 void TpgnXMLReader::MoveTo(qint64 Value)
 {
-    const qint64 held = FBufEnd - FBuffer.data();
+    const qint64 held = FBufEnd - FBuffer.get();
     if (Value >= FBufStart && Value <= FBufStart + held) {
-        FBufPos = FBuffer.data() + (Value - FBufStart);
+        FBufPos = FBuffer.get() + (Value - FBufStart);
         return;
     }
     // Read from there when needed (ReadBuffer seeks).
     FBufStart = Value;
-    FBufPos = FBufEnd = FBuffer.data();
+    FBufPos = FBufEnd = FBuffer.get();
 }
 
 namespace {
@@ -1181,14 +1181,14 @@ bool TpgnXMLReader::ReadBuffer()
     const qint64 want = std::min<qint64>(kReadChunk, remaining);
     if (!FStream.isSequential() && FStream.pos() != pos)
         FStream.seek(pos);
-    const qint64 got = FStream.read(FBuffer.data(), want);
+    const qint64 got = FStream.read(FBuffer.get(), want);
     if (got <= 0) {
         if (FStream.isSequential())
             return false;
         throw rtl::EFileError(QStringLiteral("Stream read error"));
     }
     FBufStart = pos;
-    FBufPos = FBuffer.data();
+    FBufPos = FBuffer.get();
     FBufEnd = FBufPos + got;
     return true;
 }

@@ -181,7 +181,7 @@ public:
     // Attribute texts are 8-bit (the old prologue) rather than UTF-8.
     bool OldFormat() const { return FOldFormat; }
     void SetOldFormat(bool Value) { FOldFormat = Value; }
-    qint64 Position() const { return FBufStart + (FBufPos - FBuffer.data()); }
+    qint64 Position() const { return FBufStart + (FBufPos - FBuffer.get()); }
     // The last ReadRootItem reached the end of the data before its element closed.
     bool Unclosed() const { return FUnclosed; }
     void SetPosition(qint64 Value);
@@ -206,7 +206,8 @@ private:
     bool SkipIndexed(qint64 Start, QByteArrayView Name);
 
     QIODevice& FStream;
-    std::vector<char> FBuffer;
+    // Only the bytes a read filled are looked at, so the buffer is never cleared.
+    std::unique_ptr<char[]> FBuffer;
     const char* FBufPos = nullptr;
     const char* FBufEnd = nullptr;
     qint64 FBufStart = 0; // stream position of FBuffer[0]

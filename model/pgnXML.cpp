@@ -1743,7 +1743,11 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
         const bool endTag = WriteOpenTag(*item, children->Count() > 0, withMark);
         WriteLn();
         if (endTag) {
-            const bool record = FRecordSwapped && withMark && marked == 0;
+            // Outermost only: the reader steps over whole elements, and the list must not nest.
+            const bool record = FRecordSwapped && marked == 0 &&
+                                (withMark || (stack.size() == 1 && FRecordedNames &&
+                                              std::find(FRecordedNames->begin(), FRecordedNames->end(),
+                                                        item->Name()) != FRecordedNames->end()));
             marked += record ? 1 : 0;
             stack.push_back({item, std::move(fetched), children, 0, record ? start : -1});
         }
@@ -1873,6 +1877,7 @@ void TpgnXMLDocument::SaveToStream(QIODevice& Stream)
     writer.SetAutoIndent(FAutoIndent);
     writer.WriteHeader();
     writer.SetRecordSwapped(FWriteSwapIndex);
+    writer.SetRecordedNames(&FLeftUnread);
     writer.WriteRootItem(FRoot.get());
     writer.WriteSwapIndex();
     writer.FlushBuffer();

@@ -238,10 +238,8 @@ void TpgnPreviewWorkspace::UpdatePageList(int ClientWidth)
 {
     FPageList.Clear();
     if (TpgnCustomPreviewPages* pages = PreviewPages()) {
-        const int count = pages->GetCount();
-        FPageList.Reserve(count);
-        for (int i = 0; i < count; ++i)
-            FPageList.AddPage(pages->GetPageSize(i), FZoom);
+        FPageList.Reserve(pages->GetCount());
+        pages->VisitPageSizes([&](QPoint Size) { FPageList.AddPage(Size, FZoom); });
     }
     FPageList.CalcBounds(ClientWidth);
 }

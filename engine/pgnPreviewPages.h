@@ -133,6 +133,9 @@ public:
     // Width and height in report pixels; (0, 0) outside the page list or for sizes that are not
     // finite or beyond any paper.
     QPoint GetPageSize(int Index) override;
+    // A page that refers to its source page by the name another page has sized already is given
+    // that size without asking again.
+    void VisitPageSizes(const std::function<void(QPoint)>& Visit) override;
     void Clear() override;
     void Initialize() override;
     void AddObject(TpgnComponent* Obj) override;

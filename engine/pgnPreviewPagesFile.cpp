@@ -162,9 +162,16 @@ void TpgnPreviewPages::ReadDictionary()
 void TpgnPreviewPages::CheckPageNames()
 {
     TpgnXMLItem* pages = PagesItem();
+    // Pages share their names, and most repeat the one before: a name found sound is not read again.
+    const QString* sound = nullptr;
     for (int i = 0; i < pages->Count();) {
         TpgnXMLItem* item = pages->Items(i);
+        if (&item->Name() == sound) {
+            ++i;
+            continue;
+        }
         if (pgnPreparedPageClass(item->Name())) {
+            sound = &item->Name();
             ++i;
             continue;
         }
@@ -173,6 +180,7 @@ void TpgnPreviewPages::CheckPageNames()
         if (reference) {
             if (source < 0 || source >= SourcePageCount())
                 throw TpgnInvalidXMLException();
+            sound = &item->Name();
             ++i;
             continue;
         }

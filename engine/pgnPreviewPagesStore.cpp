@@ -1006,6 +1006,22 @@ QPoint TpgnPreviewPages::GetPageSize(int Index)
     return QPoint(static_cast<int>(rtl::roundHalfEven(w)), static_cast<int>(rtl::roundHalfEven(h)));
 }
 
+void TpgnPreviewPages::VisitPageSizes(const std::function<void(QPoint)>& Visit)
+{
+    // Pages share their name objects; a reference page's size follows from its name alone.
+    const QString* sized = nullptr;
+    QPoint size;
+    TpgnXMLItem* pages = PagesItem();
+    for (int i = 0; i < pages->Count(); ++i) {
+        const QString& name = pages->Items(i)->Name();
+        if (&name != sized) {
+            size = GetPageSize(i);
+            sized = pgnIsFullFormPageName(name) ? nullptr : &name;
+        }
+        Visit(size);
+    }
+}
+
 // ---- drawing ----
 
 void TpgnPreviewPages::DrawPageDirect(int Index, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX,

@@ -192,6 +192,13 @@ public:
     virtual QString PageError(int Index) { (void)Index; return {}; }
     // Width and height in report pixels.
     virtual QPoint GetPageSize(int Index) = 0;
+    // Gives Visit the size of every page in order, as GetPageSize gives each.
+    virtual void VisitPageSizes(const std::function<void(QPoint)>& Visit)
+    {
+        const int count = GetCount();
+        for (int i = 0; i < count; ++i)
+            Visit(GetPageSize(i));
+    }
     virtual void Clear() = 0;
     virtual void Initialize() = 0;
     virtual void AddObject(TpgnComponent* Obj) = 0;

@@ -1430,6 +1430,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     struct Opened
     {
         TpgnXMLName* Name = nullptr; // held by the name cache
+        qsizetype NameBytes = 0; // the name's bytes at the start of the tag
         QByteArrayView Text;
         bool Complete = false;
     };
@@ -1457,6 +1458,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             o.Complete = true;
         }
         o.Name = NameFromBytes(t.Name, t.NameSize);
+        o.NameBytes = t.NameSize;
         o.Text = Utf8FromBytes(t.Text, t.TextSize);
         return true;
     };
@@ -1487,7 +1489,8 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             // Marked items stay swappable when read whole too, so that saving keeps their marks.
             item->FUnloadable = true;
             if (!ReadChildren) {
-                item->Clear();
+                if (item == Item) // a child is new and holds nothing yet
+                    item->Clear();
                 blocks.SetOffset(item, start);
                 item->FUnloadable = true;
                 item->FLoaded = false;
@@ -1502,12 +1505,10 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             skip = true;
         }
         blocks.SetText(item, o.Text);
-        if (skip && !FSwapIndex.empty()) {
-            // The tag just read lies right before the position, as "<" tag ">".
-            const RawTag t = splitTag(FTagView);
-            if (SkipIndexed(Position() - FTagView.size() - 2, QByteArrayView(t.Name, t.NameSize)))
-                return;
-        }
+        // The tag just read lies right before the position, as "<" tag ">".
+        if (skip && !FSwapIndex.empty() &&
+            SkipIndexed(Position() - FTagView.size() - 2, FTagView.first(o.NameBytes)))
+            return;
         push(item, item->Name(), skip);
     };
 
@@ -1743,7 +1744,11 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
         const bool endTag = WriteOpenTag(*item, children->Count() > 0, withMark);
         WriteLn();
         if (endTag) {
-            const bool record = FRecordSwapped && withMark && marked == 0;
+            // Outermost only: the reader steps over whole elements, and the list must not nest.
+            const bool record = FRecordSwapped && marked == 0 &&
+                                (withMark || (stack.size() == 1 && FRecordedNames &&
+                                              std::find(FRecordedNames->begin(), FRecordedNames->end(),
+                                                        item->Name()) != FRecordedNames->end()));
             marked += record ? 1 : 0;
             stack.push_back({item, std::move(fetched), children, 0, record ? start : -1});
         }
@@ -1873,6 +1878,7 @@ void TpgnXMLDocument::SaveToStream(QIODevice& Stream)
     writer.SetAutoIndent(FAutoIndent);
     writer.WriteHeader();
     writer.SetRecordSwapped(FWriteSwapIndex);
+    writer.SetRecordedNames(&FLeftUnread);
     writer.WriteRootItem(FRoot.get());
     writer.WriteSwapIndex();
     writer.FlushBuffer();

@@ -253,6 +253,9 @@ public:
     qint64 Offset() const { return FWritten + FBuffer.size(); }
     // Notes where each outermost element written with the swap mark begins and ends.
     void SetRecordSwapped(bool Value) { FRecordSwapped = Value; }
+    // With recording on, the root's children of these names (not owned; null for none) are noted
+    // too, so that a partial read leaving them in the stream steps over them as well.
+    void SetRecordedNames(const std::vector<QString>* Names) { FRecordedNames = Names; }
     // After the root element: a comment listing the recorded elements, so that a partial read
     // finds them without reading them. Its form: "<!--swapindex" then, for each element, a blank,
     // its distance from the end of the one before (from the header for the first), a comma and its
@@ -280,6 +283,7 @@ private:
     qint64 FWritten = 0;
     bool FRecordSwapped = false;
     std::vector<std::pair<qint64, qint64>> FSwapped;
+    const std::vector<QString>* FRecordedNames = nullptr;
     bool FAutoIndent = false;
     QIODevice* FTempStream = nullptr;
     bool FTempOldFormat = false;

@@ -238,9 +238,8 @@ void TpgnPreviewWorkspace::UpdatePageList(int ClientWidth)
 {
     FPageList.Clear();
     if (TpgnCustomPreviewPages* pages = PreviewPages()) {
-        const int count = pages->GetCount();
-        for (int i = 0; i < count; ++i)
-            FPageList.AddPage(pages->GetPageSize(i), FZoom);
+        FPageList.Reserve(pages->GetCount());
+        pages->VisitPageSizes([&](QPoint Size) { FPageList.AddPage(Size, FZoom); });
     }
     FPageList.CalcBounds(ClientWidth);
 }

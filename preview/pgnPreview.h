@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -52,6 +53,8 @@ public:
     // Index must be inside the list.
     const TpgnPageItem& Items(int Index) const { return FItems[static_cast<size_t>(Index)]; }
     void Clear();
+    // Makes room for Count pages at once, so a long report's list is not grown step by step.
+    void Reserve(int Count) { FItems.reserve(static_cast<size_t>(std::max(Count, 0))); }
     // Adds a page of PageSize (report pixels) at Zoom: its size is the rounded product.
     void AddPage(QPoint PageSize, double Zoom);
     // Places every page: rows left to right, a page starting a new row when it does not fit.

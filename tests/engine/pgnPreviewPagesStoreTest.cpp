@@ -563,6 +563,28 @@ TEST(PreviewPagesFile, HandWrittenFileLoadsAndDraws)
     EXPECT_EQ(g.Pages()->GetPage(0)->Objects()[0]->Objects()[0]->Left(), 50);
 }
 
+TEST(PreviewPagesFile, PageSizesAreVisitedAsEachPageGivesIt)
+{
+    // References to the source page around full pages of other sizes: a full page between two
+    // references of one name must not pass its size on, nor take theirs.
+    Fixture f;
+    TpgnPreviewPages& pages = *f.Pages();
+    loadBytes(pages, QByteArray(handWritten(pngHex()))
+                         .replace("  </previewpages>", "    <page0>\r\n    </page0>\r\n"
+                                                       "    <TpgnReportPage PaperWidth=\"50\" PaperHeight=\"100\">\r\n"
+                                                       "    </TpgnReportPage>\r\n"
+                                                       "    <page0>\r\n    </page0>\r\n  </previewpages>"));
+    ASSERT_EQ(pages.GetCount(), 5);
+    const QPoint source = pages.GetPageSize(0);
+    const std::vector<QPoint> expected{source, QPoint(378, 189), source, QPoint(189, 378), source};
+    ASSERT_NE(source, QPoint(378, 189));
+    std::vector<QPoint> visited;
+    pages.VisitPageSizes([&](QPoint size) { visited.push_back(size); });
+    EXPECT_EQ(visited, expected);
+    for (int i = 0; i < pages.GetCount(); ++i)
+        EXPECT_EQ(pages.GetPageSize(i), expected[static_cast<size_t>(i)]) << i;
+}
+
 TEST(PreviewPagesFile, ReportElementHasExactlyFourSettings)
 {
     Fixture f;
@@ -590,6 +612,9 @@ TEST(PreviewPagesFile, DamagedFilesFailCleanlyAndLeaveTheStoreEmpty)
         {"a page naming a missing source page",
          QByteArray(good).replace("<page0>", "<page1>").replace("</page0>", "</page1>")},
         {"a page index that is no number", QByteArray(good).replace("<page0>", "<pagex>").replace("</page0>", "</pagex>")},
+        {"a missing source page named after sound pages",
+         QByteArray(good).replace("  </previewpages>", "    <page0>\r\n    </page0>\r\n    <page1>\r\n    </page1>\r\n"
+                                                       "  </previewpages>")},
         {"not XML", "hello"},
         {"empty", ""},
     };

@@ -1168,6 +1168,42 @@ TEST(XmlSwapIndex, PartialLoadStepsOverListedElementsUnread)
     EXPECT_FALSE(doc->Root()->Items(2)->Loaded());
 }
 
+TEST(XmlSwapIndex, ChildrenOfTheRootLeftUnreadAreListedAndSteppedOverToo)
+{
+    auto withNames = [](const QByteArray& data) {
+        auto doc = std::make_unique<TpgnXMLDocument>();
+        doc->SetLeftUnread({QStringLiteral("l")});
+        doc->SetWriteSwapIndex(true);
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(data);
+        buffer->open(QIODevice::ReadOnly);
+        doc->LoadFromStream(std::move(buffer), true);
+        return doc;
+    };
+    // Listed in the file's order; a marked element inside one is not listed on its own, and an
+    // element of that name deeper down, or without an end tag, is not listed at all.
+    const QByteArray body = kProlog + "<r><p ld=\"0\"><c/></p><l><e ld=\"0\"><f/></e></l><q><l><g/></l></q><l/></r>";
+    const qsizetype list = body.indexOf("<l>");
+    const QByteArray expected =
+        body + swapIndex({{body.indexOf("<p"), list}, {list, body.indexOf("<q>")}}, body.size());
+    auto doc = withNames(body);
+    EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(p*~,l*~,q(l(g)),l)"));
+    EXPECT_EQ(save(*doc), expected);
+
+    // With the index, a left element broken inside opens the file and raises only when read;
+    // a file of older writers, which lists only marked elements, still opens by checking it.
+    const QByteArray broken = kProlog + "<r><p ld=\"0\"><c/></p><l><e><f></e></l></r>";
+    EXPECT_THROW(withNames(broken), TpgnInvalidXMLException);
+    const qsizetype at = broken.indexOf("<l>");
+    auto opened = withNames(broken + swapIndex({{broken.indexOf("<p"), at}, {at, broken.indexOf("</r>")}}, broken.size()));
+    EXPECT_EQ(swapShape(opened->Root()), QStringLiteral("r(p*~,l*~)"));
+    EXPECT_THROW(opened->LoadItem(opened->Root()->Items(1)), TpgnInvalidXMLException);
+    auto old = withNames(body + swapIndex(swappedSpans(body), body.size()));
+    EXPECT_EQ(swapShape(old->Root()), QStringLiteral("r(p*~,l*~,q(l(g)),l)"));
+    old->LoadItem(old->Root()->Items(1));
+    EXPECT_EQ(shape(old->Root()->Items(1)), QStringLiteral("l(e(f))"));
+}
+
 TEST(XmlSwapIndex, ElementsLongerThanTheReadBufferAreSteppedOverByTheirNames)
 {
     // Each element is broken inside and longer than the reader's buffer, so only the index opens

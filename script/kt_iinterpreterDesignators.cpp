@@ -373,12 +373,30 @@ static void passCallArguments(TktProcVariable* Proc, TktDesignatorItem* Link, in
         static_cast<TktParamItem*>(Proc->Items(a))->TakeArgument(std::move(args[a]));
 }
 
+TktCallDesignator::TktCallDesignator(TktScript* AProgram) : TktDesignator(AProgram) {}
+
+TktCallDesignator::~TktCallDesignator() = default;
+
+void TktCallDesignator::PrepareArgument()
+{
+    FIntArgument.reset();
+    auto* node = dynamic_cast<TktExpressionNode*>(FRef1);
+    if (!node || FRef2->Count() != 1)
+        return;
+    auto formula = std::make_unique<TktIntFormula>();
+    if (formula->AddNode(node))
+        FIntArgument = std::move(formula);
+}
+
 Variant TktCallDesignator::GetValue()
 {
     auto* proc = static_cast<TktProcVariable*>(FRefItem);
     TktLocalsGuard guard(proc);
     const int argc = FRef2->Count();
-    if (argc == 1)
+    int32_t integer;
+    if (argc == 1 && FIntArgument && FIntArgument->EvalInteger(integer))
+        static_cast<TktParamItem*>(proc->ItemAt(0))->TakeArgument(Variant(integer));
+    else if (argc == 1)
         static_cast<TktParamItem*>(proc->ItemAt(0))->TakeArgument(FRef1->GetValue());
     else if (argc > 1)
         passCallArguments(proc, FRef2, argc);

@@ -75,6 +75,12 @@ void TktDesignatorItem::Classify()
 
 // ---- TktLocalsGuard ----
 
+// Whether V holds a text or an array, the only values that own memory.
+static inline bool ownsData(const Variant& V)
+{
+    return V.isString() || V.isArray();
+}
+
 template <class T>
 TktLocalsGuard::Saved<T>* TktLocalsGuard::saveAll(const std::vector<T*>& Stores, unsigned char* Room,
                                                   std::size_t RoomCount,
@@ -124,8 +130,13 @@ void TktLocalsGuard::Restore()
     FSaved = false;
     const bool inlineValues = FValueCount <= kInlineValues;
     for (std::size_t i = 0; i < FValueCount; ++i) {
-        // Moved back in place: the callee's value goes, the saved one takes its slot.
         Saved<Variant>& s = FValues[i];
+        if (!ownsData(*s.Where) && !ownsData(s.Value)) {
+            // Two numbers (the usual locals): nothing to free, the saved one is copied back.
+            new (s.Where) Variant(s.Value);
+            continue;
+        }
+        // Moved back in place: the callee's value goes, the saved one takes its slot.
         s.Where->~Variant();
         new (s.Where) Variant(std::move(s.Value));
         if (inlineValues)

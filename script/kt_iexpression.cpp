@@ -733,6 +733,30 @@ bool TktIntFormula::EvalSteps(int64_t& Out) const
     return true;
 }
 
+bool TktIntFormula::EvalIntegerSteps(int32_t& Out) const
+{
+    if (FCount == 0)
+        return false;
+    int32_t stack[kMaxSteps];
+    int top = 0;
+    for (int i = 0; i < FCount; ++i) {
+        const Step& s = FSteps[i];
+        if (s.Op == opNone) {
+            if (!s.Where->isInt32())
+                return false;
+            stack[top++] = s.Where->int32Value();
+            continue;
+        }
+        --top;
+        int64_t r = stack[top - 1];
+        Apply(s.Op, r, stack[top]);
+        if (!narrow(r, stack[top - 1]))
+            return false;
+    }
+    Out = stack[0];
+    return true;
+}
+
 bool TktIntFormula::AddVariable(TktCustomVariable* Var)
 {
     // Read hooks are asked for when the formula is evaluated (TktCustomVariable::ReadHooks).

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <memory>
 
 class TktScript;
@@ -292,6 +294,24 @@ public:
     // Appends "+", "-" or "*" applied to the two operands before it; false for another operator.
     bool AddOperator(TktOperatorType Op);
     bool Empty() const { return FCount == 0; }
+    // The value when every operand is an Integer and every step stays in the Integer range: then
+    // the variant arithmetic gives an Integer too, so the caller may store exactly what it would.
+    // False otherwise (an Int64, another kind, a read hook, a wider result): the general path answers.
+    Q_ALWAYS_INLINE bool EvalInteger(int32_t& Out) const
+    {
+        if (TktCustomVariable::ReadHooks() != 0)
+            return false;
+        if (FCount == 3 && FSteps[2].Op != opNone) { // "n - 1"
+            const rtl::Variant& a = *FSteps[0].Where;
+            const rtl::Variant& b = *FSteps[1].Where;
+            if (!a.isInt32() || !b.isInt32())
+                return false;
+            int64_t r = a.int32Value();
+            Apply(FSteps[2].Op, r, b.int32Value()); // two 32-bit operands never overflow 64 bits
+            return narrow(r, Out);
+        }
+        return EvalIntegerSteps(Out);
+    }
     // Where the value lies when the formula is a single operand, else nullptr.
     const rtl::Variant* SingleOperand() const { return FCount == 1 ? FSteps[0].Where : nullptr; }
     // Out := Value when it holds an Integer or an Int64.
@@ -331,6 +351,14 @@ private:
     bool push(const Step& S);
     // Eval of any other shape, on a stack of values.
     bool EvalSteps(int64_t& Out) const;
+    bool EvalIntegerSteps(int32_t& Out) const;
+    Q_ALWAYS_INLINE static bool narrow(int64_t Value, int32_t& Out)
+    {
+        if (Value < INT32_MIN || Value > INT32_MAX)
+            return false;
+        Out = static_cast<int32_t>(Value);
+        return true;
+    }
     Q_ALWAYS_INLINE static bool Read(const Step& S, int64_t& Out) { return ReadValue(*S.Where, Out); }
     // Left := Left op Right; false on overflow.
     Q_ALWAYS_INLINE static bool Apply(TktOperatorType Op, int64_t& Left, int64_t Right)

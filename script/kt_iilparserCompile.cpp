@@ -1128,6 +1128,8 @@ std::unique_ptr<TktDesignator> TktILCompiler::FinishDesignator(std::unique_ptr<T
     }
     if (fast) {
         fast->Borrow(*D);
+        if (auto* call = dynamic_cast<TktCallDesignator*>(fast.get()))
+            call->PrepareArgument();
         return fast;
     }
     return D;

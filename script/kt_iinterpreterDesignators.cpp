@@ -75,6 +75,12 @@ void TktDesignatorItem::Classify()
 
 // ---- TktLocalsGuard ----
 
+// Whether V holds a text or an array, the only values that own memory.
+static inline bool ownsData(const Variant& V)
+{
+    return V.isString() || V.isArray();
+}
+
 template <class T>
 TktLocalsGuard::Saved<T>* TktLocalsGuard::saveAll(const std::vector<T*>& Stores, unsigned char* Room,
                                                   std::size_t RoomCount,
@@ -124,8 +130,13 @@ void TktLocalsGuard::Restore()
     FSaved = false;
     const bool inlineValues = FValueCount <= kInlineValues;
     for (std::size_t i = 0; i < FValueCount; ++i) {
-        // Moved back in place: the callee's value goes, the saved one takes its slot.
         Saved<Variant>& s = FValues[i];
+        if (!ownsData(*s.Where) && !ownsData(s.Value)) {
+            // Two numbers (the usual locals): nothing to free, the saved one is copied back.
+            new (s.Where) Variant(s.Value);
+            continue;
+        }
+        // Moved back in place: the callee's value goes, the saved one takes its slot.
         s.Where->~Variant();
         new (s.Where) Variant(std::move(s.Value));
         if (inlineValues)
@@ -373,12 +384,30 @@ static void passCallArguments(TktProcVariable* Proc, TktDesignatorItem* Link, in
         static_cast<TktParamItem*>(Proc->Items(a))->TakeArgument(std::move(args[a]));
 }
 
+TktCallDesignator::TktCallDesignator(TktScript* AProgram) : TktDesignator(AProgram) {}
+
+TktCallDesignator::~TktCallDesignator() = default;
+
+void TktCallDesignator::PrepareArgument()
+{
+    FIntArgument.reset();
+    auto* node = dynamic_cast<TktExpressionNode*>(FRef1);
+    if (!node || FRef2->Count() != 1)
+        return;
+    auto formula = std::make_unique<TktIntFormula>();
+    if (formula->AddNode(node))
+        FIntArgument = std::move(formula);
+}
+
 Variant TktCallDesignator::GetValue()
 {
     auto* proc = static_cast<TktProcVariable*>(FRefItem);
     TktLocalsGuard guard(proc);
     const int argc = FRef2->Count();
-    if (argc == 1)
+    int32_t integer;
+    if (argc == 1 && FIntArgument && FIntArgument->EvalInteger(integer))
+        static_cast<TktParamItem*>(proc->ItemAt(0))->TakeArgument(Variant(integer));
+    else if (argc == 1)
         static_cast<TktParamItem*>(proc->ItemAt(0))->TakeArgument(FRef1->GetValue());
     else if (argc > 1)
         passCallArguments(proc, FRef2, argc);

@@ -134,11 +134,19 @@ private:
 
 // f(a, b) of a script procedure without var parameters: the arguments go straight into the
 // parameters and the procedure runs, without the general walk. Assigning to it takes the walk.
+// A single argument that is an integer formula ("n - 1") is computed in integers while it gives
+// an Integer, as the variant arithmetic would.
 class TktCallDesignator final : public TktDesignator
 {
 public:
-    using TktDesignator::TktDesignator;
+    explicit TktCallDesignator(TktScript* AProgram);
+    ~TktCallDesignator() override;
+    // After the links are in place (Borrow): finds the integer formula of the one argument.
+    void PrepareArgument();
     rtl::Variant GetValue() override;
+
+private:
+    std::unique_ptr<class TktIntFormula> FIntArgument;
 };
 
 // Saves the values of a procedure's local variables and parameters while it is entered again

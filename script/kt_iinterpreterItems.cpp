@@ -296,7 +296,7 @@ Variant TktProcVariable::GetValue()
 
     FExecuting = true;
     if (FIsFunc && FRefItem)
-        ktMoveInto(*FRefItem->GetPValue(), Variant(FClearedResult)); // Empty as the Result's type stores it
+        ktStoreCopy(*FRefItem->GetPValue(), FClearedResult); // Empty as the Result's type stores it
     if (main)
         main->SetProgRunning(&local);
     // A stray break or continue of an earlier run must not cut this body short.

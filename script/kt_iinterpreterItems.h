@@ -98,6 +98,17 @@ template <class T> Q_ALWAYS_INLINE void ktStoreNumber(rtl::Variant& Target, T Va
         new (&Target) rtl::Variant(Value);
 }
 
+// Target := Value; where neither holds a text or an array (the only values that own memory) the
+// value is copied in line, without the assignment operator the compiler keeps out of line. Every
+// call of a function clears its Result.
+Q_ALWAYS_INLINE void ktStoreCopy(rtl::Variant& Target, const rtl::Variant& Value)
+{
+    if (Target.isString() || Target.isArray() || Value.isString() || Value.isArray()) [[unlikely]]
+        Target = Value;
+    else
+        new (&Target) rtl::Variant(Value);
+}
+
 // Sets a hook slot to Value and keeps Count, the number of slots of that kind in the process that
 // hold a hook, which the hot paths read instead of asking every slot.
 template <class F> void ktSetCountedHook(F& Slot, F Value, std::atomic<int>& Count)

@@ -270,6 +270,57 @@ TEST_F(StatementsTest, IntegerAssignmentsAndLoopsAgreeWithTheGeneralPath)
     script.SetOnGetVarValue(TktGetVariableValueEvent());
 }
 
+// A call's single argument that is an integer formula is computed in integers while it stays an
+// Integer. The argument is passed as it is, so its kind shows in the callee (VarType: 3 Integer,
+// 20 Int64, 5 Double): a wider step, an Int64 operand or any other kind must give what the variant
+// arithmetic gives. Each program runs as it is and through the general path (a read hook).
+TEST_F(StatementsTest, IntegerArgumentsKeepTheirKind)
+{
+    const Case cases[] = {
+        {"PascalScript",
+         "var s: String; n, a, m: Integer; b: Int64; v: Variant;\n"
+         "function K(x: Integer): String; begin Result := IntToStr(VarType(x)) + ':' + VarToStr(x) + ' '; end;\n"
+         "begin n := 5; a := 65536; m := 2147483647; b := 5000000000; v := 2.5;\n"
+         "  s := K(n - 1) + K(n) + K(7) + K(a * a) + K(m + 1) + K(-m - 1) + K(b + 1) + K(a * a - a * a) +\n"
+         "       K(a * 2 - a) + K(v + 1);\n"
+         "end.",
+         "3:4 3:5 3:7 20:4294967296 20:2147483648 3:-2147483648 20:5000000001 20:0 3:65536 5:3.5 "},
+        // The argument reads the parameter it replaces; the caller's value comes back afterwards.
+        {"PascalScript",
+         "var s: Integer;\nfunction F(n: Integer): Integer;\n"
+         "begin if n < 2 then Result := n else Result := F(n - 1) + F(n - 2) + n * 0; end;\n"
+         "begin s := F(20); end.",
+         "6765"},
+        {"C++Script",
+         "string s; int a;\nstring K(int x) { return IntToStr(VarType(x)) + \":\" + VarToStr(x) + \" \"; }\n"
+         "{ a = 65536; s = K(a - 1) + K(a * a); }",
+         "3:65535 20:4294967296 "},
+        {"C++Script", "int s;\nint F(int n) { if (n < 2) return n; return F(n - 1) + F(n - 2); }\n{ s = F(20); }",
+         "6765"},
+        {"BasicScript",
+         "Dim s, a\nFunction K(x)\n  Return IntToStr(VarType(x)) & \":\" & VarToStr(x) & \" \"\nEnd Function\n"
+         "a = 65536\ns = K(a - 1) & K(a * a)\n",
+         "3:65535 20:4294967296 "},
+        {"BasicScript",
+         "Dim s\nFunction F(n)\n  If n < 2 Then\n    Return n\n  End If\n  Return F(n - 1) + F(n - 2)\nEnd Function\n"
+         "s = F(20)\n",
+         "6765"},
+        {"JScript",
+         "var s, a;\nfunction K(x) { return IntToStr(VarType(x)) + \":\" + VarToStr(x) + \" \"; }\n"
+         "a = 65536; s = K(a - 1) + K(a * a);",
+         "3:65535 20:4294967296 "},
+        {"JScript", "var s;\nfunction F(n) { if (n < 2) return n; return F(n - 1) + F(n - 2); }\ns = F(20);", "6765"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        script.SetOnGetVarValue(TktGetVariableValueEvent());
+        EXPECT_EQ(run(c.syntax, c.text, "s").toStdString(), c.expected);
+        script.SetOnGetVarValue([](const QString&, TktVarType, const Variant&) { return Variant(); });
+        EXPECT_EQ(run(c.syntax, c.text, "s").toStdString(), c.expected) << "through the general path";
+    }
+    script.SetOnGetVarValue(TktGetVariableValueEvent());
+}
+
 // A read hook that answers a value is what every read sees, the fast path's included.
 TEST_F(StatementsTest, ReadHooksAnswerIntegerAssignments)
 {

@@ -198,11 +198,19 @@ const rtl::ClassInfo& TpgnDataBand::staticClassInfo()
     return info;
 }
 
-TpgnDataBand::TpgnDataBand(rtl::Component* AOwner)
-    : TpgnBand(AOwner), FVirtualDataSet(std::make_unique<TpgnUserDataSet>(nullptr))
+TpgnDataBand::TpgnDataBand(rtl::Component* AOwner) : TpgnBand(AOwner) {}
+
+TpgnUserDataSet* TpgnDataBand::VirtualDataSet() const
 {
-    // Without a data source the band prints RowCount records.
-    FVirtualDataSet->SetRangeEnd(reCount);
+    // Made when first asked for: the bands rebuilt for every printed page never ask, and each
+    // data set registers itself under a lock.
+    if (!FVirtualDataSet) {
+        FVirtualDataSet = std::make_unique<TpgnUserDataSet>(nullptr);
+        // Without a data source the band prints RowCount records.
+        FVirtualDataSet->SetRangeEnd(reCount);
+        FVirtualDataSet->SetRangeEndCount(FRowCount);
+    }
+    return FVirtualDataSet.get();
 }
 
 TpgnDataBand::~TpgnDataBand() = default;
@@ -239,7 +247,8 @@ void TpgnDataBand::SetDataSetName(const QString& Value)
 void TpgnDataBand::SetRowCount(int Value)
 {
     FRowCount = Value;
-    FVirtualDataSet->SetRangeEndCount(Value);
+    if (FVirtualDataSet)
+        FVirtualDataSet->SetRangeEndCount(Value);
 }
 
 void TpgnDataBand::SetCurColumn(int Value)

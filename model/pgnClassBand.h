@@ -169,7 +169,7 @@ public:
     int RowCount() const { return FRowCount; }
     // Also the range of the band's own counting data set.
     void SetRowCount(int Value);
-    TpgnUserDataSet* VirtualDataSet() const { return FVirtualDataSet.get(); }
+    TpgnUserDataSet* VirtualDataSet() const;
 
     int CurColumn() const { return FCurColumn; }
     // A column past Columns becomes 1; the band moves to the column's left edge.
@@ -210,7 +210,7 @@ private:
     bool FPrintIfDetailEmpty = false;
     int FRowCount = 0;
     QString FOnMasterDetail;
-    std::unique_ptr<TpgnUserDataSet> FVirtualDataSet;
+    mutable std::unique_ptr<TpgnUserDataSet> FVirtualDataSet; // made when first asked for
     double FMaxY = 0;
 };
 

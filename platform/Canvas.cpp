@@ -423,6 +423,7 @@ void PainterCanvas::Restart(QPaintDevice* Device)
     FPainterSaved.clear();
     // The font's metrics belong to the device.
     FQtFont.reset();
+    FPainterFont.reset();
     FCharInks.clear();
     FInks = nullptr;
     InitMatrix(QTransform());
@@ -553,6 +554,7 @@ void PainterCanvas::UseFont()
 {
     if (!FQtFont || FQtFontOf != Font()) {
         FQtFont = std::make_unique<QFont>(qtFont(Font(), FDeviceDpi));
+        FPainterFont.reset();
         FQtFontOf = Font();
         FMetrics = std::make_unique<QFontMetricsF>(*FQtFont, FPainter->device());
         FAscent = FMetrics->ascent();
@@ -700,7 +702,12 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
     if (!Active() || !visible(AOpacity) || AText.isEmpty() || Fill().Kind == bkNone || !finite(ARect))
         return;
     UseFont();
-    FPainter->setFont(*FQtFont);
+    // Qt resolves the font again on every setFont, and the text engine then looks its font
+    // engine up afresh: hand it over only when the painter holds another font.
+    if (!FPainterFont || !FPainter->font().isCopyOf(*FPainterFont)) {
+        FPainter->setFont(*FQtFont);
+        FPainterFont = FPainter->font();
+    }
     // Qt draws text with the pen: the fill colour goes there for this call only.
     FPainter->setPen(QColor::fromRgba(Fill().Color));
     FPainter->setOpacity(AOpacity);

@@ -6,6 +6,7 @@
 #include "platform/TextMeasurer.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -280,6 +281,8 @@ private:
     // The font last handed to the painter, and Qt's form of it.
     TCanvasFont FQtFontOf;
     std::unique_ptr<QFont> FQtFont;
+    // The painter's font as FillText last set it; none once FQtFont changes.
+    std::optional<QFont> FPainterFont;
     std::unique_ptr<QFontMetricsF> FMetrics;
     double FAscent = 0;
     bool FNoLeading = false;

@@ -288,6 +288,24 @@ TEST(Bands, DataSetLinks)
     EXPECT_EQ(band.VirtualDataSet()->RangeEndCount(), 5);
     EXPECT_EQ(band.VirtualDataSet()->RecordCount(), 5);
 
+    // The set for RowCount records is made when first asked for: asked before or after the
+    // count is set, it counts the same records, and a later count still reaches it.
+    for (const bool askFirst : {true, false}) {
+        TpgnDetailData detail(&report);
+        TpgnUserDataSet* early = askFirst ? detail.VirtualDataSet() : nullptr;
+        detail.SetRowCount(3);
+        TpgnUserDataSet* set = detail.VirtualDataSet();
+        ASSERT_NE(set, nullptr);
+        if (askFirst) {
+            EXPECT_EQ(set, early);
+        }
+        EXPECT_EQ(set->RangeEnd(), reCount) << askFirst;
+        EXPECT_EQ(set->RangeEndCount(), 3) << askFirst;
+        detail.SetRowCount(4);
+        EXPECT_EQ(detail.VirtualDataSet(), set);
+        EXPECT_EQ(set->RecordCount(), 4) << askFirst;
+    }
+
     // A freed data set leaves the band; the stored name stays for a later look-up.
     band.SetDataSet(data);
     delete data;

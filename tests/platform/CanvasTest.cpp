@@ -524,6 +524,51 @@ TEST(PainterCanvas, AWidthMeasuredBeforeServesOnlyTheSameTextInTheSameFont)
     EXPECT_GT(wide, 20);
 }
 
+TEST(PainterCanvas, TextTakesTheCanvasFontWhateverThePainterHeldBefore)
+{
+    // The canvas hands its font to the painter only when the painter holds another: a font
+    // changed on the canvas, or set on the borrowed painter by someone else between two texts,
+    // must not leave the next text in the wrong font.
+    const TCanvasFont small{QStringLiteral("DejaVu Sans"), 10, {}};
+    const TCanvasFont large{QStringLiteral("DejaVu Sans"), 20, {}};
+    const QRectF box(0, 0, 60, 40);
+    const QString text = QStringLiteral("Wg");
+    // The pixels of a text in Font, drawn after one in First and perhaps the painter's own font.
+    const auto second = [&](const TCanvasFont* First, const TCanvasFont& Font, bool PainterFontBetween) {
+        QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        platform::PainterCanvas canvas(painter);
+        if (First) {
+            canvas.SetFont(*First);
+            canvas.FillText(box, text, false, 1, TTextAlign::Leading);
+            image.fill(Qt::white);
+        }
+        if (PainterFontBetween)
+            painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 30));
+        canvas.SetFont(Font);
+        canvas.FillText(box, text, false, 1, TTextAlign::Leading);
+        painter.end();
+        return image;
+    };
+    struct Case
+    {
+        const TCanvasFont* First;
+        const TCanvasFont& Font;
+        bool PainterFontBetween;
+    };
+    const Case cases[] = {{&small, small, true},
+                          {&large, large, true},
+                          {&large, small, false},
+                          {&small, large, false},
+                          {&small, small, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(second(c.First, c.Font, c.PainterFontBetween), second(nullptr, c.Font, false))
+            << "first " << c.First->Size << ", then " << c.Font.Size
+            << (c.PainterFontBetween ? " after the painter's own font" : "");
+    EXPECT_NE(second(nullptr, small, false), second(nullptr, large, false));
+}
+
 TEST(PainterCanvas, NestedStatesComeBackWhenThePainterIsSavedLate)
 {
     // Saving the canvas's state saves the painter only once matrix or clip change: pen, brush,

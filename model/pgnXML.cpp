@@ -42,7 +42,13 @@ namespace {
 const QString kInvalidFormat = QStringLiteral("Invalid file format");
 
 // Large enough that the stream's read call costs nothing per tag, small enough for swapped items.
-constexpr qsizetype kReadChunk = 64 * 1024;
+constexpr qsizetype kReadChunk = TpgnXMLReader::BufferSize;
+// A gap the reader steps over by the swap index is read through up to this size rather than
+// sought over: a seek and a read cost two system calls, about as much as copying 12 KB (measured).
+constexpr qint64 kReadThrough = 16 * 1024;
+// What is read after seeking over a long element when the next one listed is long too: its start
+// tag is all that is looked at before the reader seeks again.
+constexpr qint64 kWindowBetweenLong = 4 * 1024;
 constexpr qsizetype kWriteChunk = 64 * 1024;
 
 [[noreturn]] void raiseListIndex(qsizetype index)
@@ -1158,8 +1164,13 @@ bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
     FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
     Name = QByteArrayView(FSkipName.data(), Name.size());
     MoveTo(end - endTagSize);
-    if (FBufEnd - FBufPos < endTagSize)
-        ReadBuffer();
+    if (FBufEnd - FBufPos < endTagSize) {
+        // Past a long element, where the next listed one is long too, only its start tag is read.
+        const auto next = found + 1;
+        const bool longNext = next != FSwapIndex.end() && next->first - end < kWindowBetweenLong / 2 &&
+                              next->second - end > kReadThrough;
+        ReadBuffer(longNext ? kWindowBetweenLong : kReadChunk);
+    }
     const char* at = FBufPos;
     if (FBufEnd - at >= endTagSize && at[0] == '<' && at[1] == '/' &&
         std::memcmp(at + 2, Name.data(), static_cast<size_t>(Name.size())) == 0 && at[endTagSize - 1] == '>') {
@@ -1172,24 +1183,31 @@ bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
     return false;
 }
 
-bool TpgnXMLReader::ReadBuffer()
+bool TpgnXMLReader::ReadBuffer(qint64 Want)
 {
     const qint64 pos = Position();
-    const qint64 remaining = FSize - pos;
-    if (remaining <= 0)
+    if (FSize - pos <= 0)
         return false;
-    const qint64 want = std::min<qint64>(kReadChunk, remaining);
-    if (!FStream.isSequential() && FStream.pos() != pos)
-        FStream.seek(pos);
+    qint64 from = pos;
+    if (!FStream.isSequential()) {
+        const qint64 at = FStream.pos();
+        // A short gap left by stepping over an element is read through, not sought over.
+        if (at < pos && pos - at <= kReadThrough)
+            from = at;
+        else if (at != pos)
+            FStream.seek(pos);
+    }
+    const qint64 skipped = pos - from;
+    const qint64 want = std::min<qint64>(std::min<qint64>(Want + skipped, kReadChunk), FSize - from);
     const qint64 got = FStream.read(FBuffer.get(), want);
-    if (got <= 0) {
+    if (got <= skipped) {
         if (FStream.isSequential())
             return false;
         throw rtl::EFileError(QStringLiteral("Stream read error"));
     }
-    FBufStart = pos;
-    FBufPos = FBuffer.get();
-    FBufEnd = FBufPos + got;
+    FBufStart = from;
+    FBufPos = FBuffer.get() + skipped;
+    FBufEnd = FBuffer.get() + got;
     return true;
 }
 

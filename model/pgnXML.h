@@ -150,6 +150,8 @@ class TpgnXMLReader
 public:
     // Files nested deeper than this are rejected as malformed.
     static constexpr int MaxDepth = 10000;
+    // Bytes read from the stream at a time, at most.
+    static constexpr qsizetype BufferSize = 64 * 1024;
 
     explicit TpgnXMLReader(QIODevice& Stream);
     ~TpgnXMLReader();
@@ -187,7 +189,8 @@ public:
     void SetPosition(qint64 Value);
 
 private:
-    bool ReadBuffer();
+    // Fills the buffer from the position on, with at most Want bytes (fewer at the data's end).
+    bool ReadBuffer(qint64 Want = BufferSize);
     // Reads the next tag's raw bytes (FTagView); false at the end of data outside a tag.
     bool ReadTag();
     // Skips to the end of a comment; false when the data ends first.

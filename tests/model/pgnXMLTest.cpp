@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -1219,6 +1220,109 @@ TEST(XmlSwapIndex, ElementsLongerThanTheReadBufferAreSteppedOverByTheirNames)
     EXPECT_THROW(loadPartially(xml), TpgnInvalidXMLException);
     auto doc = loadPartially(xml + swapIndex(spans, xml.size()));
     EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(page0*~,sheet*~,page0*~)"));
+}
+
+namespace {
+
+// A read-only stream over Data that counts the bytes it gives, random-access or sequential.
+class CountingStream : public QIODevice
+{
+public:
+    CountingStream(const QByteArray& Data, bool Sequential) : FData(Data), FSequential(Sequential)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return FSequential; }
+    qint64 size() const override { return FSequential ? 0 : FData.size(); }
+    qint64 bytesAvailable() const override { return FData.size() - (FSequential ? FAt : pos()); }
+    qint64 BytesRead = 0;
+
+protected:
+    qint64 readData(char* Data, qint64 Size) override
+    {
+        const qint64 at = FSequential ? FAt : pos();
+        const qint64 got = std::max<qint64>(0, std::min(Size, FData.size() - at));
+        std::memcpy(Data, FData.constData() + at, static_cast<size_t>(got));
+        FAt = at + got;
+        BytesRead += got;
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray FData;
+    bool FSequential;
+    qint64 FAt = 0;
+};
+
+} // namespace
+
+TEST(XmlSwapIndex, StepsOverLongElementsWithoutReadingThemAndReadsNothingTwice)
+{
+    // Elements of 1 to 4 bytes around one of 100 KB, then many long ones, then many short ones:
+    // a partial load by the index reads a small part of the long ones and nothing twice, and gives
+    // what a load without the index gives, for a file and for a sequential device alike.
+    QByteArray xml = kProlog + "<r>";
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    auto element = [&](const QByteArray& name, qsizetype size, char fill) {
+        const qsizetype start = xml.size();
+        xml += "<" + name + " ld=\"0\"><c x=\"" + QByteArray(size, fill) + "\"/></" + name + ">";
+        spans.emplace_back(start, xml.size());
+    };
+    for (int i = 0; i < 3; ++i)
+        element("p", i + 1, 'a');
+    element("page1", 100000, 'b');
+    for (int i = 0; i < 30; ++i)
+        element(i % 2 ? "page0" : "page1", 90000 + i, 'c' + static_cast<char>(i % 20));
+    for (int i = 0; i < 300; ++i)
+        element("p", 300 + i % 7, 'x');
+    xml += "</r>";
+    const QByteArray index = swapIndex(spans, xml.size());
+    const QByteArray file = xml + index;
+
+    auto load = [](const QByteArray& data, bool sequential, qint64* bytesRead) {
+        auto doc = std::make_unique<TpgnXMLDocument>();
+        auto stream = std::make_unique<CountingStream>(data, sequential);
+        CountingStream* counted = stream.get();
+        doc->LoadFromStream(std::move(stream), true);
+        *bytesRead = counted->BytesRead;
+        doc->SetWriteSwapIndex(true);
+        return doc;
+    };
+    qint64 plainBytes = 0, indexedBytes = 0, sequentialBytes = 0;
+    std::unique_ptr<TpgnXMLDocument> plain, indexed, sequential;
+    ASSERT_NO_THROW(plain = load(xml, false, &plainBytes));
+    ASSERT_NO_THROW(indexed = load(file, false, &indexedBytes));
+    ASSERT_NO_THROW(sequential = load(file, true, &sequentialBytes));
+    EXPECT_LE(plainBytes, xml.size() + 32); // the whole file and its last bytes, looked at for an index
+    EXPECT_EQ(sequentialBytes, file.size());
+    const qint64 longBytes = spans[33].second - spans[3].first;
+    const qint64 shortBytes = file.size() - longBytes;
+    EXPECT_LT(indexedBytes, shortBytes + longBytes / 10);
+    EXPECT_GT(indexedBytes, shortBytes - index.size()); // the short ones are read through
+    const QString expected = swapShape(plain->Root());
+    EXPECT_TRUE(swapShape(indexed->Root()) == expected);
+    EXPECT_TRUE(swapShape(sequential->Root()) == expected);
+    EXPECT_TRUE(save(*indexed) == file);
+
+    // An index whose end of a long element lies, and one past the file's end, open the file as
+    // without the index.
+    for (const qsizetype end : {spans[10].second - 1, spans[10].second + 7, file.size() + 100}) {
+        auto wrong = spans;
+        wrong[10].second = end;
+        if (end > wrong[11].first)
+            wrong.erase(wrong.begin() + 11, wrong.end());
+        qint64 bytes = 0;
+        std::unique_ptr<TpgnXMLDocument> doc;
+        ASSERT_NO_THROW(doc = load(xml + swapIndex(wrong, xml.size()), false, &bytes)) << end;
+        EXPECT_TRUE(swapShape(doc->Root()) == expected) << end;
+    }
+
+    for (int i : {0, 3, 4, 33, 34, 333}) {
+        plain->LoadItem(plain->Root()->Items(i));
+        indexed->LoadItem(indexed->Root()->Items(i));
+        EXPECT_TRUE(shape(indexed->Root()->Items(i)) == shape(plain->Root()->Items(i))) << i;
+    }
 }
 
 TEST(XmlSwap, SiblingsKeepTheirOwnTextsWithoutTheMark)

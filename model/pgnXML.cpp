@@ -655,8 +655,20 @@ void TpgnXMLItem::AppendChild(TpgnXMLItem* Item)
 void TpgnXMLItem::Clear()
 {
     if (FCount > 0) {
-        // Freed without recursion, so that no depth of tree can exhaust the stack.
-        std::vector<TpgnXMLItem*> pending(FItems, FItems + FCount);
+        // Freed without recursion, so that no depth of tree can exhaust the stack. Children
+        // without children of their own (every page left in a file) go at once.
+        std::vector<TpgnXMLItem*> pending;
+        // Room first: nothing may throw once freeing has begun.
+        pending.reserve(static_cast<size_t>(
+            std::count_if(FItems, FItems + FCount, [](const TpgnXMLItem* item) { return item->FCount > 0; })));
+        for (quint32 i = 0; i < FCount; ++i) {
+            TpgnXMLItem* item = FItems[i];
+            item->FParent = nullptr;
+            if (item->FCount == 0)
+                delete item;
+            else
+                pending.push_back(item);
+        }
         ReleaseItems();
         while (!pending.empty()) {
             TpgnXMLItem* item = pending.back();
@@ -988,6 +1000,8 @@ struct TpgnXMLReader::Blocks
 
     void SetText(TpgnXMLItem* Item, QByteArrayView Text)
     {
+        if (Text.isEmpty() && !Item->FText)
+            return; // a new item, as every page of a prepared report
         if (Text.isEmpty() || Text.size() > std::numeric_limits<quint32>::max()) {
             Item->SetTextBytes(Text);
             return;
@@ -1082,14 +1096,16 @@ constexpr QByteArrayView kSwapIndexTail = "-->";
 // An index longer than this is not read (about two million elements).
 constexpr qint64 kMaxSwapIndex = 16 * 1024 * 1024;
 
-// A decimal number of at most 15 digits at Text[At...], or -1; At moves past it.
-qint64 indexNumber(QByteArrayView Text, qsizetype& At)
+// A decimal number of at most 15 digits at At, or -1; At moves past its digits. Read in place:
+// an index holds two per page of a long report.
+inline qint64 indexNumber(const char*& At, const char* Stop)
 {
+    const char* first = At;
+    const char* last = Stop - At > 16 ? At + 16 : Stop; // a sixteenth digit makes it too long
     qint64 value = 0;
-    const qsizetype first = At;
-    while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9' && At - first < 15)
-        value = value * 10 + (Text[At++] - '0');
-    if (At == first || (At < Text.size() && Text[At] >= '0' && Text[At] <= '9'))
+    while (At < last && static_cast<unsigned char>(*At - '0') <= 9)
+        value = value * 10 + (*At++ - '0');
+    if (At == first || At - first > 15)
         return -1;
     return value;
 }
@@ -1114,23 +1130,24 @@ void TpgnXMLReader::ReadSwapIndex()
     const qsizetype mark = tail.lastIndexOf('@');
     std::vector<std::pair<qint64, qint64>> entries;
     if (mark >= 0 && tail.endsWith(kSwapIndexTail)) {
-        qsizetype at = mark + 1;
-        const qint64 self = indexNumber(tail, at);
+        const char* at = tail.constData() + mark + 1;
+        const qint64 self = indexNumber(at, tail.constData() + tail.size());
         const qint64 size = FSize - base - self;
-        if (self >= 0 && at == tail.size() - kSwapIndexTail.size() && size > kSwapIndexHead.size() &&
+        if (self >= 0 && at == tail.constData() + tail.size() - kSwapIndexTail.size() && size > kSwapIndexHead.size() &&
             size <= kMaxSwapIndex) {
             const QByteArray text = readAt(base + self, size);
             bool ok = text.startsWith(kSwapIndexHead);
             qsizetype pos = kSwapIndexHead.size();
-            if (ok)
-                entries.reserve(static_cast<size_t>(text.count(' '))); // one blank before each entry
+            if (ok) // one blank before each entry
+                entries.reserve(static_cast<size_t>(std::count(text.cbegin() + pos, text.cend(), ' ')));
+            const char* p = text.constData() + pos;
+            const char* const stop = text.constData() + text.size();
             qint64 previousEnd = 0;
-            while (ok && pos < text.size() && text[pos] == ' ' && pos + 1 < text.size() && text[pos + 1] != '@') {
-                ++pos;
-                const qint64 gap = indexNumber(text, pos);
-                ok = gap >= 0 && pos < text.size() && text[pos] == ',';
-                ++pos;
-                const qint64 length = ok ? indexNumber(text, pos) : -1;
+            while (ok && stop - p >= 2 && p[0] == ' ' && p[1] != '@') {
+                ++p;
+                const qint64 gap = indexNumber(p, stop);
+                ok = gap >= 0 && p < stop && *p == ',';
+                const qint64 length = ok ? indexNumber(++p, stop) : -1;
                 // Each element lies after the one before and before the comment.
                 ok = ok && length > 0 && gap <= self - previousEnd && length <= self - previousEnd - gap;
                 if (ok) {
@@ -1138,6 +1155,7 @@ void TpgnXMLReader::ReadSwapIndex()
                     previousEnd += gap + length;
                 }
             }
+            pos = p - text.constData();
             if (ok && pos + 1 < text.size() && text[pos] == ' ' && text[pos + 1] == '@' &&
                 text.sliced(pos + 2) == tail.sliced(mark + 1))
                 FSwapIndex = std::move(entries);
@@ -1160,9 +1178,11 @@ bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
     const qsizetype endTagSize = Name.size() + 3;
     if (end - endTagSize < back || end > FSize)
         return false;
-    // The name may lie in the read buffer, which moving refills.
-    FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
-    Name = QByteArrayView(FSkipName.data(), Name.size());
+    // The name may lie in the read buffer, which moving past it refills.
+    if (end > FBufStart + (FBufEnd - FBuffer.get())) {
+        FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
+        Name = QByteArrayView(FSkipName.data(), Name.size());
+    }
     MoveTo(end - endTagSize);
     if (FBufEnd - FBufPos < endTagSize) {
         // Past a long element, where the next listed one is long too, only its start tag is read.
@@ -1487,11 +1507,11 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     };
     // An element with an end tag marked ld="0" loses the mark; when children are not read, it
     // is left in the stream at Start and its children are skipped.
-    auto open = [&](TpgnXMLItem* item, Opened& o, qint64 start) {
+    auto open = [&](TpgnXMLItem* item, Opened& o, qint64 start) -> bool {
         item->SetSharedName(o.Name);
         if (o.Complete) {
             blocks.SetText(item, o.Text);
-            return;
+            return false;
         }
         bool skip = false;
         // Sibling elements (pages) mostly repeat one marked text: its unmarked form is kept.
@@ -1526,8 +1546,46 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         // The tag just read lies right before the position, as "<" tag ">".
         if (skip && !FSwapIndex.empty() &&
             SkipIndexed(Position() - FTagView.size() - 2, FTagView.first(o.NameBytes)))
-            return;
+            return true;
         push(item, item->Name(), skip);
+        return false;
+    };
+
+    // The start tag of the last element stepped over by the index, as it lies in the file. The
+    // next sibling the index lists right after it, with the same bytes, is that tag again (pages
+    // nearly always are), and is opened without splitting the tag or looking its name up.
+    struct Repeat
+    {
+        QByteArray Tag; // "<" name and text ">", ASCII
+        TpgnXMLName* Name = nullptr; // held
+        qsizetype NameBytes = 0;
+        qsizetype TextAt = 0; // where the text lies in Tag
+        qsizetype TextSize = 0;
+        size_t Depth = 0; // the stack's size where it was read; 0 for none
+
+        Repeat() = default;
+        Repeat(const Repeat&) = delete;
+        Repeat& operator=(const Repeat&) = delete;
+        ~Repeat() { releaseName(Name); }
+        void Set(QByteArrayView TagBytes, const Opened& O, size_t AtDepth)
+        {
+            Tag.resize(TagBytes.size() + 2);
+            Tag[0] = '<';
+            std::memcpy(Tag.data() + 1, TagBytes.data(), static_cast<size_t>(TagBytes.size()));
+            Tag[Tag.size() - 1] = '>';
+            releaseName(Name);
+            Name = retainName(O.Name);
+            NameBytes = O.NameBytes;
+            TextAt = O.Text.data() - TagBytes.data() + 1;
+            TextSize = O.Text.size();
+            Depth = AtDepth;
+        }
+    } repeat;
+    auto repeats = [&] {
+        const qsizetype size = repeat.Tag.size();
+        return repeat.Depth == stack.size() && FSwapNext < FSwapIndex.size() &&
+               FSwapIndex[FSwapNext].first == Position() && FBufEnd - FBufPos >= size &&
+               std::memcmp(FBufPos, repeat.Tag.constData(), static_cast<size_t>(size)) == 0;
     };
 
     // Inside a subtree left in the stream, plain tags are checked where they lie in the read
@@ -1597,7 +1655,15 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         if (stack.back().Skip && skipInBuffer())
             continue;
         start = Position();
-        if (!next(o, closing)) {
+        const bool repeated = !stack.back().Skip && repeats();
+        if (repeated) {
+            FTagView = QByteArrayView(FBufPos + 1, repeat.Tag.size() - 2);
+            FBufPos += repeat.Tag.size();
+            o.Name = repeat.Name;
+            o.NameBytes = repeat.NameBytes;
+            o.Text = QByteArrayView(repeat.Tag.constData() + repeat.TextAt, repeat.TextSize);
+            o.Complete = false;
+        } else if (!next(o, closing)) {
             Frame& top = stack.back();
             if (closing.isEmpty()) {
                 // The data ended: every element still open is closed silently.
@@ -1631,7 +1697,15 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         TpgnXMLItem* item = blocks.NewItem();
         list.push_back(item);
         item->FParent = parent;
-        open(item, o, start);
+        // A tag that may be stepped over is kept before stepping moves the buffer it lies in.
+        const QByteArrayView tag = FTagView;
+        const bool mayRepeat = !repeated && !ReadChildren && !o.Complete && !FSwapIndex.empty() &&
+                               o.Text.data() >= tag.data() && o.Text.data() + o.Text.size() <= tag.data() + tag.size() &&
+                               isAscii(tag.data(), tag.size());
+        if (mayRepeat)
+            repeat.Set(tag, o, stack.size());
+        if (!open(item, o, start) && mayRepeat)
+            repeat.Depth = 0; // not stepped over: its siblings are read as usual
     }
 }
 

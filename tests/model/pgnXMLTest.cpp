@@ -1109,6 +1109,19 @@ QByteArray swapIndex(const std::vector<std::pair<qsizetype, qsizetype>>& Spans, 
     return text + " @" + QByteArray::number(Self) + "-->";
 }
 
+// Reads every element a partial load left in the stream.
+void readAll(TpgnXMLDocument& Doc)
+{
+    std::vector<TpgnXMLItem*> pending{Doc.Root()};
+    while (!pending.empty()) {
+        TpgnXMLItem* item = pending.back();
+        pending.pop_back();
+        Doc.LoadItem(item);
+        for (int i = 0; i < item->Count(); ++i)
+            pending.push_back(item->Items(i));
+    }
+}
+
 bool loadsPartially(const QByteArray& Data, std::unique_ptr<TpgnXMLDocument>& Doc)
 {
     try {
@@ -1322,6 +1335,62 @@ TEST(XmlSwapIndex, StepsOverLongElementsWithoutReadingThemAndReadsNothingTwice)
         plain->LoadItem(plain->Root()->Items(i));
         indexed->LoadItem(indexed->Root()->Items(i));
         EXPECT_TRUE(shape(indexed->Root()->Items(i)) == shape(plain->Root()->Items(i))) << i;
+    }
+}
+
+TEST(XmlSwapIndex, RepeatedStartTagsGiveWhatReadingThemGives)
+{
+    // Siblings whose start tags repeat byte for byte, mixed with ones that differ a little, that
+    // are kept, that are no siblings, or whose listed end is wrong: the partial load by the index
+    // gives the tree a load without it gives, and each element reads back as its own.
+    const QByteArray bodies[] = {
+        "<r><p ld=\"0\"><c/></p><p ld=\"0\"><d/></p><p ld=\"0\"><e/></p></r>",
+        "<r><p a=\"1\" ld=\"0\"><c/></p><p a=\"1\" ld=\"0\"><d/></p><p a=\"2\" ld=\"0\"><e/></p>"
+        "<p a=\"1\" ld=\"0\"><f/></p></r>",
+        "<r><p ld=\"0\"><c/></p><P ld=\"0\"><d/></P><p ld=\"0\"><e/></p><p  ld=\"0\"><f/></p></r>",
+        "<r><p ld=\"0\"><c/></p><p><d/></p><p ld=\"0\"><e/></p><p ld=\"0\"/><p ld=\"0\"><f/></p></r>",
+        "<r><s><p ld=\"0\"><c/></p></s><t><p ld=\"0\"><d/></p><p ld=\"0\"><e/></p></t></r>",
+        "<r><p ld=\"0\"><c/></p> <p ld=\"0\"><d/></p><!-- x --><p ld=\"0\"><e/></p></r>",
+        "<r><p ld=\"0\"><c/></p><p ld=\"0\"><d></p><p ld=\"0\"><e/></p></r>",
+    };
+    for (const QByteArray& body : bodies) {
+        const QByteArray xml = kProlog + body;
+        // Where each marked element with an end tag begins and ends (the fixtures do not nest them).
+        std::vector<std::pair<qsizetype, qsizetype>> spans;
+        for (qsizetype at = xml.indexOf('<'); at >= 0; at = xml.indexOf('<', at + 1)) {
+            const qsizetype close = xml.indexOf('>', at);
+            const QByteArray tag = xml.mid(at + 1, close - at - 1);
+            if (tag.contains("ld=\"0\"") && !tag.endsWith('/')) {
+                const QByteArray name = tag.left(tag.indexOf(' '));
+                spans.emplace_back(at, xml.indexOf("</" + name + ">", at) + name.size() + 3);
+            }
+        }
+        ASSERT_GE(spans.size(), 3u) << body.constData();
+        // Each index: the true one, one with an end of the second element one byte short, one
+        // that leaves the first element out.
+        std::vector<QByteArray> indexes{swapIndex(spans, xml.size())};
+        auto shortEnd = spans;
+        --shortEnd[1].second;
+        indexes.push_back(swapIndex(shortEnd, xml.size()));
+        indexes.push_back(swapIndex({spans.begin() + 1, spans.end()}, xml.size()));
+        std::unique_ptr<TpgnXMLDocument> plain;
+        const bool sound = loadsPartially(xml, plain);
+        for (size_t k = 0; k < indexes.size(); ++k) {
+            std::unique_ptr<TpgnXMLDocument> doc;
+            const bool opened = loadsPartially(xml + indexes[k], doc);
+            if (!sound) {
+                // Broken inside the second element: only the index with its true end opens it.
+                EXPECT_EQ(opened, k != 1) << body.constData() << k;
+                continue;
+            }
+            ASSERT_TRUE(opened) << body.constData() << k;
+            EXPECT_EQ(swapShape(doc->Root()), swapShape(plain->Root())) << body.constData() << k;
+            readAll(*doc);
+            readAll(*plain);
+            EXPECT_EQ(swapShape(doc->Root()), swapShape(plain->Root())) << body.constData() << k;
+            plain = nullptr;
+            ASSERT_TRUE(loadsPartially(xml, plain));
+        }
     }
 }
 

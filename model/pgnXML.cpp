@@ -655,27 +655,43 @@ void TpgnXMLItem::AppendChild(TpgnXMLItem* Item)
 void TpgnXMLItem::Clear()
 {
     if (FCount > 0) {
-        // Freed without recursion, so that no depth of tree can exhaust the stack. Children
-        // without children of their own (every page left in a file) go at once.
+        // Freed without recursion, so that no depth of tree can exhaust the stack; an item's
+        // children are taken over before it goes. Room comes first, so that nothing throws once
+        // freeing has begun.
         std::vector<TpgnXMLItem*> pending;
-        // Room first: nothing may throw once freeing has begun.
-        pending.reserve(static_cast<size_t>(
-            std::count_if(FItems, FItems + FCount, [](const TpgnXMLItem* item) { return item->FCount > 0; })));
-        for (quint32 i = 0; i < FCount; ++i) {
-            TpgnXMLItem* item = FItems[i];
-            item->FParent = nullptr;
-            if (item->FCount == 0)
-                delete item;
-            else
-                pending.push_back(item);
-        }
+        auto takeChildren = [&pending](TpgnXMLItem* parent) {
+            TpgnXMLItem** const items = parent->FItems;
+            const quint32 count = parent->FCount;
+            pending.reserve(pending.size() + static_cast<size_t>(std::count_if(
+                                                 items, items + count, [](const TpgnXMLItem* i) { return i->FCount > 0; })));
+            parent->FCount = 0;
+            for (quint32 i = 0; i < count; ++i) {
+                TpgnXMLItem* item = items[i];
+                item->FParent = nullptr;
+                if (item->FCount > 0) {
+                    pending.push_back(item);
+                } else if (item->FInBlock && !item->FItems && (!item->FText || item->FTextInBlock) &&
+                           (!item->FExtra || item->FExtraInBlock)) {
+                    // A childless item a reader made, as every page left in a file: its pieces
+                    // go back to their blocks directly, the item last, since a block goes with
+                    // its last piece.
+                    releaseName(item->FName);
+                    if (item->FText)
+                        releasePiece(item->FText, item->FTextSize);
+                    if (item->FExtra)
+                        releasePiece(item->FExtra, sizeof(Extra));
+                    releasePiece(item, sizeof(TpgnXMLItem));
+                } else {
+                    delete item;
+                }
+            }
+        };
+        takeChildren(this);
         ReleaseItems();
         while (!pending.empty()) {
             TpgnXMLItem* item = pending.back();
             pending.pop_back();
-            item->FParent = nullptr;
-            pending.insert(pending.end(), item->FItems, item->FItems + item->FCount);
-            item->FCount = 0;
+            takeChildren(item);
             delete item;
         }
     } else {
@@ -1138,8 +1154,8 @@ void TpgnXMLReader::ReadSwapIndex()
             const QByteArray text = readAt(base + self, size);
             bool ok = text.startsWith(kSwapIndexHead);
             qsizetype pos = kSwapIndexHead.size();
-            if (ok) // one blank before each entry
-                entries.reserve(static_cast<size_t>(std::count(text.cbegin() + pos, text.cend(), ' ')));
+            if (ok) // an entry takes four bytes at least (" 0,1"); room not used is never touched
+                entries.reserve(static_cast<size_t>(text.size() / 4));
             const char* p = text.constData() + pos;
             const char* const stop = text.constData() + text.size();
             qint64 previousEnd = 0;

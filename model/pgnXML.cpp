@@ -1531,7 +1531,8 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         }
         bool skip = false;
         // Sibling elements (pages) mostly repeat one marked text: its unmarked form is kept.
-        const bool sameMarked = !FMarked.isNull() && o.Text == QByteArrayView(FMarked);
+        const bool sameMarked = !FMarked.isNull() && o.Text.size() == FMarked.size() &&
+                                std::memcmp(o.Text.data(), FMarked.constData(), static_cast<size_t>(o.Text.size())) == 0;
         const MarkPlace mark = sameMarked ? MarkPlace{0, 0} : findMark(o.Text);
         if (mark.At >= 0) {
             if (!sameMarked) {

@@ -1598,11 +1598,20 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
             Depth = AtDepth;
         }
     } repeat;
-    auto repeats = [&] {
+    // Where that tag repeats in the read buffer, after what a tag's reading skips (blanks, line
+    // ends); null when it does not.
+    auto repeated = [&]() -> const char* {
+        if (repeat.Depth != stack.size() || FSwapNext >= FSwapIndex.size())
+            return nullptr;
+        const qint64 gap = FSwapIndex[FSwapNext].first - Position();
         const qsizetype size = repeat.Tag.size();
-        return repeat.Depth == stack.size() && FSwapNext < FSwapIndex.size() &&
-               FSwapIndex[FSwapNext].first == Position() && FBufEnd - FBufPos >= size &&
-               std::memcmp(FBufPos, repeat.Tag.constData(), static_cast<size_t>(size)) == 0;
+        if (gap < 0 || gap > FBufEnd - FBufPos - size)
+            return nullptr;
+        const char* tag = FBufPos + gap;
+        if ((gap > 0 && std::memchr(FBufPos, '<', static_cast<size_t>(gap))) ||
+            std::memcmp(tag, repeat.Tag.constData(), static_cast<size_t>(size)) != 0)
+            return nullptr;
+        return tag;
     };
 
     // Inside a subtree left in the stream, plain tags are checked where they lie in the read
@@ -1672,10 +1681,10 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         if (stack.back().Skip && skipInBuffer())
             continue;
         start = Position();
-        const bool repeated = !stack.back().Skip && repeats();
-        if (repeated) {
-            FTagView = QByteArrayView(FBufPos + 1, repeat.Tag.size() - 2);
-            FBufPos += repeat.Tag.size();
+        const char* again = stack.back().Skip ? nullptr : repeated();
+        if (again) {
+            FTagView = QByteArrayView(again + 1, repeat.Tag.size() - 2);
+            FBufPos = again + repeat.Tag.size();
             o.Name = repeat.Name;
             o.NameBytes = repeat.NameBytes;
             o.Text = QByteArrayView(repeat.Tag.constData() + repeat.TextAt, repeat.TextSize);
@@ -1716,7 +1725,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         item->FParent = parent;
         // A tag that may be stepped over is kept before stepping moves the buffer it lies in.
         const QByteArrayView tag = FTagView;
-        const bool mayRepeat = !repeated && !ReadChildren && !o.Complete && !FSwapIndex.empty() &&
+        const bool mayRepeat = !again && !ReadChildren && !o.Complete && !FSwapIndex.empty() &&
                                o.Text.data() >= tag.data() && o.Text.data() + o.Text.size() <= tag.data() + tag.size() &&
                                isAscii(tag.data(), tag.size());
         if (mayRepeat)

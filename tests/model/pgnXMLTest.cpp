@@ -1351,7 +1351,14 @@ TEST(XmlSwapIndex, RepeatedStartTagsGiveWhatReadingThemGives)
         "<r><p ld=\"0\"><c/></p><p><d/></p><p ld=\"0\"><e/></p><p ld=\"0\"/><p ld=\"0\"><f/></p></r>",
         "<r><s><p ld=\"0\"><c/></p></s><t><p ld=\"0\"><d/></p><p ld=\"0\"><e/></p></t></r>",
         "<r><p ld=\"0\"><c/></p> <p ld=\"0\"><d/></p><!-- x --><p ld=\"0\"><e/></p></r>",
+        "<r>\r\n  <p ld=\"0\"><c/></p>\r\n  <p ld=\"0\"><d/></p>xy<p ld=\"0\"><e/></p>\r\n</r>",
         "<r><p ld=\"0\"><c/></p><p ld=\"0\"><d></p><p ld=\"0\"><e/></p></r>",
+    };
+    auto offsets = [](const TpgnXMLItem* root) {
+        std::vector<qint64> at;
+        for (int i = 0; i < root->Count(); ++i)
+            at.push_back(root->Items(i)->Offset());
+        return at;
     };
     for (const QByteArray& body : bodies) {
         const QByteArray xml = kProlog + body;
@@ -1385,6 +1392,7 @@ TEST(XmlSwapIndex, RepeatedStartTagsGiveWhatReadingThemGives)
             }
             ASSERT_TRUE(opened) << body.constData() << k;
             EXPECT_EQ(swapShape(doc->Root()), swapShape(plain->Root())) << body.constData() << k;
+            EXPECT_EQ(offsets(doc->Root()), offsets(plain->Root())) << body.constData() << k;
             readAll(*doc);
             readAll(*plain);
             EXPECT_EQ(swapShape(doc->Root()), swapShape(plain->Root())) << body.constData() << k;

@@ -1723,10 +1723,10 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         TpgnXMLItem* item = blocks.NewItem();
         list.push_back(item);
         item->FParent = parent;
-        // A tag that may be stepped over is kept before stepping moves the buffer it lies in.
+        // A tag that may be stepped over is kept before stepping moves the buffer it lies in. An
+        // ASCII tag's text is a part of it, never a conversion.
         const QByteArrayView tag = FTagView;
         const bool mayRepeat = !again && !ReadChildren && !o.Complete && !FSwapIndex.empty() &&
-                               o.Text.data() >= tag.data() && o.Text.data() + o.Text.size() <= tag.data() + tag.size() &&
                                isAscii(tag.data(), tag.size());
         if (mayRepeat)
             repeat.Set(tag, o, stack.size());

@@ -1730,8 +1730,14 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
                                isAscii(tag.data(), tag.size());
         if (mayRepeat)
             repeat.Set(tag, o, stack.size());
-        if (!open(item, o, start) && mayRepeat)
-            repeat.Depth = 0; // not stepped over: its siblings are read as usual
+        if (!open(item, o, start)) {
+            if (mayRepeat)
+                repeat.Depth = 0; // not stepped over: its siblings are read as usual
+        } else if (const size_t listed = FSwapIndex.size() - FSwapNext; list.capacity() - list.size() < listed) {
+            // Its siblings are likely the elements listed after it (pages): room for them at once,
+            // not by doubling, each step of which touches fresh memory.
+            list.reserve(list.size() + listed);
+        }
     }
 }
 

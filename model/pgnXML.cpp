@@ -955,6 +955,9 @@ struct TpgnXMLReader::Blocks
     size_t HeapBytes = 0; // bytes made on the heap so far
     int Made = 0;         // blocks made
     bool BigFile = false; // the read is of a large file: its first block is a big one too
+    // A partial read of a large file makes an item per page at least: it starts in a block,
+    // since fresh heap pages cost a fault each and the block's big page one for all.
+    bool BlocksFirst = false;
 
     Blocks() = default;
     Blocks(const Blocks&) = delete;
@@ -975,7 +978,7 @@ struct TpgnXMLReader::Blocks
     void* Take(size_t Size)
     {
         Size = pieceSize(Size);
-        if (HeapBytes < kHeapBeforeBlocks || Size > kLargestPiece) {
+        if ((HeapBytes < kHeapBeforeBlocks && !BlocksFirst) || Size > kLargestPiece) {
             HeapBytes += Size;
             return nullptr;
         }
@@ -1460,6 +1463,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     std::vector<Frame> stack;
     std::vector<std::vector<TpgnXMLItem*>> children; // per level of stack
     Blocks& blocks = *FBlocks;
+    blocks.BlocksFirst = blocks.BigFile && !ReadChildren;
     auto close = [&](size_t level) {
         std::vector<TpgnXMLItem*>& list = children[level];
         if (stack[level].Item)

@@ -728,31 +728,34 @@ TEST(XmlBlocks, ABlockGoesWithTheLastItemInIt)
 
 TEST(XmlBlocks, PagesLeftInTheStreamKeepTheirOffsetsInBlocksAndGiveThemBack)
 {
-    // Enough pages that the later ones, and their offsets, are made in blocks.
-    const QByteArray data = bigFile(3000);
-    const size_t before = pgnXMLBlockMemory();
-    auto doc = loadPartially(data);
-    EXPECT_GT(pgnXMLBlockMemory(), before);
-    ASSERT_EQ(doc->Root()->Count(), 3000);
-    qsizetype at = 0;
-    for (int p = 0; p < 3000; ++p) {
-        at = data.indexOf("<page ", at + 1);
-        ASSERT_FALSE(doc->Root()->Items(p)->Loaded()) << p;
-        ASSERT_EQ(doc->Root()->Items(p)->Offset(), at) << p;
-    }
+    // Enough pages that the later ones, and their offsets, are made in blocks; past 16 MB a
+    // partial load makes them in blocks from the first one.
+    for (const int pages : {3000, 6500}) {
+        const QByteArray data = bigFile(pages);
+        const size_t before = pgnXMLBlockMemory();
+        auto doc = loadPartially(data);
+        EXPECT_GT(pgnXMLBlockMemory(), before);
+        ASSERT_EQ(doc->Root()->Count(), pages);
+        qsizetype at = 0;
+        for (int p = 0; p < pages; ++p) {
+            at = data.indexOf("<page ", at + 1);
+            ASSERT_FALSE(doc->Root()->Items(p)->Loaded()) << p;
+            ASSERT_EQ(doc->Root()->Items(p)->Offset(), at) << p;
+        }
 
-    // The last page moves to a tree of its own and the document goes: the page keeps its offset
-    // and data, and its block goes with it.
-    TpgnXMLItem* last = doc->Root()->Items(2999);
-    TpgnXMLItem other;
-    other.AddItem(last);
-    last->SetData(&other);
-    doc.reset();
-    EXPECT_GT(pgnXMLBlockMemory(), before);
-    EXPECT_EQ(last->Offset(), at);
-    EXPECT_EQ(last->Data(), &other);
-    other.Clear();
-    EXPECT_EQ(pgnXMLBlockMemory(), before);
+        // The last page moves to a tree of its own and the document goes: the page keeps its
+        // offset and data, and its block goes with it.
+        TpgnXMLItem* last = doc->Root()->Items(pages - 1);
+        TpgnXMLItem other;
+        other.AddItem(last);
+        last->SetData(&other);
+        doc.reset();
+        EXPECT_GT(pgnXMLBlockMemory(), before);
+        EXPECT_EQ(last->Offset(), at);
+        EXPECT_EQ(last->Data(), &other);
+        other.Clear();
+        EXPECT_EQ(pgnXMLBlockMemory(), before) << pages;
+    }
 }
 
 TEST(XmlBlocks, ItemsFromBlocksAndFromTheHeapBehaveAlike)

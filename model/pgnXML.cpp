@@ -982,6 +982,20 @@ struct TpgnXMLReader::Blocks
             HeapBytes += Size;
             return nullptr;
         }
+        return Cut(Size);
+    }
+
+    // Room for Size bytes needed during a partial read of a large file only (the swap index), in
+    // the block its items go to, whose big page is in memory already; null when it belongs on
+    // the heap. Given back with releasePiece.
+    void* Scratch(size_t Size)
+    {
+        Size = pieceSize(Size);
+        return BigFile && Size <= kLargestPiece * 2 ? Cut(Size) : nullptr;
+    }
+
+    void* Cut(size_t Size)
+    {
         if ((!Current || Used + Size > kBlockSize) && !NewBlock())
             return nullptr;
         void* piece = reinterpret_cast<char*>(Current) + Used;
@@ -1085,6 +1099,7 @@ TpgnXMLReader::TpgnXMLReader(QIODevice& Stream)
 
 TpgnXMLReader::~TpgnXMLReader()
 {
+    DropSwapIndex(); // its piece goes back before the blocks close
     if (!FStream.isSequential())
         FStream.seek(Position());
 }
@@ -1133,34 +1148,45 @@ inline qint64 indexNumber(const char*& At, const char* Stop)
 
 void TpgnXMLReader::ReadSwapIndex()
 {
-    FSwapIndex.clear();
+    DropSwapIndex();
     if (FStream.isSequential())
         return;
     const qint64 base = Position();
-    auto readAt = [&](qint64 at, qint64 size) {
-        QByteArray bytes;
-        if (FStream.seek(at))
-            bytes = FStream.read(size);
-        return bytes.size() == size ? bytes : QByteArray();
+    auto readAt = [&](qint64 at, char* data, qint64 size) {
+        return FStream.seek(at) && FStream.read(data, size) == size;
     };
     // The tail names where the comment begins.
+    char tail[32];
     const qint64 tailSize = std::min<qint64>(32, FSize - base);
-    const QByteArray tail = tailSize > 0 ? readAt(FSize - tailSize, tailSize) : QByteArray();
-    const qsizetype mark = tail.lastIndexOf('@');
-    std::vector<std::pair<qint64, qint64>> entries;
-    if (mark >= 0 && tail.endsWith(kSwapIndexTail)) {
-        const char* at = tail.constData() + mark + 1;
-        const qint64 self = indexNumber(at, tail.constData() + tail.size());
+    const QByteArrayView tailView(tail, tailSize > 0 && readAt(FSize - tailSize, tail, tailSize) ? tailSize : 0);
+    const qsizetype mark = tailView.lastIndexOf('@');
+    if (mark >= 0 && tailView.endsWith(kSwapIndexTail)) {
+        const char* at = tailView.data() + mark + 1;
+        const qint64 self = indexNumber(at, tailView.data() + tailView.size());
         const qint64 size = FSize - base - self;
-        if (self >= 0 && at == tail.constData() + tail.size() - kSwapIndexTail.size() && size > kSwapIndexHead.size() &&
-            size <= kMaxSwapIndex) {
-            const QByteArray text = readAt(base + self, size);
+        if (self >= 0 && at == tailView.data() + tailView.size() - kSwapIndexTail.size() &&
+            size > kSwapIndexHead.size() && size <= kMaxSwapIndex) {
+            // The text and the entries serve this read only: in its block where it has one, whose
+            // big page is in memory already, so that they cost no page faults; else on the heap.
+            // An entry takes four bytes of text at least (" 0,1"); room not used is never touched.
+            const auto textBytes = static_cast<size_t>(size);
+            const size_t capacity = textBytes / 4;
+            auto* textPiece = static_cast<char*>(FBlocks->Scratch(textBytes));
+            std::unique_ptr<char[]> heapText(textPiece ? nullptr : std::make_unique_for_overwrite<char[]>(textBytes));
+            char* textData = textPiece ? textPiece : heapText.get();
+            auto* entries = static_cast<IndexEntry*>(FBlocks->Scratch(capacity * sizeof(IndexEntry)));
+            if (entries) {
+                FSwapIndexPiece = entries;
+                FSwapIndexPieceSize = capacity * sizeof(IndexEntry);
+            } else {
+                FSwapIndexHeap = std::make_unique_for_overwrite<IndexEntry[]>(capacity);
+                entries = FSwapIndexHeap.get();
+            }
+            const QByteArrayView text(textData, readAt(base + self, textData, size) ? size : 0);
             bool ok = text.startsWith(kSwapIndexHead);
-            qsizetype pos = kSwapIndexHead.size();
-            if (ok) // an entry takes four bytes at least (" 0,1"); room not used is never touched
-                entries.reserve(static_cast<size_t>(text.size() / 4));
-            const char* p = text.constData() + pos;
-            const char* const stop = text.constData() + text.size();
+            const char* p = text.data() + kSwapIndexHead.size();
+            const char* const stop = text.data() + text.size();
+            size_t count = 0;
             qint64 previousEnd = 0;
             while (ok && stop - p >= 2 && p[0] == ' ' && p[1] != '@') {
                 ++p;
@@ -1170,29 +1196,44 @@ void TpgnXMLReader::ReadSwapIndex()
                 // Each element lies after the one before and before the comment.
                 ok = ok && length > 0 && gap <= self - previousEnd && length <= self - previousEnd - gap;
                 if (ok) {
-                    entries.emplace_back(base + previousEnd + gap, base + previousEnd + gap + length);
+                    entries[count++] = {base + previousEnd + gap, base + previousEnd + gap + length};
                     previousEnd += gap + length;
                 }
             }
-            pos = p - text.constData();
-            if (ok && pos + 1 < text.size() && text[pos] == ' ' && text[pos + 1] == '@' &&
-                text.sliced(pos + 2) == tail.sliced(mark + 1))
-                FSwapIndex = std::move(entries);
+            ok = ok && stop - p >= 2 && p[0] == ' ' && p[1] == '@' &&
+                 QByteArrayView(p + 2, stop - p - 2) == tailView.sliced(mark + 1);
+            if (textPiece)
+                releasePiece(textPiece, textBytes);
+            if (ok)
+                FSwapIndex = std::span<IndexEntry>(entries, count);
+            else
+                DropSwapIndex();
         }
     }
     FStream.seek(base);
     MoveTo(base);
 }
 
+void TpgnXMLReader::DropSwapIndex()
+{
+    if (FSwapIndexPiece)
+        releasePiece(FSwapIndexPiece, FSwapIndexPieceSize);
+    FSwapIndexPiece = nullptr;
+    FSwapIndex = {};
+    FSwapIndexHeap.reset();
+    FSwapNext = 0;
+}
+
 bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
 {
     // Listed elements are met in order: the one after the last stepped over comes first.
     auto found = FSwapIndex.begin() + static_cast<std::ptrdiff_t>(std::min(FSwapNext, FSwapIndex.size()));
-    if (found == FSwapIndex.end() || found->first != Start)
-        found = std::lower_bound(FSwapIndex.begin(), FSwapIndex.end(), std::pair<qint64, qint64>(Start, 0));
-    if (found == FSwapIndex.end() || found->first != Start)
+    if (found == FSwapIndex.end() || found->Start != Start)
+        found = std::lower_bound(FSwapIndex.begin(), FSwapIndex.end(), Start,
+                                 [](const IndexEntry& entry, qint64 at) { return entry.Start < at; });
+    if (found == FSwapIndex.end() || found->Start != Start)
         return false;
-    const qint64 end = found->second;
+    const qint64 end = found->End;
     const qint64 back = Position();
     const qsizetype endTagSize = Name.size() + 3;
     if (end - endTagSize < back || end > FSize)
@@ -1206,8 +1247,8 @@ bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
     if (FBufEnd - FBufPos < endTagSize) {
         // Past a long element, where the next listed one is long too, only its start tag is read.
         const auto next = found + 1;
-        const bool longNext = next != FSwapIndex.end() && next->first - end < kWindowBetweenLong / 2 &&
-                              next->second - end > kReadThrough;
+        const bool longNext = next != FSwapIndex.end() && next->Start - end < kWindowBetweenLong / 2 &&
+                              next->End - end > kReadThrough;
         ReadBuffer(longNext ? kWindowBetweenLong : kReadChunk);
     }
     const char* at = FBufPos;
@@ -1607,7 +1648,7 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
     auto repeated = [&]() -> const char* {
         if (repeat.Depth != stack.size() || FSwapNext >= FSwapIndex.size())
             return nullptr;
-        const qint64 gap = FSwapIndex[FSwapNext].first - Position();
+        const qint64 gap = FSwapIndex[FSwapNext].Start - Position();
         const qsizetype size = repeat.Tag.size();
         if (gap < 0 || gap > FBufEnd - FBufPos - size)
             return nullptr;

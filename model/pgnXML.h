@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -175,7 +176,7 @@ public:
     // A partial read stepped over an element by the swap index.
     bool UsedSwapIndex() const { return FUsedSwapIndex; }
     // Forgets the swap index: the next read checks every swapped element tag by tag.
-    void DropSwapIndex() { FSwapIndex.clear(); }
+    void DropSwapIndex();
     // Names of the root's children that a read without children leaves in the stream, unmarked
     // (not owned; null for none).
     void SetLeftUnread(const std::vector<QString>* Names) { FLeftUnread = Names; }
@@ -218,8 +219,17 @@ private:
     bool FOldFormat = false;
     bool FUnclosed = false;
     bool FUsedSwapIndex = false;
-    // Start and end (stream positions, ascending) of the swapped elements a writer listed.
-    std::vector<std::pair<qint64, qint64>> FSwapIndex;
+    // Start and end (stream positions, ascending) of the swapped elements a writer listed, held
+    // in a piece of the reader's block or on the heap.
+    struct IndexEntry
+    {
+        qint64 Start;
+        qint64 End;
+    };
+    std::span<IndexEntry> FSwapIndex;
+    IndexEntry* FSwapIndexPiece = nullptr;
+    size_t FSwapIndexPieceSize = 0;
+    std::unique_ptr<IndexEntry[]> FSwapIndexHeap;
     size_t FSwapNext = 0; // the entry after the last element stepped over
     const std::vector<QString>* FLeftUnread = nullptr;
     std::string FSkipName;

@@ -699,6 +699,18 @@ QByteArray bigFile(int Pages)
     return s + "</pages>";
 }
 
+// The swap index as a writer puts it after the root element.
+QByteArray swapIndex(const std::vector<std::pair<qsizetype, qsizetype>>& Spans, qsizetype Self)
+{
+    QByteArray text = "<!--swapindex";
+    qsizetype previousEnd = 0;
+    for (const auto& [start, end] : Spans) {
+        text += ' ' + QByteArray::number(start - previousEnd) + ',' + QByteArray::number(end - start);
+        previousEnd = end;
+    }
+    return text + " @" + QByteArray::number(Self) + "-->";
+}
+
 } // namespace
 
 TEST(XmlBlocks, ABlockGoesWithTheLastItemInIt)
@@ -729,11 +741,26 @@ TEST(XmlBlocks, ABlockGoesWithTheLastItemInIt)
 TEST(XmlBlocks, PagesLeftInTheStreamKeepTheirOffsetsInBlocksAndGiveThemBack)
 {
     // Enough pages that the later ones, and their offsets, are made in blocks; past 16 MB a
-    // partial load makes them in blocks from the first one.
-    for (const int pages : {3000, 6500}) {
+    // partial load makes them in blocks from the first one, and reads a swap index there too,
+    // which goes back whether it holds or not.
+    enum Index { None, Sound, Wrong };
+    const struct
+    {
+        int Pages;
+        Index WithIndex;
+    } cases[] = {{3000, None}, {6500, None}, {6500, Sound}, {6500, Wrong}};
+    for (const auto& c : cases) {
+        const int pages = c.Pages;
         const QByteArray data = bigFile(pages);
+        QByteArray file = data;
+        if (c.WithIndex != None) {
+            std::vector<std::pair<qsizetype, qsizetype>> spans;
+            for (qsizetype at = data.indexOf("<page "); at >= 0; at = data.indexOf("<page ", at + 1))
+                spans.emplace_back(at, data.indexOf("</page>", at) + 7);
+            file += swapIndex(spans, data.size() + (c.WithIndex == Wrong ? 1 : 0));
+        }
         const size_t before = pgnXMLBlockMemory();
-        auto doc = loadPartially(data);
+        auto doc = loadPartially(file);
         EXPECT_GT(pgnXMLBlockMemory(), before);
         ASSERT_EQ(doc->Root()->Count(), pages);
         qsizetype at = 0;
@@ -754,7 +781,7 @@ TEST(XmlBlocks, PagesLeftInTheStreamKeepTheirOffsetsInBlocksAndGiveThemBack)
         EXPECT_EQ(last->Offset(), at);
         EXPECT_EQ(last->Data(), &other);
         other.Clear();
-        EXPECT_EQ(pgnXMLBlockMemory(), before) << pages;
+        EXPECT_EQ(pgnXMLBlockMemory(), before) << pages << ' ' << c.WithIndex;
     }
 }
 
@@ -1100,17 +1127,6 @@ std::vector<std::pair<qsizetype, qsizetype>> swappedSpans(const QByteArray& Data
     return spans;
 }
 
-// The swap index as a writer puts it after the root element.
-QByteArray swapIndex(const std::vector<std::pair<qsizetype, qsizetype>>& Spans, qsizetype Self)
-{
-    QByteArray text = "<!--swapindex";
-    qsizetype previousEnd = 0;
-    for (const auto& [start, end] : Spans) {
-        text += ' ' + QByteArray::number(start - previousEnd) + ',' + QByteArray::number(end - start);
-        previousEnd = end;
-    }
-    return text + " @" + QByteArray::number(Self) + "-->";
-}
 
 // Reads every element a partial load left in the stream.
 void readAll(TpgnXMLDocument& Doc)

@@ -1072,6 +1072,7 @@ void TpgnXMLReader::MoveTo(qint64 Value)
 namespace {
 
 constexpr QByteArrayView kSwapIndexHead = "<!--swapindex";
+constexpr QByteArrayView kSwapRunsHead = "<!--swapruns";
 constexpr QByteArrayView kSwapIndexTail = "-->";
 // An index longer than this is not read (about two million elements).
 constexpr qint64 kMaxSwapIndex = 16 * 1024 * 1024;
@@ -1093,6 +1094,7 @@ qint64 indexNumber(QByteArrayView Text, qsizetype& At)
 void TpgnXMLReader::ReadSwapIndex()
 {
     FSwapIndex.clear();
+    FSwapRunEnd.clear();
     if (FStream.isSequential())
         return;
     const qint64 base = Position();
@@ -1136,40 +1138,78 @@ void TpgnXMLReader::ReadSwapIndex()
                 text.sliced(pos + 2) == tail.sliced(mark + 1))
                 FSwapIndex = std::move(entries);
         }
+        // The runs, when written, end where the index begins.
+        const qint64 runsTailSize = std::min<qint64>(32, self);
+        const QByteArray runsTail = !FSwapIndex.empty() && runsTailSize > 0
+                                        ? readAt(base + self - runsTailSize, runsTailSize)
+                                        : QByteArray();
+        const qsizetype runsMark = runsTail.lastIndexOf('@');
+        if (runsMark >= 0 && runsTail.endsWith(kSwapIndexTail)) {
+            qsizetype at = runsMark + 1;
+            const qint64 runsSelf = indexNumber(runsTail, at);
+            const qint64 runsSize = self - runsSelf;
+            if (runsSelf >= FSwapIndex.back().second - base && at == runsTail.size() - kSwapIndexTail.size() &&
+                runsSize > kSwapRunsHead.size() && runsSize <= kMaxSwapIndex) {
+                const QByteArray text = readAt(base + runsSelf, runsSize);
+                const size_t count = FSwapIndex.size();
+                std::vector<size_t> runEnd;
+                runEnd.reserve(count);
+                bool ok = text.startsWith(kSwapRunsHead);
+                qsizetype pos = kSwapRunsHead.size();
+                while (ok && pos + 1 < text.size() && text[pos] == ' ' && text[pos + 1] != '@') {
+                    ++pos;
+                    const qint64 length = indexNumber(text, pos);
+                    ok = length > 0 && static_cast<quint64>(length) <= count - runEnd.size();
+                    if (ok)
+                        runEnd.insert(runEnd.end(), static_cast<size_t>(length),
+                                      runEnd.size() + static_cast<size_t>(length) - 1);
+                }
+                if (ok && runEnd.size() == count && pos + 1 < text.size() && text[pos] == ' ' &&
+                    text[pos + 1] == '@' && text.sliced(pos + 2) == runsTail.sliced(runsMark + 1))
+                    FSwapRunEnd = std::move(runEnd);
+            }
+        }
     }
     FStream.seek(base);
     MoveTo(base);
 }
 
-bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
+size_t TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name, bool WholeRun)
 {
     // Listed elements are met in order: the one after the last stepped over comes first.
     auto found = FSwapIndex.begin() + static_cast<std::ptrdiff_t>(std::min(FSwapNext, FSwapIndex.size()));
     if (found == FSwapIndex.end() || found->first != Start)
         found = std::lower_bound(FSwapIndex.begin(), FSwapIndex.end(), std::pair<qint64, qint64>(Start, 0));
     if (found == FSwapIndex.end() || found->first != Start)
-        return false;
-    const qint64 end = found->second;
+        return 0;
+    const auto first = static_cast<size_t>(found - FSwapIndex.begin());
     const qint64 back = Position();
     const qsizetype endTagSize = Name.size() + 3;
-    if (end - endTagSize < back || end > FSize)
-        return false;
     // The name may lie in the read buffer, which moving refills.
     FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
     Name = QByteArrayView(FSkipName.data(), Name.size());
-    MoveTo(end - endTagSize);
-    if (FBufEnd - FBufPos < endTagSize)
-        ReadBuffer();
-    const char* at = FBufPos;
-    if (FBufEnd - at >= endTagSize && at[0] == '<' && at[1] == '/' &&
-        std::memcmp(at + 2, Name.data(), static_cast<size_t>(Name.size())) == 0 && at[endTagSize - 1] == '>') {
-        FBufPos = at + endTagSize;
-        FUsedSwapIndex = true;
-        FSwapNext = static_cast<size_t>(found - FSwapIndex.begin()) + 1;
-        return true;
+    // The whole run the element begins, when its last end tag is in place; else the element alone.
+    const size_t runLast = WholeRun && first < FSwapRunEnd.size() ? FSwapRunEnd[first] : first;
+    for (const size_t last : {runLast, first}) {
+        const qint64 end = FSwapIndex[last].second;
+        if (end - endTagSize < back || end > FSize)
+            continue;
+        MoveTo(end - endTagSize);
+        if (FBufEnd - FBufPos < endTagSize)
+            ReadBuffer();
+        const char* at = FBufPos;
+        if (FBufEnd - at >= endTagSize && at[0] == '<' && at[1] == '/' &&
+            std::memcmp(at + 2, Name.data(), static_cast<size_t>(Name.size())) == 0 && at[endTagSize - 1] == '>') {
+            FBufPos = at + endTagSize;
+            FUsedSwapIndex = true;
+            FSwapNext = last + 1;
+            return last - first + 1;
+        }
+        MoveTo(back);
+        if (last == first)
+            break;
     }
-    MoveTo(back);
-    return false;
+    return 0;
 }
 
 bool TpgnXMLReader::ReadBuffer()
@@ -1506,8 +1546,27 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         }
         blocks.SetText(item, o.Text);
         // The tag just read lies right before the position, as "<" tag ">".
-        if (skip && !FSwapIndex.empty() &&
-            SkipIndexed(Position() - FTagView.size() - 2, FTagView.first(o.NameBytes)))
+        const size_t stepped = skip && !FSwapIndex.empty()
+                                   ? SkipIndexed(Position() - FTagView.size() - 2, FTagView.first(o.NameBytes),
+                                                 !stack.empty())
+                                   : 0;
+        if (stepped > 1) {
+            // The rest of a run: siblings with the same start tag, made from this one unread.
+            std::vector<TpgnXMLItem*>& list = children[stack.size() - 1];
+            list.reserve(list.size() + stepped - 1);
+            for (size_t k = FSwapNext - stepped + 1; k < FSwapNext; ++k) {
+                TpgnXMLItem* follower = blocks.NewItem();
+                list.push_back(follower);
+                follower->FParent = item->FParent;
+                follower->SetSharedName(o.Name);
+                blocks.SetText(follower, item->TextBytes());
+                blocks.SetOffset(follower, FSwapIndex[k].first);
+                follower->FUnloadable = true;
+                follower->FLeftUnmarked = item->FLeftUnmarked;
+                follower->FLoaded = false;
+            }
+        }
+        if (stepped > 0)
             return;
         push(item, item->Name(), skip);
     };
@@ -1662,6 +1721,7 @@ void TpgnXMLWriter::WriteHeader()
 bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren, bool& Marked)
 {
     Marked = false;
+    ++FTagsWritten;
     // Every tag is written so that the reader gives back exactly this name and text: the reader
     // drops one blank at the end of a tag, takes a final "/" off the name and off the text as the
     // end of an empty element, and takes the swap mark off every element with an end tag.
@@ -1740,18 +1800,29 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
         }
         indent(stack.size());
         const qint64 start = Offset();
+        const qsizetype tagFrom = FBuffer.size();
         bool withMark = false;
         const bool endTag = WriteOpenTag(*item, children->Count() > 0, withMark);
-        WriteLn();
         if (endTag) {
             // Outermost only: the reader steps over whole elements, and the list must not nest.
             const bool record = FRecordSwapped && marked == 0 &&
                                 (withMark || (stack.size() == 1 && FRecordedNames &&
                                               std::find(FRecordedNames->begin(), FRecordedNames->end(),
                                                         item->Name()) != FRecordedNames->end()));
+            if (record) {
+                // No tag between this one and the last recorded element's end tag: a sibling.
+                const QByteArrayView tag = QByteArrayView(FBuffer).sliced(tagFrom);
+                if (FTagsWritten == FTagsAtRecordedEnd + 1 && tag == QByteArrayView(FRecordedTag)) {
+                    ++FSwappedRuns.back();
+                } else {
+                    FSwappedRuns.push_back(1);
+                    FRecordedTag = tag.toByteArray();
+                }
+            }
             marked += record ? 1 : 0;
             stack.push_back({item, std::move(fetched), children, 0, record ? start : -1});
         }
+        WriteLn();
     };
 
     // Where a file has no element, or a closing tag, where the root belongs, the reader names the
@@ -1776,8 +1847,10 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
         FBuffer += "</";
         appendAnsi(FBuffer, top.Item->Name());
         FBuffer += '>';
+        ++FTagsWritten;
         if (top.SwapStart >= 0) {
             FSwapped.emplace_back(top.SwapStart, Offset());
+            FTagsAtRecordedEnd = FTagsWritten;
             --marked;
         }
         WriteLn();
@@ -1789,6 +1862,17 @@ void TpgnXMLWriter::WriteSwapIndex()
 {
     if (FSwapped.empty())
         return;
+    if (FSwappedRuns.size() < FSwapped.size()) {
+        const qint64 runs = Offset();
+        FBuffer += kSwapRunsHead;
+        for (const qint64 length : FSwappedRuns) {
+            FBuffer += ' ';
+            FBuffer += QByteArray::number(length);
+        }
+        FBuffer += " @";
+        FBuffer += QByteArray::number(runs);
+        FBuffer += kSwapIndexTail;
+    }
     const qint64 self = Offset();
     FBuffer += kSwapIndexHead;
     qint64 previousEnd = 0;

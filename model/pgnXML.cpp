@@ -1126,6 +1126,7 @@ void TpgnXMLReader::MoveTo(qint64 Value)
 namespace {
 
 constexpr QByteArrayView kSwapIndexHead = "<!--swapindex";
+constexpr QByteArrayView kSwapRunsHead = "<!--swapruns";
 constexpr QByteArrayView kSwapIndexTail = "-->";
 // An index longer than this is not read (about two million elements).
 constexpr qint64 kMaxSwapIndex = 16 * 1024 * 1024;
@@ -1196,7 +1197,8 @@ void TpgnXMLReader::ReadSwapIndex()
                 // Each element lies after the one before and before the comment.
                 ok = ok && length > 0 && gap <= self - previousEnd && length <= self - previousEnd - gap;
                 if (ok) {
-                    entries[count++] = {base + previousEnd + gap, base + previousEnd + gap + length};
+                    entries[count] = {base + previousEnd + gap, base + previousEnd + gap + length, count};
+                    ++count;
                     previousEnd += gap + length;
                 }
             }
@@ -1208,6 +1210,43 @@ void TpgnXMLReader::ReadSwapIndex()
                 FSwapIndex = std::span<IndexEntry>(entries, count);
             else
                 DropSwapIndex();
+        }
+        // The runs, when written, end where the index begins.
+        char runsTail[32];
+        const qint64 runsTailSize = std::min<qint64>(32, self);
+        const QByteArrayView runsTailView(runsTail, !FSwapIndex.empty() && runsTailSize > 0 &&
+                                                            readAt(base + self - runsTailSize, runsTail, runsTailSize)
+                                                        ? runsTailSize
+                                                        : 0);
+        const qsizetype runsMark = runsTailView.lastIndexOf('@');
+        if (runsMark >= 0 && runsTailView.endsWith(kSwapIndexTail)) {
+            const char* at = runsTailView.data() + runsMark + 1;
+            const qint64 runsSelf = indexNumber(at, runsTailView.data() + runsTailView.size());
+            const qint64 runsSize = self - runsSelf;
+            if (runsSelf >= FSwapIndex.back().End - base &&
+                at == runsTailView.data() + runsTailView.size() - kSwapIndexTail.size() &&
+                runsSize > kSwapRunsHead.size() && runsSize <= kMaxSwapIndex) {
+                QByteArray text(runsSize, Qt::Uninitialized);
+                if (!readAt(base + runsSelf, text.data(), runsSize))
+                    text.clear();
+                const size_t count = FSwapIndex.size();
+                size_t filled = 0;
+                bool ok = text.startsWith(kSwapRunsHead);
+                const char* p = text.constData() + (ok ? kSwapRunsHead.size() : 0);
+                const char* const stop = text.constData() + text.size();
+                while (ok && stop - p >= 2 && p[0] == ' ' && p[1] != '@') {
+                    ++p;
+                    const qint64 length = indexNumber(p, stop);
+                    ok = length > 0 && static_cast<quint64>(length) <= count - filled;
+                    for (const size_t last = ok ? filled + static_cast<size_t>(length) - 1 : 0; ok && filled <= last;)
+                        FSwapIndex[filled++].RunLast = last;
+                }
+                ok = ok && filled == count && stop - p >= 2 && p[0] == ' ' && p[1] == '@' &&
+                     QByteArrayView(p + 2, stop - p - 2) == runsTailView.sliced(runsMark + 1);
+                // Runs that do not fit are not taken at all.
+                for (size_t k = 0; !ok && k < filled; ++k)
+                    FSwapIndex[k].RunLast = k;
+            }
         }
     }
     FStream.seek(base);
@@ -1224,7 +1263,7 @@ void TpgnXMLReader::DropSwapIndex()
     FSwapNext = 0;
 }
 
-bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
+size_t TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name, bool WholeRun)
 {
     // Listed elements are met in order: the one after the last stepped over comes first.
     auto found = FSwapIndex.begin() + static_cast<std::ptrdiff_t>(std::min(FSwapNext, FSwapIndex.size()));
@@ -1232,35 +1271,40 @@ bool TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name)
         found = std::lower_bound(FSwapIndex.begin(), FSwapIndex.end(), Start,
                                  [](const IndexEntry& entry, qint64 at) { return entry.Start < at; });
     if (found == FSwapIndex.end() || found->Start != Start)
-        return false;
-    const qint64 end = found->End;
+        return 0;
+    const auto first = static_cast<size_t>(found - FSwapIndex.begin());
     const qint64 back = Position();
     const qsizetype endTagSize = Name.size() + 3;
-    if (end - endTagSize < back || end > FSize)
-        return false;
-    // The name may lie in the read buffer, which moving past it refills.
-    if (end > FBufStart + (FBufEnd - FBuffer.get())) {
-        FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
-        Name = QByteArrayView(FSkipName.data(), Name.size());
+    // The name may lie in the read buffer, which moving refills.
+    FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
+    Name = QByteArrayView(FSkipName.data(), Name.size());
+    // The whole run the element begins, when its last end tag is in place; else the element alone.
+    const size_t runLast = WholeRun ? found->RunLast : first;
+    for (const size_t last : {runLast, first}) {
+        const qint64 end = FSwapIndex[last].End;
+        if (end - endTagSize < back || end > FSize)
+            continue;
+        MoveTo(end - endTagSize);
+        if (FBufEnd - FBufPos < endTagSize) {
+            // Past a long element, where the next listed one is long too, only its start tag is read.
+            const auto next = FSwapIndex.begin() + static_cast<std::ptrdiff_t>(last) + 1;
+            const bool longNext = next != FSwapIndex.end() && next->Start - end < kWindowBetweenLong / 2 &&
+                                  next->End - end > kReadThrough;
+            ReadBuffer(longNext ? kWindowBetweenLong : kReadChunk);
+        }
+        const char* at = FBufPos;
+        if (FBufEnd - at >= endTagSize && at[0] == '<' && at[1] == '/' &&
+            std::memcmp(at + 2, Name.data(), static_cast<size_t>(Name.size())) == 0 && at[endTagSize - 1] == '>') {
+            FBufPos = at + endTagSize;
+            FUsedSwapIndex = true;
+            FSwapNext = last + 1;
+            return last - first + 1;
+        }
+        MoveTo(back);
+        if (last == first)
+            break;
     }
-    MoveTo(end - endTagSize);
-    if (FBufEnd - FBufPos < endTagSize) {
-        // Past a long element, where the next listed one is long too, only its start tag is read.
-        const auto next = found + 1;
-        const bool longNext = next != FSwapIndex.end() && next->Start - end < kWindowBetweenLong / 2 &&
-                              next->End - end > kReadThrough;
-        ReadBuffer(longNext ? kWindowBetweenLong : kReadChunk);
-    }
-    const char* at = FBufPos;
-    if (FBufEnd - at >= endTagSize && at[0] == '<' && at[1] == '/' &&
-        std::memcmp(at + 2, Name.data(), static_cast<size_t>(Name.size())) == 0 && at[endTagSize - 1] == '>') {
-        FBufPos = at + endTagSize;
-        FUsedSwapIndex = true;
-        FSwapNext = static_cast<size_t>(found - FSwapIndex.begin()) + 1;
-        return true;
-    }
-    MoveTo(back);
-    return false;
+    return 0;
 }
 
 bool TpgnXMLReader::ReadBuffer(qint64 Want)
@@ -1606,8 +1650,27 @@ void TpgnXMLReader::ReadRootItem(TpgnXMLItem* Item, bool ReadChildren)
         }
         blocks.SetText(item, o.Text);
         // The tag just read lies right before the position, as "<" tag ">".
-        if (skip && !FSwapIndex.empty() &&
-            SkipIndexed(Position() - FTagView.size() - 2, FTagView.first(o.NameBytes)))
+        const size_t stepped = skip && !FSwapIndex.empty()
+                                   ? SkipIndexed(Position() - FTagView.size() - 2, FTagView.first(o.NameBytes),
+                                                 !stack.empty())
+                                   : 0;
+        if (stepped > 1) {
+            // The rest of a run: siblings with the same start tag, made from this one unread.
+            std::vector<TpgnXMLItem*>& list = children[stack.size() - 1];
+            list.reserve(list.size() + stepped - 1);
+            for (size_t k = FSwapNext - stepped + 1; k < FSwapNext; ++k) {
+                TpgnXMLItem* follower = blocks.NewItem();
+                list.push_back(follower);
+                follower->FParent = item->FParent;
+                follower->SetSharedName(o.Name);
+                blocks.SetText(follower, item->TextBytes());
+                blocks.SetOffset(follower, FSwapIndex[k].Start);
+                follower->FUnloadable = true;
+                follower->FLeftUnmarked = item->FLeftUnmarked;
+                follower->FLoaded = false;
+            }
+        }
+        if (stepped > 0)
             return true;
         push(item, item->Name(), skip);
         return false;
@@ -1831,6 +1894,7 @@ void TpgnXMLWriter::WriteHeader()
 bool TpgnXMLWriter::WriteOpenTag(const TpgnXMLItem& Item, bool HasChildren, bool& Marked)
 {
     Marked = false;
+    ++FTagsWritten;
     // Every tag is written so that the reader gives back exactly this name and text: the reader
     // drops one blank at the end of a tag, takes a final "/" off the name and off the text as the
     // end of an empty element, and takes the swap mark off every element with an end tag.
@@ -1909,18 +1973,29 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
         }
         indent(stack.size());
         const qint64 start = Offset();
+        const qsizetype tagFrom = FBuffer.size();
         bool withMark = false;
         const bool endTag = WriteOpenTag(*item, children->Count() > 0, withMark);
-        WriteLn();
         if (endTag) {
             // Outermost only: the reader steps over whole elements, and the list must not nest.
             const bool record = FRecordSwapped && marked == 0 &&
                                 (withMark || (stack.size() == 1 && FRecordedNames &&
                                               std::find(FRecordedNames->begin(), FRecordedNames->end(),
                                                         item->Name()) != FRecordedNames->end()));
+            if (record) {
+                // No tag between this one and the last recorded element's end tag: a sibling.
+                const QByteArrayView tag = QByteArrayView(FBuffer).sliced(tagFrom);
+                if (FTagsWritten == FTagsAtRecordedEnd + 1 && tag == QByteArrayView(FRecordedTag)) {
+                    ++FSwappedRuns.back();
+                } else {
+                    FSwappedRuns.push_back(1);
+                    FRecordedTag = tag.toByteArray();
+                }
+            }
             marked += record ? 1 : 0;
             stack.push_back({item, std::move(fetched), children, 0, record ? start : -1});
         }
+        WriteLn();
     };
 
     // Where a file has no element, or a closing tag, where the root belongs, the reader names the
@@ -1945,8 +2020,10 @@ void TpgnXMLWriter::WriteRootItem(TpgnXMLItem* RootItem)
         FBuffer += "</";
         appendAnsi(FBuffer, top.Item->Name());
         FBuffer += '>';
+        ++FTagsWritten;
         if (top.SwapStart >= 0) {
             FSwapped.emplace_back(top.SwapStart, Offset());
+            FTagsAtRecordedEnd = FTagsWritten;
             --marked;
         }
         WriteLn();
@@ -1958,6 +2035,17 @@ void TpgnXMLWriter::WriteSwapIndex()
 {
     if (FSwapped.empty())
         return;
+    if (FSwappedRuns.size() < FSwapped.size()) {
+        const qint64 runs = Offset();
+        FBuffer += kSwapRunsHead;
+        for (const qint64 length : FSwappedRuns) {
+            FBuffer += ' ';
+            FBuffer += QByteArray::number(length);
+        }
+        FBuffer += " @";
+        FBuffer += QByteArray::number(runs);
+        FBuffer += kSwapIndexTail;
+    }
     const qint64 self = Offset();
     FBuffer += kSwapIndexHead;
     qint64 previousEnd = 0;

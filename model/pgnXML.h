@@ -205,9 +205,10 @@ private:
     // Moves to Value, keeping the read buffer when Value lies in it.
     void MoveTo(qint64 Value);
     // Steps over the swapped element whose start tag (named Name) begins at Start and has just
-    // been read, when the swap index knows where it ends and the end tag is there; otherwise
-    // stays where it was and answers false.
-    bool SkipIndexed(qint64 Start, QByteArrayView Name);
+    // been read, when the swap index knows where it ends and the end tag is there, and over the
+    // rest of its run (see TpgnXMLWriter::WriteSwapIndex) when WholeRun and the run's last end tag
+    // is there; answers how many elements it stepped over, or 0, staying where it was.
+    size_t SkipIndexed(qint64 Start, QByteArrayView Name, bool WholeRun);
 
     QIODevice& FStream;
     // Only the bytes a read filled are looked at, so the buffer is never cleared.
@@ -219,12 +220,14 @@ private:
     bool FOldFormat = false;
     bool FUnclosed = false;
     bool FUsedSwapIndex = false;
-    // Start and end (stream positions, ascending) of the swapped elements a writer listed, held
+    // Start and end (stream positions, ascending) of the swapped elements a writer listed, and
+    // the last entry of the run each begins or continues (itself where no runs were written), held
     // in a piece of the reader's block or on the heap.
     struct IndexEntry
     {
         qint64 Start;
         qint64 End;
+        size_t RunLast;
     };
     std::span<IndexEntry> FSwapIndex;
     IndexEntry* FSwapIndexPiece = nullptr;
@@ -274,6 +277,11 @@ public:
     // its distance from the end of the one before (from the header for the first), a comma and its
     // length, then " @", the comment's own offset, and "-->". Offsets count from the header.
     // Nothing is written when no element was recorded.
+    // Right before it, when some recorded elements follow each other as siblings with byte-equal
+    // start tags and only line breaks and indentation between them (a report's pages), comes
+    // "<!--swapruns", a blank and the length of each such run (1 for an element in none), in the
+    // index's order, then " @", that comment's own offset, and "-->": a partial read then makes the
+    // later elements of a run from the first one's tag without reading any of them.
     void WriteSwapIndex();
 
     bool AutoIndent() const { return FAutoIndent; }
@@ -296,6 +304,12 @@ private:
     qint64 FWritten = 0;
     bool FRecordSwapped = false;
     std::vector<std::pair<qint64, qint64>> FSwapped;
+    // Lengths of the runs of FSwapped (see WriteSwapIndex), and what tells where a run goes on:
+    // the tags written so far, their count when the last recorded element closed, its start tag.
+    std::vector<qint64> FSwappedRuns;
+    qint64 FTagsWritten = 0;
+    qint64 FTagsAtRecordedEnd = -1;
+    QByteArray FRecordedTag;
     const std::vector<QString>* FRecordedNames = nullptr;
     bool FAutoIndent = false;
     QIODevice* FTempStream = nullptr;

@@ -788,9 +788,11 @@ TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)
     build(*a.Pages(), *a.Engine, t, 6, 3);
     const QByteArray bytes = saved(*a.Pages());
     EXPECT_TRUE(bytes.contains("<page0 ld=\"0\">"));
-    // The file ends with the index of its swapped pages; a file of older writers has none.
+    // The file ends with the runs of its swapped pages and their index; a file of older writers
+    // has none.
     const qsizetype index = bytes.lastIndexOf("</preparedreport>") + 17;
-    EXPECT_TRUE(bytes.sliced(index).startsWith("<!--swapindex "));
+    EXPECT_TRUE(bytes.sliced(index).startsWith("<!--swapruns "));
+    EXPECT_TRUE(bytes.sliced(index).contains("--><!--swapindex "));
 
     for (const QByteArray& file : {bytes, bytes.first(index)}) {
         Fixture b;

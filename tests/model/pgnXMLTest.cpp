@@ -1335,7 +1335,10 @@ TEST(XmlSwapIndex, StepsOverLongElementsWithoutReadingThemAndReadsNothingTwice)
     const QString expected = swapShape(plain->Root());
     EXPECT_TRUE(swapShape(indexed->Root()) == expected);
     EXPECT_TRUE(swapShape(sequential->Root()) == expected);
-    EXPECT_TRUE(save(*indexed) == file);
+    // Saved, the same elements, now with the runs of equal tags before the index.
+    const QByteArray saved = save(*indexed);
+    EXPECT_TRUE(saved == save(*plain));
+    EXPECT_TRUE(saved.startsWith(xml) && saved.sliced(xml.size()).startsWith("<!--swapruns 3 2 1 1 "));
 
     // An index whose end of a long element lies, and one past the file's end, open the file as
     // without the index.
@@ -1419,6 +1422,121 @@ TEST(XmlSwapIndex, RepeatedStartTagsGiveWhatReadingThemGives)
             ASSERT_TRUE(loadsPartially(xml, plain));
         }
     }
+}
+
+namespace {
+
+// Where each element of Data whose start tag begins "<p " or "<s " begins and ends (not nested).
+std::vector<std::pair<qsizetype, qsizetype>> spansOfPAndS(const QByteArray& Data)
+{
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (qsizetype at = 0; (at = Data.indexOf('<', at)) >= 0; ++at)
+        if (Data.sliced(at).startsWith("<p ") || Data.sliced(at).startsWith("<s "))
+            spans.emplace_back(at, Data.indexOf("</", at) + 4);
+    return spans;
+}
+
+QByteArray swapRuns(const QByteArray& Lengths, qsizetype Self)
+{
+    return "<!--swapruns " + Lengths + " @" + QByteArray::number(Self) + "-->";
+}
+
+// Body, then the runs comment (when Lengths is not empty), then the index.
+QByteArray withRuns(const QByteArray& Body, const QByteArray& Lengths)
+{
+    const QByteArray runs = Lengths.isEmpty() ? QByteArray() : swapRuns(Lengths, Body.size());
+    return Body + runs + swapIndex(spansOfPAndS(Body), Body.size() + runs.size());
+}
+
+} // namespace
+
+TEST(XmlSwapIndex, RunsOfSiblingsWithEqualStartTagsAreSavedAndMadeUnread)
+{
+    TpgnXMLDocument doc;
+    doc.SetWriteSwapIndex(true);
+    TpgnXMLItem* root = doc.Root();
+    root->SetName(QStringLiteral("r"));
+    auto addSwapped = [&](const char* child, const QString& text) {
+        TpgnXMLItem* item = root->Add(QStringLiteral("p"));
+        item->SetText(text);
+        item->SetUnloadable(true);
+        item->Add(QString::fromLatin1(child));
+    };
+    addSwapped("a", {});
+    addSwapped("b", {});
+    addSwapped("c", {});
+    root->Add(QStringLiteral("q"));
+    addSwapped("d", {});
+    addSwapped("e", QStringLiteral("x=\"1\""));
+    addSwapped("f", {});
+    addSwapped("g", {});
+    const QByteArray body = kProlog +
+                            "<r><p ld=\"0\"><a/></p><p ld=\"0\"><b/></p><p ld=\"0\"><c/></p><q/><p ld=\"0\"><d/></p>"
+                            "<p x=\"1\" ld=\"0\"><e/></p><p ld=\"0\"><f/></p><p ld=\"0\"><g/></p></r>";
+    const QByteArray expected = withRuns(body, "3 1 1 2");
+    EXPECT_EQ(save(doc), expected);
+    EXPECT_TRUE(expected.contains(QByteArray("</r><!--swapruns 3 1 1 2 @") + QByteArray::number(body.size()) + "--><!--swapindex"));
+
+    // Read whole, the comments are skipped; read partially, every element stays in the file and
+    // each reads as written; saved again, the same bytes.
+    const QString whole = QStringLiteral("r(p*(a),p*(b),p*(c),q,p*(d),p*[x=\"1\"](e),p*(f),p*(g))");
+    EXPECT_EQ(swapShape(readXmlText(expected)->Root()), whole);
+    auto partial = loadPartially(expected);
+    EXPECT_EQ(swapShape(partial->Root()), QStringLiteral("r(p*~,p*~,p*~,q,p*~,p*~[x=\"1\"],p*~,p*~)"));
+    partial->SetWriteSwapIndex(true);
+    EXPECT_EQ(save(*partial), expected);
+    for (int i = 0; i < partial->Root()->Count(); ++i)
+        partial->LoadItem(partial->Root()->Items(i));
+    EXPECT_EQ(swapShape(partial->Root()), whole);
+
+    // Without swapped siblings that follow each other, no runs are written.
+    TpgnXMLDocument single;
+    single.SetWriteSwapIndex(true);
+    single.Root()->SetName(QStringLiteral("r"));
+    single.Root()->Add(QStringLiteral("p"))->SetUnloadable(true);
+    single.Root()->Add(QStringLiteral("q"));
+    single.Root()->Add(QStringLiteral("p"))->SetUnloadable(true);
+    EXPECT_FALSE(save(single).contains("swapruns"));
+}
+
+TEST(XmlSwapIndex, ARunIsSteppedOverUnreadAndEachElementCheckedWhenRead)
+{
+    // The second element is broken inside: the file opens only through the index, with or
+    // without the runs, and that element raises when it is read.
+    const QByteArray body = kProlog + "<r><p ld=\"0\"><a/></p><p ld=\"0\"><bb></p><p ld=\"0\"><c/></p><q/></r>";
+    EXPECT_THROW(loadPartially(body), TpgnInvalidXMLException);
+    for (const QByteArray& lengths : {QByteArray("3"), QByteArray()}) {
+        SCOPED_TRACE(lengths.toStdString());
+        auto doc = loadPartially(withRuns(body, lengths));
+        EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(p*~,p*~,p*~,q)"));
+        EXPECT_THROW(doc->LoadItem(doc->Root()->Items(1)), TpgnInvalidXMLException);
+        EXPECT_FALSE(doc->Root()->Items(1)->Loaded());
+        doc->LoadItem(doc->Root()->Items(0));
+        doc->LoadItem(doc->Root()->Items(2));
+        EXPECT_EQ(swapShape(doc->Root()->Items(0)), QStringLiteral("p*(a)"));
+        EXPECT_EQ(swapShape(doc->Root()->Items(2)), QStringLiteral("p*(c)"));
+    }
+}
+
+TEST(XmlSwapIndex, RunsThatDoNotFitTheIndexOrTheFileAreNotTaken)
+{
+    // Each file reads partially as it reads whole: runs that do not add up to the index, that
+    // do not parse, or whose last end tag is not the first element's name are ignored.
+    const QByteArray body = kProlog + "<r><p ld=\"0\"><a/></p><p ld=\"0\"><b/></p><q/><s ld=\"0\"><c/></s></r>";
+    const QString expected = QStringLiteral("r(p*~,p*~,q,s*~)");
+    for (const QByteArray& lengths : {QByteArray("2 1"), QByteArray("3"), QByteArray("2 2"), QByteArray("2"),
+                                      QByteArray("0 2 1"), QByteArray("2 x"), QByteArray("2  1")}) {
+        SCOPED_TRACE(lengths.toStdString());
+        auto doc = loadPartially(withRuns(body, lengths));
+        EXPECT_EQ(swapShape(doc->Root()), expected);
+        for (int i = 0; i < doc->Root()->Count(); ++i)
+            doc->LoadItem(doc->Root()->Items(i));
+        EXPECT_EQ(swapShape(doc->Root()), QStringLiteral("r(p*(a),p*(b),q,s*(c))"));
+    }
+    // Runs that do not end where the index begins are not looked for.
+    const QByteArray runs = swapRuns("2 1", body.size());
+    const QByteArray apart = body + runs + "<!-- -->" + swapIndex(spansOfPAndS(body), body.size() + runs.size() + 8);
+    EXPECT_EQ(swapShape(loadPartially(apart)->Root()), expected);
 }
 
 TEST(XmlSwap, SiblingsKeepTheirOwnTextsWithoutTheMark)

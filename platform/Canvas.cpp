@@ -618,6 +618,7 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
         }
         if (ch.State != CharInks::Char::Usable)
             return;
+        const bool atOrigin = first;
         if (!first) {
             const auto key = static_cast<quint16>(previous << 8 | c.unicode());
             auto pair = FInks->Pairs.find(key);
@@ -637,6 +638,12 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
         Ink.Advance += ch.Advance;
         if (!ch.HasInk)
             continue;
+        if (atOrigin) {
+            // The first glyph stands at the origin itself, whatever the rounding of the advances.
+            Ink.FirstLeft = ch.Left;
+        } else {
+            Ink.LaterLeft = std::min(Ink.LaterLeft, x + ch.Left);
+        }
         if (!Ink.Any) {
             Ink.Any = true;
             Ink.Left = x + ch.Left;
@@ -746,12 +753,14 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
                std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
     };
     // The glyphs' own ink where they stand spares shaping the text once more where it shows the
-    // text inside (with a quarter pixel to spare at each side for the rounding of positions);
-    // else the text's exact ink decides.
+    // text inside (with a quarter pixel to spare at each side for the rounding of positions, but
+    // none left of a glyph at the origin, which shaping places there as well); else the text's
+    // exact ink decides.
     if (line.Known) {
         if (!line.Any)
             return true; // blanks draw nothing
-        if (inside(QRectF(QPointF(line.Left - 0.25, line.Top), QPointF(line.Right + 0.25, line.Bottom))))
+        const double left = std::min(line.FirstLeft, line.LaterLeft - 0.25);
+        if (inside(QRectF(QPointF(left, line.Top), QPointF(line.Right + 0.25, line.Bottom))))
             return true;
     }
     return inside(FMetrics->tightBoundingRect(AText));

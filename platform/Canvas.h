@@ -18,6 +18,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -272,6 +273,10 @@ private:
         bool Known = false;
         bool Any = false; // false for a text of blanks
         double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
+        // Left apart: of the inked glyph at the origin, and of the inked glyphs after it (each
+        // infinite when there is none).
+        double FirstLeft = std::numeric_limits<double>::infinity();
+        double LaterLeft = std::numeric_limits<double>::infinity();
     };
     void GlyphInk(const QString& AText, LineInk& Ink);
 

@@ -454,16 +454,19 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
 TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
 {
     // The right and the bottom side of the box move in on the text in half pixels, through where
-    // the ink starts to cross them: wherever the canvas says the text stays inside, the text
-    // unclipped and clipped to the box are the same pixels. Italic overhangs, a descender at the
-    // start, ligatures and accented letters are among the texts.
+    // the ink starts to cross them, and the left side (where the text begins) moves through the
+    // fractions of a pixel: wherever the canvas says the text stays inside, the text unclipped
+    // and clipped to the box are the same pixels. Italic overhangs, a descender at the start, a
+    // blank before the first ink, ligatures and accented letters are among the texts.
     const TCanvasFont fonts[] = {
         {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
         {QStringLiteral("DejaVu Serif"), 21, {fsItalic}},
         {QStringLiteral("C059"), 17, {fsBold, fsItalic}},
+        {QStringLiteral("Nimbus Sans"), 40.0 / 3.0, {}},
     };
     const QString texts[] = {QStringLiteral("Customer 17 & Sons"), QStringLiteral("jolly Wolf;"),
-                             QStringLiteral("office affair"), QString::fromUtf8("\u00c5\u00c7 \u00e9lan \u00ff")};
+                             QStringLiteral(" Wolf"), QStringLiteral("office affair"),
+                             QString::fromUtf8("\u00c5\u00c7 \u00e9lan \u00ff")};
     int inside = 0, crossing = 0;
     for (const TCanvasFont& font : fonts) {
         const QFontMetricsF metrics(platform::qtFont(font, 96));
@@ -471,9 +474,11 @@ TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
             const double width = metrics.horizontalAdvance(text);
             const double height = metrics.height();
             for (bool wrap : {true, false}) {
-                for (int side = 0; side < 2; ++side) {
+                for (int side = 0; side < 3; ++side) {
                     for (double in = -8; in <= 6; in += 0.5) {
-                        const QRectF box(6, 5.5, side == 0 ? width + 8 - in : width + 20, side == 1 ? height - in : height + 8);
+                        const double left = side == 2 ? 6 + (in + 8) / 16 : 6;
+                        const QRectF box(left, 5.5, side == 0 ? width + 8 - in : width + 20,
+                                         side == 1 ? height - in : height + 8);
                         Sheet plain(static_cast<int>(width) + 40, static_cast<int>(height) + 30);
                         Sheet clipped(plain.Bitmap.Width(), plain.Bitmap.Height());
                         plain.Canvas().SetFont(font);

@@ -424,6 +424,7 @@ void PainterCanvas::Restart(QPaintDevice* Device)
     // The font's metrics belong to the device.
     FQtFont.reset();
     FPainterFont.reset();
+    FTextPen.reset();
     FCharInks.clear();
     FInks = nullptr;
     InitMatrix(QTransform());
@@ -715,8 +716,13 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
         FPainter->setFont(*FQtFont);
         FPainterFont = FPainter->font();
     }
-    // Qt draws text with the pen: the fill colour goes there for this call only.
-    FPainter->setPen(QColor::fromRgba(Fill().Color));
+    // Qt draws text with the pen: the fill colour goes there, made into a pen only when the
+    // painter holds another (a stroke, the host or another colour set one since).
+    if (!FTextPen || FTextPenColor != Fill().Color || !(FPainter->pen() == *FTextPen)) {
+        FPainter->setPen(QColor::fromRgba(Fill().Color));
+        FTextPen = FPainter->pen();
+        FTextPenColor = Fill().Color;
+    }
     FPainter->setOpacity(AOpacity);
     if (OneLineFromCorner(ARect, AText, WordWrap, ATextAlign, AVTextAlign)) {
         // The same pixels as the rectangle form, without laying the text out again.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -288,6 +289,9 @@ private:
     std::unique_ptr<QFont> FQtFont;
     // The painter's font as FillText last set it; none once FQtFont changes.
     std::optional<QFont> FPainterFont;
+    // The painter's pen as FillText last set it, and the fill colour it was made from.
+    std::optional<QPen> FTextPen;
+    TAlphaColor FTextPenColor = 0;
     std::unique_ptr<QFontMetricsF> FMetrics;
     double FAscent = 0;
     bool FNoLeading = false;

@@ -574,6 +574,53 @@ TEST(PainterCanvas, TextTakesTheCanvasFontWhateverThePainterHeldBefore)
     EXPECT_NE(second(nullptr, small, false), second(nullptr, large, false));
 }
 
+TEST(PainterCanvas, TextTakesTheFillColourWhateverPenThePainterHeldBefore)
+{
+    // The canvas makes the text's pen only when the painter holds another: a colour changed on
+    // the canvas, a stroke drawn, or a pen set on the borrowed painter between two texts must not
+    // leave the second text in the wrong colour.
+    const TCanvasFont font{QStringLiteral("DejaVu Sans"), 20, {}};
+    const QRectF box(0, 0, 60, 40);
+    const QString text = QStringLiteral("Wg");
+    enum Between { Nothing, Stroke, PainterPen };
+    // The pixels of a text in Color, drawn after one in First (0: none) and then Between.
+    const auto second = [&](TAlphaColor First, TAlphaColor Color, Between Between) {
+        QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        platform::PainterCanvas canvas(painter);
+        canvas.SetFont(font);
+        if (First != 0) {
+            canvas.SetFillColor(First);
+            canvas.FillText(box, text, false, 1, TTextAlign::Leading);
+        }
+        if (Between == Stroke) {
+            canvas.SetStrokeColor(0xFF00FF00);
+            canvas.SetStrokeThickness(3);
+            canvas.DrawEllipse(QRectF(-50, -50, 10, 10));
+        } else if (Between == PainterPen) {
+            painter.setPen(QColor(Qt::blue));
+        }
+        image.fill(Qt::white);
+        canvas.SetFillColor(Color);
+        canvas.FillText(box, text, false, 1, TTextAlign::Leading);
+        painter.end();
+        return image;
+    };
+    const TAlphaColor red = 0xFFFF0000, black = 0xFF000000;
+    struct Case
+    {
+        TAlphaColor First, Color;
+        Between What;
+    };
+    const Case cases[] = {{red, red, Stroke}, {red, red, PainterPen}, {black, red, Nothing},
+                          {red, black, Nothing}, {red, red, Nothing}};
+    for (const Case& c : cases)
+        EXPECT_EQ(second(c.First, c.Color, c.What), second(0, c.Color, Nothing))
+            << std::hex << c.First << " then " << c.Color << " with " << c.What << " between";
+    EXPECT_NE(second(0, red, Nothing), second(0, black, Nothing));
+}
+
 TEST(PainterCanvas, NestedStatesComeBackWhenThePainterIsSavedLate)
 {
     // Saving the canvas's state saves the painter only once matrix or clip change: pen, brush,

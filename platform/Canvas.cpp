@@ -348,6 +348,9 @@ struct PainterCanvas::CharInks
     TCanvasFont Font;
     QRawFont Raw;
     ShapingGlyphs Shaping;
+    // Whether the font has tables that kern pairs; a font without them (Type 1) kerns none,
+    // which spares shaping each pair to find that out.
+    bool Kerns = true;
     struct Char
     {
         enum : quint8 { Unknown, Usable, Unusable } State = Unknown;
@@ -580,8 +583,10 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
             made->Font = FQtFontOf;
             made->Raw = QRawFont::fromFont(QFont(*FQtFont, FPainter->device()));
             // Only the font that draws can answer: its size shows in the ascent.
-            if (made->Raw.isValid() && std::abs(made->Raw.ascent() - FAscent) < 1e-6)
+            if (made->Raw.isValid() && std::abs(made->Raw.ascent() - FAscent) < 1e-6) {
                 made->Shaping = shapingGlyphs(made->Raw);
+                made->Kerns = !made->Raw.fontTable("GPOS").isEmpty() || !made->Raw.fontTable("kern").isEmpty();
+            }
             // A few fonts per report; the oldest makes room.
             if (FCharInks.size() >= 16)
                 FCharInks.erase(FCharInks.begin());
@@ -620,7 +625,7 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
         if (ch.State != CharInks::Char::Usable)
             return;
         const bool atOrigin = first;
-        if (!first) {
+        if (!first && FInks->Kerns) {
             const auto key = static_cast<quint16>(previous << 8 | c.unicode());
             auto pair = FInks->Pairs.find(key);
             if (pair == FInks->Pairs.end()) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QWidget>
 
 #include <cmath>
@@ -388,7 +390,8 @@ TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
 {
     // Box widths from three pixels short of the text's advance to three past it: whether the
     // canvas keeps one line (told from glyphs and kerned pairs away from the limit) must match
-    // Qt's wrapping rectangle form, pixel for pixel, in every font and size.
+    // Qt's wrapping rectangle form, pixel for pixel, in every font and size. Fonts with kerning
+    // tables and a Type 1 font (which has none, so no pair is shaped) are among them.
     const TCanvasFont fonts[] = {
         {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
         {QStringLiteral("Nimbus Sans"), 15, {}},
@@ -407,6 +410,32 @@ TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
             }
         }
     }
+}
+
+TEST(PainterCanvas, AFontWithoutKerningTablesKernsNoPair)
+{
+    // The canvas shapes no pair of a font that has neither a GPOS nor a kern table (Type 1): Qt
+    // must kern such a font by nothing, in every pair of the characters kerning usually moves.
+    const QString chars = QString::fromUtf8("AVWTYLPFKRoaeyuvw.,-'\" 1\u00c5\u00c4\u00d6\u00e9");
+    int tableless = 0;
+    for (const QString& family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setPixelSize(15);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid() || !raw.fontTable("GPOS").isEmpty() || !raw.fontTable("kern").isEmpty())
+            continue;
+        ++tableless;
+        const QFontMetricsF metrics(font);
+        for (const QChar a : chars) {
+            for (const QChar b : chars) {
+                const QChar both[] = {a, b};
+                EXPECT_EQ(metrics.horizontalAdvance(QString(both, 2)),
+                          metrics.horizontalAdvance(QString(a)) + metrics.horizontalAdvance(QString(b)))
+                    << family.toStdString() << ' ' << QString(both, 2).toStdString();
+            }
+        }
+    }
+    RecordProperty("FontsWithoutKerningTables", tableless);
 }
 
 TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)

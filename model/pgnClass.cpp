@@ -836,55 +836,50 @@ QRecursiveMutex& LoadLock()
 
 namespace {
 
-// The report classes a template may name, registered in this order: TpgnChild, TpgnColumnFooter,
-// TpgnColumnHeader, TpgnCustomMemoView, TpgnMasterData, TpgnDetailData, TpgnSubdetailData,
-// TpgnDataBand4, TpgnDataBand5, TpgnDataBand6, TpgnDialogPage, TpgnFooter, TpgnFrame,
-// TpgnGroupFooter, TpgnGroupHeader, TpgnHeader, TpgnHighlight, TpgnLineView, TpgnMemoView,
-// TpgnOverlay, TpgnPageFooter, TpgnPageHeader, TpgnPictureView, TpgnReport, TpgnReportPage,
-// TpgnReportSummary, TpgnReportTitle, TpgnShapeView, TpgnSubreport, TpgnSysMemoView, TpgnStyleItem,
-// TpgnNullBand, TpgnCustomLineView, TpgnDataPage. Each joins when its class exists; the abstract
-// bases TpgnBand and TpgnDataBand never do, so no template can create them.
-using ClassInfoFn = const rtl::ClassInfo& (*)();
-const std::vector<ClassInfoFn>& reportClasses()
+// The report classes a template may name, registered in this order by name; a description is
+// built when a template or a script first names its class. The abstract bases TpgnBand and
+// TpgnDataBand are never registered, so no template can create them.
+struct ReportClass
 {
-    static const std::vector<ClassInfoFn> classes{
-        &TpgnChild::staticClassInfo,
-        &TpgnColumnFooter::staticClassInfo,
-        &TpgnColumnHeader::staticClassInfo,
-        &TpgnCustomMemoView::staticClassInfo,
-        &TpgnMasterData::staticClassInfo,
-        &TpgnDetailData::staticClassInfo,
-        &TpgnSubdetailData::staticClassInfo,
-        &TpgnDataBand4::staticClassInfo,
-        &TpgnDataBand5::staticClassInfo,
-        &TpgnDataBand6::staticClassInfo,
-        &TpgnDialogPage::staticClassInfo,
-        &TpgnFooter::staticClassInfo,
-        &TpgnFrame::staticClassInfo,
-        &TpgnGroupFooter::staticClassInfo,
-        &TpgnGroupHeader::staticClassInfo,
-        &TpgnHeader::staticClassInfo,
-        &TpgnHighlight::staticClassInfo,
-        &TpgnLineView::staticClassInfo,
-        &TpgnMemoView::staticClassInfo,
-        &TpgnOverlay::staticClassInfo,
-        &TpgnPageFooter::staticClassInfo,
-        &TpgnPageHeader::staticClassInfo,
-        &TpgnPictureView::staticClassInfo,
-        &TpgnReport::staticClassInfo,
-        &TpgnReportPage::staticClassInfo,
-        &TpgnReportSummary::staticClassInfo,
-        &TpgnReportTitle::staticClassInfo,
-        &TpgnShapeView::staticClassInfo,
-        &TpgnSubreport::staticClassInfo,
-        &TpgnSysMemoView::staticClassInfo,
-        &TpgnStyleItem::staticClassInfo,
-        &TpgnNullBand::staticClassInfo,
-        &TpgnCustomLineView::staticClassInfo,
-        &TpgnDataPage::staticClassInfo,
-    };
-    return classes;
-}
+    const char* Name;
+    rtl::ClassInfoFn Info;
+};
+const ReportClass kReportClasses[] = {
+    {"TpgnChild", &TpgnChild::staticClassInfo},
+    {"TpgnColumnFooter", &TpgnColumnFooter::staticClassInfo},
+    {"TpgnColumnHeader", &TpgnColumnHeader::staticClassInfo},
+    {"TpgnCustomMemoView", &TpgnCustomMemoView::staticClassInfo},
+    {"TpgnMasterData", &TpgnMasterData::staticClassInfo},
+    {"TpgnDetailData", &TpgnDetailData::staticClassInfo},
+    {"TpgnSubdetailData", &TpgnSubdetailData::staticClassInfo},
+    {"TpgnDataBand4", &TpgnDataBand4::staticClassInfo},
+    {"TpgnDataBand5", &TpgnDataBand5::staticClassInfo},
+    {"TpgnDataBand6", &TpgnDataBand6::staticClassInfo},
+    {"TpgnDialogPage", &TpgnDialogPage::staticClassInfo},
+    {"TpgnFooter", &TpgnFooter::staticClassInfo},
+    {"TpgnFrame", &TpgnFrame::staticClassInfo},
+    {"TpgnGroupFooter", &TpgnGroupFooter::staticClassInfo},
+    {"TpgnGroupHeader", &TpgnGroupHeader::staticClassInfo},
+    {"TpgnHeader", &TpgnHeader::staticClassInfo},
+    {"TpgnHighlight", &TpgnHighlight::staticClassInfo},
+    {"TpgnLineView", &TpgnLineView::staticClassInfo},
+    {"TpgnMemoView", &TpgnMemoView::staticClassInfo},
+    {"TpgnOverlay", &TpgnOverlay::staticClassInfo},
+    {"TpgnPageFooter", &TpgnPageFooter::staticClassInfo},
+    {"TpgnPageHeader", &TpgnPageHeader::staticClassInfo},
+    {"TpgnPictureView", &TpgnPictureView::staticClassInfo},
+    {"TpgnReport", &TpgnReport::staticClassInfo},
+    {"TpgnReportPage", &TpgnReportPage::staticClassInfo},
+    {"TpgnReportSummary", &TpgnReportSummary::staticClassInfo},
+    {"TpgnReportTitle", &TpgnReportTitle::staticClassInfo},
+    {"TpgnShapeView", &TpgnShapeView::staticClassInfo},
+    {"TpgnSubreport", &TpgnSubreport::staticClassInfo},
+    {"TpgnSysMemoView", &TpgnSysMemoView::staticClassInfo},
+    {"TpgnStyleItem", &TpgnStyleItem::staticClassInfo},
+    {"TpgnNullBand", &TpgnNullBand::staticClassInfo},
+    {"TpgnCustomLineView", &TpgnCustomLineView::staticClassInfo},
+    {"TpgnDataPage", &TpgnDataPage::staticClassInfo},
+};
 
 } // namespace
 
@@ -898,9 +893,8 @@ void pgnModelInitialize()
         (void)LoadLock();
         (void)DataSetRegistry();
         (void)pgnGlobalVariables();
-        for (ClassInfoFn cls : reportClasses())
-            rtl::registerClass(cls());
-        pgnResources().UpdateFSResources();
+        for (const ReportClass& cls : kReportClasses)
+            rtl::registerClass(QLatin1String(cls.Name), cls.Info);
         pgnDsgnIntfInitialize();
         pgnClassRTTI::Register();
         // A report's script must not destroy the report or the objects it is building.

@@ -74,11 +74,40 @@ constexpr TktMessage kEngineMessages[] = {
 
 } // namespace
 
-TpgnResources::TpgnResources()
+namespace {
+
+// The language files of Folder ("GERMAN.QLC" is "German"), sorted.
+rtl::StringList languagesIn(const QString& Folder)
+{
+    rtl::StringList languages;
+    const QStringList files =
+        QDir(Folder).entryList({QStringLiteral("*.qlc")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& file : files) {
+        QString name = file.toLower();
+        if (!name.isEmpty())
+            name[0] = name[0].toUpper();
+        const qsizetype ext = name.indexOf(QLatin1String(".qlc"));
+        if (ext >= 0)
+            name.remove(ext, 4);
+        languages.Add(name);
+    }
+    languages.Sort();
+    return languages;
+}
+
+// The application folder as it is now (the current one when the program names none).
+QString applicationFolder()
+{
+    const QString folder = GetAppPath();
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+} // namespace
+
+TpgnResources::TpgnResources() : FLanguagesFolder(applicationFolder())
 {
     FNames.SetSorted(true);
     FNames.SetCaseSensitive(false);
-    BuildLanguagesList();
 }
 
 TpgnResources::~TpgnResources() = default;
@@ -280,23 +309,20 @@ QString TpgnResources::Help(const rtl::Persistent* Sender) const
 
 void TpgnResources::BuildLanguagesList()
 {
-    rtl::StringList languages;
-    const QString folder = GetAppPath();
-    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.qlc")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& file : files) {
-        QString name = file.toLower();
-        if (!name.isEmpty())
-            name[0] = name[0].toUpper();
-        const qsizetype ext = name.indexOf(QLatin1String(".qlc"));
-        if (ext >= 0)
-            name.remove(ext, 4);
-        languages.Add(name);
-    }
-    languages.Sort();
+    rtl::StringList languages = languagesIn(applicationFolder());
     QMutexLocker lock(&FLock);
     FLanguages = std::move(languages);
+    FLanguagesListed = true;
+}
+
+const rtl::StringList& TpgnResources::Languages() const
+{
+    QMutexLocker lock(&FLock);
+    if (!FLanguagesListed) {
+        FLanguages = languagesIn(FLanguagesFolder);
+        FLanguagesListed = true;
+    }
+    return FLanguages;
 }
 
 TpgnResources& pgnResources()
@@ -314,8 +340,8 @@ void pgnResInitialize()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Reading the table refreshes the script engine's messages.
         pgnrcClassRegister();
         platform::setCaptionLookup([](const QString& key) { return pgnResources().Get(key); });
-        pgnResources().UpdateFSResources();
     });
 }

@@ -23,7 +23,8 @@ class Persistent;
 class TpgnResources
 {
 public:
-    // Lists the language files found in the application folder.
+    // The language files are those of the application folder as it is now, listed when first
+    // asked for.
     TpgnResources();
     ~TpgnResources();
     TpgnResources(const TpgnResources&) = delete;
@@ -70,7 +71,8 @@ public:
     // Lists the "*.qlc" files of the application folder as language names ("GERMAN.QLC" is
     // "German"), sorted.
     void BuildLanguagesList();
-    const rtl::StringList& Languages() const { return FLanguages; }
+    // The list last built; without one, that of the folder the store was made in.
+    const rtl::StringList& Languages() const;
 
     const QString& HelpFile() const { return FHelpFile; }
     void SetHelpFile(const QString& Value) { FHelpFile = Value; }
@@ -88,7 +90,9 @@ private:
     rtl::StringList FNames; // sorted, case ignored; each key's object is the index of its text
     QImage FImages;
     TpgnWideStrings FValues;
-    rtl::StringList FLanguages;
+    QString FLanguagesFolder;
+    mutable rtl::StringList FLanguages;
+    mutable bool FLanguagesListed = false;
     QString FHelpFile = QStringLiteral("PGUser.chm");
     quint32 FCP = 0;
     int FImgWidth = 16;

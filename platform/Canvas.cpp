@@ -348,6 +348,9 @@ struct PainterCanvas::CharInks
     TCanvasFont Font;
     QRawFont Raw;
     ShapingGlyphs Shaping;
+    // Whether the font has tables that kern pairs; a font without them (Type 1) kerns none,
+    // which spares shaping each pair to find that out.
+    bool Kerns = true;
     struct Char
     {
         enum : quint8 { Unknown, Usable, Unusable } State = Unknown;
@@ -424,6 +427,7 @@ void PainterCanvas::Restart(QPaintDevice* Device)
     // The font's metrics belong to the device.
     FQtFont.reset();
     FPainterFont.reset();
+    FTextPen.reset();
     FCharInks.clear();
     FInks = nullptr;
     InitMatrix(QTransform());
@@ -579,8 +583,10 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
             made->Font = FQtFontOf;
             made->Raw = QRawFont::fromFont(QFont(*FQtFont, FPainter->device()));
             // Only the font that draws can answer: its size shows in the ascent.
-            if (made->Raw.isValid() && std::abs(made->Raw.ascent() - FAscent) < 1e-6)
+            if (made->Raw.isValid() && std::abs(made->Raw.ascent() - FAscent) < 1e-6) {
                 made->Shaping = shapingGlyphs(made->Raw);
+                made->Kerns = !made->Raw.fontTable("GPOS").isEmpty() || !made->Raw.fontTable("kern").isEmpty();
+            }
             // A few fonts per report; the oldest makes room.
             if (FCharInks.size() >= 16)
                 FCharInks.erase(FCharInks.begin());
@@ -618,7 +624,8 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
         }
         if (ch.State != CharInks::Char::Usable)
             return;
-        if (!first) {
+        const bool atOrigin = first;
+        if (!first && FInks->Kerns) {
             const auto key = static_cast<quint16>(previous << 8 | c.unicode());
             auto pair = FInks->Pairs.find(key);
             if (pair == FInks->Pairs.end()) {
@@ -637,6 +644,12 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
         Ink.Advance += ch.Advance;
         if (!ch.HasInk)
             continue;
+        if (atOrigin) {
+            // The first glyph stands at the origin itself, whatever the rounding of the advances.
+            Ink.FirstLeft = ch.Left;
+        } else {
+            Ink.LaterLeft = std::min(Ink.LaterLeft, x + ch.Left);
+        }
         if (!Ink.Any) {
             Ink.Any = true;
             Ink.Left = x + ch.Left;
@@ -708,8 +721,13 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
         FPainter->setFont(*FQtFont);
         FPainterFont = FPainter->font();
     }
-    // Qt draws text with the pen: the fill colour goes there for this call only.
-    FPainter->setPen(QColor::fromRgba(Fill().Color));
+    // Qt draws text with the pen: the fill colour goes there, made into a pen only when the
+    // painter holds another (a stroke, the host or another colour set one since).
+    if (!FTextPen || FTextPenColor != Fill().Color || !(FPainter->pen() == *FTextPen)) {
+        FPainter->setPen(QColor::fromRgba(Fill().Color));
+        FTextPen = FPainter->pen();
+        FTextPenColor = Fill().Color;
+    }
     FPainter->setOpacity(AOpacity);
     if (OneLineFromCorner(ARect, AText, WordWrap, ATextAlign, AVTextAlign)) {
         // The same pixels as the rectangle form, without laying the text out again.
@@ -746,12 +764,14 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
                std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
     };
     // The glyphs' own ink where they stand spares shaping the text once more where it shows the
-    // text inside (with a quarter pixel to spare at each side for the rounding of positions);
-    // else the text's exact ink decides.
+    // text inside (with a quarter pixel to spare at each side for the rounding of positions, but
+    // none left of a glyph at the origin, which shaping places there as well); else the text's
+    // exact ink decides.
     if (line.Known) {
         if (!line.Any)
             return true; // blanks draw nothing
-        if (inside(QRectF(QPointF(line.Left - 0.25, line.Top), QPointF(line.Right + 0.25, line.Bottom))))
+        const double left = std::min(line.FirstLeft, line.LaterLeft - 0.25);
+        if (inside(QRectF(QPointF(left, line.Top), QPointF(line.Right + 0.25, line.Bottom))))
             return true;
     }
     return inside(FMetrics->tightBoundingRect(AText));

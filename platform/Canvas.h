@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -18,6 +19,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -272,6 +274,10 @@ private:
         bool Known = false;
         bool Any = false; // false for a text of blanks
         double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
+        // Left apart: of the inked glyph at the origin, and of the inked glyphs after it (each
+        // infinite when there is none).
+        double FirstLeft = std::numeric_limits<double>::infinity();
+        double LaterLeft = std::numeric_limits<double>::infinity();
     };
     void GlyphInk(const QString& AText, LineInk& Ink);
 
@@ -283,6 +289,9 @@ private:
     std::unique_ptr<QFont> FQtFont;
     // The painter's font as FillText last set it; none once FQtFont changes.
     std::optional<QFont> FPainterFont;
+    // The painter's pen as FillText last set it, and the fill colour it was made from.
+    std::optional<QPen> FTextPen;
+    TAlphaColor FTextPenColor = 0;
     std::unique_ptr<QFontMetricsF> FMetrics;
     double FAscent = 0;
     bool FNoLeading = false;

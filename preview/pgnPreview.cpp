@@ -95,9 +95,15 @@ void TpgnPageList::Clear()
 
 void TpgnPageList::AddPage(QPoint PageSize, double Zoom)
 {
+    // Pages come in runs of one size: the rounding is done once per run.
+    if (FItems.empty() || PageSize != FLastSize || Zoom != FLastZoom) {
+        FLastSize = PageSize;
+        FLastZoom = Zoom;
+        FLastScaled = QSize(Round(PageSize.x() * Zoom), Round(PageSize.y() * Zoom));
+    }
     TpgnPageItem item;
-    item.Width = Round(PageSize.x() * Zoom);
-    item.Height = Round(PageSize.y() * Zoom);
+    item.Width = FLastScaled.width();
+    item.Height = FLastScaled.height();
     FItems.push_back(item);
 }
 

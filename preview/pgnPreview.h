@@ -13,6 +13,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -73,6 +74,10 @@ public:
 private:
     std::vector<TpgnPageItem> FItems;
     int FMaxWidth = 0;
+    // The size and zoom of the page added last, and its size at that zoom.
+    QPoint FLastSize;
+    double FLastZoom = 0;
+    QSize FLastScaled;
 };
 
 // The scrollable area that shows one page list: the main pages or the thumbnails.

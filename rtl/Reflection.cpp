@@ -73,26 +73,6 @@ bool PropInfo::IsReadOnly() const
 
 ClassInfo::ClassInfo(const QString& name, const ClassInfo* parent) : FName(name), FParent(parent) {}
 
-void ClassInfo::Finish()
-{
-    FPublished = FParent ? FParent->FPublished : std::vector<const PropInfo*>();
-    for (const auto& own : FOwn) {
-        if (!own->Published)
-            continue;
-        auto same = std::find_if(FPublished.begin(), FPublished.end(), [&](const PropInfo* p) {
-            return p->Name.compare(own->Name, Qt::CaseInsensitive) == 0;
-        });
-        if (same != FPublished.end())
-            *same = own.get();
-        else
-            FPublished.push_back(own.get());
-    }
-    FSorted = FPublished;
-    std::stable_sort(FSorted.begin(), FSorted.end(), [](const PropInfo* a, const PropInfo* b) {
-        return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
-    });
-}
-
 namespace {
 
 // Case folding maps each UTF-16 unit to one, so names of other lengths never match: the length
@@ -123,6 +103,25 @@ inline bool sameName(const QString& a, const QString& b)
 }
 
 } // namespace
+
+void ClassInfo::Finish()
+{
+    FPublished = FParent ? FParent->FPublished : std::vector<const PropInfo*>();
+    for (const auto& own : FOwn) {
+        if (!own->Published)
+            continue;
+        auto same = std::find_if(FPublished.begin(), FPublished.end(),
+                                 [&](const PropInfo* p) { return sameName(p->Name, own->Name); });
+        if (same != FPublished.end())
+            *same = own.get();
+        else
+            FPublished.push_back(own.get());
+    }
+    FSorted = FPublished;
+    std::stable_sort(FSorted.begin(), FSorted.end(), [](const PropInfo* a, const PropInfo* b) {
+        return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;
+    });
+}
 
 const PropInfo* ClassInfo::FindProperty(const QString& name) const
 {
@@ -448,18 +447,40 @@ void ReadDefinedProperty(Persistent& Obj, RecordReader& Reader, Component* Root)
 
 namespace {
 
-QHash<QString, const ClassInfo*>& classRegistry()
+// A registered class: its description, or the accessor that builds it on first use. Looking a
+// class up never changes the entry, so lookups from several threads stay reads.
+struct ClassEntry
 {
-    static QHash<QString, const ClassInfo*> registry;
+    QString Name;
+    const ClassInfo* Info = nullptr;
+    ClassInfoFn Build = nullptr;
+
+    const ClassInfo* Get() const { return Info ? Info : &Build(); }
+    bool Is(const ClassInfo& cls) const { return Info ? Info == &cls : &Build() == &cls; }
+};
+
+QHash<QString, ClassEntry>& classRegistry()
+{
+    static QHash<QString, ClassEntry> registry;
     return registry;
 }
 
 // The registered classes by their own names as well, so that the usual lookup, by the name as
 // written, needs no lower-case copy (rebuilding pages looks up a class per printed object).
-QHash<QString, const ClassInfo*>& classesByOwnName()
+QHash<QString, ClassEntry>& classesByOwnName()
 {
-    static QHash<QString, const ClassInfo*> registry;
+    static QHash<QString, ClassEntry> registry;
     return registry;
+}
+
+void addClass(const ClassEntry& entry)
+{
+    // A class of the same name in another case is replaced in both tables.
+    const QString key = entry.Name.toLower();
+    if (auto replaced = classRegistry().constFind(key); replaced != classRegistry().constEnd())
+        classesByOwnName().remove(replaced->Name);
+    classRegistry().insert(key, entry);
+    classesByOwnName().insert(entry.Name, entry);
 }
 
 std::vector<Component*>& globalComponents()
@@ -472,27 +493,30 @@ std::vector<Component*>& globalComponents()
 
 void registerClass(const ClassInfo& cls)
 {
-    // A class of the same name in another case is replaced in both tables.
-    if (const ClassInfo* replaced = classRegistry().value(cls.Name().toLower(), nullptr))
-        classesByOwnName().remove(replaced->Name());
-    classRegistry().insert(cls.Name().toLower(), &cls);
-    classesByOwnName().insert(cls.Name(), &cls);
+    addClass(ClassEntry{cls.Name(), &cls, nullptr});
+}
+
+void registerClass(const QString& Name, ClassInfoFn Info)
+{
+    addClass(ClassEntry{Name, nullptr, Info});
 }
 
 void unregisterClass(const ClassInfo& cls)
 {
     auto it = classRegistry().find(cls.Name().toLower());
-    if (it != classRegistry().end() && it.value() == &cls) {
+    if (it != classRegistry().end() && it->Is(cls)) {
+        classesByOwnName().remove(it->Name);
         classRegistry().erase(it);
-        classesByOwnName().remove(cls.Name());
     }
 }
 
 const ClassInfo* findClass(const QString& name)
 {
-    if (const ClassInfo* cls = classesByOwnName().value(name, nullptr))
-        return cls;
-    return classRegistry().value(name.toLower(), nullptr);
+    if (auto it = classesByOwnName().constFind(name); it != classesByOwnName().constEnd())
+        return it->Get();
+    if (auto it = classRegistry().constFind(name.toLower()); it != classRegistry().constEnd())
+        return it->Get();
+    return nullptr;
 }
 
 const ClassInfo& getClass(const QString& name)

@@ -415,6 +415,11 @@ void ReadDefinedProperty(Persistent& Obj, RecordReader& Reader, Component* Root)
 
 // Class registry: classes found by name (without regard to case).
 void registerClass(const ClassInfo& cls);
+// Registers the class that Info() describes under Name, which must be its name; its description
+// is built when the class is first looked up (a start-up registers many classes a run never
+// names). Info must be a thread-safe accessor such as staticClassInfo.
+using ClassInfoFn = const ClassInfo& (*)();
+void registerClass(const QString& Name, ClassInfoFn Info);
 void unregisterClass(const ClassInfo& cls);
 const ClassInfo* findClass(const QString& name);
 // Raises EClassNotFound "Class X not found" when the name is not registered.

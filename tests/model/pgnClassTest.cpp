@@ -585,6 +585,27 @@ TEST(ComponentTreeStartUp, RegistersTextsAndTellsTheScriptEngine)
     EXPECT_TRUE(lockIsFree());
 }
 
+TEST(ComponentTreeStartUp, EveryReportClassIsFoundByItsOwnName)
+{
+    // Registered by name and described on first use: each name must be its class's own, in any
+    // case, and creatable from a template.
+    pgnModelInitialize();
+    for (const char* name :
+         {"TpgnChild", "TpgnColumnFooter", "TpgnColumnHeader", "TpgnCustomMemoView", "TpgnMasterData",
+          "TpgnDetailData", "TpgnSubdetailData", "TpgnDataBand4", "TpgnDataBand5", "TpgnDataBand6",
+          "TpgnDialogPage", "TpgnFooter", "TpgnFrame", "TpgnGroupFooter", "TpgnGroupHeader", "TpgnHeader",
+          "TpgnHighlight", "TpgnLineView", "TpgnMemoView", "TpgnOverlay", "TpgnPageFooter", "TpgnPageHeader",
+          "TpgnPictureView", "TpgnReport", "TpgnReportPage", "TpgnReportSummary", "TpgnReportTitle",
+          "TpgnShapeView", "TpgnSubreport", "TpgnSysMemoView", "TpgnStyleItem", "TpgnNullBand",
+          "TpgnCustomLineView", "TpgnDataPage"}) {
+        const QString own = QString::fromLatin1(name);
+        const rtl::ClassInfo* cls = rtl::findClass(own);
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_EQ(cls->Name(), own);
+        EXPECT_EQ(rtl::findClass(own.toUpper()), cls) << name;
+    }
+}
+
 TEST(ComponentTreeRoutines, ShiftToByte)
 {
     EXPECT_EQ(ShiftToByte(0), 0);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QWidget>
 
 #include <cmath>
@@ -388,7 +390,8 @@ TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
 {
     // Box widths from three pixels short of the text's advance to three past it: whether the
     // canvas keeps one line (told from glyphs and kerned pairs away from the limit) must match
-    // Qt's wrapping rectangle form, pixel for pixel, in every font and size.
+    // Qt's wrapping rectangle form, pixel for pixel, in every font and size. Fonts with kerning
+    // tables and a Type 1 font (which has none, so no pair is shaped) are among them.
     const TCanvasFont fonts[] = {
         {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
         {QStringLiteral("Nimbus Sans"), 15, {}},
@@ -407,6 +410,32 @@ TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
             }
         }
     }
+}
+
+TEST(PainterCanvas, AFontWithoutKerningTablesKernsNoPair)
+{
+    // The canvas shapes no pair of a font that has neither a GPOS nor a kern table (Type 1): Qt
+    // must kern such a font by nothing, in every pair of the characters kerning usually moves.
+    const QString chars = QString::fromUtf8("AVWTYLPFKRoaeyuvw.,-'\" 1\u00c5\u00c4\u00d6\u00e9");
+    int tableless = 0;
+    for (const QString& family : QFontDatabase::families()) {
+        QFont font(family);
+        font.setPixelSize(15);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (!raw.isValid() || !raw.fontTable("GPOS").isEmpty() || !raw.fontTable("kern").isEmpty())
+            continue;
+        ++tableless;
+        const QFontMetricsF metrics(font);
+        for (const QChar a : chars) {
+            for (const QChar b : chars) {
+                const QChar both[] = {a, b};
+                EXPECT_EQ(metrics.horizontalAdvance(QString(both, 2)),
+                          metrics.horizontalAdvance(QString(a)) + metrics.horizontalAdvance(QString(b)))
+                    << family.toStdString() << ' ' << QString(both, 2).toStdString();
+            }
+        }
+    }
+    RecordProperty("FontsWithoutKerningTables", tableless);
 }
 
 TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
@@ -454,16 +483,19 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
 TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
 {
     // The right and the bottom side of the box move in on the text in half pixels, through where
-    // the ink starts to cross them: wherever the canvas says the text stays inside, the text
-    // unclipped and clipped to the box are the same pixels. Italic overhangs, a descender at the
-    // start, ligatures and accented letters are among the texts.
+    // the ink starts to cross them, and the left side (where the text begins) moves through the
+    // fractions of a pixel: wherever the canvas says the text stays inside, the text unclipped
+    // and clipped to the box are the same pixels. Italic overhangs, a descender at the start, a
+    // blank before the first ink, ligatures and accented letters are among the texts.
     const TCanvasFont fonts[] = {
         {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
         {QStringLiteral("DejaVu Serif"), 21, {fsItalic}},
         {QStringLiteral("C059"), 17, {fsBold, fsItalic}},
+        {QStringLiteral("Nimbus Sans"), 40.0 / 3.0, {}},
     };
     const QString texts[] = {QStringLiteral("Customer 17 & Sons"), QStringLiteral("jolly Wolf;"),
-                             QStringLiteral("office affair"), QString::fromUtf8("\u00c5\u00c7 \u00e9lan \u00ff")};
+                             QStringLiteral(" Wolf"), QStringLiteral("office affair"),
+                             QString::fromUtf8("\u00c5\u00c7 \u00e9lan \u00ff")};
     int inside = 0, crossing = 0;
     for (const TCanvasFont& font : fonts) {
         const QFontMetricsF metrics(platform::qtFont(font, 96));
@@ -471,9 +503,11 @@ TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
             const double width = metrics.horizontalAdvance(text);
             const double height = metrics.height();
             for (bool wrap : {true, false}) {
-                for (int side = 0; side < 2; ++side) {
+                for (int side = 0; side < 3; ++side) {
                     for (double in = -8; in <= 6; in += 0.5) {
-                        const QRectF box(6, 5.5, side == 0 ? width + 8 - in : width + 20, side == 1 ? height - in : height + 8);
+                        const double left = side == 2 ? 6 + (in + 8) / 16 : 6;
+                        const QRectF box(left, 5.5, side == 0 ? width + 8 - in : width + 20,
+                                         side == 1 ? height - in : height + 8);
                         Sheet plain(static_cast<int>(width) + 40, static_cast<int>(height) + 30);
                         Sheet clipped(plain.Bitmap.Width(), plain.Bitmap.Height());
                         plain.Canvas().SetFont(font);
@@ -567,6 +601,53 @@ TEST(PainterCanvas, TextTakesTheCanvasFontWhateverThePainterHeldBefore)
             << "first " << c.First->Size << ", then " << c.Font.Size
             << (c.PainterFontBetween ? " after the painter's own font" : "");
     EXPECT_NE(second(nullptr, small, false), second(nullptr, large, false));
+}
+
+TEST(PainterCanvas, TextTakesTheFillColourWhateverPenThePainterHeldBefore)
+{
+    // The canvas makes the text's pen only when the painter holds another: a colour changed on
+    // the canvas, a stroke drawn, or a pen set on the borrowed painter between two texts must not
+    // leave the second text in the wrong colour.
+    const TCanvasFont font{QStringLiteral("DejaVu Sans"), 20, {}};
+    const QRectF box(0, 0, 60, 40);
+    const QString text = QStringLiteral("Wg");
+    enum Between { Nothing, Stroke, PainterPen };
+    // The pixels of a text in Color, drawn after one in First (0: none) and then Between.
+    const auto second = [&](TAlphaColor First, TAlphaColor Color, Between Between) {
+        QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        platform::PainterCanvas canvas(painter);
+        canvas.SetFont(font);
+        if (First != 0) {
+            canvas.SetFillColor(First);
+            canvas.FillText(box, text, false, 1, TTextAlign::Leading);
+        }
+        if (Between == Stroke) {
+            canvas.SetStrokeColor(0xFF00FF00);
+            canvas.SetStrokeThickness(3);
+            canvas.DrawEllipse(QRectF(-50, -50, 10, 10));
+        } else if (Between == PainterPen) {
+            painter.setPen(QColor(Qt::blue));
+        }
+        image.fill(Qt::white);
+        canvas.SetFillColor(Color);
+        canvas.FillText(box, text, false, 1, TTextAlign::Leading);
+        painter.end();
+        return image;
+    };
+    const TAlphaColor red = 0xFFFF0000, black = 0xFF000000;
+    struct Case
+    {
+        TAlphaColor First, Color;
+        Between What;
+    };
+    const Case cases[] = {{red, red, Stroke}, {red, red, PainterPen}, {black, red, Nothing},
+                          {red, black, Nothing}, {red, red, Nothing}};
+    for (const Case& c : cases)
+        EXPECT_EQ(second(c.First, c.Color, c.What), second(0, c.Color, Nothing))
+            << std::hex << c.First << " then " << c.Color << " with " << c.What << " between";
+    EXPECT_NE(second(0, red, Nothing), second(0, black, Nothing));
 }
 
 TEST(PainterCanvas, NestedStatesComeBackWhenThePainterIsSavedLate)

@@ -191,6 +191,21 @@ TEST(PageList, ZoomRoundsPageSizesAndBoundsMirrorForRightToLeft)
     EXPECT_EQ(list.Items(0).Height, 562); // 561.5 rounds to even
     EXPECT_EQ(list.GetPageBounds(0, 600, 0.5, false), QRect(list.Items(0).OffsetX, 10, 397, 562));
     EXPECT_EQ(list.GetPageBounds(0, 600, 0.5, true).left(), 600 - 397 - list.Items(0).OffsetX);
+    // Each page is its own size at its own zoom, whatever the page before it was.
+    struct Case
+    {
+        QPoint Size;
+        double Zoom;
+        QSize Scaled;
+    };
+    const Case cases[] = {{QPoint(794, 1123), 0.5, QSize(397, 562)}, {QPoint(794, 1123), 1, QSize(794, 1123)},
+                          {QPoint(600, 800), 1, QSize(600, 800)},    {QPoint(600, 800), 0.25, QSize(150, 200)},
+                          {QPoint(794, 1123), 0.25, QSize(198, 281)}, {QPoint(794, 1123), 0.25, QSize(198, 281)}};
+    TpgnPageList mixed;
+    for (const Case& c : cases)
+        mixed.AddPage(c.Size, c.Zoom);
+    for (int i = 0; i < mixed.Count(); ++i)
+        EXPECT_EQ(QSize(mixed.Items(i).Width, mixed.Items(i).Height), cases[i].Scaled) << i;
 }
 
 TEST(PageList, OutsideTheListBoundsAreAnA4PageCentred)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 enum TAlign
@@ -357,6 +360,36 @@ TEST(Reflection, EventsSetAndClearedByName)
     EXPECT_FALSE(f.OnFirst());
     EXPECT_FALSE(rtl::setEvent(f, "OnLast", handler));
     EXPECT_FALSE(rtl::setEvent(f, "Tag", handler));
+}
+
+std::atomic<int> lateBuilds{0};
+
+const rtl::ClassInfo& lateInfo()
+{
+    static const rtl::ClassInfo info = (++lateBuilds, rtl::ClassBuilder<RLeaf>(QStringLiteral("RLate"), &RBase::staticClassInfo())
+                                                          .creatable()
+                                                          .build());
+    return info;
+}
+
+TEST(Reflection, AClassRegisteredByNameIsDescribedOnFirstLookUpOnce)
+{
+    rtl::registerClass(QStringLiteral("RLate"), &lateInfo);
+    EXPECT_EQ(lateBuilds, 0) << "registering builds nothing";
+    // Two threads asking first get the one description, built once.
+    const rtl::ClassInfo* found[2] = {};
+    std::thread other([&] { found[1] = rtl::findClass(QStringLiteral("rlate")); });
+    found[0] = rtl::findClass(QStringLiteral("RLate"));
+    other.join();
+    EXPECT_EQ(found[0], &lateInfo());
+    EXPECT_EQ(found[1], &lateInfo());
+    EXPECT_EQ(lateBuilds, 1);
+    rtl::Component owner(nullptr);
+    EXPECT_NE(dynamic_cast<RLeaf*>(rtl::getClass(QStringLiteral("RLATE")).Create(&owner)), nullptr);
+    // Unregistering by the description removes it as it removes a class registered by it.
+    rtl::unregisterClass(lateInfo());
+    EXPECT_EQ(rtl::findClass(QStringLiteral("RLate")), nullptr);
+    EXPECT_EQ(rtl::findClass(QStringLiteral("rlate")), nullptr);
 }
 
 TEST(Reflection, ClassRegistryAndInheritance)

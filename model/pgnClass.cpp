@@ -124,11 +124,11 @@ void treeMoved()
 } // namespace
 
 TpgnComponent::TpgnComponent(rtl::Component* AOwner)
-    : rtl::Component(platformOwnerFor(AOwner)), FFont(std::make_unique<TpgnFont>())
+    : rtl::Component(platformOwnerFor(AOwner))
 {
     FIsDesigning = std::exchange(tNextIsDesigning, false);
     FComponentStyle = {csPreviewVisible};
-    FFont->SetOnChange([this](rtl::Persistent* Sender) { FontChanged(Sender); });
+    FFont.SetOnChange([this](rtl::Persistent* Sender) { FontChanged(Sender); });
     SetParentFont(true);
     if (auto* parent = rtl::rememberedCast<TpgnComponent>(AOwner))
         SetParent(parent);
@@ -167,7 +167,7 @@ TpgnComponent::~TpgnComponent()
         tFreeList = savedList;
         tFreedFromList = savedFreed;
     }
-    FFont->SetOnChange(nullptr);
+    FFont.SetOnChange(nullptr);
 }
 
 TpgnComponent* TpgnComponent::DesignCreate(const rtl::ClassInfo& Cls, rtl::Component* AOwner, int Flags)
@@ -408,7 +408,7 @@ double TpgnComponent::AbsTop() const
 void TpgnComponent::SetFont(TpgnFont* Value)
 {
     if (Value)
-        FFont->Assign(Value);
+        FFont.Assign(Value);
     FParentFont = false;
 }
 
@@ -657,7 +657,7 @@ QString TpgnComponent::InternalDiff(const TpgnComponent* AComponent) const
     if (FVisible != AComponent->FVisible)
         appendAttribute(s, QLatin1StringView("Visible"), boolText(FVisible));
     if (!FParentFont)
-        s += DiffFont(FFont.get(), AComponent->FFont.get(), QStringLiteral(" "));
+        s += DiffFont(&FFont, &AComponent->FFont, QStringLiteral(" "));
     if (FParentFont != AComponent->FParentFont)
         appendAttribute(s, QLatin1StringView("ParentFont"), boolText(FParentFont));
     if (Tag() != AComponent->Tag())

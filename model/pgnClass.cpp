@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QMutexLocker>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -253,7 +254,8 @@ void TpgnComponent::IndexSubtree(TpgnComponent* Root, bool Add)
 void TpgnComponent::SetParent(TpgnComponent* AParent)
 {
     if (AParent != FParent) {
-        if (TpgnComponent* root = IndexingRoot(); root && root != this)
+        // Without a parent the object is its own root, whose index has nothing to drop.
+        if (TpgnComponent* root = FParent ? IndexingRoot() : nullptr; root && root != this)
             IndexSubtree(root, false);
         if (FParent) {
             // From the end: children mostly go in the reverse order of their making.
@@ -326,8 +328,9 @@ void TpgnComponent::UpdateTreeCache()
     const quint64 stamp = gTreeStamp.load(std::memory_order_relaxed);
     if (FTreeStamp == stamp)
         return;
-    // Up to the first object whose memory is still valid, then down again filling each in.
-    std::vector<TpgnComponent*> path;
+    // Up to the first object whose memory is still valid, then down again filling each in. The
+    // path is nearly always the object alone (made or moved under a parent whose memory holds).
+    QVarLengthArray<TpgnComponent*, 32> path;
     for (TpgnComponent* c = this; c && c->FTreeStamp != stamp; c = c->FParent)
         path.push_back(c);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {

@@ -214,7 +214,6 @@ TpgnCustomMemoView::TpgnCustomMemoView(rtl::Component* AOwner)
     TpgnComponentStyle style = pgComponentStyle();
     style.Exclude(csDefaultDiff);
     SetpgComponentStyle(style);
-    SetParentFont(true);
 }
 
 TpgnCustomMemoView::~TpgnCustomMemoView() = default;

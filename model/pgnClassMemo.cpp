@@ -290,6 +290,13 @@ const TpgnFont& TpgnCustomMemoView::UsedFont() const
 
 QString TpgnCustomMemoView::NormalizedText() const
 {
+    // One line without a CR is its own answer: nothing to join, replace or chop. Drawing asks this
+    // of every printed text object.
+    if (FMemo.Count() == 1) {
+        QString line = FMemo.Strings(0);
+        if (!line.isEmpty() && !line.contains(u'\r'))
+            return line;
+    }
     QString s = FMemo.Text();
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (s.endsWith(QLatin1Char('\n')))

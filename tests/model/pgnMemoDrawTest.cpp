@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -105,6 +106,36 @@ TEST_F(MemoDrawing, SimplePathFillsTheTextClippedAndRotated)
             << log[2].toStdString();
         EXPECT_TRUE(log[3].startsWith(QLatin1String("text ") + QLatin1String(c.Rect) + QLatin1String(" ")))
             << c.Rotation << ": " << log[3].toStdString();
+    }
+}
+
+// Lines are drawn joined by LF, a CR LF inside a line as LF, with no final break; one line takes a
+// shorter way to the same text.
+TEST_F(MemoDrawing, DrawnTextIsTheLinesJoinedByLineFeeds)
+{
+    struct Case
+    {
+        QStringList Lines;
+        QString Drawn;
+    };
+    const Case cases[] = {
+        {{"one"}, "one"},
+        {{"a\n"}, "a\n"},
+        {{"x\r\ny"}, "x\ny"},
+        {{"a\r"}, "a\r"},
+        {{"a", "b"}, "a\nb"},
+        {{"a\r", "\nb"}, "a\r\n\nb"},
+    };
+    for (const Case& c : cases) {
+        FMemo.Memo()->Clear();
+        for (const QString& line : c.Lines)
+            FMemo.Memo()->Add(line);
+        const QStringList texts = drawn().filter(QRegularExpression(QStringLiteral("^text ")));
+        ASSERT_EQ(texts.size(), 1) << c.Lines.join('|').toStdString();
+        const QString& t = texts[0];
+        const qsizetype open = t.indexOf(u'"');
+        EXPECT_EQ(t.mid(open + 1, t.lastIndexOf(QLatin1String("\" ")) - open - 1), c.Drawn)
+            << c.Lines.join('|').toStdString();
     }
 }
 

@@ -470,10 +470,14 @@ void TpgnCustomMemoView::ExtractMacros()
 {
     if (!FAllowExpressions)
         return;
-    QString s = FMemo.Text();
-    // Both macros hold a '#', which no other character folds to: most texts end the search here.
-    if (!s.contains(QLatin1Char('#')))
+    // Both macros hold a '#', which no other character folds to: most texts end the search here,
+    // line by line, before the lines are joined into one text.
+    bool hash = false;
+    for (int i = 0; i < FMemo.Count() && !hash; ++i)
+        hash = FMemo.Strings(i).contains(u'#');
+    if (!hash)
         return;
+    QString s = FMemo.Text();
     bool changed = false;
     qsizetype p = s.indexOf(QLatin1String("[TOTALPAGES#]"), 0, Qt::CaseInsensitive);
     if (p >= 0) {

@@ -153,6 +153,9 @@ TEST_F(MemoDrawing, TheDesignerShowsTheBindingAndLeavesMacros)
     FMemo.SetDataSet(nullptr);
     FMemo.SetIsDesigning(false);
     EXPECT_TRUE(drawn()[2].startsWith(QLatin1String("text 12,21 109,70 \"3\" ")));
+    // A macro on a later line is found as well.
+    FMemo.SetText(QStringLiteral("Page 1\r\nof [TotalPages#]"));
+    EXPECT_TRUE(drawn()[2].startsWith(QLatin1String("text 12,21 109,70 \"Page 1\nof 3\" ")));
 }
 
 TEST_F(MemoDrawing, RendererPathForJustificationTagsOrOtherLineSpacing)

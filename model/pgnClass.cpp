@@ -700,6 +700,9 @@ struct AlignedView
     double Key; // the left edge to two decimals
 };
 
+// On the stack for the few views of a band: a rebuilt page aligns every band of it.
+using AlignedList = QVarLengthArray<AlignedView, 16>;
+
 bool overlapsVertically(const TpgnComponent* V, const TpgnComponent* S)
 {
     const double vTop = V->AbsTop();
@@ -709,7 +712,7 @@ bool overlapsVertically(const TpgnComponent* V, const TpgnComponent* S)
 
 // The nearest view in the same row from position N of the sorted list: towards smaller keys for
 // Direction 1, larger ones for -1. A baWidth view looks only at views on its side.
-const AlignedView* neighbour(const std::vector<AlignedView>& List, size_t N, int Direction)
+const AlignedView* neighbour(const AlignedList& List, size_t N, int Direction)
 {
     const AlignedView& v = List[N];
     const double vRight = v.Obj->Left() + v.Obj->Width();
@@ -734,9 +737,9 @@ void TpgnComponent::AlignChildren()
 {
     // The views sorted by their left edge to two decimals. A view inserted later goes before
     // views of an equal key.
-    std::vector<AlignedView> list;
+    AlignedList list;
     // The views in child order, each cast once (a page is rebuilt for every print).
-    std::vector<std::pair<TpgnComponent*, const IpgnAlignedView*>> views;
+    QVarLengthArray<std::pair<TpgnComponent*, const IpgnAlignedView*>, 16> views;
     for (TpgnComponent* c : FObjects) {
         const auto* view = rtl::rememberedCast<const IpgnAlignedView>(c);
         if (!view)
@@ -758,10 +761,10 @@ void TpgnComponent::AlignChildren()
         if (Direction == -1 && v.Align == baWidth)
             v.Obj->SetWidth(s ? s->Obj->Left() - v.Obj->Left() : Width() - v.Obj->Left());
     };
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(list.size()); ++i)
         if (list[i].Align == baLeft || list[i].Align == baWidth)
             place(i, 1);
-    for (size_t i = list.size(); i-- > 0;)
+    for (size_t i = static_cast<size_t>(list.size()); i-- > 0;)
         if (list[i].Align == baRight || list[i].Align == baWidth)
             place(i, -1);
 

@@ -85,15 +85,14 @@ QString swapSeparators(const QString& Text, QChar LocaleDec, QChar Dec, QChar Lo
     return result;
 }
 
-// A copy of Font whose height is scaled by Scale; the copy raises no change event.
-std::unique_ptr<TpgnFont> scaledFont(const TpgnFont& Font, double Scale)
+// Makes the new font Into a copy of Font whose height is scaled by Scale; the copy raises no change
+// event. Into is the caller's, on the stack: every drawn text takes one.
+void makeScaledFont(TpgnFont& Into, const TpgnFont& Font, double Scale)
 {
-    auto f = std::make_unique<TpgnFont>();
-    f->SetPixelsPerInch(Font.PixelsPerInch());
-    f->Assign(&Font);
+    Into.SetPixelsPerInch(Font.PixelsPerInch());
+    Into.Assign(&Font);
     if (Scale != 1)
-        f->SetHeight(static_cast<float>(static_cast<double>(Font.Height()) * Scale));
-    return f;
+        Into.SetHeight(static_cast<float>(static_cast<double>(Font.Height()) * Scale));
 }
 
 } // namespace
@@ -397,13 +396,14 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
     }
 
     const TpgnFont& used = UsedFont();
-    const std::unique_ptr<TpgnFont> font = scaledFont(used, ScaleY);
+    TpgnFont font;
+    makeScaledFont(font, used, ScaleY);
     // The pitch comes from the unscaled height, so a drawing at scale 2 is the one at scale 1
     // enlarged.
     const double pitch = (FLineSpacing - used.Height()) * ScaleY;
 
     if (IsAdvancedRendererNeeded()) {
-        TAdvancedTextRenderer renderer(Canvas, text, *font, TextRect(), FHAlign, FVAlign, static_cast<float>(pitch),
+        TAdvancedTextRenderer renderer(Canvas, text, font, TextRect(), FHAlign, FVAlign, static_cast<float>(pitch),
                                        FRotation, FWordWrap, false, FAllowHTMLTags, false);
         if (FUnderlines && FRotation == 0)
             DrawUnderlines(pitch);
@@ -414,7 +414,7 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
     const TCanvasSaveState state = Canvas.SaveState();
     if (FUnderlines && FRotation == 0)
         DrawUnderlines(pitch);
-    DrawSimpleText(text, *font);
+    DrawSimpleText(text, font);
     Canvas.RestoreState(state);
 }
 

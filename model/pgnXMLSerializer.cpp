@@ -738,18 +738,22 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
                                                    const QString& More)
 {
     using Ready = ComponentText::Ready;
+    // The reader captures two pointers, which the function object holds without an allocation
+    // (one for every object of a rebuilt page otherwise).
+    const std::pair<const ComponentText&, const QString&> input{Source, More};
     return ReadComponentOf(
         Root, Source.ClassName,
-        [&](TpgnComponent* c) {
+        [this, in = &input](TpgnComponent* c) {
+            const ComponentText& source = in->first;
             ObjectCasts casts(c);
             const auto apply = [&](QStringView Name, QStringView Value) { ApplyAttribute(casts, c, Name, Value); };
-            if (Source.PreparedFor != &c->classInfo() || Source.PreparedOldFormat != FOldFormat)
-                PrepareAttributes(Source, casts, c);
-            for (size_t i = 0; i < Source.Attributes.size(); ++i) {
-                const ComponentText::Prepared& a = Source.PreparedAttributes[i];
+            if (source.PreparedFor != &c->classInfo() || source.PreparedOldFormat != FOldFormat)
+                PrepareAttributes(source, casts, c);
+            for (size_t i = 0; i < source.Attributes.size(); ++i) {
+                const ComponentText::Prepared& a = source.PreparedAttributes[i];
                 try {
                     switch (a.How) {
-                    case Ready::Text: apply(Source.Attributes[i].first, Source.Attributes[i].second); break;
+                    case Ready::Text: apply(source.Attributes[i].first, source.Attributes[i].second); break;
                     case Ready::None: break;
                     case Ready::Ord: a.Prop->SetOrd(*c, a.Ord); break;
                     case Ready::Float: a.Prop->SetFloat(*c, a.Float); break;
@@ -760,7 +764,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
                     FErrors.Add(e.message());
                 }
             }
-            forEachAttribute(More, apply);
+            forEachAttribute(in->second, apply);
         },
         false);
 }

@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QMutexLocker>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -124,11 +125,11 @@ void treeMoved()
 } // namespace
 
 TpgnComponent::TpgnComponent(rtl::Component* AOwner)
-    : rtl::Component(platformOwnerFor(AOwner)), FFont(std::make_unique<TpgnFont>())
+    : rtl::Component(platformOwnerFor(AOwner))
 {
     FIsDesigning = std::exchange(tNextIsDesigning, false);
     FComponentStyle = {csPreviewVisible};
-    FFont->SetOnChange([this](rtl::Persistent* Sender) { FontChanged(Sender); });
+    FFont.SetOnChange([this](rtl::Persistent* Sender) { FontChanged(Sender); });
     SetParentFont(true);
     if (auto* parent = rtl::rememberedCast<TpgnComponent>(AOwner))
         SetParent(parent);
@@ -167,7 +168,7 @@ TpgnComponent::~TpgnComponent()
         tFreeList = savedList;
         tFreedFromList = savedFreed;
     }
-    FFont->SetOnChange(nullptr);
+    FFont.SetOnChange(nullptr);
 }
 
 TpgnComponent* TpgnComponent::DesignCreate(const rtl::ClassInfo& Cls, rtl::Component* AOwner, int Flags)
@@ -253,7 +254,8 @@ void TpgnComponent::IndexSubtree(TpgnComponent* Root, bool Add)
 void TpgnComponent::SetParent(TpgnComponent* AParent)
 {
     if (AParent != FParent) {
-        if (TpgnComponent* root = IndexingRoot(); root && root != this)
+        // Without a parent the object is its own root, whose index has nothing to drop.
+        if (TpgnComponent* root = FParent ? IndexingRoot() : nullptr; root && root != this)
             IndexSubtree(root, false);
         if (FParent) {
             // From the end: children mostly go in the reverse order of their making.
@@ -326,8 +328,9 @@ void TpgnComponent::UpdateTreeCache()
     const quint64 stamp = gTreeStamp.load(std::memory_order_relaxed);
     if (FTreeStamp == stamp)
         return;
-    // Up to the first object whose memory is still valid, then down again filling each in.
-    std::vector<TpgnComponent*> path;
+    // Up to the first object whose memory is still valid, then down again filling each in. The
+    // path is nearly always the object alone (made or moved under a parent whose memory holds).
+    QVarLengthArray<TpgnComponent*, 32> path;
     for (TpgnComponent* c = this; c && c->FTreeStamp != stamp; c = c->FParent)
         path.push_back(c);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
@@ -408,7 +411,7 @@ double TpgnComponent::AbsTop() const
 void TpgnComponent::SetFont(TpgnFont* Value)
 {
     if (Value)
-        FFont->Assign(Value);
+        FFont.Assign(Value);
     FParentFont = false;
 }
 
@@ -657,7 +660,7 @@ QString TpgnComponent::InternalDiff(const TpgnComponent* AComponent) const
     if (FVisible != AComponent->FVisible)
         appendAttribute(s, QLatin1StringView("Visible"), boolText(FVisible));
     if (!FParentFont)
-        s += DiffFont(FFont.get(), AComponent->FFont.get(), QStringLiteral(" "));
+        s += DiffFont(&FFont, &AComponent->FFont, QStringLiteral(" "));
     if (FParentFont != AComponent->FParentFont)
         appendAttribute(s, QLatin1StringView("ParentFont"), boolText(FParentFont));
     if (Tag() != AComponent->Tag())
@@ -697,6 +700,9 @@ struct AlignedView
     double Key; // the left edge to two decimals
 };
 
+// On the stack for the few views of a band: a rebuilt page aligns every band of it.
+using AlignedList = QVarLengthArray<AlignedView, 16>;
+
 bool overlapsVertically(const TpgnComponent* V, const TpgnComponent* S)
 {
     const double vTop = V->AbsTop();
@@ -706,7 +712,7 @@ bool overlapsVertically(const TpgnComponent* V, const TpgnComponent* S)
 
 // The nearest view in the same row from position N of the sorted list: towards smaller keys for
 // Direction 1, larger ones for -1. A baWidth view looks only at views on its side.
-const AlignedView* neighbour(const std::vector<AlignedView>& List, size_t N, int Direction)
+const AlignedView* neighbour(const AlignedList& List, size_t N, int Direction)
 {
     const AlignedView& v = List[N];
     const double vRight = v.Obj->Left() + v.Obj->Width();
@@ -731,9 +737,9 @@ void TpgnComponent::AlignChildren()
 {
     // The views sorted by their left edge to two decimals. A view inserted later goes before
     // views of an equal key.
-    std::vector<AlignedView> list;
+    AlignedList list;
     // The views in child order, each cast once (a page is rebuilt for every print).
-    std::vector<std::pair<TpgnComponent*, const IpgnAlignedView*>> views;
+    QVarLengthArray<std::pair<TpgnComponent*, const IpgnAlignedView*>, 16> views;
     for (TpgnComponent* c : FObjects) {
         const auto* view = rtl::rememberedCast<const IpgnAlignedView>(c);
         if (!view)
@@ -755,10 +761,10 @@ void TpgnComponent::AlignChildren()
         if (Direction == -1 && v.Align == baWidth)
             v.Obj->SetWidth(s ? s->Obj->Left() - v.Obj->Left() : Width() - v.Obj->Left());
     };
-    for (size_t i = 0; i < list.size(); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(list.size()); ++i)
         if (list[i].Align == baLeft || list[i].Align == baWidth)
             place(i, 1);
-    for (size_t i = list.size(); i-- > 0;)
+    for (size_t i = static_cast<size_t>(list.size()); i-- > 0;)
         if (list[i].Align == baRight || list[i].Align == baWidth)
             place(i, -1);
 

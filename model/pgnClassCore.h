@@ -154,7 +154,7 @@ public:
     double AbsLeft() const;
     double AbsTop() const;
 
-    TpgnFont* Font() const { return FFont.get(); }
+    TpgnFont* Font() const { return &FFont; }
     virtual void SetFont(TpgnFont* Value);
     bool ParentFont() const { return FParentFont; }
     virtual void SetParentFont(bool Value);
@@ -303,7 +303,10 @@ private:
     struct ObjectIndex;
     std::unique_ptr<ObjectIndex> FObjectIndex;
 
-    std::unique_ptr<TpgnFont> FFont;
+    // A member, not an allocation (as are the sub-objects of views and text objects): every
+    // object of a page is made anew each time a prepared report rebuilds the page. Mutable, since
+    // the accessor hands it out from const objects.
+    mutable TpgnFont FFont;
     std::vector<TpgnComponent*> FObjects;
     std::vector<TpgnComponent*> FAllObjects;
     TpgnComponent* FParent = nullptr;

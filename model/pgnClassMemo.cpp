@@ -85,15 +85,14 @@ QString swapSeparators(const QString& Text, QChar LocaleDec, QChar Dec, QChar Lo
     return result;
 }
 
-// A copy of Font whose height is scaled by Scale; the copy raises no change event.
-std::unique_ptr<TpgnFont> scaledFont(const TpgnFont& Font, double Scale)
+// Makes the new font Into a copy of Font whose height is scaled by Scale; the copy raises no change
+// event. Into is the caller's, on the stack: every drawn text takes one.
+void makeScaledFont(TpgnFont& Into, const TpgnFont& Font, double Scale)
 {
-    auto f = std::make_unique<TpgnFont>();
-    f->SetPixelsPerInch(Font.PixelsPerInch());
-    f->Assign(&Font);
+    Into.SetPixelsPerInch(Font.PixelsPerInch());
+    Into.Assign(&Font);
     if (Scale != 1)
-        f->SetHeight(static_cast<float>(static_cast<double>(Font.Height()) * Scale));
-    return f;
+        Into.SetHeight(static_cast<float>(static_cast<double>(Font.Height()) * Scale));
 }
 
 } // namespace
@@ -209,14 +208,11 @@ const rtl::ClassInfo& TpgnCustomMemoView::staticClassInfo()
 }
 
 TpgnCustomMemoView::TpgnCustomMemoView(rtl::Component* AOwner)
-    : TpgnStretcheable(AOwner), FDisplayFormat(std::make_unique<TpgnFormat>()),
-      FExpressionDelimiters(defaultDelimiters()), FHighlight(std::make_unique<TpgnHighlight>()),
-      FMemo(std::make_unique<TpgnWideStrings>())
+    : TpgnStretcheable(AOwner), FExpressionDelimiters(defaultDelimiters())
 {
     TpgnComponentStyle style = pgComponentStyle();
     style.Exclude(csDefaultDiff);
     SetpgComponentStyle(style);
-    SetParentFont(true);
 }
 
 TpgnCustomMemoView::~TpgnCustomMemoView() = default;
@@ -235,32 +231,32 @@ void TpgnCustomMemoView::Notification(rtl::Component* AComponent, rtl::TOperatio
 
 QString TpgnCustomMemoView::GetText() const
 {
-    return FMemo->Text();
+    return FMemo.Text();
 }
 
 void TpgnCustomMemoView::SetText(const QString& Value)
 {
-    FMemo->SetText(Value);
+    FMemo.SetText(Value);
 }
 
 void TpgnCustomMemoView::SetMemo(TpgnWideStrings* Value)
 {
     if (Value)
-        FMemo->Assign(Value);
+        FMemo.Assign(Value);
     else
-        FMemo->Clear();
+        FMemo.Clear();
 }
 
 void TpgnCustomMemoView::SetDisplayFormat(TpgnFormat* Value)
 {
     if (Value)
-        FDisplayFormat->Assign(Value);
+        FDisplayFormat.Assign(Value);
 }
 
 void TpgnCustomMemoView::SetHighlight(TpgnHighlight* Value)
 {
     if (Value)
-        FHighlight->Assign(Value);
+        FHighlight.Assign(Value);
 }
 
 void TpgnCustomMemoView::SetStyle(const QString& Value)
@@ -288,12 +284,19 @@ QRectF TpgnCustomMemoView::TextRect() const
 
 const TpgnFont& TpgnCustomMemoView::UsedFont() const
 {
-    return FHighlight->Active() ? *FHighlight->Font() : *Font();
+    return FHighlight.Active() ? *FHighlight.Font() : *Font();
 }
 
 QString TpgnCustomMemoView::NormalizedText() const
 {
-    QString s = FMemo->Text();
+    // One line without a CR is its own answer: nothing to join, replace or chop. Drawing asks this
+    // of every printed text object.
+    if (FMemo.Count() == 1) {
+        QString line = FMemo.Strings(0);
+        if (!line.isEmpty() && !line.contains(u'\r'))
+            return line;
+    }
+    QString s = FMemo.Text();
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (s.endsWith(QLatin1Char('\n')))
         s.chop(1);
@@ -375,10 +378,10 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
 {
     if (FAutoWidth)
         SetWidth(CalcWidth());
-    const bool highlighted = FHighlight->Active();
+    const bool highlighted = FHighlight.Active();
     const TAlphaColor savedColor = Color();
     if (highlighted)
-        SetColor(FHighlight->Color());
+        SetColor(FHighlight.Color());
     TpgnStretcheable::Draw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     SetColor(savedColor);
 
@@ -393,13 +396,14 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
     }
 
     const TpgnFont& used = UsedFont();
-    const std::unique_ptr<TpgnFont> font = scaledFont(used, ScaleY);
+    TpgnFont font;
+    makeScaledFont(font, used, ScaleY);
     // The pitch comes from the unscaled height, so a drawing at scale 2 is the one at scale 1
     // enlarged.
     const double pitch = (FLineSpacing - used.Height()) * ScaleY;
 
     if (IsAdvancedRendererNeeded()) {
-        TAdvancedTextRenderer renderer(Canvas, text, *font, TextRect(), FHAlign, FVAlign, static_cast<float>(pitch),
+        TAdvancedTextRenderer renderer(Canvas, text, font, TextRect(), FHAlign, FVAlign, static_cast<float>(pitch),
                                        FRotation, FWordWrap, false, FAllowHTMLTags, false);
         if (FUnderlines && FRotation == 0)
             DrawUnderlines(pitch);
@@ -410,7 +414,7 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
     const TCanvasSaveState state = Canvas.SaveState();
     if (FUnderlines && FRotation == 0)
         DrawUnderlines(pitch);
-    DrawSimpleText(text, *font);
+    DrawSimpleText(text, font);
     Canvas.RestoreState(state);
 }
 
@@ -466,10 +470,14 @@ void TpgnCustomMemoView::ExtractMacros()
 {
     if (!FAllowExpressions)
         return;
-    QString s = FMemo->Text();
-    // Both macros hold a '#', which no other character folds to: most texts end the search here.
-    if (!s.contains(QLatin1Char('#')))
+    // Both macros hold a '#', which no other character folds to: most texts end the search here,
+    // line by line, before the lines are joined into one text.
+    bool hash = false;
+    for (int i = 0; i < FMemo.Count() && !hash; ++i)
+        hash = FMemo.Strings(i).contains(u'#');
+    if (!hash)
         return;
+    QString s = FMemo.Text();
     bool changed = false;
     qsizetype p = s.indexOf(QLatin1String("[TOTALPAGES#]"), 0, Qt::CaseInsensitive);
     if (p >= 0) {
@@ -484,7 +492,7 @@ void TpgnCustomMemoView::ExtractMacros()
         changed = true;
     }
     if (changed)
-        FMemo->SetText(s);
+        FMemo.SetText(s);
 }
 
 double TpgnCustomMemoView::CalcHeight()
@@ -568,7 +576,7 @@ void TpgnCustomMemoView::BeforePrint()
 {
     TpgnStretcheable::BeforePrint();
     if (!IsDataField())
-        FSavedText = FMemo->Text();
+        FSavedText = FMemo.Text();
 }
 
 QString TpgnCustomMemoView::ExpandExpressions(const QString& Text, IpgnViewReport& Report)
@@ -644,7 +652,7 @@ QString TpgnCustomMemoView::CalcAndFormat(const QString& Expr, IpgnViewReport* R
 
 QString TpgnCustomMemoView::FormatData(const rtl::Variant& Value, const TpgnFormat* AFormat) const
 {
-    const TpgnFormat& f = AFormat ? *AFormat : *FDisplayFormat;
+    const TpgnFormat& f = AFormat ? *AFormat : FDisplayFormat;
     if (Value.isNull())
         return QString();
     try {
@@ -694,32 +702,32 @@ void TpgnCustomMemoView::GetData()
     if (IsDataField()) {
         TpgnDataSet* ds = DataSet();
         if (ds->IsBlobField(DataField())) {
-            ds->AssignBlobTo(DataField(), FMemo.get());
+            ds->AssignBlobTo(DataField(), &FMemo);
         } else {
             FValue = ds->GetValue(DataField());
-            QString text = FDisplayFormat->Kind() == fkText ? ds->GetDisplayText(DataField()) : FormatData(FValue);
+            QString text = FDisplayFormat.Kind() == fkText ? ds->GetDisplayText(DataField()) : FormatData(FValue);
             if (FHideZeros && isHiddenZero(FValue))
                 text.clear();
-            FMemo->SetText(text);
+            FMemo.SetText(text);
         }
     } else if (FAllowExpressions && report) {
-        const QString s = FMemo->Text();
+        const QString s = FMemo.Text();
         const QString expanded = ExpandExpressions(s, *report);
         if (expanded != s)
-            FMemo->SetText(expanded);
+            FMemo.SetText(expanded);
     }
 
     if (report)
         report->SetLocalValue(FValue);
 
-    FHighlight->SetActive(false);
-    if (report && !FHighlight->Condition().trimmed().isEmpty())
-        FHighlight->SetActive(report->Calc(FHighlight->Condition()).toBool());
+    FHighlight.SetActive(false);
+    if (report && !FHighlight.Condition().trimmed().isEmpty())
+        FHighlight.SetActive(report->Calc(FHighlight.Condition()).toBool());
 
     if (FSuppressRepeated) {
-        const QString text = FMemo->Text();
+        const QString text = FMemo.Text();
         if (FLastValue.isString() && FLastValue.toString() == text)
-            FMemo->Clear();
+            FMemo.Clear();
         else
             FLastValue = text;
     }
@@ -735,13 +743,13 @@ void TpgnCustomMemoView::GetData()
 void TpgnCustomMemoView::AfterPrint()
 {
     if (!IsDataField())
-        FMemo->SetText(FSavedText);
+        FMemo.SetText(FSavedText);
     TpgnStretcheable::AfterPrint();
 }
 
 QString TpgnCustomMemoView::GetComponentText()
 {
-    QString s = FMemo->Text();
+    QString s = FMemo.Text();
     if (FAllowExpressions) {
         const qsizetype p = s.indexOf(QLatin1String("[TOTALPAGES]"), 0, Qt::CaseInsensitive);
         if (p >= 0)
@@ -754,7 +762,7 @@ QString TpgnCustomMemoView::GetComponentText()
 
 void TpgnCustomMemoView::InitPart()
 {
-    FPartMemo = FMemo->Text();
+    FPartMemo = FMemo.Text();
     FPartLines.clear();
     FPartOffset = 0;
     FFirstParaBreak = false;
@@ -775,7 +783,7 @@ double TpgnCustomMemoView::DrawPart()
     n = std::clamp(n, 0, static_cast<int>(FPartMemo.size()));
     if (n > 0 && FPartMemo[n - 1] != QLatin1Char('\n'))
         --n;
-    FMemo->SetText(FPartMemo.left(n));
+    FMemo.SetText(FPartMemo.left(n));
     FPartMemo.remove(0, n);
     FPartOffset += n;
     return h == 0 ? Height() : h + 2 * FGapY;
@@ -895,15 +903,15 @@ QString TpgnCustomMemoView::Diff(TpgnComponent* AComponent)
     floatAttr(QLatin1StringView("GapY"), FGapY, t ? t->FGapY : 0);
     if (t && FHAlign != t->FHAlign)
         appendAttribute(s, QLatin1StringView("HAlign"), QString::number(static_cast<int>(FHAlign)));
-    if (t && FHighlight->Active() != t->FHighlight->Active())
-        appendAttribute(s, QLatin1StringView("Highlight.Active"), boolText(FHighlight->Active()));
+    if (t && FHighlight.Active() != t->FHighlight.Active())
+        appendAttribute(s, QLatin1StringView("Highlight.Active"), boolText(FHighlight.Active()));
     floatAttr(QLatin1StringView("LineSpacing"), FLineSpacing, t ? t->FLineSpacing : 0);
 
     QString text;
-    if (FMemo->Count() == 1) {
-        text = FMemo->Strings(0);
-    } else if (FMemo->Count() > 1) {
-        text = FMemo->Text();
+    if (FMemo.Count() == 1) {
+        text = FMemo.Strings(0);
+    } else if (FMemo.Count() > 1) {
+        text = FMemo.Text();
         text.chop(2);
     }
     appendAttribute(s, QLatin1StringView("u"), pgnStrToXML(text));
@@ -920,8 +928,8 @@ QString TpgnCustomMemoView::Diff(TpgnComponent* AComponent)
     if (t && FWordWrap != t->FWordWrap)
         appendAttribute(s, QLatin1StringView("WordWrap"), boolText(FWordWrap));
     if (t) {
-        const TpgnFormat& f = *FDisplayFormat;
-        const TpgnFormat& tf = *t->FDisplayFormat;
+        const TpgnFormat& f = FDisplayFormat;
+        const TpgnFormat& tf = t->FDisplayFormat;
         if (f.Kind() != tf.Kind())
             appendAttribute(s, QLatin1StringView("DisplayFormat.Kind"), QString::number(static_cast<int>(f.Kind())));
         if (f.DecimalSeparator() != tf.DecimalSeparator())

@@ -107,7 +107,7 @@ public:
     QString GetText() const override;
     void SetText(const QString& Value) override;
     QString Text() const { return GetText(); }
-    TpgnWideStrings* Memo() const { return FMemo.get(); }
+    TpgnWideStrings* Memo() const { return &FMemo; }
     // Assigns the given lines.
     void SetMemo(TpgnWideStrings* Value);
 
@@ -123,7 +123,7 @@ public:
     void SetCharSpacing(double Value) { FCharSpacing = Value; }
     bool Clipped() const { return FClipped; }
     void SetClipped(bool Value) { FClipped = Value; }
-    TpgnFormat* DisplayFormat() const { return FDisplayFormat.get(); }
+    TpgnFormat* DisplayFormat() const { return &FDisplayFormat; }
     // Assigns the given format.
     void SetDisplayFormat(TpgnFormat* Value);
     // The opening delimiter, a comma, the closing delimiter.
@@ -146,7 +146,7 @@ public:
     void SetVAlign(TpgnVAlign Value) { FVAlign = Value; }
     bool HideZeros() const { return FHideZeros; }
     void SetHideZeros(bool Value) { FHideZeros = Value; }
-    TpgnHighlight* Highlight() const { return FHighlight.get(); }
+    TpgnHighlight* Highlight() const { return &FHighlight; }
     // Assigns the given highlight.
     void SetHighlight(TpgnHighlight* Value);
     // Extra report pixels between lines.
@@ -216,7 +216,8 @@ private:
     bool FAutoWidth = false;
     double FCharSpacing = 0;
     bool FClipped = true;
-    std::unique_ptr<TpgnFormat> FDisplayFormat;
+    // Sub-objects are members (see TpgnComponent::FFont).
+    mutable TpgnFormat FDisplayFormat;
     QString FExpressionDelimiters;
     TpgnCustomMemoView* FFlowTo = nullptr;
     bool FFirstParaBreak = false;
@@ -226,9 +227,9 @@ private:
     TpgnHAlign FHAlign = haLeft;
     TpgnVAlign FVAlign = vaTop;
     bool FHideZeros = false;
-    std::unique_ptr<TpgnHighlight> FHighlight;
+    mutable TpgnHighlight FHighlight;
     double FLineSpacing = 2;
-    std::unique_ptr<TpgnWideStrings> FMemo;
+    mutable TpgnWideStrings FMemo;
     double FParagraphGap = 0;
     int FRotation = 0;
     bool FRTLReading = false;

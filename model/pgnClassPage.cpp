@@ -9,6 +9,7 @@
 #include "platform/ModalDialog.h"
 #include "rtl/Format.h"
 #include "rtl/ObjectHandles.h"
+#include "rtl/RememberedCast.h"
 #include "rtl/Rounding.h"
 
 #include <QEvent>
@@ -374,7 +375,7 @@ void TpgnReportPage::AlignChildren()
     };
     const std::vector<TpgnComponent*> children = Objects();
     for (TpgnComponent* c : children) {
-        auto* band = dynamic_cast<TpgnBand*>(c);
+        auto* band = rtl::rememberedCast<TpgnBand>(c); // every rebuilt page aligns its bands
         if (!band)
             continue;
         if (band->Vertical())

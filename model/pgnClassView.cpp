@@ -164,10 +164,7 @@ const rtl::ClassInfo& TpgnFrame::staticClassInfo()
     return info;
 }
 
-TpgnFrame::TpgnFrame()
-    : FLeftLine(std::make_unique<TpgnFrameLine>(this)), FTopLine(std::make_unique<TpgnFrameLine>(this)),
-      FRightLine(std::make_unique<TpgnFrameLine>(this)), FBottomLine(std::make_unique<TpgnFrameLine>(this))
-{}
+TpgnFrame::TpgnFrame() = default;
 
 TpgnFrame::~TpgnFrame() = default;
 
@@ -185,50 +182,50 @@ void TpgnFrame::Assign(const rtl::Persistent* Source)
     FStyle = source->FStyle;
     FTyp = source->FTyp;
     FWidth = source->FWidth;
-    FLeftLine->Assign(source->FLeftLine.get());
-    FTopLine->Assign(source->FTopLine.get());
-    FRightLine->Assign(source->FRightLine.get());
-    FBottomLine->Assign(source->FBottomLine.get());
+    FLeftLine.Assign(&source->FLeftLine);
+    FTopLine.Assign(&source->FTopLine);
+    FRightLine.Assign(&source->FRightLine);
+    FBottomLine.Assign(&source->FBottomLine);
 }
 
 void TpgnFrame::SetLeftLine(TpgnFrameLine* Value)
 {
-    FLeftLine->Assign(Value);
+    FLeftLine.Assign(Value);
 }
 
 void TpgnFrame::SetTopLine(TpgnFrameLine* Value)
 {
-    FTopLine->Assign(Value);
+    FTopLine.Assign(Value);
 }
 
 void TpgnFrame::SetRightLine(TpgnFrameLine* Value)
 {
-    FRightLine->Assign(Value);
+    FRightLine.Assign(Value);
 }
 
 void TpgnFrame::SetBottomLine(TpgnFrameLine* Value)
 {
-    FBottomLine->Assign(Value);
+    FBottomLine.Assign(Value);
 }
 
 void TpgnFrame::SetColor(TAlphaColor Value)
 {
     FColor = Value;
-    for (TpgnFrameLine* l : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()})
+    for (TpgnFrameLine* l : {&FLeftLine, &FTopLine, &FRightLine, &FBottomLine})
         l->SetColor(Value);
 }
 
 void TpgnFrame::SetStyle(TpgnFrameStyle Value)
 {
     FStyle = Value;
-    for (TpgnFrameLine* l : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()})
+    for (TpgnFrameLine* l : {&FLeftLine, &FTopLine, &FRightLine, &FBottomLine})
         l->SetStyle(Value);
 }
 
 void TpgnFrame::SetWidth(double Value)
 {
     FWidth = Value;
-    for (TpgnFrameLine* l : {FLeftLine.get(), FTopLine.get(), FRightLine.get(), FBottomLine.get()})
+    for (TpgnFrameLine* l : {&FLeftLine, &FTopLine, &FRightLine, &FBottomLine})
         l->SetWidth(Value);
 }
 
@@ -290,7 +287,7 @@ const rtl::ClassInfo& TpgnView::staticClassInfo()
     return info;
 }
 
-TpgnView::TpgnView(rtl::Component* AOwner) : TpgnReportComponent(AOwner), FFrame(std::make_unique<TpgnFrame>())
+TpgnView::TpgnView(rtl::Component* AOwner) : TpgnReportComponent(AOwner)
 {
     TpgnComponentStyle style = pgComponentStyle();
     style.Include(csDefaultDiff);
@@ -318,7 +315,7 @@ void TpgnView::SetDataSetName(const QString& Value)
 
 void TpgnView::SetFrame(TpgnFrame* Value)
 {
-    FFrame->Assign(Value);
+    FFrame.Assign(Value);
 }
 
 bool TpgnView::IsDataField() const
@@ -356,13 +353,13 @@ void TpgnView::BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double O
     FX1 = deviceRound((left + Width()) * ScaleX + OffsetX);
     FY1 = deviceRound((top + Height()) * ScaleY + OffsetY);
     // The shadow lies inside the object's bounds.
-    if (FFrame->DropShadow()) {
-        FX1 -= deviceRound(ScaleX * FFrame->ShadowWidth());
-        FY1 -= deviceRound(ScaleY * FFrame->ShadowWidth());
+    if (FFrame.DropShadow()) {
+        FX1 -= deviceRound(ScaleX * FFrame.ShadowWidth());
+        FY1 -= deviceRound(ScaleY * FFrame.ShadowWidth());
     }
     FDX = FX1 - FX;
     FDY = FY1 - FY;
-    FFrameWidth = ScaleX * FFrame->Width();
+    FFrameWidth = ScaleX * FFrame.Width();
 }
 
 void TpgnView::DrawBackground()
@@ -463,7 +460,7 @@ void TpgnView::DrawFrame()
     if (!FCanvas)
         return;
     TCanvas& c = *FCanvas;
-    const TpgnFrame& f = *FFrame;
+    const TpgnFrame& f = FFrame;
     c.SetStrokeDash(sdSolid);
 
     if (f.DropShadow()) {
@@ -611,7 +608,7 @@ QString TpgnView::Diff(TpgnComponent* AComponent)
         appendAttribute(s, QLatin1StringView("Align"), QString::number(static_cast<int>(FAlign)));
     if (FColor != t->FColor)
         appendAttribute(s, QLatin1StringView("Color"), colorText(FColor));
-    s += DiffFrame(FFrame.get(), t->FFrame.get());
+    s += DiffFrame(&FFrame, &t->FFrame);
     if (FCursor != t->FCursor)
         appendAttribute(s, QLatin1StringView("Cursor"), QString::number(FCursor));
     if (FPrintable != t->FPrintable)
@@ -756,11 +753,11 @@ const rtl::ClassInfo& TpgnHighlight::staticClassInfo()
     return info;
 }
 
-TpgnHighlight::TpgnHighlight() : FFont(std::make_unique<TpgnFont>())
+TpgnHighlight::TpgnHighlight()
 {
-    FFont->SetName(QStringLiteral("Arial"));
-    FFont->SetSize(10);
-    FFont->SetColor(0xFFFF0000);
+    FFont.SetName(QStringLiteral("Arial"));
+    FFont.SetSize(10);
+    FFont.SetColor(0xFFFF0000);
 }
 
 TpgnHighlight::~TpgnHighlight() = default;
@@ -772,7 +769,7 @@ void TpgnHighlight::Assign(const rtl::Persistent* Source)
         rtl::Persistent::Assign(Source);
         return;
     }
-    FFont->Assign(source->FFont.get());
+    FFont.Assign(&source->FFont);
     FColor = source->FColor;
     FCondition = source->FCondition;
 }
@@ -780,7 +777,7 @@ void TpgnHighlight::Assign(const rtl::Persistent* Source)
 void TpgnHighlight::SetFont(TpgnFont* Value)
 {
     if (Value)
-        FFont->Assign(Value);
+        FFont.Assign(Value);
 }
 
 // ---- TpgnFormat ----

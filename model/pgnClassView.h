@@ -96,13 +96,13 @@ public:
     void Assign(const rtl::Persistent* Source) override;
 
     // Setting a line assigns the given line's values to the owned one.
-    TpgnFrameLine* LeftLine() const { return FLeftLine.get(); }
+    TpgnFrameLine* LeftLine() const { return &FLeftLine; }
     void SetLeftLine(TpgnFrameLine* Value);
-    TpgnFrameLine* TopLine() const { return FTopLine.get(); }
+    TpgnFrameLine* TopLine() const { return &FTopLine; }
     void SetTopLine(TpgnFrameLine* Value);
-    TpgnFrameLine* RightLine() const { return FRightLine.get(); }
+    TpgnFrameLine* RightLine() const { return &FRightLine; }
     void SetRightLine(TpgnFrameLine* Value);
-    TpgnFrameLine* BottomLine() const { return FBottomLine.get(); }
+    TpgnFrameLine* BottomLine() const { return &FBottomLine; }
     void SetBottomLine(TpgnFrameLine* Value);
 
     TAlphaColor Color() const { return FColor; }
@@ -121,10 +121,12 @@ public:
     void SetWidth(double Value);
 
 private:
-    std::unique_ptr<TpgnFrameLine> FLeftLine;
-    std::unique_ptr<TpgnFrameLine> FTopLine;
-    std::unique_ptr<TpgnFrameLine> FRightLine;
-    std::unique_ptr<TpgnFrameLine> FBottomLine;
+    // Members (see TpgnComponent::FFont); mutable, since the accessors hand them out from const
+    // frames.
+    mutable TpgnFrameLine FLeftLine{this};
+    mutable TpgnFrameLine FTopLine{this};
+    mutable TpgnFrameLine FRightLine{this};
+    mutable TpgnFrameLine FBottomLine{this};
     TAlphaColor FColor = 0xFF000000;
     bool FDropShadow = false;
     double FShadowWidth = 4;
@@ -222,7 +224,7 @@ public:
     void SetDataSetName(const QString& Value);
     const QString& DataField() const { return FDataField; }
     void SetDataField(const QString& Value) { FDataField = Value; }
-    TpgnFrame* Frame() const { return FFrame.get(); }
+    TpgnFrame* Frame() const { return &FFrame; }
     // Assigns the given frame's values to the owned frame.
     void SetFrame(TpgnFrame* Value);
     bool Printable() const { return FPrintable; }
@@ -267,7 +269,7 @@ private:
     TpgnDataSet* FDataSet = nullptr;
     QString FDataSetName;
     QString FDataField;
-    std::unique_ptr<TpgnFrame> FFrame;
+    mutable TpgnFrame FFrame; // a member (see TpgnComponent::FFont)
     bool FPrintable = true;
     TpgnShiftMode FShiftMode = smAlways;
     QString FTagStr;
@@ -398,7 +400,7 @@ public:
     void SetColor(TAlphaColor Value) { FColor = Value; }
     const QString& Condition() const { return FCondition; }
     void SetCondition(const QString& Value) { FCondition = Value; }
-    TpgnFont* Font() const { return FFont.get(); }
+    TpgnFont* Font() const { return &FFont; }
     // Assigns the given font.
     void SetFont(TpgnFont* Value);
 
@@ -406,7 +408,7 @@ private:
     bool FActive = false;
     TAlphaColor FColor = 0;
     QString FCondition;
-    std::unique_ptr<TpgnFont> FFont;
+    mutable TpgnFont FFont; // a member (see TpgnComponent::FFont)
 };
 
 enum TpgnFormatKind

@@ -1,5 +1,6 @@
 #include "model/pgnFMX.h"
 
+#include "rtl/RememberedCast.h"
 #include "rtl/Rounding.h"
 
 #include <QClipboard>
@@ -58,7 +59,8 @@ void TpgnFont::DoChange()
 
 void TpgnFont::Assign(const rtl::Persistent* Source)
 {
-    const auto* font = dynamic_cast<const TpgnFont*>(Source);
+    // Every new object takes its parent's font, and every drawn text a copy: a remembered cast.
+    const auto* font = rtl::rememberedCast<const TpgnFont>(Source);
     if (font == nullptr) {
         rtl::Persistent::Assign(Source);
         return;

@@ -121,7 +121,8 @@ void TpgnWideStrings::SetTextStr(const QString& Value)
         const QChar* start = p;
         while (p != end && *p != u'\0' && *p != u'\r' && *p != u'\n' && *p != LineSeparator)
             ++p;
-        Add(QString(start, p - start));
+        // A text of one line is kept as it is, shared rather than copied.
+        Add(start == Value.constData() && p == end ? Value : QString(start, p - start));
         if (p != end && *p == u'\r')
             ++p;
         if (p != end && *p == u'\n')

@@ -15,7 +15,7 @@ namespace {
 
 // Attribute names match whatever their case; one of another length is told apart at once, as
 // nearly every attribute read is.
-bool isAttribute(const QString& Name, QLatin1String Which)
+bool isAttribute(QStringView Name, QLatin1String Which)
 {
     return Name.size() == Which.size() && Name.compare(Which, Qt::CaseInsensitive) == 0;
 }
@@ -353,10 +353,21 @@ IpgnTextObject* TpgnXMLSerializer::ObjectCasts::Text()
 
 namespace {
 
-// Calls Apply(name, value) for each attribute of s in order; false where the text stops being
-// attributes before its end (the rest is left unread).
+// Where C first stands in s from From on, -1 if nowhere: a plain walk, since attribute texts are
+// short and the library's search of a view is a general substring search.
+qsizetype indexIn(QStringView s, char16_t C, qsizetype From = 0)
+{
+    for (qsizetype i = From; i < s.size(); ++i)
+        if (s[i] == C)
+            return i;
+    return -1;
+}
+
+// Calls Apply(name, value) for each attribute of s in order, both views into s; false where the
+// text stops being attributes before its end (the rest is left unread). Views, since a rebuilt page
+// reads an attribute or two for each of its objects and copies were most of that reading.
 template <class F>
-bool forEachAttribute(const QString& s, F Apply)
+bool forEachAttribute(QStringView s, F Apply)
 {
     qsizetype i = 0;
     const qsizetype n = s.size();
@@ -365,16 +376,16 @@ bool forEachAttribute(const QString& s, F Apply)
             ++i;
         if (i == n)
             break;
-        const qsizetype eq = s.indexOf(QLatin1Char('='), i);
+        const qsizetype eq = indexIn(s, u'=', i);
         if (eq < 0)
             return false;
-        const QString name = s.mid(i, eq - i).trimmed();
+        const QStringView name = s.mid(i, eq - i).trimmed();
         if (name.isEmpty())
             return false;
-        const qsizetype q1 = s.indexOf(QLatin1Char('"'), eq + 1);
+        const qsizetype q1 = indexIn(s, u'"', eq + 1);
         if (q1 < 0)
             return false;
-        const qsizetype q2 = s.indexOf(QLatin1Char('"'), q1 + 1);
+        const qsizetype q2 = indexIn(s, u'"', q1 + 1);
         Apply(name, s.mid(q1 + 1, (q2 < 0 ? n : q2) - q1 - 1));
         if (q2 < 0)
             return false; // the value runs to the end: what follows would have been part of it
@@ -390,26 +401,36 @@ void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
     if (!Obj)
         return;
     ObjectCasts casts(Obj);
-    forEachAttribute(s, [&](const QString& Name, const QString& Value) { ApplyAttribute(casts, Obj, Name, Value); });
+    forEachAttribute(s, [&](QStringView Name, QStringView Value) { ApplyAttribute(casts, Obj, Name, Value); });
 }
 
-void TpgnXMLSerializer::ApplyAttribute(ObjectCasts& Casts, rtl::Persistent* Obj, const QString& Name,
-                                       const QString& RawValue)
+namespace {
+
+// An attribute's text with its references resolved.
+QString attributeText(QStringView RawValue)
+{
+    return indexIn(RawValue, u'&') >= 0 ? pgnXMLToStr(RawValue.toString()) : RawValue.toString();
+}
+
+} // namespace
+
+void TpgnXMLSerializer::ApplyAttribute(ObjectCasts& Casts, rtl::Persistent* Obj, QStringView Name,
+                                       QStringView RawValue)
 {
     using rtl::PropKind;
     rtl::Persistent* target = Obj;
-    QString name = Name;
+    QStringView name = Name;
     // Dotted names step into published object properties.
-    for (qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0; dot = name.indexOf(QLatin1Char('.'))) {
-        const rtl::PropInfo* p = target->classInfo().FindProperty(name.left(dot));
+    for (qsizetype dot = indexIn(name, u'.'); dot >= 0; dot = indexIn(name, u'.')) {
+        const rtl::PropInfo* p = target->classInfo().FindProperty(name.left(dot).toString());
         if (!p)
             break;
-        const QString rest = name.mid(dot + 1);
+        const QStringView rest = name.mid(dot + 1);
         if (p->Kind == PropKind::StringList || p->Kind == PropKind::WideStrings) {
             if (!isAttribute(rest, QLatin1String("Text")))
                 return;
             try {
-                const QString value = pgnXMLToStr(RawValue);
+                const QString value = attributeText(RawValue);
                 if (p->Kind == PropKind::StringList) {
                     if (rtl::StringList* list = p->GetList(*target))
                         list->SetText(value);
@@ -435,26 +456,26 @@ void TpgnXMLSerializer::ApplyAttribute(ObjectCasts& Casts, rtl::Persistent* Obj,
             const QChar c = name[0];
             if (c == QLatin1Char('x') || c == QLatin1Char('u')) {
                 if (auto* text = target == Obj ? Casts.Text() : dynamic_cast<IpgnTextObject*>(target)) {
-                    QString value = pgnXMLToStr(RawValue);
+                    QString value = attributeText(RawValue);
                     if (c == QLatin1Char('u') && FOldFormat)
                         value = fromOldFormUtf8(value);
                     text->SetText(value);
                 }
             } else if (auto* comp = target == Obj ? Casts.Component() : dynamic_cast<TpgnComponent*>(target)) {
                 if (c == QLatin1Char('l'))
-                    comp->SetLeft(pgnStrToFloat(RawValue));
+                    comp->SetLeft(pgnStrToFloat(RawValue.toString()));
                 else if (c == QLatin1Char('t'))
-                    comp->SetTop(pgnStrToFloat(RawValue));
+                    comp->SetTop(pgnStrToFloat(RawValue.toString()));
                 else if (c == QLatin1Char('w'))
-                    comp->SetWidth(pgnStrToFloat(RawValue));
+                    comp->SetWidth(pgnStrToFloat(RawValue.toString()));
                 else if (c == QLatin1Char('h'))
-                    comp->SetHeight(pgnStrToFloat(RawValue));
+                    comp->SetHeight(pgnStrToFloat(RawValue.toString()));
             }
             return;
         }
         if (isAttribute(name, QLatin1String("Text"))) {
             if (auto* text = target == Obj ? Casts.Text() : dynamic_cast<IpgnTextObject*>(target)) {
-                QString value = pgnXMLToStr(RawValue);
+                QString value = attributeText(RawValue);
                 if (FOldFormat)
                     value = fromOldFormUtf8(value);
                 text->SetText(value);
@@ -466,17 +487,17 @@ void TpgnXMLSerializer::ApplyAttribute(ObjectCasts& Casts, rtl::Persistent* Obj,
         return;
     }
     if (isAttribute(name, QLatin1String("PropData"))) {
-        ApplyPropData(target, Obj, RawValue);
+        ApplyPropData(target, Obj, RawValue.toString());
         return;
     }
     if (isAttribute(name, QLatin1String("Name")) && target == Obj && isReportObject(Obj))
         return;
 
-    const rtl::PropInfo* p = target->classInfo().FindProperty(name);
+    const rtl::PropInfo* p = target->classInfo().FindProperty(name.toString());
     if (!p || p->IsReadOnly())
         return;
     try {
-        ApplyProperty(target, *p, RawValue);
+        ApplyProperty(target, *p, RawValue.toString());
     } catch (const rtl::Exception& e) {
         FErrors.Add(e.message());
     }
@@ -644,8 +665,8 @@ TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QStr
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
     result.ClassName = blank < 0 ? s : s.left(blank);
     if (blank >= 0)
-        result.Whole = forEachAttribute(s.mid(blank + 1), [&](const QString& Name, const QString& Value) {
-            result.Attributes.emplace_back(Name, Value);
+        result.Whole = forEachAttribute(QStringView(s).mid(blank + 1), [&](QStringView Name, QStringView Value) {
+            result.Attributes.emplace_back(Name.toString(), Value.toString());
         });
     return result;
 }
@@ -717,18 +738,22 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
                                                    const QString& More)
 {
     using Ready = ComponentText::Ready;
+    // The reader captures two pointers, which the function object holds without an allocation
+    // (one for every object of a rebuilt page otherwise).
+    const std::pair<const ComponentText&, const QString&> input{Source, More};
     return ReadComponentOf(
         Root, Source.ClassName,
-        [&](TpgnComponent* c) {
+        [this, in = &input](TpgnComponent* c) {
+            const ComponentText& source = in->first;
             ObjectCasts casts(c);
-            const auto apply = [&](const QString& Name, const QString& Value) { ApplyAttribute(casts, c, Name, Value); };
-            if (Source.PreparedFor != &c->classInfo() || Source.PreparedOldFormat != FOldFormat)
-                PrepareAttributes(Source, casts, c);
-            for (size_t i = 0; i < Source.Attributes.size(); ++i) {
-                const ComponentText::Prepared& a = Source.PreparedAttributes[i];
+            const auto apply = [&](QStringView Name, QStringView Value) { ApplyAttribute(casts, c, Name, Value); };
+            if (source.PreparedFor != &c->classInfo() || source.PreparedOldFormat != FOldFormat)
+                PrepareAttributes(source, casts, c);
+            for (size_t i = 0; i < source.Attributes.size(); ++i) {
+                const ComponentText::Prepared& a = source.PreparedAttributes[i];
                 try {
                     switch (a.How) {
-                    case Ready::Text: apply(Source.Attributes[i].first, Source.Attributes[i].second); break;
+                    case Ready::Text: apply(source.Attributes[i].first, source.Attributes[i].second); break;
                     case Ready::None: break;
                     case Ready::Ord: a.Prop->SetOrd(*c, a.Ord); break;
                     case Ready::Float: a.Prop->SetFloat(*c, a.Float); break;
@@ -739,7 +764,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
                     FErrors.Add(e.message());
                 }
             }
-            forEachAttribute(More, apply);
+            forEachAttribute(in->second, apply);
         },
         false);
 }

@@ -139,7 +139,7 @@ private:
         TpgnComponent* FComponent = nullptr;
         IpgnTextObject* FText = nullptr;
     };
-    void ApplyAttribute(ObjectCasts& Obj, rtl::Persistent* Target, const QString& Name, const QString& RawValue);
+    void ApplyAttribute(ObjectCasts& Obj, rtl::Persistent* Target, QStringView Name, QStringView RawValue);
     // Fills Source's prepared attributes for the class of Obj.
     void PrepareAttributes(const ComponentText& Source, ObjectCasts& Casts, rtl::Persistent* Obj);
     // Creates a component of the class named ClassName owned by Root, lets Read apply its

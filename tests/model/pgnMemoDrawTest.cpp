@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -108,6 +109,36 @@ TEST_F(MemoDrawing, SimplePathFillsTheTextClippedAndRotated)
     }
 }
 
+// Lines are drawn joined by LF, a CR LF inside a line as LF, with no final break; one line takes a
+// shorter way to the same text.
+TEST_F(MemoDrawing, DrawnTextIsTheLinesJoinedByLineFeeds)
+{
+    struct Case
+    {
+        QStringList Lines;
+        QString Drawn;
+    };
+    const Case cases[] = {
+        {{"one"}, "one"},
+        {{"a\n"}, "a\n"},
+        {{"x\r\ny"}, "x\ny"},
+        {{"a\r"}, "a\r"},
+        {{"a", "b"}, "a\nb"},
+        {{"a\r", "\nb"}, "a\r\n\nb"},
+    };
+    for (const Case& c : cases) {
+        FMemo.Memo()->Clear();
+        for (const QString& line : c.Lines)
+            FMemo.Memo()->Add(line);
+        const QStringList texts = drawn().filter(QRegularExpression(QStringLiteral("^text ")));
+        ASSERT_EQ(texts.size(), 1) << c.Lines.join('|').toStdString();
+        const QString& t = texts[0];
+        const qsizetype open = t.indexOf(u'"');
+        EXPECT_EQ(t.mid(open + 1, t.lastIndexOf(QLatin1String("\" ")) - open - 1), c.Drawn)
+            << c.Lines.join('|').toStdString();
+    }
+}
+
 TEST_F(MemoDrawing, TheDesignerShowsTheBindingAndLeavesMacros)
 {
     TpgnUserDataSet data(nullptr);
@@ -122,6 +153,9 @@ TEST_F(MemoDrawing, TheDesignerShowsTheBindingAndLeavesMacros)
     FMemo.SetDataSet(nullptr);
     FMemo.SetIsDesigning(false);
     EXPECT_TRUE(drawn()[2].startsWith(QLatin1String("text 12,21 109,70 \"3\" ")));
+    // A macro on a later line is found as well.
+    FMemo.SetText(QStringLiteral("Page 1\r\nof [TotalPages#]"));
+    EXPECT_TRUE(drawn()[2].startsWith(QLatin1String("text 12,21 109,70 \"Page 1\nof 3\" ")));
 }
 
 TEST_F(MemoDrawing, RendererPathForJustificationTagsOrOtherLineSpacing)

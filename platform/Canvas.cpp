@@ -356,6 +356,9 @@ struct PainterCanvas::CharInks
         enum : quint8 { Unknown, Usable, Unusable } State = Unknown;
         bool HasInk = false;
         double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
+        // How far the ink reaches past the advance as Qt's line breaking counts it (whole
+        // pixels of the hinted glyph, which the unhinted box above does not tell).
+        double Overhang = 0;
     };
     std::array<Char, 256> Chars;
     // What each pair (first << 8 | second) measures beyond its two characters' advances.
@@ -620,6 +623,7 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
                 ch.Top = box.top();
                 ch.Right = box.right();
                 ch.Bottom = box.bottom();
+                ch.Overhang = std::max(0.0, -FMetrics->rightBearing(c));
             }
         }
         if (ch.State != CharInks::Char::Usable)
@@ -642,6 +646,7 @@ void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
         previous = c.unicode();
         const double x = Ink.Advance; // where this glyph starts
         Ink.Advance += ch.Advance;
+        Ink.Reach = std::max(Ink.Reach, Ink.Advance + ch.Overhang);
         if (!ch.HasInk)
             continue;
         if (atOrigin) {
@@ -678,7 +683,9 @@ double PainterCanvas::Advance(const QString& AText)
 }
 
 // No line feed, tab or other control character, and no wrap or a line narrower than the box (the
-// margin covers Qt's 1/64 pixel rounding of widths).
+// margin covers Qt's 1/64 pixel rounding of widths). Qt's line breaking counts, beside the
+// advance, the ink of a word's last glyph that reaches past it (an italic f, a bold V): a box
+// that holds the advance but not that ink breaks the line.
 bool PainterCanvas::OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
                                 TTextAlign AVTextAlign, LineInk* Ink)
 {
@@ -693,14 +700,21 @@ bool PainterCanvas::OneLineFits(const QRectF& ARect, const QString& AText, bool 
     GlyphInk(AText, line);
     if (Ink)
         *Ink = line;
-    // The advance from glyphs and pairs decides where it is a pixel away from the limit, which
-    // spares shaping the text; closer, the shaped advance does.
     const double limit = ARect.width() - 1.0 / 32;
-    if (line.Known && line.Advance + 1 < limit)
-        return true;
-    if (line.Known && line.Advance - 1 >= limit)
-        return false;
-    return Advance(AText) < limit;
+    if (line.Known) {
+        // The advance from glyphs and pairs decides where it is a pixel away from the limit, which
+        // spares shaping the text; closer, the shaped advance does. Any glyph's overhang counts,
+        // not only a word's last: more than Qt counts, never less.
+        if (line.Reach + 1 < limit)
+            return true;
+        if (line.Advance - 1 >= limit)
+            return false;
+        return Advance(AText) + (line.Reach - line.Advance) < limit;
+    }
+    // Shaping may put other glyphs at the end (a ligature, another font's), whose overhang only
+    // Qt's layout knows: within a line height of the limit it decides. Of the fonts measured, no
+    // glyph's ink reaches further past its advance than that.
+    return Advance(AText) + FMetrics->height() < limit;
 }
 
 bool PainterCanvas::OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,

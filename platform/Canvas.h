@@ -274,6 +274,9 @@ private:
         bool Known = false;
         bool Any = false; // false for a text of blanks
         double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
+        // The furthest any glyph's end plus its overhang reaches, as Qt's line breaking counts
+        // it; at least the advance.
+        double Reach = 0;
         // Left apart: of the inked glyph at the origin, and of the inked glyphs after it (each
         // infinite when there is none).
         double FirstLeft = std::numeric_limits<double>::infinity();

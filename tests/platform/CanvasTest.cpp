@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -388,25 +389,35 @@ TEST(PainterCanvas, WrappedTextOfOneLineGetsTheSamePixelsAsQtsLayout)
 
 TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
 {
-    // Box widths from three pixels short of the text's advance to three past it: whether the
+    // Box widths from three pixels short of the text's advance to four past it: whether the
     // canvas keeps one line (told from glyphs and kerned pairs away from the limit) must match
     // Qt's wrapping rectangle form, pixel for pixel, in every font and size. Fonts with kerning
-    // tables and a Type 1 font (which has none, so no pair is shaped) are among them.
+    // tables and a Type 1 font (which has none, so no pair is shaped) are among them; in bold
+    // and italic the last glyph's ink reaches past its advance (a V, an f), which Qt's line
+    // breaking counts. A font not installed is skipped; the default font runs everywhere.
+    const QString fallback = QGuiApplication::font().family();
     const TCanvasFont fonts[] = {
         {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
         {QStringLiteral("Nimbus Sans"), 15, {}},
         {QStringLiteral("C059"), 17, {fsItalic}},
+        {QStringLiteral("Nimbus Roman"), 13.33, {fsBold}},
+        {QStringLiteral("DejaVu Serif"), 14, {fsItalic}},
+        {fallback, 40.0 / 3.0, {}},
+        {fallback, 17, {fsBold, fsItalic}},
     };
     const QString texts[] = {QStringLiteral("AVATAR Wolf, Tay. To"), QStringLiteral("Customer 17 & Sons"),
-                             QStringLiteral("Yacht LTA \u00c5V")};
+                             QStringLiteral("Yacht LTA \u00c5V"), QStringLiteral("a cliff"), QStringLiteral("Hello world/"),
+                             QStringLiteral("x Y  ")};
     for (const TCanvasFont& font : fonts) {
+        if (!QFontDatabase::hasFamily(font.Family))
+            continue;
         const QFontMetricsF metrics(platform::qtFont(font, 96));
         for (const QString& text : texts) {
             const double advance = metrics.horizontalAdvance(text);
-            for (double d = -3; d <= 3; d += 0.5) {
+            for (double d = -3; d <= 4; d += 0.5) {
                 const QRectF rect(3, 4, advance + d, 60);
                 EXPECT_TRUE(wrapsAsQtDoes(font, text, rect, QSize(static_cast<int>(advance) + 20, 70)))
-                    << text.toStdString() << ' ' << font.Family.toStdString() << " width " << d;
+                    << text.toStdString() << ' ' << font.Family.toStdString() << ' ' << font.Size << " width " << d;
             }
         }
     }

@@ -1153,104 +1153,124 @@ void TpgnXMLReader::ReadSwapIndex()
     if (FStream.isSequential())
         return;
     const qint64 base = Position();
+    // However the reading ends, the stream and the reader are back where they were.
+    struct Back
+    {
+        TpgnXMLReader& Reader;
+        qint64 At;
+        ~Back()
+        {
+            Reader.FStream.seek(At);
+            Reader.MoveTo(At);
+        }
+    } back{*this, base};
     auto readAt = [&](qint64 at, char* data, qint64 size) {
         return FStream.seek(at) && FStream.read(data, size) == size;
     };
-    // The tail names where the comment begins.
-    char tail[32];
-    const qint64 tailSize = std::min<qint64>(32, FSize - base);
-    const QByteArrayView tailView(tail, tailSize > 0 && readAt(FSize - tailSize, tail, tailSize) ? tailSize : 0);
-    const qsizetype mark = tailView.lastIndexOf('@');
-    if (mark >= 0 && tailView.endsWith(kSwapIndexTail)) {
-        const char* at = tailView.data() + mark + 1;
-        const qint64 self = indexNumber(at, tailView.data() + tailView.size());
-        const qint64 size = FSize - base - self;
-        if (self >= 0 && at == tailView.data() + tailView.size() - kSwapIndexTail.size() &&
-            size > kSwapIndexHead.size() && size <= kMaxSwapIndex) {
-            // The text and the entries serve this read only: in its block where it has one, whose
-            // big page is in memory already, so that they cost no page faults; else on the heap.
-            // An entry takes four bytes of text at least (" 0,1"); room not used is never touched.
-            const auto textBytes = static_cast<size_t>(size);
-            const size_t capacity = textBytes / 4;
-            auto* textPiece = static_cast<char*>(FBlocks->Scratch(textBytes));
-            std::unique_ptr<char[]> heapText(textPiece ? nullptr : std::make_unique_for_overwrite<char[]>(textBytes));
-            char* textData = textPiece ? textPiece : heapText.get();
-            auto* entries = static_cast<IndexEntry*>(FBlocks->Scratch(capacity * sizeof(IndexEntry)));
-            if (entries) {
-                FSwapIndexPiece = entries;
-                FSwapIndexPieceSize = capacity * sizeof(IndexEntry);
-            } else {
-                FSwapIndexHeap = std::make_unique_for_overwrite<IndexEntry[]>(capacity);
-                entries = FSwapIndexHeap.get();
-            }
-            const QByteArrayView text(textData, readAt(base + self, textData, size) ? size : 0);
-            bool ok = text.startsWith(kSwapIndexHead);
-            const char* p = text.data() + kSwapIndexHead.size();
-            const char* const stop = text.data() + text.size();
-            size_t count = 0;
-            qint64 previousEnd = 0;
-            while (ok && stop - p >= 2 && p[0] == ' ' && p[1] != '@') {
-                ++p;
-                const qint64 gap = indexNumber(p, stop);
-                ok = gap >= 0 && p < stop && *p == ',';
-                const qint64 length = ok ? indexNumber(++p, stop) : -1;
-                // Each element lies after the one before and before the comment.
-                ok = ok && length > 0 && gap <= self - previousEnd && length <= self - previousEnd - gap;
-                if (ok) {
-                    entries[count] = {base + previousEnd + gap, base + previousEnd + gap + length, count};
-                    ++count;
-                    previousEnd += gap + length;
-                }
-            }
-            ok = ok && stop - p >= 2 && p[0] == ' ' && p[1] == '@' &&
-                 QByteArrayView(p + 2, stop - p - 2) == tailView.sliced(mark + 1);
-            if (textPiece)
-                releasePiece(textPiece, textBytes);
-            if (ok)
-                FSwapIndex = std::span<IndexEntry>(entries, count);
-            else
-                DropSwapIndex();
+    // Both comments end with " @", their own offset from base and "-->": read from the last bytes
+    // before End (an offset from base), the offset, or -1.
+    struct Trailer
+    {
+        char Bytes[32];
+        QByteArrayView Digits; // the offset as written
+        qint64 Self = -1;
+    };
+    auto readTrailer = [&](qint64 End, Trailer& t) {
+        const qint64 size = std::min<qint64>(sizeof(t.Bytes), End);
+        const QByteArrayView tail(t.Bytes, size > 0 && readAt(base + End - size, t.Bytes, size) ? size : 0);
+        const qsizetype mark = tail.lastIndexOf('@');
+        if (mark < 0 || !tail.endsWith(kSwapIndexTail))
+            return;
+        const char* at = tail.data() + mark + 1;
+        const qint64 self = indexNumber(at, tail.data() + tail.size());
+        if (self >= 0 && at == tail.data() + tail.size() - kSwapIndexTail.size()) {
+            t.Digits = tail.sliced(mark + 1);
+            t.Self = self;
         }
-        // The runs, when written, end where the index begins.
-        char runsTail[32];
-        const qint64 runsTailSize = std::min<qint64>(32, self);
-        const QByteArrayView runsTailView(runsTail, !FSwapIndex.empty() && runsTailSize > 0 &&
-                                                            readAt(base + self - runsTailSize, runsTail, runsTailSize)
-                                                        ? runsTailSize
-                                                        : 0);
-        const qsizetype runsMark = runsTailView.lastIndexOf('@');
-        if (runsMark >= 0 && runsTailView.endsWith(kSwapIndexTail)) {
-            const char* at = runsTailView.data() + runsMark + 1;
-            const qint64 runsSelf = indexNumber(at, runsTailView.data() + runsTailView.size());
-            const qint64 runsSize = self - runsSelf;
-            if (runsSelf >= FSwapIndex.back().End - base &&
-                at == runsTailView.data() + runsTailView.size() - kSwapIndexTail.size() &&
-                runsSize > kSwapRunsHead.size() && runsSize <= kMaxSwapIndex) {
-                QByteArray text(runsSize, Qt::Uninitialized);
-                if (!readAt(base + runsSelf, text.data(), runsSize))
-                    text.clear();
-                const size_t count = FSwapIndex.size();
-                size_t filled = 0;
-                bool ok = text.startsWith(kSwapRunsHead);
-                const char* p = text.constData() + (ok ? kSwapRunsHead.size() : 0);
-                const char* const stop = text.constData() + text.size();
-                while (ok && stop - p >= 2 && p[0] == ' ' && p[1] != '@') {
-                    ++p;
-                    const qint64 length = indexNumber(p, stop);
-                    ok = length > 0 && static_cast<quint64>(length) <= count - filled;
-                    for (const size_t last = ok ? filled + static_cast<size_t>(length) - 1 : 0; ok && filled <= last;)
-                        FSwapIndex[filled++].RunLast = last;
-                }
-                ok = ok && filled == count && stop - p >= 2 && p[0] == ' ' && p[1] == '@' &&
-                     QByteArrayView(p + 2, stop - p - 2) == runsTailView.sliced(runsMark + 1);
-                // Runs that do not fit are not taken at all.
-                for (size_t k = 0; !ok && k < filled; ++k)
-                    FSwapIndex[k].RunLast = k;
+    };
+    // Whether the entries a comment's text lists end at P with the trailer read from its end.
+    auto endsWithTrailer = [](const char* p, const char* stop, const Trailer& t) {
+        return stop - p >= 2 && p[0] == ' ' && p[1] == '@' && QByteArrayView(p + 2, stop - p - 2) == t.Digits;
+    };
+
+    Trailer index;
+    readTrailer(FSize - base, index);
+    const qint64 self = index.Self;
+    const qint64 size = FSize - base - self;
+    if (self < 0 || size <= kSwapIndexHead.size() || size > kMaxSwapIndex)
+        return;
+    {
+        // The text and the entries serve this read only: in its block where it has one, whose
+        // big page is in memory already, so that they cost no page faults; else on the heap.
+        // An entry takes four bytes of text at least (" 0,1"); room not used is never touched.
+        const auto textBytes = static_cast<size_t>(size);
+        const size_t capacity = textBytes / 4;
+        auto* textPiece = static_cast<char*>(FBlocks->Scratch(textBytes));
+        std::unique_ptr<char[]> heapText(textPiece ? nullptr : std::make_unique_for_overwrite<char[]>(textBytes));
+        char* textData = textPiece ? textPiece : heapText.get();
+        auto* entries = static_cast<IndexEntry*>(FBlocks->Scratch(capacity * sizeof(IndexEntry)));
+        if (entries) {
+            FSwapIndexPiece = entries;
+            FSwapIndexPieceSize = capacity * sizeof(IndexEntry);
+        } else {
+            FSwapIndexHeap = std::make_unique_for_overwrite<IndexEntry[]>(capacity);
+            entries = FSwapIndexHeap.get();
+        }
+        const QByteArrayView text(textData, readAt(base + self, textData, size) ? size : 0);
+        bool ok = text.startsWith(kSwapIndexHead);
+        const char* p = text.data() + kSwapIndexHead.size();
+        const char* const stop = text.data() + text.size();
+        size_t count = 0;
+        qint64 previousEnd = 0;
+        while (ok && stop - p >= 2 && p[0] == ' ' && p[1] != '@') {
+            ++p;
+            const qint64 gap = indexNumber(p, stop);
+            ok = gap >= 0 && p < stop && *p == ',';
+            const qint64 length = ok ? indexNumber(++p, stop) : -1;
+            // Each element lies after the one before and before the comment.
+            ok = ok && length > 0 && gap <= self - previousEnd && length <= self - previousEnd - gap;
+            if (ok) {
+                entries[count] = {base + previousEnd + gap, base + previousEnd + gap + length, count};
+                ++count;
+                previousEnd += gap + length;
             }
         }
+        ok = ok && endsWithTrailer(p, stop, index);
+        if (textPiece)
+            releasePiece(textPiece, textBytes);
+        if (ok)
+            FSwapIndex = std::span<IndexEntry>(entries, count);
+        else
+            DropSwapIndex();
     }
-    FStream.seek(base);
-    MoveTo(base);
+
+    // The runs, when written, end where the index begins.
+    Trailer runs;
+    if (!FSwapIndex.empty())
+        readTrailer(self, runs);
+    const qint64 runsSize = self - runs.Self;
+    if (!FSwapIndex.empty() && runs.Self >= FSwapIndex.back().End - base && runsSize > kSwapRunsHead.size() &&
+        runsSize <= kMaxSwapIndex) {
+        QByteArray text(runsSize, Qt::Uninitialized);
+        if (!readAt(base + runs.Self, text.data(), runsSize))
+            text.clear();
+        const size_t count = FSwapIndex.size();
+        size_t filled = 0;
+        bool ok = text.startsWith(kSwapRunsHead);
+        const char* p = text.constData() + (ok ? kSwapRunsHead.size() : 0);
+        const char* const stop = text.constData() + text.size();
+        while (ok && stop - p >= 2 && p[0] == ' ' && p[1] != '@') {
+            ++p;
+            const qint64 length = indexNumber(p, stop);
+            ok = length > 0 && static_cast<quint64>(length) <= count - filled;
+            for (const size_t last = ok ? filled + static_cast<size_t>(length) - 1 : 0; ok && filled <= last;)
+                FSwapIndex[filled++].RunLast = last;
+        }
+        // Runs that do not fit are not taken at all.
+        if (!(ok && filled == count && endsWithTrailer(p, stop, runs)))
+            for (size_t k = 0; k < filled; ++k)
+                FSwapIndex[k].RunLast = k;
+    }
 }
 
 void TpgnXMLReader::DropSwapIndex()
@@ -1275,11 +1295,13 @@ size_t TpgnXMLReader::SkipIndexed(qint64 Start, QByteArrayView Name, bool WholeR
     const auto first = static_cast<size_t>(found - FSwapIndex.begin());
     const qint64 back = Position();
     const qsizetype endTagSize = Name.size() + 3;
-    // The name may lie in the read buffer, which moving refills.
-    FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
-    Name = QByteArrayView(FSkipName.data(), Name.size());
     // The whole run the element begins, when its last end tag is in place; else the element alone.
     const size_t runLast = WholeRun ? found->RunLast : first;
+    // The name may lie in the read buffer, which moving past it refills.
+    if (FSwapIndex[runLast].End > FBufStart + (FBufEnd - FBuffer.get())) {
+        FSkipName.assign(Name.data(), static_cast<size_t>(Name.size()));
+        Name = QByteArrayView(FSkipName.data(), Name.size());
+    }
     for (const size_t last : {runLast, first}) {
         const qint64 end = FSwapIndex[last].End;
         if (end - endTagSize < back || end > FSize)

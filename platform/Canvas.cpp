@@ -737,10 +737,9 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
     }
     // Qt draws text with the pen: the fill colour goes there, made into a pen only when the
     // painter holds another (a stroke, the host or another colour set one since).
-    if (!FTextPen || FTextPenColor != Fill().Color || !(FPainter->pen() == *FTextPen)) {
+    if (!FTextPen || FTextPen->color().rgba() != Fill().Color || !(FPainter->pen() == *FTextPen)) {
         FPainter->setPen(QColor::fromRgba(Fill().Color));
         FTextPen = FPainter->pen();
-        FTextPenColor = Fill().Color;
     }
     FPainter->setOpacity(AOpacity);
     if (OneLineFromCorner(ARect, AText, WordWrap, ATextAlign, AVTextAlign)) {

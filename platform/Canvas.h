@@ -292,9 +292,8 @@ private:
     std::unique_ptr<QFont> FQtFont;
     // The painter's font as FillText last set it; none once FQtFont changes.
     std::optional<QFont> FPainterFont;
-    // The painter's pen as FillText last set it, and the fill colour it was made from.
+    // The painter's pen as FillText last set it, of the fill colour then.
     std::optional<QPen> FTextPen;
-    TAlphaColor FTextPenColor = 0;
     std::unique_ptr<QFontMetricsF> FMetrics;
     double FAscent = 0;
     bool FNoLeading = false;

@@ -456,7 +456,6 @@ struct ClassEntry
     ClassInfoFn Build = nullptr;
 
     const ClassInfo* Get() const { return Info ? Info : &Build(); }
-    bool Is(const ClassInfo& cls) const { return Info ? Info == &cls : &Build() == &cls; }
 };
 
 QHash<QString, ClassEntry>& classRegistry()
@@ -504,7 +503,7 @@ void registerClass(const QString& Name, ClassInfoFn Info)
 void unregisterClass(const ClassInfo& cls)
 {
     auto it = classRegistry().find(cls.Name().toLower());
-    if (it != classRegistry().end() && it->Is(cls)) {
+    if (it != classRegistry().end() && it->Get() == &cls) {
         classesByOwnName().remove(it->Name);
         classRegistry().erase(it);
     }

@@ -152,7 +152,9 @@ TEST_F(Viewer, TheBodyRunsTheEventLoopUntilTheWindowCloses)
 {
     SilenceWatch watch;
     QStringList seen;
-    QTimer::singleShot(200, [&] {
+    // The timers die with this object, so one still pending cannot fire into a later test.
+    QObject timers;
+    QTimer::singleShot(200, &timers, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* form = dynamic_cast<TpgnPreviewForm*>(w); form && form->isVisible()) {
                 seen << form->windowTitle() << QString::number(form->Preview()->PageCount());
@@ -161,7 +163,7 @@ TEST_F(Viewer, TheBodyRunsTheEventLoopUntilTheWindowCloses)
     });
     // A watchdog, so a loop that does not end fails instead of hanging.
     bool timedOut = false;
-    QTimer::singleShot(10000, [&] {
+    QTimer::singleShot(10000, &timers, [&] {
         timedOut = true;
         QCoreApplication::exit(1);
     });

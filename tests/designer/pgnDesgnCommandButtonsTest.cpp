@@ -144,6 +144,10 @@ TEST_F(ToolBarsWindow, TheCodeTabShowsTheCaretsLineAndColumn)
     QTest::keyClick(editor, Qt::Key_Right);
     EXPECT_EQ(f.Coord1(), QStringLiteral("3; 6"));
     EXPECT_TRUE(f.Coord2().isEmpty());
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.StatusBar()->currentMessage(), QStringLiteral("3; 6"));
+    testsupport::saveGrab(f, "designer_code_position.png");
 
     // Back on the page the caret no longer speaks for the position.
     f.SetPage(page);
@@ -151,6 +155,7 @@ TEST_F(ToolBarsWindow, TheCodeTabShowsTheCaretsLineAndColumn)
     editor->SetPos(1, 1);
     EXPECT_EQ(f.Coord1(), onPage);
     EXPECT_NE(onPage, QStringLiteral("1; 1"));
+    f.close();
 }
 
 TEST_F(ToolBarsWindow, TheStyleAndFontBoxesAreRefilledAfterTheirDialogs)

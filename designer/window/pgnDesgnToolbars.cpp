@@ -479,8 +479,10 @@ void TpgnDesignerForm::EnableCommand(const QString& Name, bool Value)
 {
     for (const CommandButton& c : kCommandButtons)
         if (Name == QLatin1String(c.Button) || Name == QLatin1String(c.Item)) {
-            Button(QString::fromLatin1(c.Button))->SetEnabled(Value);
-            MenuItem(QString::fromLatin1(c.Item))->setEnabled(Value);
+            if (TpgnToolButton* b = Button(QString::fromLatin1(c.Button)))
+                b->SetEnabled(Value);
+            if (QAction* a = MenuItem(QString::fromLatin1(c.Item)))
+                a->setEnabled(Value);
             return;
         }
     if (TpgnToolButton* b = Button(Name))

@@ -287,8 +287,10 @@ const rtl::ClassInfo& TpgnReportOptions::staticClassInfo()
             .string(QStringLiteral("Name"), &T::Name, &T::SetName)
             .float64(QStringLiteral("LastChange"), &T::LastChange, &T::SetLastChange, QStringLiteral("TDateTime"))
             .string(QStringLiteral("Password"), &T::Password, &T::SetPassword)
-            // Written as the record's non-published data: the reflection layer has no bitmap kind.
-            .unsupported(QStringLiteral("Picture"), QStringLiteral("TBitmap"))
+            // Published for the inspector's picture editor; files keep it where they always have,
+            // in the record's non-published data ("Picture", PNG bytes).
+            .subObject(QStringLiteral("Picture"), &T::Picture, &T::SetPicture, TBitmap::staticClassInfo())
+            .stored(false)
             .string(QStringLiteral("VersionBuild"), &T::VersionBuild, &T::SetVersionBuild)
             .string(QStringLiteral("VersionMajor"), &T::VersionMajor, &T::SetVersionMajor)
             .string(QStringLiteral("VersionMinor"), &T::VersionMinor, &T::SetVersionMinor)

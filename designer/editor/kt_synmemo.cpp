@@ -458,6 +458,8 @@ void TktSyntaxMemo::SetPos(int X, int Y)
     }
     ShowCaret();
     UpdateScrollBar();
+    if (FOnCaretMove)
+        FOnCaretMove(this);
 }
 
 void TktSyntaxMemo::SelectAll()

@@ -147,6 +147,8 @@ public:
     void SetModified(bool Value) { FModified = Value; }
     const TNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+    // Raised whenever the caret is placed (every move goes through SetPos).
+    void SetOnCaretMove(TNotifyEvent Value) { FOnCaretMove = std::move(Value); }
     void SetOnDragOver(TDragOverEvent Value) { FOnDragOver = std::move(Value); }
     void SetOnDragDrop(TDragDropEvent Value) { FOnDragDrop = std::move(Value); }
     // The built-in drop handlers: a drag from a tree view is taken as a copy, and its drop inserts
@@ -369,6 +371,7 @@ private:
     int FWheelDelta = 0;     // angle delta not yet turned into lines
 
     TNotifyEvent FOnChange;
+    TNotifyEvent FOnCaretMove;
     TDragOverEvent FOnDragOver;
     TDragDropEvent FOnDragDrop;
 };

@@ -723,7 +723,7 @@ void TDesignerWorkspace::FieldDrop(const QString& Text)
         last = c;
     }
     if (TpgnDesigner* comp = pgnDesignerComponent(); comp && comp->OnInsertObject && last)
-        comp->OnInsertObject(nullptr);
+        comp->OnInsertObject(last);
     SetInsertion(nullptr, 0, 0, 0);
 }
 

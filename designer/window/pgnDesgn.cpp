@@ -20,6 +20,7 @@
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
+#include "model/pgnFMX.h"
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "objects/pgnDMPClass.h"
@@ -43,6 +44,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -79,6 +81,10 @@ public:
         FMemo->SetOnDragOver([this](TktSyntaxMemo*, QDragMoveEvent* Event) {
             return OnDragOver && OnDragOver(Event->mimeData());
         });
+        FMemo->SetOnCaretMove([this](TktSyntaxMemo*) {
+            if (OnCaretMove)
+                OnCaretMove();
+        });
         FMemo->SetOnDragDrop([this](TktSyntaxMemo*, QDropEvent* Event) {
             if (!OnDragDrop)
                 return;
@@ -91,6 +97,7 @@ public:
     {
         if (FMemo) {
             FMemo->SetOnChange(nullptr);
+            FMemo->SetOnCaretMove(nullptr);
             FMemo->SetOnDragOver(nullptr);
             FMemo->SetOnDragDrop(nullptr);
         }
@@ -132,6 +139,7 @@ public:
         if (FMemo)
             FMemo->CopyToClipboard();
     }
+    QPoint CaretPos() const override { return FMemo ? FMemo->GetPos() : QPoint(1, 1); }
     QString SelText() const override { return FMemo ? FMemo->SelText() : QString(); }
     void SetSelText(const QString& Value) override
     {
@@ -164,17 +172,68 @@ std::vector<TpgnDesignerForm*>& hookedWindows()
 
 } // namespace
 
+const rtl::EnumInfo& TpgnDesignerRestrictionInfo()
+{
+    static const rtl::EnumInfo info(
+        QStringLiteral("TpgnDesignerRestriction"),
+        {QStringLiteral("drDontInsertObject"), QStringLiteral("drDontDeletePage"), QStringLiteral("drDontCreatePage"),
+         QStringLiteral("drDontChangePageOptions"), QStringLiteral("drDontCreateReport"),
+         QStringLiteral("drDontLoadReport"), QStringLiteral("drDontSaveReport"), QStringLiteral("drDontPreviewReport"),
+         QStringLiteral("drDontEditVariables"), QStringLiteral("drDontChangeReportOptions"),
+         QStringLiteral("drDontEditReportData"), QStringLiteral("drDontShowRecentFiles"),
+         QStringLiteral("drDontEditReportScript"), QStringLiteral("drDontEditInternalDatasets")});
+    return info;
+}
+
 const rtl::ClassInfo& TpgnDesigner::staticClassInfo()
 {
+    using T = TpgnDesigner;
     static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TpgnDesigner>(QStringLiteral("TpgnDesigner"), &rtl::Component::staticClassInfo())
+        rtl::ClassBuilder<T>(QStringLiteral("TpgnDesigner"), &rtl::Component::staticClassInfo())
+            .boolean(QStringLiteral("CloseQuery"), &T::CloseQuery, &T::SetField<&T::CloseQuery>)
+            .def(1)
+            .string(QStringLiteral("DefaultScriptLanguage"), &T::DefaultScriptLanguage,
+                    &T::SetField<&T::DefaultScriptLanguage>)
+            .subObject(QStringLiteral("DefaultFont"), &T::DefaultFont, &T::SetDefaultFont, TpgnFont::staticClassInfo())
+            .float64(QStringLiteral("DefaultLeftMargin"), &T::DefaultLeftMargin, &T::SetField<&T::DefaultLeftMargin>)
+            .float64(QStringLiteral("DefaultRightMargin"), &T::DefaultRightMargin, &T::SetField<&T::DefaultRightMargin>)
+            .float64(QStringLiteral("DefaultTopMargin"), &T::DefaultTopMargin, &T::SetField<&T::DefaultTopMargin>)
+            .float64(QStringLiteral("DefaultBottomMargin"), &T::DefaultBottomMargin,
+                     &T::SetField<&T::DefaultBottomMargin>)
+            .integer(QStringLiteral("DefaultPaperSize"), &T::DefaultPaperSize, &T::SetField<&T::DefaultPaperSize>)
+            .enumeration(QStringLiteral("DefaultOrientation"), &T::DefaultOrientation,
+                         &T::SetField<&T::DefaultOrientation>, TPrinterOrientationInfo())
+            .string(QStringLiteral("OpenDir"), &T::OpenDir, &T::SetField<&T::OpenDir>)
+            .string(QStringLiteral("SaveDir"), &T::SaveDir, &T::SetField<&T::SaveDir>)
+            .string(QStringLiteral("TemplatesExt"), &T::TemplatesExt, &T::SetField<&T::TemplatesExt>)
+            .string(QStringLiteral("TemplateDir"), &T::TemplateDir, &T::SetField<&T::TemplateDir>)
+            .boolean(QStringLiteral("Standalone"), &T::Standalone, &T::SetField<&T::Standalone>)
+            .def(0)
+            .set(QStringLiteral("Restrictions"), &T::Restrictions, &T::SetField<&T::Restrictions>,
+                 TpgnDesignerRestrictionInfo(), QStringLiteral("TpgnDesignerRestrictions"))
+            .boolean(QStringLiteral("RTLLanguage"), &T::RTLLanguage, &T::SetField<&T::RTLLanguage>)
+            .boolean(QStringLiteral("MemoParentFont"), &T::MemoParentFont, &T::SetField<&T::MemoParentFont>)
+            .event(QStringLiteral("OnLoadReport"), &T::OnLoadReport, &T::SetField<&T::OnLoadReport>,
+                   QStringLiteral("TpgnLoadReportEvent"))
+            .event(QStringLiteral("OnLoadRecentReport"), &T::OnLoadRecentReport, &T::SetField<&T::OnLoadRecentReport>,
+                   QStringLiteral("TpgnLoadRecentReportEvent"))
+            .event(QStringLiteral("OnSaveReport"), &T::OnSaveReport, &T::SetField<&T::OnSaveReport>,
+                   QStringLiteral("TpgnSaveReportEvent"))
+            .event(QStringLiteral("OnShow"), &T::OnShow, &T::SetField<&T::OnShow>, QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnInsertObject"), &T::OnInsertObject, &T::SetField<&T::OnInsertObject>,
+                   QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnShowStartupScreen"), &T::OnShowStartupScreen,
+                   &T::SetField<&T::OnShowStartupScreen>, QStringLiteral("TNotifyEvent"))
+            .event(QStringLiteral("OnGetTemplateList"), &T::OnGetTemplateList, &T::SetField<&T::OnGetTemplateList>,
+                   QStringLiteral("TpgnGetTemplateListEvent"))
             .creatable()
             .build();
     return info;
 }
 
 TpgnDesigner::TpgnDesigner(rtl::Component* AOwner)
-    : rtl::Component(AOwner), FSelf(std::make_shared<TpgnDesigner*>(this))
+    : rtl::Component(AOwner), FDefaultFont(std::make_unique<TpgnFont>()),
+      FSelf(std::make_shared<TpgnDesigner*>(this))
 {
     designerSlot() = this;
 }
@@ -182,6 +241,12 @@ TpgnDesigner::TpgnDesigner(rtl::Component* AOwner)
 TpgnDesigner::~TpgnDesigner()
 {
     designerSlot() = nullptr;
+}
+
+void TpgnDesigner::SetDefaultFont(const TpgnFont* Value)
+{
+    if (Value)
+        FDefaultFont->Assign(Value);
 }
 
 TpgnDesigner* pgnDesignerComponent()
@@ -385,15 +450,16 @@ void TpgnDesignerForm::BuildLayout()
     FTabs->installEventFilter(this);
     connect(FTabs, &QTabBar::currentChanged, this, [this](int Index) { Guarded([this, Index] { TabChange(Index); }); });
     backLayout->addWidget(FTabs);
-    auto* docks = new QHBoxLayout;
-    docks->setContentsMargins(0, 0, 0, 0);
-    docks->setSpacing(2);
-    FLeftDockTB = new QWidget(back);
+    // The docks and the page area share one splitter, so the user sizes the docks; the left dock
+    // is itself split between the report tree and the inspector.
+    FDockSplitter = new QSplitter(Qt::Horizontal, back);
+    FDockSplitter->setObjectName(QStringLiteral("DockSplitter"));
+    FDockSplitter->setChildrenCollapsible(false);
+    FLeftDockTB = new QSplitter(Qt::Vertical, FDockSplitter);
     FLeftDockTB->setObjectName(QStringLiteral("LeftDockTB"));
-    FLeftDockTB->setFixedWidth(200);
-    new QVBoxLayout(FLeftDockTB);
-    FLeftDockTB->layout()->setContentsMargins(0, 0, 0, 0);
-    docks->addWidget(FLeftDockTB);
+    FLeftDockTB->setChildrenCollapsible(false);
+    FLeftDockTB->setHandleWidth(5);
+    FDockSplitter->addWidget(FLeftDockTB);
 
     FCenter = new QStackedWidget(back);
     FScrollBoxPanel = new QWidget(FCenter);
@@ -434,15 +500,26 @@ void TpgnDesignerForm::BuildLayout()
     connect(FLangCB, &QComboBox::currentIndexChanged, this, [this](int) { Guarded([this] { LangCBClick(); }); });
     code->addWidget(FCodeTB);
     FCenter->addWidget(FCodePanel);
-    docks->addWidget(FCenter, 1);
+    FDockSplitter->addWidget(FCenter);
 
-    FRightDockTB = new QWidget(back);
+    FRightDockTB = new QWidget(FDockSplitter);
     FRightDockTB->setObjectName(QStringLiteral("RightDockTB"));
-    FRightDockTB->setFixedWidth(150);
     new QVBoxLayout(FRightDockTB);
     FRightDockTB->layout()->setContentsMargins(0, 0, 0, 0);
-    docks->addWidget(FRightDockTB);
-    backLayout->addLayout(docks, 1);
+    FDockSplitter->addWidget(FRightDockTB);
+    // A larger window gives the page area the room; the docks keep their widths.
+    FDockSplitter->setStretchFactor(0, 0);
+    FDockSplitter->setStretchFactor(1, 1);
+    FDockSplitter->setStretchFactor(2, 0);
+    connect(FDockSplitter, &QSplitter::splitterMoved, this, [this](int, int Index) {
+        Guarded([this, Index] {
+            if (Index == 1)
+                LeftDockTBResize();
+            else
+                RightDockTBResize();
+        });
+    });
+    backLayout->addWidget(FDockSplitter, 1);
     middle->addWidget(back, 1);
     root->addLayout(middle, 1);
 
@@ -486,6 +563,10 @@ void TpgnDesignerForm::CreateWorkspace()
     if (FRep)
         FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());
     FCodeWindow->OnChange = [this] { OnCodeChanged(); };
+    FCodeWindow->OnCaretMove = [this] {
+        if (!FPage)
+            OnNotifyPosition(TpgnRect());
+    };
 }
 
 void TpgnDesignerForm::CreateToolWindows()
@@ -493,8 +574,7 @@ void TpgnDesignerForm::CreateToolWindows()
     CreateTrees();
     FInspector = new TpgnObjectInspector(this, FLeftDockTB);
     FInspector->setObjectName(QStringLiteral("Inspector"));
-    FLeftDockTB->layout()->addWidget(FInspector);
-    static_cast<QVBoxLayout*>(FLeftDockTB->layout())->setStretchFactor(FInspector, 1);
+    FLeftDockTB->addWidget(FInspector);
     FInspector->OnModify = [this] {
         Guarded([this] {
             OnModify(FInspector);
@@ -642,6 +722,9 @@ void TpgnDesignerForm::Init()
             for (int r = drDontInsertObject; r <= drDontEditInternalDatasets; ++r)
                 if (old->Restrictions.Contains(static_cast<TpgnDesignerRestriction>(r)))
                     FPreviewDesignerComp->Restrictions.Include(static_cast<TpgnDesignerRestriction>(r));
+        // One page is designed: no bands are added to it.
+        if (FObjectBandB)
+            FObjectBandB->SetEnabled(false);
     }
     if (FRep)
         FRep->SelectPrinter();
@@ -650,18 +733,24 @@ void TpgnDesignerForm::Init()
     {
         const char* Name;
         TpgnDesignerRestriction Op;
-    } items[] = {{"NewReportMI", drDontCreateReport}, {"NewB", drDontCreateReport},   {"NewPageMI", drDontCreatePage},
-                 {"NewPageB", drDontCreatePage},       {"NewDialogMI", drDontCreatePage}, {"NewDialogB", drDontCreatePage},
-                 {"SaveAsMI", drDontSaveReport},       {"OpenMI", drDontLoadReport},   {"OpenB", drDontLoadReport}};
+    } items[] = {{"NewReportMI", drDontCreateReport},
+                 {"NewB", drDontCreateReport},
+                 {"NewPageMI", drDontCreatePage},
+                 {"NewPageB", drDontCreatePage},
+                 {"NewDialogMI", drDontCreatePage},
+                 {"NewDialogB", drDontCreatePage},
+                 {"SaveAsMI", drDontSaveReport},
+                 {"OpenMI", drDontLoadReport},
+                 {"OpenB", drDontLoadReport},
+                 {"ReportSettingsMI", drDontChangeReportOptions},
+                 {"ReportStylesMI", drDontChangeReportOptions},
+                 {"ReportDataMI", drDontEditReportData},
+                 {"VariablesMI", drDontEditVariables},
+                 {"PreviewMI", drDontPreviewReport}};
     if (QAction* a = MenuItem(QStringLiteral("NewDialogMI1")))
         a->setEnabled(a->isEnabled() && CheckOp(drDontCreatePage));
-    for (const auto& i : items) {
-        const QString name = QString::fromLatin1(i.Name);
-        if (QAction* a = MenuItem(name))
-            a->setEnabled(CheckOp(i.Op));
-        if (TpgnToolButton* b = Button(name))
-            b->SetEnabled(CheckOp(i.Op));
-    }
+    for (const auto& i : items)
+        EnableCommand(QString::fromLatin1(i.Name), CheckOp(i.Op));
 }
 
 void TpgnDesignerForm::Done()
@@ -833,6 +922,7 @@ void TpgnDesignerForm::SetPage(TpgnPage* Value)
     if (!Value) {
         if (FCodeWindow)
             FCodeWindow->Control()->setFocus();
+        OnNotifyPosition(TpgnRect());
         return;
     }
     if (!FWorkspace)
@@ -1359,6 +1449,14 @@ void TpgnDesignerForm::ScrollBoxResize()
 
 void TpgnDesignerForm::OnNotifyPosition(const TpgnRect& R)
 {
+    if (!FPage) {
+        const QPoint caret = FCodeWindow ? FCodeWindow->CaretPos() : QPoint(1, 1);
+        FCoord1 = QString::asprintf("%d; %d", caret.y(), caret.x());
+        FCoord2.clear();
+        FCoord3.clear();
+        FStatusBar->showMessage(FCoord1);
+        return;
+    }
     double fx = 1;
     double fy = 1;
     switch (FUnits) {
@@ -1447,7 +1545,10 @@ void TpgnDesignerForm::resizeEvent(QResizeEvent* Event)
 void TpgnDesignerForm::showEvent(QShowEvent* Event)
 {
     TpgnCustomDesigner::showEvent(Event);
-    Guarded([this] { ApplyInspectorSettings(); });
+    Guarded([this] {
+        ApplyDockSizes();
+        ApplyInspectorSettings();
+    });
 }
 
 // ---- closing ----

@@ -18,6 +18,7 @@
 #include "rtl/Reflection.h"
 #include "rtl/StringList.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QImage>
 #include <QString>
@@ -28,6 +29,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -37,6 +40,7 @@ class QLabel;
 class QMimeData;
 class QMenu;
 class QMenuBar;
+class QSplitter;
 class QStackedWidget;
 class QStatusBar;
 class QTabBar;
@@ -46,6 +50,7 @@ class TpgnCustomMemoView;
 class TpgnDataTreeForm;
 class TpgnDesignerForm;
 class TpgnDesignerWorkspace;
+class TpgnFont;
 class TpgnObjectInspector;
 class TpgnPictureCache;
 class TpgnReportTreeForm;
@@ -85,6 +90,10 @@ using TpgnDesignerRestrictions = rtl::EnumSet<TpgnDesignerRestriction>;
 
 // The optional component that configures every designer window: the one created last is in
 // force (pgnDesignerComponent) until it, or any other, is destroyed.
+//
+// The settings are plain fields a host sets directly; all of them and the events are published, so
+// the component's stored form and the inspector know them. The events are host functions: they
+// are listed, never written.
 class TpgnDesigner : public rtl::Component
 {
     RTL_DECLARE_CLASS(TpgnDesigner)
@@ -93,6 +102,8 @@ public:
     using TpgnLoadRecentReportEvent = std::function<bool(TpgnReport* Report, const QString& FileName)>;
     using TpgnSaveReportEvent = std::function<bool(TpgnReport* Report, bool SaveAs)>;
     using TpgnNotifyEvent = std::function<void(QObject* Sender)>;
+    // The sender is the object just inserted.
+    using TpgnInsertObjectEvent = std::function<void(TpgnComponent* Sender)>;
     using TpgnGetTemplateListEvent = std::function<void(rtl::StringList& List)>;
 
     explicit TpgnDesigner(rtl::Component* AOwner);
@@ -101,10 +112,13 @@ public:
     // Lets a window that keeps this component notice when it is freed.
     std::weak_ptr<TpgnDesigner*> WeakRef() const { return FSelf; }
 
+    // The font of a new report's page and of new text objects (Arial, 10 pt); owned, the setter
+    // copies Value.
+    TpgnFont* DefaultFont() const { return FDefaultFont.get(); }
+    void SetDefaultFont(const TpgnFont* Value);
+
     bool CloseQuery = true;
     QString DefaultScriptLanguage = QStringLiteral("PascalScript");
-    QString DefaultFontName = QStringLiteral("Arial");
-    double DefaultFontSize = 10;
     double DefaultLeftMargin = 10;
     double DefaultRightMargin = 10;
     double DefaultTopMargin = 10;
@@ -123,13 +137,24 @@ public:
     TpgnLoadRecentReportEvent OnLoadRecentReport;
     TpgnSaveReportEvent OnSaveReport;
     TpgnNotifyEvent OnShow;
-    TpgnNotifyEvent OnInsertObject;
+    TpgnInsertObjectEvent OnInsertObject;
     TpgnNotifyEvent OnShowStartupScreen;
     TpgnGetTemplateListEvent OnGetTemplateList;
 
 private:
+    // The class table's setter of a field above.
+    template <auto Field, class V = std::remove_cvref_t<decltype(std::declval<TpgnDesigner&>().*Field)>>
+    void SetField(V Value)
+    {
+        this->*Field = std::move(Value);
+    }
+
+    std::unique_ptr<TpgnFont> FDefaultFont;
     std::shared_ptr<TpgnDesigner*> FSelf;
 };
+
+// The restrictions by name, in their order.
+const rtl::EnumInfo& TpgnDesignerRestrictionInfo();
 
 // The component in force; nullptr when none.
 TpgnDesigner* pgnDesignerComponent();
@@ -152,6 +177,9 @@ public:
     virtual void SetPos(int X, int Y) = 0;
     // Raised by edits of the user, not by SetLines.
     std::function<void()> OnChange;
+    // The caret: X the column, Y the line, both 1-based; OnCaretMove follows it.
+    virtual QPoint CaretPos() const { return QPoint(1, 1); }
+    std::function<void()> OnCaretMove;
 
     // ---- what the edit, find and script commands ask (an editor without them does nothing) ----
     virtual void Cut() {}
@@ -252,7 +280,8 @@ public:
     // Keys of the window and of the tool windows that do not take them; true when handled.
     bool FormKeyDown(QKeyEvent* Event);
     // The surface reports the cursor or the selection (report pixels): the position texts and
-    // the rulers' marks follow, in the current units.
+    // the rulers' marks follow, in the current units. On the code tab the texts hold the caret's
+    // line and column instead, whatever R is.
     void OnNotifyPosition(const TpgnRect& R);
     // With Ctrl the wheel zooms by 0.05 per notch, never below 0.3; Delta in notches.
     void FormMouseWheel(Qt::KeyboardModifiers Shift, int Delta);
@@ -353,6 +382,8 @@ public:
     // ---- tool bars and view state ----
     // Refills the style box: the "no style" text, then the report's style names.
     void UpdateStyles();
+    // Refills the font-name box with the installed font families; the text shown stays.
+    void UpdateFontNames();
     void ShowGridBClick();
     void AlignToGridBClick();
     // Clears the guides of a report page; other pages are left alone.
@@ -369,6 +400,9 @@ public:
     void RightDockTBResize();
     QToolBar* ToolBar(const QString& Name) const;
     QComboBox* Box(const QString& Name) const;
+    // Enables the button, menu item or box of that name; a command button and its menu item
+    // (PreviewB and PreviewMI, CutB and CutMI, ...) go together.
+    void EnableCommand(const QString& Name, bool Value);
 
     // ---- formatting ----
     // Applies the attribute that Sender's tag names to every selected object (one undo entry).
@@ -534,6 +568,7 @@ private:
     // against, and given to, the inspector once the window is laid out, at its first showing.
     void ReadInspectorSettings(rtl::IniFile* Ini);
     void ApplyInspectorSettings();
+    void ApplyDockSizes();
     // The process-wide designer hooks answer for this window while it lives.
     void InstallHooks();
     void RemoveHooks();
@@ -590,8 +625,16 @@ private:
     QWidget* FStandardTB = nullptr;
     QComboBox* FScaleCB = nullptr;
     QTabBar* FTabs = nullptr;
-    QWidget* FLeftDockTB = nullptr;
+    // The docks and the page area; the left dock splits into the report tree and the inspector.
+    QSplitter* FDockSplitter = nullptr;
+    QSplitter* FLeftDockTB = nullptr;
     QWidget* FRightDockTB = nullptr;
+    // Dock widths and the report tree's height, read from the settings and given to the splitters
+    // once the window is laid out, at its first showing; -1 for half the dock's height.
+    bool FDockSizesPending = true;
+    int FLeftDockSize = 200;
+    int FRightDockSize = 150;
+    int FLeftDockSplit = -1;
     QWidget* FObjectsTB = nullptr;
     QStackedWidget* FCenter = nullptr;
     QWidget* FScrollBoxPanel = nullptr;

@@ -52,12 +52,12 @@ struct CommandText
 };
 
 const CommandText kCommandTexts[] = {
-    {2426, "PageSettingsMI", -1, 0}, {2427, "PreviewMI", -1, 0},     {2407, "CutMI", 0, 5},
-    {2408, "CopyMI", 0, 6},          {2412, "DeleteMI", 5, 1},       {2414, "SelectAllMI", -1, 0},
-    {2410, "GroupMI", -1, 0},        {2411, "UngroupMI", -1, 0},     {2380, "FindMI", -1, 0},
-    {2382, "ReplaceMI", -1, 0},      {2381, "FindNextMI", -1, 0},    {2416, "BringtoFrontMI", 1, 4},
-    {2417, "SendtoBackMI", 1, 5},    {2384, "ReportDataMI", -1, 0},  {2425, "VariablesMI", -1, 0},
-    {2386, "ReportStylesMI", -1, 0}, {2385, "ReportSettingsMI", -1, 0}, {2403, "AboutMI", -1, 0},
+    {2426, "PageSettingsMI", 1, 3},  {2427, "PreviewMI", 0, 3},        {2407, "CutMI", 0, 5},
+    {2408, "CopyMI", 0, 6},          {2412, "DeleteMI", 5, 1},         {2414, "SelectAllMI", -1, 0},
+    {2410, "GroupMI", 1, 7},         {2411, "UngroupMI", 1, 6},        {2380, "FindMI", 18, 1},
+    {2382, "ReplaceMI", -1, 0},      {2381, "FindNextMI", -1, 0},      {2416, "BringtoFrontMI", 1, 4},
+    {2417, "SendtoBackMI", 1, 5},    {2384, "ReportDataMI", 5, 3},     {2425, "VariablesMI", 11, 3},
+    {2386, "ReportStylesMI", 8, 7},  {2385, "ReportSettingsMI", 4, 0}, {2403, "AboutMI", -1, 0},
 };
 
 QIcon stripIcon(int Row, int Col)
@@ -544,6 +544,7 @@ void TpgnDesignerForm::ReportStylesCmdExecute()
 {
     if (RunReportDialog("TpgnStyleEditorForm", drDontChangeReportOptions, FRep)) {
         SetModified(true);
+        UpdateStyles();
         FRep->Styles()->Apply();
         if (FWorkspace && FPage)
             FWorkspace->UpdateView();
@@ -552,8 +553,10 @@ void TpgnDesignerForm::ReportStylesCmdExecute()
 
 void TpgnDesignerForm::ReportOptionsCmdExecute()
 {
-    if (RunReportDialog("TpgnReportEditorForm", drDontChangeReportOptions, FRep))
+    if (RunReportDialog("TpgnReportEditorForm", drDontChangeReportOptions, FRep)) {
+        UpdateFontNames();
         SetModified(true);
+    }
 }
 
 void TpgnDesignerForm::TabOrderMIClick()

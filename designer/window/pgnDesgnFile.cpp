@@ -378,8 +378,7 @@ void TpgnDesignerForm::NewDialogCmdExecute()
     page->CreateUniqueName();
     page->SetBounds(265, 150, 300, 200);
     if (TpgnDesigner* comp = pgnDesignerComponent()) {
-        page->Font()->SetName(comp->DefaultFontName);
-        page->Font()->SetSize(static_cast<float>(comp->DefaultFontSize));
+        page->Font()->Assign(comp->DefaultFont());
     }
     ReloadPages(FRep->PagesCount() - 1);
     SetModified(true);

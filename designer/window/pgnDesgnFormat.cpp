@@ -42,10 +42,7 @@ void TSampleFormat::Clear()
 {
     FMemo = std::make_unique<TpgnMemoView>(nullptr);
     if (TpgnDesigner* comp = pgnDesignerComponent()) {
-        TpgnFont font;
-        font.SetName(comp->DefaultFontName);
-        font.SetSize(static_cast<float>(comp->DefaultFontSize));
-        FMemo->SetFont(&font);
+        FMemo->SetFont(comp->DefaultFont());
         FMemo->SetRTLReading(comp->RTLLanguage);
         FMemo->SetParentFont(comp->MemoParentFont);
     }

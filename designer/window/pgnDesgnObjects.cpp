@@ -365,7 +365,7 @@ void TpgnDesignerForm::OnInsertObject()
         FObjects.push_back(obj);
     FSelectedObjects = {obj};
     if (TpgnDesigner* comp = pgnDesignerComponent(); comp && comp->OnInsertObject)
-        comp->OnInsertObject(nullptr);
+        comp->OnInsertObject(obj);
     if (auto* sub = dynamic_cast<TpgnSubreport*>(obj)) {
         // A new page, linked before the snapshot so that one undo entry holds both.
         Lock();

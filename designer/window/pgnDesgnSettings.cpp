@@ -3,6 +3,7 @@
 #include "designer/window/pgnDesgn.h"
 
 #include "designer/inspector/pgnInsp.h"
+#include "designer/trees/pgnReportTree.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QSplitter>
 
 #include <cmath>
 
@@ -69,8 +71,13 @@ void TpgnDesignerForm::SaveState()
         ini->WriteInteger(kInspector, QStringLiteral("SplitPos"), pending ? FSplitPos : FInspector->SplitterPos());
         ini->WriteInteger(kInspector, QStringLiteral("Split1Pos"), pending ? FSplit1Pos : FInspector->Splitter1Pos());
     }
-    ini->WriteInteger(kDesigner, QStringLiteral("LeftDockSize"), FLeftDockTB->width());
-    ini->WriteInteger(kDesigner, QStringLiteral("RightDockSize"), FRightDockTB->width());
+    // A window never shown keeps what it read.
+    const bool docksPending = FDockSizesPending;
+    ini->WriteInteger(kDesigner, QStringLiteral("LeftDockSize"), docksPending ? FLeftDockSize : FLeftDockTB->width());
+    ini->WriteInteger(kDesigner, QStringLiteral("RightDockSize"),
+                      docksPending ? FRightDockSize : FRightDockTB->width());
+    const int split = !docksPending && FReportTree ? FReportTree->height() : FLeftDockSplit < 0 ? 150 : FLeftDockSplit;
+    ini->WriteInteger(kDesigner, QStringLiteral("LeftDockSplit"), split);
     FUnits = FOldUnits;
     ini->WriteFloat(kDesigner, QStringLiteral("Scale"), FScale);
     ini->WriteBool(kDesigner, QStringLiteral("ShowGrid"), FShowGrid);
@@ -125,6 +132,25 @@ void TpgnDesignerForm::ApplyInspectorSettings()
     FInspector->SetSplitter1Pos(FSplit1Pos);
 }
 
+void TpgnDesignerForm::ApplyDockSizes()
+{
+    if (!FDockSizesPending)
+        return;
+    FDockSizesPending = false;
+    if (layout())
+        layout()->activate();
+    // Sizes that add up to the room there is are taken as they are; the page area takes the rest.
+    const int room = std::max(0, FDockSplitter->width() - 2 * FDockSplitter->handleWidth());
+    const int left = std::min(FLeftDockSize, room);
+    const int right = std::min(FRightDockSize, room - left);
+    FDockSplitter->setSizes({left, room - left - right, right});
+    const int height = std::max(0, FLeftDockTB->height() - FLeftDockTB->handleWidth());
+    const int split = FLeftDockSplit < 0 ? height / 2 : std::min(FLeftDockSplit, height);
+    FLeftDockTB->setSizes({split, height - split});
+    LeftDockTBResize();
+    RightDockTBResize();
+}
+
 void TpgnDesignerForm::ApplyDefaults()
 {
     ReadInspectorSettings(nullptr);
@@ -146,8 +172,12 @@ void TpgnDesignerForm::ApplyDefaults()
 void TpgnDesignerForm::ReadSettings(rtl::IniFile& Ini)
 {
     ReadInspectorSettings(&Ini);
-    FLeftDockTB->setFixedWidth(std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("LeftDockSize"), 200)));
-    FRightDockTB->setFixedWidth(std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("RightDockSize"), 150)));
+    FLeftDockSize = std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("LeftDockSize"), 200));
+    FRightDockSize = std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("RightDockSize"), 150));
+    FLeftDockSplit = std::max(0, Ini.ReadInteger(kDesigner, QStringLiteral("LeftDockSplit"), 150));
+    FDockSizesPending = true;
+    if (isVisible())
+        ApplyDockSizes();
     SetScale(storedPositive(Ini, QStringLiteral("Scale")));
     SetShowGrid(Ini.ReadBool(kDesigner, QStringLiteral("ShowGrid"), true));
     SetGridAlign(Ini.ReadBool(kDesigner, QStringLiteral("GridAlign"), true));
@@ -239,7 +269,7 @@ const ImageEntry kImages[] = {
     {"NewDialogMI", 0, 4}, {"PasteB", 0, 7},      {"PasteMI", 0, 7},    {"UndoB", 0, 8},
     {"UndoMI", 0, 8},      {"RedoB", 0, 9},       {"RedoMI", 0, 9},     {"NewPageB", 1, 0},
     {"NewPageMI", 1, 0},   {"DeletePageB", 1, 2}, {"DeletePageMI", 1, 2}, {"NewPageMI1", 1, 0},
-    {"NewDialogMI1", 0, 4}, {"DeletePageMI1", 1, 2},
+    {"NewDialogMI1", 0, 4}, {"DeletePageMI1", 1, 2}, {"PageSettingsMI1", 1, 3},
 };
 
 } // namespace

@@ -1,5 +1,5 @@
-// The images of the text, frame and alignment bars and of the standard bar's later buttons,
-// drawn into the strip's cells that a host's strip leaves empty (16 x 16, as the other glyphs).
+// The images of the text, frame and alignment bars, of the standard bar's later buttons and of
+// the menu items that have no button, drawn into the strip's cells that a host's strip leaves empty (16 x 16, as the other glyphs).
 
 #include "designer/window/pgnDesgn.h"
 
@@ -203,6 +203,20 @@ const TpgnButtonCell kToolCells[] = {
     {4, 7, [](QPainter& P) { alignBlocks(P, 1); }},
     {4, 9, [](QPainter& P) { spacing(P, false); }},
     {5, 0, [](QPainter& P) { alignBlocks(P, 5); }},
+    {5, 1, [](QPainter& P) { // delete
+         P.setPen(QPen(kToolRed, 2.5, Qt::SolidLine, Qt::RoundCap));
+         P.drawLine(QPointF(4, 4), QPointF(12, 12));
+         P.drawLine(QPointF(12, 4), QPointF(4, 12));
+     }},
+    {5, 3, [](QPainter& P) { // report data: a data store
+         P.setPen(kToolInk);
+         P.setBrush(QColor(0xD0, 0xE0, 0xF8));
+         P.drawRect(QRectF(2.5, 4, 11, 8.5));
+         P.drawEllipse(QRectF(2.5, 10, 11, 5));
+         P.drawEllipse(QRectF(2.5, 1.5, 11, 5));
+         P.setPen(Qt::NoPen);
+         P.drawRect(QRectF(3, 12, 10, 1));
+     }},
     {5, 7, [](QPainter& P) { gridDots(P, true); }},
     {5, 9, [](QPainter& P) { letter(P, "F", true, false, false, kToolBlue); }},
     {6, 4, [](QPainter& P) {
@@ -221,8 +235,31 @@ const TpgnButtonCell kToolCells[] = {
      }},
     {8, 3, [](QPainter& P) { sizes(P, true); }},
     {8, 4, [](QPainter& P) { sizes(P, false); }},
+    {8, 7, [](QPainter& P) { // styles: swatches of three styles
+         const QColor swatches[] = {kToolRed, QColor(0xF0, 0xC0, 0x40), kToolBlue};
+         P.setPen(kToolInk);
+         for (int i = 0; i < 3; ++i) {
+             P.setBrush(swatches[i]);
+             P.drawRect(QRectF(1.5 + i * 2.5, 1.5 + i * 4, 8, 5));
+         }
+     }},
     {9, 8, [](QPainter& P) { gridDots(P, true); }},
+    {11, 3, [](QPainter& P) { // variables
+         P.setPen(QPen(kToolInk, 1));
+         P.drawLine(QPointF(3.5, 2), QPointF(1.5, 8));
+         P.drawLine(QPointF(1.5, 8), QPointF(3.5, 14));
+         P.drawLine(QPointF(12.5, 2), QPointF(14.5, 8));
+         P.drawLine(QPointF(14.5, 8), QPointF(12.5, 14));
+         letter(P, "x", true, true, false, kToolBlue);
+     }},
     {12, 7, [](QPainter& P) { gridDots(P, false); }},
+    {18, 1, [](QPainter& P) { // find: a magnifying glass
+         P.setPen(QPen(kToolInk, 1.5));
+         P.setBrush(QColor(0xE0, 0xF0, 0xFF));
+         P.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+         P.setPen(QPen(kToolInk, 3, Qt::SolidLine, Qt::RoundCap));
+         P.drawLine(QPointF(10, 10), QPointF(14, 14));
+     }},
 };
 
 // The objects bar: the registered objects' cells (their image index, ten to a row).

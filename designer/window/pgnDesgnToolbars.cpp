@@ -172,6 +172,17 @@ const TextOf kToolBarTexts[] = {
     {2470, "N15cpiMI"},
 };
 
+// A tool button that runs a menu item's command; the two are enabled together.
+struct CommandButton
+{
+    const char* Button;
+    const char* Item;
+};
+
+const CommandButton kCommandButtons[] = {{"PreviewB", "PreviewMI"}, {"PageSettingsB", "PageSettingsMI"},
+                                         {"CutB", "CutMI"},         {"CopyB", "CopyMI"},
+                                         {"GroupB", "GroupMI"},     {"UngroupB", "UngroupMI"}};
+
 const char* const kDMPItems[] = {"BoldMI",   "ItalicMI", "UnderlineMI", "SuperScriptMI", "SubScriptMI",
                                  "CondensedMI", "WideMI",   "N12cpiMI",    "N15cpiMI"};
 
@@ -241,10 +252,13 @@ void TpgnDesignerForm::CreateToolBars()
     FHintWatcher = std::make_unique<HintWatcher>(this);
     FSampleFormat = std::make_unique<TSampleFormat>();
 
-    // The standard bar's controls that the window did not have yet. Their commands belong to the
-    // edit, preview and page commands; the grid buttons are the view state's.
-    for (const char* name : {"PreviewB", "PageSettingsB", "CutB", "CopyB", "GroupB", "UngroupB"})
-        AddToolButton(FStandardTB, QString::fromLatin1(name), 0, nullptr);
+    // The standard bar's controls that the window did not have yet. Each command button runs its
+    // menu item, so the two are one command; the grid buttons are the view state's.
+    for (const CommandButton& c : kCommandButtons) {
+        QAction* item = MenuItem(QString::fromLatin1(c.Item));
+        TpgnToolButton* b = AddToolButton(FStandardTB, QString::fromLatin1(c.Button), 0, nullptr);
+        connect(b, &QToolButton::clicked, item, &QAction::trigger);
+    }
     AddToolButton(FStandardTB, QStringLiteral("ShowGridB"), 0, [this] { ShowGridBClick(); })->setCheckable(true);
     AddToolButton(FStandardTB, QStringLiteral("AlignToGridB"), 0, [this] { AlignToGridBClick(); })->setCheckable(true);
     TpgnToolButton* fit = AddToolButton(FStandardTB, QStringLiteral("SetToGridB"), 31, nullptr);
@@ -293,14 +307,8 @@ void TpgnDesignerForm::CreateToolBars()
     FFontSizeCB = AddToolBox(FTextTB, QStringLiteral("FontSizeCB"), 1, 48);
     for (int size : {5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         FFontSizeCB->addItem(QString::number(size));
-    {
-        rtl::StringList fonts;
-        FillFontsList(fonts);
-        for (int i = 0; i < fonts.Count(); ++i)
-            FFontNameCB->addItem(fonts.Strings(i));
-        FFontNameCB->setCurrentIndex(-1);
-        FFontSizeCB->setCurrentIndex(-1);
-    }
+    UpdateFontNames();
+    FFontSizeCB->setCurrentIndex(-1);
     FTextTB->addWidget(new TpgnToolSeparator(FTextTB));
     format(FTextTB, "BoldB", 2, true);
     format(FTextTB, "ItalicB", 3, true);
@@ -467,6 +475,24 @@ void TpgnDesignerForm::LocalizeToolBars()
             b->LoadBitmap(i.Row, i.Col);
 }
 
+void TpgnDesignerForm::EnableCommand(const QString& Name, bool Value)
+{
+    for (const CommandButton& c : kCommandButtons)
+        if (Name == QLatin1String(c.Button) || Name == QLatin1String(c.Item)) {
+            if (TpgnToolButton* b = Button(QString::fromLatin1(c.Button)))
+                b->SetEnabled(Value);
+            if (QAction* a = MenuItem(QString::fromLatin1(c.Item)))
+                a->setEnabled(Value);
+            return;
+        }
+    if (TpgnToolButton* b = Button(Name))
+        b->SetEnabled(Value);
+    else if (QAction* a = MenuItem(Name))
+        a->setEnabled(Value);
+    else if (QComboBox* box = Box(Name))
+        box->setEnabled(Value);
+}
+
 QToolBar* TpgnDesignerForm::ToolBar(const QString& Name) const
 {
     for (QToolBar* bar : {FTextTB, FFrameTB, FAlignTB, FExtraToolsTB})
@@ -498,14 +524,7 @@ void TpgnDesignerForm::UpdateControls()
         if (TpgnToolButton* b = Button(QString::fromLatin1(Name)))
             b->setChecked(Value);
     };
-    auto enable = [this](const char* Name, bool Value) {
-        if (TpgnToolButton* b = Button(QString::fromLatin1(Name)))
-            b->SetEnabled(Value);
-        else if (QAction* a = MenuItem(QString::fromLatin1(Name)))
-            a->setEnabled(Value);
-        else if (QComboBox* box = Box(QString::fromLatin1(Name)))
-            box->setEnabled(Value);
-    };
+    auto enable = [this](const char* Name, bool Value) { EnableCommand(QString::fromLatin1(Name), Value); };
 
     if (n == 1) {
         if (font) {
@@ -652,6 +671,19 @@ void TpgnDesignerForm::UpdateStyles()
         for (int i = 0; i < names.Count(); ++i)
             FStyleCB->addItem(names.Strings(i));
     }
+}
+
+void TpgnDesignerForm::UpdateFontNames()
+{
+    const QSignalBlocker block(FFontNameCB);
+    const QString shown = FFontNameCB->currentText();
+    FFontNameCB->clear();
+    rtl::StringList fonts;
+    FillFontsList(fonts);
+    for (int i = 0; i < fonts.Count(); ++i)
+        FFontNameCB->addItem(fonts.Strings(i));
+    FFontNameCB->setCurrentIndex(-1);
+    FFontNameCB->setEditText(shown);
 }
 
 // ---- the hint balloon ----

@@ -8,6 +8,7 @@
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 
+#include <QSplitter>
 #include <QVBoxLayout>
 
 void TpgnDesignerForm::CreateTrees()
@@ -20,8 +21,7 @@ void TpgnDesignerForm::CreateTrees()
 
     FReportTree = new TpgnReportTreeForm(FLeftDockTB, this);
     FReportTree->OnSelectionChanged = [this](QObject* Sender) { Guarded([this, Sender] { OnSelectionChanged(Sender); }); };
-    FLeftDockTB->layout()->addWidget(FReportTree);
-    static_cast<QVBoxLayout*>(FLeftDockTB->layout())->setStretchFactor(FReportTree, 1);
+    FLeftDockTB->addWidget(FReportTree);
 }
 
 void TpgnDesignerForm::UpdateDataTree()

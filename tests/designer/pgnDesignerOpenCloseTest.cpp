@@ -61,6 +61,10 @@ TEST_F(DesignerOpenClose, AReportHoldingItsDataSetItselfOpensOnItsPages)
     EXPECT_EQ(f.Page(), page);
     EXPECT_EQ(f.Tabs()->currentIndex(), 1);
     EXPECT_EQ(report.Errors().Count(), 0);
+    f.resize(988, 610);
+    f.show();
+    testsupport::saveGrab(f, "designer_report_holding_its_data_set.png");
+    f.hide();
 
     // Tabs and pages stay in step: each tab shows its own page, the code tab none.
     f.TabChange(2);

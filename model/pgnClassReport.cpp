@@ -601,6 +601,9 @@ bool TpgnReport::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound)
         ReportErrors();
         return false;
     }
+    // A report that failed to read is not that file's: saving it must not overwrite the file.
+    if (!read)
+        FFileName.clear();
     return read;
 }
 

@@ -559,6 +559,10 @@ void TpgnXMLSerializer::ReadRootComponent(TpgnComponent* Root, TpgnXMLItem* XMLI
         doc->LoadFromStream(*FStream);
         FOldFormat = doc->OldVersion();
         XMLItem = doc->Root();
+        // The reader closes what is still open at the end of the data; the tree read so far is
+        // kept, but the file is cut short and saving it would lose the rest.
+        if (!doc->Complete())
+            FErrors.Add(QStringLiteral("The file ends inside an element: it is cut short"));
     }
     if (!FOwner)
         FOwner = Root;

@@ -4,6 +4,7 @@
 
 #include "designer/inspector/pgnDesignerHooks.h"
 #include "model/pgnClass.h"
+#include "model/pgnClassLine.h"
 #include "model/pgnClassMemo.h"
 #include "model/pgnPrinter.h"
 #include "model/pgnRes.h"
@@ -270,6 +271,12 @@ QString pgnDesignerText(const char* Key)
     return pgnResources().Get(QString::fromLatin1(Key));
 }
 
+void pgnCachePicture(TpgnPictureView* Picture)
+{
+    if (Picture && pgnDesignerHooks().CachePicture)
+        pgnDesignerHooks().CachePicture(Picture);
+}
+
 bool pgnModifiable(const TpgnComponent* Obj)
 {
     return Obj && !Obj->Restrictions().Contains(rfDontModify);
@@ -318,7 +325,10 @@ QString TpgnPictureProperty::GetValue() const
 
 bool TpgnPictureProperty::Edit()
 {
-    return editCopy(*this, QStringLiteral("TpgnPictureEditorForm"), false);
+    if (!editCopy(*this, QStringLiteral("TpgnPictureEditorForm"), false))
+        return false;
+    pgnCachePicture(dynamic_cast<TpgnPictureView*>(GetComponent()));
+    return true;
 }
 
 TpgnPropertyAttributes TpgnBitmapProperty::GetAttributes() const

@@ -137,6 +137,9 @@ bool pgnEditMemoText(TpgnComponent* Memo, const QString& FormClass);
 QString pgnDesignerText(const char* Key);
 // False for no object or one its restrictions keep from being modified.
 bool pgnModifiable(const TpgnComponent* Obj);
+// A picture object given a new bitmap: the bitmap goes into the designer's picture cache
+// (pgnDesignerHooks().CachePicture), so undo, redo and paste bring this picture back.
+void pgnCachePicture(TpgnPictureView* Picture);
 
 // The designer's calls of a component editor's Edit and Execute: what the editor raises is shown
 // through pgnErrorMsg and answers false, so nothing crosses Qt's event dispatch.

@@ -172,6 +172,7 @@ bool TpgnPictureEditor::Edit()
     if (!pgnDesignerHooks().RunDialog(QStringLiteral("TpgnPictureEditorForm"), &copy))
         return false;
     picture->SetPicture(&copy);
+    pgnCachePicture(picture);
     return true;
 }
 

@@ -16,6 +16,7 @@ class QWidget;
 namespace rtl {
 class Persistent;
 }
+class TpgnPictureView;
 class TpgnStyles;
 
 struct TpgnDesignerHooks
@@ -39,6 +40,9 @@ struct TpgnDesignerHooks
     std::function<TpgnStyles*()> Styles;
     // The designer window in force: the owner of the dialogs it opens.
     std::function<QWidget*()> Window;
+    // Adds a picture object's bitmap to the designer's picture cache and points its ImageIndex
+    // there: the undo history and the clipboard keep pictures only as that index.
+    std::function<void(TpgnPictureView* Picture)> CachePicture;
 
     TpgnDesignerUnits CurrentUnits() const { return Units ? Units() : duCM; }
     bool ScriptEditable() const { return !CanEditScript || CanEditScript(); }

@@ -642,6 +642,10 @@ void TpgnDesignerForm::InstallHooks()
     hooks.KeyDown = [this](QKeyEvent* Event) { return FormKeyDown(Event); };
     hooks.Styles = [this]() -> TpgnStyles* { return FRep ? FRep->Styles() : nullptr; };
     hooks.Window = [this]() -> QWidget* { return this; };
+    hooks.CachePicture = [this](TpgnPictureView* Picture) {
+        if (FPictureCache && Picture)
+            FPictureCache->AddPicture(Picture);
+    };
 }
 
 void TpgnDesignerForm::RemoveHooks()
@@ -837,7 +841,7 @@ void TpgnDesignerForm::ReloadReport()
 {
     if (!FRep)
         return;
-    if (FRep->PagesCount() == 0) {
+    if (!TabPage(1)) {
         auto* data = new TpgnDataPage(FRep);
         data->SetName(QStringLiteral("Data"));
         NewReportPage(QStringLiteral("Page1"));
@@ -876,7 +880,10 @@ void TpgnDesignerForm::ReloadPages(int Index)
             FTabs->removeTab(0);
         FTabs->addTab(pgnResources().Get(QStringLiteral("dsCode")));
         for (int i = 0; i < FRep->PagesCount(); ++i) {
+            // A report built in code may hold other components (its data sets) beside its pages.
             TpgnPage* p = FRep->Pages(i);
+            if (!p)
+                continue;
             p->SetIsDesigning(true);
             auto* rp = dynamic_cast<TpgnReportPage*>(p);
             QString text;
@@ -894,14 +901,28 @@ void TpgnDesignerForm::ReloadPages(int Index)
     if (Index == -1) {
         SetPage(nullptr);
     } else if (Index == -2) {
+        // The first page that is not the data page; without one the data page, and without any
+        // page the code tab: the window never keeps showing a page that is gone.
+        TpgnPage* shown = TabPage(1);
         for (int i = 0; i < FRep->PagesCount(); ++i)
-            if (!dynamic_cast<TpgnDataPage*>(FRep->Pages(i))) {
-                SetPage(FRep->Pages(i));
+            if (TpgnPage* p = FRep->Pages(i); p && !dynamic_cast<TpgnDataPage*>(p)) {
+                shown = p;
                 break;
             }
-    } else if (FRep->PagesCount() > 0) {
-        SetPage(FRep->Pages(Index >= 0 && Index < FRep->PagesCount() ? Index : 0));
+        SetPage(shown);
+    } else {
+        TpgnPage* p = Index >= 0 && Index < FRep->PagesCount() ? FRep->Pages(Index) : nullptr;
+        SetPage(p ? p : TabPage(1));
     }
+}
+
+TpgnPage* TpgnDesignerForm::TabPage(int Tab) const
+{
+    int tab = 0;
+    for (int i = 0; FRep && i < FRep->PagesCount(); ++i)
+        if (TpgnPage* p = FRep->Pages(i); p && ++tab == Tab)
+            return p;
+    return nullptr;
 }
 
 void TpgnDesignerForm::SetPage(TpgnPage* Value)
@@ -909,9 +930,12 @@ void TpgnDesignerForm::SetPage(TpgnPage* Value)
     TpgnCustomDesigner::SetPage(Value);
     int tab = 0;
     if (Value && FRep)
-        for (int i = 0; i < FRep->PagesCount(); ++i)
-            if (FRep->Pages(i) == Value)
-                tab = i + 1;
+        for (int i = 0, t = 0; i < FRep->PagesCount(); ++i)
+            if (TpgnPage* p = FRep->Pages(i)) {
+                ++t;
+                if (p == Value)
+                    tab = t;
+            }
     {
         const QSignalBlocker block(FTabs);
         FTabs->setCurrentIndex(tab);
@@ -991,8 +1015,8 @@ void TpgnDesignerForm::TabChange(int Index)
     }
     if (Index == 1 && !CheckOp(drDontEditInternalDatasets))
         Index = 2;
-    if (Index - 1 < FRep->PagesCount())
-        SetPage(FRep->Pages(Index - 1));
+    if (TpgnPage* p = TabPage(Index))
+        SetPage(p);
     else
         SetPage(FPage);
 }
@@ -1534,6 +1558,15 @@ bool TpgnDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
         }
     }
     return TpgnCustomDesigner::eventFilter(Watched, Event);
+}
+
+void TpgnDesignerForm::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape) {
+        Event->accept();
+        return;
+    }
+    TpgnCustomDesigner::keyPressEvent(Event);
 }
 
 void TpgnDesignerForm::resizeEvent(QResizeEvent* Event)

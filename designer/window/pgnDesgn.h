@@ -529,6 +529,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Escape that no control took ends here: shown modally, the window sits in a dialog that
+    // would take it as closing the designer.
+    void keyPressEvent(QKeyEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
 
@@ -537,6 +540,9 @@ private:
     void CreateWorkspace();
     // The current page's position among the report's pages; 0 without one.
     int PageIndex() const;
+    // The page of a page tab (1 for the first page), nullptr for none. Tabs list only the
+    // report's pages, never the other components a report built in code may hold.
+    TpgnPage* TabPage(int Tab) const;
     // The preview designer's undo and redo: a new empty page of the current page's kind to read a
     // snapshot into, and that page put in place of the current one at Index.
     std::unique_ptr<TpgnReportPage> NewPageOfCurrentKind() const;

@@ -168,18 +168,23 @@ void TpgnDesignerForm::LoadFile(const QString& FileName, bool UseOnLoadEvent)
             SaveFile(false, UseOnLoadEvent);
         return answer != mrCancel;
     };
-    auto loadOrEmpty = [&](const QString& Name, bool EmptyOnFalse) {
+    // A failed load leaves an empty report without a file name (so Save asks for one) and says
+    // why once: in the report's own error box when it gathered errors, else in "dsCantLoad".
+    auto loadOrEmpty = [&](const QString& Name) {
         bool loaded = false;
+        FRep->Errors().Clear();
         try {
             loaded = FRep->LoadFromFile(Name);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            ReportError(e);
             EmptyReport();
+            FRep->SetFileName(QString());
             return;
         }
         if (!loaded) {
-            pgnErrorMsg(pgnResources().Get(QStringLiteral("dsCantLoad")));
-            if (EmptyOnFalse)
-                EmptyReport();
+            if (FRep->Errors().Count() == 0)
+                pgnErrorMsg(pgnResources().Get(QStringLiteral("dsCantLoad")));
+            EmptyReport();
         }
     };
     auto finish = [&]() {
@@ -199,7 +204,7 @@ void TpgnDesignerForm::LoadFile(const QString& FileName, bool UseOnLoadEvent)
                     ReloadPages(-2);
                 return;
             }
-            loadOrEmpty(FileName, false);
+            loadOrEmpty(FileName);
         }
         finish();
         return;
@@ -221,7 +226,7 @@ void TpgnDesignerForm::LoadFile(const QString& FileName, bool UseOnLoadEvent)
     }
     if (askSave()) {
         Lock();
-        loadOrEmpty(chosen, true);
+        loadOrEmpty(chosen);
     }
     finish();
 }

@@ -275,6 +275,8 @@ TEST_F(Report, LoadFromFileTellsWhetherATemplateWasRead)
         EXPECT_EQ(r->LoadFromFile(path(c.File)), c.Read) << c.File;
         EXPECT_EQ(r->FindObject("Old"), nullptr) << c.File;
         EXPECT_EQ(r->FindObject("Page1") != nullptr, c.HasPage) << c.File;
+        // A file that did not read is not the report's: saving must not overwrite it.
+        EXPECT_EQ(r->FileName(), c.Read ? path(c.File) : QString()) << c.File;
     }
     EXPECT_EQ(r->FileName(), "");
     EXPECT_TRUE(r->LoadFromFile(path("good.qtm")));
@@ -282,6 +284,27 @@ TEST_F(Report, LoadFromFileTellsWhetherATemplateWasRead)
     // The file error only when asked for.
     EXPECT_TRUE(raised([&] { r->LoadFromFile(path("missing.qtm"), true); })
                     .contains(": Cannot open file \"" + path("missing.qtm") + "\"."));
+}
+
+TEST_F(Report, ATemplateCutShortKeepsWhatWasReadAndSaysSo)
+{
+    auto r = newReport();
+    const QByteArray whole = template_("<TpgnReportPage Name=\"Page1\"><TpgnMasterData Name=\"Band1\"/>"
+                                       "<TpgnMasterData Name=\"Band2\"/></TpgnReportPage>");
+    // Cut between two tags, and inside a comment: the open elements are closed where the data ends.
+    const QByteArray betweenTags = whole.left(whole.indexOf("<TpgnMasterData Name=\"Band2\""));
+    for (const QByteArray& cut : {betweenTags, betweenTags + "<!-- a comment"}) {
+        write(path("cut.qtm"), cut);
+        EXPECT_TRUE(r->LoadFromFile(path("cut.qtm")));
+        EXPECT_EQ(r->Errors().toQStringList(), QStringList({"The file ends inside an element: it is cut short"}));
+        EXPECT_EQ(r->FileName(), path("cut.qtm"));
+        EXPECT_NE(r->FindObject("Band1"), nullptr);
+        EXPECT_EQ(r->FindObject("Band2"), nullptr);
+    }
+    write(path("whole.qtm"), whole);
+    EXPECT_TRUE(r->LoadFromFile(path("whole.qtm")));
+    EXPECT_EQ(r->Errors().Count(), 0);
+    EXPECT_NE(r->FindObject("Band2"), nullptr);
 }
 
 TEST_F(Report, PasswordIsStoredScrambled)

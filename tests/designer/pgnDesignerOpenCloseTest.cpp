@@ -1,0 +1,211 @@
+// The designer window over reports that are odd or broken: a report built in code that holds its
+// data set itself, files that do not read or are cut short, and the keys that may close it.
+
+#include "tests/designer/DesignerWindowFixture.h"
+
+#include "model/pgnClassBand.h"
+#include "model/pgnClassDataSet.h"
+#include "model/pgnClassPage.h"
+#include "platform/ModalDialog.h"
+#include "tests/support/Screenshots.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QImage>
+#include <QTabBar>
+#include <QTest>
+
+using testsupport::DesignerWindowFixture;
+
+namespace {
+
+class DesignerOpenClose : public DesignerWindowFixture
+{
+protected:
+    ~DesignerOpenClose() override { pgnDesignerFileDialogs() = {}; }
+
+    QStringList tabTexts() const
+    {
+        QStringList result;
+        for (int i = 0; i < form->Tabs()->count(); ++i)
+            result << form->Tabs()->tabText(i);
+        return result;
+    }
+
+    QByteArray bytesOf(const QString& Path) const
+    {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(DesignerOpenClose, AReportHoldingItsDataSetItselfOpensOnItsPages)
+{
+    // Built as hosts build reports in code: the data set's owner is the report, beside the pages.
+    auto* page = new TpgnReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TpgnMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 20, 700, 40);
+    auto* data = new TpgnDataPage(&report);
+    data->SetName(QStringLiteral("Data"));
+    auto* ds = new TpgnUserDataSet(&report);
+    ds->SetName(QStringLiteral("CustomersDS"));
+    ds->SetUserName(QStringLiteral("Customers"));
+    report.DataSets()->Add(ds);
+
+    TpgnDesignerForm& f = open();
+    EXPECT_EQ(tabTexts(), QStringList({"Code", "Page1", "Data"}));
+    EXPECT_EQ(f.Page(), page);
+    EXPECT_EQ(f.Tabs()->currentIndex(), 1);
+    EXPECT_EQ(report.Errors().Count(), 0);
+    f.resize(988, 610);
+    f.show();
+    testsupport::saveGrab(f, "designer_report_holding_its_data_set.png");
+    f.hide();
+
+    // Tabs and pages stay in step: each tab shows its own page, the code tab none.
+    f.TabChange(2);
+    EXPECT_EQ(f.Page(), data);
+    f.TabChange(0);
+    EXPECT_EQ(f.Page(), nullptr);
+    f.TabChange(1);
+    EXPECT_EQ(f.Page(), page);
+    EXPECT_EQ(f.Tabs()->currentIndex(), 1);
+
+    // The data set stays the report's, and a new page gets the next tab.
+    f.NewPageCmdExecute();
+    EXPECT_EQ(tabTexts().size(), 4);
+    EXPECT_EQ(f.Tabs()->currentIndex(), 3);
+    EXPECT_EQ(ds->Owner(), &report);
+    f.UndoCmdExecute();
+    EXPECT_EQ(tabTexts(), QStringList({"Code", "Page1", "Data"}));
+}
+
+TEST_F(DesignerOpenClose, AReportHoldingOnlyItsDataSetOpensOnANewPage)
+{
+    auto* ds = new TpgnUserDataSet(&report);
+    ds->SetName(QStringLiteral("CustomersDS"));
+    report.DataSets()->Add(ds);
+    TpgnDesignerForm& f = open();
+    EXPECT_EQ(tabTexts(), QStringList({"Code", "Data", "Page1"}));
+    ASSERT_TRUE(f.Page());
+    EXPECT_EQ(f.Page()->Name(), QStringLiteral("Page1"));
+    EXPECT_EQ(undoCount(), 1);
+}
+
+TEST_F(DesignerOpenClose, ATemplateWithOnlyItsDataPageOpensOnIt)
+{
+    TpgnReport source(nullptr);
+    auto* data = new TpgnDataPage(&source);
+    data->SetName(QStringLiteral("Data"));
+    const QString path = dir.filePath(QStringLiteral("data.qtm"));
+    source.SaveToFile(path);
+
+    TpgnDesignerForm& f = open();
+    f.LoadFile(path, false);
+    EXPECT_EQ(tabTexts(), QStringList({"Code", "Data"}));
+    ASSERT_TRUE(f.Page());
+    EXPECT_EQ(f.Page(), report.FindObject(QStringLiteral("Data")));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(DesignerOpenClose, AFileThatFailsToOpenIsNeverOverwritten)
+{
+    const QString png = dir.filePath(QStringLiteral("png.qtm"));
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(png, "PNG"));
+    const QByteArray pngBytes = bytesOf(png);
+    pgnDesignerFileDialogs().Open = [&](QWidget*, const QString&, const QString&) { return png; };
+    QStringList saveAsked;
+    pgnDesignerFileDialogs().Save = [&](QWidget*, const QString&, const QString&, const QString&, int&) {
+        saveAsked << QStringLiteral("save");
+        return QString(); // cancelled
+    };
+
+    TpgnDesignerForm& f = open();
+    for (bool recent : {false, true}) {
+        asked.clear();
+        saveAsked.clear();
+        if (recent)
+            f.OpenRecentFile(png);
+        else
+            f.OpenCmdExecute(&f);
+        // One box tells why; the window holds an empty report that is no file's.
+        ASSERT_EQ(asked.size(), 1) << recent;
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The following error(s) have occured:"))) << recent;
+        EXPECT_EQ(report.FileName(), QString()) << recent;
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Paginor - Untitled.qtm")) << recent;
+        EXPECT_EQ(f.RecentFiles().IndexOf(png), -1) << recent;
+        EXPECT_EQ(tabTexts(), QStringList({"Code", "Data", "Page1"})) << recent;
+
+        // A change, then Yes to saving: Save asks where, and the PNG stays as it was.
+        f.NewPageCmdExecute();
+        answers = {mrYes};
+        f.show();
+        EXPECT_FALSE(f.close());
+        EXPECT_TRUE(asked.last().endsWith(QStringLiteral(" Untitled.qtm?"))) << asked.last().toStdString();
+        EXPECT_EQ(saveAsked, QStringList({"save"}));
+        EXPECT_EQ(bytesOf(png), pngBytes);
+        f.SaveCmdExecute(&f);
+        EXPECT_EQ(saveAsked.size(), 2);
+        EXPECT_EQ(bytesOf(png), pngBytes);
+        f.SetModified(false);
+    }
+
+    // A file that is not there says so once.
+    asked.clear();
+    f.OpenRecentFile(dir.filePath(QStringLiteral("gone.qtm")));
+    EXPECT_EQ(asked, QStringList({"Couldn't load file"}));
+}
+
+TEST_F(DesignerOpenClose, ATemplateCutShortOpensWhatItHoldsAndSaysItIsCut)
+{
+    QFile sample(QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qtm"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray whole = sample.readAll();
+    // Cut between two tags, inside the first page.
+    const QByteArray cut = whole.left(whole.lastIndexOf('>', 1500) + 1);
+    ASSERT_TRUE(cut.contains("TpgnReportPage"));
+    const QString path = dir.filePath(QStringLiteral("cut.qtm"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cut);
+    }
+
+    TpgnDesignerForm& f = open();
+    f.LoadFile(path, false);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("The following error(s) have occured:\r\n"
+                                       "The file ends inside an element: it is cut short\n"));
+    // What was read is shown, under the file's name.
+    EXPECT_EQ(report.FileName(), path);
+    ASSERT_TRUE(f.Page());
+    EXPECT_FALSE(f.Page()->Objects().empty());
+}
+
+TEST_F(DesignerOpenClose, EscapeNeverClosesTheDesignerShownModally)
+{
+    QStringList seen;
+    platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
+        auto* designer = Dialog.findChild<TpgnDesignerForm*>();
+        if (!designer)
+            return mrCancel;
+        Dialog.show();
+        // The grey area beside the page takes the focus and ignores Escape.
+        QWidget* grey = designer->ScrollBox();
+        grey->setFocus();
+        QTest::keyClick(grey, Qt::Key_Escape);
+        seen << QString::number(Dialog.isVisible()) << QString::number(designer->isVisible());
+        testsupport::saveGrab(Dialog, "designer_after_escape.png");
+        Dialog.close(); // the title bar's button still closes it
+        seen << QString::number(Dialog.isVisible());
+        return mrCancel;
+    });
+    report.DesignReport(true);
+    EXPECT_EQ(seen, QStringList({"1", "1", "0"}));
+}

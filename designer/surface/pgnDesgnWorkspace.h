@@ -7,7 +7,7 @@
 // the shared selection list, and records a snapshot whenever OnModify is raised.
 //
 // Coordinates: objects are in report pixels (96 per inch); the surface shows them multiplied by
-// Scale. Mouse handlers take surface pixels.
+// Scale. Mouse handlers take widget pixels, which lie pgnSurfaceInset beyond surface pixels.
 
 #include "model/pgnClassCore.h"
 #include "model/pgnUtils.h"

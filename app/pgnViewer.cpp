@@ -73,8 +73,11 @@ std::unique_ptr<TpgnViewer> pgnStartViewer(const QString& FileName)
     form.Preview()->SetReport(&report);
     form.Preview()->SetPreviewPages(report.PreviewPages());
     report.SetPreview(form.Preview());
+    // One title whatever is opened later: the viewer's name and the file shown.
+    form.SetProgramCaption(QString::fromLatin1(ViewerCaption));
+    if (QFileInfo(FileName).isFile())
+        form.SetFileName(FileName);
     form.Init();
-    form.setWindowTitle(QString::fromLatin1(ViewerCaption));
     form.show();
     return viewer;
 }

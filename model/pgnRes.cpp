@@ -114,6 +114,15 @@ TpgnResources::~TpgnResources() = default;
 
 QString TpgnResources::Get(const QString& StrName) const
 {
+    QString Result = GetWithMnemonic(StrName);
+    const qsizetype amp = Result.indexOf(u'&');
+    if (amp >= 0)
+        Result.remove(amp, 1);
+    return Result;
+}
+
+QString TpgnResources::GetWithMnemonic(const QString& StrName) const
+{
     QString Result = StrName;
     {
         QMutexLocker lock(&FLock);
@@ -123,9 +132,6 @@ QString TpgnResources::Get(const QString& StrName) const
     }
     if (Result.startsWith(u'!'))
         Result.remove(0, 1);
-    const qsizetype amp = Result.indexOf(u'&');
-    if (amp >= 0)
-        Result.remove(amp, 1);
     return Result;
 }
 

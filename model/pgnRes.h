@@ -33,6 +33,8 @@ public:
     // The text of a key (case ignored); the key itself when no table defines it. Either way a
     // leading "!" and the first "&" (an accelerator mark) are removed.
     QString Get(const QString& StrName) const;
+    // The same text with its "&" kept, for a menu that underlines its access key.
+    QString GetWithMnemonic(const QString& StrName) const;
     // Registers a text under a key: a new key is added, an existing one gets the new text.
     void Add(const QString& Ref, const QString& Str);
     void AddW(const QString& Ref, const QString& Str);

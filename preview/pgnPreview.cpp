@@ -278,6 +278,20 @@ void TpgnPreviewWorkspace::ReapplyPositions()
     FOffset = QPoint(HorzPosition(), VertPosition());
 }
 
+QPointF TpgnPreviewWorkspace::ReadingPoint(int Index) const
+{
+    const QRect page = FPageList.GetPageBounds(Index, LayoutWidth(), FZoom, FRTLLanguage);
+    return QPointF((HorzPosition() - page.left()) / FZoom, (VertPosition() - page.top() + PageGap) / FZoom);
+}
+
+void TpgnPreviewWorkspace::ShowReadingPoint(int Index, QPointF Point)
+{
+    const QRect page = FPageList.GetPageBounds(Index, LayoutWidth(), FZoom, FRTLLanguage);
+    SetHorzPosition(page.left() + static_cast<int>(std::lround(Point.x() * FZoom)));
+    SetVertPosition(page.top() - PageGap + static_cast<int>(std::lround(Point.y() * FZoom)));
+    FOffset = QPoint(HorzPosition(), VertPosition());
+}
+
 void TpgnPreviewWorkspace::ClearPages()
 {
     FPageList.Clear();
@@ -1081,6 +1095,9 @@ void TpgnPreview::UpdatePages()
     const QPoint size = pages->GetPageSize(index);
     if (size.y() == 0)
         return;
+    // The place being read, taken before the pages move.
+    const bool laidOut = index < FWorkspace->PageList().Count() && FWorkspace->Zoom() > 0;
+    const QPointF reading = laidOut ? FWorkspace->ReadingPoint(index) : QPointF();
 
     double zoom = FZoom;
     switch (FZoomMode) {
@@ -1111,11 +1128,16 @@ void TpgnPreview::UpdatePages()
         FThumbnail->ClearPages();
     else if (!FRunning)
         FThumbnail->UpdatePageList(FThumbnail->LayoutWidth());
-    FWorkspace->SetScrollRanges();
-    FThumbnail->SetScrollRanges();
+    // The page being read stays the current one, and in view: new ranges clamp the position,
+    // which is no scrolling to another page.
     FWorkspace->FSettingPage = true;
-    FWorkspace->ReapplyPositions();
+    FWorkspace->SetScrollRanges();
+    if (laidOut)
+        FWorkspace->ShowReadingPoint(index, reading);
+    else
+        FWorkspace->ReapplyPositions();
     FWorkspace->FSettingPage = false;
+    FThumbnail->SetScrollRanges();
     FThumbnail->ReapplyPositions();
     if (FZoomMode == zmWholePage)
         FWorkspace->SetToPageNo(FPageNo);

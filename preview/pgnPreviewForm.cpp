@@ -422,9 +422,26 @@ void TpgnPreviewForm::BuildExportMenus()
 
 void TpgnPreviewForm::SetCaptionFromReport()
 {
+    if (!FProgramCaption.isEmpty()) {
+        setWindowTitle(FFileName.isEmpty() ? FProgramCaption
+                                           : FProgramCaption + QStringLiteral(" - ") + QFileInfo(FFileName).fileName());
+        return;
+    }
     const TpgnReport* Report = GetReport();
     const QString Name = Report ? Report->ReportOptions()->Name() : QString();
     setWindowTitle(Name.isEmpty() ? pgnGet(100) : Name);
+}
+
+void TpgnPreviewForm::SetProgramCaption(const QString& Value)
+{
+    FProgramCaption = Value;
+    SetCaptionFromReport();
+}
+
+void TpgnPreviewForm::SetFileName(const QString& Value)
+{
+    FFileName = Value;
+    SetCaptionFromReport();
 }
 
 // ---- state shown ----
@@ -564,6 +581,8 @@ void TpgnPreviewForm::OpenBClick()
                 PageE->clear();
             }
         };
+        // The store now holds what is read of this file, all or part.
+        FFileName = Name;
         try {
             FPreview->LoadFromFile(Name);
         } catch (...) {

@@ -59,6 +59,14 @@ public:
     // field; then pending window events run.
     void SetMessageText(const QString& Value, bool IsHint) override;
 
+    // A program that names itself in the title (the viewer) sets its name here: the title is
+    // then that name, followed by " - " and the shown file's name once there is one, whatever
+    // the report is called, also after Open.
+    void SetProgramCaption(const QString& Value);
+    // The file the shown pages were read from; Open sets it too.
+    void SetFileName(const QString& Value);
+    const QString& FileName() const { return FFileName; }
+
     // The preview's report; nullptr when it has none.
     TpgnReport* GetReport() const;
     bool FullScreen() const { return FFullScreen; }
@@ -186,4 +194,6 @@ private:
     QPoint FWheelRest;
     // Set while the window writes the zoom box itself, so that is not read back as typing.
     bool FUpdatingZoom = false;
+    QString FProgramCaption;
+    QString FFileName;
 };

@@ -180,9 +180,11 @@ void TpgnDesignerWorkspace::SetScale(double Value)
     const int panelHeight = RoundInt(FPageHeight * Value);
     FMarginsPanel->resize(panelWidth, panelHeight);
     const QPoint panel = FMarginsPanel->pos();
-    setGeometry(panel.x() + RoundInt(FMargins.left() * Value), panel.y() + RoundInt(FMargins.top() * Value),
-                panelWidth - RoundInt((FMargins.left() + FMargins.right() - 1) * Value),
-                panelHeight - RoundInt((FMargins.top() + FMargins.bottom() - 1) * Value));
+    // The surface's drawing starts at the margins; the widget reaches its inset further out.
+    setGeometry(panel.x() + RoundInt(FMargins.left() * Value) - pgnSurfaceInset,
+                panel.y() + RoundInt(FMargins.top() * Value) - pgnSurfaceInset,
+                panelWidth - RoundInt((FMargins.left() + FMargins.right() - 1) * Value) + pgnSurfaceInset,
+                panelHeight - RoundInt((FMargins.top() + FMargins.bottom() - 1) * Value) + pgnSurfaceInset);
     FMarginsPanel->update();
     update();
 }
@@ -484,6 +486,9 @@ bool TpgnDesignerWorkspace::event(QEvent* Event)
 void TpgnDesignerWorkspace::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The inset's strips belong to the surface too.
+    painter.fillRect(rect(), QColor::fromRgba(FColor));
+    painter.translate(pgnSurfaceInset, pgnSurfaceInset);
     platform::PainterCanvas canvas(painter);
     Guarded([&] { DoPaint(canvas); });
 }

@@ -7,7 +7,7 @@
 // the shared selection list, and records a snapshot whenever OnModify is raised.
 //
 // Coordinates: objects are in report pixels (96 per inch); the surface shows them multiplied by
-// Scale. Mouse handlers take surface pixels.
+// Scale. Mouse handlers take widget pixels, which lie pgnSurfaceInset beyond surface pixels.
 
 #include "model/pgnClassCore.h"
 #include "model/pgnUtils.h"
@@ -114,6 +114,11 @@ constexpr int crHSplit = -14;
 constexpr int crVSplit = -15;
 Qt::CursorShape pgnCursorShape(int Cursor);
 
+// The mouse handlers take the widget's point less this many pixels on both axes as the surface
+// point, so the widget paints the surface this far in from its corner (and is as much larger):
+// what is drawn at a point is what a press there hits, handles included.
+inline constexpr int pgnSurfaceInset = 2;
+
 // Report pixels per unit of the grids.
 inline constexpr double pg1cm = 37.7953;
 inline constexpr double pg01in = 9.6;
@@ -199,6 +204,10 @@ public:
     void SetShowBandCaptions(bool Value);
     bool ShowGrid() const { return FShowGrid; }
     void SetShowGrid(bool Value);
+    // The surface's own size, in the surface pixels painting and the mouse use: the widget's
+    // less its inset.
+    int SurfaceWidth() const { return width() - pgnSurfaceInset; }
+    int SurfaceHeight() const { return height() - pgnSurfaceInset; }
     // The paper panel's position in the parent.
     QPoint Origin() const;
     void SetOrigin(const QPoint& Value);

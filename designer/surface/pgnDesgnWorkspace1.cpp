@@ -204,8 +204,8 @@ void TDesignerWorkspace::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers
         return;
     TpgnMemoView* memo = ChooserMemo();
     if (FMode == dmSelect && memo && FDesigner && FDesigner->DropFields()) {
-        const double px = (X - 2) / FScale;
-        const double py = (Y - 2) / FScale;
+        const double px = (X - pgnSurfaceInset) / FScale;
+        const double py = (Y - pgnSurfaceInset) / FScale;
         const double right = memo->Left() + memo->Width();
         const double top = memo->AbsTop();
         if (px >= right - ChooserMark && px <= right && py >= top && py <= top + ChooserMark) {
@@ -224,8 +224,8 @@ void TDesignerWorkspace::MouseMove(Qt::KeyboardModifiers Shift, double X, double
     if (FDisableUpdate)
         return;
     TpgnDesignerWorkspace::MouseMove(Shift, X, Y);
-    const double px = (X - 2) / FScale;
-    const double py = (Y - 2) / FScale;
+    const double px = (X - pgnSurfaceInset) / FScale;
+    const double py = (Y - pgnSurfaceInset) / FScale;
     if (!FMouseDown && FMode == dmSelect && (FMode1 == dmNone || FMode1 == dmMoveGuide) && !FPopupFormVisible)
         HoverGuidesAndChooser(px, py);
     else if (FMouseDown && FMode1 == dmMoveGuide)
@@ -302,7 +302,7 @@ void TDesignerWorkspace::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers S
     if (FMode1 == dmMoveGuide) {
         const bool vertical = FCursor == crHSplit;
         rtl::StringList* list = vertical ? GetVGuides() : GetHGuides();
-        const double limit = (vertical ? width() : height()) / FScale - 3;
+        const double limit = (vertical ? SurfaceWidth() : SurfaceHeight()) / FScale - 3;
         if (list && FGuide >= 0 && FGuide < list->Count()) {
             const double value = StoredValue(list->Strings(FGuide));
             // Dragged off the printable area: the guide goes.
@@ -484,19 +484,19 @@ void TDesignerWorkspace::DrawObjects()
                 continue;
             const int x = RoundInt(mm * pg01cm * FScale);
             if (x != 0)
-                line(x, 0, x, height(), clColumn);
+                line(x, 0, x, SurfaceHeight(), clColumn);
         }
     }
     if (FShowGuides && page) {
         for (int i = 0; i < page->HGuides().Count(); ++i) {
             const double g = StoredValue(page->HGuides().Strings(i));
             if (std::isfinite(g))
-                line(0, RoundInt(g * FScale), width(), RoundInt(g * FScale), clGuide);
+                line(0, RoundInt(g * FScale), SurfaceWidth(), RoundInt(g * FScale), clGuide);
         }
         for (int i = 0; i < page->VGuides().Count(); ++i) {
             const double g = StoredValue(page->VGuides().Strings(i));
             if (std::isfinite(g))
-                line(RoundInt(g * FScale), 0, RoundInt(g * FScale), height(), clGuide);
+                line(RoundInt(g * FScale), 0, RoundInt(g * FScale), SurfaceHeight(), clGuide);
         }
     }
     TpgnDesignerWorkspace::DrawObjects();
@@ -521,9 +521,9 @@ void TDesignerWorkspace::DrawObjects()
     if (FGuidePreview) {
         const double p = FGuidePreviewPos + 0.5;
         if (FGuidePreviewVertical)
-            line(p, 0, p, height(), clBlack);
+            line(p, 0, p, SurfaceHeight(), clBlack);
         else
-            line(0, p, width(), p, clBlack);
+            line(0, p, SurfaceWidth(), p, clBlack);
     }
 }
 
@@ -544,7 +544,8 @@ void TDesignerWorkspace::OpenFieldChooser()
     const int top = RoundInt(memo->AbsTop() * FScale) + 18;
     if (left < 0)
         left = 0;
-    form->setGeometry(QRect(mapToGlobal(QPoint(left, top)), QSize(ChooserWidth, ChooserHeight)));
+    form->setGeometry(QRect(mapToGlobal(QPoint(left + pgnSurfaceInset, top + pgnSurfaceInset)),
+                            QSize(ChooserWidth, ChooserHeight)));
     QListWidget* list = form->ListBox();
     if (TpgnDataBand* band = FieldBand(memo)) {
         rtl::StringList fields;

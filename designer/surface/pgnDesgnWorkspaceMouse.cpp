@@ -179,8 +179,8 @@ void TpgnDesignerWorkspace::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifi
         FDblClicked = false;
         return;
     }
-    X -= 2;
-    Y -= 2;
+    X -= pgnSurfaceInset;
+    Y -= pgnSurfaceInset;
     const double px = X / FScale;
     const double py = Y / FScale;
     TpgnObjectList& selection = *FSelectedObjects;
@@ -283,8 +283,8 @@ void TpgnDesignerWorkspace::MouseMove(Qt::KeyboardModifiers Shift, double X, dou
 {
     if (!InputAllowed() || !FSelectedObjects || !FObjects)
         return;
-    X -= 2;
-    Y -= 2;
+    X -= pgnSurfaceInset;
+    Y -= pgnSurfaceInset;
     if (FMouseDown) {
         DragStep(Shift, X, Y);
         return;
@@ -631,8 +631,8 @@ void TpgnDesignerWorkspace::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifier
     (void)Shift;
     if (Button != Qt::LeftButton || !InputAllowed() || !FSelectedObjects || !FObjects)
         return;
-    X -= 2;
-    Y -= 2;
+    X -= pgnSurfaceInset;
+    Y -= pgnSurfaceInset;
     TpgnObjectList& selection = *FSelectedObjects;
     const TpgnObjectList before = selection;
     FMouseDown = false;

@@ -96,7 +96,7 @@ void TpgnDesignerWorkspace::DoPaint(TCanvas& Canvas)
 void TpgnDesignerWorkspace::DrawBackground()
 {
     FCanvas->SetFillColor(FColor);
-    FCanvas->FillRect(QRectF(0, 0, width(), height()), 0, 0, 1);
+    FCanvas->FillRect(QRectF(0, 0, SurfaceWidth(), SurfaceHeight()), 0, 0, 1);
     if (FShowGrid)
         DrawGrid();
 }
@@ -117,8 +117,8 @@ void TpgnDesignerWorkspace::DrawDotGrid(double StepX, double StepY)
 {
     if (!ValidStep(StepX) || !ValidStep(StepY) || StepX <= 2 || StepY <= 2)
         return;
-    const int w = width();
-    const int h = height();
+    const int w = SurfaceWidth();
+    const int h = SurfaceHeight();
     if (w <= 0 || h <= 0)
         return;
     const QRgb dot = FGridType == gtDialog ? clBlack : clGridDot;
@@ -151,9 +151,9 @@ void TpgnDesignerWorkspace::DrawLineGrid(double Step, bool Inch)
     const TCanvasSaveState state = FCanvas->SaveState();
     FCanvas->IntersectClipRect(QRectF(0, 0, clipWidth, clipHeight));
     SetLineStroke(*FCanvas, dark);
-    const double limit = (width() > height() ? FPageWidth : FPageHeight) * FScale;
+    const double limit = (SurfaceWidth() > SurfaceHeight() ? FPageWidth : FPageHeight) * FScale;
     const double lineBottom = FPageHeight * FScale;
-    const double lineRight = width();
+    const double lineRight = SurfaceWidth();
     // Only every fifth line shows on a centimetre grid; at most one line per pixel whatever
     // the step, so a tiny step does not loop millions of times.
     const double inc = Inch ? 1 : 5;
@@ -425,8 +425,9 @@ void TMarginsPanel::DoPaint(TCanvas& Canvas)
     SetLineStroke(Canvas, clShadow);
     Canvas.DrawLine(QPointF(1, h - 1), QPointF(w - 1, h - 1));
     Canvas.DrawLine(QPointF(w - 1, h - 1), QPointF(w - 1, 0));
-    const double l = RoundF(m.left() * s) - 0.5;
-    const double t = RoundF(m.top() * s) - 0.5;
+    // Left and top, the surface widget reaches its inset into the margins: the frame stays outside.
+    const double l = RoundF(m.left() * s) - 0.5 - pgnSurfaceInset;
+    const double t = RoundF(m.top() * s) - 0.5 - pgnSurfaceInset;
     const double r = w - RoundF(m.right() * s) + 1.5;
     const double b = h - RoundF(m.bottom() * s) + 1.5;
     SetLineStroke(Canvas, clMarginFrame, sdDash);

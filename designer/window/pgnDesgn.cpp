@@ -318,6 +318,10 @@ TpgnDesignerForm::~TpgnDesignerForm()
         FWorkspace->SetSelectedObjects(nullptr);
         FWorkspace->SetPage(nullptr);
     }
+    // QWidget's destructor closes a shown window before it frees the children, and the focus
+    // leaving the zoom box makes it choose its text: no child signal may reach this window then.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 TpgnToolButton* TpgnDesignerForm::AddButton(const QString& Name, std::function<void()> Click)
@@ -498,6 +502,8 @@ void TpgnDesignerForm::BuildLayout()
     codeBar->addWidget(FLangCB);
     codeBar->addStretch(1);
     connect(FLangCB, &QComboBox::currentIndexChanged, this, [this](int) { Guarded([this] { LangCBClick(); }); });
+    // The bar keeps its own height; the editor (added with the surface) takes the rest.
+    FCodeTB->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     code->addWidget(FCodeTB);
     FCenter->addWidget(FCodePanel);
     FDockSplitter->addWidget(FCenter);
@@ -559,7 +565,7 @@ void TpgnDesignerForm::CreateWorkspace()
         [this](TpgnDesignerWorkspace*, float X, float Y) { Guarded([this, X, Y] { PagePopupPopup(X, Y); }); });
 
     FCodeWindow = pgnScriptEditorClass()(FCodePanel);
-    FCodePanel->layout()->addWidget(FCodeWindow->Control());
+    static_cast<QVBoxLayout*>(FCodePanel->layout())->addWidget(FCodeWindow->Control(), 1);
     if (FRep)
         FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());
     FCodeWindow->OnChange = [this] { OnCodeChanged(); };
@@ -1462,7 +1468,8 @@ void TpgnDesignerForm::ScrollBoxResize()
 {
     if (!FWorkspace)
         return;
-    const QPoint at = FWorkspace->mapTo(FScrollBoxPanel, QPoint(0, 0));
+    // The rulers' zero is where the surface draws report point 0.
+    const QPoint at = FWorkspace->mapTo(FScrollBoxPanel, QPoint(pgnSurfaceInset, pgnSurfaceInset));
     const int x = at.x() - FTopRuler->x();
     const int y = at.y() - FLeftRuler->y();
     FTopRuler->SetOffset(std::max(0, x));

@@ -387,7 +387,7 @@ void TpgnDesignerForm::PagePopupPopup(double X, double Y)
     item(2417, "SendtoBackMI1", 1, 5, [this] { SendToBackCmdExecute(); });
     if (dynamic_cast<TpgnDialogPage*>(FPage))
         item(2404, "TabOrderMI", -1, 0, [this] { TabOrderMIClick(); });
-    FPagePopup->popup(FWorkspace->mapToGlobal(QPointF(X, Y).toPoint()));
+    FPagePopup->popup(FWorkspace->mapToGlobal(QPointF(X + pgnSurfaceInset, Y + pgnSurfaceInset).toPoint()));
 }
 
 void TpgnDesignerForm::OnComponentMenuClick(QAction* Item)

@@ -286,7 +286,8 @@ void TpgnDesignerForm::Localize()
         else if (QAction* a = MenuItem(name))
             a->setText(text);
         else if (auto* menu = findChild<QMenu*>(name))
-            menu->setTitle(text);
+            // Kept with its "&": Alt and the marked letter open the menu.
+            menu->setTitle(pgnResources().GetWithMnemonic(QString::number(e.Number)));
         else if (auto* box = findChild<QComboBox*>(name))
             box->setProperty("TagString", text);
     }

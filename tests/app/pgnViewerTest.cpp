@@ -13,10 +13,12 @@
 #include "samples/pgnSampleTemplate.h"
 #include "script/kt_init.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempFiles.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -85,7 +87,7 @@ TEST_F(Viewer, TheSampleOpensInTheWindowWithoutExportAndEdit)
     TpgnPreviewForm& form = *viewer->Form;
     TpgnReport& report = *viewer->Report;
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.windowTitle(), "Paginor Viewer");
+    EXPECT_EQ(form.windowTitle(), "Paginor Viewer - sample.qpg");
     EXPECT_EQ(report.Preview(), form.Preview());
     EXPECT_EQ(form.Preview()->Report(), static_cast<IpgnReport*>(&report));
     EXPECT_EQ(form.Preview()->PreviewPages(), report.PreviewPages());
@@ -104,6 +106,36 @@ TEST_F(Viewer, TheSampleOpensInTheWindowWithoutExportAndEdit)
     EXPECT_EQ(watch.Asked, 0);
 }
 
+// The title stays the viewer's, naming the file shown: after File > Open too, where the report's
+// own name would otherwise take its place.
+TEST_F(Viewer, TheTitleNamesTheFileShownAlsoAfterOpen)
+{
+    const QString other = write("other.qpg", sampleBytes());
+    std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(Sample);
+    ASSERT_TRUE(viewer && viewer->Form);
+    TpgnPreviewForm& form = *viewer->Form;
+    EXPECT_EQ(form.windowTitle(), "Paginor Viewer - sample.qpg");
+    int dialogs = 0;
+    QString chosen = other;
+    platform::ScopedModalDialogHook hook([&](QDialog& d) {
+        ++dialogs;
+        auto* files = qobject_cast<QFileDialog*>(&d);
+        if (!files || chosen.isEmpty())
+            return mrCancel;
+        files->selectFile(chosen);
+        return mrOk;
+    });
+    form.OpenBClick();
+    EXPECT_EQ(form.windowTitle(), "Paginor Viewer - other.qpg");
+    EXPECT_EQ(form.Preview()->PageCount(), 3);
+    // Cancelled: the title stays.
+    chosen.clear();
+    form.OpenBClick();
+    EXPECT_EQ(form.windowTitle(), "Paginor Viewer - other.qpg");
+    EXPECT_EQ(dialogs, 2);
+    testsupport::saveGrab(form, "viewer_after_open.png");
+}
+
 TEST_F(Viewer, MissingForeignOrCutFilesStartSilentlyWithAWindow)
 {
     const QByteArray sample = sampleBytes();
@@ -112,23 +144,24 @@ TEST_F(Viewer, MissingForeignOrCutFilesStartSilentlyWithAWindow)
         const char* What;
         QString File;
         int MaxPages;
+        const char* Title; // a file that is there is named, whatever it held
     };
     const Case cases[] = {
-        {"no file", QString(), 0},
-        {"missing file", dir.filePath("gone.qpg"), 0},
-        {"a folder", dir.path(), 0},
-        {"text file", write("notes.txt", "Just a few words.\n"), 0},
-        {"empty file", write("empty.qpg", QByteArray()), 0},
-        {"cut in the middle", write("cut.qpg", sample.left(sample.size() / 2)), 3},
-        {"cut near the start", write("head.qpg", sample.left(40)), 3},
-        {"binary noise", write("noise.qpg", QByteArray(4096, '\xfe')), 3},
+        {"no file", QString(), 0, "Paginor Viewer"},
+        {"missing file", dir.filePath("gone.qpg"), 0, "Paginor Viewer"},
+        {"a folder", dir.path(), 0, "Paginor Viewer"},
+        {"text file", write("notes.txt", "Just a few words.\n"), 0, "Paginor Viewer - notes.txt"},
+        {"empty file", write("empty.qpg", QByteArray()), 0, "Paginor Viewer - empty.qpg"},
+        {"cut in the middle", write("cut.qpg", sample.left(sample.size() / 2)), 3, "Paginor Viewer - cut.qpg"},
+        {"cut near the start", write("head.qpg", sample.left(40)), 3, "Paginor Viewer - head.qpg"},
+        {"binary noise", write("noise.qpg", QByteArray(4096, '\xfe')), 3, "Paginor Viewer - noise.qpg"},
     };
     for (const Case& c : cases) {
         SilenceWatch watch;
         std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(c.File);
         ASSERT_TRUE(viewer && viewer->Form) << c.What;
         EXPECT_TRUE(viewer->Form->isVisible()) << c.What;
-        EXPECT_EQ(viewer->Form->windowTitle(), "Paginor Viewer") << c.What;
+        EXPECT_EQ(viewer->Form->windowTitle(), c.Title) << c.What;
         const int pages = viewer->Report->PreviewPages()->Count();
         EXPECT_LE(pages, c.MaxPages) << c.What;
         EXPECT_EQ(viewer->Form->Preview()->PageCount(), pages) << c.What;
@@ -173,7 +206,7 @@ TEST_F(Viewer, TheBodyRunsTheEventLoopUntilTheWindowCloses)
     char* argv[] = {program.data(), file.data(), extra.data(), nullptr};
     EXPECT_EQ(pgnViewerMain(3, argv), 0);
     EXPECT_FALSE(timedOut);
-    EXPECT_EQ(seen, QStringList({"Paginor Viewer", "3"}));
+    EXPECT_EQ(seen, QStringList({"Paginor Viewer - sample.qpg", "3"}));
     EXPECT_EQ(watch.Asked, 0);
 }
 

@@ -158,7 +158,7 @@ TEST_F(DesignerCommands, MenusHoldTheCommandsInOrderWithoutShortcuts)
                            "Send to Back"}));
     EXPECT_EQ(captions(f.ReportMenu()), (QStringList{"Data...", "Variables...", "Styles...", "Options..."}));
     EXPECT_EQ(captions(f.HelpMenu()), QStringList{"About Paginor..."});
-    EXPECT_EQ(f.EditMenu()->title(), QStringLiteral("Edit"));
+    EXPECT_EQ(f.EditMenu()->title(), QStringLiteral("&Edit")) << "with its access key";
     const QStringList file = captions(f.FileMenu());
     EXPECT_TRUE(file.contains(QStringLiteral("Page Settings...")) && file.contains(QStringLiteral("Preview")));
     EXPECT_LT(file.indexOf(QStringLiteral("Preview")), file.indexOf(QStringLiteral("Exit")));

@@ -385,12 +385,14 @@ TEST_F(DesignerSurface, TheWindowWithAGuideAndTheChooserMark)
     shot.save(testsupport::screenshotPath(QStringLiteral("designer_guide_chooser.png")));
     const QImage surfaceShot = ws().grab().toImage();
     // The guide on the grid line at or before x 400; the mark's middle below the text's right end.
+    // The widget draws them 2 pixels in from its corner.
+    const int in = pgnSurfaceInset;
     const int guideX = static_cast<int>(std::lround(std::trunc(400 / mm) * mm));
     // Amber, blended with the white paper where the line falls between two pixels.
-    const QColor guide = surfaceShot.pixelColor(guideX, 5);
+    const QColor guide = surfaceShot.pixelColor(guideX + in, 5);
     EXPECT_GT(guide.red(), 230);
     EXPECT_GT(guide.green(), 190);
     EXPECT_LT(guide.blue(), 0x80);
-    EXPECT_EQ(surfaceShot.pixelColor(300 - 16 + 7, 40 + 2 + 8), QColor(Qt::black));
+    EXPECT_EQ(surfaceShot.pixelColor(300 - 16 + 7 + in, 40 + 2 + 8 + in), QColor(Qt::black));
     form->close();
 }

@@ -23,12 +23,14 @@ TEST(SurfaceGeometry, ScaleSizesPaperAndPrintableArea)
     f.ws->SetPageDimensions(794, 1123, QMargins(38, 38, 38, 38));
     f.ws->SetScale(2);
     EXPECT_EQ(f.ws->MarginsPanel()->size(), QSize(1588, 2246));
-    EXPECT_EQ(f.ws->size(), QSize(1438, 2096));
-    EXPECT_EQ(f.ws->pos(), QPoint(10 + 76, 20 + 76));
+    // The printable area 1438 by 2096, and the 2 pixels left of and above it where the widget
+    // starts: it draws that far in from its corner, where the mouse handlers look.
+    EXPECT_EQ(f.ws->size(), QSize(1438 + 2, 2096 + 2));
+    EXPECT_EQ(f.ws->pos(), QPoint(10 + 76 - 2, 20 + 76 - 2));
     EXPECT_EQ(f.ws->Origin(), QPoint(10, 20));
 
     f.ws->SetOrigin(QPoint(0, 0));
-    EXPECT_EQ(f.ws->pos(), QPoint(76, 76)) << "the surface moves with the paper";
+    EXPECT_EQ(f.ws->pos(), QPoint(74, 74)) << "the surface moves with the paper";
 }
 
 TEST(SurfaceSelection, PageOrReportAloneCountsAsNothing)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTest>
@@ -162,6 +163,69 @@ TEST(SurfaceMouse, HandlesResizeAndMirrorWhenTurnedInsideOut)
     f.hover(300, 300);
     EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmNone);
     EXPECT_EQ(f.ws->CursorNumber(), crArrow);
+}
+
+// Each handle is found in a grab of the widget, as the square the selection adds near its point;
+// the mouse resting on that square's centre arms the handle's resize with its cursor, and a drag
+// from there moves just the sides the handle names. The object's sides lie off whole pixels, as
+// millimetre positions do.
+TEST(SurfaceMouse, EachHandleResizesFromWhereItIsDrawnAtEveryZoom)
+{
+    struct HandleCase
+    {
+        const char* Name;
+        double X, Y; // the handle's place across and down the object
+        int Cursor;
+        double Left, Top, Width, Height; // how each side follows the drag
+    };
+    const HandleCase handles[] = {
+        {"top-left", 0, 0, crSizeNWSE, 1, 1, -1, -1},     {"bottom-right", 1, 1, crSizeNWSE, 0, 0, 1, 1},
+        {"top-right", 1, 0, crSizeNESW, 0, 1, 1, -1},     {"bottom-left", 0, 1, crSizeNESW, 1, 0, -1, 1},
+        {"right middle", 1, 0.5, crSizeWE, 0, 0, 1, 0},  {"left middle", 0, 0.5, crSizeWE, 1, 0, -1, 0},
+        {"top middle", 0.5, 0, crSizeNS, 0, 1, 0, -1},   {"bottom middle", 0.5, 1, crSizeNS, 0, 0, 0, 1},
+    };
+    const std::vector<double> start{100.45, 60.45, 120.3, 80.3};
+    for (double scale : {0.5, 1.0, 1.5, 2.0}) {
+        MouseFixture f;
+        f.ws->SetGridAlign(false);
+        f.ws->SetShowEdges(false);
+        f.ws->SetScale(scale);
+        auto* memo = f.add<TpgnMemoView>("Memo1", start[0], start[1], start[2], start[3]);
+        f.reload();
+        const QImage plain = f.ws->grab().toImage();
+        f.select({memo});
+        const QImage selected = f.ws->grab().toImage();
+        for (const HandleCase& h : handles) {
+            SCOPED_TRACE(testing::Message() << h.Name << " at zoom " << scale);
+            // The painted square: the pixels the selection changed within reach of the handle's point.
+            const QPoint near(int((start[0] + h.X * start[2]) * scale), int((start[1] + h.Y * start[3]) * scale));
+            QRect square;
+            for (int y = near.y() - 8; y <= near.y() + 10; ++y)
+                for (int x = near.x() - 8; x <= near.x() + 10; ++x)
+                    if (plain.valid(x, y) && plain.pixel(x, y) != selected.pixel(x, y))
+                        square |= QRect(x, y, 1, 1);
+            const int n = scale > 1.7 ? 7 : scale < 0.7 ? 3 : 5;
+            ASSERT_EQ(square.size(), QSize(n, n));
+            const QPoint centre = square.center();
+
+            memo->SetBounds(start[0], start[1], start[2], start[3]);
+            f.select({memo});
+            QMouseEvent rest(QEvent::MouseMove, QPointF(centre), f.ws->mapToGlobal(QPointF(centre)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(f.ws, &rest);
+            EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmSize);
+            EXPECT_EQ(f.ws->CursorNumber(), h.Cursor);
+            QTest::mousePress(f.ws, Qt::LeftButton, {}, centre);
+            QTest::mouseMove(f.ws, centre + QPoint(12, 12));
+            QTest::mouseRelease(f.ws, Qt::LeftButton, {}, centre + QPoint(12, 12));
+            const double d = 12 / scale;
+            const std::vector<double> moved = boundsOf(memo);
+            const std::vector<double> want{start[0] + h.Left * d, start[1] + h.Top * d, start[2] + h.Width * d,
+                                           start[3] + h.Height * d};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(moved[i], want[i], 1e-6) << i;
+        }
+    }
 }
 
 TEST(SurfaceMouse, BandEdgeDragKeepsRoomForTheLowestObject)

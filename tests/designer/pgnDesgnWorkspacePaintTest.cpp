@@ -23,7 +23,7 @@ namespace {
 
 QStringList painted(SurfaceFixture& F)
 {
-    RecordingCanvas canvas(nullptr, F.ws->width(), F.ws->height());
+    RecordingCanvas canvas(nullptr, F.ws->SurfaceWidth(), F.ws->SurfaceHeight());
     F.ws->DoPaint(canvas);
     return canvas.log();
 }
@@ -199,7 +199,7 @@ TEST(SurfacePainting, GridsAndTheirLimits)
     // A tiny step over a huge page: one line per pixel at most, not millions of loops.
     f.ws->SetScale(1e-6);
     f.ws->SetPageDimensions(2000000000, 300, QMargins(0, 0, 0, 0));
-    ASSERT_EQ(f.ws->width(), 2000);
+    ASSERT_EQ(f.ws->SurfaceWidth(), 2000);
     lines = matching(painted(f), "line");
     EXPECT_LE(lines.size(), 2 * 2001);
     EXPECT_GE(lines.size(), 2 * 1000);
@@ -220,9 +220,12 @@ TEST(SurfacePainting, FeedbackFramesAndThePaper)
     f.ws->SetPageDimensions(100, 50, QMargins(10, 5, 10, 5));
     RecordingCanvas canvas;
     panel.DoPaint(canvas);
+    // Left and top, the frame stays outside the surface widget, which reaches 2 pixels further out
+    // than its drawing.
     EXPECT_EQ(canvas.log(), (QStringList{"fillrect 0,0 199,99 #FFFFFFFF", "line 1,99 199,99 w=1 #FF505050 solid",
                                          "line 199,99 199,0 w=1 #FF505050 solid",
-                                         "polygon 19.5,9.5 19.5,91.5 181.5,91.5 181.5,9.5 19.5,9.5 w=1 #FFC0C0C0 dash"}));
+                                         "polygon 17.5,7.5 17.5,91.5 181.5,91.5 181.5,7.5 17.5,7.5 w=1 #FFC0C0C0 dash"}));
+    EXPECT_EQ(f.ws->geometry(), QRect(f.ws->Origin() + QPoint(20 - 2, 10 - 2), QSize(162 + 2, 82 + 2)));
 }
 
 TEST(SurfacePainting, GrabShowsStripGridAndHandles)
@@ -242,13 +245,15 @@ TEST(SurfacePainting, GrabShowsStripGridAndHandles)
         f.select({memo});
         const QImage image = f.ws->grab().toImage();
         const double s = scale;
-        const auto px = [&](double x, double y) { return image.pixel(int(x * s), int(y * s)); };
+        // The widget draws the surface 2 pixels in from its corner.
+        const int in = pgnSurfaceInset;
+        const auto px = [&](double x, double y) { return image.pixel(int(x * s) + in, int(y * s) + in); };
         // The caption strip lies above the band.
         EXPECT_EQ(px(300, band->Top() - 5), 0xFFE0A730u) << scale;
         if (scale == 1) {
             // Dark grid lines every 10 mm (below the band, away from objects).
             for (int k : {10, 20, 30})
-                EXPECT_EQ(image.pixel(int(std::nearbyint(k * pg01cm)), 250), 0xFFE2E2E2u) << k;
+                EXPECT_EQ(image.pixel(int(std::nearbyint(k * pg01cm)) + in, 250), 0xFFE2E2E2u) << k;
         }
         // The handle centred on each corner: black on its whole square.
         const int n = scale > 1.7 ? 7 : 5;
@@ -261,8 +266,8 @@ TEST(SurfacePainting, GrabShowsStripGridAndHandles)
         const double points[8][2] = {{left, top}, {right, top}, {left, bottom}, {right, bottom},
                                      {mx, top},   {mx, bottom}, {left, my},     {right, my}};
         for (const auto& p : points) {
-            const int x0 = int(std::nearbyint(p[0])) - n / 2;
-            const int y0 = int(std::nearbyint(p[1])) - n / 2;
+            const int x0 = int(std::nearbyint(p[0])) - n / 2 + in;
+            const int y0 = int(std::nearbyint(p[1])) - n / 2 + in;
             for (int dx : {0, n - 1})
                 for (int dy : {0, n - 1})
                     EXPECT_EQ(image.pixel(x0 + dx, y0 + dy), 0xFF000000u) << scale << " " << p[0] << "," << p[1];

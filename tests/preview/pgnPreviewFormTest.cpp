@@ -8,6 +8,7 @@
 #include "preview/pgnPreview.h"
 #include "preview/pgnPreviewInit.h"
 #include "preview/pgnToolButton.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TempFiles.h"
 
 #include <QApplication>
@@ -315,6 +316,66 @@ TEST_F(PreviewFormTest, WheelOnTheWindowTakesWholeNotchesAndZoomsWithCtrl)
     const int Top = Form->Preview()->Workspace()->VertPosition();
     Wheel(-120, Qt::NoModifier);
     EXPECT_EQ(Form->Preview()->Workspace()->VertPosition(), Top + 20);
+}
+
+// Every way to zoom, from the last of four pages and from the second: the page stays the current
+// one, the counter says so, and the page is in view: whole when it fits, else from its top.
+TEST_F(PreviewFormTest, AZoomChangeKeepsThePageBeingReadCurrentAndInView)
+{
+    Show();
+    TpgnPreview& P = *Form->Preview();
+    P.Last();
+    P.AddPage();
+    ASSERT_EQ(P.PageCount(), 4);
+    const auto Choose = [this](const char* Text) {
+        return [this, Text] { emit Form->ZoomCB->activated(Form->ZoomCB->findText(QString::fromLatin1(Text))); };
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Apply;
+    } Zooms[] = {
+        {"whole page", [this] { QTest::mouseClick(Form->WholePageB, Qt::LeftButton); }},
+        {"page width", [this] { QTest::mouseClick(Form->PageWidthB, Qt::LeftButton); }},
+        {"zoom in", [this] { Form->ZoomInMI->trigger(); }},
+        {"zoom out", [this] { Form->ZoomOutMI->trigger(); }},
+        {"25%", Choose("25%")},
+        {"50%", Choose("50%")},
+        {"200%", Choose("200%")},
+        {"300%", Choose("300%")},
+    };
+    TpgnPreviewWorkspace& W = *P.Workspace();
+    for (const int Page : {4, 2}) {
+        for (const auto& Z : Zooms) {
+            SCOPED_TRACE(testing::Message() << Z.Name << " on page " << Page);
+            P.SetZoom(1);
+            P.SetPageNo(Page);
+            Z.Apply();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(P.PageNo(), Page);
+            EXPECT_EQ(Status(), QStringLiteral("Page %1 of 4").arg(Page));
+            EXPECT_EQ(Form->PageE->text(), QString::number(Page));
+            const QRect View = W.viewport()->rect();
+            const QRect Shown = W.PageRect(Page - 1);
+            const bool Whole = View.contains(Shown);
+            EXPECT_TRUE(Whole || (Shown.top() <= 10 && Shown.bottom() >= View.bottom()))
+                << Shown.top() << ".." << Shown.bottom() << " in " << View.height();
+            if (std::string(Z.Name) == "whole page") {
+                EXPECT_TRUE(Whole);
+                if (Page == 4)
+                    testsupport::saveGrab(*Form, "preview_whole_page_from_the_last.png");
+            }
+        }
+    }
+    // Zooming in from 300 pixels down the second page keeps that line at the top of the view.
+    P.SetZoom(1);
+    P.SetPageNo(2);
+    W.SetVertPosition(W.VertPosition() + 300);
+    emit Form->ZoomCB->activated(Form->ZoomCB->findText(QStringLiteral("200%")));
+    EXPECT_EQ(P.PageNo(), 2);
+    EXPECT_EQ(W.PageRect(1).top(), 10 - 600);
+    EXPECT_TRUE(Messages.isEmpty());
+    testsupport::saveGrab(*Form, "preview_zoom_keeps_page.png");
 }
 
 TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesAUsableWindow)

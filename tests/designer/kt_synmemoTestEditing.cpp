@@ -95,61 +95,55 @@ TEST(SynMemoEditing, KeysChangeLinesAndCaretAsTabled)
 // and the second then acts as it does on an editor freshly put into that state.
 TEST(SynMemoEditing, EditsThatRemoveLinesLeaveASelectionTheNextCommandCanUse)
 {
-    struct Remover
+    struct Remover : KeyCase
     {
-        const char* Name;
-        QStringList Before;
-        QPoint Caret;
-        std::vector<Stroke> Keys;
-        QStringList After;
-        QPoint CaretAfter;
         QPoint SelStart, SelEnd; // (0, 0): no selection; else one line
     };
     const auto ctrl = Qt::ControlModifier;
     const auto shift = Qt::ShiftModifier;
     const std::vector<Remover> removers = {
-        {"ctrl+y on a selected line",
-         {""},
-         {1, 1},
-         {key(Qt::Key_Return), key(Qt::Key_Up, shift), key(Qt::Key_Y, ctrl)},
-         {""},
-         {1, 1},
+        {{"ctrl+y on a selected line",
+          {""},
+          {1, 1},
+          {key(Qt::Key_Return), key(Qt::Key_Up, shift), key(Qt::Key_Y, ctrl)},
+          {""},
+          {1, 1}},
          {},
          {}},
-        {"ctrl+y above a selection",
-         {"a", "b", "c"},
-         {1, 1},
-         {key(Qt::Key_1, ctrl | shift), key(Qt::Key_End, ctrl), key(Qt::Key_Left, shift), key(Qt::Key_1, ctrl),
-          key(Qt::Key_Y, ctrl)},
-         {"b", "c"},
-         {1, 1},
+        {{"ctrl+y above a selection",
+          {"a", "b", "c"},
+          {1, 1},
+          {key(Qt::Key_1, ctrl | shift), key(Qt::Key_End, ctrl), key(Qt::Key_Left, shift), key(Qt::Key_1, ctrl),
+           key(Qt::Key_Y, ctrl)},
+          {"b", "c"},
+          {1, 1}},
          {},
          {}},
-        {"ctrl+y below a selection keeps it",
-         {"ab", "c", "d", "e"},
-         {1, 3},
-         {key(Qt::Key_1, ctrl | shift), key(Qt::Key_Home, ctrl), key(Qt::Key_Right, shift), key(Qt::Key_1, ctrl),
-          key(Qt::Key_Y, ctrl)},
-         {"ab", "c", "e"},
-         {1, 3},
+        {{"ctrl+y below a selection keeps it",
+          {"ab", "c", "d", "e"},
+          {1, 3},
+          {key(Qt::Key_1, ctrl | shift), key(Qt::Key_Home, ctrl), key(Qt::Key_Right, shift), key(Qt::Key_1, ctrl),
+           key(Qt::Key_Y, ctrl)},
+          {"ab", "c", "e"},
+          {1, 3}},
          {1, 1},
          {2, 1}},
-        {"cutting whole lines",
-         {"a", "b", "c"},
-         {1, 1},
-         {key(Qt::Key_Down, shift), key(Qt::Key_Down, shift), key(Qt::Key_X, ctrl)},
-         {"c"},
-         {1, 1},
+        {{"cutting whole lines",
+          {"a", "b", "c"},
+          {1, 1},
+          {key(Qt::Key_Down, shift), key(Qt::Key_Down, shift), key(Qt::Key_X, ctrl)},
+          {"c"},
+          {1, 1}},
          {},
          {}},
-        {"delete at a line's end", {"ab", "cd"}, {3, 1}, {key(Qt::Key_Delete)}, {"abcd"}, {3, 1}, {}, {}},
-        {"backspace at a line's start", {"ab", "cd"}, {1, 2}, {key(Qt::Key_Backspace)}, {"abcd"}, {3, 1}, {}, {}},
-        {"undo of an inserted line",
-         {"ab"},
-         {3, 1},
-         {key(Qt::Key_Return), key(Qt::Key_Up, shift), key(Qt::Key_Z, ctrl)},
-         {"ab"},
-         {3, 1},
+        {{"delete at a line's end", {"ab", "cd"}, {3, 1}, {key(Qt::Key_Delete)}, {"abcd"}, {3, 1}}, {}, {}},
+        {{"backspace at a line's start", {"ab", "cd"}, {1, 2}, {key(Qt::Key_Backspace)}, {"abcd"}, {3, 1}}, {}, {}},
+        {{"undo of an inserted line",
+          {"ab"},
+          {3, 1},
+          {key(Qt::Key_Return), key(Qt::Key_Up, shift), key(Qt::Key_Z, ctrl)},
+          {"ab"},
+          {3, 1}},
          {},
          {}},
     };

@@ -140,12 +140,14 @@ struct UndoMirror
         if (count == CountBefore + 1) {
             Texts.push_back(Before);
         } else if (count == CountBefore - 1) {
-            fuzzsupport::check(now == Texts.back(), "an undo does not give back the text before its step",
-                               lineList(now) + QStringLiteral("\nexpected\n") + lineList(Texts.back()));
+            if (now != Texts.back())
+                fuzzsupport::fail("an undo does not give back the text before its step",
+                                  lineList(now) + QStringLiteral("\nexpected\n") + lineList(Texts.back()));
             Texts.pop_back();
         } else if (count == CountBefore) {
-            fuzzsupport::check(now == Before, "the text changed without an undo entry",
-                               lineList(Before) + QStringLiteral("\nbecame\n") + lineList(now));
+            if (now != Before)
+                fuzzsupport::fail("the text changed without an undo entry",
+                                  lineList(Before) + QStringLiteral("\nbecame\n") + lineList(now));
         } else {
             fuzzsupport::fail("one step recorded several undo entries", QString::number(count - CountBefore));
         }
@@ -165,17 +167,16 @@ void checkState(TktSyntaxMemo& Memo, FullScan& Full)
 {
     const QPoint caret = Memo.GetPos();
     fuzzsupport::check(Memo.LineCount() >= 1, "the text has no line");
-    fuzzsupport::check(caret.x() >= 1 && caret.x() <= TktSyntaxMemo::MaxLength && caret.y() >= 1 &&
-                           caret.y() <= Memo.LineCount(),
-                       "the caret lies outside the text",
-                       QStringLiteral("%1,%2 of %3 lines").arg(caret.x()).arg(caret.y()).arg(Memo.LineCount()));
-    fuzzsupport::check(synmemotest::selectionInText(Memo), "the selection lies outside the text",
-                       QStringLiteral("%1,%2 - %3,%4 of %5 lines")
-                           .arg(Memo.SelStart().x())
-                           .arg(Memo.SelStart().y())
-                           .arg(Memo.SelEnd().x())
-                           .arg(Memo.SelEnd().y())
-                           .arg(Memo.LineCount()));
+    if (caret.x() < 1 || caret.x() > TktSyntaxMemo::MaxLength || caret.y() < 1 || caret.y() > Memo.LineCount())
+        fuzzsupport::fail("the caret lies outside the text",
+                          QStringLiteral("%1,%2 of %3 lines").arg(caret.x()).arg(caret.y()).arg(Memo.LineCount()));
+    if (!synmemotest::selectionInText(Memo))
+        fuzzsupport::fail("the selection lies outside the text", QStringLiteral("%1,%2 - %3,%4 of %5 lines")
+                                                                      .arg(Memo.SelStart().x())
+                                                                      .arg(Memo.SelStart().y())
+                                                                      .arg(Memo.SelEnd().x())
+                                                                      .arg(Memo.SelEnd().y())
+                                                                      .arg(Memo.LineCount()));
     const QStringList lines = synmemotest::rawLines(Memo);
     for (const QString& line : lines)
         fuzzsupport::check(!line.contains(u'\n') && !line.contains(u'\r'), "a line holds a line break", line);
@@ -295,8 +296,8 @@ void step(Reader& In, TktSyntaxMemo& Memo, QTreeWidget& Tree, Qt::MouseButtons& 
     case 0x1D: Memo.SetReadOnly(!Memo.ReadOnly()); break;
     case 0x1E: Memo.SetSyntaxType(kSyntaxes[In.byte() % 6]); break;
     case 0x1F: {
-        const int w = In.byte() * 4;
-        Memo.resize(w, In.byte() * 4);
+        const int w = In.byte() * 2;
+        Memo.resize(w, In.byte() * 2);
         break;
     }
     case 0x7F:
@@ -367,8 +368,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         mirror.afterStep(*memo, undoCount, before);
         checkState(*memo, fullScan);
     }
-    if (!mirror.Full)
-        fuzzsupport::check(synmemotest::rawLines(*memo) == start, "undoing everything does not give back the text",
-                           lineList(synmemotest::rawLines(*memo)) + QStringLiteral("\nexpected\n") + lineList(start));
+    if (!mirror.Full && synmemotest::rawLines(*memo) != start)
+        fuzzsupport::fail("undoing everything does not give back the text",
+                          lineList(synmemotest::rawLines(*memo)) + QStringLiteral("\nexpected\n") + lineList(start));
     return 0;
 }

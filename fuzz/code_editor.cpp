@@ -34,7 +34,6 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTreeWidget>

@@ -256,7 +256,6 @@ void TktSyntaxMemo::SetLines(const QStringList& Value)
     SetAllLines(std::move(lines));
     FUndo.clear();
     FOffset = QPoint(0, 0);
-    ClearSel();
     SetPos(1, 1);
     update();
 }
@@ -378,7 +377,6 @@ void TktSyntaxMemo::Undo()
     UndoEntry entry = std::move(FUndo.back());
     FUndo.pop_back();
     SetAllLines(std::move(entry.Text));
-    ClearSel();
     SetPos(entry.Caret.x(), entry.Caret.y());
     update();
     DoChange();

@@ -272,8 +272,11 @@ private:
     void ClearSel();
     void AddSel();
     void CorrectBookmark(int Line, int Delta);
-    // Replaces Count lines from First with NewLines and rescans the highlighting from First on.
+    // Every change of the text goes through these two, which keep the selection within the text.
+    // Replaces Count lines from First with NewLines and rescans the highlighting from First on; when
+    // the line count changes, a selection reaching below line First is dropped.
     void ReplaceLines(int First, int Count, const QStringList& NewLines);
+    // Replaces the whole text, drops the selection and rescans.
     void SetAllLines(QStringList Lines);
     // The ordered selection range: start, and end with its column made inclusive.
     void OrderedSelection(QPoint& Start, QPoint& End) const;

@@ -221,11 +221,15 @@ uint8_t TktSyntaxMemo::ScanLine(const QString& Line, uint8_t State, QByteArray& 
 
 void TktSyntaxMemo::ReplaceLines(int First, int Count, const QStringList& NewLines)
 {
+    // Once lines come or go, a selection reaching past the first replaced line marks text that moved
+    // or is gone, and may name lines the text no longer has: it goes. One above the edit stays.
+    const int added = static_cast<int>(NewLines.size());
+    if (added != Count && std::max(FSelStart.y(), FSelEnd.y()) > First)
+        ClearSel();
     const uint8_t entry = FLineState[First];
     FText.remove(First, Count);
     FSynLines.erase(FSynLines.begin() + First, FSynLines.begin() + First + Count);
     FLineState.erase(FLineState.begin() + First, FLineState.begin() + First + Count);
-    const int added = static_cast<int>(NewLines.size());
     for (int k = 0; k < added; ++k)
         FText.insert(First + k, NewLines[k]);
     FSynLines.insert(FSynLines.begin() + First, added, QByteArray());
@@ -241,6 +245,7 @@ void TktSyntaxMemo::ReplaceLines(int First, int Count, const QStringList& NewLin
 
 void TktSyntaxMemo::SetAllLines(QStringList Lines)
 {
+    ClearSel();
     FText = std::move(Lines);
     if (FText.isEmpty())
         FText << QString();

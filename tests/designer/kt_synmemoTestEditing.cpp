@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 using namespace synmemotest;
@@ -83,6 +87,117 @@ TEST(SynMemoEditing, KeysChangeLinesAndCaretAsTabled)
         edit(memo, c.Before, c.Caret, c.Keys);
         EXPECT_EQ(memo.Lines(), c.After);
         EXPECT_EQ(memo.GetPos(), c.CaretAfter);
+    }
+}
+
+// Every command that removes or joins lines, then every command that works on the selection: the
+// first leaves a selection that lies in the text (here: none, unless the edit left its lines alone),
+// and the second then acts as it does on an editor freshly put into that state.
+TEST(SynMemoEditing, EditsThatRemoveLinesLeaveASelectionTheNextCommandCanUse)
+{
+    struct Remover : KeyCase
+    {
+        QPoint SelStart, SelEnd; // (0, 0): no selection; else one line
+    };
+    const auto ctrl = Qt::ControlModifier;
+    const auto shift = Qt::ShiftModifier;
+    const std::vector<Remover> removers = {
+        {{"ctrl+y on a selected line",
+          {""},
+          {1, 1},
+          {key(Qt::Key_Return), key(Qt::Key_Up, shift), key(Qt::Key_Y, ctrl)},
+          {""},
+          {1, 1}},
+         {},
+         {}},
+        {{"ctrl+y above a selection",
+          {"a", "b", "c"},
+          {1, 1},
+          {key(Qt::Key_1, ctrl | shift), key(Qt::Key_End, ctrl), key(Qt::Key_Left, shift), key(Qt::Key_1, ctrl),
+           key(Qt::Key_Y, ctrl)},
+          {"b", "c"},
+          {1, 1}},
+         {},
+         {}},
+        {{"ctrl+y below a selection keeps it",
+          {"ab", "c", "d", "e"},
+          {1, 3},
+          {key(Qt::Key_1, ctrl | shift), key(Qt::Key_Home, ctrl), key(Qt::Key_Right, shift), key(Qt::Key_1, ctrl),
+           key(Qt::Key_Y, ctrl)},
+          {"ab", "c", "e"},
+          {1, 3}},
+         {1, 1},
+         {2, 1}},
+        {{"cutting whole lines",
+          {"a", "b", "c"},
+          {1, 1},
+          {key(Qt::Key_Down, shift), key(Qt::Key_Down, shift), key(Qt::Key_X, ctrl)},
+          {"c"},
+          {1, 1}},
+         {},
+         {}},
+        {{"delete at a line's end", {"ab", "cd"}, {3, 1}, {key(Qt::Key_Delete)}, {"abcd"}, {3, 1}}, {}, {}},
+        {{"backspace at a line's start", {"ab", "cd"}, {1, 2}, {key(Qt::Key_Backspace)}, {"abcd"}, {3, 1}}, {}, {}},
+        {{"undo of an inserted line",
+          {"ab"},
+          {3, 1},
+          {key(Qt::Key_Return), key(Qt::Key_Up, shift), key(Qt::Key_Z, ctrl)},
+          {"ab"},
+          {3, 1}},
+         {},
+         {}},
+    };
+    // The designer's drop inserts the dragged text through the selection.
+    const auto drop = [](TktSyntaxMemo& Memo) {
+        Memo.SetOnDragDrop([](TktSyntaxMemo* Sender, QDropEvent*) { Sender->SetSelText(QStringLiteral("d")); });
+        QMimeData data;
+        data.setText(QStringLiteral("d"));
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Memo, &event);
+    };
+    const std::vector<std::pair<const char*, std::function<void(TktSyntaxMemo&)>>> users = {
+        {"typing", [](TktSyntaxMemo& M) { press(M, {type("x")}); }},
+        {"paste", [](TktSyntaxMemo& M) { press(M, {key(Qt::Key_V, Qt::ControlModifier)}); }},
+        {"backspace", [](TktSyntaxMemo& M) { press(M, {key(Qt::Key_Backspace)}); }},
+        {"delete", [](TktSyntaxMemo& M) { press(M, {key(Qt::Key_Delete)}); }},
+        {"tab", [](TktSyntaxMemo& M) { press(M, {key(Qt::Key_Tab)}); }},
+        {"a drop", drop},
+    };
+    SetClipboard("p\nq");
+    for (const Remover& r : removers) {
+        for (const auto& [userName, user] : users) {
+            SCOPED_TRACE(testing::Message() << r.Name << ", then " << userName);
+            TktSyntaxMemo memo;
+            memo.SetSyntaxType(stCpp);
+            edit(memo, r.Before, r.Caret, r.Keys);
+            EXPECT_EQ(memo.Lines(), r.After);
+            EXPECT_EQ(memo.GetPos(), r.CaretAfter);
+            EXPECT_EQ(memo.HasSelection(), r.SelStart.x() != 0);
+            if (r.SelStart.x() != 0) {
+                EXPECT_EQ(memo.SelStart(), r.SelStart);
+                EXPECT_EQ(memo.SelEnd(), r.SelEnd);
+            }
+            if (!selectionInText(memo)) {
+                ADD_FAILURE() << "selection " << memo.SelStart().x() << "," << memo.SelStart().y() << " - "
+                              << memo.SelEnd().x() << "," << memo.SelEnd().y() << " outside "
+                              << memo.LineCount() << " lines";
+                continue;
+            }
+            user(memo);
+
+            TktSyntaxMemo fresh;
+            fresh.SetSyntaxType(stCpp);
+            fresh.SetLines(r.After);
+            if (r.SelStart.x() != 0) {
+                fresh.SetPos(r.SelStart.x(), r.SelStart.y());
+                fresh.SelectFromCaret(r.SelEnd.x() - r.SelStart.x());
+            }
+            fresh.SetPos(r.CaretAfter.x(), r.CaretAfter.y());
+            user(fresh);
+            EXPECT_EQ(rawLines(memo), rawLines(fresh));
+            EXPECT_EQ(memo.GetPos(), fresh.GetPos());
+            EXPECT_TRUE(selectionInText(memo));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers of the code editor's tests: keys as a small table notation and the codes of a line.
+// Helpers of the code editor's tests (and its fuzz target): keys as a small table notation, the codes
+// of a line and the state every edit must leave.
 
 #include "designer/editor/kt_synmemo.h"
 
@@ -66,6 +67,17 @@ inline QStringList allCodes(const TktSyntaxMemo& Memo)
     for (int y = 1; y <= Memo.LineCount(); ++y)
         list << codes(Memo, y);
     return list;
+}
+
+// True when the selection is absent or both its ends lie on lines of the text, within 1..MaxLength.
+inline bool selectionInText(const TktSyntaxMemo& Memo)
+{
+    if (!Memo.HasSelection())
+        return true;
+    for (const QPoint& p : {Memo.SelStart(), Memo.SelEnd()})
+        if (p.x() < 1 || p.x() > TktSyntaxMemo::MaxLength || p.y() < 1 || p.y() > Memo.LineCount())
+            return false;
+    return true;
 }
 
 inline QStringList rawLines(const TktSyntaxMemo& Memo)

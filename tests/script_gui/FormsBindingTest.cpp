@@ -219,4 +219,55 @@ end.)",
     EXPECT_FALSE(rtl::ObjectHandles::isLive(handle));
 }
 
+// The script's objects and its forms share one list: freeing an object searches past the forms
+// made after it.
+TEST_F(Forms, AnObjectMadeBeforeAFormIsFreedPastTheForm)
+{
+    run(R"(begin
+  L := TStringList.Create;
+  F := TForm.CreateNew(nil);
+  KeptL := L;
+  KeptF := F;
+  L.Free;
+end.)",
+        "var L: TStringList; F: TForm; KeptL, KeptF: Variant;");
+    EXPECT_FALSE(rtl::ObjectHandles::isLive(value("KeptL").toInt()));
+    const TktInstance form = value("KeptF").toInt();
+    EXPECT_TRUE(rtl::ObjectHandles::isLive(form));
+    script.Clear();
+    EXPECT_FALSE(rtl::ObjectHandles::isLive(form));
+}
+
+// Whatever numbers a script gives, positions and sizes reach Qt within its widget limits (Qt adds
+// them up in ints); fractions round halves to even.
+TEST_F(Forms, BoundsBeyondQtsLimitsAreClamped)
+{
+    constexpr int M = QWIDGETSIZE_MAX;
+    const struct
+    {
+        const char* statement;
+        QWidget* widget;
+        QRect expected;
+    } cases[] = {
+        {"Form1.SetBounds(1, 7, 3, 2147483647)", &form, QRect(1, 7, 3, M)},
+        {"Form1.SetBounds(-2147483647, 2147483647, -5, 8)", &form, QRect(-M, M, 0, 8)},
+        {"Form1.Width := 2147483647", &form, QRect(10, 20, M, 40)},
+        {"Form1.Left := -2147483647", &form, QRect(-M, 20, 30, 40)},
+        {"Form1.Button1.SetBounds(-1e30, 0.5, 1e30, 2.5)", &button, QRect(-M, 0, M, 2)},
+        {"Form1.Button1.Left := 2147483647", &button, QRect(M, 20, 30, 40)},
+        {"Form1.Button1.Top := -2147483647", &button, QRect(10, -M, 30, 40)},
+        {"Form1.Button1.Height := -2147483647", &button, QRect(10, 20, 30, 0)},
+        {"R := Form1.Button1.BoundsRect; R.Left := -3e38; R.Right := 3e38; Form1.Button1.BoundsRect := R;"
+         " Form1.Button1.InvalidateRect(R)",
+         &button, QRect(-M, 20, M, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        form.setGeometry(10, 20, 30, 40);
+        button.setGeometry(10, 20, 30, 40);
+        run(QStringLiteral("begin %1; end.").arg(QLatin1String(c.statement)), "var R: TktRectF;");
+        EXPECT_EQ(c.widget->geometry(), c.expected);
+    }
+}
+
 } // namespace

@@ -90,9 +90,9 @@ public:
     TktOwnedObject& operator=(const TktOwnedObject&) = delete;
     virtual ~TktOwnedObject() = default;
     // The reflected object held; nullptr for a kind that holds none (a form, a control).
-    virtual rtl::Persistent* Object() const { return nullptr; }
+    virtual rtl::Persistent* Object() const;
     // Lets go of Object() without freeing it; nullptr when it is gone already or none is held.
-    virtual std::unique_ptr<rtl::Persistent> Take() { return nullptr; }
+    virtual std::unique_ptr<rtl::Persistent> Take();
 };
 
 // Moves Value into Target in place (Target's old value goes first). On the paths every call takes,

@@ -16,8 +16,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il qpg report barcode
-  text lists picture chart clipboard)
+targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il script_bindings qpg
+  report barcode text lists picture chart clipboard)
 build=build/fuzz
 
 what=${1:-all}
@@ -43,7 +43,11 @@ export QT_QPA_PLATFORM=offscreen
 export CCACHE_NOHASHDIR=true CCACHE_BASEDIR="$PWD"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DPGN_FUZZ=ON -DPGN_BUILD_TESTS=OFF -DPGN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzzers --parallel "$(nproc)"
+if [ "$what" = all ] || [ "$what" = check ]; then
+  cmake --build "$build" --target fuzzers --parallel "$(nproc)"
+else
+  cmake --build "$build" --target "fuzz_$what" --parallel "$(nproc)"
+fi
 
 # A target never asks for gigabytes on its own: one allocation above 512 MB or more than 2 GB in
 # all is a finding, and so is one input running longer than the timeout.

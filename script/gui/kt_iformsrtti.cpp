@@ -478,6 +478,12 @@ template <class E> Variant memoMethod(E& M, const QString& n)
     return Variant(0);
 }
 
+// The memo's own members; its other properties are its Qt properties (PlainText, ReadOnly...).
+bool isMemoSelection(const QString& n)
+{
+    return n == QLatin1String("SELSTART") || n == QLatin1String("SELLENGTH") || n == QLatin1String("SELTEXT");
+}
+
 template <class E> Variant memoProp(E& M, const QString& n)
 {
     const QTextCursor c = M.textCursor();
@@ -1129,7 +1135,7 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
         }
         return Variant(0); // SelectionFill, FilterChar, Typing: no Qt counterpart
     }
-    if (ClassType == kMemo) {
+    if (ClassType == kMemo && isMemoSelection(n)) {
         if (auto* m = qobject_cast<QPlainTextEdit*>(obj))
             return memoProp(*m, n);
         if (auto* m = qobject_cast<QTextEdit*>(obj))
@@ -1208,7 +1214,7 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         }
         return;
     }
-    if (ClassType == kMemo) {
+    if (ClassType == kMemo && isMemoSelection(n)) {
         if (auto* m = qobject_cast<QPlainTextEdit*>(obj))
             setMemoSelection(*m, n, Value.toInt());
         else if (auto* m = qobject_cast<QTextEdit*>(obj))

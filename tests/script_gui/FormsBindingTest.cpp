@@ -143,6 +143,26 @@ end.)",
     EXPECT_EQ(combo.currentText(), QStringLiteral("q"));
 }
 
+// Beside its selection members, a memo's properties are its Qt properties, read and written.
+TEST_F(Forms, AMemoReadsAndWritesItsQtProperties)
+{
+    run(R"(begin
+  Form1.Memo1.PlainText := 'first' + #10 + 'second';
+  Form1.Memo1.ReadOnly := True;
+  Form1.Memo1.SelStart := 6;
+  Form1.Memo1.SelLength := 3;
+  T := Form1.Memo1.PlainText;
+  RO := Form1.Memo1.ReadOnly;
+  Sel := Form1.Memo1.SelText;
+end.)",
+        "var T, Sel: String; RO: Boolean;");
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_TRUE(memo.isReadOnly());
+    EXPECT_EQ(text("T"), "first\nsecond");
+    EXPECT_EQ(text("RO"), "True");
+    EXPECT_EQ(text("Sel"), "sec");
+}
+
 TEST_F(Forms, AClickRunsTheProcedureAndModalResultEndsShowModal)
 {
     // The hook plays the person: it clicks the button, whose handler sets the form's result.

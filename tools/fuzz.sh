@@ -39,14 +39,16 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_sup
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
 
-# Only the fuzz targets and the libraries they use are built (no tests, no benchmarks).
+# Only the fuzz targets and the libraries they use are built (no tests, no benchmarks); a single
+# target named, only it. PGN_FUZZ_JOBS sets the build's parallel jobs (default: every core).
 export CCACHE_NOHASHDIR=true CCACHE_BASEDIR="$PWD"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DPGN_FUZZ=ON -DPGN_BUILD_TESTS=OFF -DPGN_BUILD_BENCH=OFF >/dev/null
+jobs=${PGN_FUZZ_JOBS:-$(nproc)}
 if [ "$what" = all ] || [ "$what" = check ]; then
-  cmake --build "$build" --target fuzzers --parallel "$(nproc)"
+  cmake --build "$build" --target fuzzers --parallel "$jobs"
 else
-  cmake --build "$build" --target "fuzz_$what" --parallel "$(nproc)"
+  cmake --build "$build" --target "fuzz_$what" --parallel "$jobs"
 fi
 
 # A target never asks for gigabytes on its own: one allocation above 512 MB or more than 2 GB in

@@ -44,7 +44,7 @@ inline bool isPathOption(const QString& Name)
 
 // The command line with every path in it made absolute, so that it still names the same files once
 // the working folder has moved (libFuzzer reads its options after LLVMFuzzerInitialize, and the
-// replay main its files). Also gives the folders libFuzzer writes to: the first corpus folder (new
+// replay main its files). The program's own name stays as it is: libFuzzer refuses a changed one. Also gives the folders libFuzzer writes to: the first corpus folder (new
 // inputs go there) and the folder of -artifact_prefix (findings); seed folders after the first are
 // only read.
 inline QStringList makePathsAbsolute(int* Argc, char*** Argv)
@@ -133,18 +133,29 @@ inline bool restrictWrites(const QStringList& Folders)
 
 // Makes the command line's paths absolute, moves into a temporary folder that lives as long as the
 // process and, where the kernel allows, forbids writing outside the folders named above.
+//
+// A program started by a relative path keeps its working folder: libFuzzer starts it again by that
+// path for its jobs and merges. Relative file names are then refused by Landlock, and without
+// Landlock the target will not run (tools/fuzz.sh starts targets by their absolute paths).
 inline void confine(int* Argc, char*** Argv)
 {
     QStringList writable = {QDir::tempPath(), QStringLiteral("/dev")};
     writable << makePathsAbsolute(Argc, Argv);
+    const QString program = *Argc > 0 ? QString::fromLocal8Bit((*Argv)[0]) : QString();
+    const bool relativeStart = program.contains(u'/') && QFileInfo(program).isRelative();
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/pgn-fuzz-XXXXXX"));
-    if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
+    if (!relativeStart && (!folder.isValid() || !QDir::setCurrent(folder.path()))) {
         std::fprintf(stderr, "fuzz sandbox: no temporary folder to work in\n");
         std::abort();
     }
-    if (!restrictWrites(writable))
-        std::fprintf(stderr, "fuzz sandbox: no Landlock here; only relative file names are kept in %s\n",
-                     qPrintable(folder.path()));
+    if (restrictWrites(writable))
+        return;
+    if (relativeStart) {
+        std::fprintf(stderr, "fuzz sandbox: no Landlock here; start the target by its absolute path\n");
+        std::abort();
+    }
+    std::fprintf(stderr, "fuzz sandbox: no Landlock here; only relative file names are kept in %s\n",
+                 qPrintable(folder.path()));
 }
 
 } // namespace fuzzsandbox

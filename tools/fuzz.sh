@@ -62,7 +62,7 @@ if [ "$what" = check ]; then
   failed=()
   for t in "${targets[@]}"; do
     start=$(date +%s%N)
-    if "$build/fuzz/fuzz_$t" -runs=0 -timeout=30 "${limits[@]}" -artifact_prefix="$build/check/$t-" \
+    if "$PWD/$build/fuzz/fuzz_$t" -runs=0 -timeout=30 "${limits[@]}" -artifact_prefix="$build/check/$t-" \
       "fuzz/corpus/$t" >"$build/check/$t.log" 2>&1; then
       printf '%-14s ok  %6d ms  %s inputs\n' "$t" $((($(date +%s%N) - start) / 1000000)) \
         "$(find "fuzz/corpus/$t" -type f | wc -l)"
@@ -86,8 +86,10 @@ run_target() { # target seconds
   # shellcheck disable=SC2046
   # New inputs stay small (seeds above the limit are read cut): small inputs keep the search fast.
   # The search runs in a child process that is restarted after a finding, so one finding does not
-  # end the run; every finding is still written to fuzz/findings/.
-  "$build/fuzz/fuzz_$t" -fork=1 -ignore_timeouts=1 -ignore_crashes=1 -ignore_ooms=1 \
+  # end the run; every finding is still written to fuzz/findings/. Targets start by their absolute
+  # paths: a target may move its working folder (fuzz/FuzzSandbox.h), and libFuzzer starts its jobs
+  # by the path it was started by.
+  "$PWD/$build/fuzz/fuzz_$t" -fork=1 -ignore_timeouts=1 -ignore_crashes=1 -ignore_ooms=1 \
     -max_total_time="$s" -timeout=10 -max_len=16384 "${limits[@]}" $(dict_of "$t") \
     -artifact_prefix="fuzz/findings/$t-" -print_final_stats=1 \
     "$build/corpus/$t" "fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1

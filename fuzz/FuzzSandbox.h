@@ -42,11 +42,23 @@ inline bool isPathOption(const QString& Name)
     return names.contains(Name);
 }
 
+// The folder libFuzzer writes into for a path option (Path made absolute); empty for those it only
+// reads.
+inline QString writtenFolder(const QString& Name, const QString& Path)
+{
+    if (Name == QLatin1String("features_dir"))
+        return Path;
+    if (Name == QLatin1String("artifact_prefix") || Name == QLatin1String("exact_artifact_path") ||
+        Name == QLatin1String("merge_control_file"))
+        return QFileInfo(Path).absolutePath();
+    return QString();
+}
+
 // The command line with every path in it made absolute, so that it still names the same files once
 // the working folder has moved (libFuzzer reads its options after LLVMFuzzerInitialize, and the
-// replay main its files). The program's own name stays as it is: libFuzzer refuses a changed one. Also gives the folders libFuzzer writes to: the first corpus folder (new
-// inputs go there) and the folder of -artifact_prefix (findings); seed folders after the first are
-// only read.
+// replay main its files). The program's own path stays as it is: libFuzzer refuses a changed one.
+// Gives the folders libFuzzer writes to: the first corpus folder (new inputs go there) and those of
+// its output options (the findings); seed folders after the first are only read.
 inline QStringList makePathsAbsolute(int* Argc, char*** Argv)
 {
     static std::vector<QByteArray> texts; // the new command line, alive as long as the process
@@ -59,14 +71,15 @@ inline QStringList makePathsAbsolute(int* Argc, char*** Argv)
             const qsizetype eq = arg.indexOf(u'=');
             const QString name = arg.mid(1, eq - 1);
             if (eq > 0 && isPathOption(name)) {
-                const QString value = arg.mid(eq + 1);
-                // A prefix keeps its last part as it is: "fuzz/findings/x-" names files "x-...".
-                const QFileInfo info(value);
-                const QString absolute = value.endsWith(u'/') ? QDir(value).absolutePath() + u'/'
-                                                              : info.absoluteDir().filePath(info.fileName());
+                // A prefix keeps its last part as it is: "fuzz/findings/x-" names files "x-...",
+                // "fuzz/findings/" files in that folder.
+                const QFileInfo info(arg.mid(eq + 1));
+                QString absolute = info.absoluteDir().filePath(info.fileName());
+                if (info.fileName().isEmpty())
+                    absolute += u'/';
                 arg = u'-' + name + u'=' + absolute;
-                if (name == QLatin1String("artifact_prefix"))
-                    outputs << QFileInfo(absolute + u'x').absolutePath();
+                if (const QString folder = writtenFolder(name, absolute); !folder.isEmpty())
+                    outputs << folder;
             }
         } else if (i > 0) {
             const QFileInfo info(arg);
@@ -131,26 +144,42 @@ inline bool restrictWrites(const QStringList& Folders)
     return ok;
 }
 
+// Whether libFuzzer will start the program again by its argv[0] (jobs, merges, minimizing).
+inline bool startsItselfAgain(int Argc, char** Argv)
+{
+    static const QStringList flags = {QStringLiteral("-fork="), QStringLiteral("-jobs="), QStringLiteral("-workers="),
+                                      QStringLiteral("-merge="), QStringLiteral("-set_cover_merge="),
+                                      QStringLiteral("-minimize_crash="), QStringLiteral("-cleanse_crash=")};
+    for (int i = 1; i < Argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(Argv[i]);
+        for (const QString& flag : flags)
+            if (arg.startsWith(flag) && arg != flag + u'0')
+                return true;
+    }
+    return false;
+}
+
 // Makes the command line's paths absolute, moves into a temporary folder that lives as long as the
 // process and, where the kernel allows, forbids writing outside the folders named above.
 //
-// A program started by a relative path keeps its working folder: libFuzzer starts it again by that
-// path for its jobs and merges. Relative file names are then refused by Landlock, and without
+// A program started by a relative path that libFuzzer will start again keeps its working folder,
+// since libFuzzer uses that path: relative file names are then refused by Landlock, and without
 // Landlock the target will not run (tools/fuzz.sh starts targets by their absolute paths).
 inline void confine(int* Argc, char*** Argv)
 {
     QStringList writable = {QDir::tempPath(), QStringLiteral("/dev")};
     writable << makePathsAbsolute(Argc, Argv);
     const QString program = *Argc > 0 ? QString::fromLocal8Bit((*Argv)[0]) : QString();
-    const bool relativeStart = program.contains(u'/') && QFileInfo(program).isRelative();
+    const bool keepFolder =
+        program.contains(u'/') && QFileInfo(program).isRelative() && startsItselfAgain(*Argc, *Argv);
     static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/pgn-fuzz-XXXXXX"));
-    if (!relativeStart && (!folder.isValid() || !QDir::setCurrent(folder.path()))) {
+    if (!keepFolder && (!folder.isValid() || !QDir::setCurrent(folder.path()))) {
         std::fprintf(stderr, "fuzz sandbox: no temporary folder to work in\n");
         std::abort();
     }
     if (restrictWrites(writable))
         return;
-    if (relativeStart) {
+    if (keepFolder) {
         std::fprintf(stderr, "fuzz sandbox: no Landlock here; start the target by its absolute path\n");
         std::abort();
     }

@@ -172,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (Size > fuzzscript::maxInput)
         return 0;
     gAnswers = 0;
+    gModalDepth = 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
     HostForm form; // outlives the report's script, which may hold its controls' events
     std::unique_ptr<TpgnReport> report = makeReport(text);

@@ -8,6 +8,7 @@
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ReportWatchdog.h"
 #include "model/pgnClass.h"
 #include "model/pgnPassw.h"
 #include "objects/pgnObjectsInit.h"
@@ -21,7 +22,6 @@
 #include "tests/support/ComponentStreams.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -33,10 +33,6 @@ namespace {
 
 // The password the prompt answers with: seeds that set it reach past the check.
 const QString kPassword = QStringLiteral("fuzz");
-
-// A build may take this long; then the report is told to stop, as Cancel in the progress window
-// would. Longer builds than that end as timeouts of libFuzzer.
-constexpr qint64 kBuildMillis = 1500;
 
 QByteArray save(TpgnReport& Report)
 {
@@ -50,41 +46,6 @@ std::unique_ptr<TpgnReport> load(const QByteArray& Data)
     testsupport::loadXml(*report, Data);
     return report;
 }
-
-// Stops the build once its time is spent: checked on every script line (the report's script is the
-// root of every expression's script), every printed band and object, and every new page.
-class Watchdog
-{
-public:
-    explicit Watchdog(TpgnReport& Report) : FReport(Report)
-    {
-        FHost.SetOnRunLine([this](TktScript*, const QString&, const QString&) { check(); });
-        Report.Script()->SetParent(&FHost);
-        Report.SetOnBeforePrint([this](TpgnReportComponent*) { check(); });
-        Report.SetOnProgress([this](TpgnReport*, TpgnProgressType, int) { check(); });
-        FTimer.start();
-    }
-    ~Watchdog()
-    {
-        FReport.Script()->SetParent(nullptr);
-        FReport.SetOnBeforePrint(nullptr);
-        FReport.SetOnProgress(nullptr);
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-private:
-    void check()
-    {
-        if (++FCalls % 64 == 0 && FTimer.elapsed() > kBuildMillis)
-            FReport.SetTerminated(true);
-    }
-
-    TpgnReport& FReport;
-    TktScript FHost;
-    QElapsedTimer FTimer;
-    long FCalls = 0;
-};
 
 void drawSome(TpgnReport& Report)
 {
@@ -143,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
 
     {
-        Watchdog watchdog(*report);
+        fuzzreport::Watchdog watchdog(*report);
         try {
             report->PrepareReport();
         } catch (const rtl::Exception&) {

@@ -3,28 +3,10 @@
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "platform/Canvas.h"
-#include "rtl/Rounding.h"
+#include "platform/WidgetGeometry.h"
 
 #include <QFont>
 #include <QMetaProperty>
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// A position or size as whole widget pixels, halves to even; values no widget can take (NaN,
-// beyond Qt's widget size limit) are clamped instead of overflowing.
-int toPixels(double Value)
-{
-    if (std::isnan(Value))
-        return 0;
-    const double limit = QWIDGETSIZE_MAX;
-    return static_cast<int>(rtl::roundHalfEven(std::clamp(Value, -limit, limit)));
-}
-
-} // namespace
 
 // ---- TpgnDialogComponent ----
 
@@ -72,10 +54,10 @@ void TpgnDialogComponent::DefineProperties(rtl::Filer& Filer)
         return;
     Filer.DefineProperty(
         QStringLiteral("pLeft"), [this](rtl::RecordReader& r) { SetLeft(static_cast<double>(r.ReadInteger())); },
-        [this](rtl::RecordWriter& w) { w.WriteInteger(toPixels(Left())); }, true);
+        [this](rtl::RecordWriter& w) { w.WriteInteger(platform::widgetPixels(Left())); }, true);
     Filer.DefineProperty(
         QStringLiteral("pTop"), [this](rtl::RecordReader& r) { SetTop(static_cast<double>(r.ReadInteger())); },
-        [this](rtl::RecordWriter& w) { w.WriteInteger(toPixels(Top())); }, true);
+        [this](rtl::RecordWriter& w) { w.WriteInteger(platform::widgetPixels(Top())); }, true);
 }
 
 namespace {
@@ -115,8 +97,8 @@ void TpgnDialogComponent::Draw(TCanvas& Canvas, double, double, double, double)
 {
     SetWidth(IconSize);
     SetHeight(IconSize);
-    const double x = toPixels(Left());
-    const double y = toPixels(Top());
+    const double x = platform::widgetPixels(Left());
+    const double y = platform::widgetPixels(Top());
 
     Canvas.SetFillColor(IconBackground);
     Canvas.FillRect(QRectF(x, y, IconSize, IconSize), 0, 0, 1);
@@ -247,7 +229,7 @@ void TpgnDialogControl::PlaceControl()
         target = page->DialogPageForm();
     if (w->parentWidget() != target)
         w->setParent(target); // hides the widget
-    w->setGeometry(toPixels(Left()), toPixels(Top()), toPixels(Width()), toPixels(Height()));
+    w->setGeometry(platform::widgetRect(Left(), Top(), Width(), Height()));
     // A widget without a parent window would show as a window of its own: it is shown only inside one.
     if (!Visible())
         w->hide();
@@ -269,28 +251,28 @@ void TpgnDialogControl::SetLeft(double Value)
 {
     TpgnReportComponent::SetLeft(Value);
     if (QWidget* w = FControl.data())
-        w->move(toPixels(Left()), w->y());
+        w->move(platform::widgetPixels(Left()), w->y());
 }
 
 void TpgnDialogControl::SetTop(double Value)
 {
     TpgnReportComponent::SetTop(Value);
     if (QWidget* w = FControl.data())
-        w->move(w->x(), toPixels(Top()));
+        w->move(w->x(), platform::widgetPixels(Top()));
 }
 
 void TpgnDialogControl::SetWidth(double Value)
 {
     TpgnReportComponent::SetWidth(Value);
     if (QWidget* w = FControl.data())
-        w->resize(toPixels(Width()), w->height());
+        w->resize(platform::widgetPixels(Width()), w->height());
 }
 
 void TpgnDialogControl::SetHeight(double Value)
 {
     TpgnReportComponent::SetHeight(Value);
     if (QWidget* w = FControl.data())
-        w->resize(w->width(), toPixels(Height()));
+        w->resize(w->width(), platform::widgetPixels(Height()));
 }
 
 void TpgnDialogControl::SetVisible(bool Value)

@@ -7,6 +7,7 @@
 #include "model/pgnRes.h"
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
+#include "platform/WidgetGeometry.h"
 #include "rtl/Format.h"
 #include "rtl/ObjectHandles.h"
 #include "rtl/RememberedCast.h"
@@ -27,16 +28,6 @@ const QString& pageNotifyEventType()
 {
     static const QString type = QStringLiteral("TpgnNotifyEvent");
     return type;
-}
-
-// A position or size as whole window pixels, halves to even; NaN and values beyond Qt's widget
-// size limit are clamped instead of overflowing.
-int pageToPixels(double Value)
-{
-    if (std::isnan(Value))
-        return 0;
-    const double limit = QWIDGETSIZE_MAX;
-    return static_cast<int>(rtl::roundHalfEven(std::clamp(Value, -limit, limit)));
 }
 
 } // namespace
@@ -531,14 +522,14 @@ void TpgnDialogPage::SetLeft(double Value)
 {
     TpgnPage::SetLeft(Value);
     if (FForm)
-        FForm->move(pageToPixels(Left()), FForm->y());
+        FForm->move(platform::widgetPixels(Left()), FForm->y());
 }
 
 void TpgnDialogPage::SetTop(double Value)
 {
     TpgnPage::SetTop(Value);
     if (FForm)
-        FForm->move(FForm->x(), pageToPixels(Top()));
+        FForm->move(FForm->x(), platform::widgetPixels(Top()));
 }
 
 void TpgnDialogPage::SetWidth(double Value)
@@ -548,7 +539,7 @@ void TpgnDialogPage::SetWidth(double Value)
         return;
     // The page's width is the window's outer width.
     const int frame = FForm->frameGeometry().width() - FForm->width();
-    FForm->resize(std::max(0, pageToPixels(Width()) - frame), FForm->height());
+    FForm->resize(std::max(0, platform::widgetPixels(Width()) - frame), FForm->height());
 }
 
 void TpgnDialogPage::SetHeight(double Value)
@@ -557,7 +548,7 @@ void TpgnDialogPage::SetHeight(double Value)
     if (!FForm || (IsLoading() && FClientHeight != 0))
         return;
     const int frame = FForm->frameGeometry().height() - FForm->height();
-    FForm->resize(FForm->width(), std::max(0, pageToPixels(Height()) - frame));
+    FForm->resize(FForm->width(), std::max(0, platform::widgetPixels(Height()) - frame));
 }
 
 double TpgnDialogPage::ClientWidth() const
@@ -575,7 +566,7 @@ void TpgnDialogPage::SetClientWidth(double Value)
     FClientWidth = Value;
     if (!FForm)
         return;
-    FForm->resize(std::max(0, pageToPixels(Value)), FForm->height());
+    FForm->resize(std::max(0, platform::widgetPixels(Value)), FForm->height());
     TpgnPage::SetWidth(FForm->frameGeometry().width());
 }
 
@@ -584,7 +575,7 @@ void TpgnDialogPage::SetClientHeight(double Value)
     FClientHeight = Value;
     if (!FForm)
         return;
-    FForm->resize(FForm->width(), std::max(0, pageToPixels(Value)));
+    FForm->resize(FForm->width(), std::max(0, platform::widgetPixels(Value)));
     TpgnPage::SetHeight(FForm->frameGeometry().height());
 }
 

@@ -1,15 +1,17 @@
 #include "script/kt_iclassesrtti.h"
 
 #include "rtl/Exception.h"
+#include "rtl/MemoryBudget.h"
 #include "rtl/ObjectHandles.h"
 #include "rtl/ReflectionCollection.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 
-#include <QBuffer>
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <utility>
 
 using rtl::Variant;
@@ -21,7 +23,7 @@ namespace {
 // Owns one object handed to a script (TktScript::OwnedObjects).
 // Frees it with the entry unless it is gone already or has found an owner meanwhile (a component
 // inserted by the host), which then frees it.
-class TktAdoptedObject : public TktRegistryObject
+class TktAdoptedObject : public TktOwnedObject
 {
 public:
     explicit TktAdoptedObject(std::unique_ptr<rtl::Persistent> Obj)
@@ -35,8 +37,8 @@ public:
         if (!component || !component->Owner())
             delete FObject;
     }
-    rtl::Persistent* Object() const { return FObject; }
-    std::unique_ptr<rtl::Persistent> Take()
+    rtl::Persistent* Object() const override { return FObject; }
+    std::unique_ptr<rtl::Persistent> Take() override
     {
         rtl::Persistent* obj = std::exchange(FObject, nullptr);
         return std::unique_ptr<rtl::Persistent>(rtl::ObjectHandles::isLive(FHandle) ? obj : nullptr);
@@ -66,9 +68,8 @@ std::unique_ptr<rtl::Persistent> ktDisownObject(TktScript* Script, rtl::Persiste
         auto& owned = s->OwnedObjects();
         // The latest first: a script mostly frees what it made last.
         for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
-            auto* adopted = static_cast<TktAdoptedObject*>(it->get());
-            if (adopted->Object() == Obj) {
-                std::unique_ptr<rtl::Persistent> result = adopted->Take();
+            if ((*it)->Object() == Obj) {
+                std::unique_ptr<rtl::Persistent> result = (*it)->Take();
                 owned.erase(std::next(it).base());
                 return result;
             }
@@ -220,21 +221,57 @@ const rtl::ClassInfo& TktMemoryStream::staticClassInfo()
     return info;
 }
 
-TktMemoryStream::TktMemoryStream() : FBuffer(std::make_unique<QBuffer>())
+// The device of a memory stream. Unlike QBuffer, which fills the gap as soon as the position passes
+// the end, seeking only moves the position (QIODevice keeps it); the gap is filled by the write that
+// needs it, once the budget allows the new size. Unbuffered: the stream replaces its bytes directly.
+class TktMemoryDevice : public QIODevice
 {
-    FBuffer->open(QIODevice::ReadWrite);
-}
+public:
+    TktMemoryDevice() { open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+    QByteArray& Bytes() { return FBytes; }
+    qint64 size() const override { return FBytes.size(); }
+
+protected:
+    qint64 readData(char* Data, qint64 MaxSize) override
+    {
+        const qint64 at = pos();
+        if (MaxSize <= 0 || at >= FBytes.size())
+            return 0;
+        const qint64 n = std::min(MaxSize, FBytes.size() - at);
+        std::memcpy(Data, FBytes.constData() + at, static_cast<std::size_t>(n));
+        return n;
+    }
+
+    qint64 writeData(const char* Data, qint64 Size) override
+    {
+        if (Size <= 0)
+            return 0;
+        const qint64 at = pos();
+        const uint64_t end = static_cast<uint64_t>(at) + static_cast<uint64_t>(Size);
+        if (end > static_cast<uint64_t>(FBytes.size())) {
+            rtl::checkAllocation(end);
+            FBytes.resize(static_cast<qsizetype>(end), '\0');
+        }
+        std::memcpy(FBytes.data() + at, Data, static_cast<std::size_t>(Size));
+        return Size;
+    }
+
+private:
+    QByteArray FBytes;
+};
+
+TktMemoryStream::TktMemoryStream() : FDevice(std::make_unique<TktMemoryDevice>()) {}
 
 TktMemoryStream::~TktMemoryStream() = default;
 
 QIODevice& TktMemoryStream::Device()
 {
-    return *FBuffer;
+    return *FDevice;
 }
 
 QByteArray& TktMemoryStream::Bytes()
 {
-    return FBuffer->buffer();
+    return FDevice->Bytes();
 }
 
 QIODevice& ktStreamOf(const Variant& Value)
@@ -623,7 +660,10 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
             const qint64 offset = p(0).toInt64();
             const int origin = p(1).toInt();
             const qint64 base = origin == 1 ? d.pos() : origin == 2 ? d.size() : 0;
-            d.seek(std::max<qint64>(base + offset, 0));
+            qint64 target = 0;
+            if (__builtin_add_overflow(base, offset, &target))
+                target = std::numeric_limits<qint64>::max(); // base is never negative: only upwards
+            d.seek(std::max<qint64>(target, 0));
             return Variant(static_cast<int32_t>(d.pos()));
         }
         if (n == QLatin1String("COPYFROM"))
@@ -650,7 +690,9 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
             m.Bytes() = f.readAll();
             m.Device().seek(0);
         } else if (n == QLatin1String("SAVETOSTREAM")) {
-            ktStreamOf(p(0)).write(m.Bytes());
+            // A copy (shared, not copied): saved into itself, the stream's bytes may move while written.
+            const QByteArray bytes = m.Bytes();
+            ktStreamOf(p(0)).write(bytes);
         } else if (n == QLatin1String("SAVETOFILE")) {
             QFile f(p(0).toString());
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(m.Bytes()) != m.Bytes().size())

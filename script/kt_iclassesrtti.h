@@ -106,7 +106,9 @@ private:
     std::unique_ptr<class QFile> FFile;
 };
 
-// "TMemoryStream": bytes in memory.
+// "TMemoryStream": bytes in memory. Its position may pass the end; seeking there allocates
+// nothing, reading there reads nothing, and only a write fills the gap (with zero bytes, within the
+// memory budget: rtl::checkAllocation raises EOutOfMemory before anything is allocated).
 class TktMemoryStream : public TktStream
 {
     RTL_DECLARE_CLASS(TktMemoryStream)
@@ -114,10 +116,11 @@ public:
     TktMemoryStream();
     ~TktMemoryStream() override;
     QIODevice& Device() override;
+    // The bytes; whoever replaces them seeks the device afterwards.
     QByteArray& Bytes();
 
 private:
-    std::unique_ptr<class QBuffer> FBuffer;
+    std::unique_ptr<class TktMemoryDevice> FDevice;
 };
 
 // The device of a stream handle; raises for anything else.

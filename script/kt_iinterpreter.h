@@ -166,10 +166,10 @@ private:
     // What a script made or was handed (new instances, returned wrappers, lists), freed by Free,
     // Clear or the script's destruction. Kept apart from the registry: they have no name.
 public:
-    std::vector<std::unique_ptr<TktRegistryObject>>& OwnedObjects() { return FOwnedObjects; }
+    std::vector<std::unique_ptr<TktOwnedObject>>& OwnedObjects() { return FOwnedObjects; }
 
 private:
-    std::vector<std::unique_ptr<TktRegistryObject>> FOwnedObjects;
+    std::vector<std::unique_ptr<TktOwnedObject>> FOwnedObjects;
 
     // ---- Running (kt_iinterpreterRun.cpp) ----
     // Compiling, running, the control-flow flags of the statements and the debugging hooks.

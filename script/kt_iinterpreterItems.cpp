@@ -50,6 +50,18 @@ TktInstance ktHandleOf(rtl::Persistent* Obj)
     return rtl::ObjectHandles::handleOf(Obj);
 }
 
+// ---- TktOwnedObject ----
+
+rtl::Persistent* TktOwnedObject::Object() const
+{
+    return nullptr;
+}
+
+std::unique_ptr<rtl::Persistent> TktOwnedObject::Take()
+{
+    return nullptr;
+}
+
 // ---- TktItemList ----
 
 TktItemList::~TktItemList()

@@ -79,6 +79,22 @@ public:
     virtual ~TktRegistryObject() = default;
 };
 
+// One object a script owns (TktScript::OwnedObjects), freed with the entry unless taken out first.
+// Every kind of entry (reflected objects, forms and controls) derives from this, so the list is
+// searched through it whatever kinds it holds.
+class TktOwnedObject
+{
+public:
+    TktOwnedObject() = default;
+    TktOwnedObject(const TktOwnedObject&) = delete;
+    TktOwnedObject& operator=(const TktOwnedObject&) = delete;
+    virtual ~TktOwnedObject() = default;
+    // The reflected object held; nullptr for a kind that holds none (a form, a control).
+    virtual rtl::Persistent* Object() const;
+    // Lets go of Object() without freeing it; nullptr when it is gone already or none is held.
+    virtual std::unique_ptr<rtl::Persistent> Take();
+};
+
 // Moves Value into Target in place (Target's old value goes first). On the paths every call takes,
 // the compiler keeps the assignment operator out of line, which costs more than the move itself.
 inline void ktMoveInto(rtl::Variant& Target, rtl::Variant&& Value) noexcept

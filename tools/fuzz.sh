@@ -16,8 +16,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il qpg report barcode
-  text lists picture chart clipboard code_editor)
+targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il script_bindings qpg
+  report barcode text lists picture chart clipboard code_editor)
 build=build/fuzz
 
 what=${1:-all}
@@ -39,11 +39,17 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_sup
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
 
-# Only the fuzz targets and the libraries they use are built (no tests, no benchmarks).
+# Only the fuzz targets and the libraries they use are built (no tests, no benchmarks); a single
+# target named, only it. PGN_FUZZ_JOBS sets the build's parallel jobs (default: every core).
 export CCACHE_NOHASHDIR=true CCACHE_BASEDIR="$PWD"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DPGN_FUZZ=ON -DPGN_BUILD_TESTS=OFF -DPGN_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzzers --parallel "$(nproc)"
+jobs=${PGN_FUZZ_JOBS:-$(nproc)}
+if [ "$what" = all ] || [ "$what" = check ]; then
+  cmake --build "$build" --target fuzzers --parallel "$jobs"
+else
+  cmake --build "$build" --target "fuzz_$what" --parallel "$jobs"
+fi
 
 # A target never asks for gigabytes on its own: one allocation above 512 MB or more than 2 GB in
 # all is a finding, and so is one input running longer than the timeout.
@@ -56,7 +62,7 @@ if [ "$what" = check ]; then
   failed=()
   for t in "${targets[@]}"; do
     start=$(date +%s%N)
-    if "$build/fuzz/fuzz_$t" -runs=0 -timeout=30 "${limits[@]}" -artifact_prefix="$build/check/$t-" \
+    if "$PWD/$build/fuzz/fuzz_$t" -runs=0 -timeout=30 "${limits[@]}" -artifact_prefix="$build/check/$t-" \
       "fuzz/corpus/$t" >"$build/check/$t.log" 2>&1; then
       printf '%-14s ok  %6d ms  %s inputs\n' "$t" $((($(date +%s%N) - start) / 1000000)) \
         "$(find "fuzz/corpus/$t" -type f | wc -l)"
@@ -80,8 +86,10 @@ run_target() { # target seconds
   # shellcheck disable=SC2046
   # New inputs stay small (seeds above the limit are read cut): small inputs keep the search fast.
   # The search runs in a child process that is restarted after a finding, so one finding does not
-  # end the run; every finding is still written to fuzz/findings/.
-  "$build/fuzz/fuzz_$t" -fork=1 -ignore_timeouts=1 -ignore_crashes=1 -ignore_ooms=1 \
+  # end the run; every finding is still written to fuzz/findings/. Targets start by their absolute
+  # paths: a target may move its working folder (fuzz/FuzzSandbox.h), and libFuzzer starts its jobs
+  # by the path it was started by.
+  "$PWD/$build/fuzz/fuzz_$t" -fork=1 -ignore_timeouts=1 -ignore_crashes=1 -ignore_ooms=1 \
     -max_total_time="$s" -timeout=10 -max_len=16384 "${limits[@]}" $(dict_of "$t") \
     -artifact_prefix="fuzz/findings/$t-" -print_final_stats=1 \
     "$build/corpus/$t" "fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
+#include "platform/WidgetGeometry.h"
 #include "rtl/Exception.h"
 #include "rtl/ObjectHandles.h"
 #include "script/gui/kt_ievents.h"
@@ -177,7 +178,7 @@ const rtl::ClassInfo* const kCustomForm = classRef(QStringLiteral("TCustomForm")
 const rtl::ClassInfo* const kApplication = classRef(QStringLiteral("TApplication"));
 
 // A form a script made without an owner: freed with the script's own objects.
-class TktOwnedForm : public TktRegistryObject
+class TktOwnedForm : public TktOwnedObject
 {
 public:
     explicit TktOwnedForm(QWidget* Form) : FForm(Form) {}
@@ -332,14 +333,15 @@ Variant readAlias(QWidget& W, const QString& n, bool& Found)
 
 bool writeAlias(QWidget& W, const QString& n, const Variant& Value)
 {
+    // Every position and size a script gives goes through widgetPixels: Qt sums them in ints.
     if (n == QLatin1String("LEFT"))
-        W.move(Value.toInt(), W.y());
+        W.move(platform::widgetPixels(Value.toDouble()), W.y());
     else if (n == QLatin1String("TOP"))
-        W.move(W.x(), Value.toInt());
+        W.move(W.x(), platform::widgetPixels(Value.toDouble()));
     else if (n == QLatin1String("WIDTH"))
-        W.resize(std::max(Value.toInt(), 0), W.height());
+        W.resize(std::max(platform::widgetPixels(Value.toDouble()), 0), W.height());
     else if (n == QLatin1String("HEIGHT"))
-        W.resize(W.width(), std::max(Value.toInt(), 0));
+        W.resize(W.width(), std::max(platform::widgetPixels(Value.toDouble()), 0));
     else if (n == QLatin1String("HINT"))
         W.setToolTip(Value.toString());
     else if (n == QLatin1String("CAPTION")) {
@@ -352,9 +354,17 @@ bool writeAlias(QWidget& W, const QString& n, const Variant& Value)
     return true;
 }
 
+// A rectangle argument in whole widget pixels, clamped as every position and size a script gives.
 QRect rectArg(const Variant& Value)
 {
-    return ktRectOf(Value).toAlignedRect();
+    const QRectF r = ktRectOf(Value);
+    return platform::widgetRect(r.left(), r.top(), r.width(), r.height());
+}
+
+// SetBounds of a control or a form.
+void setBounds(QWidget& W, const Variant& Left, const Variant& Top, const Variant& Width, const Variant& Height)
+{
+    W.setGeometry(platform::widgetRect(Left.toDouble(), Top.toDouble(), Width.toDouble(), Height.toDouble()));
 }
 
 QString listIndexError(int Index)
@@ -466,6 +476,12 @@ template <class E> Variant memoMethod(E& M, const QString& n)
     else if (n == QLatin1String("UNDO"))
         M.undo();
     return Variant(0);
+}
+
+// The memo's own members; its other properties are its Qt properties (PlainText, ReadOnly...).
+bool isMemoSelection(const QString& n)
+{
+    return n == QLatin1String("SELSTART") || n == QLatin1String("SELLENGTH") || n == QLatin1String("SELTEXT");
 }
 
 template <class E> Variant memoProp(E& M, const QString& n)
@@ -915,7 +931,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     if (ClassType == kControl) {
         QWidget& c = widgetOf(Instance);
         if (n == QLatin1String("SETBOUNDS"))
-            c.setGeometry(QRectF(p(0).toDouble(), p(1).toDouble(), p(2).toDouble(), p(3).toDouble()).toRect());
+            setBounds(c, p(0), p(1), p(2), p(3));
         else if (n == QLatin1String("ABSOLUTETOLOCAL"))
             return pointValue(script, c.mapFromGlobal(ktPointOf(p(0))));
         else if (n == QLatin1String("LOCALTOABSOLUTE"))
@@ -1007,7 +1023,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         QWidget& f = widgetOf(Instance);
         auto* dialog = qobject_cast<QDialog*>(&f);
         if (n == QLatin1String("SETBOUNDS"))
-            f.setGeometry(p(0).toInt(), p(1).toInt(), std::max(p(2).toInt(), 0), std::max(p(3).toInt(), 0));
+            setBounds(f, p(0), p(1), p(2), p(3));
         else if (n == QLatin1String("CLIENTTOSCREEN"))
             return pointValue(script, f.mapToGlobal(ktPointOf(p(0))));
         else if (n == QLatin1String("SCREENTOCLIENT"))
@@ -1119,7 +1135,7 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
         }
         return Variant(0); // SelectionFill, FilterChar, Typing: no Qt counterpart
     }
-    if (ClassType == kMemo) {
+    if (ClassType == kMemo && isMemoSelection(n)) {
         if (auto* m = qobject_cast<QPlainTextEdit*>(obj))
             return memoProp(*m, n);
         if (auto* m = qobject_cast<QTextEdit*>(obj))
@@ -1198,7 +1214,7 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         }
         return;
     }
-    if (ClassType == kMemo) {
+    if (ClassType == kMemo && isMemoSelection(n)) {
         if (auto* m = qobject_cast<QPlainTextEdit*>(obj))
             setMemoSelection(*m, n, Value.toInt());
         else if (auto* m = qobject_cast<QTextEdit*>(obj))

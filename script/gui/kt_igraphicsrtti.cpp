@@ -3,6 +3,7 @@
 #include "platform/Colors.h"
 #include "platform/TextMeasurer.h"
 #include "rtl/Exception.h"
+#include "rtl/MemoryBudget.h"
 #include "rtl/ObjectHandles.h"
 #include "script/gui/kt_ievents.h"
 #include "script/kt_iclassesrtti.h"
@@ -444,11 +445,28 @@ QSizeF measured(const TCanvas& C, const QString& Text, double Width, bool WordWr
 }
 
 // A copy of the picture turned by Angle degrees clockwise, grown to hold it.
+// The pixels of a bitmap a script sizes stay within the memory budget: EOutOfMemory is raised
+// before they are asked for (four bytes each), as for a script's strings and arrays.
+void checkBitmapSize(qint64 Width, qint64 Height)
+{
+    if (Width > 0 && Height > 0)
+        rtl::checkAllocation(rtl::allocationBytes(uint64_t(Width) * uint64_t(Height), 4));
+}
+
+void resizeBitmap(TBitmap& B, int Width, int Height)
+{
+    checkBitmapSize(Width, Height);
+    B.SetSize(Width, Height);
+}
+
 void rotate(TBitmap& B, double Angle)
 {
     if (B.IsEmpty() || !std::isfinite(Angle))
         return;
-    B.Assign(B.Image().transformed(QTransform().rotate(Angle), Qt::SmoothTransformation));
+    const QTransform turn = QTransform().rotate(Angle);
+    const QRect turned = turn.mapRect(B.Image().rect()); // a bitmap turned aslant grows
+    checkBitmapSize(turned.width(), turned.height());
+    B.Assign(B.Image().transformed(turn, Qt::SmoothTransformation));
 }
 
 void invertAlpha(TBitmap& B)
@@ -577,13 +595,13 @@ Variant bitmapMethod(TktInstance Instance, const QString& n, TktMethodHelper* Ca
     auto p = [Caller](int i) { return Caller->GetVParam(i); };
     TBitmap& b = self<TBitmap>(Instance);
     if (n == QLatin1String("CREATE"))
-        b.SetSize(p(0).toInt(), p(1).toInt());
+        resizeBitmap(b, p(0).toInt(), p(1).toInt());
     else if (n == QLatin1String("CREATEFROMSTREAM"))
         b.LoadFromStream(ktStreamOf(p(0)));
     else if (n == QLatin1String("CREATEFROMFILE") || n == QLatin1String("LOADFROMFILE"))
         b.LoadFromFile(p(0).toString());
     else if (n == QLatin1String("SETSIZE"))
-        b.SetSize(p(0).toInt(), p(1).toInt());
+        resizeBitmap(b, p(0).toInt(), p(1).toInt());
     else if (n == QLatin1String("CLEAR"))
         b.Clear(static_cast<TAlphaColor>(p(0).toInt()));
     else if (n == QLatin1String("CLEARRECT")) {
@@ -859,9 +877,9 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
     } else if (ClassType == kBitmap) {
         auto& b = self<TBitmap>(Instance);
         if (n == QLatin1String("WIDTH"))
-            b.SetSize(Value.toInt(), b.Height());
+            resizeBitmap(b, Value.toInt(), b.Height());
         else if (n == QLatin1String("HEIGHT"))
-            b.SetSize(b.Width(), Value.toInt());
+            resizeBitmap(b, b.Width(), Value.toInt());
     }
 }
 

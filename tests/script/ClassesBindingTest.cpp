@@ -146,6 +146,78 @@ TEST_F(ClassesBinding, StreamReadAndWriteStayInBounds)
     }
 }
 
+// A memory stream's position may pass its end: seeking there allocates nothing and reading there
+// reads nothing; the stream keeps its size until a write.
+TEST_F(ClassesBinding, MemoryStreamSeeksPastItsEndWithoutGrowing)
+{
+    struct Case
+    {
+        const char* statement;
+        qint64 position; // as Position reads it (a Longint)
+    } cases[] = {
+        {"S.Seek(10, soFromBeginning)", 10},
+        {"S.Seek(7, soFromEnd)", 10},
+        {"S.Position := 2147483647", 2147483647},
+        {"S.Seek(2147483647, soFromBeginning)", 2147483647},
+        {"S.Seek(2147483647, soFromCurrent)", -2147483646}, // 3 + 2147483647 wraps in a Longint
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QByteArray text = QStringLiteral("var S: TMemoryStream; buf: String; p, size, r: Integer;\n"
+                                               "begin\n"
+                                               "  S := TMemoryStream.Create;\n"
+                                               "  S.Write('abc', 3);\n"
+                                               "  %1;\n"
+                                               "  p := S.Position; size := S.Size;\n"
+                                               "  buf := 'zz';\n"
+                                               "  r := S.Read(buf, 5);\n"
+                                               "  S.Free;\n"
+                                               "end.")
+                                    .arg(QLatin1String(c.statement))
+                                    .toUtf8();
+        run(text.constData());
+        EXPECT_EQ(var("p").toInt64(), c.position);
+        EXPECT_EQ(var("size").toInt(), 3);
+        EXPECT_EQ(var("r").toInt(), 0);
+        EXPECT_EQ(var("buf").toString(), QString());
+        script.Clear();
+    }
+}
+
+// Only a write fills the gap behind the end, with zero bytes, and the memory budget bounds it with an
+// error the script can catch. A stream saved into itself appends its own bytes.
+TEST_F(ClassesBinding, MemoryStreamWriteFillsTheGapWithinTheBudget)
+{
+    // Long enough that doubling it moves the bytes.
+    const QString long4000(4000, QLatin1Char('q'));
+    script.SetVariables(QStringLiteral("long4000"), rtl::Variant(long4000));
+    run("var S: TMemoryStream; buf, all, cls: String; w, size, size2: Integer;\n"
+        "begin\n"
+        "  S := TMemoryStream.Create;\n"
+        "  S.Write('abc', 3);\n"
+        "  S.Seek(6, soFromBeginning);\n"
+        "  w := S.Write('xy', 2);\n"
+        "  size := S.Size;\n"
+        "  S.Position := 0;\n"
+        "  S.Read(buf, 8);\n"
+        "  S.Seek(2147483647, soFromBeginning);\n"
+        "  try S.Write('x', 1); except cls := ExceptionClassName; end;\n"
+        "  size2 := S.Size;\n"
+        "  S.Clear;\n"
+        "  S.Write(long4000, 4000);\n"
+        "  S.SaveToStream(S);\n"
+        "  S.Position := 0;\n"
+        "  S.Read(all, 9000);\n"
+        "  S.Free;\n"
+        "end.");
+    EXPECT_EQ(var("w").toInt(), 2);
+    EXPECT_EQ(var("size").toInt(), 8);
+    EXPECT_EQ(var("buf").toString(), QString::fromLatin1("abc\0\0\0xy", 8));
+    EXPECT_EQ(var("cls").toString(), QStringLiteral("EOutOfMemory"));
+    EXPECT_EQ(var("size2").toInt(), 8);
+    EXPECT_EQ(var("all").toString(), long4000 + long4000);
+}
+
 TEST_F(ClassesBinding, FileStreamAndStringListFiles)
 {
     QTemporaryDir dir;

@@ -143,6 +143,26 @@ end.)",
     EXPECT_EQ(combo.currentText(), QStringLiteral("q"));
 }
 
+// Beside its selection members, a memo's properties are its Qt properties, read and written.
+TEST_F(Forms, AMemoReadsAndWritesItsQtProperties)
+{
+    run(R"(begin
+  Form1.Memo1.PlainText := 'first' + #10 + 'second';
+  Form1.Memo1.ReadOnly := True;
+  Form1.Memo1.SelStart := 6;
+  Form1.Memo1.SelLength := 3;
+  T := Form1.Memo1.PlainText;
+  RO := Form1.Memo1.ReadOnly;
+  Sel := Form1.Memo1.SelText;
+end.)",
+        "var T, Sel: String; RO: Boolean;");
+    EXPECT_EQ(memo.toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_TRUE(memo.isReadOnly());
+    EXPECT_EQ(text("T"), "first\nsecond");
+    EXPECT_EQ(text("RO"), "True");
+    EXPECT_EQ(text("Sel"), "sec");
+}
+
 TEST_F(Forms, AClickRunsTheProcedureAndModalResultEndsShowModal)
 {
     // The hook plays the person: it clicks the button, whose handler sets the form's result.
@@ -217,6 +237,57 @@ end.)",
     EXPECT_EQ(made->windowTitle(), "Made");
     script.Clear();
     EXPECT_FALSE(rtl::ObjectHandles::isLive(handle));
+}
+
+// The script's objects and its forms share one list: freeing an object searches past the forms
+// made after it.
+TEST_F(Forms, AnObjectMadeBeforeAFormIsFreedPastTheForm)
+{
+    run(R"(begin
+  L := TStringList.Create;
+  F := TForm.CreateNew(nil);
+  KeptL := L;
+  KeptF := F;
+  L.Free;
+end.)",
+        "var L: TStringList; F: TForm; KeptL, KeptF: Variant;");
+    EXPECT_FALSE(rtl::ObjectHandles::isLive(value("KeptL").toInt()));
+    const TktInstance form = value("KeptF").toInt();
+    EXPECT_TRUE(rtl::ObjectHandles::isLive(form));
+    script.Clear();
+    EXPECT_FALSE(rtl::ObjectHandles::isLive(form));
+}
+
+// Whatever numbers a script gives, positions and sizes reach Qt within its widget limits (Qt adds
+// them up in ints); fractions round halves to even.
+TEST_F(Forms, BoundsBeyondQtsLimitsAreClamped)
+{
+    constexpr int M = QWIDGETSIZE_MAX;
+    const struct
+    {
+        const char* statement;
+        QWidget* widget;
+        QRect expected;
+    } cases[] = {
+        {"Form1.SetBounds(1, 7, 3, 2147483647)", &form, QRect(1, 7, 3, M)},
+        {"Form1.SetBounds(-2147483647, 2147483647, -5, 8)", &form, QRect(-M, M, 0, 8)},
+        {"Form1.Width := 2147483647", &form, QRect(10, 20, M, 40)},
+        {"Form1.Left := -2147483647", &form, QRect(-M, 20, 30, 40)},
+        {"Form1.Button1.SetBounds(-1e30, 0.5, 1e30, 2.5)", &button, QRect(-M, 0, M, 2)},
+        {"Form1.Button1.Left := 2147483647", &button, QRect(M, 20, 30, 40)},
+        {"Form1.Button1.Top := -2147483647", &button, QRect(10, -M, 30, 40)},
+        {"Form1.Button1.Height := -2147483647", &button, QRect(10, 20, 30, 0)},
+        {"R := Form1.Button1.BoundsRect; R.Left := -3e38; R.Right := 3e38; Form1.Button1.BoundsRect := R;"
+         " Form1.Button1.InvalidateRect(R)",
+         &button, QRect(-M, 20, M, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        form.setGeometry(10, 20, 30, 40);
+        button.setGeometry(10, 20, 30, 40);
+        run(QStringLiteral("begin %1; end.").arg(QLatin1String(c.statement)), "var R: TktRectF;");
+        EXPECT_EQ(c.widget->geometry(), c.expected);
+    }
 }
 
 } // namespace

@@ -176,6 +176,37 @@ end.)",
     EXPECT_EQ(script.Find("Msg")->GetValue(), Variant(QStringLiteral("EInvalidHandle")));
 }
 
+// A script sizes a bitmap only within the memory budget: the error is raised before the pixels are
+// asked for, and the bitmap keeps its size.
+TEST_F(Graphics, ABitmapAScriptSizesStaysWithinTheMemoryBudget)
+{
+    const char* const statements[] = {
+        "B := TBitmap.Create(20000, 20000)",
+        "B.SetSize(100000, 100000)",
+        "B.Width := 2147483647",
+        "B.Height := 40000000",
+        "B.SetSize(40000, 1); B.Rotate(45)", // turned aslant, 28,285 pixels square
+    };
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        run(QStringLiteral(R"(var B: TBitmap;
+begin
+  B := TBitmap.Create(20, 10);
+  try
+    %1;
+  except
+    Msg := ExceptionClassName;
+  end;
+  W := B.Width * B.Height;
+  B.Free;
+end.)")
+                .arg(QLatin1String(statement)),
+            "var W: Integer; Msg: String;");
+        EXPECT_EQ(script.Find("Msg")->GetValue(), Variant(QStringLiteral("EOutOfMemory")));
+        EXPECT_LE(script.Find("W")->GetValue().toInt(), 40000);
+    }
+}
+
 TEST_F(Graphics, BitmapPixelsFollowClearFlipAndInvertAlpha)
 {
     TBitmap b(2, 1);

@@ -1,0 +1,33 @@
+var I: TIniFile; M: TMemIniFile; S: TMemoryStream; L: TStringList; v: String; n: Integer; d: TDateTime;
+begin
+  I := TIniFile.Create('settings.ini');
+  I.WriteString('Main', 'Name', 'Report');
+  I.WriteInteger('Main', 'Count', 42);
+  I.WriteBool('Main', 'On', True);
+  I.WriteFloat('Main', 'Ratio', 0.25);
+  I.WriteDateTime('Main', 'When', Now);
+  L := TStringList.Create;
+  L.Add('a'); L.Add('b=c');
+  I.WriteTStrings('List', L);
+  v := I.ReadTStrings('List', L, False);
+  I.ReadSections(L);
+  I.ReadSectionValues('Main', L);
+  n := I.ReadInteger('Main', 'Count', 0);
+  d := I.ReadDate('Main', 'When', 0);
+  S := TMemoryStream.Create;
+  S.Write('binary', 6);
+  I.WriteBinaryStream('Blob', 'Data', S);
+  S.Clear;
+  n := I.ReadBinaryStream('Blob', 'Data', S);
+  I.DeleteKey('Main', 'On');
+  I.EraseSection('List');
+  I.SaveIniFileToStream(S);
+  I.Free;
+  M := TMemIniFile.Create('settings.ini');
+  M.LoadIniFileFromStream(S);
+  M.GetStrings(L);
+  M.SetStrings(L);
+  v := M.ReadString('Main', 'Name', '') + IntToStr(M.ReadInteger('Main', 'Count', 0));
+  M.Clear;
+  M.Free; L.Free; S.Free;
+end.

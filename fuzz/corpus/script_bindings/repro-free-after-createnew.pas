@@ -1,0 +1,6 @@
+var L: TStringList; F: TForm;
+begin
+  L := TStringList.Create;
+  F := TForm.CreateNew(nil);
+  L.Free;
+end.

@@ -26,6 +26,11 @@ private:
 
 inline constexpr const char* kModuleName = "pgnClassRTTI";
 
+// The classes of the libraries above this one that report scripts know (the engine and outline,
+// the dot-matrix page and objects): each library's start-up hands its classes in here, and every
+// script made afterwards registers them in their place. A class that is not one of them raises.
+void SupplyClass(const rtl::ClassInfo& Info);
+
 // Adds the module at the report rank / takes it out again. pgnModelInitialize() calls Register.
 void Register();
 void Unregister();

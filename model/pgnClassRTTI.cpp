@@ -692,6 +692,15 @@ void SupplyClass(const rtl::ClassInfo& Info)
     suppliedClasses().insert(Info.Name(), &Info);
 }
 
+QStringList MissingClasses()
+{
+    QStringList result;
+    for (const ClassEntry& e : kClasses)
+        if (!classOf(e))
+            result << QLatin1String(e.Name);
+    return result;
+}
+
 void Register()
 {
     ktRTTIModules().Add<TFunctions>(QLatin1String(kModuleName), ktRankReport);

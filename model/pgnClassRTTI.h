@@ -6,6 +6,8 @@
 
 #include "script/kt_iinterpreterModules.h"
 
+#include <QStringList>
+
 namespace pgnClassRTTI {
 
 class TFunctions : public TktRTTIModule
@@ -30,6 +32,8 @@ inline constexpr const char* kModuleName = "pgnClassRTTI";
 // the dot-matrix page and objects): each library's start-up hands its classes in here, and every
 // script made afterwards registers them in their place. A class that is not one of them raises.
 void SupplyClass(const rtl::ClassInfo& Info);
+// The names of those classes no start-up has handed in yet: their scripts go without them.
+QStringList MissingClasses();
 
 // Adds the module at the report rank / takes it out again. pgnModelInitialize() calls Register.
 void Register();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The report's classes, enumerations, constants and functions as its scripts see them: data sets,
-// components, views, bands, pages, options, variables, styles, the report, and (when the engine
-// has registered them in the class registry) the band engine and the outline.
+// components, views, bands, pages, options, variables, styles, the report, and (once their
+// libraries have handed them in) the band engine, the outline and the dot-matrix objects.
 
 #include "script/kt_iinterpreterModules.h"
 

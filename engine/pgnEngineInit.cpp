@@ -3,6 +3,7 @@
 #include "engine/pgnEngine.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
+#include "model/pgnClassRTTI.h"
 #include "model/pgnClassReport.h"
 
 #include <mutex>
@@ -12,9 +13,9 @@ void pgnEngineInitialize()
     static std::once_flag once;
     std::call_once(once, [] {
         pgnModelInitialize();
-        // Found by name by the report's script bindings.
-        rtl::registerClass(TpgnEngine::staticClassInfo());
-        rtl::registerClass(TpgnOutline::staticClassInfo());
+        // Report scripts know the engine and the outline by their own classes.
+        pgnClassRTTI::SupplyClass(TpgnEngine::staticClassInfo());
+        pgnClassRTTI::SupplyClass(TpgnOutline::staticClassInfo());
         SetPreviewPagesClassRef([](TpgnReport* Report) -> std::unique_ptr<TpgnCustomPreviewPages> {
             return std::make_unique<TpgnPreviewPages>(Report);
         });

@@ -23,7 +23,9 @@
 #include <QHash>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 using rtl::Variant;
 
@@ -39,106 +41,106 @@ template <class T> T& self(TktInstance Instance)
     return *obj;
 }
 
-// Classes in registration order: name and ancestor name. Those with members are registered apart.
+// Classes in registration order: name, ancestor name and the class itself. The engine's and the
+// add-in objects' classes (no Info here) are handed in by their libraries' start-ups (SupplyClass).
 struct ClassEntry
 {
     const char* Name;
     const char* Ancestor;
+    rtl::ClassInfoFn Info;
 };
 
 const ClassEntry kClasses[] = {
-    {"TWideStrings", "TPersistent"},
-    {"TpgnDataSet", "TComponent"},
-    {"TpgnUserDataSet", "TpgnDataSet"},
-    {"TpgnCustomDBDataSet", "TpgnDataSet"},
-    {"TpgnFont", "TPersistent"},
-    {"TpgnComponent", "TComponent"},
-    {"TpgnReportComponent", "TpgnComponent"},
-    {"TpgnDialogComponent", "TpgnReportComponent"},
-    {"TpgnDialogControl", "TpgnReportComponent"},
-    {"TpgnFrameLine", "TPersistent"},
-    {"TpgnFrame", "TPersistent"},
-    {"TpgnView", "TpgnReportComponent"},
-    {"TpgnShapeView", "TpgnView"},
-    {"TpgnStretcheable", "TpgnView"},
-    {"TpgnHighlight", "TPersistent"},
-    {"TpgnFormat", "TPersistent"},
-    {"TpgnCustomMemoView", "TpgnStretcheable"},
-    {"TpgnMemoView", "TpgnCustomMemoView"},
-    {"TpgnSysMemoView", "TpgnCustomMemoView"},
-    {"TpgnDMPMemoView", "TpgnCustomMemoView"},
-    {"TpgnCustomLineView", "TpgnStretcheable"},
-    {"TpgnLineView", "TpgnCustomLineView"},
-    {"TpgnDMPLineView", "TpgnCustomLineView"},
-    {"TpgnDMPCommand", "TpgnView"},
-    {"TpgnPictureView", "TpgnView"},
-    {"TpgnSubreport", "TpgnView"},
-    {"TpgnBand", "TpgnReportComponent"},
-    {"TpgnDataBand", "TpgnBand"},
-    {"TpgnHeader", "TpgnBand"},
-    {"TpgnFooter", "TpgnBand"},
-    {"TpgnMasterData", "TpgnDataBand"},
-    {"TpgnDetailData", "TpgnDataBand"},
-    {"TpgnSubdetailData", "TpgnDataBand"},
-    {"TpgnDataBand4", "TpgnDataBand"},
-    {"TpgnDataBand5", "TpgnDataBand"},
-    {"TpgnDataBand6", "TpgnDataBand"},
-    {"TpgnPageHeader", "TpgnBand"},
-    {"TpgnPageFooter", "TpgnBand"},
-    {"TpgnColumnHeader", "TpgnBand"},
-    {"TpgnColumnFooter", "TpgnBand"},
-    {"TpgnGroupHeader", "TpgnBand"},
-    {"TpgnGroupFooter", "TpgnBand"},
-    {"TpgnReportTitle", "TpgnBand"},
-    {"TpgnReportSummary", "TpgnBand"},
-    {"TpgnChild", "TpgnBand"},
-    {"TpgnOverlay", "TpgnBand"},
-    {"TpgnPage", "TpgnComponent"},
-    {"TpgnReportPage", "TpgnPage"},
-    {"TpgnDialogPage", "TpgnPage"},
-    {"TpgnDMPPage", "TpgnReportPage"},
-    {"TpgnDataPage", "TpgnPage"},
-    {"TpgnEngineOptions", "TPersistent"},
-    {"TpgnPrintOptions", "TPersistent"},
-    {"TpgnPreviewOptions", "TPersistent"},
-    {"TpgnReportOptions", "TPersistent"},
-    {"TpgnVariable", "TCollectionItem"},
-    {"TpgnVariables", "TCollection"},
-    {"TpgnStyleItem", "TCollectionItem"},
-    {"TpgnStyles", "TCollection"},
-    {"TpgnArray", "TCollection"},
-    {"TpgnReport", "TpgnComponent"},
-    {"TpgnCustomEngine", "TPersistent"},
-    {"TpgnEngine", "TpgnCustomEngine"},
-    {"TpgnCustomOutline", "TPersistent"},
-    {"TpgnOutline", "TpgnCustomOutline"},
+    {"TWideStrings", "TPersistent", &TpgnWideStrings::wideStringsClassInfo},
+    {"TpgnDataSet", "TComponent", &TpgnDataSet::staticClassInfo},
+    {"TpgnUserDataSet", "TpgnDataSet", &TpgnUserDataSet::staticClassInfo},
+    {"TpgnCustomDBDataSet", "TpgnDataSet", &TpgnCustomDBDataSet::staticClassInfo},
+    {"TpgnFont", "TPersistent", &TpgnFont::staticClassInfo},
+    {"TpgnComponent", "TComponent", &TpgnComponent::staticClassInfo},
+    {"TpgnReportComponent", "TpgnComponent", &TpgnReportComponent::staticClassInfo},
+    {"TpgnDialogComponent", "TpgnReportComponent", &TpgnDialogComponent::staticClassInfo},
+    {"TpgnDialogControl", "TpgnReportComponent", &TpgnDialogControl::staticClassInfo},
+    {"TpgnFrameLine", "TPersistent", &TpgnFrameLine::staticClassInfo},
+    {"TpgnFrame", "TPersistent", &TpgnFrame::staticClassInfo},
+    {"TpgnView", "TpgnReportComponent", &TpgnView::staticClassInfo},
+    {"TpgnShapeView", "TpgnView", &TpgnShapeView::staticClassInfo},
+    {"TpgnStretcheable", "TpgnView", &TpgnStretcheable::staticClassInfo},
+    {"TpgnHighlight", "TPersistent", &TpgnHighlight::staticClassInfo},
+    {"TpgnFormat", "TPersistent", &TpgnFormat::staticClassInfo},
+    {"TpgnCustomMemoView", "TpgnStretcheable", &TpgnCustomMemoView::staticClassInfo},
+    {"TpgnMemoView", "TpgnCustomMemoView", &TpgnMemoView::staticClassInfo},
+    {"TpgnSysMemoView", "TpgnCustomMemoView", &TpgnSysMemoView::staticClassInfo},
+    {"TpgnDMPMemoView", "TpgnCustomMemoView", nullptr},
+    {"TpgnCustomLineView", "TpgnStretcheable", &TpgnCustomLineView::staticClassInfo},
+    {"TpgnLineView", "TpgnCustomLineView", &TpgnLineView::staticClassInfo},
+    {"TpgnDMPLineView", "TpgnCustomLineView", nullptr},
+    {"TpgnDMPCommand", "TpgnView", nullptr},
+    {"TpgnPictureView", "TpgnView", &TpgnPictureView::staticClassInfo},
+    {"TpgnSubreport", "TpgnView", &TpgnSubreport::staticClassInfo},
+    {"TpgnBand", "TpgnReportComponent", &TpgnBand::staticClassInfo},
+    {"TpgnDataBand", "TpgnBand", &TpgnDataBand::staticClassInfo},
+    {"TpgnHeader", "TpgnBand", &TpgnHeader::staticClassInfo},
+    {"TpgnFooter", "TpgnBand", &TpgnFooter::staticClassInfo},
+    {"TpgnMasterData", "TpgnDataBand", &TpgnMasterData::staticClassInfo},
+    {"TpgnDetailData", "TpgnDataBand", &TpgnDetailData::staticClassInfo},
+    {"TpgnSubdetailData", "TpgnDataBand", &TpgnSubdetailData::staticClassInfo},
+    {"TpgnDataBand4", "TpgnDataBand", &TpgnDataBand4::staticClassInfo},
+    {"TpgnDataBand5", "TpgnDataBand", &TpgnDataBand5::staticClassInfo},
+    {"TpgnDataBand6", "TpgnDataBand", &TpgnDataBand6::staticClassInfo},
+    {"TpgnPageHeader", "TpgnBand", &TpgnPageHeader::staticClassInfo},
+    {"TpgnPageFooter", "TpgnBand", &TpgnPageFooter::staticClassInfo},
+    {"TpgnColumnHeader", "TpgnBand", &TpgnColumnHeader::staticClassInfo},
+    {"TpgnColumnFooter", "TpgnBand", &TpgnColumnFooter::staticClassInfo},
+    {"TpgnGroupHeader", "TpgnBand", &TpgnGroupHeader::staticClassInfo},
+    {"TpgnGroupFooter", "TpgnBand", &TpgnGroupFooter::staticClassInfo},
+    {"TpgnReportTitle", "TpgnBand", &TpgnReportTitle::staticClassInfo},
+    {"TpgnReportSummary", "TpgnBand", &TpgnReportSummary::staticClassInfo},
+    {"TpgnChild", "TpgnBand", &TpgnChild::staticClassInfo},
+    {"TpgnOverlay", "TpgnBand", &TpgnOverlay::staticClassInfo},
+    {"TpgnPage", "TpgnComponent", &TpgnPage::staticClassInfo},
+    {"TpgnReportPage", "TpgnPage", &TpgnReportPage::staticClassInfo},
+    {"TpgnDialogPage", "TpgnPage", &TpgnDialogPage::staticClassInfo},
+    {"TpgnDMPPage", "TpgnReportPage", nullptr},
+    {"TpgnDataPage", "TpgnPage", &TpgnDataPage::staticClassInfo},
+    {"TpgnEngineOptions", "TPersistent", &TpgnEngineOptions::staticClassInfo},
+    {"TpgnPrintOptions", "TPersistent", &TpgnPrintOptions::staticClassInfo},
+    {"TpgnPreviewOptions", "TPersistent", &TpgnPreviewOptions::staticClassInfo},
+    {"TpgnReportOptions", "TPersistent", &TpgnReportOptions::staticClassInfo},
+    {"TpgnVariable", "TCollectionItem", &TpgnVariable::staticClassInfo},
+    {"TpgnVariables", "TCollection", &TpgnVariables::staticClassInfo},
+    {"TpgnStyleItem", "TCollectionItem", &TpgnStyleItem::staticClassInfo},
+    {"TpgnStyles", "TCollection", &TpgnStyles::staticClassInfo},
+    {"TpgnArray", "TCollection", &TpgnArray::staticClassInfo},
+    {"TpgnReport", "TpgnComponent", &TpgnReport::staticClassInfo},
+    {"TpgnCustomEngine", "TPersistent", &TpgnCustomEngine::staticClassInfo},
+    {"TpgnEngine", "TpgnCustomEngine", nullptr},
+    {"TpgnCustomOutline", "TPersistent", &TpgnCustomOutline::staticClassInfo},
+    {"TpgnOutline", "TpgnCustomOutline", nullptr},
 };
 
-// The classes by name: the registered ones, their ancestors, and the ones kept inside others.
-QHash<QString, const rtl::ClassInfo*> knownClasses()
+// The classes handed in by SupplyClass, by name. Filled at start-up, read when a script is made.
+std::mutex& suppliedLock()
 {
-    QHash<QString, const rtl::ClassInfo*> result;
-    auto add = [&result](const rtl::ClassInfo* c) {
-        for (; c; c = c->Parent())
-            result.insert(c->Name().toLower(), c);
-    };
-    for (const rtl::ClassInfo* c :
-         {&TpgnFont::staticClassInfo(), &TpgnFrame::staticClassInfo(), &TpgnFrameLine::staticClassInfo(),
-          &TpgnHighlight::staticClassInfo(), &TpgnFormat::staticClassInfo(), &TpgnEngineOptions::staticClassInfo(),
-          &TpgnPrintOptions::staticClassInfo(), &TpgnPreviewOptions::staticClassInfo(),
-          &TpgnReportOptions::staticClassInfo(), &TpgnVariable::staticClassInfo(),
-          &TpgnVariables::staticClassInfo(), &TpgnArray::staticClassInfo(), &TpgnStyleItem::staticClassInfo(),
-          &TpgnStyles::staticClassInfo(), &TpgnWideStrings::staticClassInfo(), &TpgnCustomEngine::staticClassInfo(),
-          &TpgnCustomOutline::staticClassInfo(), &TpgnDataSet::staticClassInfo(),
-          &TpgnDialogControl::staticClassInfo(), &TpgnDialogComponent::staticClassInfo()})
-        add(c);
-    // The registered ones bring their abstract ancestors (TpgnBand, TpgnDataBand) along.
-    for (const ClassEntry& e : kClasses)
-        add(rtl::findClass(QLatin1String(e.Name)));
-    return result;
+    static std::mutex lock;
+    return lock;
 }
 
-const rtl::ClassInfo* kWideStrings = &TpgnWideStrings::staticClassInfo();
+QHash<QString, const rtl::ClassInfo*>& suppliedClasses()
+{
+    static QHash<QString, const rtl::ClassInfo*> classes;
+    return classes;
+}
+
+// The class of an entry: its own, one handed in, or nullptr when its library is not started.
+const rtl::ClassInfo* classOf(const ClassEntry& Entry)
+{
+    if (Entry.Info)
+        return &Entry.Info();
+    std::lock_guard guard(suppliedLock());
+    return suppliedClasses().value(QLatin1String(Entry.Name), nullptr);
+}
+
+const rtl::ClassInfo* kWideStrings = &TpgnWideStrings::wideStringsClassInfo();
 const rtl::ClassInfo* kDataSet = &TpgnDataSet::staticClassInfo();
 const rtl::ClassInfo* kComponent = &TpgnComponent::staticClassInfo();
 const rtl::ClassInfo* kDialogControl = &TpgnDialogControl::staticClassInfo();
@@ -238,27 +240,20 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
     const auto call = CallMethodHandler();
     const auto get = GetPropHandler();
     const auto set = SetPropHandler();
-    const QHash<QString, const rtl::ClassInfo*> known = knownClasses();
-    const bool coreClasses = AScript->FindClass(QStringLiteral("TPersistent")) != nullptr;
-
     for (const ClassEntry& e : kClasses) {
-        const QString name = QLatin1String(e.Name);
-        const rtl::ClassInfo* info = nullptr;
-        if (name == QLatin1String("TWideStrings")) {
-            // Only on top of the core classes, which give it its ancestor.
-            if (!coreClasses)
-                continue;
-            info = kWideStrings;
-        } else {
-            info = rtl::findClass(name);
-            if (!info)
-                info = known.value(name.toLower(), nullptr);
-        }
+        const rtl::ClassInfo* info = classOf(e);
         if (!info)
-            continue; // a class this program does not have (the engine's when no engine is linked)
+            continue; // the engine's or an add-in library's class, and that library is not started
+        const QString name = QLatin1String(e.Name);
+        if (info->Name() != name)
+            throw rtl::Exception(QStringLiteral("Report class %1: the class given is %2").arg(name, info->Name()));
+        // A class lost here would leave scripts with "Undeclared identifier" on its members.
+        if (!AScript->FindClass(QLatin1String(e.Ancestor)))
+            throw rtl::Exception(
+                QStringLiteral("Report class %1: its ancestor %2 is not registered").arg(name, QLatin1String(e.Ancestor)));
         TktClassVariable* c = AScript->AddClass(info, QLatin1String(e.Ancestor));
         if (!c)
-            continue;
+            throw rtl::Exception(QStringLiteral("Report class %1: the name is registered already").arg(name));
         if (info == kWideStrings) {
             addMembers(c,
                        {"constructor Create", "function Add(const S: string): Integer",
@@ -517,9 +512,8 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     } else if (ClassType == kStyles) {
         auto& s = self<TpgnStyles>(Instance);
         if (is("CREATE")) {
-            // The factory made the collection without a report; styles apply to the report given
-            // to Apply's caller, so the argument is checked only.
-            rtl::ObjectHandles::objectAs<TpgnReport>(p(0).toInt());
+            // The factory made the list without a report: Apply works on the one given (nil: none).
+            s.SetReport(rtl::ObjectHandles::objectAs<TpgnReport>(p(0).toInt()));
             return Variant(Instance);
         }
         if (is("ITEMS.GET"))
@@ -569,8 +563,10 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         else if (is("NEWCOLUMN"))
             e.NewColumn();
         else if (is("SHOWBAND")) {
-            if (auto* band = rtl::ObjectHandles::objectAs<TpgnBand>(p(0).toInt()))
-                e.ShowBand(band);
+            auto* band = rtl::ObjectHandles::objectAs<TpgnBand>(p(0).toInt());
+            if (!band)
+                throw rtl::EInvalidHandle(QStringLiteral("ShowBand needs a band"));
+            e.ShowBand(band);
         } else if (is("STOPREPORT"))
             e.StopReport();
         else if (is("FREESPACE"))
@@ -683,6 +679,26 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         if (is("TERMINATED"))
             self<TpgnReport>(Instance).SetTerminated(Value.toBool());
     }
+}
+
+void SupplyClass(const rtl::ClassInfo& Info)
+{
+    const auto entry = std::find_if(std::begin(kClasses), std::end(kClasses), [&Info](const ClassEntry& e) {
+        return !e.Info && Info.Name() == QLatin1String(e.Name);
+    });
+    if (entry == std::end(kClasses))
+        throw rtl::Exception(QStringLiteral("%1 is no report class a library hands in").arg(Info.Name()));
+    std::lock_guard guard(suppliedLock());
+    suppliedClasses().insert(Info.Name(), &Info);
+}
+
+QStringList MissingClasses()
+{
+    QStringList result;
+    for (const ClassEntry& e : kClasses)
+        if (!classOf(e))
+            result << QLatin1String(e.Name);
+    return result;
 }
 
 void Register()

@@ -4,6 +4,7 @@
 #include "model/pgnRes.h"
 #include "model/pgnXML.h"
 #include "model/pgnXMLSerializer.h"
+#include "rtl/ObjectHandles.h"
 
 #include <vector>
 
@@ -105,6 +106,7 @@ const rtl::ClassInfo& TpgnStyles::staticClassInfo()
 {
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TpgnStyles>(QStringLiteral("TpgnStyles"), &rtl::Collection::staticClassInfo())
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TpgnStyles; })
             .build();
     return info;
 }
@@ -112,6 +114,19 @@ const rtl::ClassInfo& TpgnStyles::staticClassInfo()
 TpgnStyles::TpgnStyles(TpgnComponent* AReport)
     : rtl::Collection([] { return std::make_unique<TpgnStyleItem>(); }), FReport(AReport)
 {}
+
+TpgnComponent* TpgnStyles::Report() const
+{
+    if (FReportHandle != 0 && !rtl::ObjectHandles::isLive(FReportHandle))
+        return nullptr;
+    return FReport;
+}
+
+void TpgnStyles::SetReport(TpgnComponent* Value)
+{
+    FReport = Value;
+    FReportHandle = rtl::ObjectHandles::handleOf(Value);
+}
 
 TpgnStyleItem* TpgnStyles::Find(const QString& Name) const
 {
@@ -130,10 +145,11 @@ void TpgnStyles::GetList(rtl::StringList& List) const
 
 void TpgnStyles::Apply()
 {
-    if (!FReport)
+    TpgnComponent* report = Report();
+    if (!report)
         return;
     // A copy: setting a style may change the report's object list.
-    const std::vector<TpgnComponent*> objects = FReport->AllObjects();
+    const std::vector<TpgnComponent*> objects = report->AllObjects();
     for (TpgnComponent* c : objects)
         if (auto* text = dynamic_cast<IpgnStyledObject*>(c)) {
             const QString style = text->Style();

@@ -103,9 +103,14 @@ public:
 
     const QString& Name() const { return FName; }
     void SetName(const QString& Value) { FName = Value; }
-    TpgnComponent* Report() const { return FReport; }
+    TpgnComponent* Report() const;
+    // Gives a list made on its own (by a script) the report whose objects Apply styles. Such a
+    // list may outlive the report, so it keeps it by a checked handle: once the report is gone,
+    // Report() is nullptr and Apply does nothing.
+    void SetReport(TpgnComponent* Value);
 
 private:
     QString FName;
     TpgnComponent* FReport;
+    int32_t FReportHandle = 0; // the checked handle of a report given by SetReport
 };

@@ -180,12 +180,20 @@ void TpgnWideStrings::Insert(int Index, const QString& S)
     FWideStringList.insert(FWideStringList.begin() + Index, TWideStringItem{S, nullptr});
 }
 
+const rtl::ClassInfo& TpgnWideStrings::wideStringsClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TpgnWideStrings>(QStringLiteral("TWideStrings"), &rtl::Persistent::staticClassInfo())
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TpgnWideStrings; })
+            .build();
+    return info;
+}
+
 const rtl::ClassInfo& TpgnWideStrings::staticClassInfo()
 {
     // Publishes nothing: its lines travel as the non-published "UTF8W" record or as an owner's Text.
-    static const rtl::ClassInfo info = rtl::ClassBuilder<TpgnWideStrings>(QStringLiteral("TpgnWideStrings"),
-                                                                          &rtl::Persistent::staticClassInfo())
-                                           .build();
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TpgnWideStrings>(QStringLiteral("TpgnWideStrings"), &wideStringsClassInfo()).build();
     return info;
 }
 

@@ -24,6 +24,9 @@ class TpgnWideStrings : public rtl::Persistent
     RTL_DECLARE_CLASS(TpgnWideStrings)
 public:
     TpgnWideStrings() = default;
+    // "TWideStrings", the abstract wide string list the class derives from: the name scripts and
+    // published properties know the list by. Made by name, it is a TpgnWideStrings.
+    static const rtl::ClassInfo& wideStringsClassInfo();
 
     int Count() const { return GetCount(); }
     QString Strings(int Index) const { return Get(Index); }

@@ -66,6 +66,7 @@ const rtl::ClassInfo& TpgnVariables::staticClassInfo()
 {
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TpgnVariables>(QStringLiteral("TpgnVariables"), &rtl::Collection::staticClassInfo())
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TpgnVariables; })
             .build();
     return info;
 }
@@ -208,6 +209,7 @@ const rtl::ClassInfo& TpgnArray::staticClassInfo()
 {
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TpgnArray>(QStringLiteral("TpgnArray"), &rtl::Collection::staticClassInfo())
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TpgnArray; })
             .build();
     return info;
 }

@@ -1,6 +1,7 @@
 #include "objects/pgnDMPClass.h"
 
 #include "model/pgnClass.h"
+#include "model/pgnClassRTTI.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "model/pgnXML.h"
@@ -444,6 +445,9 @@ QString TpgnDMPCommand::ToChr() const
 void pgnDMPRegister()
 {
     rtl::registerClass(TpgnDMPPage::staticClassInfo());
+    for (const rtl::ClassInfo* c : {&TpgnDMPMemoView::staticClassInfo(), &TpgnDMPLineView::staticClassInfo(),
+                                    &TpgnDMPCommand::staticClassInfo(), &TpgnDMPPage::staticClassInfo()})
+        pgnClassRTTI::SupplyClass(*c);
     pgnObjects().RegisterObject1(&TpgnDMPMemoView::staticClassInfo(), QImage(), QString(), QString(), 0, 2,
                                  TpgnObjectCategories{ctDMP});
     pgnObjects().RegisterObject1(&TpgnDMPLineView::staticClassInfo(), QImage(), QString(), QString(), 0, 5,

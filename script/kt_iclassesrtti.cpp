@@ -573,6 +573,7 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
     AScript->AddClass(&TktMatrix::staticClassInfo(), QStringLiteral("TPersistent"));
     AScript->AddClass(&TktPointF::staticClassInfo(), QStringLiteral("TPersistent"));
     AScript->AddClass(&TktVector::staticClassInfo(), QStringLiteral("TPersistent"));
+    RegisterXMLClasses(AScript);
 }
 
 Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, const QString& MethodName,

@@ -220,6 +220,10 @@ public:
                  const rtl::Variant& Value) override;
 };
 
+// Registers "TktXMLItem" and "TktXMLDocument": handles on the engine's own XML tree
+// (script/kt_xml.h) that raise once their item is gone. TFunctions calls it.
+void RegisterXMLClasses(TktScript* AScript);
+
 inline constexpr const char* kModuleName = "kt_iclassesrtti";
 
 // Adds the module at its rank / takes it out again.

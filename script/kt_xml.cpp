@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -417,10 +418,13 @@ void TktXMLDocument::LoadFromFile(const QString& FileName)
 
 void TktXMLDocument::SaveToFile(const QString& FileName) const
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the file and renamed over it, so a failed save keeps the old file.
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
         rtl::raiseFileError("create", FileName, file.errorString());
     SaveToStream(file);
+    if (!file.commit())
+        rtl::raiseFileError("write", FileName, file.errorString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -546,9 +550,11 @@ bool takeStartTag(TktXMLItem* item, QString name, QString text)
     return !empty;
 }
 
-bool isEndTag(const QString& name)
+// An end tag, or nothing (the stream ended). A start tag without a name but with attributes
+// ("< k="v"/>", as an item without a name is written) is an element, so that such a tree reads back.
+bool isEndTag(const QString& name, const QString& text)
 {
-    return name.isEmpty() || name.startsWith(u'/');
+    return (name.isEmpty() && text.isEmpty()) || name.startsWith(u'/');
 }
 
 } // namespace
@@ -557,7 +563,7 @@ void TktXMLReader::ReadRootItem(TktXMLItem* Item)
 {
     QString name, text;
     readTag(name, text);
-    if (isEndTag(name)) {
+    if (isEndTag(name, text)) {
         Item->SetName(name);
         Item->SetText(text);
         return;
@@ -568,7 +574,7 @@ void TktXMLReader::ReadRootItem(TktXMLItem* Item)
     std::vector<TktXMLItem*> open{Item};
     while (!open.empty()) {
         const bool more = readTag(name, text);
-        if (isEndTag(name)) {
+        if (isEndTag(name, text)) {
             TktXMLItem* current = open.back();
             if (more && name.compare(u'/' + current->Name(), Qt::CaseInsensitive) != 0)
                 RaiseException();

@@ -6,10 +6,12 @@
 #include "model/pgnClass.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassMemo.h"
+#include "model/pgnClassRTTI.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnVariables.h"
 #include "platform/TextMeasurer.h"
 #include "rtl/FormatSettings.h"
+#include "script/kt_iinterpreter.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/FormatPins.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <tuple>
 
 namespace {
 
@@ -203,6 +207,189 @@ TEST_F(ScriptBinding, AScriptCannotDestroyWhatRunsIt)
               QStringLiteral("MasterData1 cannot be put inside itself"));
     EXPECT_EQ(Report->Variables()->GetVariable(QStringLiteral("Count")).toInt(), 1);
     EXPECT_EQ(Master->Parent(), Page);
+}
+
+// The report's classes under their own names, run as a report's main block in two syntaxes; what
+// a line raises becomes "class: message".
+TEST_F(ScriptBinding, ReportClassesInTwoSyntaxes)
+{
+    auto* memo = dynamic_cast<TpgnCustomMemoView*>(Report->FindObject(QStringLiteral("Memo2")));
+    ASSERT_NE(memo, nullptr);
+    const char* pascal = "var s: String; W: TWideStrings; V: TpgnVariables; A: TpgnArray; St: TpgnStyles;\n"
+                         "  U: TpgnUserDataSet; L: TStringList;\n"
+                         "begin\n"
+                         "  try\n"
+                         "    %1\n"
+                         "  except s := ExceptionClassName + ': ' + ExceptionMessage; end;\n"
+                         "  Report.Variables['s'] := s;\n"
+                         "end.";
+    const char* cpp = "string s; TWideStrings W; TpgnVariables V; TpgnArray A; TpgnStyles St;\n"
+                      "TpgnUserDataSet U; TStringList L;\n"
+                      "{\n"
+                      "  try {\n"
+                      "    %1\n"
+                      "  } except { s = ExceptionClassName + \": \" + ExceptionMessage; }\n"
+                      "  Report.Variables[\"s\"] = s;\n"
+                      "}";
+    struct Case
+    {
+        const char* Pascal;
+        const char* Cpp;
+        const char* Expected;
+    } cases[] = {
+        // A user data set is a data set.
+        {"U := DS; U.First; U.Next; s := U.DisplayText['Name'] + IntToStr(U.RecordCount) + IntToStr(U.FieldsCount);",
+         "U = DS; U.First; U.Next; s = U.DisplayText[\"Name\"] + IntToStr(U.RecordCount) + IntToStr(U.FieldsCount);",
+         "b31"},
+        {"L := TStringList.Create; DS.GetFieldList(L); s := L.Text; L.Free; DS.GetFieldList(nil);",
+         "L = TStringList.Create; DS.GetFieldList(L); s = L.Text; L.Free; DS.GetFieldList(nil);",
+         "EInvalidHandle: A string list is required"},
+        // The wide string list: made by the script, and a text object's own lines.
+        {"W := TWideStrings.Create; W.Add('x'); W.Insert(0, 'y'); W.AddObject('z', Report);"
+         " s := IntToStr(W.Count) + W[0] + W.Strings[1] + IntToStr(W.IndexOf('x')) + W.ClassName"
+         "; if W.Objects[2] = Report then s := s + '!'; W.Free;",
+         "W = TWideStrings.Create; W.Add(\"x\"); W.Insert(0, \"y\"); W.AddObject(\"z\", Report);"
+         " s = IntToStr(W.Count) + W[0] + W.Strings[1] + IntToStr(W.IndexOf(\"x\")) + W.ClassName"
+         "; if (W.Objects[2] == Report) s = s + \"!\"; W.Free;",
+         "3yx1TpgnWideStrings!"},
+        {"s := IntToStr(Memo2.Lines.Count) + Memo2.Lines[1]; Memo2.Lines.Add('z'); W := Memo2.Lines;"
+         " s := s + IntToStr(W.Count) + IntToStr(Memo2.Memo.Count);",
+         "s = IntToStr(Memo2.Lines.Count) + Memo2.Lines[1]; Memo2.Lines.Add(\"z\"); W = Memo2.Lines;"
+         " s = s + IntToStr(W.Count) + IntToStr(Memo2.Memo.Count);",
+         "2l233"},
+        {"W := TWideStrings.Create; W.Text := 'q'; Memo2.Lines := W; W.Free; s := Memo2.Text;",
+         "W = TWideStrings.Create; W.Text = \"q\"; Memo2.Lines = W; W.Free; s = Memo2.Text;", "q\r\n"},
+        {"W := TWideStrings.Create; W.Add('a'); s := W[5] + '|'; W.Delete(4);",
+         "W = TWideStrings.Create; W.Add(\"a\"); s = W[5] + \"|\"; W.Delete(4);",
+         "EListError: List index out of bounds (4)"},
+        {"W := TWideStrings.Create; W.Insert(5, 'x');", "W = TWideStrings.Create; W.Insert(5, \"x\");",
+         "Exception: Wide String Out of Bounds"},
+        {"Memo2.Lines.Free;", "Memo2.Lines.Free;", "Exception: Cannot free TpgnWideStrings: it belongs to its owner"},
+        // Variables and arrays the script makes and frees.
+        {"V := TpgnVariables.Create; V['a'] := 1; V['b'] := 'x'; s := IntToStr(V['a']) + V['b'] + IntToStr(V.Count);"
+         " V.Free;",
+         "V = TpgnVariables.Create; V[\"a\"] = 1; V[\"b\"] = \"x\"; s = IntToStr(V[\"a\"]) + V[\"b\"] +"
+         " IntToStr(V.Count); V.Free;",
+         "1x2"},
+        {"A := TpgnArray.Create; A[1] := 'one'; A['k'] := 2; s := A[1] + IntToStr(A['K']) + IntToStr(A.Count); A.Free;",
+         "A = TpgnArray.Create; A[1] = \"one\"; A[\"k\"] = 2; s = A[1] + IntToStr(A[\"K\"]) + IntToStr(A.Count);"
+         " A.Free;",
+         "one22"},
+        // Styles keep their report: Apply drops the style names the list does not have.
+        {"St := TpgnStyles.Create(Report); St.Add.Name := 'A'; St.Add.Name := 'B'; L := TStringList.Create;"
+         " St.GetList(L); s := L.CommaText + St[1].Name + St.Find('a').Name + IntToStr(St.Count) + Memo2.Style;"
+         " St.Apply; s := s + '|' + Memo2.Style; L.Free; St.Free;",
+         "St = TpgnStyles.Create(Report); St.Add.Name = \"A\"; St.Add.Name = \"B\"; L = TStringList.Create;"
+         " St.GetList(L); s = L.CommaText + St[1].Name + St.Find(\"a\").Name + IntToStr(St.Count) + Memo2.Style;"
+         " St.Apply; s = s + \"|\" + Memo2.Style; L.Free; St.Free;",
+         "A,BBA2Gone|"},
+        {"St := TpgnStyles.Create(nil); St.Apply; s := Memo2.Style;",
+         "St = TpgnStyles.Create(nil); St.Apply; s = Memo2.Style;", "Gone"},
+        {"Report.Styles.Free;", "Report.Styles.Free;", "Exception: Cannot free TpgnStyles: it belongs to its owner"},
+        {"Engine.ShowBand(nil);", "Engine.ShowBand(nil);", "EInvalidHandle: ShowBand needs a band"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pascal);
+        for (const auto& [syntax, text, line] : {std::tuple{"PascalScript", pascal, c.Pascal},
+                                                  std::tuple{"C++Script", cpp, c.Cpp}}) {
+            SCOPED_TRACE(syntax);
+            memo->SetText(QStringLiteral("l1\nl2"));
+            memo->SetStyle(QStringLiteral("Gone"));
+            Report->SetScriptLanguage(QLatin1String(syntax));
+            Report->ScriptText()->SetText(QString::fromLatin1(text).arg(QLatin1String(line)));
+            ASSERT_TRUE(Report->PrepareReport()) << Report->Errors().Text().toStdString();
+            EXPECT_EQ(Report->Variables()->GetVariable(QStringLiteral("s")).toString().toStdString(), c.Expected);
+        }
+    }
+}
+
+// The report's own data set walked from the main block, a list the script makes and a text
+// object's lines, in every syntax.
+TEST_F(ScriptBinding, AUserDataSetAndListsInEverySyntax)
+{
+    const SyntaxCase scripts[] = {
+        {"PascalScript",
+         "var n: Integer; W: TWideStrings;\n"
+         "begin\n"
+         "  DS.First;\n"
+         "  while not DS.Eof do begin n := n + 1; DS.Next; end;\n"
+         "  W := TWideStrings.Create; W.Add('x');\n"
+         "  Report.Variables['n'] := n;\n"
+         "  Report.Variables['w'] := W.Count;\n"
+         "  W.Free;\n"
+         "  Report.Variables['lines'] := Memo2.Lines.Count;\n"
+         "end.\n"},
+        {"C++Script",
+         "int n; TWideStrings W;\n"
+         "{\n"
+         "  DS.First;\n"
+         "  while (!DS.Eof) { n = n + 1; DS.Next; }\n"
+         "  W = TWideStrings.Create; W.Add(\"x\");\n"
+         "  Report.Variables[\"n\"] = n;\n"
+         "  Report.Variables[\"w\"] = W.Count;\n"
+         "  W.Free;\n"
+         "  Report.Variables[\"lines\"] = Memo2.Lines.Count;\n"
+         "}\n"},
+        {"BasicScript",
+         "Dim n\n"
+         "Dim W As TWideStrings\n"
+         "n = 0\n"
+         "DS.First\n"
+         "While Not DS.Eof\n"
+         "  n = n + 1\n"
+         "  DS.Next\n"
+         "Wend\n"
+         "W = TWideStrings.Create\n"
+         "W.Add(\"x\")\n"
+         "Report.Variables[\"n\"] = n\n"
+         "Report.Variables[\"w\"] = W.Count\n"
+         "W.Free\n"
+         "Report.Variables[\"lines\"] = Memo2.Lines.Count\n"},
+        {"JScript",
+         "var n = 0;\n"
+         "DS.First();\n"
+         "while (!DS.Eof) { n = n + 1; DS.Next(); }\n"
+         // An untyped variable reaches the members through a cast.
+         "var W = TWideStrings.Create; TWideStrings(W).Add(\"x\");\n"
+         "Report.Variables[\"n\"] = n;\n"
+         "Report.Variables[\"w\"] = TWideStrings(W).Count;\n"
+         "TWideStrings(W).Free();\n"
+         "Report.Variables[\"lines\"] = Memo2.Lines.Count;\n"},
+    };
+    auto* memo = dynamic_cast<TpgnCustomMemoView*>(Report->FindObject(QStringLiteral("Memo2")));
+    ASSERT_NE(memo, nullptr);
+    memo->SetText(QStringLiteral("one\ntwo"));
+    for (const SyntaxCase& c : scripts) {
+        SCOPED_TRACE(c.Syntax);
+        Report->Variables()->Clear();
+        Report->SetScriptLanguage(QLatin1String(c.Syntax));
+        Report->ScriptText()->SetText(QString::fromUtf8(c.Text));
+        ASSERT_TRUE(Report->PrepareReport()) << Report->Errors().Text().toStdString();
+        EXPECT_EQ(Report->Variables()->GetVariable(QStringLiteral("n")).toInt(), 3);
+        EXPECT_EQ(Report->Variables()->GetVariable(QStringLiteral("w")).toInt(), 1);
+        EXPECT_EQ(Report->Variables()->GetVariable(QStringLiteral("lines")).toInt(), 2);
+    }
+}
+
+// Every class the report's scripts know is named explicitly: the engine hands in its own, and a
+// class that is none of those the libraries hand in is refused at once.
+TEST_F(ScriptBinding, EngineClassesAreHandedInAndNothingElseIs)
+{
+    TktScript script;
+    script.AddRTTI();
+    for (const auto& [name, ancestor] : {std::pair{"TpgnEngine", "TpgnCustomEngine"},
+                                         std::pair{"TpgnOutline", "TpgnCustomOutline"},
+                                         std::pair{"TpgnUserDataSet", "TpgnDataSet"},
+                                         std::pair{"TpgnCustomDBDataSet", "TpgnDataSet"},
+                                         std::pair{"TWideStrings", "TPersistent"}}) {
+        TktClassVariable* cls = script.FindClass(QLatin1String(name));
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_EQ(cls->Ancestor(), QLatin1String(ancestor)) << name;
+    }
+    EXPECT_THROW(pgnClassRTTI::SupplyClass(TpgnMemoView::staticClassInfo()), rtl::Exception);
+    // Only the add-in objects' classes are left, for a program without them.
+    EXPECT_EQ(pgnClassRTTI::MissingClasses().join(u','),
+              QStringLiteral("TpgnDMPMemoView,TpgnDMPLineView,TpgnDMPCommand,TpgnDMPPage"));
 }
 
 } // namespace

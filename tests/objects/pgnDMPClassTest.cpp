@@ -1,11 +1,13 @@
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
+#include "model/pgnClassRTTI.h"
 #include "model/pgnDsgnIntf.h"
 #include "objects/pgnDMPClass.h"
 #include "objects/pgnObjectsInit.h"
 #include "tests/objects/ObjectsTestSupport.h"
 #include "rtl/Exception.h"
+#include "script/kt_iinterpreter.h"
 #include "tests/support/EngineStandIns.h"
 
 #include <gtest/gtest.h>
@@ -463,6 +465,23 @@ TEST_F(DMPClass, StoreKeepsTheDotMatrixPageThroughSaveAndLoad)
     EXPECT_EQ(memo->FontStyleValue(), 1);
     EXPECT_TRUE(memo->Font()->Style().Contains(fsBold));
     pages->SetEngine(nullptr);
+}
+
+// With the add-in objects started, report scripts know every report class, the dot-matrix ones
+// under their ancestors.
+TEST_F(DMPClass, ReportScriptsKnowEveryReportClass)
+{
+    EXPECT_EQ(pgnClassRTTI::MissingClasses(), QStringList());
+    TktScript script;
+    script.AddRTTI();
+    for (const auto& [name, ancestor] : {std::pair{"TpgnDMPMemoView", "TpgnCustomMemoView"},
+                                         std::pair{"TpgnDMPLineView", "TpgnCustomLineView"},
+                                         std::pair{"TpgnDMPCommand", "TpgnView"},
+                                         std::pair{"TpgnDMPPage", "TpgnReportPage"}}) {
+        TktClassVariable* cls = script.FindClass(QLatin1String(name));
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_EQ(cls->Ancestor(), QLatin1String(ancestor)) << name;
+    }
 }
 
 } // namespace

@@ -210,6 +210,28 @@ TEST(ScriptXmlDocument, WritesWithAndWithoutIndent)
     EXPECT_EQ(back->Root()->Items(1)->Name(), QString::fromUtf8("\xC3\xA9t"));
 }
 
+// An item without a name is written as "< k=...>"; it reads back as such an item, while an empty
+// tag without attributes still ends the element.
+TEST(ScriptXmlDocument, ItemsWithoutANameReadBack)
+{
+    TktXMLDocument doc;
+    doc.Root()->SetName(QStringLiteral("r"));
+    TktXMLItem* child = doc.Root()->Add();
+    child->SetProp(QStringLiteral("k"), QStringLiteral("v"));
+    child->Add()->SetProp(QStringLiteral("j"), QStringLiteral("1"));
+    const QByteArray bytes = save(doc);
+    EXPECT_EQ(bytes, QByteArray("<?xml version=\"1.0\"?><r>< k=\"v\">< j=\"1\"/></></r>"));
+    auto back = load(bytes);
+    ASSERT_EQ(back->Root()->Count(), 1);
+    EXPECT_EQ(back->Root()->Items(0)->Prop(QStringLiteral("k")), QStringLiteral("v"));
+    ASSERT_EQ(back->Root()->Items(0)->Count(), 1);
+    EXPECT_EQ(back->Root()->Items(0)->Items(0)->Prop(QStringLiteral("j")), QStringLiteral("1"));
+    EXPECT_EQ(save(*back), bytes);
+
+    TktXMLDocument bad;
+    EXPECT_THROW(loadInto(bad, "<?xml?><r><></r>"), rtl::Exception);
+}
+
 TEST(ScriptXmlDocument, FilesRoundTripAndMissingFilesRaise)
 {
     QTemporaryDir dir;

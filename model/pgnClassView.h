@@ -183,6 +183,12 @@ public:
     // The drawing state of this pass: the device rectangle X, Y, X1, Y1 (rounded half to even,
     // less the drop shadow), DX, DY and FrameWidth.
     virtual void BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+    // The device rectangle X, Y, X1, Y1 that BeginDraw takes at these scales and offsets.
+    struct DeviceBounds
+    {
+        int X = 0, Y = 0, X1 = 0, Y1 = 0;
+    };
+    DeviceBounds DeviceBoundsAt(double ScaleX, double ScaleY, double OffsetX, double OffsetY) const;
     // The background in Color (nothing for 0).
     virtual void DrawBackground();
     // The drop shadow, then the sides in Typ (none for a frame colour or width of 0).

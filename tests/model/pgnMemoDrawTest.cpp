@@ -629,7 +629,7 @@ std::vector<DrawnLine> linesAtZoom(TpgnMemoView& Memo, double Zoom)
 }
 
 // The lines as text, for messages.
-std::string describe(const std::vector<DrawnLine>& Lines)
+std::string describeLines(const std::vector<DrawnLine>& Lines)
 {
     QString s;
     for (const DrawnLine& l : Lines)
@@ -678,7 +678,7 @@ TEST(MemoZoom, LinesBreakAndStopTheSameAtEveryZoom)
             for (const double zoom : {0.5, 0.8, 1.5, 2.0}) {
                 const std::vector<DrawnLine> lines = linesAtZoom(memo, zoom);
                 EXPECT_TRUE(sameLines(lines, atOne))
-                    << describe(lines) << "at zoom 1: " << describe(atOne) << text.toStdString() << " width "
+                    << describeLines(lines) << "at zoom 1: " << describeLines(atOne) << text.toStdString() << " width "
                     << width << " zoom " << zoom << " align " << memo.HAlign() << " line spacing "
                     << memo.LineSpacing();
             }
@@ -693,7 +693,7 @@ TEST(MemoZoom, LinesBreakAndStopTheSameAtEveryZoom)
     date.SetText(QStringLiteral("13 Dec 2026"));
     for (const double zoom : {0.5, 0.8, 1.0, 1.5, 2.0}) {
         const std::vector<DrawnLine> lines = linesAtZoom(date, zoom);
-        ASSERT_EQ(lines.size(), 1u) << zoom << ' ' << describe(lines);
+        ASSERT_EQ(lines.size(), 1u) << zoom << ' ' << describeLines(lines);
         EXPECT_EQ(lines[0].Text, QStringLiteral("13 Dec 2026"));
     }
 }

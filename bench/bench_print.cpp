@@ -81,10 +81,13 @@ public:
     void DrawPolygon(const QPolygonF&, double) override {}
     using TCanvas::DrawBitmap;
     void DrawBitmap(const QImage&, const QRectF&, const QRectF&, double, bool) override {}
+    // Where the drawing lands on the device: a text laid out at the report's own resolution comes
+    // with a matrix that scales it.
     void FillText(const QRectF& ARect, const QString& AText, bool, double, TTextAlign, TTextAlign) override
     {
-        FOut << Page << '\t' << ARect.left() << '\t' << ARect.top() << '\t' << Font().Family << '\t'
-             << Font().Size * 72.0 / kDpi << '\t' << AText << '\n';
+        const QPointF at = Matrix().map(ARect.topLeft());
+        FOut << Page << '\t' << at.x() << '\t' << at.y() << '\t' << Font().Family << '\t'
+             << Font().Size * Matrix().m22() * 72.0 / kDpi << '\t' << AText << '\n';
     }
     void DrawWidget(QWidget&, const QRectF&, double) override {}
     int Width() const override { return 10000; }

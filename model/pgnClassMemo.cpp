@@ -417,7 +417,7 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
     QRectF box = TextRect();
     std::optional<QTransform> zoom;
     if (ownResolution) {
-        box.setSize(TextRectIn(DeviceBoundsAt(1, 1, 0, 0), 1, 1).size());
+        box.setSize(TextRectIn(OwnBounds(), 1, 1).size());
         if (ScaleX != 1 || ScaleY != 1) {
             zoom = QTransform(ScaleX, 0, 0, ScaleY, box.left(), box.top()) * Canvas.Matrix();
             box.moveTopLeft(QPointF(0, 0));

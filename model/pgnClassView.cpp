@@ -346,7 +346,10 @@ void TpgnView::BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double O
     FScaleY = ScaleY;
     FOffsetX = OffsetX;
     FOffsetY = OffsetY;
-    const DeviceBounds bounds = DeviceBoundsAt(ScaleX, ScaleY, OffsetX, OffsetY);
+    const double left = AbsLeft();
+    const double top = AbsTop();
+    const DeviceBounds bounds = BoundsAt(left, top, ScaleX, ScaleY, OffsetX, OffsetY);
+    FOwnBounds = BoundsAt(left, top, 1, 1, 0, 0);
     FX = bounds.X;
     FY = bounds.Y;
     FX1 = bounds.X1;
@@ -356,15 +359,14 @@ void TpgnView::BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double O
     FFrameWidth = ScaleX * FFrame.Width();
 }
 
-TpgnView::DeviceBounds TpgnView::DeviceBoundsAt(double ScaleX, double ScaleY, double OffsetX, double OffsetY) const
+TpgnView::DeviceBounds TpgnView::BoundsAt(double Left, double Top, double ScaleX, double ScaleY, double OffsetX,
+                                          double OffsetY) const
 {
-    const double left = AbsLeft();
-    const double top = AbsTop();
     DeviceBounds b;
-    b.X = deviceRound(left * ScaleX + OffsetX);
-    b.Y = deviceRound(top * ScaleY + OffsetY);
-    b.X1 = deviceRound((left + Width()) * ScaleX + OffsetX);
-    b.Y1 = deviceRound((top + Height()) * ScaleY + OffsetY);
+    b.X = deviceRound(Left * ScaleX + OffsetX);
+    b.Y = deviceRound(Top * ScaleY + OffsetY);
+    b.X1 = deviceRound((Left + Width()) * ScaleX + OffsetX);
+    b.Y1 = deviceRound((Top + Height()) * ScaleY + OffsetY);
     // The shadow lies inside the object's bounds.
     if (FFrame.DropShadow()) {
         b.X1 -= deviceRound(ScaleX * FFrame.ShadowWidth());

@@ -183,12 +183,11 @@ public:
     // The drawing state of this pass: the device rectangle X, Y, X1, Y1 (rounded half to even,
     // less the drop shadow), DX, DY and FrameWidth.
     virtual void BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
-    // The device rectangle X, Y, X1, Y1 that BeginDraw takes at these scales and offsets.
+    // A device rectangle X, Y, X1, Y1 as BeginDraw takes it.
     struct DeviceBounds
     {
         int X = 0, Y = 0, X1 = 0, Y1 = 0;
     };
-    DeviceBounds DeviceBoundsAt(double ScaleX, double ScaleY, double OffsetX, double OffsetY) const;
     // The background in Color (nothing for 0).
     virtual void DrawBackground();
     // The drop shadow, then the sides in Typ (none for a frame colour or width of 0).
@@ -261,6 +260,9 @@ public:
     int DX() const { return FDX; }
     int DY() const { return FDY; }
     double FrameWidth() const { return FFrameWidth; }
+    // The device rectangle of the last BeginDraw's object at scale 1 and no offset: where it lies
+    // at the report's own resolution.
+    const DeviceBounds& OwnBounds() const { return FOwnBounds; }
 
 protected:
     // The report the view is printed in, when it has one that can evaluate.
@@ -298,6 +300,12 @@ private:
     int FDX = 0;
     int FDY = 0;
     double FFrameWidth = 0;
+    DeviceBounds FOwnBounds;
+
+    // The device rectangle of an object at Left and Top (report pixels) at these scales and
+    // offsets, less the drop shadow.
+    DeviceBounds BoundsAt(double Left, double Top, double ScaleX, double ScaleY, double OffsetX,
+                          double OffsetY) const;
 };
 
 enum TpgnStretchMode

@@ -346,10 +346,9 @@ void TpgnView::BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double O
     FScaleY = ScaleY;
     FOffsetX = OffsetX;
     FOffsetY = OffsetY;
-    const double left = AbsLeft();
-    const double top = AbsTop();
-    const DeviceBounds bounds = BoundsAt(left, top, ScaleX, ScaleY, OffsetX, OffsetY);
-    FOwnBounds = BoundsAt(left, top, 1, 1, 0, 0);
+    FAbsLeft = AbsLeft();
+    FAbsTop = AbsTop();
+    const DeviceBounds bounds = BoundsAt(FAbsLeft, FAbsTop, ScaleX, ScaleY, OffsetX, OffsetY);
     FX = bounds.X;
     FY = bounds.Y;
     FX1 = bounds.X1;

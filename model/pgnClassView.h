@@ -262,7 +262,7 @@ public:
     double FrameWidth() const { return FFrameWidth; }
     // The device rectangle of the last BeginDraw's object at scale 1 and no offset: where it lies
     // at the report's own resolution.
-    const DeviceBounds& OwnBounds() const { return FOwnBounds; }
+    DeviceBounds OwnBounds() const { return BoundsAt(FAbsLeft, FAbsTop, 1, 1, 0, 0); }
 
 protected:
     // The report the view is printed in, when it has one that can evaluate.
@@ -300,7 +300,9 @@ private:
     int FDX = 0;
     int FDY = 0;
     double FFrameWidth = 0;
-    DeviceBounds FOwnBounds;
+    // Where the object lay on its page at the last BeginDraw, report pixels.
+    double FAbsLeft = 0;
+    double FAbsTop = 0;
 
     // The device rectangle of an object at Left and Top (report pixels) at these scales and
     // offsets, less the drop shadow.

@@ -1,6 +1,6 @@
 // Printing 1,000 prepared pages (a header, 40 rows of three memos, a footer) to a PDF file through
-// the Qt printer; and, as whole processes, printing the report's qpg file against a bare QPdfWriter
-// program drawing the same texts at the same positions.
+// the Qt printer; and, as whole processes, printing the report's qpg file (1,000 and 10,000 pages)
+// against a bare QPdfWriter program drawing the same texts at the same positions.
 
 #include "bench/BenchPreparedPages.h"
 #include "bench/BenchRatio.h"
@@ -35,9 +35,9 @@ public:
 };
 
 // The report printed: the benchmarks' prepared pages, without picture and outline.
-benchsupport::BuiltPages makeBuilt()
+benchsupport::BuiltPages makeBuilt(int Pages = kPages)
 {
-    benchsupport::BuiltPages r = benchsupport::makeBuiltPages(kPages, kRows, false);
+    benchsupport::BuiltPages r = benchsupport::makeBuiltPages(Pages, kRows, false);
     r.Report->EngineOptions()->SetNewSilentMode(simSilent);
     return r;
 }
@@ -81,10 +81,13 @@ public:
     void DrawPolygon(const QPolygonF&, double) override {}
     using TCanvas::DrawBitmap;
     void DrawBitmap(const QImage&, const QRectF&, const QRectF&, double, bool) override {}
+    // Where the drawing lands on the device: a text laid out at the report's own resolution comes
+    // with a matrix that scales it.
     void FillText(const QRectF& ARect, const QString& AText, bool, double, TTextAlign, TTextAlign) override
     {
-        FOut << Page << '\t' << ARect.left() << '\t' << ARect.top() << '\t' << Font().Family << '\t'
-             << Font().Size * 72.0 / kDpi << '\t' << AText << '\n';
+        const QPointF at = Matrix().map(ARect.topLeft());
+        FOut << Page << '\t' << at.x() << '\t' << at.y() << '\t' << Font().Family << '\t'
+             << Font().Size * Matrix().m22() * 72.0 / kDpi << '\t' << AText << '\n';
     }
     void DrawWidget(QWidget&, const QRectF&, double) override {}
     int Width() const override { return 10000; }
@@ -104,10 +107,11 @@ QString textsName()
     return QDir::temp().filePath(QStringLiteral("bench_print.texts"));
 }
 
-// The report as a qpg file, and the texts its pages draw, for the two processes compared.
-int makeFiles()
+// The report of Pages pages as a qpg file, and the texts its pages draw, for the two processes
+// compared.
+int makeFiles(int Pages)
 {
-    benchsupport::BuiltPages b = makeBuilt();
+    benchsupport::BuiltPages b = makeBuilt(Pages);
     b.Pages->SaveToFile(qpgName());
     QFile file(textsName());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
@@ -181,10 +185,12 @@ int printBare(const QString& Pdf)
 void BM_PrintQpgAgainstBareWriter(benchmark::State& state)
 {
     const QString self = QCoreApplication::applicationFilePath();
-    QProcess::execute(self, {QStringLiteral("--make-files")});
+    QProcess::execute(self, {QStringLiteral("--make-files"), QString::number(state.range(0))});
     const QString ours = QDir::temp().filePath(QStringLiteral("bench_print_ours.pdf"));
     const QString bare = QDir::temp().filePath(QStringLiteral("bench_print_bare.pdf"));
-    benchsupport::compareWithAnchor(state, "PDF output against a bare QPdfWriter",
+    benchsupport::compareWithAnchor(state,
+                                    state.range(0) == kPages ? "PDF output against a bare QPdfWriter, 1,000 pages"
+                                                             : "PDF output against a bare QPdfWriter, 10,000 pages",
                                     {self, {QStringLiteral("--print-qpg"), ours}},
                                     {self, {QStringLiteral("--bare"), bare}}, 5);
     state.counters["ours_MB"] = static_cast<double>(QFile(ours).size()) / 1e6;
@@ -192,7 +198,7 @@ void BM_PrintQpgAgainstBareWriter(benchmark::State& state)
     for (const QString& name : {ours, bare, qpgName(), textsName()})
         QFile::remove(name);
 }
-BENCHMARK(BM_PrintQpgAgainstBareWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintQpgAgainstBareWriter)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -202,8 +208,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     pgnEngineInitialize();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QLatin1String("--make-files"))
-        return makeFiles();
+    if (mode == QLatin1String("--make-files") && argc > 2)
+        return makeFiles(QByteArray(argv[2]).toInt());
     if (mode == QLatin1String("--print-qpg") && argc > 2)
         return printQpg(QString::fromLocal8Bit(argv[2]));
     if (mode == QLatin1String("--bare") && argc > 2)

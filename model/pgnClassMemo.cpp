@@ -352,13 +352,22 @@ double TpgnCustomMemoView::AdjustCalcWidth() const
 void TpgnCustomMemoView::BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY)
 {
     TpgnStretcheable::BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
+    const QRectF r = TextRectIn(DeviceBounds{X(), Y(), X1(), Y1()}, ScaleX, ScaleY);
+    FTextLeft = static_cast<float>(r.left());
+    FTextTop = static_cast<float>(r.top());
+    FTextRight = static_cast<float>(r.right());
+    FTextBottom = static_cast<float>(r.bottom());
+}
+
+QRectF TpgnCustomMemoView::TextRectIn(const DeviceBounds& Bounds, double ScaleX, double ScaleY) const
+{
     const TpgnFrame& f = *Frame();
     const TpgnFrameTypes typ = f.Typ();
     const double w = f.Width();
-    double left = X();
-    double top = Y();
-    double right = X1();
-    double bottom = Y1();
+    double left = Bounds.X;
+    double top = Bounds.Y;
+    double right = Bounds.X1;
+    double bottom = Bounds.Y1;
     // The text starts inside the sides drawn: left and top move in, right and bottom out.
     if (typ.Contains(ftLeft))
         left += (ScaleX * w - 1) / 2;
@@ -368,10 +377,8 @@ void TpgnCustomMemoView::BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY
         top += (ScaleY * w - 1) / 2;
     if (typ.Contains(ftBottom))
         bottom += ScaleY * w / 2;
-    FTextLeft = static_cast<float>(left + ScaleX * FGapX);
-    FTextTop = static_cast<float>(top + ScaleY * FGapY);
-    FTextRight = static_cast<float>(right - ScaleX * FGapX + 1);
-    FTextBottom = static_cast<float>(bottom - ScaleY * FGapY + 1);
+    return QRectF(QPointF(left + ScaleX * FGapX, top + ScaleY * FGapY),
+                  QPointF(right - ScaleX * FGapX + 1, bottom - ScaleY * FGapY + 1));
 }
 
 void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY)
@@ -395,34 +402,59 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
         text = NormalizedText();
     }
 
+    // A printed text is laid out at the printer's resolution. Elsewhere its lines are laid out at
+    // the report's own resolution, in the text rectangle of scale 1, and the drawing is scaled:
+    // a font scaled to the zoom measures, rounds and hints its widths otherwise, so a text would
+    // break and stop differently at every zoom.
+    const bool ownResolution = !IsPrinting();
+    const double layoutScale = ownResolution ? 1 : ScaleY;
     const TpgnFont& used = UsedFont();
     TpgnFont font;
-    makeScaledFont(font, used, ScaleY);
+    makeScaledFont(font, used, layoutScale);
     // The pitch comes from the unscaled height, so a drawing at scale 2 is the one at scale 1
     // enlarged.
-    const double pitch = (FLineSpacing - used.Height()) * ScaleY;
+    const double unscaledPitch = FLineSpacing - used.Height();
+    QRectF box = TextRect();
+    std::optional<QTransform> zoom;
+    if (ownResolution) {
+        box.setSize(TextRectIn(OwnBounds(), 1, 1).size());
+        if (ScaleX != 1 || ScaleY != 1) {
+            zoom = QTransform(ScaleX, 0, 0, ScaleY, box.left(), box.top()) * Canvas.Matrix();
+            box.moveTopLeft(QPointF(0, 0));
+        }
+    }
 
     if (IsAdvancedRendererNeeded()) {
-        TAdvancedTextRenderer renderer(Canvas, text, font, TextRect(), FHAlign, FVAlign, static_cast<float>(pitch),
-                                       FRotation, FWordWrap, false, FAllowHTMLTags, false);
+        TAdvancedTextRenderer renderer(Canvas, text, font, box, FHAlign, FVAlign,
+                                       static_cast<float>(unscaledPitch * layoutScale), FRotation, FWordWrap, false,
+                                       FAllowHTMLTags, false);
         if (FUnderlines && FRotation == 0)
-            DrawUnderlines(pitch);
+            DrawUnderlines(unscaledPitch * ScaleY);
+        if (!zoom) {
+            renderer.Draw();
+            return;
+        }
+        const TCanvasSaveState state = Canvas.SaveState();
+        Canvas.SetMatrix(*zoom);
         renderer.Draw();
+        Canvas.RestoreState(state);
         return;
     }
 
     const TCanvasSaveState state = Canvas.SaveState();
     if (FUnderlines && FRotation == 0)
-        DrawUnderlines(pitch);
-    DrawSimpleText(text, font);
+        DrawUnderlines(unscaledPitch * ScaleY);
+    if (zoom)
+        Canvas.SetMatrix(*zoom);
+    DrawSimpleText(text, font, box);
     Canvas.RestoreState(state);
 }
 
-void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Font)
+void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Font, const QRectF& Box)
 {
     TCanvas& c = *Canvas();
     const QTransform saved = c.Matrix();
-    QRectF r = TextRect();
+    QRectF r = Box;
     Font.AssignToCanvas(c);
     const TTextAlign horizontal = pgnHAlignToTextAlign(FHAlign);
     const TTextAlign vertical = pgnVAlignToTextAlign(FVAlign);
@@ -432,9 +464,7 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
     if (FRotation != 0) {
         const int angle = normalizedAngle(FRotation);
         const QPointF centre = r.center();
-        c.SetMatrix(CreateRotationMatrix(static_cast<float>(-angle * std::numbers::pi / 180)) *
-                    CreateTranslateMatrix(static_cast<float>(centre.x() + saved.dx()),
-                                          static_cast<float>(centre.y() + saved.dy())));
+        c.SetMatrix(CreateRotationAbout(static_cast<float>(-angle * std::numbers::pi / 180), centre, saved));
         double w = r.width();
         double h = r.height();
         if (swapsSides(angle))

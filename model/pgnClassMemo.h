@@ -204,8 +204,11 @@ private:
     QString ExpandExpressions(const QString& Text, IpgnViewReport& Report);
     // Without a report nothing is evaluated: the value is Null.
     QString CalcAndFormat(const QString& Expr, IpgnViewReport* Report);
+    // The text rectangle inside Bounds at these scales: the sides drawn and the gaps taken off.
+    QRectF TextRectIn(const DeviceBounds& Bounds, double ScaleX, double ScaleY) const;
     void DrawUnderlines(double LinePitch);
-    void DrawSimpleText(const QString& Text, const TpgnFont& Font);
+    // The platform's text drawing of Text in Box (canvas coordinates).
+    void DrawSimpleText(const QString& Text, const TpgnFont& Font, const QRectF& Box);
     // The height of all lines of the rest and, in CharsFit, the index of the first line that
     // does not fit (the whole length when all do), as the rich-text layout of the whole rest
     // gives them; laid out paragraph by paragraph, each paragraph once per split.

@@ -346,20 +346,32 @@ void TpgnView::BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double O
     FScaleY = ScaleY;
     FOffsetX = OffsetX;
     FOffsetY = OffsetY;
-    const double left = AbsLeft();
-    const double top = AbsTop();
-    FX = deviceRound(left * ScaleX + OffsetX);
-    FY = deviceRound(top * ScaleY + OffsetY);
-    FX1 = deviceRound((left + Width()) * ScaleX + OffsetX);
-    FY1 = deviceRound((top + Height()) * ScaleY + OffsetY);
-    // The shadow lies inside the object's bounds.
-    if (FFrame.DropShadow()) {
-        FX1 -= deviceRound(ScaleX * FFrame.ShadowWidth());
-        FY1 -= deviceRound(ScaleY * FFrame.ShadowWidth());
-    }
+    FAbsLeft = AbsLeft();
+    FAbsTop = AbsTop();
+    const DeviceBounds bounds = BoundsAt(FAbsLeft, FAbsTop, ScaleX, ScaleY, OffsetX, OffsetY);
+    FX = bounds.X;
+    FY = bounds.Y;
+    FX1 = bounds.X1;
+    FY1 = bounds.Y1;
     FDX = FX1 - FX;
     FDY = FY1 - FY;
     FFrameWidth = ScaleX * FFrame.Width();
+}
+
+TpgnView::DeviceBounds TpgnView::BoundsAt(double Left, double Top, double ScaleX, double ScaleY, double OffsetX,
+                                          double OffsetY) const
+{
+    DeviceBounds b;
+    b.X = deviceRound(Left * ScaleX + OffsetX);
+    b.Y = deviceRound(Top * ScaleY + OffsetY);
+    b.X1 = deviceRound((Left + Width()) * ScaleX + OffsetX);
+    b.Y1 = deviceRound((Top + Height()) * ScaleY + OffsetY);
+    // The shadow lies inside the object's bounds.
+    if (FFrame.DropShadow()) {
+        b.X1 -= deviceRound(ScaleX * FFrame.ShadowWidth());
+        b.Y1 -= deviceRound(ScaleY * FFrame.ShadowWidth());
+    }
+    return b;
 }
 
 void TpgnView::DrawBackground()

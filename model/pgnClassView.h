@@ -183,6 +183,11 @@ public:
     // The drawing state of this pass: the device rectangle X, Y, X1, Y1 (rounded half to even,
     // less the drop shadow), DX, DY and FrameWidth.
     virtual void BeginDraw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
+    // A device rectangle X, Y, X1, Y1 as BeginDraw takes it.
+    struct DeviceBounds
+    {
+        int X = 0, Y = 0, X1 = 0, Y1 = 0;
+    };
     // The background in Color (nothing for 0).
     virtual void DrawBackground();
     // The drop shadow, then the sides in Typ (none for a frame colour or width of 0).
@@ -255,6 +260,9 @@ public:
     int DX() const { return FDX; }
     int DY() const { return FDY; }
     double FrameWidth() const { return FFrameWidth; }
+    // The device rectangle of the last BeginDraw's object at scale 1 and no offset: where it lies
+    // at the report's own resolution.
+    DeviceBounds OwnBounds() const { return BoundsAt(FAbsLeft, FAbsTop, 1, 1, 0, 0); }
 
 protected:
     // The report the view is printed in, when it has one that can evaluate.
@@ -292,6 +300,14 @@ private:
     int FDX = 0;
     int FDY = 0;
     double FFrameWidth = 0;
+    // Where the object lay on its page at the last BeginDraw, report pixels.
+    double FAbsLeft = 0;
+    double FAbsTop = 0;
+
+    // The device rectangle of an object at Left and Top (report pixels) at these scales and
+    // offsets, less the drop shadow.
+    DeviceBounds BoundsAt(double Left, double Top, double ScaleX, double ScaleY, double OffsetX,
+                          double OffsetY) const;
 };
 
 enum TpgnStretchMode

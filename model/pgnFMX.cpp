@@ -204,6 +204,15 @@ QTransform CreateTranslateMatrix(float DX, float DY)
     return QTransform(1, 0, 0, 0, 1, 0, DX, DY, 1);
 }
 
+QTransform CreateRotationAbout(float Angle, const QPointF& Centre, const QTransform& Outer)
+{
+    if (Outer.type() <= QTransform::TxTranslate)
+        return CreateRotationMatrix(Angle) * CreateTranslateMatrix(static_cast<float>(Centre.x() + Outer.dx()),
+                                                                   static_cast<float>(Centre.y() + Outer.dy()));
+    return CreateRotationMatrix(Angle) *
+           CreateTranslateMatrix(static_cast<float>(Centre.x()), static_cast<float>(Centre.y())) * Outer;
+}
+
 QWidget* GetComponentForm(const QObject* Control)
 {
     for (QObject* p = Control != nullptr ? Control->parent() : nullptr; p != nullptr; p = p->parent()) {

@@ -97,6 +97,9 @@ QString GetLongHint(const QString& Hint);
 // are 32-bit floats widened into QTransform.
 QTransform CreateRotationMatrix(float Angle);
 QTransform CreateTranslateMatrix(float DX, float DY);
+// The rotation by Angle (radians) about Centre, then the canvas matrix Outer. Where Outer only
+// translates, the rotation takes Centre moved by that translation as its own (single floats).
+QTransform CreateRotationAbout(float Angle, const QPointF& Centre, const QTransform& Outer);
 
 // The window that holds a widget: the first of its parents that is a window; nullptr when none.
 QWidget* GetComponentForm(const QObject* Control);

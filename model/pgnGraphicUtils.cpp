@@ -646,8 +646,7 @@ void TAdvancedTextRenderer::Draw()
         const float angle = static_cast<float>(-FAngle * std::numbers::pi / 180);
         const float cx = (FDisplayRect.Left + FDisplayRect.Right) / 2;
         const float cy = (FDisplayRect.Top + FDisplayRect.Bottom) / 2;
-        FCanvas.SetMatrix(CreateRotationMatrix(angle) *
-                          CreateTranslateMatrix(static_cast<float>(cx + saved.dx()), static_cast<float>(cy + saved.dy())));
+        FCanvas.SetMatrix(CreateRotationAbout(angle, QPointF(cx, cy), saved));
     }
     for (const auto& paragraph : FParagraphs)
         for (const auto& line : paragraph->Lines())

@@ -564,10 +564,10 @@ void PainterCanvas::UseFont()
         FPainterFont.reset();
         FQtFontOf = Font();
         FMetrics = std::make_unique<QFontMetricsF>(*FQtFont, FPainter->device());
+        // Qt lays the first line out one ascent down, whatever the font's leading, and aligns it
+        // by its ascent and descent.
         FAscent = FMetrics->ascent();
-        // Qt lays the first line out one ascent down; a negative leading (lines closer than the
-        // font's height) does not move it. A positive one keeps Qt's layout.
-        FNoLeading = FMetrics->leading() <= 0;
+        FLineHeight = FAscent + FMetrics->descent();
         FAdvance = -1;
         FInks = nullptr;
         FLine.reset();
@@ -685,15 +685,17 @@ double PainterCanvas::Advance(const QString& AText)
 // No line feed, tab or other control character, and no wrap or a line narrower than the box (the
 // margin covers Qt's 1/64 pixel rounding of widths). Qt's line breaking counts, beside the
 // advance, the ink of a word's last glyph that reaches past it (an italic f, a bold V): a box
-// that holds the advance but not that ink breaks the line.
+// that holds the advance but not that ink breaks the line. A line aligned right or centred is
+// placed by its advance without its trailing blanks, which Qt's layout measures apart: a text
+// ending in a blank is left to it.
 bool PainterCanvas::OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                                TTextAlign AVTextAlign, LineInk* Ink)
+                                LineInk* Ink)
 {
-    if (ATextAlign != TTextAlign::Leading || AVTextAlign != TTextAlign::Leading)
-        return false;
     for (const QChar c : AText)
         if (c.unicode() < 0x20)
             return false;
+    if (ATextAlign != TTextAlign::Leading && !AText.isEmpty() && AText.back().isSpace())
+        return false;
     if (!WordWrap)
         return true;
     LineInk line;
@@ -717,10 +719,23 @@ bool PainterCanvas::OneLineFits(const QRectF& ARect, const QString& AText, bool 
     return Advance(AText) + FMetrics->height() < limit;
 }
 
-bool PainterCanvas::OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                                      TTextAlign AVTextAlign)
+// Qt's layout: the line's advance and its height (ascent and descent) aligned in the box, the
+// line's top taken to whole 64ths of a pixel (toward zero) before the ascent is added.
+QPointF PainterCanvas::LineOrigin(const QRectF& ARect, const QString& AText, TTextAlign ATextAlign,
+                                  TTextAlign AVTextAlign)
 {
-    return FNoLeading && OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign);
+    double xoff = 0;
+    if (ATextAlign == TTextAlign::Trailing)
+        xoff = ARect.width() - Advance(AText);
+    else if (ATextAlign == TTextAlign::Center)
+        xoff = (ARect.width() - Advance(AText)) / 2;
+    double yoff = 0;
+    if (AVTextAlign == TTextAlign::Trailing)
+        yoff = ARect.height() - FLineHeight;
+    else if (AVTextAlign == TTextAlign::Center)
+        yoff = (ARect.height() - FLineHeight) / 2;
+    const double top = std::trunc((ARect.y() + yoff) * 64) / 64;
+    return QPointF(ARect.x() + xoff, top + FAscent);
 }
 
 void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
@@ -742,9 +757,9 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
         FTextPen = FPainter->pen();
     }
     FPainter->setOpacity(AOpacity);
-    if (OneLineFromCorner(ARect, AText, WordWrap, ATextAlign, AVTextAlign)) {
+    if (OneLineFits(ARect, AText, WordWrap, ATextAlign)) {
         // The same pixels as the rectangle form, without laying the text out again.
-        FPainter->drawText(QPointF(ARect.left(), ARect.top() + FAscent), AText);
+        FPainter->drawText(LineOrigin(ARect, AText, ATextAlign, AVTextAlign), AText);
         return;
     }
     int flags = horizontal(ATextAlign) | vertical(AVTextAlign) | Qt::TextDontClip;
@@ -756,23 +771,30 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
 bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
                                     TTextAlign AVTextAlign)
 {
-    if (!Active() || !finite(ARect) || !Axial())
+    if (!Active() || !finite(ARect) || FPainter->viewTransformEnabled())
+        return false;
+    // A translation, or a zoom that scales both axes up or down without turning.
+    const QTransform& m = FPainter->worldTransform();
+    if (m.type() > QTransform::TxScale || !(m.m11() > 0) || !(m.m22() > 0))
         return false;
     if (AText.isEmpty())
         return true;
     UseFont();
     LineInk line;
-    if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, AVTextAlign, &line))
+    if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, &line))
         return false;
-    const double lower = FNoLeading ? 0 : std::ceil(FMetrics->leading());
-    const QRectF box = FPainter->worldTransform().mapRect(ARect);
-    // Every pixel the ink touches, around the baseline one ascent down (with a leading, Qt's
-    // layout may put it up to that leading lower), must lie wholly inside the box. A pixel to
-    // spare up and down for hinting, half a pixel at the end for rounding of glyph positions.
+    const QPointF origin = LineOrigin(ARect, AText, ATextAlign, AVTextAlign);
+    const QRectF box = m.mapRect(ARect);
+    // Device pixels in canvas units, for the spares below.
+    const double px = 1 / m.m11();
+    const double py = 1 / m.m22();
+    // Every pixel the ink touches, around the line's origin, must lie wholly inside the box. A
+    // pixel to spare up and down for hinting, half a pixel at the end for rounding of glyph
+    // positions.
     const auto inside = [&](const QRectF& Glyphs) {
-        const QRectF ink = FPainter->worldTransform().mapRect(
-            QRectF(QPointF(ARect.left() + Glyphs.left(), ARect.top() + FAscent + Glyphs.top() - 1),
-                   QPointF(ARect.left() + Glyphs.right() + 0.5, ARect.top() + FAscent + lower + Glyphs.bottom() + 1)));
+        const QRectF ink =
+            m.mapRect(QRectF(QPointF(origin.x() + Glyphs.left(), origin.y() + Glyphs.top() - py),
+                             QPointF(origin.x() + Glyphs.right() + 0.5 * px, origin.y() + Glyphs.bottom() + py)));
         return std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
                std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
     };
@@ -783,8 +805,8 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
     if (line.Known) {
         if (!line.Any)
             return true; // blanks draw nothing
-        const double left = std::min(line.FirstLeft, line.LaterLeft - 0.25);
-        if (inside(QRectF(QPointF(left, line.Top), QPointF(line.Right + 0.25, line.Bottom))))
+        const double left = std::min(line.FirstLeft, line.LaterLeft - 0.25 * px);
+        if (inside(QRectF(QPointF(left, line.Top), QPointF(line.Right + 0.25 * px, line.Bottom))))
             return true;
     }
     return inside(FMetrics->tightBoundingRect(AText));

@@ -252,15 +252,14 @@ private:
     void SavePainterOnce();
     // Hands the canvas's font to the painter (Qt's form made again only when the font changed).
     void UseFont();
-    // Whether AText is drawn as one line from ARect's top left corner, its baseline one ascent
-    // down, with no layout (the font has no leading and the line fits the width).
-    bool OneLineFromCorner(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                           TTextAlign AVTextAlign);
     struct LineInk;
-    // Whether AText, aligned to ARect's top left corner, is laid out as one line; with word wrap,
-    // what the glyphs tell of the line goes to Ink when given.
+    // Whether AText, aligned in ARect (horizontally by ATextAlign), is laid out as one line that
+    // the canvas places itself; with word wrap, what the glyphs tell of the line goes to Ink
+    // when given.
     bool OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                     TTextAlign AVTextAlign, LineInk* Ink = nullptr);
+                     LineInk* Ink = nullptr);
+    // Where Qt's layout puts the baseline's start of AText as one line aligned in ARect.
+    QPointF LineOrigin(const QRectF& ARect, const QString& AText, TTextAlign ATextAlign, TTextAlign AVTextAlign);
     // The width of AText in the present font; the last one is kept, because a memo asks whether
     // its text stays inside and then draws it, and each measuring shapes the text anew.
     double Advance(const QString& AText);
@@ -296,7 +295,7 @@ private:
     std::optional<QPen> FTextPen;
     std::unique_ptr<QFontMetricsF> FMetrics;
     double FAscent = 0;
-    bool FNoLeading = false;
+    double FLineHeight = 0; // ascent and descent: the height of one line in Qt's layout
     QString FAdvanceText;
     double FAdvance = -1; // of FAdvanceText in the present font; below 0 when none is kept
     // Per font: the ink and advance of each Latin-1 character's glyph and the adjustment of each

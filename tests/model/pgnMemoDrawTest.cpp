@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -180,10 +183,12 @@ TEST_F(MemoDrawing, RendererPathForJustificationTagsOrOtherLineSpacing)
 
 TEST_F(MemoDrawing, HighlightAndScaleDrawWithACopyOfTheFont)
 {
+    // Printed, the text is drawn at the printer's scale in a copy of the font scaled to it.
     FMemo.SetText(QStringLiteral("x"));
     FMemo.SetColor(0xFF00FF00);
     FMemo.Highlight()->SetActive(true);
     FMemo.Highlight()->SetColor(0xFFFFFF00);
+    FMemo.SetIsPrinting(true);
     QStringList log = drawn(2);
     EXPECT_EQ(log[0], "fillrect 20,40 220,140 #FFFFFF00");
     EXPECT_EQ(log[3], "text 24,42 217,139 \"x\" wrap leading,leading Arial 26.666666666666668 #FFFF0000");
@@ -196,6 +201,15 @@ TEST_F(MemoDrawing, HighlightAndScaleDrawWithACopyOfTheFont)
     log = drawn(1.5);
     EXPECT_EQ(log[0], "fillrect 15,30 165,105 #FF00FF00");
     EXPECT_TRUE(log[3].contains(QLatin1String(" Arial 24 #FF000000"))) << log[3].toStdString();
+    EXPECT_EQ(FMemo.Font()->Size(), 12.0f);
+
+    // On a screen the text is laid out at scale 1, in the text rectangle of scale 1 and the
+    // object's own font, and the drawing scaled from the zoomed rectangle's corner.
+    FMemo.SetIsPrinting(false);
+    log = drawn(1.5);
+    EXPECT_EQ(log.mid(1), QStringList({"save 0", "matrix 1.5,0,0,1.5,18,31.5", "clip 0,0 97,49",
+                                       "text 0,0 97,49 \"x\" wrap leading,leading Arial 16 #FF000000",
+                                       "restore 0"}));
     EXPECT_EQ(FMemo.Font()->Size(), 12.0f);
     FMemo.Font()->SetOnChange(nullptr);
 }
@@ -522,6 +536,199 @@ TEST(MemoPixels, UnclippedTextsAreThePixelsOfClippedOnes)
             m.Draw(canvas, 1, 1, 0, 0);
         }
         EXPECT_TRUE(plain == clipped) << c.Text;
+    }
+}
+
+// ---- Zoom: real fonts, since how a font scaled to a zoom rounds and hints is what differs ----
+
+// A device of 96 dots per inch that keeps, for every text item painted, its text and where its
+// baseline starts on the device.
+class TextItemEngine : public QPaintEngine
+{
+public:
+    struct Item
+    {
+        QString Text;
+        QPointF At;
+    };
+    TextItemEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& State) override
+    {
+        if (State.state() & QPaintEngine::DirtyTransform)
+            FTransform = State.transform();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawTextItem(const QPointF& P, const QTextItem& Item) override { Items.push_back({Item.text(), FTransform.map(P)}); }
+    Type type() const override { return QPaintEngine::User; }
+
+    std::vector<Item> Items;
+
+private:
+    QTransform FTransform;
+};
+
+class TextItemDevice : public QPaintDevice
+{
+public:
+    QPaintEngine* paintEngine() const override { return &Engine; }
+    mutable TextItemEngine Engine;
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override
+    {
+        switch (Metric) {
+        case PdmWidth:
+        case PdmHeight: return 4000;
+        case PdmWidthMM:
+        case PdmHeightMM: return 4000 * 254 / 960;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
+        default: return QPaintDevice::metric(Metric);
+        }
+    }
+};
+
+// One line a memo draws: the texts on one baseline, left to right and joined by a blank, and
+// where the line starts, in report pixels.
+struct DrawnLine
+{
+    QString Text;
+    QPointF At;
+};
+
+// The lines a memo at (0, 0) draws at Zoom.
+std::vector<DrawnLine> linesAtZoom(TpgnMemoView& Memo, double Zoom)
+{
+    TextItemDevice device;
+    {
+        platform::PainterCanvas canvas(device);
+        Memo.Draw(canvas, Zoom, Zoom, 0, 0);
+    }
+    std::vector<TextItemEngine::Item> items = device.Engine.Items;
+    std::stable_sort(items.begin(), items.end(), [](const TextItemEngine::Item& a, const TextItemEngine::Item& b) {
+        return a.At.y() != b.At.y() ? a.At.y() < b.At.y() : a.At.x() < b.At.x();
+    });
+    std::vector<DrawnLine> lines;
+    for (const TextItemEngine::Item& item : items) {
+        if (lines.empty() || item.At.y() / Zoom != lines.back().At.y())
+            lines.push_back({item.Text, item.At / Zoom});
+        else
+            lines.back().Text += u' ' + item.Text;
+    }
+    return lines;
+}
+
+// The lines as text, for messages.
+std::string describeLines(const std::vector<DrawnLine>& Lines)
+{
+    QString s;
+    for (const DrawnLine& l : Lines)
+        s += QStringLiteral("[%1 at %2,%3] ").arg(l.Text).arg(l.At.x()).arg(l.At.y());
+    return s.toStdString();
+}
+
+// The same texts on the same lines, each starting within half a pixel of the other's place.
+bool sameLines(const std::vector<DrawnLine>& A, const std::vector<DrawnLine>& B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t i = 0; i < A.size(); ++i)
+        if (A[i].Text != B[i].Text || std::abs(A[i].At.x() - B[i].At.x()) > 0.5 ||
+            std::abs(A[i].At.y() - B[i].At.y()) > 0.5)
+            return false;
+    return true;
+}
+
+TEST(MemoZoom, LinesBreakAndStopTheSameAtEveryZoom)
+{
+    // Box widths from well short of each text to a little past it (a date in a box of 2.10 cm
+    // among them): the lines drawn at every zoom are those drawn at zoom 1, through the
+    // platform's text drawing and through the rich-text layout, wrapped or not, aligned left,
+    // right or centred.
+    const QString texts[] = {QStringLiteral("13 Dec 2026"), QStringLiteral("Customer 17 & Sons"),
+                             QStringLiteral("AVATAR Wolf, Tay. To"), QStringLiteral("Invoice total due")};
+    const TpgnHAlign aligns[] = {haLeft, haRight, haCenter};
+    int turn = 0, broken = 0, whole = 0;
+    for (const QString& text : texts) {
+        TpgnMemoView probe(nullptr);
+        probe.SetText(text);
+        const double need = probe.CalcWidth();
+        for (double width = need - 30; width <= need - 4; width += 0.75) {
+            TpgnMemoView memo(nullptr);
+            memo.SetBounds(0, 0, width, 18.9);
+            memo.SetText(text);
+            memo.SetHAlign(aligns[turn % 3]);
+            memo.SetWordWrap(turn % 5 != 4);
+            if (turn % 4 == 3)
+                memo.SetLineSpacing(3); // the rich-text layout
+            ++turn;
+            const std::vector<DrawnLine> atOne = linesAtZoom(memo, 1);
+            ASSERT_FALSE(atOne.empty());
+            ++(atOne.size() > 1 ? broken : whole);
+            for (const double zoom : {0.5, 0.8, 1.5, 2.0}) {
+                const std::vector<DrawnLine> lines = linesAtZoom(memo, zoom);
+                EXPECT_TRUE(sameLines(lines, atOne))
+                    << describeLines(lines) << "at zoom 1: " << describeLines(atOne) << text.toStdString() << " width "
+                    << width << " zoom " << zoom << " align " << memo.HAlign() << " line spacing "
+                    << memo.LineSpacing();
+            }
+        }
+    }
+    // The widths reach both sides of each text's break.
+    EXPECT_GT(broken, 10);
+    EXPECT_GT(whole, 10);
+    // The date of 2.10 cm stays whole.
+    TpgnMemoView date(nullptr);
+    date.SetBounds(0, 0, 2.10 / 2.54 * 96, 18.9);
+    date.SetText(QStringLiteral("13 Dec 2026"));
+    for (const double zoom : {0.5, 0.8, 1.0, 1.5, 2.0}) {
+        const std::vector<DrawnLine> lines = linesAtZoom(date, zoom);
+        ASSERT_EQ(lines.size(), 1u) << zoom << ' ' << describeLines(lines);
+        EXPECT_EQ(lines[0].Text, QStringLiteral("13 Dec 2026"));
+    }
+}
+
+TEST(MemoZoom, UnclippedTextsAreThePixelsOfClippedOnesAtEveryZoom)
+{
+    // A zoomed text is left unclipped only where the clip would change nothing.
+    const char* texts[] = {"Customer 17 & Sons", "INV-4711", "Page 3 of 12 (glyphs going low)", "Too wide for the box"};
+    const TpgnHAlign aligns[] = {haLeft, haRight, haCenter};
+    int turn = 0;
+    for (const char* text : texts) {
+        for (const double width : {40.0, 150.0, 300.0}) {
+            for (const double zoom : {0.5, 0.8, 1.5, 2.0}) {
+                QImage plain(800, 100, QImage::Format_ARGB32_Premultiplied), clipped = plain;
+                plain.fill(Qt::white);
+                clipped.fill(Qt::white);
+                TpgnMemoView m(nullptr);
+                m.SetBounds(10, 10, width, 18);
+                m.SetText(QString::fromLatin1(text));
+                m.SetHAlign(aligns[turn % 3]);
+                m.SetVAlign(turn % 2 == 0 ? vaTop : vaCenter);
+                ++turn;
+                {
+                    QPainter painter(&plain);
+                    platform::PainterCanvas canvas(painter);
+                    m.Draw(canvas, zoom, zoom, 0, 0);
+                }
+                {
+                    QPainter painter(&clipped);
+                    AlwaysClippingCanvas canvas(painter);
+                    m.Draw(canvas, zoom, zoom, 0, 0);
+                }
+                EXPECT_TRUE(plain == clipped) << text << " width " << width << " zoom " << zoom;
+            }
+        }
     }
 }
 

@@ -265,10 +265,19 @@ TEST_F(DMPClass, TextDrawsInItsCellsWithTheFrameBetweenCells)
               QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
                            "text 38,51 10038,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000"}));
     canvas.clearLog();
+    Memo->SetIsPrinting(true);
     Memo->Draw(canvas, 2, 2, 19.2, 34);
     EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
               QStringList({"text 77,68 10077,10068 \"1\" nowrap leading,leading Courier New 32 bold #FF000000",
                            "text 77,102 10077,10102 \"2\" nowrap leading,leading Courier New 32 bold #FF000000"}));
+    // On a screen the lines are laid out at scale 1 and the drawing doubled.
+    Memo->SetIsPrinting(false);
+    canvas.clearLog();
+    Memo->Draw(canvas, 2, 2, 19.2, 34);
+    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("matrix ")), QStringList({"matrix 2,0,0,2,77,68"}));
+    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
+              QStringList({"text 0,0 10000,10000 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
+                           "text 0,17 10000,10017 \"2\" nowrap leading,leading Courier New 16 bold #FF000000"}));
 }
 
 // The example's page built by hand into the store: a header 17 high, rows at 17, 34 and 51 with

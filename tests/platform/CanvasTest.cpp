@@ -423,6 +423,70 @@ TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
     }
 }
 
+namespace {
+
+Qt::Alignment qtAlignment(TTextAlign Horizontal, TTextAlign Vertical)
+{
+    const Qt::Alignment h = Horizontal == TTextAlign::Leading    ? Qt::AlignLeft
+                            : Horizontal == TTextAlign::Trailing ? Qt::AlignRight
+                                                                 : Qt::AlignHCenter;
+    const Qt::Alignment v = Vertical == TTextAlign::Leading    ? Qt::AlignTop
+                            : Vertical == TTextAlign::Trailing ? Qt::AlignBottom
+                                                               : Qt::AlignVCenter;
+    return h | v;
+}
+
+} // namespace
+
+TEST(PainterCanvas, OneLineInEveryAlignmentLandsWhereQtPutsIt)
+{
+    // A line aligned right, centred, to the bottom or the middle is placed by the canvas as Qt's
+    // layout places it: the same pixels as Qt's rectangle form, for boxes whose sides fall on
+    // any fraction of a pixel (the line's top goes to whole 64ths), wrapped or not, in fonts
+    // with and without a leading, kerned pairs and blanks at either end among the texts.
+    const QString fallback = QGuiApplication::font().family();
+    const TCanvasFont fonts[] = {
+        {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
+        {QStringLiteral("C059"), 17, {fsItalic}},
+        {QStringLiteral("P052"), 40.0 / 3.0, {fsBold}},
+        {fallback, 15, {}},
+    };
+    const QString texts[] = {QStringLiteral("Total: 42,00 Ag"), QStringLiteral("AVATAR Wolf, Tay."),
+                             QStringLiteral("  two blanks first"), QStringLiteral("a blank last ")};
+    const TTextAlign aligns[] = {TTextAlign::Leading, TTextAlign::Center, TTextAlign::Trailing};
+    int step = 0;
+    for (const TCanvasFont& font : fonts) {
+        if (!QFontDatabase::hasFamily(font.Family))
+            continue;
+        for (const QString& text : texts) {
+            for (const TTextAlign horizontal : aligns) {
+                for (const TTextAlign vertical : aligns) {
+                    for (const bool wrap : {false, true}) {
+                        // The sides' fractions take turns through the cases.
+                        const double f = (step++ % 13) / 13.0;
+                        const QRectF rect(3.25 + f, 4 + 2 * f, 230 + f / 3, 31.5 - f);
+                        Sheet canvas(250, 40), qt(250, 40);
+                        canvas.Canvas().SetFont(font);
+                        canvas.Canvas().FillText(rect, text, wrap, 1, horizontal, vertical);
+                        QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
+                        p.setFont(platform::qtFont(font, 96));
+                        p.setPen(Qt::black);
+                        int flags = qtAlignment(horizontal, vertical) | Qt::TextDontClip;
+                        if (wrap)
+                            flags |= Qt::TextWordWrap;
+                        p.drawText(rect, flags, text);
+                        EXPECT_FALSE(canvas.Blank());
+                        EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image())
+                            << text.toStdString() << ' ' << font.Family.toStdString() << " align "
+                            << static_cast<int>(horizontal) << static_cast<int>(vertical) << " wrap " << wrap
+                            << " fraction " << f;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PainterCanvas, AFontWithoutKerningTablesKernsNoPair)
 {
     // The canvas shapes no pair of a font that has neither a GPOS nor a kern table (Type 1): Qt
@@ -467,7 +531,12 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
         {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Leading, false},    // too wide
         {"Customer 17 & Sons", QRectF(2, 2, 60, 20), true, TTextAlign::Leading, false},     // breaks
         {"Ag", QRectF(2.5, 2.5, 300, 11), false, TTextAlign::Leading, false},               // descender below
-        {"Ag", QRectF(2, 2, 300, 20), false, TTextAlign::Center, false},                    // laid out by Qt
+        {"Ag", QRectF(2, 2, 300, 20), false, TTextAlign::Center, true},
+        {"Customer 17 & Sons", QRectF(2, 2, 300, 20), true, TTextAlign::Center, true},
+        {"Customer 17 & Sons", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, false},  // ends at the side
+        {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Trailing, false},   // runs out left
+        {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Center, false},     // and right
+        {"blank last ", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, false},          // laid out by Qt
         {"two\nlines", QRectF(2, 2, 300, 40), false, TTextAlign::Leading, false},
     };
     const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
@@ -497,7 +566,8 @@ TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
     // the ink starts to cross them, and the left side (where the text begins) moves through the
     // fractions of a pixel: wherever the canvas says the text stays inside, the text unclipped
     // and clipped to the box are the same pixels. Italic overhangs, a descender at the start, a
-    // blank before the first ink, ligatures and accented letters are among the texts.
+    // blank before the first ink, ligatures and accented letters are among the texts. The
+    // alignments take turns, so a box closing in on a right-aligned or centred line is met too.
     const TCanvasFont fonts[] = {
         {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
         {QStringLiteral("DejaVu Serif"), 21, {fsItalic}},
@@ -507,7 +577,8 @@ TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
     const QString texts[] = {QStringLiteral("Customer 17 & Sons"), QStringLiteral("jolly Wolf;"),
                              QStringLiteral(" Wolf"), QStringLiteral("office affair"),
                              QString::fromUtf8("\u00c5\u00c7 \u00e9lan \u00ff")};
-    int inside = 0, crossing = 0;
+    const TTextAlign aligns[] = {TTextAlign::Leading, TTextAlign::Trailing, TTextAlign::Center};
+    int inside = 0, crossing = 0, turn = 0;
     for (const TCanvasFont& font : fonts) {
         const QFontMetricsF metrics(platform::qtFont(font, 96));
         for (const QString& text : texts) {
@@ -521,16 +592,20 @@ TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
                                          side == 1 ? height - in : height + 8);
                         Sheet plain(static_cast<int>(width) + 40, static_cast<int>(height) + 30);
                         Sheet clipped(plain.Bitmap.Width(), plain.Bitmap.Height());
+                        const TTextAlign horizontal = aligns[turn % 3];
+                        const TTextAlign vertical = aligns[turn / 3 % 3];
+                        ++turn;
                         plain.Canvas().SetFont(font);
-                        const bool stays = plain.Canvas().TextStaysInside(box, text, wrap, TTextAlign::Leading,
-                                                                          TTextAlign::Leading);
-                        plain.Canvas().FillText(box, text, wrap, 1, TTextAlign::Leading, TTextAlign::Leading);
+                        const bool stays = plain.Canvas().TextStaysInside(box, text, wrap, horizontal, vertical);
+                        plain.Canvas().FillText(box, text, wrap, 1, horizontal, vertical);
                         clipped.Canvas().SetFont(font);
                         clipped.Canvas().IntersectClipRect(box);
-                        clipped.Canvas().FillText(box, text, wrap, 1, TTextAlign::Leading, TTextAlign::Leading);
+                        clipped.Canvas().FillText(box, text, wrap, 1, horizontal, vertical);
                         const bool same = plain.Bitmap.Image() == clipped.Bitmap.Image();
-                        EXPECT_TRUE(same || !stays) << text.toStdString() << ' ' << font.Family.toStdString()
-                                                    << " side " << side << " in " << in << " wrap " << wrap;
+                        EXPECT_TRUE(same || !stays)
+                            << text.toStdString() << ' ' << font.Family.toStdString() << " side " << side << " in "
+                            << in << " wrap " << wrap << " align " << static_cast<int>(horizontal)
+                            << static_cast<int>(vertical);
                         ++(stays ? inside : crossing);
                     }
                 }

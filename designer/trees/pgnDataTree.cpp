@@ -2,6 +2,7 @@
 
 #include "designer/controls/pgnHelperControls.h"
 #include "designer/trees/pgnDragData.h"
+#include "designer/window/pgnDesgnImages.h"
 #include "model/pgnClassContracts.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassReport.h"
@@ -82,6 +83,7 @@ TpgnDataTreeForm::TpgnDataTreeForm(QWidget* AOwner) : QWidget(nullptr), FOwner(A
     resize(254, 697);
     hide();
 
+    pgnDrawDesignerButtonImages(); // the nodes' pictures, before the strip is copied
     FImages = std::make_unique<TBitmap>();
     FImages->Assign(pgnResources().GetImages());
 

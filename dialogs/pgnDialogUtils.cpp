@@ -2,6 +2,7 @@
 
 #include "model/pgnRes.h"
 #include "platform/MessageBox.h"
+#include "preview/pgnCtrls.h"
 #include "rtl/Exception.h"
 
 #include <QGuiApplication>
@@ -9,8 +10,9 @@
 #include <QScreen>
 #include <QWidget>
 
-void pgnCentreDialog(QWidget& Dialog)
+void pgnPlaceDialog(QWidget& Dialog)
 {
+    pgnFitToTexts(Dialog);
     QRect Area;
     if (const QWidget* Parent = Dialog.parentWidget())
         Area = Parent->window()->frameGeometry();

@@ -153,6 +153,7 @@ TpgnPageSettingsForm::TpgnPageSettingsForm(QWidget* AOwner)
 TModalResult TpgnPageSettingsForm::ShowModal()
 {
     FormShow();
+    pgnFitToTexts(*this);
     if (const QScreen* Screen = QGuiApplication::primaryScreen())
         move(Screen->availableGeometry().center() - rect().center());
     for (;;) {

@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextMeasurer.h"
+#include "preview/pgnCtrls.h"
 
 #include <QApplication>
 #include <QFont>
@@ -65,6 +66,7 @@ TktSynMemoSearch::TktSynMemoSearch(QWidget* Parent) : QDialog(Parent, Qt::Tool)
 void TktSyntaxMemo::OpenSearchDialog()
 {
     TktSynMemoSearch dialog(this);
+    pgnFitToTexts(dialog);
     const bool ok = platform::showModal(dialog) == mrOk;
     FLastSearch = dialog.Edit1->text();
     if (ok)

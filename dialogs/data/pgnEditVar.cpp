@@ -239,6 +239,7 @@ TpgnToolButton* TpgnVarEditorForm::Button(const QString& Name) const
 
 int TpgnVarEditorForm::ShowModal()
 {
+    pgnPlaceDialog(*this);
     return platform::showModal(*this);
 }
 

@@ -1,8 +1,8 @@
 #include "dialogs/pgnDialogUtils.h"
 
 #include "model/pgnRes.h"
+#include "platform/FitToTexts.h"
 #include "platform/MessageBox.h"
-#include "preview/pgnCtrls.h"
 #include "rtl/Exception.h"
 
 #include <QGuiApplication>
@@ -12,7 +12,7 @@
 
 void pgnPlaceDialog(QWidget& Dialog)
 {
-    pgnFitToTexts(Dialog);
+    platform::fitToTexts(Dialog);
     QRect Area;
     if (const QWidget* Parent = Dialog.parentWidget())
         Area = Parent->window()->frameGeometry();

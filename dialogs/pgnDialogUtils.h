@@ -11,7 +11,7 @@
 class QKeyEvent;
 class QWidget;
 
-// Grows Dialog until its texts fit (pgnFitToTexts), then centres it over its parent window, or on
+// Grows Dialog until its texts fit (platform::fitToTexts), then centres it over its parent window, or on
 // the screen without one. Every dialog calls it before it is shown.
 void pgnPlaceDialog(QWidget& Dialog);
 

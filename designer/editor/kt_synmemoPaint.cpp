@@ -3,9 +3,9 @@
 #include "designer/editor/kt_synmemo.h"
 
 #include "platform/Canvas.h"
+#include "platform/FitToTexts.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextMeasurer.h"
-#include "preview/pgnCtrls.h"
 
 #include <QApplication>
 #include <QFont>
@@ -66,7 +66,7 @@ TktSynMemoSearch::TktSynMemoSearch(QWidget* Parent) : QDialog(Parent, Qt::Tool)
 void TktSyntaxMemo::OpenSearchDialog()
 {
     TktSynMemoSearch dialog(this);
-    pgnFitToTexts(dialog);
+    platform::fitToTexts(dialog);
     const bool ok = platform::showModal(dialog) == mrOk;
     FLastSearch = dialog.Edit1->text();
     if (ok)

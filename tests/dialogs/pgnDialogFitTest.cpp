@@ -13,6 +13,8 @@
 #include "model/pgnClassMemo.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnFMX.h"
+#include "model/pgnInheritError.h"
+#include "model/pgnPassw.h"
 #include "model/pgnUnicodeUtils.h"
 #include "objects/barcode/pgnBarcode.h"
 #include "objects/chart/pgnChart.h"
@@ -269,6 +271,8 @@ protected:
         // Windows that are not shown modally.
         TpgnWatchForm watches(&designer);
         look(watches, QStringLiteral("TpgnWatchForm"));
+        TpgnPasswordForm(&designer).ShowModal();
+        TpgnInheritErrorForm(&designer).ShowModal();
         TpgnProgress progress(&designer);
         look(progress, QStringLiteral("TpgnProgress"));
         TpgnPageSettingsForm pageSetup(&designer);
@@ -286,7 +290,7 @@ protected:
 TEST_F(DialogFit, NoTextIsCutAtTheDefaultFont)
 {
     lookAtEveryDialog();
-    EXPECT_EQ(looked.size(), 28) << looked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(looked.size(), 30) << looked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -297,7 +301,7 @@ TEST_F(DialogFit, NoTextIsCutAt125PerCent)
     QApplication::setFont(larger);
     suffix = QStringLiteral("_125");
     lookAtEveryDialog();
-    EXPECT_EQ(looked.size(), 28) << looked.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(looked.size(), 30) << looked.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
 }
 

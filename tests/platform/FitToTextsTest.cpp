@@ -2,7 +2,7 @@
 // that a window whose texts fit stays exactly as it was. The fonts are the machine's, so the
 // checks compare with what each text needs rather than with pixel counts.
 
-#include "preview/pgnCtrls.h"
+#include "platform/FitToTexts.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -17,9 +17,17 @@
 
 namespace {
 
+template <class T> T* at(QWidget* Parent, const char* Name, QRect Where)
+{
+    auto* c = new T(Parent);
+    c->setObjectName(QLatin1String(Name));
+    c->setGeometry(Where);
+    return c;
+}
+
 template <class T> T* place(QWidget* Parent, const char* Name, const QString& Text, QRect Where)
 {
-    T* c = pgnPlaceControl<T>(Parent, Name, Where.x(), Where.y(), Where.width(), Where.height());
+    T* c = at<T>(Parent, Name, Where);
     c->setText(Text);
     return c;
 }
@@ -31,13 +39,13 @@ struct FormFixture
     explicit FormFixture(const QString& FirstLabel)
     {
         dialog.setFixedSize(300, 160);
-        group = pgnPlaceControl<QGroupBox>(&dialog, "Group", 8, 4, 284, 110);
+        group = at<QGroupBox>(&dialog, "Group", {8, 4, 284, 110});
         group->setTitle(QStringLiteral("Group"));
         label = place<QLabel>(group, "Label", FirstLabel, {12, 20, 40, 22});
-        edit = pgnPlaceControl<QLineEdit>(group, "Edit", 52, 20, 60, 22);
+        edit = at<QLineEdit>(group, "Edit", {52, 20, 60, 22});
         unit = place<QLabel>(group, "Unit", QStringLiteral("cm"), {116, 20, 30, 22});
         second = place<QLabel>(group, "Second", QStringLiteral("X"), {12, 46, 40, 22});
-        secondEdit = pgnPlaceControl<QLineEdit>(group, "SecondEdit", 52, 46, 60, 22);
+        secondEdit = at<QLineEdit>(group, "SecondEdit", {52, 46, 60, 22});
         across = place<QCheckBox>(group, "Across", QStringLiteral("Box"), {12, 80, 264, 20});
         ok = place<QPushButton>(&dialog, "OK", QStringLiteral("OK"), {136, 126, 75, 25});
         cancel = place<QPushButton>(&dialog, "Cancel", QStringLiteral("Cancel"), {217, 126, 75, 25});
@@ -62,7 +70,7 @@ TEST(FitToTexts, AWindowWhoseTextsFitStaysAsItWas)
     const QList<QWidget*> all = f.dialog.findChildren<QWidget*>();
     for (QWidget* w : all)
         before.push_back(w->geometry());
-    pgnFitToTexts(f.dialog);
+    platform::fitToTexts(f.dialog);
     EXPECT_EQ(f.dialog.size(), QSize(300, 160));
     for (qsizetype i = 0; i < all.size(); ++i)
         EXPECT_EQ(all[i]->geometry(), before[static_cast<size_t>(i)]) << all[i]->objectName().toStdString();
@@ -74,7 +82,7 @@ TEST(FitToTexts, ACutLabelGrowsAndWhatFollowsMovesAlong)
     FormFixture f(QStringLiteral("A caption far wider than its place"));
     const int text = f.label->sizeHint().width();
     ASSERT_GT(text, 40);
-    pgnFitToTexts(f.dialog);
+    platform::fitToTexts(f.dialog);
 
     // The label holds its text with a little room, and the controls after it keep their distance.
     EXPECT_GE(f.label->width(), text);
@@ -103,7 +111,7 @@ TEST(FitToTexts, ButtonsOfOneRowGrowTogetherAndTheTitleGetsItsRoom)
     FormFixture f(QStringLiteral("A"));
     f.cancel->setText(QStringLiteral("Cancel this whole dialog now"));
     f.label->move(12, 2); // under the group's title
-    pgnFitToTexts(f.dialog);
+    platform::fitToTexts(f.dialog);
     EXPECT_GE(f.cancel->width(), f.cancel->fontMetrics().horizontalAdvance(f.cancel->text()));
     EXPECT_EQ(f.ok->width(), f.cancel->width());
     EXPECT_EQ(f.cancel->x() - f.ok->x(), f.ok->width() + 6);
@@ -128,7 +136,7 @@ TEST(FitToTexts, PagesAndLayoutsGetTheRoomTheirTextsNeed)
     layout->addWidget(tabs);
     layout->addWidget(button);
     dialog.resize(150, 100);
-    pgnFitToTexts(dialog);
+    platform::fitToTexts(dialog);
     EXPECT_EQ(other->size(), page->size()) << "every page as large as the largest";
     dialog.show();
     EXPECT_GE(cut->width(), cut->sizeHint().width());

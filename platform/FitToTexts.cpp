@@ -1,6 +1,4 @@
-// Fixed places grown to the texts they hold (pgnFitToTexts in pgnCtrls.h).
-
-#include "preview/pgnCtrls.h"
+#include "platform/FitToTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +8,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -420,7 +419,7 @@ bool Fit(QWidget& W, bool Root)
 
 } // namespace
 
-void pgnFitToTexts(QWidget& Window)
+void platform::fitToTexts(QWidget& Window)
 {
     // Shown where no one sees it, so that every layout has given its controls their places.
     const bool wasHidden = !Window.isVisible();

@@ -1,6 +1,7 @@
 #include "dialogs/pgnDialogUtils.h"
 
 #include "model/pgnRes.h"
+#include "platform/FitToTexts.h"
 #include "platform/MessageBox.h"
 #include "rtl/Exception.h"
 
@@ -9,8 +10,9 @@
 #include <QScreen>
 #include <QWidget>
 
-void pgnCentreDialog(QWidget& Dialog)
+void pgnPlaceDialog(QWidget& Dialog)
 {
+    platform::fitToTexts(Dialog);
     QRect Area;
     if (const QWidget* Parent = Dialog.parentWidget())
         Area = Parent->window()->frameGeometry();

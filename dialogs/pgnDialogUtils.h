@@ -11,8 +11,9 @@
 class QKeyEvent;
 class QWidget;
 
-// Centres Dialog over its parent window, or on the screen without one.
-void pgnCentreDialog(QWidget& Dialog);
+// Grows Dialog until its texts fit (platform::fitToTexts), then centres it over its parent window, or on
+// the screen without one. Every dialog calls it before it is shown.
+void pgnPlaceDialog(QWidget& Dialog);
 
 // F1 asks the text store for the dialog's help topic (by its class name). True when the key was F1.
 bool pgnDialogHelpKey(QWidget& Dialog, const QKeyEvent& Event);

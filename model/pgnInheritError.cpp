@@ -1,6 +1,7 @@
 #include "model/pgnInheritError.h"
 
 #include "model/pgnRes.h"
+#include "platform/FitToTexts.h"
 #include "platform/ModalDialog.h"
 
 #include <QGuiApplication>
@@ -69,5 +70,6 @@ void TpgnInheritErrorForm::reject()
 
 TModalResult TpgnInheritErrorForm::ShowModal()
 {
+    platform::fitToTexts(*this);
     return platform::showModal(*this);
 }

@@ -1,6 +1,7 @@
 #include "model/pgnPassw.h"
 
 #include "model/pgnRes.h"
+#include "platform/FitToTexts.h"
 #include "platform/ModalDialog.h"
 
 #include <QApplication>
@@ -58,5 +59,6 @@ void TpgnPasswordForm::reject()
 
 TModalResult TpgnPasswordForm::ShowModal()
 {
+    platform::fitToTexts(*this);
     return platform::showModal(*this);
 }

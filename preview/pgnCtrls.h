@@ -113,7 +113,8 @@ private:
 };
 
 // A control of class T on Parent at a fixed place (Parent's coordinates), named so that tests and
-// help find it. The preview's and the designer's dialogs all place their controls this way.
+// help find it. The preview's and the designer's dialogs all place their controls this way, and
+// grow them to their texts before they are shown (platform::fitToTexts).
 template <class T> T* pgnPlaceControl(QWidget* Parent, const char* Name, int X, int Y, int W, int H)
 {
     auto* C = new T(Parent);
@@ -121,3 +122,4 @@ template <class T> T* pgnPlaceControl(QWidget* Parent, const char* Name, int X, 
     C->setGeometry(X, Y, W, H);
     return C;
 }
+

@@ -5,6 +5,7 @@
 #include "model/pgnPrinter.h"
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
+#include "platform/FitToTexts.h"
 #include "platform/ModalDialog.h"
 #include "preview/pgnCtrls.h"
 #include "rtl/Exception.h"
@@ -153,6 +154,7 @@ TpgnPageSettingsForm::TpgnPageSettingsForm(QWidget* AOwner)
 TModalResult TpgnPageSettingsForm::ShowModal()
 {
     FormShow();
+    platform::fitToTexts(*this);
     if (const QScreen* Screen = QGuiApplication::primaryScreen())
         move(Screen->availableGeometry().center() - rect().center());
     for (;;) {

@@ -3,6 +3,7 @@
 #include "designer/editor/kt_synmemo.h"
 
 #include "platform/Canvas.h"
+#include "platform/FitToTexts.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextMeasurer.h"
 
@@ -65,6 +66,7 @@ TktSynMemoSearch::TktSynMemoSearch(QWidget* Parent) : QDialog(Parent, Qt::Tool)
 void TktSyntaxMemo::OpenSearchDialog()
 {
     TktSynMemoSearch dialog(this);
+    platform::fitToTexts(dialog);
     const bool ok = platform::showModal(dialog) == mrOk;
     FLastSearch = dialog.Edit1->text();
     if (ok)

@@ -2,6 +2,7 @@
 
 #include "designer/controls/pgnHelperControls.h"
 #include "designer/trees/pgnDragData.h"
+#include "designer/window/pgnDesgnImages.h"
 #include "model/pgnClassContracts.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassReport.h"
@@ -82,11 +83,13 @@ TpgnDataTreeForm::TpgnDataTreeForm(QWidget* AOwner) : QWidget(nullptr), FOwner(A
     resize(254, 697);
     hide();
 
+    pgnDrawDesignerButtonImages(); // the nodes' pictures, before the strip is copied
     FImages = std::make_unique<TBitmap>();
     FImages->Assign(pgnResources().GetImages());
 
     FMainDataPanel = new QWidget(this);
     FMainDataPanel->setObjectName(QStringLiteral("MainDataPanel"));
+    FMainDataPanel->setProperty("PlacesItself", true); // UpdateSize places its parts
     FMainDataPanel->installEventFilter(this);
 
     FTitleBar = new QWidget(FMainDataPanel);
@@ -123,7 +126,6 @@ TpgnDataTreeForm::TpgnDataTreeForm(QWidget* AOwner) : QWidget(nullptr), FOwner(A
     FDataPn->layout()->addWidget(FDataTree);
     FCBPanel = new QWidget(FDataPn);
     FCBPanel->setObjectName(QStringLiteral("CBPanel"));
-    FCBPanel->setFixedHeight(CBPanelHeight);
     FInsFieldCB = new QCheckBox(FCBPanel);
     FInsFieldCB->setObjectName(QStringLiteral("InsFieldCB"));
     FInsFieldCB->setChecked(true);
@@ -131,11 +133,14 @@ TpgnDataTreeForm::TpgnDataTreeForm(QWidget* AOwner) : QWidget(nullptr), FOwner(A
     FInsCaptionCB->setObjectName(QStringLiteral("InsCaptionCB"));
     FSortCB = new QCheckBox(FCBPanel);
     FSortCB->setObjectName(QStringLiteral("SortCB"));
+    // Rows of 16 pixels, or of the boxes' own height at a larger font.
+    const int row = std::max(17, FInsFieldCB->fontMetrics().height() + 1);
     int top = 4;
     for (QCheckBox* cb : {FInsFieldCB, FInsCaptionCB, FSortCB}) {
-        cb->setGeometry(4, top, 200, 17);
-        top += 16;
+        cb->setGeometry(4, top, 200, row);
+        top += row - 1;
     }
+    FCBPanel->setFixedHeight(std::max(CBPanelHeight, top + 4));
     QObject::connect(FSortCB, &QCheckBox::clicked, this, [this] { SortCBClick(); });
     FDataPn->layout()->addWidget(FCBPanel);
     FCBPanel->hide();
@@ -536,13 +541,15 @@ void TpgnDataTreeForm::UpdateSize()
         return;
     const int w = FMainDataPanel->width();
     const int h = FMainDataPanel->height();
-    FTitleBar->setGeometry(0, 0, w, TitleHeight);
-    FTabs->setGeometry(0, TitleHeight, w, TabHeight);
+    // The given heights, or what the title and the tabs need at a larger font.
+    const int title = std::max(TitleHeight, FLabel1->sizeHint().height() + 2);
+    FTitleBar->setGeometry(0, 0, w, title);
+    FTabs->setGeometry(0, title, w, std::max(TabHeight, FTabs->sizeHint().height()));
     const int t = static_cast<int>(std::lround(FTabs->y() + FTabs->height()));
     FDataPn->setGeometry(0, t, w, h - t);
     for (QWidget* panel : {FVariablesPn, FFunctionsPn, FClassesPn})
         panel->setGeometry(0, t, w, h - t + 1);
-    FNoDataL->setGeometry(10, 20, w - 20, h - t);
+    FNoDataL->setGeometry(10, 20, w - 20, h - t - 20);
     FCBPanel->setFixedWidth(w);
     for (QCheckBox* cb : {FInsFieldCB, FInsCaptionCB, FSortCB})
         cb->resize(w - 8, cb->height());

@@ -2,6 +2,7 @@
 
 #include "designer/controls/pgnHelperControls.h"
 #include "designer/window/pgnDesgn.h"
+#include "designer/window/pgnDesgnImages.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassContracts.h"
 #include "model/pgnClassDialog.h"
@@ -56,6 +57,7 @@ TpgnReportTreeForm::TpgnReportTreeForm(QWidget* AParent, TpgnCustomDesigner* ADe
 {
     setObjectName(QStringLiteral("ReportTree"));
     resize(179, 347);
+    pgnDrawDesignerButtonImages(); // the nodes' pictures, before the strip is copied
     FImages = std::make_unique<TBitmap>();
     FImages->Assign(pgnResources().GetImages());
     auto* layout = new QVBoxLayout(this);

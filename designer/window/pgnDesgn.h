@@ -231,11 +231,6 @@ struct TpgnDesignerFileDialogs
 };
 TpgnDesignerFileDialogs& pgnDesignerFileDialogs();
 
-// Draws the designer window's images (and the preview window's) into the empty cells of the
-// text store's button strip: new (0, 0), new dialog (0, 4), paste (0, 7), undo (0, 8), redo
-// (0, 9), new page (1, 0), delete page (1, 2). Further calls do nothing new.
-void pgnDrawDesignerButtonImages();
-
 // ---- the window ----
 
 class TpgnDesignerForm : public TpgnCustomDesigner

@@ -1,7 +1,8 @@
 // The designer window's tool-button images, drawn into the strip's empty cells.
 
-#include "designer/window/pgnDesgn.h"
+#include "designer/window/pgnDesgnImages.h"
 
+#include "designer/trees/pgnTreeImages.h"
 #include "preview/pgnToolButton.h"
 
 #include <QPainter>
@@ -119,4 +120,6 @@ void pgnDrawDesignerButtonImages()
 {
     pgnDrawPreviewButtonImages();
     pgnDrawButtonCells(kCells, static_cast<int>(std::size(kCells)));
+    pgnDrawDesignerToolImages();
+    pgnDrawTreeImages();
 }

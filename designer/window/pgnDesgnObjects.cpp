@@ -30,28 +30,45 @@ namespace {
 constexpr int BandButtonTag = 1000;
 constexpr int ButtonSize = 30;
 
-// The band menu: object name, tag, text key.
+// The band menu: object name, tag, text key, and the picture the report tree shows for the band.
 struct BandItem
 {
     const char* Name;
     int Tag;
     int Text;
+    int Image;
 };
 
 constexpr BandItem HorizontalBands[] = {
-    {"ReportTitleMI", 0, 2429},    {"ReportSummaryMI", 1, 2430}, {"PageHeaderMI", 2, 2431},
-    {"PageFooterMI", 3, 2432},     {"HeaderMI", 4, 2433},        {"FooterMI", 5, 2434},
-    {"MasterDataMI", 6, 2435},     {"DetailDataMI", 7, 2436},    {"SubdetailDataMI", 8, 2437},
-    {"Data4levelMI", 9, 2438},     {"Data5levelMI", 10, 2439},   {"Data6levelMI", 11, 2440},
-    {"GroupHeaderMI", 12, 2441},   {"GroupFooterMI", 13, 2442},  {"ChildMI", 14, 2443},
-    {"ColumnHeaderMI", 15, 2444},  {"ColumnFooterMI", 16, 2445}, {"OverlayMI", 17, 2446},
+    {"ReportTitleMI", 0, 2429, 154},   {"ReportSummaryMI", 1, 2430, 155}, {"PageHeaderMI", 2, 2431, 156},
+    {"PageFooterMI", 3, 2432, 157},    {"HeaderMI", 4, 2433, 160},        {"FooterMI", 5, 2434, 161},
+    {"MasterDataMI", 6, 2435, 162},    {"DetailDataMI", 7, 2436, 162},    {"SubdetailDataMI", 8, 2437, 162},
+    {"Data4levelMI", 9, 2438, 162},    {"Data5levelMI", 10, 2439, 162},   {"Data6levelMI", 11, 2440, 162},
+    {"GroupHeaderMI", 12, 2441, 163},  {"GroupFooterMI", 13, 2442, 164},  {"ChildMI", 14, 2443, 165},
+    {"ColumnHeaderMI", 15, 2444, 158}, {"ColumnFooterMI", 16, 2445, 159}, {"OverlayMI", 17, 2446, 166},
 };
 
 constexpr BandItem VerticalBands[] = {
-    {"HeaderMI1", 104, 2448},       {"FooterMI1", 105, 2449},        {"MasterDataMI1", 106, 2450},
-    {"DetailDataMI1", 107, 2451},   {"SubdetailDataMI1", 108, 2452}, {"GroupHeaderMI1", 112, 2453},
-    {"GroupFooterMI1", 113, 2454},  {"ChildMI1", 114, 2455},
+    {"HeaderMI1", 104, 2448, 160},     {"FooterMI1", 105, 2449, 161},        {"MasterDataMI1", 106, 2450, 162},
+    {"DetailDataMI1", 107, 2451, 162}, {"SubdetailDataMI1", 108, 2452, 162}, {"GroupHeaderMI1", 112, 2453, 163},
+    {"GroupFooterMI1", 113, 2454, 164}, {"ChildMI1", 114, 2455, 165},
 };
+
+// The picture at Index of the text store's strip.
+QImage StripImage(int Index)
+{
+    QImage image;
+    pgnResources().LoadImageFromResouce(image, Index);
+    return image;
+}
+
+// The picture of a registry entry: its own bitmap, else its cell of the strip; none without either.
+QImage EntryImage(const TpgnObjectItem& Item)
+{
+    if (!Item.ButtonBmp.isNull())
+        return Item.ButtonBmp;
+    return Item.ButtonImageIndex >= 0 ? StripImage(Item.ButtonImageIndex) : QImage();
+}
 
 QString Text(int Key)
 {
@@ -136,13 +153,9 @@ void TpgnDesignerForm::CreateObjectsToolbar()
         TpgnToolButton* b = makeButton(item.ClassRef ? item.ClassRef->Name() : item.CategoryName, EntryHint(item));
         b->setProperty("tag", Index);
         b->setCheckable(item.ClassRef != nullptr);
-        if (!item.ButtonBmp.isNull()) {
-            b->SetBitmap(item.ButtonBmp);
-        } else if (item.ButtonImageIndex >= 0) {
-            QImage image;
-            pgnResources().LoadImageFromResouce(image, item.ButtonImageIndex);
+        const QImage image = EntryImage(item);
+        if (!image.isNull())
             b->SetBitmap(image);
-        }
         connect(b, &QToolButton::clicked, this, [this, Index, b] { Guarded([&] { ObjectsButtonClick(Index, b); }); });
         FObjectButtons.push_back(b);
     };
@@ -167,6 +180,7 @@ void TpgnDesignerForm::BuildBandsPopup()
         QAction* a = Menu->addAction(Text(Item.Text));
         a->setObjectName(QString::fromLatin1(Item.Name));
         a->setData(Item.Tag);
+        a->setIcon(QIcon(QPixmap::fromImage(StripImage(Item.Image))));
         const int tag = Item.Tag;
         connect(a, &QAction::triggered, this, [this, tag] { Guarded([this, tag] { InsertBandClick(tag); }); });
     };
@@ -244,8 +258,9 @@ void TpgnDesignerForm::ObjectsButtonClick(int Index, QObject* Sender)
                 continue;
             QAction* a = FObjectsPopup->addAction(EntryHint(member));
             a->setData(i);
-            if (!member.ButtonBmp.isNull())
-                a->setIcon(QIcon(QPixmap::fromImage(member.ButtonBmp)));
+            const QImage image = EntryImage(member);
+            if (!image.isNull())
+                a->setIcon(QIcon(QPixmap::fromImage(image)));
             connect(a, &QAction::triggered, this, [this, i, a] { Guarded([&] { ObjectsButtonClick(i, a); }); });
         }
         if (auto* w = dynamic_cast<QWidget*>(Sender))

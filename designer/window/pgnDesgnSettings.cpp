@@ -1,6 +1,7 @@
 // Settings and texts of the designer window: SaveState, RestoreState and Localize.
 
 #include "designer/window/pgnDesgn.h"
+#include "designer/window/pgnDesgnImages.h"
 
 #include "designer/inspector/pgnInsp.h"
 #include "designer/trees/pgnReportTree.h"

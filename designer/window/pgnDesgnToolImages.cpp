@@ -2,12 +2,15 @@
 // the menu items that have no button, drawn into the strip's cells that a host's strip leaves empty (16 x 16, as the other glyphs).
 
 #include "designer/window/pgnDesgn.h"
+#include "designer/window/pgnDesgnImages.h"
 
 #include "preview/pgnToolButton.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
+
+#include <cmath>
 
 namespace {
 
@@ -130,6 +133,58 @@ void sheetWith(QPainter& P, const char* Mark)
     letter(P, Mark, true, false, false, kToolBlue);
 }
 
+// Two overlapping sheets, the blue one in front (bring to front) or behind (send to back).
+void stacked(QPainter& P, bool BlueInFront)
+{
+    const QRectF back(1.5, 1.5, 9, 9);
+    const QRectF front(5.5, 5.5, 9, 9);
+    P.setPen(kToolInk);
+    P.setBrush(BlueInFront ? Qt::white : kToolBlue);
+    P.drawRect(back);
+    P.setBrush(BlueInFront ? kToolBlue : Qt::white);
+    P.drawRect(front);
+}
+
+// A line from From to To with an arrow head at either end.
+void arrowLine(QPainter& P, QPointF From, QPointF To, bool StartHead, bool EndHead)
+{
+    const QPointF d = (To - From) / std::hypot(To.x() - From.x(), To.y() - From.y());
+    const QPointF n(-d.y(), d.x());
+    constexpr double Length = 6.5;
+    // The line stops where a head begins, so the head's point stays sharp.
+    P.setPen(QPen(kToolInk, 1.5));
+    P.drawLine(StartHead ? From + d * Length : From, EndHead ? To - d * Length : To);
+    P.setPen(Qt::NoPen);
+    P.setBrush(kToolInk);
+    if (EndHead)
+        P.drawPolygon(QPolygonF({To, To - d * Length + n * 3.5, To - d * Length - n * 3.5}));
+    if (StartHead)
+        P.drawPolygon(QPolygonF({From, From + d * Length + n * 3.5, From + d * Length - n * 3.5}));
+}
+
+void shape(QPainter& P, int Kind)
+{
+    P.setPen(kToolInk);
+    P.setBrush(QColor(0xF0, 0xC0, 0x40));
+    switch (Kind) {
+    case 0:
+        P.drawRect(QRectF(1.5, 3.5, 13, 9));
+        break;
+    case 1:
+        P.drawRoundedRect(QRectF(1.5, 3.5, 13, 9), 3, 3);
+        break;
+    case 2:
+        P.drawEllipse(QRectF(1.5, 3.5, 13, 9));
+        break;
+    case 3:
+        P.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
+        break;
+    default:
+        P.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 8), QPointF(8, 14.5), QPointF(1.5, 8)}));
+        break;
+    }
+}
+
 const TpgnButtonCell kToolCells[] = {
     {0, 3, [](QPainter& P) { sheetWith(P, "\xE2\x96\xB6"); }},
     {0, 5, [](QPainter& P) { letter(P, "\xE2\x9C\x82", false, false, false); }},
@@ -140,6 +195,8 @@ const TpgnButtonCell kToolCells[] = {
          P.drawRect(QRectF(5.5, 4.5, 8, 10));
      }},
     {1, 3, [](QPainter& P) { sheetWith(P, "\xE2\x9A\x99"); }},
+    {1, 4, [](QPainter& P) { stacked(P, true); }},
+    {1, 5, [](QPainter& P) { stacked(P, false); }},
     {1, 6, [](QPainter& P) {
          P.setPen(QPen(kToolInk, 1, Qt::DashLine));
          P.drawRect(QRectF(1.5, 1.5, 13, 13));
@@ -289,6 +346,18 @@ const TpgnButtonCell kObjectCells[] = {
          P.setBrush(kToolBlue);
          P.drawRect(QRectF(6.5, 6.5, 8, 8));
      }},
+    {10, 7, [](QPainter& P) { // diagonal line
+         P.setPen(QPen(kToolInk, 1.5));
+         P.drawLine(QPointF(2, 2), QPointF(14, 14));
+     }},
+    {15, 0, [](QPainter& P) { arrowLine(P, QPointF(1.5, 14.5), QPointF(14.5, 1.5), false, true); }},
+    {15, 1, [](QPainter& P) { arrowLine(P, QPointF(1.5, 14.5), QPointF(14.5, 1.5), true, false); }},
+    {15, 2, [](QPainter& P) { arrowLine(P, QPointF(1.5, 14.5), QPointF(14.5, 1.5), true, true); }},
+    {10, 8, [](QPainter& P) { shape(P, 0); }},
+    {10, 9, [](QPainter& P) { shape(P, 1); }},
+    {11, 0, [](QPainter& P) { shape(P, 2); }},
+    {11, 1, [](QPainter& P) { shape(P, 3); }},
+    {13, 1, [](QPainter& P) { shape(P, 4); }},
     {11, 6, [](QPainter& P) { // check box
          P.setPen(kToolInk);
          P.setBrush(Qt::white);
@@ -326,10 +395,15 @@ const TpgnButtonCell kObjectCells[] = {
 
 } // namespace
 
-void TpgnDesignerForm::DrawToolBarImages()
+void pgnDrawDesignerToolImages()
 {
     pgnDrawButtonCells(kToolCells, static_cast<int>(std::size(kToolCells)));
     pgnDrawButtonCells(kObjectCells, static_cast<int>(std::size(kObjectCells)));
+}
+
+void TpgnDesignerForm::DrawToolBarImages()
+{
+    pgnDrawDesignerButtonImages();
 }
 
 QImage TpgnDesignerForm::ObjectToolImage(bool Band)

@@ -2,6 +2,7 @@
 
 #include "designer/trees/pgnDataTree.h"
 #include "dialogs/data/pgnExprMemo.h"
+#include "dialogs/pgnDialogUtils.h"
 #include "model/pgnClassContracts.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnRes.h"
@@ -42,7 +43,7 @@ TpgnExprEditorForm::TpgnExprEditorForm(QWidget* AOwner, TpgnReport* AReport)
     panel2->setFixedHeight(19);
     FExprL = new QLabel(pgnGet(4401), panel2);
     FExprL->setObjectName(QStringLiteral("ExprL"));
-    FExprL->move(4, 2);
+    FExprL->setGeometry(4, 2, 300, 15);
     topLayout->addWidget(panel2);
 
     FExprMemo = new TpgnExprMemo(splitter, FDataTree.get());
@@ -80,6 +81,7 @@ TpgnExprEditorForm::~TpgnExprEditorForm() = default;
 
 int TpgnExprEditorForm::ShowModal()
 {
+    pgnPlaceDialog(*this);
     return platform::showModal(*this);
 }
 

@@ -3,6 +3,7 @@
 #include "designer/controls/pgnHelperControls.h"
 #include "designer/trees/pgnDataTree.h"
 #include "designer/window/pgnDesgn.h"
+#include "dialogs/data/pgnDataDialogImages.h"
 #include "dialogs/data/pgnExprMemo.h"
 #include "dialogs/pgnDialogUtils.h"
 #include "model/pgnClassReport.h"
@@ -105,6 +106,7 @@ TpgnVarEditorForm::TpgnVarEditorForm(QWidget* AOwner, TpgnReport* AReport)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    pgnDrawDataDialogImages();
     auto* toolBar = new QWidget(this);
     toolBar->setObjectName(QStringLiteral("ToolBar"));
     toolBar->setFixedHeight(31);
@@ -237,6 +239,7 @@ TpgnToolButton* TpgnVarEditorForm::Button(const QString& Name) const
 
 int TpgnVarEditorForm::ShowModal()
 {
+    pgnPlaceDialog(*this);
     return platform::showModal(*this);
 }
 

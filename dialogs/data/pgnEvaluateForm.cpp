@@ -43,14 +43,14 @@ TpgnEvaluateForm::TpgnEvaluateForm(QWidget* AOwner) : QDialog(AOwner)
     setFixedSize(281, 163);
     Label1 = new QLabel(pgnGet(5501), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(4, 4);
+    Label1->setGeometry(4, 4, 273, 16);
     ExpressionE = new QLineEdit(this);
     ExpressionE->setObjectName(QStringLiteral("ExpressionE"));
     ExpressionE->setGeometry(4, 20, 273, 21);
     ExpressionE->installEventFilter(this);
     Label2 = new QLabel(pgnGet(5502), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->move(4, 52);
+    Label2->setGeometry(4, 52, 273, 16);
     ResultM = new QPlainTextEdit(this);
     ResultM->setObjectName(QStringLiteral("ResultM"));
     ResultM->setGeometry(4, 68, 273, 89);
@@ -128,6 +128,7 @@ void TpgnEvaluateForm::Execute(QWidget* AOwner, TktScript* Script, const QString
     if (!Expr.isEmpty())
         form.ExpressionE->setText(Expr);
     form.FormShow();
+    pgnPlaceDialog(form);
     platform::showModal(form);
 }
 
@@ -137,6 +138,7 @@ bool TpgnEvaluateForm::EditWatch(QWidget* AOwner, QString& Expr)
     form.SetIsWatch(true);
     form.ExpressionE->setText(Expr);
     form.FormShow();
+    pgnPlaceDialog(form);
     if (platform::showModal(form) != mrOk)
         return false;
     Expr = form.ExpressionE->text();

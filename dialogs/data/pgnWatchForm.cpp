@@ -1,5 +1,6 @@
 #include "dialogs/data/pgnWatchForm.h"
 
+#include "dialogs/data/pgnDataDialogImages.h"
 #include "dialogs/data/pgnEvaluateForm.h"
 #include "dialogs/pgnDialogUtils.h"
 #include "model/pgnRes.h"
@@ -21,6 +22,7 @@ TpgnWatchForm::TpgnWatchForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool)
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    pgnDrawDataDialogImages();
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setFixedHeight(30);
@@ -38,9 +40,9 @@ TpgnWatchForm::TpgnWatchForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool)
                 [this, Click] { pgnShowingErrors([this, Click] { (this->*Click)(); }); });
         return b;
     };
-    AddB = button("AddB", 5901, 1, 0, &TpgnWatchForm::AddBClick);
-    DeleteB = button("DeleteB", 5902, 1, 2, &TpgnWatchForm::DeleteBClick);
-    EditB = button("EditB", 5903, 0, 3, &TpgnWatchForm::EditBClick);
+    AddB = button("AddB", 5901, 22, 0, &TpgnWatchForm::AddBClick);
+    DeleteB = button("DeleteB", 5902, 5, 1, &TpgnWatchForm::DeleteBClick);
+    EditB = button("EditB", 5903, 22, 1, &TpgnWatchForm::EditBClick);
     barLayout->addStretch(1);
     root->addWidget(bar);
     WatchLB = new QListWidget(this);

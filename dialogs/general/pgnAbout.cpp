@@ -101,7 +101,7 @@ TpgnAboutForm::TpgnAboutForm(QWidget* AOwner) : QDialog(AOwner, Qt::Dialog | Qt:
 
 TModalResult TpgnAboutForm::ShowModal()
 {
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     return platform::showModal(*this);
 }
 

@@ -245,7 +245,7 @@ bool TpgnFrameEditorForm::ApplyTyped(QComboBox* Box, int Tag)
 TModalResult TpgnFrameEditorForm::ShowModal()
 {
     UpdateControls();
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     for (;;) {
         const TModalResult Result = platform::showModal(*this);
         if (Result != mrOk)

@@ -63,7 +63,7 @@ void TpgnPictureEditorForm::ShowPicture()
 
 TModalResult TpgnPictureEditorForm::ShowModal()
 {
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     return platform::showModal(*this);
 }
 

@@ -46,7 +46,7 @@ void TpgnStringsEditorForm::GetLines(TpgnWideStrings& Lines) const
 
 TModalResult TpgnStringsEditorForm::ShowModal()
 {
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     Memo->setFocus();
     return platform::showModal(*this);
 }

@@ -131,7 +131,7 @@ void TpgnStyleEditorForm::FormShow()
 TModalResult TpgnStyleEditorForm::ShowModal()
 {
     FormShow();
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     if (Result == mrOk && FReport) {
         EndRename();

@@ -71,7 +71,7 @@ TpgnTabOrderEditorForm::TpgnTabOrderEditorForm(QWidget* AOwner, TpgnComponent* A
 
 TModalResult TpgnTabOrderEditorForm::ShowModal()
 {
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     if (Result != mrOk && FParent)
         for (size_t I = 0; I < FOldOrder.size(); ++I)

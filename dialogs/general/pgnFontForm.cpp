@@ -148,7 +148,7 @@ void TpgnFontForm::FormShow()
 TModalResult TpgnFontForm::ShowModal()
 {
     FormShow();
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     return platform::showModal(*this);
 }
 

@@ -74,7 +74,7 @@ TpgnSearchDialog::TpgnSearchDialog(QWidget* AOwner) : QDialog(AOwner, Qt::Dialog
 
 TModalResult TpgnSearchDialog::ShowModal()
 {
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     TextE->setFocus();
     TextE->selectAll();
     const TModalResult Result = platform::showModal(*this);

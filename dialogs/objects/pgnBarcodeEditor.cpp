@@ -188,6 +188,7 @@ void TpgnBarcodeEditorForm::FormShow()
 
 TModalResult TpgnBarcodeEditorForm::ShowModal()
 {
+    pgnPlaceDialog(*this);
     for (;;) {
         const TModalResult result = platform::showModal(*this);
         if (result != mrOk || Apply())

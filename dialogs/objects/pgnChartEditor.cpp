@@ -330,6 +330,7 @@ void TpgnChartEditorForm::FormShow()
 
 TModalResult TpgnChartEditorForm::ShowModal()
 {
+    pgnPlaceDialog(*this);
     for (;;) {
         const TModalResult result = platform::showModal(*this);
         if (result != mrOk)
@@ -577,6 +578,7 @@ void TpgnChartEditorForm::SetModified(bool Value)
 void TpgnChartEditorForm::AddBClick()
 {
     TpgnChartGalleryForm gallery(this);
+    pgnPlaceDialog(gallery);
     if (platform::showModal(gallery) != mrOk)
         return;
     const rtl::ClassInfo* kind = gallery.GetGallery() ? gallery.GetGallery()->GetSeriesClass() : nullptr;

@@ -1,5 +1,6 @@
 #include "dialogs/report/pgnEditOptions.h"
 
+#include "designer/editor/kt_synmemo.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "designer/window/pgnDesgn.h"
 #include "model/pgnFMX.h"
@@ -14,6 +15,35 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cmath>
+
+namespace {
+
+// The sizes the size boxes offer; a size in force that is not among them is added.
+constexpr int kFontSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 22, 24, 28, 36};
+
+// Chooses Text in Box, adding it in order first when the box lacks it (a font the machine does
+// not have stays the setting, shown as it is). Numbers are ordered by value, names by letters.
+// No setting (an empty name, a size of 0) chooses nothing.
+void chooseEntry(QComboBox& Box, const QString& Text, bool Number)
+{
+    if (Text.isEmpty() || (Number && Text.toInt() <= 0)) {
+        Box.setCurrentIndex(-1);
+        return;
+    }
+    int Index = Box.findText(Text);
+    if (Index < 0) {
+        Index = 0;
+        while (Index < Box.count() && (Number ? Box.itemText(Index).toInt() < Text.toInt()
+                                              : Box.itemText(Index).compare(Text, Qt::CaseInsensitive) < 0))
+            ++Index;
+        Box.insertItem(Index, Text);
+    }
+    Box.setCurrentIndex(Index);
+}
+
+} // namespace
 
 struct TpgnOptionsEditor::Values
 {
@@ -79,9 +109,11 @@ TpgnOptionsEditor::TpgnOptionsEditor(QWidget* AOwner, TpgnDesignerForm* Designer
 
     rtl::StringList Fonts1;
     FillFontsList(Fonts1);
-    CodeWindowFontCB->addItems(Fonts1.toQStringList());
-    MemoEditorFontCB->addItems(Fonts1.toQStringList());
-    CodeWindowFontCB->setCurrentIndex(-1);
+    for (QComboBox* Box : {CodeWindowFontCB, MemoEditorFontCB})
+        Box->addItems(Fonts1.toQStringList());
+    for (QComboBox* Box : {CodeWindowSizeCB, MemoEditorSizeCB})
+        for (int Size : kFontSizes)
+            Box->addItem(QString::number(Size));
     Load();
 }
 
@@ -113,8 +145,15 @@ void TpgnOptionsEditor::Load()
         FreeBandsCB->setChecked(Workspace->FreeBandsPlacement());
         GapE->setText(QString::number(Workspace->GapBetweenBands()));
     }
-    MemoEditorFontCB->setCurrentIndex(MemoEditorFontCB->findText(FDesigner->MemoFontName()));
-    MemoEditorSizeCB->setCurrentIndex(MemoEditorSizeCB->findText(QString::number(FDesigner->MemoFontSize())));
+    chooseEntry(*MemoEditorFontCB, FDesigner->MemoFontName(), false);
+    chooseEntry(*MemoEditorSizeCB, QString::number(FDesigner->MemoFontSize()), true);
+    // The code window's boxes show the code editor's font; they change nothing.
+    IpgnScriptEditor* Code = FDesigner->CodeWindow();
+    if (const auto* Editor = Code ? dynamic_cast<const TktSyntaxMemo*>(Code->Control()) : nullptr) {
+        const TCanvasFont& Font = Editor->FontSettings().Font();
+        chooseEntry(*CodeWindowFontCB, Font.Family, false);
+        chooseEntry(*CodeWindowSizeCB, QString::number(std::lround(Font.Size)), true);
+    }
     ObjectFontCB->setChecked(FDesigner->UseObjectFont());
 }
 

@@ -32,7 +32,7 @@ TpgnReportDialog::TpgnReportDialog(QWidget* AOwner, int Width, int Height)
 
 TModalResult TpgnReportDialog::ShowModal()
 {
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     for (;;) {
         const TModalResult Result = platform::showModal(*this);
         if (Result != mrOk)

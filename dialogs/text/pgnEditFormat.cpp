@@ -77,7 +77,7 @@ TpgnFormatEditorForm::~TpgnFormatEditorForm() = default;
 TModalResult TpgnFormatEditorForm::ShowModal()
 {
     FormShow();
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormHide();
     return Result;

@@ -60,7 +60,7 @@ TpgnHighlightEditorForm::TpgnHighlightEditorForm(QWidget* AOwner) : QDialog(AOwn
 TModalResult TpgnHighlightEditorForm::ShowModal()
 {
     FormShow();
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormClose(Result);
     return Result;

@@ -1,5 +1,6 @@
 #include "dialogs/text/pgnEditMemo.h"
 
+#include "dialogs/pgnDialogUtils.h"
 #include "dialogs/text/pgnEditFormat.h"
 #include "dialogs/text/pgnEditHighlight.h"
 #include "dialogs/text/pgnEditSysMemo.h"
@@ -171,6 +172,8 @@ void TpgnMemoEditorForm::FormShow()
     FHighlight->FMemoView = FMemoView;
     FHighlight->HostControls(HighlightTS);
 
+    // Over the designer unless the settings keep a place of their own.
+    pgnPlaceDialog(*this);
     bool WordWrap = false;
     if (TpgnReport* Report = settingsReport(parentWidget(), FMemoView)) {
         const std::unique_ptr<rtl::IniFile> Ini = Report->GetIniFile();

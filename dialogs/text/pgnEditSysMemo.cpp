@@ -119,7 +119,7 @@ TpgnSysMemoEditorForm::TpgnSysMemoEditorForm(QWidget* AOwner) : QDialog(AOwner)
 TModalResult TpgnSysMemoEditorForm::ShowModal()
 {
     FormShow();
-    pgnCentreDialog(*this);
+    pgnPlaceDialog(*this);
     const TModalResult Result = platform::showModal(*this);
     FormClose(Result);
     return Result;

@@ -8,6 +8,7 @@
 #include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnDsgnIntf.h"
+#include "model/pgnRes.h"
 #include "preview/pgnToolButton.h"
 
 #include <QAction>
@@ -123,6 +124,36 @@ TEST_F(ObjectsBar, BandMenuHoldsEveryBandWithItsTagAndText)
     auto* header = dynamic_cast<TpgnPageHeader*>(find("PageHeader1"));
     ASSERT_TRUE(header);
     EXPECT_LT(header->Top(), 10000);
+}
+
+// Every item of the band menu and of the Draw menu shows its picture, on a blank strip too.
+TEST_F(ObjectsBar, MenuItemsShowTheirPictures)
+{
+    pgnResources().SetImages(QImage());
+    TpgnDesignerForm& f = open();
+    const auto covered = [](const QAction* A) {
+        const QImage image = A->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) != 0;
+        return count;
+    };
+    QList<QAction*> items = f.BandsPopup()->actions();
+    ASSERT_EQ(items.size(), 19);
+    items += items.takeLast()->menu()->actions(); // the vertical bands
+    for (const QAction* a : items)
+        EXPECT_GE(covered(a), 12) << a->objectName().toStdString();
+
+    TpgnToolButton* draw = buttonOf(f, QStringLiteral("Draw"));
+    ASSERT_TRUE(draw);
+    f.ObjectsButtonClick(draw->property("tag").toInt(), draw);
+    f.ObjectsPopup()->hide();
+    const QList<QAction*> shapes = f.ObjectsPopup()->actions();
+    ASSERT_EQ(shapes.size(), 10);
+    for (const QAction* a : shapes)
+        EXPECT_GE(covered(a), 12) << a->text().toStdString();
+    pgnResources().SetImages(QImage());
 }
 
 TEST_F(ObjectsBar, DrawnTextReturnsToSelectToolAndLineToolStays)

@@ -15,6 +15,7 @@
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
+#include "model/pgnRes.h"
 #include "objects/pgnObjectsInit.h"
 #include "platform/MessageBox.h"
 #include "preview/pgnPreviewInit.h"
@@ -124,6 +125,36 @@ TEST_F(ReportTree, PicturesFollowTheClassThenTheObjectRegistry)
     for (const auto& c : cases)
         EXPECT_EQ(pgnReportTreeImageIndex(c.Component), c.Image) << c.Component->ClassName().toStdString();
     pgnObjects().Unregister(&TTreeShape::staticClassInfo());
+}
+
+// On a blank strip the tree draws its pictures itself: every node of every kind shows one.
+TEST_F(ReportTree, EveryNodeShowsItsPicture)
+{
+    for (TpgnComponent* c : std::initializer_list<TpgnComponent*>{
+             new TpgnDialogPage(&report), new TpgnPageHeader(page2), new TpgnPageFooter(page2),
+             new TpgnReportSummary(page2), new TpgnColumnHeader(page2), new TpgnColumnFooter(page2),
+             new TpgnHeader(page2), new TpgnFooter(page2), new TpgnGroupHeader(page2), new TpgnGroupFooter(page2),
+             new TpgnChild(page2), new TpgnOverlay(page2)})
+        c->CreateUniqueName();
+    pgnDesignerInitialize(); // the standard objects' registry entries
+    pgnResources().SetImages(QImage());
+    TpgnReportTreeForm form(nullptr, &designer);
+    form.UpdateItems();
+    const QImage strip = form.Tree()->PicBitmap()->Image().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(form.Nodes().size(), 20u);
+    for (const TpgnTreeViewItem* node : form.Nodes()) {
+        if (node->text(0) == QLatin1String("Customers")) {
+            EXPECT_EQ(node->ImageIndex(), -1) << "a user data set has no registry entry";
+            continue;
+        }
+        const QRect cell = form.Tree()->GetBitmapRect(node->ImageIndex());
+        int covered = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                covered += qAlpha(strip.pixel(x, y)) != 0;
+        EXPECT_GE(covered, 12) << node->text(0).toStdString() << " (picture " << node->ImageIndex() << ")";
+    }
+    pgnResources().SetImages(QImage());
 }
 
 TEST_F(ReportTree, ListsTheReportWithOnlyDialogComponentsOfTheDataPage)

@@ -260,6 +260,28 @@ TEST(MemoEditor, WordWrapAndPositionAreKeptInTheReportsSettingsFile)
     pgnRunDesignerDialog(QStringLiteral("TpgnMemoEditorForm"), F.memo);
 }
 
+// Without a place of its own in the settings the editor opens centred over the designer, not in
+// the screen's corner; the place it is left at is where it opens next.
+TEST(MemoEditor, OpensOverTheDesigner)
+{
+    TextDialogsFixture F;
+    F.designer.setGeometry(300, 200, 900, 700);
+    MemoHook H;
+    QPoint Centre;
+    H.Edit = [&](TpgnMemoEditorForm& Form) {
+        Centre = Form.frameGeometry().center();
+        Form.move(120, 90);
+        return mrCancel;
+    };
+    pgnRunDesignerDialog(QStringLiteral("TpgnMemoEditorForm"), F.memo);
+    EXPECT_LE((Centre - F.designer.frameGeometry().center()).manhattanLength(), 10) << Centre.x() << "," << Centre.y();
+    H.Edit = [&](TpgnMemoEditorForm& Form) {
+        EXPECT_EQ(Form.pos(), QPoint(120, 90));
+        return mrCancel;
+    };
+    pgnRunDesignerDialog(QStringLiteral("TpgnMemoEditorForm"), F.memo);
+}
+
 TEST(MemoEditor, KeysOfTheEditor)
 {
     TextDialogsFixture F;

@@ -5,6 +5,8 @@
 
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "model/pgnDsgnIntf.h"
+#include "model/pgnFMX.h"
+#include "rtl/StringList.h"
 #include "tests/dialogs/ReportDialogFixture.h"
 
 #include <QCheckBox>
@@ -49,6 +51,8 @@ protected:
 TEST_F(DesignerOptions, LoadsAndApplies)
 {
     open(duCM);
+    designer->SetMemoFontName(QStringLiteral("Arial"));
+    designer->SetMemoFontSize(10);
     answer = [](QDialog& d) {
         auto& form = dynamic_cast<TpgnOptionsEditor&>(d);
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Designer Options"));
@@ -57,9 +61,20 @@ TEST_F(DesignerOptions, LoadsAndApplies)
         EXPECT_EQ(form.CME->text(), QStringLiteral("0.1"));
         EXPECT_EQ(form.PixelsE->text(), QStringLiteral("4"));
         EXPECT_TRUE(form.StartupCB->isHidden());
-        EXPECT_EQ(form.MemoEditorSizeCB->count(), 0);
-        EXPECT_EQ(form.CodeWindowFontCB->currentIndex(), -1);
-        EXPECT_EQ(form.CodeWindowFontCB->count(), form.MemoEditorFontCB->count());
+        // The machine's fonts with the one in force chosen, listed even where the machine lacks it.
+        rtl::StringList families;
+        FillFontsList(families);
+        for (const QString& family : families.toQStringList()) {
+            EXPECT_GE(form.MemoEditorFontCB->findText(family), 0) << family.toStdString();
+            EXPECT_GE(form.CodeWindowFontCB->findText(family), 0) << family.toStdString();
+        }
+        EXPECT_EQ(form.MemoEditorFontCB->currentText(), QStringLiteral("Arial"));
+        EXPECT_EQ(form.MemoEditorSizeCB->currentText(), QStringLiteral("10"));
+        EXPECT_EQ(form.CodeWindowFontCB->currentText(), QStringLiteral("Courier New"));
+        EXPECT_EQ(form.CodeWindowSizeCB->currentText(), QStringLiteral("13"));
+        EXPECT_GT(form.MemoEditorSizeCB->count(), 10);
+        form.MemoEditorFontCB->setCurrentText(families.Strings(0));
+        form.MemoEditorSizeCB->setCurrentText(QStringLiteral("14"));
 
         form.InchesRB->setChecked(true);
         form.InchesE->setText(QStringLiteral("0,25"));
@@ -88,6 +103,10 @@ TEST_F(DesignerOptions, LoadsAndApplies)
     EXPECT_FALSE(designer->Workspace()->ShowBandCaptions());
     EXPECT_EQ(designer->Workspace()->GapBetweenBands(), 6);
     EXPECT_FALSE(designer->UseObjectFont());
+    rtl::StringList families;
+    FillFontsList(families);
+    EXPECT_EQ(designer->MemoFontName(), families.Strings(0));
+    EXPECT_EQ(designer->MemoFontSize(), 14);
 }
 
 TEST_F(DesignerOptions, BadNumberShowsTheMessageAndChangesNothing)

@@ -2,6 +2,7 @@
 // header and footer every 20 records, four texts per row, SUM and COUNT in the group footer and
 // SUM in the summary; one pass. Reported per run: milliseconds per 1,000 records and the growth
 // of the heap's peak while building (sampled at every new page), with the file cache off and on.
+// Also one long text with tags split over its pages.
 
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
@@ -147,6 +148,43 @@ void BM_PrepareListFileCache(benchmark::State& state)
     prepare(state, true);
 }
 BENCHMARK(BM_PrepareListFileCache)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One text of Items pairs of short lines with tags, in a report title that splits over as many
+// pages as it takes: the whole split of a band, measured, split and stored page by page.
+void BM_PrepareSplitTaggedText(benchmark::State& state)
+{
+    QString text;
+    for (int line = 0; line < state.range(0); ++line)
+        text += QStringLiteral("Item %1 <b>bold across\r\nthe break</b> and <i>italic</i>\r\n").arg(line);
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+        TpgnReportPage* page = testsupport::addA4Page(report.get());
+        auto* title = band<TpgnReportTitle>(page, QStringLiteral("ReportTitle1"), 0);
+        title->SetAllowSplit(true);
+        title->SetStretched(true);
+        TpgnMemoView* m = memo(title, QStringLiteral("Text"), text, 0);
+        m->SetWidth(600);
+        m->SetAllowExpressions(false);
+        m->SetAllowHTMLTags(true);
+        m->SetStretchMode(smActualHeight);
+        state.ResumeTiming();
+
+        report->Errors().Clear();
+        if (!report->PrepareScript() || !report->Engine()->Run()) {
+            state.SkipWithError(report->Errors().Text().toStdString().c_str());
+            break;
+        }
+
+        state.PauseTiming();
+        pages = report->PreviewPages()->Count();
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrepareSplitTaggedText)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -341,8 +341,9 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     TLine* line = AddLine(FOriginalCharIndex);
     line->Words().push_back(std::make_unique<TWord>(line));
     TWord* word = line->Words().back().get();
-    QString buffer;
-    buffer.reserve(32);
+    // The renderer's buffers serve every paragraph, so that many short paragraphs allocate nothing.
+    QString& buffer = renderer.FWrapBuffer;
+    buffer.truncate(0);
     float x = 0;
     bool wordStart = true;
     float runWidth = 0;
@@ -356,9 +357,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     // The word ahead of the buffer and the widths of its prefixes, asked of the measurer at once.
     // While valid, the buffer is the first characters of Ahead and AheadWidths[i] is the width of
     // its prefix of AheadFrom + i + 1 characters.
-    QString ahead;
-    ahead.reserve(kPrefixLookAhead + 32);
-    std::vector<double> aheadWidths;
+    QString& ahead = renderer.FWrapAhead;
+    std::vector<double>& aheadWidths = renderer.FWrapAheadWidths;
     qsizetype aheadFrom = 0;
     bool aheadValid = false;
     const auto flush = [&] {
@@ -564,6 +564,8 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& A
         FDisplayRect = Rect{-w / 2, -h / 2, w / 2, h / 2};
     }
     FLayoutWidth = FDisplayRect.Width();
+    FWrapBuffer.reserve(32);
+    FWrapAhead.reserve(kPrefixLookAhead + 32);
 }
 
 TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AText, const TpgnFont& AFont,

@@ -327,6 +327,10 @@ private:
     float FSpaceWidth = 0;
     // The canvas font the base font gives, which run fonts start from.
     TCanvasFont FBaseCanvasFont;
+    // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths.
+    QString FWrapBuffer;
+    QString FWrapAhead;
+    std::vector<double> FWrapAheadWidths;
     TStyleDescriptor FEndStyle;
 };
 

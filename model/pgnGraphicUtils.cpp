@@ -126,7 +126,10 @@ void TWord::AdjustRuns()
 
 TLine::TLine(TParagraph* AParagraph, int AOriginalCharIndex)
     : FParagraph(AParagraph), FOriginalCharIndex(AOriginalCharIndex)
-{}
+{
+    // Room for the words of a usual line at once.
+    FWords.reserve(8);
+}
 
 TLine::~TLine() = default;
 
@@ -276,6 +279,12 @@ int TParagraph::MatchTag(int Pos, TStyleDescriptor& Style) const
 {
     const QStringView rest = QStringView(FText).mid(Pos);
     const auto starts = [&rest](QLatin1StringView Tag) { return rest.startsWith(Tag, Qt::CaseInsensitive); };
+    // Only the tags with the letter after "<" or "</" are tried, that letter case-folded as the
+    // comparison folds it.
+    if (rest.size() < 3)
+        return 0;
+    const bool closing = rest[1] == QLatin1Char('/');
+    const char32_t letter = QChar::toCaseFolded(static_cast<char32_t>(rest[closing ? 2 : 1].unicode()));
     struct StyleTag
     {
         QLatin1StringView Open, Close;
@@ -288,28 +297,36 @@ int TParagraph::MatchTag(int Pos, TStyleDescriptor& Style) const
         {QLatin1StringView("<strike>"), QLatin1StringView("</strike>"), fsStrikeOut},
     };
     for (const StyleTag& tag : styleTags) {
-        if (starts(tag.Open)) {
+        if (letter != static_cast<char32_t>(tag.Open[1].unicode()))
+            continue;
+        if (!closing && starts(tag.Open)) {
             Style.Style.Include(tag.Style);
             return static_cast<int>(tag.Open.size());
         }
-        if (starts(tag.Close)) {
+        if (closing && starts(tag.Close)) {
             Style.Style.Exclude(tag.Style);
             return static_cast<int>(tag.Close.size());
         }
     }
-    if (starts(QLatin1StringView("<sub>"))) {
-        Style.BaseLine = 1;
-        return 5;
+    if (letter == U's') {
+        if (!closing && starts(QLatin1StringView("<sub>"))) {
+            Style.BaseLine = 1;
+            return 5;
+        }
+        if (!closing && starts(QLatin1StringView("<sup>"))) {
+            Style.BaseLine = 2;
+            return 5;
+        }
+        if (closing && (starts(QLatin1StringView("</sub>")) || starts(QLatin1StringView("</sup>")))) {
+            Style.BaseLine = 0;
+            return 6;
+        }
     }
-    if (starts(QLatin1StringView("<sup>"))) {
-        Style.BaseLine = 2;
-        return 5;
-    }
-    if (starts(QLatin1StringView("</sub>")) || starts(QLatin1StringView("</sup>"))) {
-        Style.BaseLine = 0;
-        return 6;
-    }
-    if (starts(QLatin1StringView("</font>"))) {
+    if (letter != U'f')
+        return 0;
+    if (closing) {
+        if (!starts(QLatin1StringView("</font>")))
+            return 0;
         Style.Color = FRenderer->Font().Color();
         return 7;
     }
@@ -751,8 +768,13 @@ float TAdvancedTextRenderer::CalcWidth() const
 class TSplitLayout::Follower : public TWrapWatcher
 {
 public:
-    // Before: the lines broken before, from From on (none: nothing to meet).
-    Follower(const std::vector<Line>* Before, std::size_t From) : FBefore(Before), FNext(From) {}
+    // Before: the lines broken before, from From on (none: nothing to meet). Points is where the
+    // word starts are noted, emptied first.
+    Follower(const std::vector<Line>* Before, std::size_t From, std::vector<std::optional<TWrapPoint>>& APoints)
+        : Points(APoints), FBefore(Before), FNext(From)
+    {
+        Points.clear();
+    }
 
     bool WordStarts(const TWrapPoint& Point) override
     {
@@ -776,7 +798,7 @@ public:
     }
 
     // The first word start of each line of the new breaking, where it has one.
-    std::vector<std::optional<TWrapPoint>> Points;
+    std::vector<std::optional<TWrapPoint>>& Points;
     // The line broken before at whose word start the breaking stopped, and how many lines the new
     // breaking had begun then.
     std::optional<std::size_t> Met;
@@ -844,7 +866,7 @@ void TSplitLayout::BreakAgain(TAdvancedTextRenderer& Breaker, Paragraph& P, qsiz
         if (from > P.Head)
             --from;
     }
-    Follower follower(before, from);
+    Follower follower(before, from, FPoints);
     // The paragraph's characters are read in place, not copied, however much of it is left.
     const QString text = QString::fromRawData(FText.constData() + Begin, std::max(Begin, P.TextEnd) - Begin);
     TStyleDescriptor style = Style;

@@ -412,4 +412,6 @@ private:
     std::optional<Settings> FSettings;
     float FPitch = 0;
     std::vector<float> FPitchSums;
+    // Where the lines of a paragraph being broken again have their first word start.
+    std::vector<std::optional<TWrapPoint>> FPoints;
 };

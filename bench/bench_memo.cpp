@@ -1,6 +1,6 @@
 // Text objects: the data steps of one output, drawing one-line framed texts onto pages (against a
 // bare QPainter loop over the same texts and rectangles), and splitting long texts into parts
-// (many lines, lines with tags, one long paragraph).
+// (many lines, lines with tags, one long paragraph with tags and one without).
 // Real font metrics; expressions are answered from a table.
 
 #include "model/pgnClassMemo.h"
@@ -199,12 +199,21 @@ void BM_SplitTaggedLines(benchmark::State& state)
 }
 BENCHMARK(BM_SplitTaggedLines)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
-// One paragraph with tags that wraps into about 16,000, 32,000 and 64,000 lines: bold, italic,
-// underlined and coloured stretches of one to twelve words, many of them open where a part ends.
+// One paragraph with tags that wraps into about 16,000, 32,000 and 64,000 lines: words from a
+// vocabulary of 2,000, with bold, italic, underlined and coloured stretches of one to twelve
+// words, many of them open where a part ends.
 void BM_SplitTaggedParagraph(benchmark::State& state)
 {
     std::mt19937 random(20261214);
     const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    QStringList vocabulary;
+    for (int i = 0; i < 2000; ++i) {
+        QString word;
+        const int letters = 2 + below(5) + below(5);
+        for (int k = 0; k < letters; ++k)
+            word += QChar(u'a' + below(26));
+        vocabulary << word;
+    }
     static const char* const open[] = {"<b>", "<i>", "<u>", "<font color=\"#FF2040A0\">"};
     static const char* const close[] = {"</b>", "</i>", "</u>", "</font>"};
     // About 110 characters make a line of the 596 pixels of text rectangle.
@@ -221,9 +230,7 @@ void BM_SplitTaggedParagraph(benchmark::State& state)
             tagWordsLeft = 1 + below(12);
             text += QLatin1String(open[tag]);
         }
-        const int letters = 2 + below(5) + below(5);
-        for (int k = 0; k < letters; ++k)
-            text += QChar(u'a' + below(26));
+        text += vocabulary[below(2000)];
         if (tagWordsLeft > 0 && --tagWordsLeft == 0) {
             text += QLatin1String(close[tag]);
             tagWordsLeft = -1;

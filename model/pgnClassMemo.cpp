@@ -505,10 +505,13 @@ double TpgnCustomMemoView::CalcHeight()
     const QRectF r = TextRect();
     const QRectF box(r.left(), r.top(), r.width(), 10000);
     if (IsAdvancedRendererNeeded()) {
-        TAdvancedTextRenderer renderer(c, text, font, box, FHAlign, FVAlign,
-                                       static_cast<float>(FLineSpacing - font.Height()), FRotation, FWordWrap, false,
-                                       FAllowHTMLTags, false);
-        return renderer.CalcHeight() + 4 + AdjustCalcHeight();
+        // Only the lines count: they are broken as for splitting, without what drawing needs.
+        TSplitLayout lines;
+        lines.Start(text);
+        int charsFit = 0;
+        return lines.Measure(c, font, box, static_cast<float>(FLineSpacing - font.Height()), FRotation, FWordWrap,
+                             FAllowHTMLTags, charsFit) +
+               4 + AdjustCalcHeight();
     }
     font.AssignToCanvas(c);
     return c.TextSize(text, box.width(), FWordWrap).height() + 4 + AdjustCalcHeight();

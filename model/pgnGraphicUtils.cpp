@@ -265,6 +265,10 @@ TParagraph::~TParagraph() = default;
 
 TLine* TParagraph::AddLine(int AOriginalCharIndex)
 {
+    // Of a renderer that only breaks lines, only where lines start is asked. The words of the line
+    // two back are never looked at again and go, so that a long paragraph does not hold them all.
+    if (FRenderer->FLinesOnly && FLines.size() >= 2)
+        FLines[FLines.size() - 2]->Words().clear();
     FLines.push_back(std::make_unique<TLine>(this, AOriginalCharIndex));
     return FLines.back().get();
 }

@@ -102,6 +102,18 @@ std::unique_ptr<TpgnReport> makeReport(int Records, bool FileCache)
     return report;
 }
 
+// Builds Report; false, with the benchmark skipped, when that fails. Leaves the timing paused.
+bool build(benchmark::State& state, TpgnReport& Report)
+{
+    Report.Errors().Clear();
+    if (!Report.PrepareScript() || !Report.Engine()->Run()) {
+        state.SkipWithError(Report.Errors().Text().toStdString().c_str());
+        return false;
+    }
+    state.PauseTiming();
+    return true;
+}
+
 void prepare(benchmark::State& state, bool FileCache)
 {
     const int records = static_cast<int>(state.range(0));
@@ -116,13 +128,8 @@ void prepare(benchmark::State& state, bool FileCache)
         report->SetOnProgress([&peak](TpgnReport*, TpgnProgressType, int) { peak = std::max(peak, heapInUse()); });
         state.ResumeTiming();
 
-        report->Errors().Clear();
-        if (!report->PrepareScript() || !report->Engine()->Run()) {
-            state.SkipWithError(report->Errors().Text().toStdString().c_str());
+        if (!build(state, *report))
             break;
-        }
-
-        state.PauseTiming();
         peak = std::max(peak, heapInUse());
         peakGrowth = std::max(peakGrowth, static_cast<double>(peak - before));
         pages = report->PreviewPages()->Count();
@@ -171,13 +178,8 @@ void BM_PrepareSplitTaggedText(benchmark::State& state)
         m->SetStretchMode(smActualHeight);
         state.ResumeTiming();
 
-        report->Errors().Clear();
-        if (!report->PrepareScript() || !report->Engine()->Run()) {
-            state.SkipWithError(report->Errors().Text().toStdString().c_str());
+        if (!build(state, *report))
             break;
-        }
-
-        state.PauseTiming();
         pages = report->PreviewPages()->Count();
         report.reset();
         state.ResumeTiming();

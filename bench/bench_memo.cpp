@@ -182,6 +182,18 @@ int splitAll(TpgnMemoView& Memo, const QString& Text)
     return parts;
 }
 
+// Splits Text with tags in a text rectangle of 50 lines as often as the state asks.
+void splitTagged(benchmark::State& state, const QString& Text)
+{
+    TpgnMemoView memo(nullptr);
+    memo.SetBounds(0, 0, 600, 770);
+    memo.SetAllowHTMLTags(true);
+    int parts = 0;
+    for (auto _ : state)
+        parts = splitAll(memo, Text);
+    state.counters["parts"] = parts;
+}
+
 // Short lines with tags whose style runs from line to line: 16,000, 32,000 and 64,000 pairs of
 // lines, the time growing with the count alone.
 void BM_SplitTaggedLines(benchmark::State& state)
@@ -189,13 +201,7 @@ void BM_SplitTaggedLines(benchmark::State& state)
     QString text;
     for (int line = 0; line < state.range(0); ++line)
         text += QStringLiteral("Item %1 <b>bold across\r\nthe break</b> and <i>italic</i>\r\n").arg(line);
-    TpgnMemoView memo(nullptr);
-    memo.SetBounds(0, 0, 600, 770);
-    memo.SetAllowHTMLTags(true);
-    int parts = 0;
-    for (auto _ : state)
-        parts = splitAll(memo, text);
-    state.counters["parts"] = parts;
+    splitTagged(state, text);
 }
 BENCHMARK(BM_SplitTaggedLines)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
@@ -237,13 +243,7 @@ void BM_SplitTaggedParagraph(benchmark::State& state)
         }
     }
     text += QStringLiteral("\r\n");
-    TpgnMemoView memo(nullptr);
-    memo.SetBounds(0, 0, 600, 770);
-    memo.SetAllowHTMLTags(true);
-    int parts = 0;
-    for (auto _ : state)
-        parts = splitAll(memo, text);
-    state.counters["parts"] = parts;
+    splitTagged(state, text);
 }
 BENCHMARK(BM_SplitTaggedParagraph)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond);
 

@@ -794,7 +794,9 @@ public:
         if (FNext == before.size())
             return false;
         const TWrapPoint& b = before[FNext].Point;
-        if (b.Pos != Point.Pos || b.X != Point.X || b.Style != Point.Style || b.LineHasWords != Point.LineHasWords)
+        // The same bits: a width that is not a number is the same state too.
+        if (b.Pos != Point.Pos || std::bit_cast<std::uint32_t>(b.X) != std::bit_cast<std::uint32_t>(Point.X) ||
+            b.Style != Point.Style || b.LineHasWords != Point.LineHasWords)
             return false;
         Met = FNext;
         Made = static_cast<std::size_t>(Point.Line) + 1;
@@ -817,7 +819,7 @@ void TSplitLayout::Start(const QString& AText)
 {
     FText = AText;
     FOffset = 0;
-    FParagraphs.clear();
+    std::vector<Paragraph>().swap(FParagraphs);
     FFirst = 0;
     FLastWithText = -1;
     FLineCount = 0;
@@ -827,6 +829,9 @@ void TSplitLayout::Start(const QString& AText)
 void TSplitLayout::Take(qsizetype N)
 {
     FOffset += std::clamp<qsizetype>(N, 0, FText.size() - FOffset);
+    // A split that is done keeps nothing of its text.
+    if (FOffset == FText.size() && FOffset > 0)
+        Start(QString());
 }
 
 void TSplitLayout::SplitParagraphs()
@@ -979,8 +984,14 @@ float TSplitLayout::Measure(TCanvas& ACanvas, const TpgnFont& AFont, const QRect
     if (pitch > height)
         return 0;
 
-    const Settings settings{AFont.Name(),  AFont.Size(),          AFont.PixelsPerInch(), AFont.Style(),
-                            AFont.Color(), breaker.LayoutWidth(), AWordWrap,             AHtmlTags};
+    const Settings settings{AFont.Name(),
+                            std::bit_cast<std::uint32_t>(AFont.Size()),
+                            std::bit_cast<std::uint32_t>(AFont.PixelsPerInch()),
+                            AFont.Style(),
+                            AFont.Color(),
+                            std::bit_cast<std::uint32_t>(breaker.LayoutWidth()),
+                            AWordWrap,
+                            AHtmlTags};
     if (settings != FSettings) {
         FParagraphs.clear();
         FSettings = settings;

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -378,15 +379,16 @@ private:
         std::size_t Head = 0;
         qsizetype LineCount() const { return static_cast<qsizetype>(Lines.size() - Head); }
     };
-    // What line breaking depends on besides text and style.
+    // What line breaking depends on besides text and style; sizes as their bits, so that a size
+    // that is not a number still finds the lines broken with it.
     struct Settings
     {
         QString FontName;
-        float FontSize = 0;
-        float PixelsPerInch = 0;
+        std::uint32_t FontSize = 0;
+        std::uint32_t PixelsPerInch = 0;
         TFontStyles FontStyle;
         TAlphaColor FontColor = 0;
-        float Width = 0;
+        std::uint32_t Width = 0;
         bool WordWrap = false;
         bool HtmlTags = false;
         bool operator==(const Settings&) const = default;

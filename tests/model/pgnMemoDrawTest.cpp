@@ -382,6 +382,37 @@ std::pair<QString, double> wholeRestPart(TpgnMemoView& Memo, QString& Rest)
     return {part, h == 0 ? Memo.Height() : h + 2 * Memo.GapY()};
 }
 
+// Runs Body(realFonts) with fixed advances and again with the machine's fonts.
+template <class Body> void withFixedAndRealFonts(const Body& body)
+{
+    for (const bool realFonts : {false, true}) {
+        std::optional<platform::ScopedTextMeasurer> real;
+        if (realFonts)
+            real.emplace(std::make_shared<platform::FontTextMeasurer>(96));
+        body(realFonts);
+    }
+}
+
+// Splits Memo's text part by part, each checked against laying out the whole rest, until the rest
+// is empty, a part differs or Limit parts are made; the number of parts.
+int checkPartsAgainstWholeRests(TpgnMemoView& Memo, const std::string& What, int Limit)
+{
+    Memo.InitPart();
+    QString rest = Memo.PartMemo();
+    int part = 0;
+    for (; part < Limit && !rest.isEmpty(); ++part) {
+        const auto [expectedText, expectedHeight] = wholeRestPart(Memo, rest);
+        EXPECT_EQ(Memo.DrawPart(), expectedHeight) << What << " part " << part;
+        TpgnMemoView expected(nullptr);
+        expected.SetText(expectedText);
+        EXPECT_EQ(Memo.Text(), expected.Text()) << What << " part " << part;
+        EXPECT_EQ(Memo.PartMemo(), rest) << What << " part " << part;
+        if (Memo.Text() != expected.Text() || Memo.PartMemo() != rest || expectedText.isEmpty())
+            break;
+    }
+    return part;
+}
+
 // Splitting lays out each paragraph once, yet every part, with or without tags, is what laying
 // out the whole rest for every part gives: tags carry their style from paragraph to paragraph,
 // and a long paragraph is cut between its lines again and again. With fixed advances and with
@@ -415,10 +446,7 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
     };
     const Layout layouts[] = {{34, 0, true, 2}, {52, 0, true, 2}, {34, 90, true, 2}, {70, 0, false, 2},
                               {34, 0, true, -13.333333}, {20, 180, true, 5}};
-    for (const bool realFonts : {false, true}) {
-        std::optional<platform::ScopedTextMeasurer> real;
-        if (realFonts)
-            real.emplace(std::make_shared<platform::FontTextMeasurer>(96));
+    withFixedAndRealFonts([&](bool realFonts) {
         TpgnMemoView memo(nullptr);
         for (const QString& text : texts)
             for (const bool tags : {false, true})
@@ -429,23 +457,12 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
                     memo.SetLineSpacing(l.LineSpacing);
                     memo.SetAllowHTMLTags(tags);
                     memo.SetText(text);
-                    memo.InitPart();
-                    QString rest = memo.PartMemo();
                     const std::string what = text.left(30).toStdString() + (tags ? " tags" : "") +
                                              (realFonts ? " real fonts" : "") + " height " +
                                              std::to_string(l.Height) + " rotation " + std::to_string(l.Rotation);
-                    for (int part = 0; part < 400 && !rest.isEmpty(); ++part) {
-                        const auto [expectedText, expectedHeight] = wholeRestPart(memo, rest);
-                        EXPECT_EQ(memo.DrawPart(), expectedHeight) << what << " part " << part;
-                        TpgnMemoView expected(nullptr);
-                        expected.SetText(expectedText);
-                        ASSERT_EQ(memo.Text(), expected.Text()) << what << " part " << part;
-                        ASSERT_EQ(memo.PartMemo(), rest) << what << " part " << part;
-                        if (expectedText.isEmpty())
-                            break;
-                    }
+                    checkPartsAgainstWholeRests(memo, what, 400);
                 }
-    }
+    });
 }
 
 // A part that ends inside a bold stretch leaves a rest without its opening tag: the rest is
@@ -512,10 +529,7 @@ TEST_F(MemoSplitting, LongTaggedParagraphsSplitAsTheirWholeRests)
                               {90, 34, 0, false, true},  {60, 130, 90, true, true}, {200, 20, 0, true, true},
                               {90, 52, 0, false, false}, {30, 34, 0, true, false}};
     int parts = 0;
-    for (const bool realFonts : {false, true}) {
-        std::optional<platform::ScopedTextMeasurer> real;
-        if (realFonts)
-            real.emplace(std::make_shared<platform::FontTextMeasurer>(96));
+    withFixedAndRealFonts([&](bool realFonts) {
         TpgnMemoView memo(nullptr);
         for (const QString& text : texts)
             for (const Layout& l : layouts) {
@@ -524,25 +538,12 @@ TEST_F(MemoSplitting, LongTaggedParagraphsSplitAsTheirWholeRests)
                 memo.SetRotation(l.Rotation);
                 memo.SetWordWrap(l.WordWrap);
                 memo.SetText(text);
-                memo.InitPart();
-                QString rest = memo.PartMemo();
                 const std::string what = text.left(30).toStdString() + (realFonts ? " real fonts" : "") +
                                          (l.Tags ? " tags" : "") + " width " + std::to_string(l.Width) + " height " +
                                          std::to_string(l.Height) + " rotation " + std::to_string(l.Rotation);
-                int part = 0;
-                for (; part < 1000 && !rest.isEmpty(); ++part) {
-                    const auto [expectedText, expectedHeight] = wholeRestPart(memo, rest);
-                    ASSERT_EQ(memo.DrawPart(), expectedHeight) << what << " part " << part;
-                    TpgnMemoView expected(nullptr);
-                    expected.SetText(expectedText);
-                    ASSERT_EQ(memo.Text(), expected.Text()) << what << " part " << part;
-                    ASSERT_EQ(memo.PartRest(), rest) << what << " part " << part;
-                    if (expectedText.isEmpty())
-                        break;
-                }
-                parts += part;
+                parts += checkPartsAgainstWholeRests(memo, what, 1000);
             }
-    }
+    });
     EXPECT_GT(parts, 2000);
 }
 

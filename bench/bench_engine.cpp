@@ -2,6 +2,7 @@
 // header and footer every 20 records, four texts per row, SUM and COUNT in the group footer and
 // SUM in the summary; one pass. Reported per run: milliseconds per 1,000 records and the growth
 // of the heap's peak while building (sampled at every new page), with the file cache off and on.
+// Also one long text with tags split over its pages.
 
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
@@ -101,6 +102,18 @@ std::unique_ptr<TpgnReport> makeReport(int Records, bool FileCache)
     return report;
 }
 
+// Builds Report; false, with the benchmark skipped, when that fails. Leaves the timing paused.
+bool build(benchmark::State& state, TpgnReport& Report)
+{
+    Report.Errors().Clear();
+    if (!Report.PrepareScript() || !Report.Engine()->Run()) {
+        state.SkipWithError(Report.Errors().Text().toStdString().c_str());
+        return false;
+    }
+    state.PauseTiming();
+    return true;
+}
+
 void prepare(benchmark::State& state, bool FileCache)
 {
     const int records = static_cast<int>(state.range(0));
@@ -115,13 +128,8 @@ void prepare(benchmark::State& state, bool FileCache)
         report->SetOnProgress([&peak](TpgnReport*, TpgnProgressType, int) { peak = std::max(peak, heapInUse()); });
         state.ResumeTiming();
 
-        report->Errors().Clear();
-        if (!report->PrepareScript() || !report->Engine()->Run()) {
-            state.SkipWithError(report->Errors().Text().toStdString().c_str());
+        if (!build(state, *report))
             break;
-        }
-
-        state.PauseTiming();
         peak = std::max(peak, heapInUse());
         peakGrowth = std::max(peakGrowth, static_cast<double>(peak - before));
         pages = report->PreviewPages()->Count();
@@ -147,6 +155,38 @@ void BM_PrepareListFileCache(benchmark::State& state)
     prepare(state, true);
 }
 BENCHMARK(BM_PrepareListFileCache)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One text of Items pairs of short lines with tags, in a report title that splits over as many
+// pages as it takes: the whole split of a band, measured, split and stored page by page.
+void BM_PrepareSplitTaggedText(benchmark::State& state)
+{
+    QString text;
+    for (int line = 0; line < state.range(0); ++line)
+        text += QStringLiteral("Item %1 <b>bold across\r\nthe break</b> and <i>italic</i>\r\n").arg(line);
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+        TpgnReportPage* page = testsupport::addA4Page(report.get());
+        auto* title = band<TpgnReportTitle>(page, QStringLiteral("ReportTitle1"), 0);
+        title->SetAllowSplit(true);
+        title->SetStretched(true);
+        TpgnMemoView* m = memo(title, QStringLiteral("Text"), text, 0);
+        m->SetWidth(600);
+        m->SetAllowExpressions(false);
+        m->SetAllowHTMLTags(true);
+        m->SetStretchMode(smActualHeight);
+        state.ResumeTiming();
+
+        if (!build(state, *report))
+            break;
+        pages = report->PreviewPages()->Count();
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrepareSplitTaggedText)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // Text objects: the data steps of one output, drawing one-line framed texts onto pages (against a
 // bare QPainter loop over the same texts and rectangles), and splitting long texts into parts
-// (many lines, lines with tags, one long paragraph).
+// (many lines, lines with tags, one long paragraph with tags and one without).
 // Real font metrics; expressions are answered from a table.
 
 #include "model/pgnClassMemo.h"
@@ -158,7 +158,7 @@ void BM_SplitLongText(benchmark::State& state)
         parts = 0;
         memo.SetText(text);
         memo.InitPart();
-        while (!memo.PartMemo().isEmpty() && parts < 1000) {
+        while (!memo.PartRest().isEmpty() && parts < 1000) {
             memo.DrawPart();
             ++parts;
         }
@@ -173,7 +173,7 @@ int splitAll(TpgnMemoView& Memo, const QString& Text)
     int parts = 0;
     Memo.SetText(Text);
     Memo.InitPart();
-    while (!Memo.PartMemo().isEmpty() && parts < 100000) {
+    while (!Memo.PartRest().isEmpty() && parts < 100000) {
         Memo.DrawPart();
         ++parts;
         if (Memo.Text().isEmpty())
@@ -182,21 +182,70 @@ int splitAll(TpgnMemoView& Memo, const QString& Text)
     return parts;
 }
 
-// 16,000 short lines with tags whose style runs from line to line.
-void BM_SplitTaggedLines(benchmark::State& state)
+// Splits Text with tags in a text rectangle of 50 lines as often as the state asks.
+void splitTagged(benchmark::State& state, const QString& Text)
 {
-    QString text;
-    for (int line = 0; line < 16000; ++line)
-        text += QStringLiteral("Item %1 <b>bold across\r\nthe break</b> and <i>italic</i>\r\n").arg(line);
     TpgnMemoView memo(nullptr);
     memo.SetBounds(0, 0, 600, 770);
     memo.SetAllowHTMLTags(true);
     int parts = 0;
     for (auto _ : state)
-        parts = splitAll(memo, text);
+        parts = splitAll(memo, Text);
     state.counters["parts"] = parts;
 }
-BENCHMARK(BM_SplitTaggedLines)->Unit(benchmark::kMillisecond);
+
+// Short lines with tags whose style runs from line to line: 16,000, 32,000 and 64,000 pairs of
+// lines, the time growing with the count alone.
+void BM_SplitTaggedLines(benchmark::State& state)
+{
+    QString text;
+    for (int line = 0; line < state.range(0); ++line)
+        text += QStringLiteral("Item %1 <b>bold across\r\nthe break</b> and <i>italic</i>\r\n").arg(line);
+    splitTagged(state, text);
+}
+BENCHMARK(BM_SplitTaggedLines)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+// One paragraph with tags that wraps into about 16,000, 32,000 and 64,000 lines: words from a
+// vocabulary of 2,000, with bold, italic, underlined and coloured stretches of one to twelve
+// words, many of them open where a part ends.
+void BM_SplitTaggedParagraph(benchmark::State& state)
+{
+    std::mt19937 random(20261214);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    QStringList vocabulary;
+    for (int i = 0; i < 2000; ++i) {
+        QString word;
+        const int letters = 2 + below(5) + below(5);
+        for (int k = 0; k < letters; ++k)
+            word += QChar(u'a' + below(26));
+        vocabulary << word;
+    }
+    static const char* const open[] = {"<b>", "<i>", "<u>", "<font color=\"#FF2040A0\">"};
+    static const char* const close[] = {"</b>", "</i>", "</u>", "</font>"};
+    // About 110 characters make a line of the 596 pixels of text rectangle.
+    const qsizetype length = state.range(0) * 110;
+    QString text;
+    text.reserve(length + 100);
+    int tagWordsLeft = -1;
+    int tag = 0;
+    while (text.size() < length) {
+        if (!text.isEmpty())
+            text += u' ';
+        if (tagWordsLeft < 0 && below(6) == 0) {
+            tag = below(4);
+            tagWordsLeft = 1 + below(12);
+            text += QLatin1String(open[tag]);
+        }
+        text += vocabulary[below(2000)];
+        if (tagWordsLeft > 0 && --tagWordsLeft == 0) {
+            text += QLatin1String(close[tag]);
+            tagWordsLeft = -1;
+        }
+    }
+    text += QStringLiteral("\r\n");
+    splitTagged(state, text);
+}
+BENCHMARK(BM_SplitTaggedParagraph)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
 // One paragraph of 80,000 characters without tags.
 void BM_SplitLongParagraph(benchmark::State& state)

@@ -65,17 +65,17 @@ void split(TpgnMemoView& Memo, bool Tags)
     const QString whole = Memo.Text();
     Memo.InitPart();
     QString parts;
-    for (int n = 0; !Memo.PartMemo().isEmpty(); ++n) {
-        const qsizetype before = Memo.PartMemo().size();
+    for (int n = 0; !Memo.PartRest().isEmpty(); ++n) {
+        const qsizetype before = Memo.PartRest().size();
         Memo.DrawPart();
         parts += Memo.Text();
-        if (Memo.PartMemo().size() >= before)
+        if (Memo.PartRest().size() >= before)
             break; // not even one line fits: the engine moves the object to the next page
         fuzzsupport::check(n < 10000, "splitting does not end");
     }
     // Only a text split to its end has all its characters in the parts (word breaking adds
     // hyphens, tags are taken apart).
-    if (!Tags && !Memo.WordBreak() && Memo.PartMemo().isEmpty())
+    if (!Tags && !Memo.WordBreak() && Memo.PartRest().isEmpty())
         fuzzsupport::check(printable(parts) == printable(whole), "splitting loses text",
                            QStringLiteral("whole:\n") + whole + QStringLiteral("\nparts:\n") + parts);
 }

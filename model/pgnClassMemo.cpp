@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -536,10 +535,13 @@ double TpgnCustomMemoView::CalcHeight()
     const QRectF r = TextRect();
     const QRectF box(r.left(), r.top(), r.width(), 10000);
     if (IsAdvancedRendererNeeded()) {
-        TAdvancedTextRenderer renderer(c, text, font, box, FHAlign, FVAlign,
-                                       static_cast<float>(FLineSpacing - font.Height()), FRotation, FWordWrap, false,
-                                       FAllowHTMLTags, false);
-        return renderer.CalcHeight() + 4 + AdjustCalcHeight();
+        // Only the lines count: they are broken as for splitting, without what drawing needs.
+        TSplitLayout lines;
+        lines.Start(text);
+        int charsFit = 0;
+        return lines.Measure(c, font, box, static_cast<float>(FLineSpacing - font.Height()), FRotation, FWordWrap,
+                             FAllowHTMLTags, charsFit) +
+               4 + AdjustCalcHeight();
     }
     font.AssignToCanvas(c);
     return c.TextSize(text, box.width(), FWordWrap).height() + 4 + AdjustCalcHeight();
@@ -765,7 +767,7 @@ void TpgnCustomMemoView::GetData()
     if (FFlowTo && FFlowTo != this) {
         InitPart();
         DrawPart();
-        FFlowTo->SetText(FPartMemo);
+        FFlowTo->SetText(PartMemo());
         FFlowTo->SetAllowExpressions(false);
     }
 }
@@ -792,9 +794,7 @@ QString TpgnCustomMemoView::GetComponentText()
 
 void TpgnCustomMemoView::InitPart()
 {
-    FPartMemo = FMemo.Text();
-    FPartLines.clear();
-    FPartOffset = 0;
+    FPart.Start(FMemo.Text());
     FFirstParaBreak = false;
     FLastParaBreak = false;
 }
@@ -806,114 +806,17 @@ double TpgnCustomMemoView::DrawPart()
     BeginDraw(c, 1, 1, 0, 0);
     const float lineHeight = static_cast<float>(FLineSpacing - font.Height());
     int n = 0;
-    const double h = MeasurePart(c, font, lineHeight, n);
+    const double h = FPart.Measure(c, font, TextRect(), lineHeight, FRotation, FWordWrap, FAllowHTMLTags, n);
     // n is the 1-based index of the first line that does not fit: a paragraph's first line
     // counts from the line feed before it, which stays with this part; any other line from its
     // own first character, which goes to the rest.
-    n = std::clamp(n, 0, static_cast<int>(FPartMemo.size()));
-    if (n > 0 && FPartMemo[n - 1] != QLatin1Char('\n'))
+    const QStringView rest = FPart.Rest();
+    n = std::clamp(n, 0, static_cast<int>(rest.size()));
+    if (n > 0 && rest[n - 1] != QLatin1Char('\n'))
         --n;
-    FMemo.SetText(FPartMemo.left(n));
-    FPartMemo.remove(0, n);
-    FPartOffset += n;
+    FMemo.SetText(rest.left(n).toString());
+    FPart.Take(n);
     return h == 0 ? Height() : h + 2 * FGapY;
-}
-
-// A paragraph lays out the same alone as within the text when it starts in the style the text
-// before it leaves (tags carry from one paragraph into the next): its lines depend only on its
-// own text, that style, the font, the rectangle, the rotation and WordWrap, and a line begins at
-// the paragraph's index plus the line's own index within the paragraph. So where the lines of
-// each paragraph begin is kept by its text and starting style across the parts of one split, and
-// the sums are formed as the layout of the whole rest forms them (32-bit floats in the same
-// order): every part comes out as that layout makes it, while each paragraph is laid out once
-// instead of once for every part. Without tags a paragraph cut between its lines leaves a rest
-// that starts with the lines after the cut, kept as they are.
-float TpgnCustomMemoView::MeasurePart(TCanvas& Canvas, const TpgnFont& Font, float LineHeight, int& CharsFit)
-{
-    CharsFit = 0;
-    const QRectF rect = TextRect();
-    const QString key = Font.Name() + QLatin1Char('|') + QString::number(Font.Size()) + QLatin1Char('|') +
-                        QString::number(Font.PixelsPerInch()) + QLatin1Char('|') +
-                        QString::number(Font.Style().Mask()) + QLatin1Char('|') +
-                        QString::number(Font.Color()) + QLatin1Char('|') + QString::number(rect.width()) +
-                        QLatin1Char('|') + QString::number(rect.height()) + QLatin1Char('|') +
-                        QString::number(normalizedAngle(FRotation)) + QLatin1Char('|') + boolText(FWordWrap) +
-                        QLatin1Char('|') + boolText(FAllowHTMLTags);
-    if (key != FPartLinesKey) {
-        FPartLines.clear();
-        FPartLinesKey = key;
-    }
-    // The layout takes the font's line height for a pitch of 0.
-    const float pitch = LineHeight == 0 ? Font.GetHeight(Canvas) + 2 : LineHeight;
-    const float height = FTextBottom - FTextTop;
-    if (pitch > height)
-        return 0;
-
-    const QString& s = FPartMemo;
-    float total = 0;
-    bool found = false;
-    // Lines of empty paragraphs not yet counted: those at the end count for nothing.
-    std::vector<qsizetype> pendingEmpty;
-    const auto addLine = [&](qsizetype Index) {
-        total += pitch;
-        if (!found && total > height) {
-            found = true;
-            CharsFit = static_cast<int>(Index);
-        }
-    };
-    // The style a paragraph starts in (with tags; none: the base style).
-    std::optional<TStyleDescriptor> style;
-    for (qsizetype start = 0; start <= s.size();) {
-        qsizetype end = s.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = s.size();
-        QStringView piece = QStringView(s).mid(start, end - start);
-        if (piece.endsWith(QLatin1Char('\r')))
-            piece.chop(1);
-        if (piece.isEmpty()) {
-            pendingEmpty.push_back(start);
-        } else {
-            for (qsizetype at : pendingEmpty)
-                addLine(at);
-            pendingEmpty.clear();
-            // The rest only ever loses its beginning: a paragraph is known by where it starts in
-            // the text the split began with.
-            const qsizetype at = FPartOffset + start;
-            auto it = FPartLines.constFind(at);
-            if (it == FPartLines.constEnd() || it->Length != piece.size() || it->StartStyle != style) {
-                const TAdvancedTextRenderer r(Canvas, piece.toString(), Font, rect, FHAlign, FVAlign, LineHeight,
-                                              FRotation, FWordWrap, false, FAllowHTMLTags, false, style);
-                PartLines lines;
-                for (const auto& paragraph : r.Paragraphs())
-                    for (const auto& line : paragraph->Lines())
-                        lines.Starts.push_back(line->OriginalCharIndex());
-                lines.Length = piece.size();
-                lines.StartStyle = style;
-                lines.EndStyle = r.EndStyle();
-                it = FPartLines.insert(at, std::move(lines));
-            }
-            const bool wasFound = found;
-            for (int lineStart : it->Starts)
-                addLine(start + lineStart);
-            if (FAllowHTMLTags)
-                style = it->EndStyle;
-            // Cut inside this paragraph: the next part starts with the lines after the cut.
-            if (!wasFound && found && !FAllowHTMLTags && CharsFit > start) {
-                const int cut = static_cast<int>(CharsFit - start);
-                PartLines rest;
-                for (int lineStart : it->Starts)
-                    if (lineStart >= cut)
-                        rest.Starts.push_back(lineStart - cut);
-                rest.Length = piece.size() - cut;
-                rest.EndStyle = it->EndStyle;
-                FPartLines.insert(at + cut, std::move(rest));
-            }
-        }
-        start = end + 1;
-    }
-    if (!found)
-        CharsFit = static_cast<int>(s.size());
-    return total;
 }
 
 // ---- property differences ----

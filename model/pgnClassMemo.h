@@ -12,13 +12,10 @@
 #include "model/pgnUtils.h"
 #include "rtl/Variant.h"
 
-#include <QHash>
 #include <QRectF>
 #include <QString>
 
 #include <memory>
-#include <optional>
-#include <vector>
 
 class TBitmap;
 
@@ -90,8 +87,8 @@ public:
     QString GetComponentText() override;
 
     // Splitting: InitPart takes the whole text as the rest to split; DrawPart makes the lines of
-    // the rest that fit the object's height its text and returns the height they take (Height
-    // when not even one fits).
+    // the rest that fit the object's height its text and returns the height all lines of the rest
+    // take, gaps added (Height when not even one fits).
     void InitPart() override;
     double DrawPart() override;
 
@@ -182,8 +179,9 @@ public:
     // The last text shown, for SuppressRepeated; Null at first.
     const rtl::Variant& LastValue() const { return FLastValue; }
     void SetLastValue(const rtl::Variant& Value) { FLastValue = Value; }
-    // What is left of the text being split.
-    const QString& PartMemo() const { return FPartMemo; }
+    // What is left of the text being split (PartRest without a copy).
+    QString PartMemo() const { return FPart.Rest().toString(); }
+    QStringView PartRest() const { return FPart.Rest(); }
     // Set by the prepared pages before they draw a page.
     int TotalPages() const { return FTotalPages; }
     void SetTotalPages(int Value) { FTotalPages = Value; }
@@ -209,10 +207,6 @@ private:
     void DrawUnderlines(double LinePitch);
     // The platform's text drawing of Text in Box (canvas coordinates).
     void DrawSimpleText(const QString& Text, const TpgnFont& Font, const QRectF& Box);
-    // The height of all lines of the rest and, in CharsFit, the index of the first line that
-    // does not fit (the whole length when all do), as the rich-text layout of the whole rest
-    // gives them; laid out paragraph by paragraph, each paragraph once per split.
-    float MeasurePart(TCanvas& Canvas, const TpgnFont& Font, float LineHeight, int& CharsFit);
 
     bool FAllowExpressions = true;
     bool FAllowHTMLTags = false;
@@ -245,7 +239,8 @@ private:
 
     rtl::Variant FValue;
     rtl::Variant FLastValue;
-    QString FPartMemo;
+    // The text being split and its lines.
+    TSplitLayout FPart;
     QString FSavedText;
     int FTotalPages = 0;
     int FCopyNo = 0;
@@ -255,20 +250,6 @@ private:
     float FTextRight = 0;
     float FTextBottom = 0;
     std::unique_ptr<TBitmap> FMeasureBitmap;
-    // Where the lines of each paragraph laid out while splitting begin (1-based within the
-    // paragraph; 0 for its first line), by where the paragraph starts in the text the split began
-    // with: its length, the style it started in (with tags) and the style after it; and what
-    // they were laid out with. FPartOffset: how much of that text the parts took.
-    struct PartLines
-    {
-        std::vector<int> Starts;
-        qsizetype Length = 0;
-        std::optional<TStyleDescriptor> StartStyle;
-        TStyleDescriptor EndStyle;
-    };
-    QHash<qsizetype, PartLines> FPartLines;
-    qsizetype FPartOffset = 0;
-    QString FPartLinesKey;
 };
 
 // The text object of reports. Publishes, besides what TpgnCustomMemoView publishes: AutoWidth,

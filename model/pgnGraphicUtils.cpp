@@ -5,7 +5,9 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 
@@ -91,8 +93,17 @@ TRun& TWord::AddRun(const QString& AText, const TStyleDescriptor& AStyle, float 
     return *FRuns.back();
 }
 
+void TWord::AddWidth(float AWidth)
+{
+    // Summed as Width sums the runs.
+    FWidthSum += AWidth;
+    FWidthOnly = true;
+}
+
 float TWord::Width() const
 {
+    if (FWidthOnly)
+        return FWidthSum;
     if (FWidth < 0) {
         float width = 0;
         for (const auto& run : FRuns)
@@ -115,7 +126,10 @@ void TWord::AdjustRuns()
 
 TLine::TLine(TParagraph* AParagraph, int AOriginalCharIndex)
     : FParagraph(AParagraph), FOriginalCharIndex(AOriginalCharIndex)
-{}
+{
+    // Room for the words of a usual line at once.
+    FWords.reserve(8);
+}
 
 TLine::~TLine() = default;
 
@@ -251,6 +265,10 @@ TParagraph::~TParagraph() = default;
 
 TLine* TParagraph::AddLine(int AOriginalCharIndex)
 {
+    // Of a renderer that only breaks lines, only where lines start is asked. The words of the line
+    // two back are never looked at again and go, so that a long paragraph does not hold them all.
+    if (FRenderer->FLinesOnly && FLines.size() >= 2)
+        FLines[FLines.size() - 2]->Words().clear();
     FLines.push_back(std::make_unique<TLine>(this, AOriginalCharIndex));
     return FLines.back().get();
 }
@@ -265,6 +283,12 @@ int TParagraph::MatchTag(int Pos, TStyleDescriptor& Style) const
 {
     const QStringView rest = QStringView(FText).mid(Pos);
     const auto starts = [&rest](QLatin1StringView Tag) { return rest.startsWith(Tag, Qt::CaseInsensitive); };
+    // Only the tags with the letter after "<" or "</" are tried, that letter case-folded as the
+    // comparison folds it.
+    if (rest.size() < 3)
+        return 0;
+    const bool closing = rest[1] == QLatin1Char('/');
+    const char32_t letter = QChar::toCaseFolded(static_cast<char32_t>(rest[closing ? 2 : 1].unicode()));
     struct StyleTag
     {
         QLatin1StringView Open, Close;
@@ -277,28 +301,36 @@ int TParagraph::MatchTag(int Pos, TStyleDescriptor& Style) const
         {QLatin1StringView("<strike>"), QLatin1StringView("</strike>"), fsStrikeOut},
     };
     for (const StyleTag& tag : styleTags) {
-        if (starts(tag.Open)) {
+        if (letter != static_cast<char32_t>(tag.Open[1].unicode()))
+            continue;
+        if (!closing && starts(tag.Open)) {
             Style.Style.Include(tag.Style);
             return static_cast<int>(tag.Open.size());
         }
-        if (starts(tag.Close)) {
+        if (closing && starts(tag.Close)) {
             Style.Style.Exclude(tag.Style);
             return static_cast<int>(tag.Close.size());
         }
     }
-    if (starts(QLatin1StringView("<sub>"))) {
-        Style.BaseLine = 1;
-        return 5;
+    if (letter == U's') {
+        if (!closing && starts(QLatin1StringView("<sub>"))) {
+            Style.BaseLine = 1;
+            return 5;
+        }
+        if (!closing && starts(QLatin1StringView("<sup>"))) {
+            Style.BaseLine = 2;
+            return 5;
+        }
+        if (closing && (starts(QLatin1StringView("</sub>")) || starts(QLatin1StringView("</sup>")))) {
+            Style.BaseLine = 0;
+            return 6;
+        }
     }
-    if (starts(QLatin1StringView("<sup>"))) {
-        Style.BaseLine = 2;
-        return 5;
-    }
-    if (starts(QLatin1StringView("</sub>")) || starts(QLatin1StringView("</sup>"))) {
-        Style.BaseLine = 0;
-        return 6;
-    }
-    if (starts(QLatin1StringView("</font>"))) {
+    if (letter != U'f')
+        return 0;
+    if (closing) {
+        if (!starts(QLatin1StringView("</font>")))
+            return 0;
         Style.Color = FRenderer->Font().Color();
         return 7;
     }
@@ -316,10 +348,12 @@ int TParagraph::MatchTag(int Pos, TStyleDescriptor& Style) const
     return 0;
 }
 
-TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
+TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Watcher)
 {
     TAdvancedTextRenderer& renderer = *FRenderer;
-    const float width = renderer.FDisplayRect.Width();
+    // Read through a const reference: the text may be another string's characters, not to be copied.
+    const QString& text = FText;
+    const float width = renderer.FLayoutWidth;
     const float space = renderer.SpaceWidth();
     const bool wordWrap = renderer.WordWrap();
     const bool tags = renderer.HtmlTags();
@@ -328,8 +362,9 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
     TLine* line = AddLine(FOriginalCharIndex);
     line->Words().push_back(std::make_unique<TWord>(line));
     TWord* word = line->Words().back().get();
-    QString buffer;
-    buffer.reserve(32);
+    // The renderer's buffers serve every paragraph, so that many short paragraphs allocate nothing.
+    QString& buffer = renderer.FWrapBuffer;
+    buffer.truncate(0);
     float x = 0;
     bool wordStart = true;
     float runWidth = 0;
@@ -343,18 +378,19 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
     // The word ahead of the buffer and the widths of its prefixes, asked of the measurer at once.
     // While valid, the buffer is the first characters of Ahead and AheadWidths[i] is the width of
     // its prefix of AheadFrom + i + 1 characters.
-    QString ahead;
-    ahead.reserve(kPrefixLookAhead + 32);
-    std::vector<double> aheadWidths;
+    QString& ahead = renderer.FWrapAhead;
+    std::vector<double>& aheadWidths = renderer.FWrapAheadWidths;
     qsizetype aheadFrom = 0;
     bool aheadValid = false;
     const auto flush = [&] {
         aheadValid = false;
         if (buffer.isEmpty())
             return false;
-        // The run takes a copy of its own, so that the buffer keeps its capacity for the next word.
-        word->AddRun(QString(buffer.constData(), buffer.size()), Style,
-                     bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer));
+        const float measured = bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer);
+        if (renderer.FLinesOnly)
+            word->AddWidth(measured);
+        else // the run takes a copy of its own, so that the buffer keeps its capacity for the next word
+            word->AddRun(QString(buffer.constData(), buffer.size()), Style, measured);
         buffer.truncate(0);
         bufferMeasured = false;
         return true;
@@ -367,7 +403,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
         if (!aheadValid || n > ahead.size() || ahead[n - 1] != buffer[n - 1] || n - 1 < aheadFrom) {
             qsizetype end = Pos + 1;
             while (end < length - 1 && end - Pos <= kPrefixLookAhead) {
-                const QChar next = FText[end];
+                const QChar next = text[end];
                 if (next == QLatin1Char(' ') || next == QLatin1Char('\t') || (tags && next == QLatin1Char('<')))
                     break;
                 ++end;
@@ -375,7 +411,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
             // Refilled in place, so that its capacity serves every word.
             ahead.truncate(0);
             ahead.append(buffer);
-            ahead.append(QStringView(FText).mid(Pos + 1, end - Pos - 1));
+            ahead.append(QStringView(text).mid(Pos + 1, end - Pos - 1));
             aheadFrom = n - 1;
             renderer.MeasurePrefixes(runFont, ahead, aheadFrom, aheadWidths);
             aheadValid = true;
@@ -403,7 +439,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
 
     int pos = 0; // 0-based; the whole text's 1-based position of FText[pos] is FOriginalCharIndex + pos + 1
     while (pos < length) {
-        const QChar c = FText[pos];
+        const QChar c = text[pos];
         if (tags && c == QLatin1Char('<')) {
             TStyleDescriptor next = Style;
             const int tagLength = MatchTag(pos, next);
@@ -423,7 +459,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
         const bool tab = c == QLatin1Char('\t');
         // Only a word that holds text can be over-wide: in a rectangle of negative width an
         // empty word would otherwise end at every character without ever taking one.
-        const bool overWide = runWidth > width && (!buffer.isEmpty() || !word->Runs().empty());
+        const bool overWide = runWidth > width && (!buffer.isEmpty() || word->HasText());
         if (!(blank || tab || last || overWide)) {
             buffer += c;
             bufferMeasured = false;
@@ -494,6 +530,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style)
         }
         if (usedUp)
             ++pos;
+        if (Watcher && !last &&
+            Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1, x, Style,
+                                           line->Words().size() > 1}))
+            return Style;
     }
     // A word alone on a line that it overfills starts a line for the words after it; at the
     // paragraph's end there are none, and the empty line would only add height.
@@ -514,18 +554,20 @@ void TParagraph::AlignLines(bool ForceJustify)
 
 // ---- TAdvancedTextRenderer ----
 
-TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AText, const TpgnFont& AFont,
-                                             const QRectF& ARect, TpgnHAlign AHorzAlign, TpgnVAlign AVertAlign,
-                                             float ALineHeight, int AAngle, bool AWordWrap, bool AForceJustify,
-                                             bool AHtmlTags, bool APDFMode,
-                                             std::optional<TStyleDescriptor> AStartStyle)
-    : FText(AText), FCanvas(ACanvas), FFont(AFont),
+TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect,
+                                             float ALineHeight, int AAngle, bool AWordWrap, bool AHtmlTags)
+    : TAdvancedTextRenderer(ACanvas, AFont, ARect, ALineHeight, AAngle, AWordWrap, AHtmlTags, true)
+{}
+
+TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect,
+                                             float ALineHeight, int AAngle, bool AWordWrap, bool AHtmlTags,
+                                             bool ALinesOnly)
+    : FCanvas(ACanvas), FFont(AFont),
       FDisplayRect{static_cast<float>(ARect.left()), static_cast<float>(ARect.top()),
                    static_cast<float>(ARect.right()), static_cast<float>(ARect.bottom())},
-      FHorzAlign(AHorzAlign), FVertAlign(AVertAlign), FLineHeight(ALineHeight),
+      FLineHeight(ALineHeight),
       // -90 and 270 are the same turn; the width-height swap below must see them alike.
-      FAngle(((AAngle % 360) + 360) % 360), FForceJustify(AForceJustify), FHtmlTags(AHtmlTags),
-      FWordWrap(AWordWrap), FPDFMode(APDFMode)
+      FAngle(((AAngle % 360) + 360) % 360), FHtmlTags(AHtmlTags), FWordWrap(AWordWrap), FLinesOnly(ALinesOnly)
 {
     FFontLineHeight = FFont.GetHeight(FCanvas) + 2;
     if (FLineHeight == 0)
@@ -535,17 +577,34 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
     FBaseCanvasFont = FCanvas.Font();
     FSpaceWidth = MeasureTextWidth(QStringLiteral(" "));
 
-    const Rect given = FDisplayRect;
     if (FAngle != 0) {
-        float w = given.Width();
-        float h = given.Height();
+        float w = FDisplayRect.Width();
+        float h = FDisplayRect.Height();
         if ((FAngle >= 90 && FAngle <= 179) || (FAngle >= 270 && FAngle <= 359))
             std::swap(w, h);
         FDisplayRect = Rect{-w / 2, -h / 2, w / 2, h / 2};
     }
+    FLayoutWidth = FDisplayRect.Width();
+    FWrapBuffer.reserve(32);
+    FWrapAhead.reserve(kPrefixLookAhead + 32);
+}
+
+TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AText, const TpgnFont& AFont,
+                                             const QRectF& ARect, TpgnHAlign AHorzAlign, TpgnVAlign AVertAlign,
+                                             float ALineHeight, int AAngle, bool AWordWrap, bool AForceJustify,
+                                             bool AHtmlTags, bool APDFMode)
+    : TAdvancedTextRenderer(ACanvas, AFont, ARect, ALineHeight, AAngle, AWordWrap, AHtmlTags, false)
+{
+    FText = AText;
+    FHorzAlign = AHorzAlign;
+    FVertAlign = AVertAlign;
+    FForceJustify = AForceJustify;
+    FPDFMode = APDFMode;
+    const Rect given{static_cast<float>(ARect.left()), static_cast<float>(ARect.top()),
+                     static_cast<float>(ARect.right()), static_cast<float>(ARect.bottom())};
 
     // Paragraphs at line feeds; a CR before a line feed is dropped. Tags carry across paragraphs.
-    TStyleDescriptor style = AStartStyle && FHtmlTags ? *AStartStyle : BaseStyle();
+    TStyleDescriptor style = BaseStyle();
     int index = 0;
     qsizetype start = 0;
     while (start <= FText.size()) {
@@ -687,6 +746,14 @@ float TAdvancedTextRenderer::CalcHeight(int& CharsFit, TStyleDescriptor& Style) 
     return total;
 }
 
+std::unique_ptr<TParagraph> TAdvancedTextRenderer::BreakParagraph(const QString& AText, int AOriginalCharIndex,
+                                                                  TStyleDescriptor& Style, TWrapWatcher* Watcher)
+{
+    auto paragraph = std::make_unique<TParagraph>(this, AText, AOriginalCharIndex);
+    Style = paragraph->WrapLines(FHtmlTags ? Style : BaseStyle(), Watcher);
+    return paragraph;
+}
+
 float TAdvancedTextRenderer::CalcWidth() const
 {
     float widest = 0;
@@ -694,4 +761,265 @@ float TAdvancedTextRenderer::CalcWidth() const
         for (const auto& line : paragraph->Lines())
             widest = std::max(widest, line->Width());
     return widest + FSpaceWidth;
+}
+
+// ---- TSplitLayout ----
+
+// Follows a paragraph broken again from where a part ended: notes where the first word of each of
+// its lines begins, and stops the breaking at a point where the lines broken before had the same
+// state, since from there on the two breakings are one.
+class TSplitLayout::Follower : public TWrapWatcher
+{
+public:
+    // Before: the lines broken before, from From on (none: nothing to meet). Points is where the
+    // word starts are noted, emptied first.
+    Follower(const std::vector<Line>* Before, std::size_t From, std::vector<std::optional<TWrapPoint>>& APoints)
+        : Points(APoints), FBefore(Before), FNext(From)
+    {
+        Points.clear();
+    }
+
+    bool WordStarts(const TWrapPoint& Point) override
+    {
+        if (static_cast<std::size_t>(Point.Line) >= Points.size()) {
+            Points.resize(static_cast<std::size_t>(Point.Line) + 1);
+            Points.back() = Point;
+        }
+        if (!FBefore)
+            return false;
+        const std::vector<Line>& before = *FBefore;
+        while (FNext < before.size() && (!before[FNext].HasPoint || before[FNext].Point.Pos < Point.Pos))
+            ++FNext;
+        if (FNext == before.size())
+            return false;
+        const TWrapPoint& b = before[FNext].Point;
+        // The same bits: a width that is not a number is the same state too.
+        if (b.Pos != Point.Pos || std::bit_cast<std::uint32_t>(b.X) != std::bit_cast<std::uint32_t>(Point.X) ||
+            b.Style != Point.Style || b.LineHasWords != Point.LineHasWords)
+            return false;
+        Met = FNext;
+        Made = static_cast<std::size_t>(Point.Line) + 1;
+        return true;
+    }
+
+    // The first word start of each line of the new breaking, where it has one.
+    std::vector<std::optional<TWrapPoint>>& Points;
+    // The line broken before at whose word start the breaking stopped, and how many lines the new
+    // breaking had begun then.
+    std::optional<std::size_t> Met;
+    std::size_t Made = 0;
+
+private:
+    const std::vector<Line>* FBefore;
+    std::size_t FNext;
+};
+
+void TSplitLayout::Start(const QString& AText)
+{
+    FText = AText;
+    FOffset = 0;
+    std::vector<Paragraph>().swap(FParagraphs);
+    FFirst = 0;
+    FLastWithText = -1;
+    FLineCount = 0;
+    FSettings.reset();
+}
+
+void TSplitLayout::Take(qsizetype N)
+{
+    FOffset += std::clamp<qsizetype>(N, 0, FText.size() - FOffset);
+    // A split that is done keeps nothing of its text.
+    if (FOffset == FText.size() && FOffset > 0)
+        Start(QString());
+}
+
+void TSplitLayout::SplitParagraphs()
+{
+    // As the renderer splits: at every line feed, a CR before it left out; a text ending in a
+    // line feed ends in an empty paragraph.
+    FParagraphs.clear();
+    FParagraphs.reserve(static_cast<std::size_t>(FText.count(QLatin1Char('\n'))) + 1);
+    FFirst = 0;
+    FLastWithText = -1;
+    FLineCount = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype lineFeed = FText.indexOf(QLatin1Char('\n'), start);
+        Paragraph p;
+        p.Start = start;
+        p.TextEnd = lineFeed < 0 ? FText.size() : lineFeed;
+        if (p.TextEnd > p.Start && FText[p.TextEnd - 1] == QLatin1Char('\r'))
+            --p.TextEnd;
+        if (p.TextEnd > p.Start)
+            FLastWithText = static_cast<qsizetype>(FParagraphs.size());
+        FParagraphs.push_back(std::move(p));
+        if (lineFeed < 0)
+            break;
+        start = lineFeed + 1;
+    }
+}
+
+void TSplitLayout::BreakAgain(TAdvancedTextRenderer& Breaker, Paragraph& P, qsizetype Begin,
+                              const TStyleDescriptor& Style)
+{
+    const std::vector<Line>* before = nullptr;
+    std::size_t from = P.Head;
+    if (P.Begin >= 0) {
+        before = &P.Lines;
+        // From the line before the first one starting at Begin: no line earlier has a word start
+        // at or after Begin.
+        const auto it = std::lower_bound(P.Lines.begin() + static_cast<std::ptrdiff_t>(P.Head), P.Lines.end(), Begin,
+                                         [](const Line& L, qsizetype Index) { return L.Index < Index; });
+        from = std::max(P.Head, static_cast<std::size_t>(it - P.Lines.begin()));
+        if (from > P.Head)
+            --from;
+    }
+    Follower follower(before, from, FPoints);
+    // The paragraph's characters are read in place, not copied, however much of it is left.
+    const QString text = QString::fromRawData(FText.constData() + Begin, std::max(Begin, P.TextEnd) - Begin);
+    TStyleDescriptor style = Style;
+    const std::unique_ptr<TParagraph> paragraph =
+        Breaker.BreakParagraph(text, static_cast<int>(Begin), style, &follower);
+    const auto& lines = paragraph->Lines();
+    const std::size_t made = follower.Met ? follower.Made : lines.size();
+    const auto madeLine = [&](std::size_t k) {
+        Line line;
+        line.Index = lines[k]->OriginalCharIndex();
+        if (k < follower.Points.size() && follower.Points[k]) {
+            line.Point = *follower.Points[k];
+            line.HasPoint = true;
+        }
+        return line;
+    };
+
+    const qsizetype oldCount = P.Begin >= 0 ? P.LineCount() : 0;
+    if (follower.Met) {
+        // The lines up to the meeting point are new; those after it stand, and so does the style
+        // after the paragraph. The new ones take the places of the old ones they replace when
+        // those suffice, so that a long paragraph is not copied for every part.
+        const std::size_t met = *follower.Met;
+        if (made <= met + 1) {
+            P.Head = met + 1 - made;
+            for (std::size_t k = 0; k < made; ++k)
+                P.Lines[P.Head + k] = madeLine(k);
+        } else {
+            std::vector<Line> joined;
+            joined.reserve(made + P.Lines.size() - met - 1);
+            for (std::size_t k = 0; k < made; ++k)
+                joined.push_back(madeLine(k));
+            joined.insert(joined.end(), P.Lines.begin() + static_cast<std::ptrdiff_t>(met + 1), P.Lines.end());
+            P.Lines = std::move(joined);
+            P.Head = 0;
+        }
+    } else {
+        P.Lines.clear();
+        P.Lines.reserve(lines.size());
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            P.Lines.push_back(madeLine(k));
+        P.Head = 0;
+        P.EndStyle = style;
+    }
+    P.Begin = Begin;
+    P.StartStyle = Style;
+    FLineCount += P.LineCount() - oldCount;
+}
+
+void TSplitLayout::Update(TAdvancedTextRenderer& Breaker)
+{
+    if (FParagraphs.empty())
+        SplitParagraphs();
+    // Paragraphs the parts have taken are dropped.
+    while (FFirst + 1 < FParagraphs.size() && FParagraphs[FFirst + 1].Start <= FOffset) {
+        Paragraph& p = FParagraphs[FFirst];
+        if (static_cast<qsizetype>(FFirst) <= FLastWithText && p.Begin >= 0)
+            FLineCount -= p.LineCount();
+        std::vector<Line>().swap(p.Lines);
+        p.Head = 0;
+        p.Begin = -1;
+        ++FFirst;
+    }
+    // The rest starts in the base style; each paragraph in the style the one before it leaves.
+    // Once a paragraph stands as it was broken, so do all after it.
+    TStyleDescriptor style = Breaker.BaseStyle();
+    for (qsizetype i = static_cast<qsizetype>(FFirst); i <= FLastWithText; ++i) {
+        Paragraph& p = FParagraphs[static_cast<std::size_t>(i)];
+        const qsizetype begin = i == static_cast<qsizetype>(FFirst) ? FOffset : p.Start;
+        if (p.Begin == begin && p.StartStyle == style)
+            break;
+        BreakAgain(Breaker, p, begin, style);
+        style = p.EndStyle;
+    }
+}
+
+qsizetype TSplitLayout::CountedLines() const
+{
+    // Empty paragraphs at the end have no lines, nor has a rest that is only the end of one.
+    const auto first = static_cast<qsizetype>(FFirst);
+    if (FParagraphs.empty() || first > FLastWithText)
+        return 0;
+    if (first == FLastWithText && FOffset >= FParagraphs[FFirst].TextEnd)
+        return 0;
+    return FLineCount;
+}
+
+float TSplitLayout::PitchSum(float Pitch, qsizetype Count)
+{
+    if (FPitchSums.empty() || std::bit_cast<std::uint32_t>(FPitch) != std::bit_cast<std::uint32_t>(Pitch)) {
+        FPitch = Pitch;
+        FPitchSums.assign(1, 0.0f);
+    }
+    while (static_cast<qsizetype>(FPitchSums.size()) <= Count)
+        FPitchSums.push_back(FPitchSums.back() + Pitch);
+    return FPitchSums[static_cast<std::size_t>(Count)];
+}
+
+float TSplitLayout::Measure(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight,
+                            int AAngle, bool AWordWrap, bool AHtmlTags, int& CharsFit)
+{
+    CharsFit = 0;
+    TAdvancedTextRenderer breaker(ACanvas, AFont, ARect, ALineHeight, AAngle, AWordWrap, AHtmlTags);
+    const float pitch = breaker.LineHeight();
+    const float height = static_cast<float>(ARect.bottom()) - static_cast<float>(ARect.top());
+    if (pitch > height)
+        return 0;
+
+    const Settings settings{AFont.Name(),
+                            std::bit_cast<std::uint32_t>(AFont.Size()),
+                            std::bit_cast<std::uint32_t>(AFont.PixelsPerInch()),
+                            AFont.Style(),
+                            AFont.Color(),
+                            std::bit_cast<std::uint32_t>(breaker.LayoutWidth()),
+                            AWordWrap,
+                            AHtmlTags};
+    if (settings != FSettings) {
+        FParagraphs.clear();
+        FSettings = settings;
+    }
+    try {
+        Update(breaker);
+    } catch (...) {
+        // A colour that does not convert: nothing half broken is kept.
+        FParagraphs.clear();
+        throw;
+    }
+
+    const qsizetype counted = CountedLines();
+    float total = 0;
+    bool found = false;
+    qsizetype seen = 0;
+    for (std::size_t i = FFirst; !found && seen < counted; ++i) {
+        const Paragraph& p = FParagraphs[i];
+        for (std::size_t k = p.Head; k < p.Lines.size(); ++k) {
+            total += pitch;
+            ++seen;
+            if (total > height) {
+                found = true;
+                CharsFit = static_cast<int>(p.Lines[k].Index - FOffset);
+                break;
+            }
+        }
+    }
+    if (!found)
+        CharsFit = static_cast<int>(FText.size() - FOffset);
+    return PitchSum(pitch, counted);
 }

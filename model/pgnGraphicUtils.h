@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,6 +31,28 @@ struct TStyleDescriptor
     int BaseLine = 0;
 
     bool operator==(const TStyleDescriptor&) const = default;
+};
+
+// Where a word is about to begin while a paragraph is broken into lines: with the text after it,
+// all that the lines after it depend on. Pos: the word's first character in the whole text
+// (0-based); Line: the paragraph's line it begins on; X: how far that line is filled;
+// LineHasWords: whether words stand before it on that line.
+struct TWrapPoint
+{
+    int Pos = 0;
+    int Line = 0;
+    float X = 0;
+    TStyleDescriptor Style;
+    bool LineHasWords = false;
+};
+
+// Told of every word start while a paragraph is broken into lines.
+class TWrapWatcher
+{
+public:
+    virtual ~TWrapWatcher() = default;
+    // True stops the breaking there: the paragraph keeps the lines begun so far.
+    virtual bool WordStarts(const TWrapPoint& Point) = 0;
 };
 
 // A horizontal rule of a line (underline or strike-out): Top and Bottom are both the line's top.
@@ -86,6 +109,10 @@ public:
 
     const std::vector<std::unique_ptr<TRun>>& Runs() const { return FRuns; }
     TRun& AddRun(const QString& AText, const TStyleDescriptor& AStyle, float AWidth);
+    // A word that is only placed on lines keeps no runs, only the sum of their widths.
+    void AddWidth(float AWidth);
+    // Whether a run (or its width) was added.
+    bool HasText() const { return !FRuns.empty() || FWidthOnly; }
     TLine* Line() const { return FLine; }
     void SetLine(TLine* Value) { FLine = Value; }
     float Left() const { return FLeft; }
@@ -100,6 +127,8 @@ private:
     TLine* FLine;
     float FLeft = 0;
     mutable float FWidth = -1;
+    bool FWidthOnly = false;
+    float FWidthSum = 0;
 };
 
 // Where a tab character stood: the next word starts at the following tab stop.
@@ -168,8 +197,9 @@ public:
     const QString& Text() const { return FText; }
     int OriginalCharIndex() const { return FOriginalCharIndex; }
 
-    // Breaks the text into lines of words, starting in Style; returns the style at the end.
-    TStyleDescriptor WrapLines(TStyleDescriptor Style);
+    // Breaks the text into lines of words, starting in Style; returns the style at the end. A
+    // watcher hears of every word start and may stop the breaking.
+    TStyleDescriptor WrapLines(TStyleDescriptor Style, TWrapWatcher* Watcher = nullptr);
     // Aligns every line; a justified paragraph's last line stays left unless ForceJustify.
     void AlignLines(bool ForceJustify);
     bool IsLast() const;
@@ -193,12 +223,14 @@ public:
     // Lays Text out in ARect. ALineHeight 0 takes the font's pixel size + 2. AAngle is in degrees,
     // counter-clockwise. An unknown colour in a font tag raises rtl::EConvertError. Canvas and font
     // stay the caller's and must outlive the renderer; the canvas is left with the font applied.
-    // With tags the text starts in AStartStyle (the base style when none), as it would after the
-    // paragraphs before it.
     TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AText, const TpgnFont& AFont, const QRectF& ARect,
                           TpgnHAlign AHorzAlign, TpgnVAlign AVertAlign, float ALineHeight, int AAngle,
-                          bool AWordWrap, bool AForceJustify, bool AHtmlTags, bool APDFMode,
-                          std::optional<TStyleDescriptor> AStartStyle = std::nullopt);
+                          bool AWordWrap, bool AForceJustify, bool AHtmlTags, bool APDFMode);
+    // A renderer without text that only breaks paragraphs into lines (BreakParagraph), measuring
+    // and wrapping as the constructor above does with the same arguments; its words keep only
+    // their widths.
+    TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,
+                          bool AWordWrap, bool AHtmlTags);
     ~TAdvancedTextRenderer();
     TAdvancedTextRenderer(const TAdvancedTextRenderer&) = delete;
     TAdvancedTextRenderer& operator=(const TAdvancedTextRenderer&) = delete;
@@ -212,6 +244,15 @@ public:
     float CalcHeight(int& CharsFit, TStyleDescriptor& Style) const;
     // The widest line plus one blank.
     float CalcWidth() const;
+    // Breaks AText, one paragraph without its line feed whose first character stands at
+    // AOriginalCharIndex in a whole text, into lines as the constructor breaks a paragraph of that
+    // text that starts in Style; Style becomes the style after it unless the watcher stopped the
+    // breaking. The text is only read while breaking.
+    std::unique_ptr<TParagraph> BreakParagraph(const QString& AText, int AOriginalCharIndex, TStyleDescriptor& Style,
+                                               TWrapWatcher* Watcher);
+    // The width lines are broken to: the rectangle's, or its height when the angle turns the text
+    // upright.
+    float LayoutWidth() const { return FLayoutWidth; }
     // Text on one line in the canvas's present font.
     float MeasureTextWidth(const QString& AText) const;
     // The next tab stop after Pos (stops every 64 units from 0).
@@ -246,6 +287,8 @@ public:
 private:
     friend class TParagraph;
     friend class TLine;
+    TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,
+                          bool AWordWrap, bool AHtmlTags, bool ALinesOnly);
     float Measure(const TCanvasFont& AFont, const QString& AText) const;
     // The widths Measure gives for AText's prefixes of From + 1 up to all its characters.
     void MeasurePrefixes(const TCanvasFont& AFont, const QString& AText, qsizetype From,
@@ -265,20 +308,112 @@ private:
     QString FText;
     TCanvas& FCanvas;
     const TpgnFont& FFont;
+    // The layout rectangle while laying out (centred on the origin for a rotated text), the given
+    // one afterwards.
     Rect FDisplayRect;
-    TpgnHAlign FHorzAlign;
-    TpgnVAlign FVertAlign;
+    float FLayoutWidth = 0;
+    TpgnHAlign FHorzAlign = haLeft;
+    TpgnVAlign FVertAlign = vaTop;
     float FLineHeight;
-    float FFontLineHeight;
+    float FFontLineHeight = 0;
     int FAngle;
-    bool FForceJustify;
+    bool FForceJustify = false;
     bool FWysiwyg = false;
     bool FHtmlTags;
     bool FWordWrap;
     bool FRightToLeft = false;
-    bool FPDFMode;
+    bool FPDFMode = false;
+    // Only breaking lines: words keep their widths, not their runs.
+    bool FLinesOnly;
     float FSpaceWidth = 0;
     // The canvas font the base font gives, which run fonts start from.
     TCanvasFont FBaseCanvasFont;
+    // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths.
+    QString FWrapBuffer;
+    QString FWrapAhead;
+    std::vector<double> FWrapAheadWidths;
     TStyleDescriptor FEndStyle;
+};
+
+// The lines of a text that is split into parts. Each part takes the lines that fit from the rest
+// the parts before it left, as a renderer laying out that rest alone would give them; the rest is
+// an offset into the text. Each paragraph is broken into lines once: a part that ends inside a
+// paragraph has the rest of it broken again only until its lines meet those broken before (at
+// once, unless the end cuts through a tag's stretch, whose style the rest loses), and a paragraph
+// after it only when the style it starts in changes.
+class TSplitLayout
+{
+public:
+    // Starts splitting AText: the rest is all of it.
+    void Start(const QString& AText);
+    // What is left to split.
+    QStringView Rest() const { return QStringView(FText).mid(FOffset); }
+    // The height of all lines of the rest laid out in ARect with these settings, and in CharsFit
+    // the index (within the rest) of the first line whose bottom lies below the rectangle, the
+    // rest's length when all fit: what TAdvancedTextRenderer::CalcHeight(CharsFit, ...) gives for
+    // the rest (alignments, forced justification and PDF mode move no line). 0 with CharsFit 0
+    // when not even one line fits.
+    float Measure(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,
+                  bool AWordWrap, bool AHtmlTags, int& CharsFit);
+    // The rest loses its first N characters.
+    void Take(qsizetype N);
+
+private:
+    // A line and where the first word begins while it is the line being filled, if one does.
+    struct Line
+    {
+        int Index = 0; // as TLine::OriginalCharIndex in the whole text
+        TWrapPoint Point;
+        bool HasPoint = false;
+    };
+    struct Paragraph
+    {
+        qsizetype Start = 0;   // its first character
+        qsizetype TextEnd = 0; // where its text ends: its line feed, or a CR before it
+        // Where its lines were broken from (its start, or the rest's start within it); -1 when not.
+        qsizetype Begin = -1;
+        TStyleDescriptor StartStyle;
+        TStyleDescriptor EndStyle;
+        // Its lines from Head on; those before Head belong to parts already taken.
+        std::vector<Line> Lines;
+        std::size_t Head = 0;
+        qsizetype LineCount() const { return static_cast<qsizetype>(Lines.size() - Head); }
+    };
+    // What line breaking depends on besides text and style; sizes as their bits, so that a size
+    // that is not a number still finds the lines broken with it.
+    struct Settings
+    {
+        QString FontName;
+        std::uint32_t FontSize = 0;
+        std::uint32_t PixelsPerInch = 0;
+        TFontStyles FontStyle;
+        TAlphaColor FontColor = 0;
+        std::uint32_t Width = 0;
+        bool WordWrap = false;
+        bool HtmlTags = false;
+        bool operator==(const Settings&) const = default;
+    };
+    class Follower;
+
+    void SplitParagraphs();
+    // Brings the lines of every paragraph of the rest up to date.
+    void Update(TAdvancedTextRenderer& Breaker);
+    void BreakAgain(TAdvancedTextRenderer& Breaker, Paragraph& P, qsizetype Begin, const TStyleDescriptor& Style);
+    // Lines of the rest that count: those up to the last paragraph with text.
+    qsizetype CountedLines() const;
+    // The sum of Count line pitches, added one by one in 32-bit floats.
+    float PitchSum(float Pitch, qsizetype Count);
+
+    QString FText;
+    qsizetype FOffset = 0;
+    std::vector<Paragraph> FParagraphs; // split at the first Measure
+    std::size_t FFirst = 0;             // the paragraph the rest begins in
+    qsizetype FLastWithText = -1;
+    // Lines of the paragraphs from FFirst to FLastWithText.
+    qsizetype FLineCount = 0;
+    std::optional<Settings> FSettings;
+    float FPitch = 0;
+    std::vector<float> FPitchSums;
+    // Where the lines of a paragraph being broken again have their first word start.
+    std::vector<std::optional<TWrapPoint>> FPoints;
 };

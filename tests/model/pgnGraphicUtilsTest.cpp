@@ -396,6 +396,8 @@ TEST_F(RendererTest, Tags)
     };
     for (const auto& c : cases)
         EXPECT_EQ(layout(QString::fromLatin1(c.Text)), QLatin1String(c.Expected)) << c.Text;
+    // Tag names compare case-folded: a long s is an s.
+    EXPECT_EQ(layout(QStringLiteral(u"<\u017Ftrike>s</\u017FTRIKE>t")), QLatin1String("0@0: [s:S|t]@0"));
 
     Layout noTags;
     noTags.Tags = false;

@@ -396,6 +396,37 @@ std::pair<QString, double> wholeRestPart(TpgnMemoView& Memo, QString& Rest)
     return {part, h == 0 ? Memo.Height() : h + 2 * Memo.GapY()};
 }
 
+// Runs Body(realFonts) with fixed advances and again with the machine's fonts.
+template <class Body> void withFixedAndRealFonts(const Body& body)
+{
+    for (const bool realFonts : {false, true}) {
+        std::optional<platform::ScopedTextMeasurer> real;
+        if (realFonts)
+            real.emplace(std::make_shared<platform::FontTextMeasurer>(96));
+        body(realFonts);
+    }
+}
+
+// Splits Memo's text part by part, each checked against laying out the whole rest, until the rest
+// is empty, a part differs or Limit parts are made; the number of parts.
+int checkPartsAgainstWholeRests(TpgnMemoView& Memo, const std::string& What, int Limit)
+{
+    Memo.InitPart();
+    QString rest = Memo.PartMemo();
+    int part = 0;
+    for (; part < Limit && !rest.isEmpty(); ++part) {
+        const auto [expectedText, expectedHeight] = wholeRestPart(Memo, rest);
+        EXPECT_EQ(Memo.DrawPart(), expectedHeight) << What << " part " << part;
+        TpgnMemoView expected(nullptr);
+        expected.SetText(expectedText);
+        EXPECT_EQ(Memo.Text(), expected.Text()) << What << " part " << part;
+        EXPECT_EQ(Memo.PartMemo(), rest) << What << " part " << part;
+        if (Memo.Text() != expected.Text() || Memo.PartMemo() != rest || expectedText.isEmpty())
+            break;
+    }
+    return part;
+}
+
 // Splitting lays out each paragraph once, yet every part, with or without tags, is what laying
 // out the whole rest for every part gives: tags carry their style from paragraph to paragraph,
 // and a long paragraph is cut between its lines again and again. With fixed advances and with
@@ -429,10 +460,7 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
     };
     const Layout layouts[] = {{34, 0, true, 2}, {52, 0, true, 2}, {34, 90, true, 2}, {70, 0, false, 2},
                               {34, 0, true, -13.333333}, {20, 180, true, 5}};
-    for (const bool realFonts : {false, true}) {
-        std::optional<platform::ScopedTextMeasurer> real;
-        if (realFonts)
-            real.emplace(std::make_shared<platform::FontTextMeasurer>(96));
+    withFixedAndRealFonts([&](bool realFonts) {
         TpgnMemoView memo(nullptr);
         for (const QString& text : texts)
             for (const bool tags : {false, true})
@@ -443,23 +471,118 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
                     memo.SetLineSpacing(l.LineSpacing);
                     memo.SetAllowHTMLTags(tags);
                     memo.SetText(text);
-                    memo.InitPart();
-                    QString rest = memo.PartMemo();
                     const std::string what = text.left(30).toStdString() + (tags ? " tags" : "") +
                                              (realFonts ? " real fonts" : "") + " height " +
                                              std::to_string(l.Height) + " rotation " + std::to_string(l.Rotation);
-                    for (int part = 0; part < 400 && !rest.isEmpty(); ++part) {
-                        const auto [expectedText, expectedHeight] = wholeRestPart(memo, rest);
-                        EXPECT_EQ(memo.DrawPart(), expectedHeight) << what << " part " << part;
-                        TpgnMemoView expected(nullptr);
-                        expected.SetText(expectedText);
-                        ASSERT_EQ(memo.Text(), expected.Text()) << what << " part " << part;
-                        ASSERT_EQ(memo.PartMemo(), rest) << what << " part " << part;
-                        if (expectedText.isEmpty())
-                            break;
-                    }
+                    checkPartsAgainstWholeRests(memo, what, 400);
                 }
+    });
+}
+
+// A part that ends inside a bold stretch leaves a rest without its opening tag: the rest is
+// drawn plain up to the closing tag, as the text it holds says. (One word a line, two lines a
+// part.)
+TEST_F(MemoSplitting, RestOfAStretchCutByAPartLosesItsStyle)
+{
+    FMemo.SetBounds(10, 20, 60, 34);
+    FMemo.SetAllowHTMLTags(true);
+    FMemo.SetText(QStringLiteral("aaa <b>bbb ccc</b> ddd"));
+    FMemo.InitPart();
+    QStringList texts;
+    QStringList runs;
+    while (!FMemo.PartRest().isEmpty() && texts.size() < 10) {
+        FMemo.DrawPart();
+        texts << FMemo.Text();
+        for (const QString& line : drawn().filter(QRegularExpression(QStringLiteral("^text "))))
+            runs << line.section(u'"', 1, 1) + (line.contains(QLatin1String(" bold ")) ? "|bold" : "");
     }
+    EXPECT_EQ(texts, QStringList({"aaa <b>bbb \r\n", "ccc</b> ddd\r\n"}));
+    // The first part's last word keeps the blank after it.
+    EXPECT_EQ(runs, QStringList({"aaa", "bbb |bold", "ccc", "ddd"}));
+}
+
+// Long paragraphs with tags, cut again and again between their lines: stretches of every style
+// that parts cut, tags at the ends of lines and of the text, a word wider than the rectangle
+// alone on its line before a tab (where the rest's first line is not the line it was), leading
+// and doubled blanks. Every part, with fixed advances and with the machine's fonts, is what
+// laying out the whole rest gives.
+TEST_F(MemoSplitting, LongTaggedParagraphsSplitAsTheirWholeRests)
+{
+    static const char* const open[] = {"<b>", "<i>", "<u>", "<strike>", "<sub>", "<sup>", "<font color=\"#FF0000\">"};
+    static const char* const close[] = {"</b>", "</i>", "</u>", "</strike>", "</sub>", "</sup>", "</font>"};
+    QString stretches;
+    for (int k = 0; k < 160; ++k) {
+        if (k % 5 == 0)
+            stretches += QLatin1String(open[k / 5 % 7]);
+        stretches += QString(k % 6 + 1, QChar(u'a' + k % 26));
+        stretches += k % 5 == 3 ? QString(QLatin1String(close[k / 5 % 7])) + u' ' : QStringLiteral(" ");
+    }
+    QString unclosed;
+    for (int k = 0; k < 60; ++k)
+        unclosed += (k % 9 == 0 ? QStringLiteral("<b>") : QString()) + QStringLiteral("w%1 ").arg(k);
+    QString wideBeforeTab;
+    for (int k = 0; k < 30; ++k)
+        wideBeforeTab += QStringLiteral("aa %1\tcc <i>dd</i>  ee\t%2")
+                             .arg(QString(8 + k % 5, QLatin1Char('W')), k % 3 == 0 ? QStringLiteral("x ") : QString());
+    const QString texts[] = {
+        stretches,
+        stretches + QStringLiteral("\r\n\r\n") + stretches + QStringLiteral("</b>"),
+        unclosed + QStringLiteral("\r\nnext <b>one\r\n"),
+        wideBeforeTab,
+        QStringLiteral("  lead <b>x</b>  y  <i>z z z z z z z z z z z z z z</i> end<u>"),
+    };
+    struct Layout
+    {
+        double Width;
+        double Height;
+        int Rotation;
+        bool WordWrap;
+        bool Tags; // without, they are text
+    };
+    const Layout layouts[] = {{60, 34, 0, true, true},   {130, 52, 0, true, true},  {30, 34, 0, true, true},
+                              {90, 34, 0, false, true},  {60, 130, 90, true, true}, {200, 20, 0, true, true},
+                              {90, 52, 0, false, false}, {30, 34, 0, true, false}};
+    int parts = 0;
+    withFixedAndRealFonts([&](bool realFonts) {
+        TpgnMemoView memo(nullptr);
+        for (const QString& text : texts)
+            for (const Layout& l : layouts) {
+                memo.SetAllowHTMLTags(l.Tags);
+                memo.SetBounds(10, 20, l.Width, l.Height);
+                memo.SetRotation(l.Rotation);
+                memo.SetWordWrap(l.WordWrap);
+                memo.SetText(text);
+                const std::string what = text.left(30).toStdString() + (realFonts ? " real fonts" : "") +
+                                         (l.Tags ? " tags" : "") + " width " + std::to_string(l.Width) + " height " +
+                                         std::to_string(l.Height) + " rotation " + std::to_string(l.Rotation);
+                parts += checkPartsAgainstWholeRests(memo, what, 1000);
+            }
+    });
+    EXPECT_GT(parts, 2000);
+}
+
+// Splitting lays a paragraph out about once, however many parts it makes: a part that ends in
+// a bold stretch has the rest broken again only until its lines meet the earlier ones.
+TEST_F(MemoSplitting, SplittingMeasuresALongParagraphAboutOnce)
+{
+    QString text;
+    for (int k = 0; k < 600; ++k)
+        text += QStringLiteral("%1%2 ").arg(k % 4 == 0 ? QStringLiteral("<b>") : QString()).arg(k) +
+                (k % 4 == 2 ? QStringLiteral("</b>") : QString());
+    FMemo.SetBounds(10, 20, 200, 34);
+    FMemo.SetAllowHTMLTags(true);
+
+    const int before = FMeasurer->widthCalls();
+    FMemo.SetText(text);
+    FMemo.CalcHeight();
+    const int whole = FMeasurer->widthCalls() - before;
+
+    const QStringList split = parts(1000);
+    const int splitting = FMeasurer->widthCalls() - before - whole;
+    EXPECT_GT(split.size(), 40);
+    EXPECT_EQ(split.join(QString()).remove(QStringLiteral("\r\n")), text);
+    // A part measures its own blank and a few words again.
+    EXPECT_LT(splitting, whole * 2) << whole;
 }
 
 // A few pixels through the real painter: the text is drawn in the font's colour inside the

@@ -81,7 +81,8 @@ public:
     void DrawPolygon(const QPolygonF&, double) override {}
     using TCanvas::DrawBitmap;
     void DrawBitmap(const QImage&, const QRectF&, const QRectF&, double, bool) override {}
-    void FillText(const QRectF& ARect, const QString& AText, bool, double, TTextAlign, TTextAlign) override
+    void FillText(const QRectF& ARect, const QString& AText, bool, double, TTextAlign, TTextAlign,
+                  TFillTextFlags) override
     {
         FOut << Page << '\t' << ARect.left() << '\t' << ARect.top() << '\t' << Font().Family << '\t'
              << Font().Size * 72.0 / kDpi << '\t' << AText << '\n';

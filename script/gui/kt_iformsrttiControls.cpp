@@ -289,10 +289,12 @@ QWidget* cloneControl(const QWidget& W)
 
 namespace {
 
-// The controls of Parent in the order of the focus chain.
+// The controls of Parent that take the focus, in the order of the focus chain (Qt orders no
+// others).
 QList<QWidget*> focusOrder(QWidget& Parent)
 {
-    const QList<QWidget*> controls = childControls(Parent);
+    QList<QWidget*> controls = childControls(Parent);
+    controls.removeIf([](const QWidget* w) { return w->focusPolicy() == Qt::NoFocus; });
     QList<QWidget*> result;
     // The chain is a ring through the whole window; a bound keeps a broken ring from looping.
     const qsizetype bound = Parent.window()->findChildren<QWidget*>().size() + 2;
@@ -318,13 +320,21 @@ int tabOrder(QWidget& W)
 void setTabOrder(QWidget& W, int Value)
 {
     QWidget* parent = W.isWindow() ? nullptr : W.parentWidget();
-    if (!parent)
+    if (!parent || W.focusPolicy() == Qt::NoFocus)
         return;
     QList<QWidget*> order = focusOrder(*parent);
     order.removeOne(&W);
     order.insert(std::clamp<qsizetype>(Value, 0, order.size()), &W);
+    // Each goes after the one before it, the first after the parent: Qt moves no widget after
+    // another when it is the first after the window, and orders only widgets that take the focus,
+    // so the parent takes it for that while.
+    const Qt::FocusPolicy policy = parent->focusPolicy();
+    if (policy == Qt::NoFocus)
+        parent->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(parent, order[0]);
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    parent->setFocusPolicy(policy);
 }
 
 // ---- Typed characters ----
@@ -336,12 +346,16 @@ namespace {
 class CharFilter : public QValidator
 {
 public:
-    CharFilter(const QString& Chars, QLineEdit* Edit) : QValidator(Edit), FChars(Chars), FEdit(Edit) {}
+    CharFilter(const QString& Chars, QLineEdit* Edit) : QValidator(Edit), FChars(Chars), FBefore(Edit->text())
+    {
+        // The edit holds the changed text while it asks: the text before comes from here.
+        connect(Edit, &QLineEdit::textChanged, this, [this](const QString& Text) { FBefore = Text; });
+    }
     const QString& Chars() const { return FChars; }
 
     State validate(QString& Input, int&) const override
     {
-        return foreign(Input) <= foreign(FEdit->text()) ? Acceptable : Invalid;
+        return foreign(Input) <= foreign(FBefore) ? Acceptable : Invalid;
     }
 
 private:
@@ -351,7 +365,7 @@ private:
     }
 
     QString FChars;
-    QLineEdit* FEdit; // the parent: lives as long as the filter
+    QString FBefore;
 };
 
 } // namespace

@@ -58,10 +58,11 @@ QWidget* cloneControl(const QWidget& W);
 
 // ---- Focus chain ----
 
-// W's place in the focus chain among the controls of its parent; -1 for a window.
+// W's place in the focus chain among the controls of its parent that take the focus; -1 for a
+// window or a control that takes none (Qt leaves those out of Tab's order).
 int tabOrder(QWidget& W);
 // Puts W at Value in that order (clamped to the first and the last place), keeping the order of
-// the others.
+// the others; nothing for a control that takes no focus.
 void setTabOrder(QWidget& W, int Value);
 
 // ---- Typed characters ----

@@ -83,7 +83,8 @@ public:
     void DrawBitmap(const QImage&, const QRectF&, const QRectF&, double, bool) override {}
     // Where the drawing lands on the device: a text laid out at the report's own resolution comes
     // with a matrix that scales it.
-    void FillText(const QRectF& ARect, const QString& AText, bool, double, TTextAlign, TTextAlign) override
+    void FillText(const QRectF& ARect, const QString& AText, bool, double, TTextAlign, TTextAlign,
+                  TFillTextFlags) override
     {
         const QPointF at = Matrix().map(ARect.topLeft());
         FOut << Page << '\t' << at.x() << '\t' << at.y() << '\t' << Font().Family << '\t'

@@ -8,6 +8,7 @@
 #include "script/kt_iinterpreter.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 namespace fuzzreport {
 
@@ -15,7 +16,8 @@ namespace fuzzreport {
 inline constexpr qint64 kBuildMillis = 1500;
 
 // Checked on every script line (the report's script is the root of every expression's script, and
-// hangs below the watchdog's own while it lives), every printed band and object, and every new page.
+// hangs below the watchdog's own while it lives), every printed band and object, and every new page;
+// and by a timer, for a script that waits in an event loop (an animation's end) and runs no lines.
 class Watchdog
 {
 public:
@@ -26,6 +28,9 @@ public:
         Report.SetOnBeforePrint([this](TpgnReportComponent*) { check(); });
         Report.SetOnProgress([this](TpgnReport*, TpgnProgressType, int) { check(); });
         FTimer.start();
+        FStop.setSingleShot(true);
+        QObject::connect(&FStop, &QTimer::timeout, [this] { FReport.SetTerminated(true); });
+        FStop.start(int(kBuildMillis));
     }
     ~Watchdog()
     {
@@ -46,6 +51,7 @@ private:
     TpgnReport& FReport;
     TktScript FHost;
     QElapsedTimer FTimer;
+    QTimer FStop;
     long FCalls = 0;
 };
 

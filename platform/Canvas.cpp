@@ -447,8 +447,11 @@ bool PainterCanvas::ApplyStroke(double AOpacity)
     // Qt would draw a hairline for a thickness of 0.
     if (!Active() || !visible(AOpacity) || !(s.Thickness > 0) || !std::isfinite(s.Thickness))
         return false;
+    const Qt::PenJoinStyle join = s.Join == sjRound   ? Qt::RoundJoin
+                                  : s.Join == sjBevel ? Qt::BevelJoin
+                                                      : Qt::MiterJoin;
     QPen pen(QBrush(QColor::fromRgba(s.Color)), s.Thickness, Qt::SolidLine,
-              s.Cap == scRound ? Qt::RoundCap : Qt::FlatCap, Qt::MiterJoin);
+              s.Cap == scRound ? Qt::RoundCap : Qt::FlatCap, join);
     const QList<double> pattern = dashPattern(s);
     if (!pattern.isEmpty()) {
         pen.setDashPattern(pattern);
@@ -739,7 +742,7 @@ QPointF PainterCanvas::LineOrigin(const QRectF& ARect, const QString& AText, TTe
 }
 
 void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
-                             TTextAlign ATextAlign, TTextAlign AVTextAlign)
+                             TTextAlign ATextAlign, TTextAlign AVTextAlign, TFillTextFlags Flags)
 {
     if (!Active() || !visible(AOpacity) || AText.isEmpty() || Fill().Kind == bkNone || !finite(ARect))
         return;
@@ -757,12 +760,17 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
         FTextPen = FPainter->pen();
     }
     FPainter->setOpacity(AOpacity);
-    if (OneLineFits(ARect, AText, WordWrap, ATextAlign)) {
+    const bool rightToLeft = Flags.Contains(ftRightToLeft);
+    if (!rightToLeft && OneLineFits(ARect, AText, WordWrap, ATextAlign)) {
         // The same pixels as the rectangle form, without laying the text out again.
         FPainter->drawText(LineOrigin(ARect, AText, ATextAlign, AVTextAlign), AText);
         return;
     }
+    // Right to left, Qt's layout mirrors the leading and trailing edges (AlignLeft is the leading
+    // one until it is made absolute).
     int flags = horizontal(ATextAlign) | vertical(AVTextAlign) | Qt::TextDontClip;
+    if (rightToLeft)
+        flags |= Qt::TextForceRightToLeft;
     if (WordWrap)
         flags |= Qt::TextWordWrap;
     FPainter->drawText(ARect, flags, AText);

@@ -66,6 +66,7 @@ public:
     void SetStrokeThickness(double Value) { FState.Stroke.Thickness = Value; }
     void SetStrokeDash(TStrokeDash Value) { FState.Stroke.Dash = Value; }
     void SetStrokeCap(TStrokeCap Value) { FState.Stroke.Cap = Value; }
+    void SetStrokeJoin(TStrokeJoin Value) { FState.Stroke.Join = Value; }
     // The pattern of sdCustom (dash and gap lengths in units of the thickness), and sdCustom.
     void SetCustomDash(const QList<double>& Dash, double Offset);
 
@@ -109,7 +110,8 @@ public:
     // Text in the fill colour and the font, aligned in ARect; line feeds break lines and WordWrap
     // breaks between words to fit the width. Text may run outside ARect: clip to keep it inside.
     virtual void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
-                          TTextAlign ATextAlign, TTextAlign AVTextAlign = TTextAlign::Center) = 0;
+                          TTextAlign ATextAlign, TTextAlign AVTextAlign = TTextAlign::Center,
+                          TFillTextFlags Flags = {}) = 0;
     // Whether FillText with these arguments leaves every pixel outside ARect untouched, so that a
     // clip to ARect would change nothing; false where the canvas cannot tell.
     virtual bool TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
@@ -190,7 +192,7 @@ private:
 namespace platform {
 
 // A canvas on a QPainter: on a QImage, in a paint event, on a printer. It draws antialiased, with
-// flat caps and mitred joins; a stroke of thickness 0 or less draws nothing, as does a fill of
+// the stroke's caps and joins; a stroke of thickness 0 or less draws nothing, as does a fill of
 // kind bkNone. Text takes Qt's pen from the fill colour, so the stroke never colours text.
 class PainterCanvas : public TCanvas
 {
@@ -214,7 +216,7 @@ public:
     void DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
                     bool HighSpeed) override;
     void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity, TTextAlign ATextAlign,
-                  TTextAlign AVTextAlign = TTextAlign::Center) override;
+                  TTextAlign AVTextAlign = TTextAlign::Center, TFillTextFlags Flags = {}) override;
     bool TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
                          TTextAlign AVTextAlign) override;
     void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) override;

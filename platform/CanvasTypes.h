@@ -16,6 +16,15 @@ enum class TTextAlign
     Trailing
 };
 
+// How FillText lays out its text: ftRightToLeft runs it right to left, so that leading alignment
+// is the right edge and a line's neutral characters (blanks, punctuation) order as in a
+// right-to-left text.
+enum TFillTextFlag
+{
+    ftRightToLeft
+};
+using TFillTextFlags = rtl::EnumSet<TFillTextFlag>;
+
 enum TFontStyle
 {
     fsBold,
@@ -81,8 +90,17 @@ enum TStrokeCap
     scRound
 };
 
-// How a canvas draws lines and outlines. Caps are flat unless Cap says otherwise.
-// A thickness of 0 or less draws nothing.
+// How two segments of a path or polygon meet: a pointed corner (cut off where a sharp angle would
+// take the point further out than twice the thickness), a round one, or one cut straight across.
+enum TStrokeJoin
+{
+    sjMiter,
+    sjRound,
+    sjBevel
+};
+
+// How a canvas draws lines and outlines. Caps are flat and joins mitred unless Cap and Join say
+// otherwise. A thickness of 0 or less draws nothing.
 struct TCanvasStroke
 {
     TAlphaColor Color = 0xFF000000;
@@ -91,6 +109,7 @@ struct TCanvasStroke
     QList<double> CustomDash; // the pattern of sdCustom
     double DashOffset = 0;    // where in the custom pattern a line starts
     TStrokeCap Cap = scFlat;
+    TStrokeJoin Join = sjMiter;
 
     bool operator==(const TCanvasStroke&) const = default;
 };

@@ -409,8 +409,35 @@ qint64 copyBytes(QIODevice& Dest, QIODevice& Source, qint64 Count)
     return total;
 }
 
+// Frees a form or control the script made (an entry of its owned objects up the parent chain).
+// One the script did not make belongs to its host, which raises.
+void freeQtObject(QObject* Obj, TktScript* Script)
+{
+    for (TktScript* s = Script; s; s = s->Parent()) {
+        auto& owned = s->OwnedObjects();
+        const auto holds = [Obj](const std::unique_ptr<TktOwnedObject>& e) { return e->QtObject() == Obj; };
+        const auto it = std::find_if(owned.begin(), owned.end(), holds);
+        if (it == owned.end())
+            continue;
+        TktOwnedObject* entry = it->get();
+        // The object's OnDestroy runs first, and may change the list: the entry is found again.
+        if (!entry->FreeQtObject())
+            throw rtl::Exception(QStringLiteral("Cannot free %1: it is being freed").arg(ktQtClassName(Obj)));
+        const auto again = std::find_if(owned.begin(), owned.end(),
+                                        [entry](const std::unique_ptr<TktOwnedObject>& e) { return e.get() == entry; });
+        if (again != owned.end())
+            owned.erase(again);
+        return;
+    }
+    throw rtl::Exception(QStringLiteral("Cannot free %1: it belongs to its owner").arg(ktQtClassName(Obj)));
+}
+
 Variant freeObject(TktInstance Instance, TktMethodHelper* Caller)
 {
+    if (Instance != 0 && rtl::ObjectHandles::isQObject(Instance)) {
+        freeQtObject(rtl::ObjectHandles::qobject(Instance), Caller->Program());
+        return Variant(0);
+    }
     rtl::Persistent* obj = ktPersistentOf(Instance);
     if (!obj)
         return Variant(0);

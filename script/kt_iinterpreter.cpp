@@ -10,6 +10,9 @@ TktScript::TktScript(QObject* AOwner) : QObject(AOwner)
 TktScript::~TktScript()
 {
     SetOnRunLine(nullptr);
+    // As Clear does, the registry goes before the objects the script owns: no event bridge may
+    // call into this script while they are freed (a form's OnDestroy).
+    FRegistry.reset(newRegistry());
 }
 
 void TktScript::ClearErrors()

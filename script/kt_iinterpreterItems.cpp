@@ -62,6 +62,16 @@ std::unique_ptr<rtl::Persistent> TktOwnedObject::Take()
     return nullptr;
 }
 
+QObject* TktOwnedObject::QtObject() const
+{
+    return nullptr;
+}
+
+bool TktOwnedObject::FreeQtObject()
+{
+    return false;
+}
+
 // ---- TktItemList ----
 
 TktItemList::~TktItemList()

@@ -23,6 +23,7 @@ class Component;
 class Persistent;
 } // namespace rtl
 
+class QObject;
 class TktScript;
 class TktCustomVariable;
 class TktParamItem;
@@ -93,6 +94,11 @@ public:
     virtual rtl::Persistent* Object() const;
     // Lets go of Object() without freeing it; nullptr when it is gone already or none is held.
     virtual std::unique_ptr<rtl::Persistent> Take();
+    // The Qt object held (a form or control the script made); nullptr for a kind that holds none.
+    virtual QObject* QtObject() const;
+    // Frees QtObject() now (a script's Free), whoever became its parent meanwhile; false when it
+    // cannot go now (it is on its way out already).
+    virtual bool FreeQtObject();
 };
 
 // Moves Value into Target in place (Target's old value goes first). On the paths every call takes,

@@ -32,6 +32,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 using rtl::ObjectHandles;
 using rtl::Variant;
@@ -584,6 +585,13 @@ private:
 
     std::vector<Slot> FSlots;
     bool FResending = false;
+
+public:
+    // OnDestroy runs once per object, by whichever road its freeing takes first.
+    bool beginDestroy() { return !std::exchange(FDestroyed, true); }
+
+private:
+    bool FDestroyed = false;
 };
 
 template <class B> B& bridgeAs(TktCustomEvent& Bridge, const QString& Name)
@@ -833,6 +841,33 @@ QtCall bindDragOver(TktCustomEvent& Bridge, const QString& Name)
     };
 }
 
+// The objects whose OnDestroy handler is running: the forms binding neither frees nor reparents
+// them meanwhile.
+std::vector<const QObject*>& freeingObjects()
+{
+    static std::vector<const QObject*> objects;
+    return objects;
+}
+
+// Runs the handler before the object goes: on a deferred delete, when the forms binding frees it
+// (ktRunOnDestroy), else from Qt's destroyed signal, which a widget sends while it is still a
+// QWidget.
+QtCall bindDestroy(TktCustomEvent& Bridge, const QString& Name)
+{
+    TktNotifyEvent::Call call = bridgeAs<TktNotifyEvent>(Bridge, Name).GetCall();
+    return [call](QObject* Obj, QEvent*, EventHub& Hub) {
+        if (!Hub.beginDestroy())
+            return false;
+        struct Freeing
+        {
+            explicit Freeing(const QObject* O) { freeingObjects().push_back(O); }
+            ~Freeing() { freeingObjects().pop_back(); }
+        } freeing(Obj);
+        call(handleOf(Obj));
+        return false;
+    };
+}
+
 // ---- The table ----
 
 using Binder = QtCall (*)(TktCustomEvent&, const QString&);
@@ -938,6 +973,12 @@ const std::vector<QtEventDef>& eventTable()
         t.push_back(filtered<TktNotifyEvent>("OnHide", widget, {QEvent::Hide}, bindNotify));
         t.push_back(filtered<TktNotifyEvent>("OnActivate", widget, {QEvent::WindowActivate}, bindNotify));
         t.push_back(filtered<TktNotifyEvent>("OnDeactivate", widget, {QEvent::WindowDeactivate}, bindNotify));
+        // Freeing: a deferred delete, or the destroyed signal of an object deleted outright.
+        QtEventDef destroy = filtered<TktNotifyEvent>("OnDestroy", widget, {QEvent::DeferredDelete}, bindDestroy);
+        destroy.Signal = [](QObject* Obj, QObject* Context, std::function<void()> Fire) {
+            return QObject::connect(Obj, &QObject::destroyed, Context, [Fire = std::move(Fire)] { Fire(); });
+        };
+        t.push_back(std::move(destroy));
         return t;
     }();
     return table;
@@ -981,6 +1022,19 @@ bool ktQueryClose(QObject* Form)
     query.accept();
     hub->runOnly(findDef(Form, QStringLiteral("OnCloseQuery")), &query);
     return query.isAccepted();
+}
+
+void ktRunOnDestroy(QObject* Obj)
+{
+    EventHub* hub = Obj ? EventHub::of(Obj, false) : nullptr;
+    if (hub)
+        hub->runOnly(findDef(Obj, QStringLiteral("OnDestroy")), nullptr);
+}
+
+bool ktFreeing(const QObject* Obj)
+{
+    const std::vector<const QObject*>& objects = freeingObjects();
+    return Obj && std::find(objects.begin(), objects.end(), Obj) != objects.end();
 }
 
 TktEventClass ktQtEventClass(QObject* Obj, const QString& EventName)

@@ -286,6 +286,11 @@ bool ktConnectQtEvent(QObject* Obj, const QString& EventName, TktCustomEvent* Br
 // Asks a form's OnCloseQuery handler, without closing it: whether it may close (true when none
 // is connected).
 bool ktQueryClose(QObject* Form);
+// Runs Obj's OnDestroy handler now, if one is connected and has not run yet: the forms binding
+// calls it before it frees a control, so the handler sees the control whole.
+void ktRunOnDestroy(QObject* Obj);
+// Whether Obj's OnDestroy handler is running (the object is on its way out).
+bool ktFreeing(const QObject* Obj);
 // The bridge class of a Qt object's event (empty when it has none).
 TktEventClass ktQtEventClass(QObject* Obj, const QString& EventName);
 // The host's way to set an event by name: connects Obj's event to the procedure ProcName of Script

@@ -1,5 +1,7 @@
 #include "script/gui/kt_iformsrtti.h"
 
+#include "script/gui/kt_iformsrttiControls.h"
+
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
 #include "platform/WidgetGeometry.h"
@@ -39,6 +41,8 @@
 #include <map>
 #include <memory>
 
+using kt_iformsrtti::listIndexError;
+using kt_iformsrtti::qtProperty;
 using rtl::ObjectHandles;
 using rtl::Variant;
 
@@ -177,15 +181,44 @@ const rtl::ClassInfo* const kCommonCustomForm = classRef(QStringLiteral("TCommon
 const rtl::ClassInfo* const kCustomForm = classRef(QStringLiteral("TCustomForm"));
 const rtl::ClassInfo* const kApplication = classRef(QStringLiteral("TApplication"));
 
-// A form a script made without an owner: freed with the script's own objects.
-class TktOwnedForm : public TktOwnedObject
+// A form or control a script made (or took out of its parent): freed with the script's own
+// objects unless a parent took it in meanwhile, which then frees it; Free frees it either way.
+class TktOwnedWidget : public TktOwnedObject
 {
 public:
-    explicit TktOwnedForm(QWidget* Form) : FForm(Form) {}
-    ~TktOwnedForm() override { delete FForm.data(); }
+    explicit TktOwnedWidget(QWidget* Widget) : FWidget(Widget), FGone(std::make_shared<bool>(false))
+    {
+        // A widget sends destroyed while QPointer still holds it: from then on it is gone.
+        QObject::connect(Widget, &QObject::destroyed, [gone = FGone] { *gone = true; });
+    }
+    ~TktOwnedWidget() override
+    {
+        if (QWidget* w = live(); w && !w->parent())
+            destroy(w);
+    }
+    QObject* QtObject() const override { return FWidget.data(); }
+    bool FreeQtObject() override
+    {
+        QWidget* w = live();
+        if (!w)
+            return false;
+        destroy(w);
+        return true;
+    }
 
 private:
-    QPointer<QWidget> FForm;
+    // The widget, unless it is gone or on its way out.
+    QWidget* live() const { return FWidget && !*FGone && !ktFreeing(FWidget) ? FWidget.data() : nullptr; }
+    // Its OnDestroy sees it whole; the handler may free it (its parent) itself.
+    static void destroy(QWidget* W)
+    {
+        QPointer<QWidget> widget(W);
+        ktRunOnDestroy(W);
+        delete widget.data();
+    }
+
+    QPointer<QWidget> FWidget;
+    std::shared_ptr<bool> FGone;
 };
 
 // ---- Values ----
@@ -200,6 +233,28 @@ template <class T> T* qtAs(TktInstance Instance)
 QWidget& widgetOf(TktInstance Instance)
 {
     auto* w = qtAs<QWidget>(Instance);
+    if (!w)
+        throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
+    return *w;
+}
+
+TktInstance ownWidget(TktScript* Script, QWidget* W)
+{
+    Script->OwnedObjects().push_back(std::make_unique<TktOwnedWidget>(W));
+    return ObjectHandles::handleOf(W);
+}
+
+// A control that may change: not one whose OnDestroy runs (it is on its way out).
+QWidget& changeable(QWidget& W)
+{
+    if (ktFreeing(&W))
+        throw rtl::Exception(QStringLiteral("A control cannot change while it is being freed"));
+    return W;
+}
+
+QWidget& controlArg(const Variant& Value)
+{
+    QWidget* w = qtAs<QWidget>(Value.isNullOrEmpty() ? 0 : Value.toInt());
     if (!w)
         throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
     return *w;
@@ -257,16 +312,6 @@ QString scriptTypeOf(const QMetaProperty& P)
     case QMetaType::QString: return QStringLiteral("String");
     default: return QString();
     }
-}
-
-// The Qt property of Obj named Name, without regard to case; an invalid one when none.
-QMetaProperty qtProperty(const QObject& Obj, const QString& Name)
-{
-    const QMetaObject* m = Obj.metaObject();
-    for (int i = 0; i < m->propertyCount(); ++i)
-        if (Name.compare(QLatin1String(m->property(i).name()), Qt::CaseInsensitive) == 0)
-            return m->property(i);
-    return QMetaProperty();
 }
 
 Variant readQtProperty(const QObject& Obj, const QString& Name)
@@ -365,11 +410,6 @@ QRect rectArg(const Variant& Value)
 void setBounds(QWidget& W, const Variant& Left, const Variant& Top, const Variant& Width, const Variant& Height)
 {
     W.setGeometry(platform::widgetRect(Left.toDouble(), Top.toDouble(), Width.toDouble(), Height.toDouble()));
-}
-
-QString listIndexError(int Index)
-{
-    return QStringLiteral("List index out of bounds (%1)").arg(Index);
 }
 
 // ---- Lists of list boxes and combo boxes ----
@@ -656,8 +696,10 @@ void addConstants(TktScript* s)
     ktAddIntegerConsts(s, constants);
     s->AddType(QStringLiteral("TFormBorderStyle"), fvtInt);
     s->AddType(QStringLiteral("TBorderStyle"), fvtInt);
-    // The result type ShowModal names.
+    // The result type ShowModal names, and the kinds and curves of animations (TFmxObject).
     s->AddType(QStringLiteral("TModalResult"), fvtInt);
+    s->AddType(QStringLiteral("TAnimationType"), fvtInt);
+    s->AddType(QStringLiteral("TInterpolationType"), fvtInt);
 
     const TktEnumDecl enums[] = {
         {true, "TShiftState", "ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen, ssCommand"},
@@ -688,6 +730,87 @@ template <class B> void event(TktClassVariable* c, const char* Name)
     c->AddEvent(QString::fromLatin1(Name), ktEventClass<B>());
 }
 
+// TControl repeats these two of TFmxObject.
+bool isChildMember(const QString& n)
+{
+    return n == QLatin1String("ADDOBJECT") || n == QLatin1String("REMOVEOBJECT");
+}
+
+AnimationRequest animationRequest(const QString& n, TktMethodHelper* Caller)
+{
+    auto p = [Caller](int i) { return Caller->GetVParam(i); };
+    AnimationRequest r;
+    r.Property = p(0).toString();
+    r.Value = p(1);
+    r.Color = n == QLatin1String("ANIMATECOLOR");
+    r.Duration = p(2).toDouble();
+    const int next = n == QLatin1String("ANIMATEFLOATDELAY") ? 4 : 3;
+    if (next == 4)
+        r.Delay = p(3).toDouble();
+    r.Type = p(next).toInt();
+    r.Interpolation = p(next + 1).toInt();
+    return r;
+}
+
+// The members of TFmxObject, on a Qt object. Those that change parents, children or the
+// object's existence take controls only and refuse one on its way out (its OnDestroy runs).
+Variant fmxObjectMethod(QObject& Obj, const QString& n, TktMethodHelper* Caller, TktScript* Script)
+{
+    auto p = [Caller](int i) { return Caller->GetVParam(i); };
+    auto* w = qobject_cast<QWidget*>(&Obj);
+    const auto control = [w]() -> QWidget& {
+        if (!w)
+            throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
+        return *w;
+    };
+    if (n == QLatin1String("CLONE")) {
+        // Without a parent until one is set, and the script's until then, whatever the owner.
+        return Variant(ownWidget(Script, cloneControl(control())));
+    }
+    if (n == QLatin1String("ADDOBJECT") || n == QLatin1String("INSERTOBJECT")) {
+        const bool add = n == QLatin1String("ADDOBJECT");
+        QWidget& child = changeable(controlArg(p(add ? 0 : 1)));
+        if (add)
+            addControl(changeable(control()), child);
+        else
+            insertControl(changeable(control()), child, p(0).toInt());
+    } else if (n == QLatin1String("REMOVEOBJECT")) {
+        QWidget& child = changeable(controlArg(p(0)));
+        if (w && child.parentWidget() == w && !child.isWindow()) {
+            // A control without a parent would become a window of its own.
+            child.hide();
+            child.setParent(nullptr);
+            ownWidget(Script, &child);
+        }
+    } else if (n == QLatin1String("EXCHANGE")) {
+        QWidget& a = controlArg(p(0));
+        QWidget& b = controlArg(p(1));
+        if (w)
+            exchangeControls(*w, a, b);
+    } else if (n == QLatin1String("DELETECHILDREN")) {
+        for (QWidget* child : childControls(changeable(control())))
+            child->deleteLater();
+    } else if (n == QLatin1String("BRINGTOFRONT") && w)
+        w->raise();
+    else if (n == QLatin1String("SENDTOBACK") && w)
+        w->lower();
+    else if (n == QLatin1String("ADDOBJECTSTOLIST")) {
+        auto* list = ObjectHandles::objectAs<TktList>(p(0).isNullOrEmpty() ? 0 : p(0).toInt());
+        if (!list)
+            throw rtl::EInvalidHandle(QStringLiteral("A TList is required"));
+        if (w)
+            addControlsToList(*w, list->Items());
+        else
+            list->Items().push_back(ObjectHandles::handleOf(&Obj));
+    } else if (n.startsWith(QLatin1String("ANIMATE")))
+        animate(Obj, animationRequest(n, Caller), n == QLatin1String("ANIMATEFLOATWAIT"), Script);
+    else if (n == QLatin1String("STOPPROPERTYANIMATION"))
+        stopAnimation(Obj, p(0).toString());
+    // FindStyleResource: Qt widgets have no style resources (nil). CloneChildFromStream,
+    // LoadFromStream, SaveToStream, LoadFromBinStream, SaveToBinStream: no effect.
+    return Variant(0);
+}
+
 } // namespace
 
 TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
@@ -709,13 +832,29 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
         };
         if (name == QLatin1String("TFmxObject")) {
             prop("Name", "String", true);
-            for (const char* m : {"procedure AddObject(AObject: TFmxObject)",
-                                  "procedure InsertObject(Index: Integer; AObject: TFmxObject)",
-                                  "procedure RemoveObject(AObject: TFmxObject)", "procedure DeleteChildren()",
-                                  "procedure BringToFront()", "procedure SendToBack()"})
+            // Of the two RemoveObject, a call by name finds the first: the one taking an object.
+            for (const char* m :
+                 {"function Clone(AOwner: TComponent): TFmxObject", "procedure CloneChildFromStream(AStream: TStream)",
+                  "procedure AddObject(AObject: TFmxObject)",
+                  "procedure InsertObject(Index: Integer; AObject: TFmxObject)",
+                  "procedure RemoveObject(AObject: TFmxObject)", "procedure RemoveObject(Index: Integer)",
+                  "procedure Exchange(AObject1: TFmxObject; AObject2: TFmxObject)", "procedure DeleteChildren()",
+                  "procedure BringToFront()", "procedure SendToBack()", "procedure AddObjectsToList(AList: TList)",
+                  "procedure LoadFromStream(AStream: TStream)", "procedure SaveToStream(Stream: TStream)",
+                  "procedure LoadFromBinStream(AStream: TStream)", "procedure SaveToBinStream(AStream: TStream)",
+                  "function FindStyleResource(AStyleLookup: string): TFmxObject",
+                  "procedure AnimateFloat(APropertyName: string; NewValue: Single; Duration: Single; AType: "
+                  "TAnimationType; AInterpolation: TInterpolationType)",
+                  "procedure AnimateColor(APropertyName: string; NewValue: TAlphaColor; Duration: Single; AType: "
+                  "TAnimationType; AInterpolation: TInterpolationType)",
+                  "procedure AnimateFloatDelay(APropertyName: string; NewValue: Single; Duration: Single; Delay: "
+                  "Single; AType: TAnimationType; AInterpolation: TInterpolationType)",
+                  "procedure AnimateFloatWait(APropertyName: string; NewValue: Single; Duration: Single; AType: "
+                  "TAnimationType; AInterpolation: TInterpolationType)",
+                  "procedure StopPropertyAnimation(APropertyName: string)"})
                 method(m);
             prop("Parent", "TFmxObject", true);
-            prop("Index", "Integer", false);
+            prop("Index", "Integer", true);
         } else if (name == QLatin1String("TControl") || name == QLatin1String("TCommonCustomForm")) {
             for (const char* p : {"Left", "Top", "Width", "Height"})
                 prop(p, "Integer", true);
@@ -724,7 +863,8 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
         }
         if (name == QLatin1String("TControl")) {
             for (const char* m :
-                 {"procedure SetBounds(X: Single; Y: Single; AWidth: Single; AHeight: Single)",
+                 {"procedure AddObject(AObject: TFmxObject)", "procedure RemoveObject(AObject: TFmxObject)",
+                  "procedure SetBounds(X: Single; Y: Single; AWidth: Single; AHeight: Single)",
                   "function AbsoluteToLocal(P: TktPointF): TktPointF",
                   "function LocalToAbsolute(P: TktPointF): TktPointF",
                   "function AbsoluteToLocalVector(P: TktVector): TktVector",
@@ -893,40 +1033,16 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
             // The stand-in the class's factory made gives way to a real form.
             if (rtl::Persistent* standIn = ktPersistentOf(Instance))
                 ktDisownObject(script, standIn);
+            // With an owner form the owner frees it; Free frees it either way.
             QWidget* owner = qtAs<QWidget>(p(0).isNullOrEmpty() ? 0 : p(0).toInt());
-            auto* form = new QDialog(owner);
-            if (!owner)
-                script->OwnedObjects().push_back(std::make_unique<TktOwnedForm>(form));
-            return Variant(ObjectHandles::handleOf(form));
+            return Variant(ownWidget(script, new QDialog(owner)));
         }
     }
-    QWidget* w = qtAs<QWidget>(Instance);
-    if (ClassType == kFmxObject) {
+    if (ClassType == kFmxObject || (ClassType == kControl && isChildMember(n))) {
         QObject* obj = Instance && ObjectHandles::isQObject(Instance) ? ObjectHandles::qobject(Instance) : nullptr;
         if (!obj)
             throw rtl::EInvalidHandle(QStringLiteral("Method called on nil"));
-        if (n == QLatin1String("ADDOBJECT") || n == QLatin1String("INSERTOBJECT")) {
-            QWidget* child = qtAs<QWidget>(p(n == QLatin1String("ADDOBJECT") ? 0 : 1).toInt());
-            if (child && w && child != w && !child->isAncestorOf(w)) {
-                child->setParent(w);
-                child->show();
-            }
-        } else if (n == QLatin1String("REMOVEOBJECT")) {
-            QWidget* child = qtAs<QWidget>(p(0).toInt());
-            if (child && child->parentWidget() == w) {
-                // A control without a parent would become a window of its own.
-                child->hide();
-                child->setParent(nullptr);
-                script->OwnedObjects().push_back(std::make_unique<TktOwnedForm>(child));
-            }
-        } else if (n == QLatin1String("DELETECHILDREN")) {
-            for (QWidget* child : obj->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                child->deleteLater();
-        } else if (n == QLatin1String("BRINGTOFRONT") && w)
-            w->raise();
-        else if (n == QLatin1String("SENDTOBACK") && w)
-            w->lower();
-        return Variant(0);
+        return fmxObjectMethod(*obj, n, Caller, script);
     }
     if (ClassType == kControl) {
         QWidget& c = widgetOf(Instance);
@@ -1033,16 +1149,17 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         else if (n == QLatin1String("CLIENTRECT"))
             return rectValue(script, QRectF(f.rect()));
         else if (n == QLatin1String("RELEASE"))
-            f.deleteLater();
+            changeable(f).deleteLater();
         else if (n == QLatin1String("CLOSE"))
             f.close();
         else if (n == QLatin1String("SHOW"))
-            f.show();
+            changeable(f).show();
         else if (n == QLatin1String("HIDE"))
             f.hide();
         else if (n == QLatin1String("SHOWMODAL")) {
             if (!dialog)
                 throw rtl::Exception(QStringLiteral("Only a dialog can be shown modally"));
+            changeable(f);
             return Variant(platform::showModal(*dialog));
         } else if (n == QLatin1String("CLOSEMODAL")) {
             if (dialog)
@@ -1073,7 +1190,7 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
         if (n == QLatin1String("PARENT"))
             return Variant(ObjectHandles::handleOf(obj->parent()));
         if (n == QLatin1String("INDEX"))
-            return Variant(obj->parent() ? int(obj->parent()->children().indexOf(obj)) : -1);
+            return Variant(w ? controlIndex(*w) : -1);
     }
     if (w && (ClassType == kControl || ClassType == kCommonCustomForm)) {
         bool found = false;
@@ -1115,8 +1232,10 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
             return rectValue(FScript, QRectF(w->visibleRegion().boundingRect()));
         if (n == QLatin1String("CANFOCUS"))
             return Variant(w->focusPolicy() != Qt::NoFocus);
+        if (n == QLatin1String("TABORDER"))
+            return Variant(tabOrder(*w));
         // HasDisablePaintEffect, HasAfterPaintEffect, InPaintTo, Canvas (only a paint event has
-        // one), AutoCapture, DisableFocusEffect, TabOrder: no Qt counterpart.
+        // one), AutoCapture, DisableFocusEffect: no Qt counterpart.
         if (!qtProperty(*w, n).isValid())
             return Variant(0);
     }
@@ -1132,8 +1251,10 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
                 return Variant(e->selectedText());
             if (n == QLatin1String("MAXLENGTH"))
                 return Variant(e->maxLength());
+            if (n == QLatin1String("FILTERCHAR"))
+                return Variant(filterChars(*e));
         }
-        return Variant(0); // SelectionFill, FilterChar, Typing: no Qt counterpart
+        return Variant(0); // SelectionFill, Typing: no Qt counterpart
     }
     if (ClassType == kMemo && isMemoSelection(n)) {
         if (auto* m = qobject_cast<QPlainTextEdit*>(obj))
@@ -1181,15 +1302,10 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         if (n == QLatin1String("NAME"))
             obj->setObjectName(Value.toString());
         else if (n == QLatin1String("PARENT") && w) {
-            QWidget* parent = qtAs<QWidget>(Value.isNullOrEmpty() ? 0 : Value.toInt());
-            // An object inside itself would make a cycle of parents.
-            if (parent == w || (parent && w->isAncestorOf(parent)))
-                throw rtl::Exception(QStringLiteral("A control cannot be its own parent"));
-            if (parent) {
-                w->setParent(parent);
-                w->show();
-            }
-        }
+            if (QWidget* parent = qtAs<QWidget>(Value.isNullOrEmpty() ? 0 : Value.toInt()))
+                addControl(changeable(*parent), changeable(*w));
+        } else if (n == QLatin1String("INDEX") && w)
+            setControlIndex(*w, Value.toInt());
         return;
     }
     if (w && (ClassType == kControl || ClassType == kCommonCustomForm) && writeAlias(*w, n, Value))
@@ -1199,6 +1315,8 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
             w->setGeometry(rectArg(Value));
         else if (n == QLatin1String("CANFOCUS"))
             w->setFocusPolicy(Value.toBool() ? Qt::StrongFocus : Qt::NoFocus);
+        else if (n == QLatin1String("TABORDER"))
+            setTabOrder(*w, Value.toInt());
         else
             writeQtProperty(*w, n, Value);
         return;
@@ -1211,6 +1329,8 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
                 setEditSelection(*e, n, Value.toInt());
             else if (n == QLatin1String("MAXLENGTH"))
                 e->setMaxLength(std::max(Value.toInt(), 0));
+            else if (n == QLatin1String("FILTERCHAR"))
+                setFilterChars(*e, Value.toString());
         }
         return;
     }

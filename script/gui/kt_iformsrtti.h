@@ -7,9 +7,11 @@
 //
 // A control's published properties are its Qt properties, found without regard to case
 // (Edit1.Text, Button1.Enabled), with Left, Top, Width, Height, Caption, Hint and Name beside
-// them. Members that have no Qt counterpart (style look-up, effects, animations) do nothing and
-// give 0. Events connect through the event bridges (script/gui/kt_ievents.h); ShowModal goes
-// through platform::showModal, so tests and headless runs answer it.
+// them. Members that have no Qt counterpart (style look-up, effects, streaming) do nothing and
+// give 0. Children, copies, the focus chain, typed-character filters and animations are in
+// script/gui/kt_iformsrttiControls.h. Events connect through the event bridges
+// (script/gui/kt_ievents.h); ShowModal goes through platform::showModal, so tests and headless
+// runs answer it.
 
 #include "rtl/Reflection.h"
 #include "script/kt_iinterpreterModules.h"

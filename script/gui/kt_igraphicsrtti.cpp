@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,16 @@ const rtl::ClassInfo& TktPathData::staticClassInfo()
         rtl::ClassBuilder<TktPathData>(QStringLiteral("TPathData"), &rtl::Persistent::staticClassInfo())
             .string(QStringLiteral("Data"), &TktPathData::Data, &TktPathData::SetData)
             .factory([](rtl::Component*) -> rtl::Persistent* { return new TktPathData; })
+            .build();
+    return info;
+}
+
+const rtl::ClassInfo& TktLineMetricInfo::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TktLineMetricInfo>(QStringLiteral("TLineMetricInfo"), &rtl::Persistent::staticClassInfo())
+            .integer(QStringLiteral("Count"), &TktLineMetricInfo::Count, nullptr)
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TktLineMetricInfo; })
             .build();
     return info;
 }
@@ -439,6 +450,83 @@ TktInstance adoptGraphic(TktMethodHelper* Caller, std::unique_ptr<rtl::Persisten
     return ktAdoptObject(Caller ? Caller->Program() : nullptr, std::move(Obj));
 }
 
+// Text laid out in lines as a painter canvas draws it: broken at line feeds and, with WordWrap,
+// between words to fit Width (a longer word keeps a line of its own).
+class TextLines
+{
+public:
+    TextLines(const QFont& Font, const QString& Text, double Width, bool WordWrap)
+        : FLayout(QString(Text).replace(u'\n', QChar::LineSeparator), Font)
+    {
+        QTextOption option;
+        option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        FLayout.setTextOption(option);
+        // Qt keeps widths in fixed point: an unwrapped line gets all the room it can take.
+        const double width = WordWrap && Width > 0 && std::isfinite(Width) ? std::min(Width, 1e6) : WordWrap ? 0 : 1e6;
+        FLayout.beginLayout();
+        double y = 0;
+        for (QTextLine line = FLayout.createLine(); line.isValid(); line = FLayout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        FLayout.endLayout();
+        FHeight = y;
+    }
+
+    int Count() const { return FLayout.lineCount(); }
+    QTextLine Line(int Index) const { return FLayout.lineAt(Index); }
+    // The characters of a line without the blanks and line feed it ends with.
+    QString Text(int Index) const
+    {
+        const QTextLine line = FLayout.lineAt(Index);
+        QString text = FLayout.text().mid(line.textStart(), line.textLength());
+        while (!text.isEmpty() && (text.back().isSpace() || text.back() == QChar::LineSeparator))
+            text.chop(1);
+        return text;
+    }
+    double Height() const { return FHeight; }
+
+private:
+    QTextLayout FLayout;
+    double FHeight = 0;
+};
+
+// Where Size starts in a room of Room from Start, as Align puts it.
+double aligned(double Start, double Room, double Size, TTextAlign Align)
+{
+    switch (Align) {
+    case TTextAlign::Leading: return Start;
+    case TTextAlign::Trailing: return Start + Room - Size;
+    case TTextAlign::Center: break;
+    }
+    return Start + (Room - Size) / 2;
+}
+
+// The outlines of Text laid out in ARect as FillText lays it out: each line aligned across by
+// ATextAlign, the block of lines down by AVTextAlign.
+QPainterPath textPath(const QFont& Font, const QRectF& ARect, const QString& Text, bool WordWrap,
+                      TTextAlign ATextAlign, TTextAlign AVTextAlign)
+{
+    QPainterPath path;
+    if (!std::isfinite(ARect.left()) || !std::isfinite(ARect.top()) || !std::isfinite(ARect.width()) ||
+        !std::isfinite(ARect.height()))
+        return path;
+    const TextLines lines(Font, Text, ARect.width(), WordWrap);
+    const double top = aligned(ARect.top(), ARect.height(), lines.Height(), AVTextAlign);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QTextLine line = lines.Line(i);
+        const double left = aligned(ARect.left(), ARect.width(), line.naturalTextWidth(), ATextAlign);
+        path.addText(QPointF(left, top + line.y() + line.ascent()), Font, lines.Text(i));
+    }
+    return path;
+}
+
+TFillTextFlags fillTextFlagsOf(const Variant& Value)
+{
+    return TFillTextFlags::FromMask(ktSetMaskOf(Value, true) & 1u);
+}
+
 QSizeF measured(const TCanvas& C, const QString& Text, double Width, bool WordWrap)
 {
     return C.TextSize(Text, WordWrap ? Width : std::numeric_limits<double>::infinity(), WordWrap);
@@ -561,18 +649,24 @@ Variant canvasMethod(TktCanvas& Obj, const QString& n, TktMethodHelper* Caller)
         return Variant(QFontDatabase::addApplicationFontFromData(bytes) >= 0);
     } else if (n == QLatin1String("FILLTEXT"))
         c.FillText(ktRectOf(p(0)), p(1).toString(), p(2).toBool(), p(3).toDouble(), textAlignOf(p(5)),
-                   textAlignOf(p(6)));
+                   textAlignOf(p(6)), fillTextFlagsOf(p(4)));
     else if (n == QLatin1String("MEASURETEXT")) {
         // The measured extent lands in the script's own rectangle object.
         QRectF* r = argument<TktRectF>(p(0), "TktRectF").GetRectP();
         const QSizeF size = measured(c, p(1).toString(), r->width(), p(2).toBool());
         r->setSize(size);
+    } else if (n == QLatin1String("MEASURELINES")) {
+        auto& info = argument<TktLineMetricInfo>(p(0), "TLineMetricInfo");
+        const TextLines lines(platform::qtFont(c.Font(), 96), p(2).toString(), ktRectOf(p(1)).width(),
+                              p(3).toBool());
+        std::vector<TktLineMetricInfo::Line> result;
+        for (int i = 0; i < lines.Count(); ++i)
+            result.push_back({lines.Line(i).textStart(), int(lines.Text(i).size())});
+        info.SetLines(std::move(result));
     } else if (n == QLatin1String("TEXTTOPATH")) {
         TktPathData& path = argument<TktPathData>(p(0), "TPathData");
-        const QRectF r = ktRectOf(p(1));
-        const QFont font = platform::qtFont(c.Font(), 96);
-        QPainterPath text;
-        text.addText(QPointF(r.left(), r.top() + QFontMetricsF(font).ascent()), font, p(2).toString());
+        const QPainterPath text = textPath(platform::qtFont(c.Font(), 96), ktRectOf(p(1)), p(2).toString(),
+                                           p(3).toBool(), textAlignOf(p(4)), textAlignOf(p(5)));
         QPainterPath joined = path.Path();
         joined.addPath(text);
         path.SetPath(joined);
@@ -683,7 +777,6 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
     static const rtl::ClassInfo gradient(QStringLiteral("TGradient"), nullptr);
     static const rtl::ClassInfo brushBitmap(QStringLiteral("TBrushBitmap"), nullptr);
     static const rtl::ClassInfo brushResource(QStringLiteral("TBrushResource"), nullptr);
-    static const rtl::ClassInfo lineMetricInfo(QStringLiteral("TLineMetricInfo"), nullptr);
     static const rtl::ClassInfo spline(QStringLiteral("TSpline"), nullptr);
     static const rtl::ClassInfo bounds(QStringLiteral("TBounds"), nullptr);
     static const rtl::ClassInfo transform(QStringLiteral("TTransform"), nullptr);
@@ -692,7 +785,7 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
     s->AddClass(&gradient, QStringLiteral("TPersistent"));
     s->AddClass(&brushBitmap, QStringLiteral("TPersistent"));
     s->AddClass(&brushResource, QStringLiteral("TPersistent"));
-    s->AddClass(&lineMetricInfo, QStringLiteral("TObject"));
+    s->AddClass(&TktLineMetricInfo::staticClassInfo(), QStringLiteral("TObject"));
     if (TktClassVariable* c = s->AddClass(kBrush, QStringLiteral("TPersistent"))) {
         c->AddConstructor(QStringLiteral("constructor Create(ADefaultKind: TBrushKind; ADefaultColor: TAlphaColor)"),
                           call);
@@ -871,9 +964,10 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
             c.SetStrokeCap(v == scRound ? scRound : scFlat);
         else if (n == QLatin1String("STROKEDASH"))
             c.SetStrokeDash(v >= sdSolid && v <= sdCustom ? static_cast<TStrokeDash>(v) : sdSolid);
+        else if (n == QLatin1String("STROKEJOIN"))
+            c.SetStrokeJoin(v == sjRound ? sjRound : v == sjBevel ? sjBevel : sjMiter);
         else if (n == QLatin1String("FILL"))
             obj.Fill().Assign(&argument<TktBrush>(Value, "TBrush"));
-        // StrokeJoin: the platform's strokes always mitre their joins.
     } else if (ClassType == kBitmap) {
         auto& b = self<TBitmap>(Instance);
         if (n == QLatin1String("WIDTH"))

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
 
 class TktCanvas;
 
@@ -149,6 +150,25 @@ public:
 private:
     QPainterPath FPath;
     QString FData;
+};
+
+// "TLineMetricInfo": the lines MeasureLines found, each as the position of its first character
+// (from 0) and its length. Scripts read Count.
+class TktLineMetricInfo : public rtl::Persistent
+{
+    RTL_DECLARE_CLASS(TktLineMetricInfo)
+public:
+    struct Line
+    {
+        int Index;
+        int Length;
+    };
+    int Count() const { return static_cast<int>(FLines.size()); }
+    const std::vector<Line>& Lines() const { return FLines; }
+    void SetLines(std::vector<Line> Value) { FLines = std::move(Value); }
+
+private:
+    std::vector<Line> FLines;
 };
 
 // "TCanvas": a reflected object over a platform canvas.

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 namespace {
 
@@ -288,6 +289,179 @@ TEST_F(Forms, BoundsBeyondQtsLimitsAreClamped)
         run(QStringLiteral("begin %1; end.").arg(QLatin1String(c.statement)), "var R: TktRectF;");
         EXPECT_EQ(c.widget->geometry(), c.expected);
     }
+}
+
+// TabOrder is a control's place in the focus chain among its siblings; the Tab key follows it.
+TEST_F(Forms, TabOrderReadsAndWritesThePlaceInTheFocusChain)
+{
+    const struct
+    {
+        const char* Statements;
+        const char* Result;
+        const char* Expected;
+    } cases[] = {
+        {"", "IntToStr(Form1.Button1.TabOrder) + IntToStr(Form1.Edit1.TabOrder) + IntToStr(Form1.TrackBar1.TabOrder)",
+         "016"},
+        {"Form1.Edit1.TabOrder := 0", "IntToStr(Form1.Edit1.TabOrder) + IntToStr(Form1.Button1.TabOrder)", "01"},
+        // Past either end: the first or the last place.
+        {"Form1.Button1.TabOrder := 99", "IntToStr(Form1.Button1.TabOrder) + IntToStr(Form1.TrackBar1.TabOrder)",
+         "65"},
+        {"Form1.TrackBar1.TabOrder := -5", "IntToStr(Form1.TrackBar1.TabOrder) + IntToStr(Form1.Button1.TabOrder)",
+         "01"},
+        // A label takes no focus: Tab passes it by.
+        {"Form1.Label1.TabOrder := 0", "IntToStr(Form1.Label1.TabOrder) + IntToStr(Form1.Button1.TabOrder)", "-10"},
+    };
+    for (const char* syntax : kSyntaxes)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(syntax) + ": " + c.Statements);
+            // Back to the order of creation (Qt moves no widget after another while the window,
+            // first in the chain, takes no focus).
+            form.setFocusPolicy(Qt::TabFocus);
+            QWidget* const chain[] = {&form, &button, &edit, &memo, &list, &combo, &check, &slider};
+            for (std::size_t i = 1; i < std::size(chain); ++i)
+                QWidget::setTabOrder(chain[i - 1], chain[i]);
+            form.setFocusPolicy(Qt::NoFocus);
+            EXPECT_EQ(outcome(syntax, QLatin1String(c.Statements), QLatin1String(c.Result)), c.Expected);
+        }
+
+    run("begin Form1.Memo1.TabOrder := 0; Form1.CheckBox1.TabOrder := 1; end.");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    memo.setTabChangesFocus(true);
+    memo.setFocus();
+    QTest::keyClick(&memo, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &check);
+}
+
+TEST_F(Forms, FilterCharKeepsTypedCharactersToItsSet)
+{
+    for (const char* syntax : kSyntaxes) {
+        SCOPED_TRACE(syntax);
+        edit.clear();
+        EXPECT_EQ(outcome(syntax, "Form1.Edit1.FilterChar := '0123456789'", "Form1.Edit1.FilterChar"), "0123456789");
+        QTest::keyClicks(&edit, "a1-b2");
+        EXPECT_EQ(edit.text(), "12");
+        // What the program sets is not filtered, and does not keep the set from being typed.
+        EXPECT_EQ(outcome(syntax, "Form1.Edit1.Text := 'x'", "Form1.Edit1.Text"), "x");
+        QTest::keyClicks(&edit, "3y");
+        EXPECT_EQ(edit.text(), "x3");
+        EXPECT_EQ(outcome(syntax, "Form1.Edit1.FilterChar := ''", "Form1.Edit1.FilterChar"), "");
+        QTest::keyClicks(&edit, "z");
+        EXPECT_EQ(edit.text(), "x3z");
+        EXPECT_EQ(edit.validator(), nullptr);
+    }
+}
+
+// OnDestroy runs once, with the form still whole, whichever way the form goes: Free, Release, or
+// its host deleting it.
+TEST_F(Forms, OnDestroyRunsWhenAFormOrControlIsFreed)
+{
+    const char* const pascal = R"(procedure Gone(Sender: TObject);
+begin
+  Log := Log + 'gone ' + TControl(Sender).Caption + ' ' + Sender.ClassName + ';';
+end;
+begin
+  F := TForm.CreateNew(nil);
+  F.Caption := 'F1';
+  F.OnDestroy := 'Gone';
+  F.Free;
+  G := TForm.CreateNew(nil);
+  G.Caption := 'F2';
+  G.OnDestroy := 'Gone';
+  G.Release;
+end.)";
+    const char* const cpp = R"(string Log; TForm F, G;
+void Gone(TObject Sender) { Log = Log + "gone " + TControl(Sender).Caption + " " + Sender.ClassName + ";"; }
+{
+  F = TForm.CreateNew(nil);
+  F.Caption = "F1";
+  F.OnDestroy = "Gone";
+  F.Free;
+  G = TForm.CreateNew(nil);
+  G.Caption = "F2";
+  G.OnDestroy = "Gone";
+  G.Release;
+})";
+    for (const auto& [syntax, text] : {std::pair{"PascalScript", pascal}, std::pair{"C++Script", cpp}}) {
+        SCOPED_TRACE(syntax);
+        script.Clear();
+        addObjects();
+        script.SetSyntaxType(QLatin1String(syntax));
+        script.Lines().SetText(QString::fromLatin1(text));
+        if (QLatin1String(syntax) == QLatin1String("PascalScript"))
+            script.Lines().Insert(0, "var Log: String; F, G: TForm;");
+        ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString() << " at " << script.ErrorPos().toStdString();
+        script.Execute();
+        EXPECT_EQ(this->text("Log"), "gone F1 TForm;");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(this->text("Log"), "gone F1 TForm;gone F2 TForm;");
+    }
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A control its host deletes outright tells its handler from Qt's destroyed signal, when only its
+// QWidget part is left: a plain control, whose name and bounds still read.
+TEST_F(Forms, OnDestroyOfAHostsControlRunsWhenTheHostDeletesIt)
+{
+    auto* extraButton = new QPushButton(&form);
+    extraButton->setObjectName("Extra");
+    extraButton->setGeometry(1, 2, 30, 40);
+    compile(R"(procedure Gone(Sender: TObject);
+begin
+  Log := Log + TFmxObject(Sender).Name + IntToStr(TControl(Sender).Height) + Sender.ClassName;
+  Sender.Free;
+end;
+begin end.)",
+            "var Log: String;");
+    ASSERT_TRUE(ktSetHostEvent(extraButton, "OnDestroy", &script, "Gone"));
+    delete extraButton;
+    EXPECT_EQ(text("Log"), "Extra40TControl");
+    // A host's control is the host's to free.
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].Message, "Cannot free TControl: it belongs to its owner");
+
+    // The script's own form cannot be freed again from its OnDestroy: it goes once.
+    Errors.clear();
+    run(R"(procedure Gone(Sender: TObject);
+begin
+  Log := Log + 'gone';
+  Sender.Free;
+end;
+begin
+  F := TForm.CreateNew(nil);
+  F.OnDestroy := 'Gone';
+  F.Free;
+end.)",
+        "var Log: String; F: TForm;");
+    EXPECT_EQ(text("Log"), "gone");
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_EQ(Errors[0].Message, "Cannot free TForm: it is being freed");
+}
+
+// A script's own form whose OnDestroy is connected goes quietly with the script.
+TEST_F(Forms, AFormFreedWithItsScriptRunsNoHandler)
+{
+    auto other = std::make_unique<TktScript>();
+    other->AddRTTI();
+    other->Lines().SetText(R"(var F: TForm; Log: String;
+procedure Gone(Sender: TObject);
+begin
+  Log := 'ran';
+end;
+begin
+  F := TForm.CreateNew(nil);
+  F.OnDestroy := 'Gone';
+  K := F;
+end.)");
+    other->Lines().Insert(0, "var K: Variant;");
+    ASSERT_TRUE(other->Compile()) << other->ErrorMsg().toStdString();
+    other->Execute();
+    const TktInstance kept = other->Find("K")->GetValue().toInt();
+    ASSERT_TRUE(rtl::ObjectHandles::isLive(kept));
+    other.reset();
+    EXPECT_FALSE(rtl::ObjectHandles::isLive(kept));
+    EXPECT_TRUE(Errors.empty());
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include "script/kt_iclassesrtti.h"
 #include "tests/support/RecordingCanvas.h"
 
+#include <QPainter>
 #include <QWidget>
+
+#include <algorithm>
 
 using rtl::Variant;
 
@@ -71,6 +74,8 @@ TEST_F(Graphics, CanvasCallsReachThePlatformCanvasWithTheStateScriptsSet)
          {"line 1,2 30,2 w=2 #FF000000 dash"}},
         {"Canvas.StrokeCap := scRound; Canvas.DrawPolygon([P1, P2, P3], 1);",
          {"polygon 1,2 30,2 30,40 w=1 #FF000000 solid round"}},
+        {"Canvas.StrokeJoin := sjBevel; Canvas.DrawPolygon([P1, P2, P3], 1);",
+         {"polygon 1,2 30,2 30,40 w=1 #FF000000 solid beveljoin"}},
         {"Canvas.Fill.Kind := bkNone; Canvas.FillEllipse(R, 1);", {"fillellipse 10,20 110,70 none"}},
         {"Canvas.ClearRect(R); Canvas.ExcludeClipRect(R); Canvas.ResetClipRect; Canvas.SetClipRects([R, R]);",
          {"clearrect 10,20 110,70 #00000000", "exclude 10,20 110,70", "resetclip",
@@ -82,6 +87,8 @@ TEST_F(Graphics, CanvasCallsReachThePlatformCanvasWithTheStateScriptsSet)
         {"Canvas.Font.Size := 20; Canvas.Font.Style := fsBold; Canvas.Font.Family := 'Courier';"
          "Canvas.FillText(R, 'Hi', False, 1, 0, 1, 2);",
          {"text 10,20 110,70 \"Hi\" nowrap leading,trailing Courier 20 bold #FF000000"}},
+        {"Canvas.FillText(R, 'Hi', True, 1, [ftRightToLeft], 1, 0);",
+         {"text 10,20 110,70 \"Hi\" wrap leading,center Arial 12 #FF000000 rtl"}},
     };
     for (const auto& c : cases) {
         recording.clearLog();
@@ -243,6 +250,160 @@ begin end.)");
     EXPECT_NE(image.pixel(5, 10), 0xFF00FF00u);
     EXPECT_NE(image.pixel(15, 20), 0xFF00FF00u);
     EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors[0].Message.toStdString());
+}
+
+// ---- Pixels ----
+
+// The columns and rows of Image where a pixel is not white: left, top, right, bottom (inclusive);
+// an empty rectangle when there is none.
+QRect inkOf(const QImage& Image)
+{
+    QRect ink;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if (Image.pixel(x, y) != 0xFFFFFFFFu)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// A polyline with a right angle, stroked 16 pixels wide: mitred, the corner's point reaches
+// 11.3 pixels above it (to y 8.7), round 8 pixels (to 12), bevelled 5.7 (to 14.3).
+TEST_F(Graphics, EachStrokeJoinDrawsItsOwnCornerAndRoundIsQtsRoundJoin)
+{
+    TBitmap bitmap(100, 70);
+    extra = {{"B", &bitmap}};
+    const char* const joins[] = {"sjMiter", "sjRound", "sjBevel"};
+    for (const char* syntax : kSyntaxes) {
+        SCOPED_TRACE(syntax);
+        QImage images[3];
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(outcome(syntax,
+                              QStringLiteral("B.Clear(claWhite); C := B.Canvas; Path := TPathData.Create; "
+                                             "Path.Data := 'M 10,60 L 50,20 L 90,60'; C.Stroke.Color := claBlack; "
+                                             "C.Stroke.Thickness := 16; C.StrokeJoin := %1; C.DrawPath(Path, 1); "
+                                             "Path.Free")
+                                  .arg(QLatin1String(joins[j])),
+                              "0", {"C: TCanvas", "Path: TPathData"}),
+                      "0");
+            images[j] = bitmap.Image().copy();
+        }
+        const auto inked = [&](int j, int y) { return qAlpha(images[j].pixel(50, y)) == 255 && images[j].pixel(50, y) != 0xFFFFFFFFu; };
+        // Row 10 only the mitre reaches, row 13 the round join too, row 16 all three.
+        EXPECT_TRUE(inked(0, 10) && !inked(1, 10) && !inked(2, 10));
+        EXPECT_TRUE(inked(0, 13) && inked(1, 13) && images[2].pixel(50, 13) == 0xFFFFFFFFu);
+        EXPECT_TRUE(inked(0, 16) && inked(1, 16) && inked(2, 16));
+        EXPECT_NE(images[0], images[1]);
+        EXPECT_NE(images[1], images[2]);
+        EXPECT_NE(images[0], images[2]);
+
+        // The round join is Qt's own.
+        QImage expected(100, 70, images[1].format());
+        expected.fill(Qt::white);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 16, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+        QPainterPath path(QPointF(10, 60));
+        path.lineTo(50, 20);
+        path.lineTo(90, 60);
+        painter.drawPath(path);
+        painter.end();
+        EXPECT_EQ(images[1].copy(30, 0, 40, 30), expected.copy(30, 0, 40, 30));
+    }
+}
+
+// Right to left, leading alignment is the right edge, and the neutral "!" after "ab" stands left of
+// it, as "!ab" does drawn left to right.
+TEST_F(Graphics, FillTextRightToLeftMirrorsTheLineAndItsNeutralCharacters)
+{
+    TBitmap bitmap(300, 40);
+    TktRectF wide(QRectF(0, 0, 300, 40));
+    extra = {{"B", &bitmap}, {"Wide", &wide}};
+    const auto draw = [&](const char* syntax, const char* Text, const char* Flags, int Align) {
+        EXPECT_EQ(outcome(syntax,
+                          QStringLiteral("B.Clear(claWhite); C := B.Canvas; C.Font.Size := 20; "
+                                         "C.Fill.Color := claBlack; C.FillText(Wide, '%1', False, 1, %2, %3, 0)")
+                              .arg(QLatin1String(Text), QLatin1String(Flags))
+                              .arg(Align),
+                          "0", {"C: TCanvas"}),
+                  "0");
+        return bitmap.Image().copy();
+    };
+    for (const char* syntax : kSyntaxes) {
+        SCOPED_TRACE(syntax);
+        const QImage ltr = draw(syntax, "ab!", "0", 1);
+        const QImage rtl = draw(syntax, "ab!", "[ftRightToLeft]", 1);
+        ASSERT_FALSE(inkOf(ltr).isEmpty());
+        EXPECT_LT(inkOf(ltr).left(), 10);
+        EXPECT_GT(inkOf(rtl).left(), 200);
+        EXPECT_GT(inkOf(rtl).right(), 290);
+        EXPECT_EQ(rtl, draw(syntax, "!ab", "0", 2));
+        // Trailing alignment is the left edge.
+        EXPECT_LT(inkOf(draw(syntax, "ab!", "[ftRightToLeft]", 2)).left(), 10);
+    }
+}
+
+// TextToPath lays the text out as FillText does: wrapped between words, each line aligned across
+// and the lines together down the box.
+TEST_F(Graphics, TextToPathFollowsWordWrapAndBothAlignments)
+{
+    TktRectF box(QRectF(100, 100, 400, 300));
+    TktRectF narrow(QRectF(100, 100, 1, 300));
+    extra = {{"Box", &box}, {"Narrow", &narrow}};
+    const auto bounds = [&](const char* syntax, const QString& Args) {
+        const std::string result = outcome(syntax,
+                                           QStringLiteral("Path := TPathData.Create; Canvas.Font.Size := 20; "
+                                                          "Ok := Canvas.TextToPath(Path, %1)")
+                                               .arg(Args),
+                                           "Path", {"Path: TPathData", "Ok: Boolean"});
+        EXPECT_EQ(text("Ok"), "True");
+        auto* path = rtl::ObjectHandles::objectAs<TktPathData>(std::stoi(result));
+        return path ? path->Path().boundingRect() : QRectF();
+    };
+    for (const char* syntax : kSyntaxes) {
+        SCOPED_TRACE(syntax);
+        const QRectF oneLine = bounds(syntax, "Box, 'aaa bbb ccc', False, 1, 1");
+        const QRectF wrapped = bounds(syntax, "Narrow, 'aaa bbb ccc', True, 1, 1");
+        EXPECT_GT(wrapped.height(), 2.5 * oneLine.height()) << "three lines";
+        EXPECT_LT(wrapped.width(), 0.5 * oneLine.width());
+        EXPECT_NEAR(oneLine.left(), 100, 3);
+        EXPECT_NEAR(oneLine.top(), 100, oneLine.height());
+        const QRectF across = bounds(syntax, "Box, 'aaa bbb ccc', False, 2, 2");
+        EXPECT_NEAR(across.right(), 500, 3);
+        EXPECT_NEAR(across.bottom(), 400, across.height());
+        EXPECT_GT(across.top(), 300);
+        const QRectF centred = bounds(syntax, "Box, 'aaa bbb ccc', False, 0, 0");
+        EXPECT_NEAR(centred.center().x(), 300, 3);
+        EXPECT_NEAR(centred.center().y(), 250, centred.height());
+        // Each wrapped line aligned on its own: "aaa" and "ccc" end at the box's right edge.
+        const QRectF right = bounds(syntax, "Narrow, 'aaa bbb ccc', True, 2, 1");
+        EXPECT_NEAR(right.right(), 101, 3);
+    }
+    EXPECT_EQ(outcome("PascalScript", "Path := TPathData.Create; Ok := Canvas.TextToPath(Path, Box, '', False, 0, 0)",
+                      "Ok", {"Path: TPathData", "Ok: Boolean"}),
+              "False");
+}
+
+TEST_F(Graphics, MeasureLinesCountsTheLinesOfAText)
+{
+    TktRectF narrow(QRectF(0, 0, 1, 100));
+    extra = {{"Narrow", &narrow}};
+    const struct
+    {
+        const char* Statements;
+        const char* Expected;
+    } cases[] = {
+        {"Canvas.MeasureLines(L, Narrow, 'aaa bbb ccc', True, 0, 0, 0)", "3"},
+        {"Canvas.MeasureLines(L, Narrow, 'aaa bbb ccc', False, 0, 0, 0)", "1"},
+        {"Canvas.MeasureLines(L, R, 'a' + Chr(10) + 'b', False, 0, 0, 0)", "2"},
+        {"Canvas.MeasureLines(nil, R, 'a', False, 0, 0, 0)", "raised EInvalidHandle: A TLineMetricInfo is required"},
+    };
+    for (const char* syntax : kSyntaxes)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(syntax) + ": " + c.Statements);
+            EXPECT_EQ(outcome(syntax, QStringLiteral("L := TLineMetricInfo.Create; %1").arg(QLatin1String(c.Statements)),
+                              "L.Count", {"L: TLineMetricInfo"}),
+                      c.Expected);
+        }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ protected:
     void compile(const QString& Text, const QString& Globals = QString())
     {
         script.Clear();
+        script.SetSyntaxType(QStringLiteral("PascalScript"));
         addObjects();
         script.Lines().SetText(Globals.isEmpty() ? Text : Globals + u'\n' + Text);
         ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString() << " at " << script.ErrorPos().toStdString();
@@ -45,6 +48,50 @@ protected:
     {
         const rtl::Variant v = value(Name);
         return v.isNull() ? std::string("Null") : rtl::varToStr(v).toStdString();
+    }
+
+    // The syntaxes statement tables run in.
+    static constexpr const char* kSyntaxes[] = {"PascalScript", "C++Script"};
+
+    // Runs Statements (PascalScript statements; for C++Script ':=' becomes '=' and quotes double)
+    // in Syntax, with the variables Decls ("Name: Type" each) declared, and gives the value of
+    // Result as text, or "raised <class>: <message>" when a statement raised. Runs in the script
+    // of the fixture, which is cleared first.
+    std::string outcome(const char* Syntax, const QString& Statements, const QString& Result,
+                        const QStringList& Decls = {})
+    {
+        const bool pascal = QLatin1String(Syntax) == QLatin1String("PascalScript");
+        const auto translated = [pascal](QString Text) {
+            return pascal ? Text : Text.replace(QLatin1String(":="), QLatin1String("=")).replace(u'\'', u'"');
+        };
+        QString text;
+        if (pascal) {
+            text = QStringLiteral("var V: Variant;\n");
+            for (const QString& d : Decls)
+                text += QStringLiteral("var %1;\n").arg(d);
+            text += QStringLiteral("begin\n  try\n    %1;\n    V := %2;\n  except\n"
+                                   "    V := 'raised ' + ExceptionClassName + ': ' + ExceptionMessage;\n  end;\nend.")
+                        .arg(Statements, Result);
+        } else {
+            text = QStringLiteral("Variant V;\n");
+            for (const QString& d : Decls) {
+                const QStringList parts = d.split(u':');
+                text += QStringLiteral("%1 %2;\n").arg(parts[1].trimmed(), parts[0].trimmed());
+            }
+            text += QStringLiteral("{\n  try {\n    %1;\n    V = %2;\n  } except {\n"
+                                   "    V = \"raised \" + ExceptionClassName + \": \" + ExceptionMessage;\n  }\n}")
+                        .arg(translated(Statements), translated(Result));
+        }
+        script.Clear();
+        addObjects();
+        script.SetSyntaxType(QLatin1String(Syntax));
+        script.Lines().SetText(text);
+        const bool compiled = script.Compile();
+        script.SetSyntaxType(QStringLiteral("PascalScript"));
+        if (!compiled)
+            return "compile error " + script.ErrorMsg().toStdString() + " at " + script.ErrorPos().toStdString();
+        script.Execute();
+        return this->text("V");
     }
 
     rtl::ScopedFormatSettings pinned{rtl::FormatSettings::invariant()};

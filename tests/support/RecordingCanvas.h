@@ -2,12 +2,13 @@
 
 // A canvas that draws nothing and logs every call as one line of text with the state it uses, so
 // drawing tests compare tables of exact coordinates:
-//   line 10.5,20.5 10.5,70.5 w=1 #FF000000 solid          (" round" added for round caps)
+//   line 10.5,20.5 10.5,70.5 w=1 #FF000000 solid          (" round" added for round caps,
+//                                                         " roundjoin"/" beveljoin" for joins)
 //   fillrect 10,20 110,70 #FFFFFFFF                 (rectangles as left,top right,bottom)
 //   rect 10,20 111,71 r=10,10 w=1 #FF000000 dash
 //   fillellipse / ellipse, fillpolygon / polygon x,y x,y ...
 //   bitmap 200x100 0,0 200,100 -> 10,20 110,70 fast
-//   text 10,20 110,70 "Total" wrap leading,center Arial 13.333333333333334 bold #FF000000
+//   text 10,20 110,70 "Total" wrap leading,center Arial 13.333333333333334 bold #FF000000 (" rtl")
 //   widget QPushButton 10,20 85,45
 //   save 0 / restore 0 (depth), matrix 1,0,0,1,10,20 (m11,m12,m21,m22,dx,dy), clip 10,20 110,70
 //   exclude 10,20 110,70, cliprects 0,0 10,10; 20,20 30,30, resetclip, clearrect 10,20 110,70 #00000000
@@ -148,11 +149,12 @@ public:
             AOpacity);
     }
     void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity, TTextAlign ATextAlign,
-                  TTextAlign AVTextAlign = TTextAlign::Center) override
+                  TTextAlign AVTextAlign = TTextAlign::Center, TFillTextFlags Flags = {}) override
     {
         add(QStringLiteral("text ") + canvasRect(ARect) + QStringLiteral(" \"") + AText + QStringLiteral("\" ") +
                 (WordWrap ? QStringLiteral("wrap ") : QStringLiteral("nowrap ")) + canvasAlign(ATextAlign) + u',' +
-                canvasAlign(AVTextAlign) + u' ' + canvasFont(Font()) + u' ' + fill(),
+                canvasAlign(AVTextAlign) + u' ' + canvasFont(Font()) + u' ' + fill() +
+                (Flags.Contains(ftRightToLeft) ? QStringLiteral(" rtl") : QString()),
             AOpacity);
     }
     void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) override
@@ -201,7 +203,10 @@ private:
     QString stroke() const
     {
         return QStringLiteral("w=") + canvasNumber(Stroke().Thickness) + u' ' + canvasColor(Stroke().Color) + u' ' +
-               canvasDash(Stroke()) + (Stroke().Cap == scRound ? QStringLiteral(" round") : QString());
+               canvasDash(Stroke()) + (Stroke().Cap == scRound ? QStringLiteral(" round") : QString()) +
+               (Stroke().Join == sjRound   ? QStringLiteral(" roundjoin")
+                : Stroke().Join == sjBevel ? QStringLiteral(" beveljoin")
+                                           : QString());
     }
     QString fill() const { return Fill().Kind == bkNone ? QStringLiteral("none") : canvasColor(Fill().Color); }
     static QString radii(double X, double Y)

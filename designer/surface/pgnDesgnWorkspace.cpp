@@ -481,11 +481,13 @@ bool TpgnDesignerWorkspace::event(QEvent* Event)
     return QWidget::event(Event);
 }
 
-void TpgnDesignerWorkspace::paintEvent(QPaintEvent*)
+void TpgnDesignerWorkspace::paintEvent(QPaintEvent* Event)
 {
     QPainter painter(this);
     platform::PainterCanvas canvas(painter);
+    FPaintRect = QRectF(Event->rect());
     Guarded([&] { DoPaint(canvas); });
+    FPaintRect = QRectF();
 }
 
 void TpgnDesignerWorkspace::mousePressEvent(QMouseEvent* Event)

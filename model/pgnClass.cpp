@@ -735,21 +735,28 @@ const AlignedView* neighbour(const AlignedList& List, size_t N, int Direction)
 
 void TpgnComponent::AlignChildren()
 {
-    // The views sorted by their left edge to two decimals. A view inserted later goes before
-    // views of an equal key.
-    AlignedList list;
     // The views in child order, each cast once (a page is rebuilt for every print).
     QVarLengthArray<std::pair<TpgnComponent*, const IpgnAlignedView*>, 16> views;
+    bool sideways = false; // a view placed against its neighbours in its row
     for (TpgnComponent* c : FObjects) {
         const auto* view = rtl::rememberedCast<const IpgnAlignedView>(c);
         if (!view)
             continue;
         views.emplace_back(c, view);
-        const AlignedView entry{c, view->Align(), rtl::roundHalfEven(c->Left() * 100.0) / 100.0};
-        auto at = std::lower_bound(list.begin(), list.end(), entry.Key,
-                                   [](const AlignedView& a, double key) { return a.Key < key; });
-        list.insert(at, entry);
+        const TpgnAlign align = view->Align();
+        sideways = sideways || align == baLeft || align == baRight || align == baWidth;
     }
+    // The views sorted by their left edge to two decimals, made only when one is placed
+    // sideways: inserting kept thousands of views on one page sorting at every paint. A view
+    // inserted later goes before views of an equal key.
+    AlignedList list;
+    if (sideways)
+        for (const auto& [c, view] : views) {
+            const AlignedView entry{c, view->Align(), rtl::roundHalfEven(c->Left() * 100.0) / 100.0};
+            auto at = std::lower_bound(list.begin(), list.end(), entry.Key,
+                                       [](const AlignedView& a, double key) { return a.Key < key; });
+            list.insert(at, entry);
+        }
 
     auto place = [&](size_t N, int Direction) {
         const AlignedView& v = list[N];

@@ -422,6 +422,10 @@ private:
 // The rows the selected objects share (nullptr for none); the caller owns it.
 std::unique_ptr<TpgnPropertyList> pgnCreatePropertyList(const std::vector<rtl::Persistent*>& Components,
                                                         TpgnCustomDesigner* Designer);
+// What the rows of pgnCreatePropertyList hang on besides the registries: the objects and, depth
+// first, the objects their sub-object properties hold. Equal keys give equal rows, so a list
+// built for one key stays right while the key does (values are read when shown).
+std::vector<int32_t> pgnPropertyListKey(const std::vector<rtl::Persistent*>& Components);
 // Hides the ";"-separated properties of a class and its descendants.
 void pgnHideProperties(const rtl::ClassInfo* ClassRef, const QString& Props);
 // Text to number for the float editors: "," and "." both read as the decimal separator, blanks

@@ -5,6 +5,10 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
 TpgnPropertyList::TpgnPropertyList(TpgnCustomDesigner* Designer) : FDesigner(Designer) {}
 
 TpgnPropertyList::~TpgnPropertyList() = default;
@@ -218,25 +222,227 @@ void TpgnPropertyList::AddProperties(const TpgnPropertyList& List)
     }
 }
 
+namespace {
+
+// One row that FillProperties gives every object of a class, without the object: a row's editor
+// class (registered or the default of its kind), its name and its attributes depend on the class
+// alone, so they are found once per class of a selection.
+struct TClassRow
+{
+    const rtl::PropInfo* Prop;
+    RowKind Kind;
+    QString Name; // the editor's
+    bool MultiSelect;
+};
+
+struct TClassRows
+{
+    std::vector<TClassRow> Rows;
+    QHash<QString, int> ByName;     // the last row of each editor name, as rows pair
+    QHash<QString, int> ByPropName; // the last row of each property name, as rows are compared
+};
+
+// The rows several objects share, built from the first object's list and the rows of each class
+// present: the other objects are handed to the rows they pair with, level by level, without a
+// list of their own. The result is the one of reducing every object's full list against the
+// first and merging them (FillCommonProperties, AddProperties), at a fraction of the cost.
+class TCommonRows
+{
+public:
+    TCommonRows(TpgnPropertyList& First, TpgnCustomDesigner* Designer) : FFirst(First), FDesigner(Designer) {}
+
+    // Keeps the first list's rows that allow several objects and that every class of Others
+    // has with the same name and kind.
+    void Reduce(const std::vector<rtl::Persistent*>& Others)
+    {
+        std::vector<const TClassRows*> classes;
+        for (rtl::Persistent* obj : Others) {
+            const TClassRows* rows = &RowsOf(obj);
+            if (std::find(classes.begin(), classes.end(), rows) == classes.end())
+                classes.push_back(rows);
+        }
+        for (int i = FFirst.Count() - 1; i >= 0; --i) {
+            const TpgnPropertyEditor& editor = *FFirst.GetPropertyItem(i)->Editor;
+            const rtl::PropInfo* prop = editor.GetPropInfo();
+            bool keep = prop && editor.GetAttributes().Contains(paMultiSelect);
+            for (size_t c = 0; keep && c < classes.size(); ++c) {
+                const auto it = classes[c]->ByPropName.constFind(prop->Name);
+                keep = it != classes[c]->ByPropName.constEnd() &&
+                       classes[c]->Rows[static_cast<size_t>(it.value())].Kind == rowKind(prop->Kind);
+            }
+            if (!keep)
+                FFirst.Extract(i);
+        }
+    }
+
+    // Hands Obj, and down the sub-lists its sub-objects, to the rows they pair with.
+    void Merge(rtl::Persistent* Obj)
+    {
+        if (!Obj)
+            return;
+        std::vector<rtl::Persistent*> chain{Obj};
+        MergeRows(FFirst, *Obj, chain);
+    }
+
+private:
+    TpgnPropertyList& FFirst;
+    TpgnCustomDesigner* FDesigner;
+    std::unordered_map<const rtl::ClassInfo*, TClassRows> FClasses;
+    TClassRows FNone; // the rows of no object
+    // For a list and the rows of a class (or a set property): the row each of the list's rows
+    // pairs with, -1 for none.
+    std::map<std::pair<const TpgnPropertyList*, const void*>, std::vector<int>> FPairs;
+
+    const TClassRows& RowsOf(rtl::Persistent* Obj)
+    {
+        if (!Obj)
+            return FNone;
+        const rtl::ClassInfo* cls = &Obj->classInfo();
+        const auto found = FClasses.find(cls);
+        if (found != FClasses.end())
+            return found->second;
+        TClassRows& rows = FClasses[cls];
+        for (const rtl::PropInfo* prop : cls->SortedProperties()) {
+            const RowKind kind = rowKind(prop->Kind);
+            if (kind == RowKind::None)
+                continue;
+            const std::unique_ptr<TpgnPropertyEditor> editor = chooseEditor(*prop, *Obj, FDesigner);
+            if (!editor)
+                continue;
+            const int index = static_cast<int>(rows.Rows.size());
+            rows.Rows.push_back({prop, kind, editor->GetName(), editor->GetAttributes().Contains(paMultiSelect)});
+            rows.ByName.insert(rows.Rows.back().Name, index);
+            rows.ByPropName.insert(prop->Name, index);
+        }
+        return rows;
+    }
+
+    // The first list's rows pair only with the rows an object keeps against it: those that allow
+    // several objects and that it has with the same name and kind.
+    const std::vector<int>& Pairs(const TpgnPropertyList& List, const TClassRows& Rows)
+    {
+        auto [it, added] = FPairs.try_emplace({&List, &Rows});
+        if (!added)
+            return it->second;
+        const TClassRows* pairing = &Rows;
+        TClassRows kept;
+        if (&List == &FFirst) {
+            QHash<QString, RowKind> first;
+            for (int i = 0; i < List.Count(); ++i)
+                if (const rtl::PropInfo* prop = List.GetPropertyItem(i)->Editor->GetPropInfo())
+                    first.insert(prop->Name, rowKind(prop->Kind));
+            for (size_t j = 0; j < Rows.Rows.size(); ++j) {
+                const TClassRow& row = Rows.Rows[j];
+                const auto f = first.constFind(row.Prop->Name);
+                if (row.MultiSelect && f != first.constEnd() && f.value() == row.Kind)
+                    kept.ByName.insert(row.Name, static_cast<int>(j));
+            }
+            pairing = &kept;
+        }
+        for (int i = 0; i < List.Count(); ++i)
+            it->second.push_back(pairing->ByName.value(List.GetPropertyItem(i)->Editor->GetName(), -1));
+        return it->second;
+    }
+
+    // The element rows of a set pair by element name; each holds the set's owner.
+    const std::vector<int>& SetPairs(const TpgnPropertyList& List, const rtl::PropInfo& Prop)
+    {
+        auto [it, added] = FPairs.try_emplace({&List, &Prop});
+        if (!added)
+            return it->second;
+        for (int i = 0; i < List.Count(); ++i) {
+            const QString name = List.GetPropertyItem(i)->Editor->GetName();
+            int found = -1;
+            for (int e = 0; e < Prop.Enum->Count() && found < 0; ++e)
+                if (Prop.Enum->Name(e) == name)
+                    found = e;
+            it->second.push_back(found);
+        }
+        return it->second;
+    }
+
+    // Chain: Obj and the objects above it, as a list of Obj's own would see them.
+    void MergeRows(TpgnPropertyList& List, rtl::Persistent& Obj, std::vector<rtl::Persistent*>& Chain)
+    {
+        const TClassRows& rows = RowsOf(&Obj);
+        const std::vector<int>& pairs = Pairs(List, rows);
+        for (int i = 0; i < List.Count(); ++i) {
+            if (pairs[static_cast<size_t>(i)] < 0)
+                continue;
+            TpgnPropertyItem& item = *List.GetPropertyItem(i);
+            const TClassRow& row = rows.Rows[static_cast<size_t>(pairs[static_cast<size_t>(i)])];
+            item.Editor->AddObject(&Obj, row.Prop);
+            if (!item.SubProperty)
+                continue;
+            if (row.Kind == RowKind::Set && row.Prop->Enum) {
+                const std::vector<int>& elements = SetPairs(*item.SubProperty, *row.Prop);
+                for (int e = 0; e < item.SubProperty->Count(); ++e)
+                    if (elements[static_cast<size_t>(e)] >= 0)
+                        item.SubProperty->GetPropertyItem(e)->Editor->AddObject(&Obj, row.Prop);
+            } else if (row.Kind == RowKind::Class) {
+                rtl::Persistent* held = heldObject(*row.Prop, Obj);
+                if (!held || std::find(Chain.begin(), Chain.end(), held) != Chain.end())
+                    continue;
+                Chain.push_back(held);
+                MergeRows(*item.SubProperty, *held, Chain);
+                Chain.pop_back();
+            }
+        }
+    }
+};
+
+} // namespace
+
 std::unique_ptr<TpgnPropertyList> pgnCreatePropertyList(const std::vector<rtl::Persistent*>& Components,
                                                         TpgnCustomDesigner* Designer)
 {
     if (Components.empty())
         return nullptr;
-    std::vector<std::unique_ptr<TpgnPropertyList>> lists;
-    for (rtl::Persistent* c : Components) {
-        lists.push_back(std::make_unique<TpgnPropertyList>(Designer));
-        lists.back()->SetComponent(c);
+    auto first = std::make_unique<TpgnPropertyList>(Designer);
+    first->SetComponent(Components.front());
+    if (Components.size() == 1)
+        return first;
+    // One pass over the classes present finds the shared rows; each other object is then only
+    // handed to the rows it pairs with.
+    TCommonRows common(*first, Designer);
+    const std::vector<rtl::Persistent*> others(Components.begin() + 1, Components.end());
+    common.Reduce(others);
+    for (rtl::Persistent* obj : others)
+        common.Merge(obj);
+    return first;
+}
+
+namespace {
+
+void appendHeldObjects(rtl::Persistent& Obj, std::vector<int32_t>& Key, std::vector<rtl::Persistent*>& Chain)
+{
+    for (const rtl::PropInfo* prop : Obj.classInfo().SortedProperties()) {
+        if (rowKind(prop->Kind) != RowKind::Class)
+            continue;
+        rtl::Persistent* held = heldObject(*prop, Obj);
+        Key.push_back(rtl::ObjectHandles::handleOf(held));
+        if (!held || std::find(Chain.begin(), Chain.end(), held) != Chain.end())
+            continue;
+        Chain.push_back(held);
+        appendHeldObjects(*held, Key, Chain);
+        Chain.pop_back();
     }
-    TpgnPropertyList& first = *lists.front();
-    for (size_t k = 1; k < lists.size(); ++k)
-        first.FillCommonProperties(*lists[k]);
-    for (size_t k = 1; k < lists.size(); ++k) {
-        lists[k]->FillCommonProperties(first);
-        first.AddProperties(*lists[k]);
-        lists[k].reset();
+}
+
+} // namespace
+
+std::vector<int32_t> pgnPropertyListKey(const std::vector<rtl::Persistent*>& Components)
+{
+    std::vector<int32_t> key;
+    std::vector<rtl::Persistent*> chain;
+    for (rtl::Persistent* obj : Components) {
+        key.push_back(rtl::ObjectHandles::handleOf(obj));
+        if (!obj)
+            continue;
+        chain.assign(1, obj);
+        appendHeldObjects(*obj, key, chain);
     }
-    return std::move(lists.front());
+    return key;
 }
 
 void pgnHideProperties(const rtl::ClassInfo* ClassRef, const QString& Props)

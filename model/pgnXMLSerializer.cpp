@@ -32,8 +32,8 @@ class WritingMark
 public:
     WritingMark(rtl::Persistent* obj, rtl::Persistent* ancestor)
     {
-        mark(dynamic_cast<TpgnComponent*>(obj), FObj, FObjWas);
-        mark(dynamic_cast<TpgnComponent*>(ancestor), FAnc, FAncWas);
+        mark(rtl::rememberedCast<TpgnComponent>(obj), FObj, FObjWas);
+        mark(rtl::rememberedCast<TpgnComponent>(ancestor), FAnc, FAncWas);
     }
     ~WritingMark()
     {
@@ -132,26 +132,50 @@ TpgnXMLSerializer::~TpgnXMLSerializer() = default;
 
 QString TpgnXMLSerializer::ObjToXML(rtl::Persistent* Obj, const QString& Add, rtl::Persistent* Ancestor)
 {
+    QString result;
+    AppendObjXML(result, Obj, Add, Ancestor);
+    return result;
+}
+
+namespace {
+
+// One attribute, appended piece by piece: the pieces joined with + made a new text at each step,
+// most of the time of writing a snapshot.
+void appendPrefixedAttribute(QString& Out, const QString& Add, const QString& Name, QLatin1StringView Suffix,
+                             const QString& Value)
+{
+    Out += QLatin1Char(' ');
+    Out += Add;
+    Out += Name;
+    Out += Suffix;
+    Out += QLatin1String("=\"");
+    Out += Value;
+    Out += QLatin1Char('"');
+}
+
+} // namespace
+
+void TpgnXMLSerializer::AppendObjXML(QString& Out, rtl::Persistent* Obj, const QString& Add,
+                                     rtl::Persistent* Ancestor)
+{
     if (!Obj)
-        return QString();
+        return;
     if (!Ancestor && FOnGetAncestor) {
         // Every object of a report may come from an ancestor report: pages and the root too.
-        if (auto* c = dynamic_cast<TpgnComponent*>(Obj))
+        if (auto* c = rtl::rememberedCast<TpgnComponent>(Obj))
             FOnGetAncestor(c->Name(), Ancestor);
     }
     WritingMark mark(Obj, Ancestor);
 
-    QString result;
     for (const rtl::PropInfo* p : Obj->classInfo().Properties())
         if (p->IsStored(*Obj))
-            result += PropToXML(Obj, *p, Add, Ancestor);
+            AppendPropXML(Out, Obj, *p, Add, Ancestor);
 
-    if (auto* text = dynamic_cast<IpgnTextObject*>(Obj)) {
+    if (auto* text = rtl::rememberedCast<IpgnTextObject>(Obj)) {
         const QString value = withoutFinalBreak(text->GetText(), QString());
-        auto* ancText = dynamic_cast<IpgnTextObject*>(Ancestor);
+        auto* ancText = rtl::rememberedCast<IpgnTextObject>(Ancestor);
         if (!ancText || withoutFinalBreak(ancText->GetText(), QString()) != value)
-            result +=
-                QLatin1Char(' ') + Add + QStringLiteral("Text=\"") + pgnStrToXML(value) + QLatin1Char('"');
+            appendPrefixedAttribute(Out, Add, QStringLiteral("Text"), {}, pgnStrToXML(value));
     }
 
     const QByteArray data = rtl::WriteDefinedProperties(*Obj, FOwner, Ancestor);
@@ -161,20 +185,13 @@ QString TpgnXMLSerializer::ObjToXML(rtl::Persistent* Obj, const QString& Add, rt
             const QByteArray ancData = rtl::WriteDefinedProperties(*Ancestor, FOwner, nullptr);
             same = crcOf(ancData) == crcOf(data);
         }
-        if (!same) {
-            // Appended piece by piece: a chain of + would copy the whole hexadecimal text at each step.
-            result += QLatin1Char(' ');
-            result += Add;
-            result += QLatin1String("PropData=\"");
-            result += hexOf(data);
-            result += QLatin1Char('"');
-        }
+        if (!same)
+            appendPrefixedAttribute(Out, Add, QStringLiteral("PropData"), {}, hexOf(data));
     }
-    return result;
 }
 
-QString TpgnXMLSerializer::PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& p, const QString& Add,
-                                     rtl::Persistent* Ancestor)
+void TpgnXMLSerializer::AppendPropXML(QString& Out, rtl::Persistent* Obj, const rtl::PropInfo& p, const QString& Add,
+                                      rtl::Persistent* Ancestor)
 {
     using rtl::PropKind;
     // The same property of the ancestor, when it has one of the same kind.
@@ -183,7 +200,7 @@ QString TpgnXMLSerializer::PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& 
         ap = nullptr;
     const bool skip = !FSerializeDefaultValues;
     QString text;
-    QString name = p.Name;
+    const QString& name = p.Name;
 
     switch (p.Kind) {
     case PropKind::Integer:
@@ -192,14 +209,14 @@ QString TpgnXMLSerializer::PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& 
     case PropKind::Int64: {
         const int64_t v = p.GetOrd(*Obj);
         if (skip && (ap ? v == ap->GetOrd(*Ancestor) : p.Default && v == *p.Default))
-            return QString();
+            return;
         text = p.Kind == PropKind::Int64 ? QString::number(v) : QString::number(static_cast<int32_t>(v));
         break;
     }
     case PropKind::Enumeration: {
         const int64_t v = p.GetOrd(*Obj);
         if (skip && (ap ? v == ap->GetOrd(*Ancestor) : p.Default && v == *p.Default))
-            return QString();
+            return;
         text = p.Enum->Name(v);
         break;
     }
@@ -207,23 +224,23 @@ QString TpgnXMLSerializer::PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& 
     case PropKind::Float64: {
         const double v = p.GetFloat(*Obj);
         if (skip && ap && std::fabs(v - ap->GetFloat(*Ancestor)) < 0.000001)
-            return QString();
+            return;
         text = floatText(p, v);
         break;
     }
     case PropKind::String: {
         const QString v = p.GetStr(*Obj);
         if (skip && ap && v == ap->GetStr(*Ancestor))
-            return QString();
+            return;
         text = pgnStrToXML(v);
         break;
     }
     case PropKind::Variant: {
         const std::optional<QString> v = p.GetVariantText(*Obj);
         if (!v)
-            return QString();
+            return;
         if (skip && ap && ap->GetVariantText(*Ancestor) == v)
-            return QString();
+            return;
         text = pgnStrToXML(*v);
         break;
     }
@@ -232,9 +249,9 @@ QString TpgnXMLSerializer::PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& 
         auto* ancRef = ap ? dynamic_cast<rtl::Component*>(ap->GetObj(*Ancestor)) : nullptr;
         if (ap) {
             if (!ref && !ancRef)
-                return QString();
+                return;
             if (skip && ref && ancRef && ref->Name().compare(ancRef->Name(), Qt::CaseInsensitive) == 0)
-                return QString();
+                return;
             if (!ref) {
                 text = QStringLiteral("nil");
                 break;
@@ -246,29 +263,31 @@ QString TpgnXMLSerializer::PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& 
     case PropKind::StringList: {
         rtl::StringList* list = p.GetList(*Obj);
         if (!list)
-            return QString();
+            return;
         const QString v = withoutFinalBreak(list->Text(), list->LineBreak());
         if (skip && ap) {
             rtl::StringList* ancList = ap->GetList(*Ancestor);
             if (ancList && withoutFinalBreak(ancList->Text(), ancList->LineBreak()) == v)
-                return QString();
+                return;
         }
         // Written even when empty.
-        return QLatin1Char(' ') + Add + name + QStringLiteral(".Text=\"") + pgnStrToXML(v) + QLatin1Char('"');
+        appendPrefixedAttribute(Out, Add, name, QLatin1StringView(".Text"), pgnStrToXML(v));
+        return;
     }
     case PropKind::SubObject: {
         rtl::Persistent* sub = p.GetObj(*Obj);
         rtl::Persistent* ancSub = ap ? ap->GetObj(*Ancestor) : nullptr;
-        return ObjToXML(sub, Add + name + QLatin1Char('.'), ancSub);
+        if (sub)
+            AppendObjXML(Out, sub, Add + name + QLatin1Char('.'), ancSub);
+        return;
     }
     case PropKind::Object:
     case PropKind::WideStrings:
     case PropKind::Method:
-    case PropKind::Unsupported: return QString();
+    case PropKind::Unsupported: return;
     }
-    if (text.isEmpty())
-        return QString();
-    return QLatin1Char(' ') + Add + name + QStringLiteral("=\"") + text + QLatin1Char('"');
+    if (!text.isEmpty())
+        appendPrefixedAttribute(Out, Add, name, {}, text);
 }
 
 void TpgnXMLSerializer::WriteRootComponent(TpgnComponent* Root, bool SaveChildren, TpgnXMLItem* XMLItem,
@@ -305,10 +324,14 @@ void TpgnXMLSerializer::WriteItem(TpgnComponent* c, TpgnXMLItem* Item, bool IsRo
         pending.pop_back();
         TpgnComponent* comp = next.Component;
         next.Item->SetName(comp->IsAncestor() && !Streaming ? QStringLiteral("inherited") : comp->ClassName());
-        QString text = ObjToXML(comp, QString(), nullptr);
-        if (!next.IsRoot)
-            text = QStringLiteral("Name=\"") + comp->Name() + QLatin1Char('"') + text;
-        else if (text.startsWith(QLatin1Char(' ')))
+        QString text;
+        if (!next.IsRoot) {
+            text += QLatin1String("Name=\"");
+            text += comp->Name();
+            text += QLatin1Char('"');
+        }
+        AppendObjXML(text, comp, QString(), nullptr);
+        if (next.IsRoot && text.startsWith(QLatin1Char(' ')))
             text.remove(0, 1); // the blank before the first attribute separates it from the name
         next.Item->SetText(text);
         if (!SaveChildren)

@@ -123,8 +123,10 @@ public:
     void SetOnGetAncestor(TpgnGetAncestorEvent Value) { FOnGetAncestor = std::move(Value); }
 
 private:
-    QString PropToXML(rtl::Persistent* Obj, const rtl::PropInfo& Prop, const QString& Add,
-                      rtl::Persistent* Ancestor);
+    // ObjToXML and one property's attribute, appended to Out.
+    void AppendObjXML(QString& Out, rtl::Persistent* Obj, const QString& Add, rtl::Persistent* Ancestor);
+    void AppendPropXML(QString& Out, rtl::Persistent* Obj, const rtl::PropInfo& Prop, const QString& Add,
+                       rtl::Persistent* Ancestor);
     // The object being read as a component and as a text object, each cast made on first need
     // and kept for its other attributes (an object has several, and each cast walks its classes).
     struct ObjectCasts

@@ -57,7 +57,9 @@ int32_t ObjectHandles::issue(Entry entry)
     if (byHandle().size() >= t.SweepAt)
         sweep();
     const int32_t handle = ++t.LastHandle;
-    byAddress(entry.FKind)[entry.FAddress] = handle;
+    // A HandleTarget keeps its handle itself: only the other kinds are found by address.
+    if (entry.FKind != Entry::kTarget)
+        byAddress(entry.FKind)[entry.FAddress] = handle;
     byHandle().emplace(handle, std::move(entry));
     return handle;
 }
@@ -126,7 +128,6 @@ int32_t ObjectHandles::handleOfAddress(Entry::Kind kind, const void* address)
 
 void ObjectHandles::release(HandleTarget* object)
 {
-    byAddress(Entry::kTarget).erase(object);
     byHandle().erase(object->FHandle);
     object->FHandle = 0;
 }

@@ -238,6 +238,10 @@ public:
     // no snapshot behind: a partial one would be loaded by a later Undo.
     void AddUndo(TpgnComponent* ReportComponent);
     void AddRedo(TpgnComponent* ReportComponent);
+    // Appends the last undo snapshot to the redo list, for a document that has not changed since
+    // it was taken (the last snapshot always holds the current state): what AddRedo would write,
+    // without writing thousands of objects again. Raises rtl::EListError on an empty list.
+    void AddRedoFromLast();
     // Loads the snapshot before the last one and drops the last one; needs UndoCount >= 2.
     void GetUndo(TpgnComponent* ReportComponent);
     // Loads the last undo snapshot and drops it: a snapshot taken only to be put back (the

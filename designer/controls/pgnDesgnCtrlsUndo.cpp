@@ -17,6 +17,7 @@
 #include "rtl/BinaryRecords.h"
 #include "rtl/Exception.h"
 #include "rtl/Reflection.h"
+#include "rtl/RememberedCast.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -30,7 +31,7 @@ namespace {
 void setPictureFlag(TpgnComponent* Root, bool Flag)
 {
     for (TpgnComponent* c : std::vector<TpgnComponent*>(Root->AllObjects()))
-        if (auto* p = dynamic_cast<TpgnPictureView*>(c)) {
+        if (auto* p = rtl::rememberedCast<TpgnPictureView>(c)) {
             p->SetIsPictureStored(Flag);
             p->SetIsImageIndexStored(!Flag);
         }
@@ -65,6 +66,13 @@ void TpgnUndoBuffer::AddRedo(TpgnComponent* ReportComponent)
     Add(FRedo, ReportComponent);
 }
 
+void TpgnUndoBuffer::AddRedoFromLast()
+{
+    if (FUndo.empty())
+        throw rtl::EListError(QStringLiteral("List index out of bounds (-1)"));
+    FRedo.push_back(FUndo.back());
+}
+
 void TpgnUndoBuffer::Load(const QByteArray& Snapshot, TpgnComponent* ReportComponent)
 {
     QByteArray bytes = Snapshot;
@@ -84,7 +92,7 @@ void TpgnUndoBuffer::Load(const QByteArray& Snapshot, TpgnComponent* ReportCompo
         report->SetReloading(false);
     if (FPictureCache)
         for (TpgnComponent* c : std::vector<TpgnComponent*>(ReportComponent->AllObjects()))
-            if (auto* p = dynamic_cast<TpgnPictureView*>(c))
+            if (auto* p = rtl::rememberedCast<TpgnPictureView>(c))
                 FPictureCache->GetPicture(p);
 }
 

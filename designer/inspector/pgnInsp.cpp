@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/MessageBox.h"
 
+#include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -94,6 +95,82 @@ private:
     std::function<TpgnPropertyEditor*()> FEditor;
 };
 
+QString objectEntryText(const rtl::Persistent* Obj)
+{
+    const auto* c = dynamic_cast<const rtl::Component*>(Obj);
+    return c ? c->Name() + QStringLiteral(": ") + c->ClassName() : QString();
+}
+
+// The objects combo's entries: an object handle each, its text ("Name: ClassName", empty for an
+// object that is gone) read when shown. A page of thousands of objects is listed at every
+// selection; filling an item per object took most of that time.
+class TObjectsModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void SetHandles(std::vector<int32_t> Handles)
+    {
+        beginResetModel();
+        FHandles = std::move(Handles);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& Parent) const override
+    {
+        return Parent.isValid() ? 0 : static_cast<int>(FHandles.size());
+    }
+
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (!Index.isValid() || Index.row() >= rowCount(QModelIndex()))
+            return {};
+        const int32_t h = FHandles[static_cast<size_t>(Index.row())];
+        if (Role == Qt::UserRole)
+            return QVariant::fromValue(h);
+        if (Role != Qt::DisplayRole && Role != Qt::EditRole)
+            return {};
+        if (!h || !rtl::ObjectHandles::isLive(h))
+            return QString();
+        return objectEntryText(dynamic_cast<rtl::Persistent*>(rtl::ObjectHandles::target(h)));
+    }
+
+    // The combo adds an entry as an empty row and then sets its handle; texts are always read
+    // from the object.
+    bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override
+    {
+        if (!Index.isValid() || Index.row() >= rowCount(QModelIndex()))
+            return false;
+        if (Role == Qt::UserRole)
+            FHandles[static_cast<size_t>(Index.row())] = Value.toInt();
+        emit dataChanged(Index, Index);
+        return true;
+    }
+
+    bool insertRows(int Row, int Count, const QModelIndex& Parent) override
+    {
+        if (Parent.isValid() || Row < 0 || Row > rowCount(QModelIndex()) || Count <= 0)
+            return false;
+        beginInsertRows(Parent, Row, Row + Count - 1);
+        FHandles.insert(FHandles.begin() + Row, static_cast<size_t>(Count), 0);
+        endInsertRows();
+        return true;
+    }
+
+    bool removeRows(int Row, int Count, const QModelIndex& Parent) override
+    {
+        if (Parent.isValid() || Row < 0 || Count <= 0 || Row + Count > rowCount(QModelIndex()))
+            return false;
+        beginRemoveRows(Parent, Row, Row + Count - 1);
+        FHandles.erase(FHandles.begin() + Row, FHandles.begin() + Row + Count);
+        endRemoveRows();
+        return true;
+    }
+
+private:
+    std::vector<int32_t> FHandles;
+};
+
 } // namespace
 
 TpgnObjectInspector::TpgnObjectInspector(TpgnCustomDesigner* Designer, QWidget* Parent)
@@ -110,6 +187,7 @@ TpgnObjectInspector::TpgnObjectInspector(TpgnCustomDesigner* Designer, QWidget* 
     layout->addWidget(Label1);
     layout->addSpacing(2);
     ObjectsCB = new QComboBox(this);
+    ObjectsCB->setModel(new TObjectsModel(ObjectsCB));
     ObjectsCB->setFixedHeight(21);
     layout->addWidget(ObjectsCB);
     layout->addSpacing(4);
@@ -275,18 +353,14 @@ bool TpgnObjectInspector::EventsTab() const
 
 // ---- selection ----
 
-QString TpgnObjectInspector::comboText(rtl::Persistent* Obj) const
-{
-    const auto* c = dynamic_cast<rtl::Component*>(Obj);
-    return c ? c->Name() + QStringLiteral(": ") + c->ClassName() : QString();
-}
-
 void TpgnObjectInspector::SetObjects(const std::vector<rtl::Persistent*>& Value)
 {
-    FUpdatingObjectsCB = true;
-    ObjectsCB->clear();
+    std::vector<int32_t> handles;
+    handles.reserve(Value.size());
     for (rtl::Persistent* obj : Value)
-        ObjectsCB->addItem(comboText(obj), QVariant::fromValue(rtl::ObjectHandles::handleOf(obj)));
+        handles.push_back(rtl::ObjectHandles::handleOf(obj));
+    FUpdatingObjectsCB = true;
+    static_cast<TObjectsModel*>(ObjectsCB->model())->SetHandles(std::move(handles));
     FUpdatingObjectsCB = false;
 }
 
@@ -313,7 +387,23 @@ void TpgnObjectInspector::UpdateProperties()
         if (h && rtl::ObjectHandles::isLive(h))
             if (auto* obj = dynamic_cast<rtl::Persistent*>(rtl::ObjectHandles::target(h)))
                 live.push_back(obj);
+    // Rows built for the same objects holding the same sub-objects are still right: only the
+    // values shown are read again.
+    if (FPropertyList && live == FSelectedObjects && pgnPropertyListKey(live) == FRowsKey) {
+        refreshValues();
+        return;
+    }
     SetSelectedObjects(live);
+}
+
+void TpgnObjectInspector::refreshValues()
+{
+    selectComboEntry();
+    FTyped = false;
+    if (FItemIndex >= 0)
+        SetItemIndex(FItemIndex);
+    else
+        selectRemembered();
 }
 
 void TpgnObjectInspector::selectComboEntry()
@@ -324,10 +414,10 @@ void TpgnObjectInspector::selectComboEntry()
         const int32_t h = rtl::ObjectHandles::handleOf(obj);
         int index = ObjectsCB->findData(QVariant::fromValue(h));
         if (index < 0) {
-            ObjectsCB->addItem(comboText(obj), QVariant::fromValue(h));
+            ObjectsCB->addItem(objectEntryText(obj), QVariant::fromValue(h));
             index = ObjectsCB->count() - 1;
         } else {
-            ObjectsCB->setItemText(index, comboText(obj));
+            ObjectsCB->setItemText(index, objectEntryText(obj)); // shows a new name at once
         }
         ObjectsCB->setCurrentIndex(index);
     } else {
@@ -341,7 +431,10 @@ void TpgnObjectInspector::rebuild()
     FList = nullptr;
     FRows.clear();
     FEventList.reset();
+    ++FRebuilds;
     FPropertyList = pgnCreatePropertyList(FSelectedObjects, FDesigner);
+    // After the rows: their editors have already given the sub-objects their handles.
+    FRowsKey = pgnPropertyListKey(FSelectedObjects);
     if (FPropertyList) {
         FEventList = std::make_unique<TpgnPropertyList>(FDesigner);
         for (int i = 0; i < FPropertyList->Count();) {
@@ -356,6 +449,11 @@ void TpgnObjectInspector::rebuild()
     FItemIndex = -1;
     FTyped = false;
     layoutForm();
+    selectRemembered();
+}
+
+void TpgnObjectInspector::selectRemembered()
+{
     if (RowCount() > 0) {
         int index = 0;
         for (int i = 0; i < RowCount(); ++i)

@@ -39,8 +39,11 @@ public:
     const std::vector<rtl::Persistent*>& SelectedObjects() const { return FSelectedObjects; }
     // Both of the above with the same objects.
     void Inspect(const std::vector<rtl::Persistent*>& AObjects);
-    // Rebuilds for the current selection (after every change the designer makes).
+    // Follows a change the designer made: drops freed objects and rebuilds the rows when the
+    // selection or a sub-object it holds changed; otherwise shows the current values in them.
     void UpdateProperties();
+    // How many times the rows were built.
+    int Rebuilds() const { return FRebuilds; }
 
     int ItemIndex() const { return FItemIndex; }
     void SetItemIndex(int Value);
@@ -106,6 +109,8 @@ private:
     std::vector<VisibleRow> FRows;
     std::vector<rtl::Persistent*> FSelectedObjects;
     std::vector<int32_t> FSelectedHandles;
+    std::vector<int32_t> FRowsKey; // pgnPropertyListKey of the objects the rows were built for
+    int FRebuilds = 0;
     int FItemIndex = -1;
     QString FLastPosition;
     int FRowHeight = 17;
@@ -125,8 +130,10 @@ private:
     void applyValue(int Index, const QString& Text);
     void doModify();
     void selectComboEntry();
-    QString comboText(rtl::Persistent* Obj) const;
     void rebuild();
+    void refreshValues();
+    // Selects the row of the remembered name, else the first row.
+    void selectRemembered();
     void paintRows();
     void paintRow(TCanvas& Canvas, int Index);
     void toggleExpanded(int Index);

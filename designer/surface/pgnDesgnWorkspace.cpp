@@ -483,14 +483,16 @@ bool TpgnDesignerWorkspace::event(QEvent* Event)
     return QWidget::event(Event);
 }
 
-void TpgnDesignerWorkspace::paintEvent(QPaintEvent*)
+void TpgnDesignerWorkspace::paintEvent(QPaintEvent* Event)
 {
     QPainter painter(this);
     // The inset's strips belong to the surface too.
     painter.fillRect(rect(), QColor::fromRgba(FColor));
     painter.translate(pgnSurfaceInset, pgnSurfaceInset);
     platform::PainterCanvas canvas(painter);
+    FPaintRect = QRectF(Event->rect());
     Guarded([&] { DoPaint(canvas); });
+    FPaintRect = QRectF();
 }
 
 void TpgnDesignerWorkspace::mousePressEvent(QMouseEvent* Event)

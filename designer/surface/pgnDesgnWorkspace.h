@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRectF>
 #include <QMargins>
 #include <QWidget>
 
@@ -326,6 +327,8 @@ protected:
 
     // The canvas during a paint; nullptr otherwise.
     TCanvas* FCanvas = nullptr;
+    // The part a paint event repaints, surface pixels; null when everything is drawn.
+    QRectF FPaintRect;
 
 private:
     friend class TMarginsPanel;
@@ -339,6 +342,12 @@ private:
     void DrawLineGrid(double Step, bool Inch);
     void DrawDotGrid(double StepX, double StepY);
     void DrawObject(TpgnReportComponent* C);
+    // Whether C may draw into the part being painted (a text object reaches no further than its
+    // frame and marks); always true outside a paint event.
+    bool MayReachPaint(TpgnReportComponent* C) const;
+    // Whether C's box, moved by (DX, DY) and widened by Margin (surface pixels), meets the part
+    // being painted; always true outside a paint event.
+    bool ReachesPaint(const TpgnComponent* C, double Margin, double DX, double DY) const;
     void DrawBandDecorations(TpgnBand* Band);
     void DrawCornerMarks(TpgnComponent* C);
     void DrawScriptMark(TpgnReportComponent* C);

@@ -7,6 +7,7 @@
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDialog.h"
 #include "model/pgnClassLine.h"
+#include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnClassView.h"
@@ -195,12 +196,44 @@ void TpgnDesignerWorkspace::DrawObjects()
         }
 }
 
+bool TpgnDesignerWorkspace::ReachesPaint(const TpgnComponent* C, double Margin, double DX, double DY) const
+{
+    if (FPaintRect.isNull())
+        return true;
+    const double x = C->AbsLeft() * FScale + DX;
+    const double y = C->AbsTop() * FScale + DY;
+    const double w = C->Width() * FScale;
+    const double h = C->Height() * FScale;
+    if (!std::isfinite(x + y + w + h + Margin))
+        return true;
+    return QRectF(x, y, w, h).normalized().adjusted(-Margin, -Margin, Margin, Margin).intersects(FPaintRect);
+}
+
+bool TpgnDesignerWorkspace::MayReachPaint(TpgnReportComponent* C) const
+{
+    // Only text objects are skipped: a page holds thousands of them, their text is clipped to
+    // their box, and laying it out is most of the painting.
+    auto* memo = dynamic_cast<TpgnCustomMemoView*>(C);
+    if (FPaintRect.isNull() || !memo)
+        return true;
+    // The frame's widest line and the corner and script marks (up to 9 pixels in) may pass the
+    // bounds of a small object.
+    double reach = 10;
+    if (const TpgnFrame* frame = memo->Frame())
+        for (double w : {frame->Width(), frame->LeftLine()->Width(), frame->TopLine()->Width(),
+                         frame->RightLine()->Width(), frame->BottomLine()->Width()})
+            reach = std::max(reach, 10 + std::fabs(w));
+    return ReachesPaint(C, reach * FScale + 2, FOffsetX, FOffsetY);
+}
+
 void TpgnDesignerWorkspace::DrawObject(TpgnReportComponent* C)
 {
     auto* band = dynamic_cast<TpgnBand*>(C);
     if (band && band->Vertical())
         band->SetTop(0);
     C->SetIsDesigning(true);
+    if (!MayReachPaint(C))
+        return;
     C->Draw(*FCanvas, FScale, FScale, FOffsetX, FOffsetY);
     if (band)
         DrawBandDecorations(band);
@@ -347,6 +380,8 @@ void TpgnDesignerWorkspace::DrawSelectionHandles()
     TpgnComponent* rightBottom = count > 1 ? GetRightBottomObject() : nullptr;
     for (int i = 0; i < count; ++i) {
         TpgnComponent* c = (*FSelectedObjects)[i];
+        if (!ReachesPaint(c, 8, 0, 0)) // a handle's square stays within 4 pixels of its point
+            continue;
         const bool line = dynamic_cast<TpgnCustomLineView*>(c) != nullptr;
         const double l = c->AbsLeft();
         const double t = c->AbsTop();

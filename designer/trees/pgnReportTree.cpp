@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -86,23 +87,23 @@ void TpgnReportTreeForm::showEvent(QShowEvent* Event)
     UpdateItems();
 }
 
-void TpgnReportTreeForm::AddComponent(TpgnComponent* Component, TpgnTreeViewItem* Parent)
+void TpgnReportTreeForm::CollectNodes(TpgnComponent* Component, int Parent, std::vector<TNode>& Nodes,
+                                      std::unordered_map<const rtl::ClassInfo*, int>& Images) const
 {
     const bool dataPage = is<TpgnDataPage>(Component);
     TpgnDesigner* designer = pgnDesignerComponent();
     if (dataPage && designer && designer->Restrictions.Contains(drDontEditInternalDatasets))
         return;
-    TpgnTreeViewItem* node =
-        FTree->AddItem(Parent, is<TpgnReport>(Component) ? QStringLiteral("Report") : Component->Name());
-    FComponents.push_back(Component);
-    FNodes.push_back(node);
-    node->SetData(Component);
-    const int image = pgnReportTreeImageIndex(Component);
-    node->SetCloseImageIndex(image);
-    node->SetOpenImageIndex(image);
+    // One picture per class: finding it casts through every kind.
+    const auto image = Images.try_emplace(&Component->classInfo(), 0);
+    if (image.second)
+        image.first->second = pgnReportTreeImageIndex(Component);
+    const int index = static_cast<int>(Nodes.size());
+    Nodes.push_back({Component, Parent, is<TpgnReport>(Component) ? QStringLiteral("Report") : Component->Name(),
+                     image.first->second});
     for (TpgnComponent* child : Component->Objects())
         if (!dataPage || is<TpgnDialogComponent>(child))
-            AddComponent(child, node);
+            CollectNodes(child, index, Nodes, Images);
 }
 
 void TpgnReportTreeForm::UpdateItems()
@@ -110,15 +111,46 @@ void TpgnReportTreeForm::UpdateItems()
     // No node stays marked as lying under the pointer.
     QMouseEvent away(QEvent::MouseMove, QPointF(-1, -1), QPointF(-1, -1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(FTree->viewport(), &away);
-    FUpdating = true;
-    FTree->setUpdatesEnabled(false);
-    FTree->clear();
-    FComponents.clear();
-    FNodes.clear();
+    std::vector<TNode> nodes;
+    std::unordered_map<const rtl::ClassInfo*, int> images;
     if (FReport)
-        AddComponent(FReport, nullptr);
-    FTree->setUpdatesEnabled(true);
-    FTree->expandAll();
+        CollectNodes(FReport, -1, nodes, images);
+    // The same shape, texts and pictures keep their nodes (and what the user collapsed): only the
+    // objects they stand for are taken anew, since an undo replaces every object.
+    bool same = nodes.size() == FNodes.size();
+    for (size_t i = 0; same && i < nodes.size(); ++i)
+        same = nodes[i].Parent == FParents[i] && nodes[i].Image == FNodes[i]->CloseImageIndex() &&
+               nodes[i].Text == FNodes[i]->text(0);
+    FUpdating = true;
+    if (same) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            FComponents[i] = nodes[i].Component;
+            FNodes[i]->SetData(nodes[i].Component);
+        }
+    } else {
+        FTree->setUpdatesEnabled(false);
+        FTree->clear();
+        FComponents.clear();
+        FNodes.clear();
+        FParents.clear();
+        // Children join their parent before it joins the tree, so the view hears of them once.
+        for (const TNode& n : nodes) {
+            auto* node = new TpgnTreeViewItem;
+            node->setText(0, n.Text);
+            node->SetData(n.Component);
+            node->SetCloseImageIndex(n.Image);
+            node->SetOpenImageIndex(n.Image);
+            if (n.Parent >= 0)
+                FNodes[static_cast<size_t>(n.Parent)]->addChild(node);
+            FComponents.push_back(n.Component);
+            FNodes.push_back(node);
+            FParents.push_back(n.Parent);
+        }
+        if (!FNodes.empty())
+            FTree->addTopLevelItem(FNodes.front());
+        FTree->setUpdatesEnabled(true);
+        FTree->expandAll();
+    }
     FUpdating = false;
     UpdateSelection();
 }

@@ -3,13 +3,18 @@
 // objects), its selection kept in step with the designer's. Choosing a node makes its object the
 // designer's only selected one; the designer's first selected object selects its node.
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
+namespace rtl {
+class ClassInfo;
+}
 class TBitmap;
 class TpgnComponent;
 class TpgnCustomDesigner;
@@ -46,13 +51,23 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
-    void AddComponent(TpgnComponent* Component, TpgnTreeViewItem* Parent);
+    // One node to show, in tree order: its parent's position (-1 for the root), text and picture.
+    struct TNode
+    {
+        TpgnComponent* Component;
+        int Parent;
+        QString Text;
+        int Image;
+    };
+    void CollectNodes(TpgnComponent* Component, int Parent, std::vector<TNode>& Nodes,
+                      std::unordered_map<const rtl::ClassInfo*, int>& Images) const;
 
     TpgnCustomDesigner* FDesigner;
     TpgnReport* FReport;
     std::unique_ptr<TBitmap> FImages;
     std::vector<TpgnComponent*> FComponents;
     std::vector<TpgnTreeViewItem*> FNodes;
+    std::vector<int> FParents; // each node's parent position
     bool FUpdating = false;
     QLabel* FLabel1 = nullptr;
     TpgnTreeView* FTree = nullptr;

@@ -1143,8 +1143,14 @@ void TpgnDesignerForm::UndoCmdExecute()
         return;
     const int index = PageIndex();
     Lock();
-    if (FCodeWindow)
-        FRep->SetScriptText(rtl::StringList(FCodeWindow->Lines()));
+    // Every change but typing code records a snapshot, so the last one holds the current state
+    // unless the code changed since: then the state is written anew.
+    bool codeKept = true;
+    if (FCodeWindow) {
+        const QStringList lines = FCodeWindow->Lines();
+        codeKept = FRep->ScriptText()->toQStringList() == lines;
+        FRep->SetScriptText(rtl::StringList(lines));
+    }
     SaveScrollPosition();
     if (FIsPreviewDesigner) {
         std::unique_ptr<TpgnReportPage> fresh = NewPageOfCurrentKind();
@@ -1152,7 +1158,10 @@ void TpgnDesignerForm::UndoCmdExecute()
         FUndoBuffer->GetUndo(fresh.get());
         ReplacePage(std::move(fresh), index);
     } else {
-        FUndoBuffer->AddRedo(FRep);
+        if (codeKept)
+            FUndoBuffer->AddRedoFromLast();
+        else
+            FUndoBuffer->AddRedo(FRep);
         FUndoBuffer->GetUndo(FRep);
         if (FCodeWindow)
             FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());

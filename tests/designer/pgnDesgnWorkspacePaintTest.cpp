@@ -275,3 +275,44 @@ TEST(SurfacePainting, GrabShowsStripGridAndHandles)
         }
     }
 }
+
+TEST(SurfacePainting, APaintOfAPartDrawsThereWhatAPaintOfTheWholeDraws)
+{
+    // Text objects away from the part repainted are skipped: nothing they draw may be missed,
+    // neither a frame line wider than the box, nor a corner mark of a tiny box, nor a handle.
+    for (double scale : {1.0, 2.0}) {
+        SurfaceFixture f;
+        f.ws->SetPageDimensions(400, 300, QMargins(0, 0, 0, 0));
+        f.ws->SetShowGrid(false);
+        f.ws->SetScale(scale);
+        auto* band = f.add<TpgnMasterData>("MasterData1", 0, 40, 360, 200);
+        auto* thick = f.add<TpgnMemoView>("Memo1", 40, 20, 80, 30, band);
+        thick->SetText(QStringLiteral("Thick"));
+        thick->Frame()->SetTyp(TpgnFrameTypes{ftLeft, ftTop, ftRight, ftBottom});
+        thick->Frame()->SetWidth(6);
+        auto* tiny = f.add<TpgnMemoView>("Memo2", 200, 20, 3, 3, band);
+        auto* plain = f.add<TpgnMemoView>("Memo3", 150, 80, 60, 20, band);
+        plain->SetText(QStringLiteral("Plain text"));
+        f.reload();
+        f.ws->AdjustBands(true);
+        f.select({thick, plain});
+        const QImage whole = f.ws->grab().toImage();
+        const auto box = [&](TpgnComponent* C) {
+            return QRect(QPoint(int(C->AbsLeft() * scale), int(C->AbsTop() * scale)),
+                         QPoint(int((C->AbsLeft() + C->Width()) * scale), int((C->AbsTop() + C->Height()) * scale)));
+        };
+        const QRect t = box(thick);
+        const QRect s = box(tiny);
+        const QRect parts[] = {
+            QRect(t.right() + 1, t.top() - 10, 3, t.height() + 20),  // beside the frame's right line
+            QRect(t.left() - 10, t.bottom() + 1, t.width() + 20, 3), // below it
+            QRect(s.right() + 1, s.top() - 2, 6, s.height() + 4),    // beside the tiny box
+            box(plain).adjusted(10, 5, -10, -5),                     // inside a text
+            QRect(0, 0, 400, int(t.center().y())),                   // across the top half
+        };
+        for (const QRect& part : parts)
+            EXPECT_EQ(f.ws->grab(part).toImage(), whole.copy(part))
+                << "zoom " << scale << " part " << part.x() << "," << part.y() << " " << part.width() << "x"
+                << part.height();
+    }
+}

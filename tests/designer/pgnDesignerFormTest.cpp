@@ -1022,3 +1022,59 @@ TEST_F(DesignerWindow, TheWindowWithItsInspectorAsItLooks)
     EXPECT_GE(f.Inspector()->height() + f.ReportTree()->height(), dock - 8);
     f.close();
 }
+
+TEST_F(DesignerWindow, ANudgeOfSeveralObjectsShowsTheirNewPlaceWithoutBuildingTheInspectorsRowsAgain)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    f.show();
+    f.SetUnits(duPixels);
+    TpgnObjectInspector& insp = *f.Inspector();
+    clickOnSurface(f, find("Memo1"));
+    f.SelectAllCmdExecute(); // the band's objects
+    ASSERT_EQ(f.SelectedObjects(), (std::vector<TpgnComponent*>{find("Memo1"), find("Picture1")}));
+    insp.SetItemIndex(inspectorRow(insp, QStringLiteral("Left")));
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("40"));
+    const int rebuilds = insp.Rebuilds();
+    const int undo = f.UndoBuffer()->UndoCount();
+
+    QTest::keyClick(f.Workspace(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(find("Memo1")->Left(), 41);
+    EXPECT_EQ(find("Picture1")->Left(), 201);
+    EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 1) << "the release records the move";
+    EXPECT_EQ(insp.Rebuilds(), rebuilds) << "the same objects: their rows stay";
+    EXPECT_EQ(insp.Edit1->text(), QStringLiteral("41")) << "the value shown is the new one";
+
+    // Undo replaces every object: the page is inspected, its rows built anew.
+    f.UndoCmdExecute();
+    EXPECT_GT(insp.Rebuilds(), rebuilds);
+    EXPECT_EQ(find("Memo1")->Left(), 40);
+    f.RedoCmdExecute();
+    EXPECT_EQ(find("Memo1")->Left(), 41);
+    f.close();
+}
+
+TEST_F(DesignerWindow, CodeWrittenSinceTheLastChangeComesBackWithRedo)
+{
+    TpgnDesignerForm& f = open();
+    loadSample();
+    find("Memo1")->SetLeft(300);
+    f.OnModify(f.Workspace());
+    const QStringList loaded = f.CodeWindow()->Lines();
+    // Code written after the move records no snapshot of its own.
+    QStringList written = loaded;
+    written.insert(1, QStringLiteral("  ShowMessage('x');"));
+    f.CodeWindow()->SetLines(written);
+
+    f.UndoCmdExecute();
+    EXPECT_EQ(find("Memo1")->Left(), 40);
+    f.RedoCmdExecute();
+    EXPECT_EQ(find("Memo1")->Left(), 300);
+    EXPECT_EQ(f.CodeWindow()->Lines(), written) << "the state undone included the code";
+
+    // Without code written since, Undo and Redo bring back the recorded states alone.
+    f.UndoCmdExecute();
+    f.RedoCmdExecute();
+    EXPECT_EQ(find("Memo1")->Left(), 300);
+    EXPECT_EQ(f.CodeWindow()->Lines(), written);
+}

@@ -204,6 +204,43 @@ TEST_F(ReportTree, SelectionGoesBothWays)
     EXPECT_EQ(raised, 1);
 }
 
+TEST_F(ReportTree, AnUnchangedTreeKeepsItsNodesAndTakesTheObjectsAnUndoMadeAnew)
+{
+    TpgnReportTreeForm form(nullptr, &designer);
+    designer.SelectedObjects() = {memo};
+    form.UpdateItems();
+    const std::vector<TpgnTreeViewItem*> nodes = form.Nodes();
+    TpgnTreeViewItem* bandNode = nodes[4];
+    bandNode->setExpanded(false);
+
+    // An undo frees every object and reads them again: same names, same places.
+    delete memo;
+    memo = make<TpgnMemoView>(band, "Memo1");
+    designer.SelectedObjects() = {memo};
+    form.UpdateItems();
+    EXPECT_EQ(form.Nodes(), nodes) << "the same nodes";
+    EXPECT_EQ(form.Nodes()[5]->Data(), memo);
+    EXPECT_EQ(form.Components()[5], memo);
+    EXPECT_FALSE(bandNode->isExpanded()) << "what the user closed stays closed";
+    EXPECT_EQ(form.Tree()->Selected(), form.Nodes()[5]);
+
+    // A new name, a new object or a new picture builds the tree again.
+    memo->SetName(QStringLiteral("Renamed"));
+    form.UpdateItems();
+    EXPECT_EQ(texts(form.Nodes())[5], QStringLiteral("Renamed"));
+    EXPECT_TRUE(form.Nodes()[4]->isExpanded());
+    make<TpgnMemoView>(band, "Memo2");
+    form.UpdateItems();
+    EXPECT_EQ(texts(form.Nodes()),
+              (QStringList{"Report", "Data", "Customers", "Page1", "MasterData1", "Renamed", "Memo2", "Page2",
+                           "ReportTitle1"}));
+    delete title;
+    title = nullptr;
+    make<TpgnReportSummary>(page2, "ReportTitle1");
+    form.UpdateItems();
+    EXPECT_EQ(form.Nodes().back()->CloseImageIndex(), 155) << "a summary's picture";
+}
+
 // ---- docked in the designer window ----
 
 namespace {

@@ -324,16 +324,6 @@ TpgnDesignerForm::~TpgnDesignerForm()
         QObject::disconnect(child, nullptr, this, nullptr);
 }
 
-TpgnToolButton* TpgnDesignerForm::AddButton(const QString& Name, std::function<void()> Click)
-{
-    auto* b = new TpgnToolButton(FStandardTB);
-    b->setObjectName(Name);
-    FStandardTB->layout()->addWidget(b);
-    connect(b, &QToolButton::clicked, this, [this, Click] { Guarded(Click); });
-    FButtons.push_back(b);
-    return b;
-}
-
 QAction* TpgnDesignerForm::AddItem(QMenu* Menu, const QString& Name, std::function<void()> Click)
 {
     QAction* a = Menu->addAction(Name);
@@ -411,18 +401,7 @@ void TpgnDesignerForm::BuildLayout()
     auto* bar = new QHBoxLayout(FStandardTB);
     bar->setContentsMargins(2, 1, 2, 1);
     bar->setSpacing(0);
-    AddButton(QStringLiteral("NewB"), [this] { NewReportCmdExecute(nullptr); });
-    AddButton(QStringLiteral("OpenB"), [this] { OpenCmdExecute(nullptr); });
-    AddButton(QStringLiteral("SaveB"), [this] { SaveCmdExecute(nullptr); });
-    bar->addWidget(new TpgnToolSeparator(FStandardTB));
-    AddButton(QStringLiteral("NewPageB"), [this] { NewPageCmdExecute(); });
-    AddButton(QStringLiteral("NewDialogB"), [this] { NewDialogCmdExecute(); });
-    AddButton(QStringLiteral("DeletePageB"), [this] { DeletePageCmdExecute(); });
-    bar->addWidget(new TpgnToolSeparator(FStandardTB));
-    AddButton(QStringLiteral("PasteB"), [this] { PasteCmdExecute(); });
-    AddButton(QStringLiteral("UndoB"), [this] { UndoCmdExecute(); });
-    AddButton(QStringLiteral("RedoB"), [this] { RedoCmdExecute(); });
-    bar->addWidget(new TpgnToolSeparator(FStandardTB));
+    // The buttons come with the tool bars (CreateToolBars), each running its menu item.
     FScaleCB = new QComboBox(FStandardTB);
     FScaleCB->setObjectName(QStringLiteral("ScaleCB"));
     FScaleCB->setEditable(true);
@@ -744,14 +723,10 @@ void TpgnDesignerForm::Init()
         const char* Name;
         TpgnDesignerRestriction Op;
     } items[] = {{"NewReportMI", drDontCreateReport},
-                 {"NewB", drDontCreateReport},
                  {"NewPageMI", drDontCreatePage},
-                 {"NewPageB", drDontCreatePage},
                  {"NewDialogMI", drDontCreatePage},
-                 {"NewDialogB", drDontCreatePage},
                  {"SaveAsMI", drDontSaveReport},
                  {"OpenMI", drDontLoadReport},
-                 {"OpenB", drDontLoadReport},
                  {"ReportSettingsMI", drDontChangeReportOptions},
                  {"ReportStylesMI", drDontChangeReportOptions},
                  {"ReportDataMI", drDontEditReportData},
@@ -1068,8 +1043,7 @@ void TpgnDesignerForm::SetModified(bool Value)
     }
     if (QAction* save = MenuItem(QStringLiteral("SaveMI")))
         save->setVisible(Value);
-    if (TpgnToolButton* b = Button(QStringLiteral("SaveB")))
-        b->SetEnabled(Value);
+    EnableCommand(QStringLiteral("SaveB"), Value);
     if (FModifiedBy != this)
         UpdateControls();
     // A page renamed in the inspector gets its new tab text.
@@ -1101,10 +1075,16 @@ void TpgnDesignerForm::OnCodeChanged()
     if (FPage)
         return;
     FModified = true;
-    if (TpgnToolButton* b = Button(QStringLiteral("SaveB")))
-        b->SetEnabled(CheckOp(drDontSaveReport));
-    if (TpgnToolButton* b = Button(QStringLiteral("UndoB")))
-        b->SetEnabled(true);
+    OfferSave(CheckOp(drDontSaveReport));
+    EnableCommand(QStringLiteral("UndoB"), true);
+}
+
+void TpgnDesignerForm::OfferSave(bool Enabled)
+{
+    // Qt disables a hidden action: the item is shown wherever the button may save.
+    if (QAction* save = MenuItem(QStringLiteral("SaveMI")))
+        save->setVisible(true);
+    EnableCommand(QStringLiteral("SaveB"), Enabled);
 }
 
 int TpgnDesignerForm::PageIndex() const
@@ -1169,8 +1149,7 @@ void TpgnDesignerForm::UndoCmdExecute()
     }
     RestoreScrollPosition();
     if (!FModified)
-        if (TpgnToolButton* b = Button(QStringLiteral("SaveB")))
-            b->SetEnabled(true);
+        OfferSave(true);
 }
 
 void TpgnDesignerForm::RedoCmdExecute()
@@ -1204,8 +1183,7 @@ void TpgnDesignerForm::RedoCmdExecute()
 
 void TpgnDesignerForm::ClipboardTimer()
 {
-    if (TpgnToolButton* b = Button(QStringLiteral("PasteB")))
-        b->SetEnabled((FClipboard && FClipboard->PasteAvailable()) || !FPage);
+    EnableCommand(QStringLiteral("PasteB"), (FClipboard && FClipboard->PasteAvailable()) || !FPage);
 }
 
 // ---- selection and editing ----

@@ -538,6 +538,11 @@ private:
     // The page of a page tab (1 for the first page), nullptr for none. Tabs list only the
     // report's pages, never the other components a report built in code may hold.
     TpgnPage* TabPage(int Tab) const;
+    // Whether Delete Page may take the shown page: never the data page, an inherited page or the
+    // last report page (the window would have no page to show), whatever else the report holds.
+    bool CanDeletePage() const;
+    // Shows the Save menu item and enables or disables Save, button and item alike.
+    void OfferSave(bool Enabled);
     // The preview designer's undo and redo: a new empty page of the current page's kind to read a
     // snapshot into, and that page put in place of the current one at Index.
     std::unique_ptr<TpgnReportPage> NewPageOfCurrentKind() const;
@@ -557,7 +562,6 @@ private:
         }
     }
     static void ReportError(const std::exception& E);
-    TpgnToolButton* AddButton(const QString& Name, std::function<void()> Click);
     QAction* AddItem(QMenu* Menu, const QString& Name, std::function<void()> Click);
     // Empties the report to a data page "Data" and a report page "Page1".
     void EmptyReport();

@@ -389,19 +389,22 @@ void TpgnDesignerForm::NewDialogCmdExecute()
     SetModified(true);
 }
 
-void TpgnDesignerForm::DeletePageCmdExecute()
+bool TpgnDesignerForm::CanDeletePage() const
 {
     if (!CheckOp(drDontDeletePage) || !FRep || !FPage)
-        return;
-    // The menu command too: never the data page, an inherited page or the last report page, or
-    // the window would have no page to show.
+        return false;
     if (dynamic_cast<TpgnDataPage*>(FPage) || FPage->IsAncestor())
-        return;
+        return false;
+    // Report pages only: a report built in code may hold its data sets beside its pages.
     int reportPages = 0;
     for (int i = 0; i < FRep->PagesCount(); ++i)
-        if (dynamic_cast<TpgnReportPage*>(FRep->Pages(i)))
-            ++reportPages;
-    if (dynamic_cast<TpgnReportPage*>(FPage) && reportPages <= 1)
+        reportPages += dynamic_cast<TpgnReportPage*>(FRep->Pages(i)) != nullptr;
+    return !dynamic_cast<TpgnReportPage*>(FPage) || reportPages > 1;
+}
+
+void TpgnDesignerForm::DeletePageCmdExecute()
+{
+    if (!CanDeletePage())
         return;
     TpgnPage* page = FPage;
     Lock();

@@ -179,9 +179,22 @@ struct CommandButton
     const char* Item;
 };
 
-const CommandButton kCommandButtons[] = {{"PreviewB", "PreviewMI"}, {"PageSettingsB", "PageSettingsMI"},
-                                         {"CutB", "CutMI"},         {"CopyB", "CopyMI"},
-                                         {"GroupB", "GroupMI"},     {"UngroupB", "UngroupMI"}};
+// Every button of the standard bar that has a menu item doing the same.
+const CommandButton kCommandButtons[] = {{"NewB", "NewReportMI"},
+                                         {"OpenB", "OpenMI"},
+                                         {"SaveB", "SaveMI"},
+                                         {"PreviewB", "PreviewMI"},
+                                         {"NewPageB", "NewPageMI"},
+                                         {"NewDialogB", "NewDialogMI"},
+                                         {"DeletePageB", "DeletePageMI"},
+                                         {"PageSettingsB", "PageSettingsMI"},
+                                         {"CutB", "CutMI"},
+                                         {"CopyB", "CopyMI"},
+                                         {"PasteB", "PasteMI"},
+                                         {"UndoB", "UndoMI"},
+                                         {"RedoB", "RedoMI"},
+                                         {"GroupB", "GroupMI"},
+                                         {"UngroupB", "UngroupMI"}};
 
 const char* const kDMPItems[] = {"BoldMI",   "ItalicMI", "UnderlineMI", "SuperScriptMI", "SubScriptMI",
                                  "CondensedMI", "WideMI",   "N12cpiMI",    "N15cpiMI"};
@@ -252,8 +265,8 @@ void TpgnDesignerForm::CreateToolBars()
     FHintWatcher = std::make_unique<HintWatcher>(this);
     FSampleFormat = std::make_unique<TSampleFormat>();
 
-    // The standard bar's controls that the window did not have yet. Each command button runs its
-    // menu item, so the two are one command; the grid buttons are the view state's.
+    // The standard bar. Each command button runs its menu item, so the two are one command; the
+    // grid buttons are the view state's.
     for (const CommandButton& c : kCommandButtons) {
         QAction* item = MenuItem(QString::fromLatin1(c.Item));
         TpgnToolButton* b = AddToolButton(FStandardTB, QString::fromLatin1(c.Button), 0, nullptr);
@@ -605,8 +618,7 @@ void TpgnDesignerForm::UpdateControls()
     enable("CopyB", cutOk);
     enable("PasteB", (FClipboard && FClipboard->PasteAvailable()) || !pageShown);
     enable("PageSettingsB", dynamic_cast<TpgnReportPage*>(FPage) && CheckOp(drDontChangePageOptions));
-    enable("DeletePageB", FRep && FRep->PagesCount() > 2 && pageShown && !dynamic_cast<TpgnDataPage*>(FPage) &&
-                              CheckOp(drDontDeletePage) && !FPage->IsAncestor());
+    enable("DeletePageB", CanDeletePage());
     enable("SaveB", FModified && CheckOp(drDontSaveReport));
     const bool besidesPage = n > 0 && pageShown && c != FPage;
     for (const char* name : {"DeleteMI", "SetToGridB", "BringtoFrontMI", "SendtoBackMI"})

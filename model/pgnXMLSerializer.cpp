@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -394,6 +395,66 @@ bool forEachAttribute(QStringView s, F Apply)
     return true;
 }
 
+// Whether a raw attribute value reads as the boolean False.
+bool readsFalse(QStringView RawValue)
+{
+    return rtl::EnumInfo::boolean().Parse(pgnXMLToStr(RawValue.toString())) == 0;
+}
+
+// Whether an attribute text sets ParentFont False: its last ParentFont attribute reads False, as
+// applying them all in order would leave it.
+bool writtenWithOwnFont(QStringView Attributes)
+{
+    // Most objects follow their parent's font and write no ParentFont: told without a parse.
+    if (!Attributes.contains(QLatin1String("ParentFont"), Qt::CaseInsensitive))
+        return false;
+    bool own = false;
+    forEachAttribute(Attributes, [&](QStringView Name, QStringView Value) {
+        if (isAttribute(Name, QLatin1String("ParentFont")))
+            own = readsFalse(Value);
+    });
+    return own;
+}
+
+// A component the reader makes takes its parent's font when it is created. One whose font is its
+// own (ParentFont False as written, or, where the class does not publish ParentFont, as made) had
+// that font written against the font's defaults, and the fields equal to them were left out: those
+// fields start from what the writer compared with (the declared default, an empty text), never
+// from the parent's font, so the component reads back as it was written.
+void startFromWrittenDefaults(TpgnComponent& Component, bool OwnFontWritten)
+{
+    // Found once per class: every object of a rebuilt page is made through here.
+    struct FontProperties
+    {
+        const rtl::PropInfo* Font = nullptr;
+        bool ParentFont = false;
+    };
+    thread_local std::unordered_map<const rtl::ClassInfo*, FontProperties> known;
+    const rtl::ClassInfo& cls = Component.classInfo();
+    auto it = known.find(&cls);
+    if (it == known.end()) {
+        const rtl::PropInfo* font = cls.FindProperty(QStringLiteral("Font"));
+        it = known.emplace(&cls, FontProperties{font && font->Kind == rtl::PropKind::SubObject ? font : nullptr,
+                                                cls.FindProperty(QStringLiteral("ParentFont")) != nullptr})
+                 .first;
+    }
+    const FontProperties& props = it->second;
+    if (!props.Font)
+        return;
+    const bool own = props.ParentFont ? OwnFontWritten : !Component.ParentFont();
+    rtl::Persistent* font = own ? props.Font->GetObj(Component) : nullptr;
+    if (!font)
+        return;
+    for (const rtl::PropInfo* p : font->classInfo().Properties()) {
+        if (p->IsReadOnly() || !p->IsStored(*font))
+            continue;
+        if (rtl::isOrdinalKind(p->Kind) && p->Default)
+            p->SetOrd(*font, *p->Default);
+        else if (p->Kind == rtl::PropKind::String)
+            p->SetStr(*font, QString());
+    }
+}
+
 } // namespace
 
 void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
@@ -619,15 +680,18 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::ve
         TpgnComponent* c = nullptr;
         if (FOwner)
             c = dynamic_cast<TpgnComponent*>(FOwner->FindComponent(child->GetProp(QStringLiteral("Name"))));
+        const QString text = child->Text();
         if (!c) {
             if (inherited)
                 continue;
             c = dynamic_cast<TpgnComponent*>(cls->Create(parent));
             if (!c)
                 continue;
+            // An object read over one that exists (an inherited one) was written against it.
+            startFromWrittenDefaults(*c, writtenWithOwnFont(text));
         }
         c->SetIsLoading(true);
-        XMLToObj(child->Text(), c);
+        XMLToObj(text, c);
         Loaded.push_back(c);
         stack.push_back({child, c, 0});
     }
@@ -654,9 +718,10 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QS
     if (s.trimmed().isEmpty())
         return nullptr;
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
+    const QString attributes = blank < 0 ? QString() : s.mid(blank + 1);
     return ReadComponentOf(
-        Root, blank < 0 ? s : s.left(blank),
-        [&](TpgnComponent* c) { XMLToObj(blank < 0 ? QString() : s.mid(blank + 1), c); }, DontFixup);
+        Root, blank < 0 ? s : s.left(blank), writtenWithOwnFont(attributes),
+        [&](TpgnComponent* c) { XMLToObj(attributes, c); }, DontFixup);
 }
 
 TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QString& s)
@@ -667,6 +732,8 @@ TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QStr
     if (blank >= 0)
         result.Whole = forEachAttribute(QStringView(s).mid(blank + 1), [&](QStringView Name, QStringView Value) {
             result.Attributes.emplace_back(Name.toString(), Value.toString());
+            if (isAttribute(Name, QLatin1String("ParentFont")))
+                result.OwnFont = readsFalse(Value);
         });
     return result;
 }
@@ -742,7 +809,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
     // (one for every object of a rebuilt page otherwise).
     const std::pair<const ComponentText&, const QString&> input{Source, More};
     return ReadComponentOf(
-        Root, Source.ClassName,
+        Root, Source.ClassName, Source.OwnFont,
         [this, in = &input](TpgnComponent* c) {
             const ComponentText& source = in->first;
             ObjectCasts casts(c);
@@ -769,7 +836,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
         false);
 }
 
-TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
+TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QString& ClassName, bool OwnFont,
                                                   const std::function<void(TpgnComponent*)>& Read, bool DontFixup)
 {
     FOwner = Root;
@@ -780,6 +847,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QSt
     auto* c = rtl::rememberedCast<TpgnComponent>(made.get());
     if (!c)
         throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
+    startFromWrittenDefaults(*c, OwnFont);
     c->SetIsLoading(true);
     try {
         Read(c);

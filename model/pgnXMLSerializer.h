@@ -70,6 +70,8 @@ public:
         QString ClassName;
         std::vector<std::pair<QString, QString>> Attributes;
         bool Whole = true;
+        // The last ParentFont attribute reads False.
+        bool OwnFont = false;
 
         // Each attribute made ready on the first reading for a class: its property and its value
         // converted as the setter takes it, so that the texts are not read again for every
@@ -143,8 +145,9 @@ private:
     // Fills Source's prepared attributes for the class of Obj.
     void PrepareAttributes(const ComponentText& Source, ObjectCasts& Casts, rtl::Persistent* Obj);
     // Creates a component of the class named ClassName owned by Root, lets Read apply its
-    // attributes, then resolves references (unless DontFixup) and tells it it was loaded.
-    TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
+    // attributes, then resolves references (unless DontFixup) and tells it it was loaded. OwnFont:
+    // the attributes set ParentFont False.
+    TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName, bool OwnFont,
                                    const std::function<void(TpgnComponent*)>& Read, bool DontFixup);
     void ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& Prop, const QString& Value);
     void ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex);

@@ -965,6 +965,59 @@ TEST_F(Serializer, AComponentTextReadManyTimesSetsWhatItsTextDoes)
     }
 }
 
+TEST_F(Serializer, AComponentReadWithItsOwnFontStartsFromTheFontsDefaultsNotItsParents)
+{
+    // The writer compared an own font with the font's defaults; a new component takes its
+    // parent's font on creation. Read in a tree, as a text, or as a prepared template text and
+    // the object's differences, it must come back as it was written.
+    TTestReport root(nullptr);
+    root.Font()->SetColor(0xFFFF0000);
+    root.Font()->SetStyle({fsBold});
+    const struct
+    {
+        const char* Attributes;
+        bool ParentFont;
+        uint32_t Color;
+        TFontStyles Style;
+        const char* Name;
+    } cases[] = {
+        {"ParentFont=\"False\" Font.Name=\"Serif\" Font.Height=\"-16\"", false, 0xFF000000u, {}, "Serif"},
+        {"Font.Name=\"Serif\" Font.Height=\"-16\" ParentFont=\"false\"", false, 0xFF000000u, {}, "Serif"},
+        {"ParentFont=\"0\" Font.Style=\"2\"", false, 0xFF000000u, {fsItalic}, ""},
+        // Following the parent, or a font without ParentFont (not written so): the parent's.
+        {"ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
+        {"ParentFont=\"False\" ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
+        {"Font.Name=\"Serif\"", false, 0xFFFF0000u, {fsBold}, "Serif"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QStringLiteral("TTestView ") + QString::fromUtf8(c.Attributes);
+        TpgnXMLSerializer s(nullptr);
+        const TpgnXMLSerializer::ComponentText parsed = TpgnXMLSerializer::ParseComponentStr(text);
+        TpgnComponent* fromText = s.ReadComponentStr(&root, text);
+        TpgnComponent* fromParsed = s.ReadComponentStr(&root, parsed, QString());
+        TTestReport treeRoot(nullptr);
+        treeRoot.Font()->Assign(root.Font());
+        readTree(&treeRoot, "<?xml version=\"1.0\"?><TTestReport><" + text.toUtf8() + " Name=\"V\"/></TTestReport>");
+        ASSERT_EQ(treeRoot.Objects().size(), 1u) << c.Attributes;
+        for (TpgnComponent* v : {fromText, fromParsed, treeRoot.Objects()[0]}) {
+            ASSERT_NE(v, nullptr) << c.Attributes;
+            EXPECT_EQ(v->ParentFont(), c.ParentFont) << c.Attributes;
+            EXPECT_EQ(v->Font()->Color(), c.Color) << c.Attributes;
+            EXPECT_EQ(v->Font()->Style(), c.Style) << c.Attributes;
+            EXPECT_EQ(v->Font()->Name(), c.Name) << c.Attributes;
+        }
+    }
+
+    // A printed object's differences are written against its template's font, not the defaults.
+    TpgnXMLSerializer s(nullptr);
+    TpgnComponent* printed = s.ReadComponentStr(&root, TpgnXMLSerializer::ParseComponentStr("TTestView"),
+                                                QStringLiteral(" ParentFont=\"0\" Font.Style=\"2\""));
+    ASSERT_NE(printed, nullptr);
+    EXPECT_FALSE(printed->ParentFont());
+    EXPECT_EQ(printed->Font()->Color(), 0xFFFF0000u);
+    EXPECT_EQ(printed->Font()->Name(), "Arial");
+}
+
 TEST_F(Serializer, FixupsWaitAndCanBeCopied)
 {
     TTestReport root(nullptr);

@@ -401,27 +401,35 @@ bool readsFalse(QStringView RawValue)
     return rtl::EnumInfo::boolean().Parse(pgnXMLToStr(RawValue.toString())) == 0;
 }
 
-// Whether an attribute text sets ParentFont False: its last ParentFont attribute reads False, as
-// applying them all in order would leave it.
-bool writtenWithOwnFont(QStringView Attributes)
+} // namespace
+
+TpgnXMLSerializer::WrittenFont TpgnXMLSerializer::WrittenFontOf(QStringView Attributes)
 {
-    // Most objects follow their parent's font and write no ParentFont: told without a parse.
-    if (!Attributes.contains(QLatin1String("ParentFont"), Qt::CaseInsensitive))
-        return false;
-    bool own = false;
-    forEachAttribute(Attributes, [&](QStringView Name, QStringView Value) {
-        if (isAttribute(Name, QLatin1String("ParentFont")))
-            own = readsFalse(Value);
-    });
-    return own;
+    WrittenFont result;
+    // Most objects follow their parent's font and write no font: told without a parse.
+    if (!Attributes.contains(QLatin1String("Font"), Qt::CaseInsensitive))
+        return result;
+    forEachAttribute(Attributes, [&](QStringView Name, QStringView Value) { result.Note(Name, Value); });
+    return result;
 }
 
-// A component the reader makes takes its parent's font when it is created. One whose font is its
-// own (ParentFont False as written, or, where the class does not publish ParentFont, as made) had
-// that font written against the font's defaults, and the fields equal to them were left out: those
-// fields start from what the writer compared with (the declared default, an empty text), never
-// from the parent's font, so the component reads back as it was written.
-void startFromWrittenDefaults(TpgnComponent& Component, bool OwnFontWritten)
+void TpgnXMLSerializer::WrittenFont::Note(QStringView Name, QStringView RawValue)
+{
+    if (isAttribute(Name, QLatin1String("ParentFont")))
+        ParentFontFalse = readsFalse(RawValue);
+    else if (Name.startsWith(QLatin1String("Font."), Qt::CaseInsensitive))
+        Fields = true;
+}
+
+namespace {
+
+// A component the reader makes takes its parent's font when it is made. One whose font is its
+// own (as its ParentFont attribute says, or, where the class publishes no ParentFont, as its font
+// being written at all says) had that font written against the font's defaults, and the fields
+// equal to them were left out: those fields start from what the writer compared with (the
+// declared default, an empty text), never from the parent's font, so that the component reads back
+// as it was written.
+void startFromWrittenDefaults(TpgnComponent& Component, const TpgnXMLSerializer::WrittenFont& Written)
 {
     // Found once per class: every object of a rebuilt page is made through here.
     struct FontProperties
@@ -441,7 +449,7 @@ void startFromWrittenDefaults(TpgnComponent& Component, bool OwnFontWritten)
     const FontProperties& props = it->second;
     if (!props.Font)
         return;
-    const bool own = props.ParentFont ? OwnFontWritten : !Component.ParentFont();
+    const bool own = props.ParentFont ? Written.ParentFontFalse : Written.Fields;
     rtl::Persistent* font = own ? props.Font->GetObj(Component) : nullptr;
     if (!font)
         return;
@@ -453,6 +461,8 @@ void startFromWrittenDefaults(TpgnComponent& Component, bool OwnFontWritten)
         else if (p->Kind == rtl::PropKind::String)
             p->SetStr(*font, QString());
     }
+    // Own even where the fields read change nothing.
+    Component.SetParentFont(false);
 }
 
 } // namespace
@@ -688,7 +698,7 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::ve
             if (!c)
                 continue;
             // An object read over one that exists (an inherited one) was written against it.
-            startFromWrittenDefaults(*c, writtenWithOwnFont(text));
+            startFromWrittenDefaults(*c, WrittenFontOf(text));
         }
         c->SetIsLoading(true);
         XMLToObj(text, c);
@@ -720,7 +730,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QS
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
     const QString attributes = blank < 0 ? QString() : s.mid(blank + 1);
     return ReadComponentOf(
-        Root, blank < 0 ? s : s.left(blank), writtenWithOwnFont(attributes),
+        Root, blank < 0 ? s : s.left(blank), WrittenFontOf(attributes),
         [&](TpgnComponent* c) { XMLToObj(attributes, c); }, DontFixup);
 }
 
@@ -732,8 +742,7 @@ TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QStr
     if (blank >= 0)
         result.Whole = forEachAttribute(QStringView(s).mid(blank + 1), [&](QStringView Name, QStringView Value) {
             result.Attributes.emplace_back(Name.toString(), Value.toString());
-            if (isAttribute(Name, QLatin1String("ParentFont")))
-                result.OwnFont = readsFalse(Value);
+            result.Font.Note(Name, Value);
         });
     return result;
 }
@@ -809,7 +818,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
     // (one for every object of a rebuilt page otherwise).
     const std::pair<const ComponentText&, const QString&> input{Source, More};
     return ReadComponentOf(
-        Root, Source.ClassName, Source.OwnFont,
+        Root, Source.ClassName, Source.Font,
         [this, in = &input](TpgnComponent* c) {
             const ComponentText& source = in->first;
             ObjectCasts casts(c);
@@ -836,7 +845,8 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
         false);
 }
 
-TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QString& ClassName, bool OwnFont,
+TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
+                                                  const WrittenFont& Font,
                                                   const std::function<void(TpgnComponent*)>& Read, bool DontFixup)
 {
     FOwner = Root;
@@ -847,7 +857,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QSt
     auto* c = rtl::rememberedCast<TpgnComponent>(made.get());
     if (!c)
         throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
-    startFromWrittenDefaults(*c, OwnFont);
+    startFromWrittenDefaults(*c, Font);
     c->SetIsLoading(true);
     try {
         Read(c);

@@ -62,6 +62,15 @@ public:
     // Raises rtl::EClassNotFound for a class that is not registered.
     TpgnComponent* ReadComponentStr(TpgnComponent* Root, const QString& s, bool DontFixup = false);
 
+    // What an attribute text says of its component's font.
+    struct WrittenFont
+    {
+        bool ParentFontFalse = false; // the last ParentFont attribute reads False
+        bool Fields = false;          // Font.* attributes are written
+        void Note(QStringView Name, QStringView RawValue);
+    };
+    static WrittenFont WrittenFontOf(QStringView Attributes);
+
     // The class name and attributes of a "ClassName attributes" text, read once for texts that
     // serve many components. Whole is false where the attributes stop before the text's end (a
     // broken attribute); such a text is only read in one piece with what follows it.
@@ -70,8 +79,7 @@ public:
         QString ClassName;
         std::vector<std::pair<QString, QString>> Attributes;
         bool Whole = true;
-        // The last ParentFont attribute reads False.
-        bool OwnFont = false;
+        WrittenFont Font;
 
         // Each attribute made ready on the first reading for a class: its property and its value
         // converted as the setter takes it, so that the texts are not read again for every
@@ -145,9 +153,9 @@ private:
     // Fills Source's prepared attributes for the class of Obj.
     void PrepareAttributes(const ComponentText& Source, ObjectCasts& Casts, rtl::Persistent* Obj);
     // Creates a component of the class named ClassName owned by Root, lets Read apply its
-    // attributes, then resolves references (unless DontFixup) and tells it it was loaded. OwnFont:
-    // the attributes set ParentFont False.
-    TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName, bool OwnFont,
+    // attributes, then resolves references (unless DontFixup) and tells it it was loaded. Font:
+    // what the attributes say of its font.
+    TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName, const WrittenFont& Font,
                                    const std::function<void(TpgnComponent*)>& Read, bool DontFixup);
     void ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& Prop, const QString& Value);
     void ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex);

@@ -273,6 +273,7 @@ const rtl::ClassInfo& TBox::staticClassInfo()
         rtl::ClassBuilder<TBox>("TTestBox", &TpgnReportComponent::staticClassInfo())
             .publish("Left")
             .publish("Height")
+            .publish("Font") // without ParentFont
             .creatable()
             .build();
     return info;
@@ -975,22 +976,25 @@ TEST_F(Serializer, AComponentReadWithItsOwnFontStartsFromTheFontsDefaultsNotItsP
     root.Font()->SetStyle({fsBold});
     const struct
     {
-        const char* Attributes;
+        const char* Text;
         bool ParentFont;
         uint32_t Color;
         TFontStyles Style;
         const char* Name;
     } cases[] = {
-        {"ParentFont=\"False\" Font.Name=\"Serif\" Font.Height=\"-16\"", false, 0xFF000000u, {}, "Serif"},
-        {"Font.Name=\"Serif\" Font.Height=\"-16\" ParentFont=\"false\"", false, 0xFF000000u, {}, "Serif"},
-        {"ParentFont=\"0\" Font.Style=\"2\"", false, 0xFF000000u, {fsItalic}, ""},
+        {"TTestView ParentFont=\"False\" Font.Name=\"Serif\" Font.Height=\"-16\"", false, 0xFF000000u, {}, "Serif"},
+        {"TTestView Font.Name=\"Serif\" Font.Height=\"-16\" ParentFont=\"false\"", false, 0xFF000000u, {}, "Serif"},
+        {"TTestView ParentFont=\"0\" Font.Style=\"2\"", false, 0xFF000000u, {fsItalic}, ""},
         // Following the parent, or a font without ParentFont (not written so): the parent's.
-        {"ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
-        {"ParentFont=\"False\" ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
-        {"Font.Name=\"Serif\"", false, 0xFFFF0000u, {fsBold}, "Serif"},
+        {"TTestView ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
+        {"TTestView ParentFont=\"False\" ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
+        {"TTestView Font.Name=\"Serif\"", false, 0xFFFF0000u, {fsBold}, "Serif"},
+        // A class without ParentFont writes its font only when it is its own.
+        {"TTestBox Font.PixelsPerInch=\"96\" Font.Height=\"-13.333333\"", false, 0xFF000000u, {}, ""},
+        {"TTestBox Left=\"1\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
     };
     for (const auto& c : cases) {
-        const QString text = QStringLiteral("TTestView ") + QString::fromUtf8(c.Attributes);
+        const QString text = QString::fromUtf8(c.Text);
         TpgnXMLSerializer s(nullptr);
         const TpgnXMLSerializer::ComponentText parsed = TpgnXMLSerializer::ParseComponentStr(text);
         TpgnComponent* fromText = s.ReadComponentStr(&root, text);
@@ -998,13 +1002,13 @@ TEST_F(Serializer, AComponentReadWithItsOwnFontStartsFromTheFontsDefaultsNotItsP
         TTestReport treeRoot(nullptr);
         treeRoot.Font()->Assign(root.Font());
         readTree(&treeRoot, "<?xml version=\"1.0\"?><TTestReport><" + text.toUtf8() + " Name=\"V\"/></TTestReport>");
-        ASSERT_EQ(treeRoot.Objects().size(), 1u) << c.Attributes;
+        ASSERT_EQ(treeRoot.Objects().size(), 1u) << c.Text;
         for (TpgnComponent* v : {fromText, fromParsed, treeRoot.Objects()[0]}) {
-            ASSERT_NE(v, nullptr) << c.Attributes;
-            EXPECT_EQ(v->ParentFont(), c.ParentFont) << c.Attributes;
-            EXPECT_EQ(v->Font()->Color(), c.Color) << c.Attributes;
-            EXPECT_EQ(v->Font()->Style(), c.Style) << c.Attributes;
-            EXPECT_EQ(v->Font()->Name(), c.Name) << c.Attributes;
+            ASSERT_NE(v, nullptr) << c.Text;
+            EXPECT_EQ(v->ParentFont(), c.ParentFont) << c.Text;
+            EXPECT_EQ(v->Font()->Color(), c.Color) << c.Text;
+            EXPECT_EQ(v->Font()->Style(), c.Style) << c.Text;
+            EXPECT_EQ(v->Font()->Name(), c.Name) << c.Text;
         }
     }
 

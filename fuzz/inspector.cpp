@@ -5,8 +5,8 @@
 // path through the rows and their sub-rows ("Font.Color", "Font.Style.fsBold"), both without regard
 // to case; a name that matches nothing picks by its bytes, so every line edits some row.
 //
-// Oracle: a value an editor accepts survives the file: the template saves, reads back without a
-// load error, and saves the same bytes again.
+// Oracle: what the editors leave survives the file: the template saves, reads back (without a load
+// error when no edit was refused), and saves the same bytes again.
 
 #include "designer/pgnDesignerInit.h"
 #include "fuzz/FuzzSupport.h"
@@ -128,8 +128,10 @@ void collectRows(const TpgnPropertyList& List, const QString& Prefix, std::vecto
     }
 }
 
-// Writes Text into the row of Object named Path, as the inspector writes a typed value.
-void edit(TpgnReport& Report, modeltest::TIdleDesigner& Designer, const QString& Object, const QString& Path,
+// Writes Text into the row of Object named Path, as the inspector writes a typed value. False when
+// the editor refused it (an object may still keep a value it refused, as an encoder keeps a text it
+// cannot encode and paints its error).
+bool edit(TpgnReport& Report, modeltest::TIdleDesigner& Designer, const QString& Object, const QString& Path,
           const QString& Text)
 {
     std::vector<TpgnComponent*> objects = Report.AllObjects();
@@ -139,7 +141,7 @@ void edit(TpgnReport& Report, modeltest::TIdleDesigner& Designer, const QString&
     });
     std::unique_ptr<TpgnPropertyList> list = pgnCreatePropertyList({target}, &Designer);
     if (!list)
-        return;
+        return true;
     std::vector<Row> rows;
     collectRows(*list, QString(), rows);
     std::vector<Row*> pointers;
@@ -147,12 +149,13 @@ void edit(TpgnReport& Report, modeltest::TIdleDesigner& Designer, const QString&
         pointers.push_back(&r);
     Row* row = pick(pointers, Path, [](Row* r) { return r->Path; });
     if (!row)
-        return;
+        return true;
     try {
         pgnSetTypedValue(*row->Editor, Text);
     } catch (const rtl::Exception&) {
-        // Refused, as the inspector shows it.
+        return false; // shown by the inspector
     }
+    return true;
 }
 
 } // namespace
@@ -179,6 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 
     const QString input = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
     int edits = 0;
+    bool refused = false;
     for (const QString& line : input.split(QLatin1Char('\n'))) {
         if (edits++ == kMaxEdits)
             break;
@@ -187,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             continue;
         const QString target = line.left(eq);
         const qsizetype dot = target.indexOf(QLatin1Char('.'));
-        edit(report, designer, dot < 0 ? target : target.left(dot), dot < 0 ? QString() : target.mid(dot + 1),
-             line.mid(eq + 1));
+        refused |= !edit(report, designer, dot < 0 ? target : target.left(dot),
+                         dot < 0 ? QString() : target.mid(dot + 1), line.mid(eq + 1));
     }
 
     const QByteArray first = saved(report);
@@ -200,7 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         buffer.open(QIODevice::ReadOnly);
         loaded.LoadFromStream(buffer);
     }
-    fuzzsupport::check(loaded.Errors().Count() == 0, "the saved template reads back with errors",
+    // A value the inspector refused and the object kept may be refused again on reading.
+    fuzzsupport::check(refused || loaded.Errors().Count() == 0, "the saved template reads back with errors",
                        loaded.Errors().Text());
     const QByteArray second = saved(loaded);
     fuzzsupport::check(first == second, "save, load and save give other bytes",

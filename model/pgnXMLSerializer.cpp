@@ -395,77 +395,83 @@ bool forEachAttribute(QStringView s, F Apply)
     return true;
 }
 
-// Whether a raw attribute value reads as the boolean False.
+// Whether a raw attribute value reads as the boolean False; the identifiers written are told at once.
 bool readsFalse(QStringView RawValue)
 {
+    if (RawValue == QLatin1String("False"))
+        return true;
+    if (RawValue == QLatin1String("True"))
+        return false;
     return rtl::EnumInfo::boolean().Parse(pgnXMLToStr(RawValue.toString())) == 0;
 }
 
-} // namespace
-
-TpgnXMLSerializer::WrittenFont TpgnXMLSerializer::WrittenFontOf(QStringView Attributes)
+// Whether an attribute shows its component's font to be its own, written against the font's
+// defaults: a font field, or ParentFont False. It sees every attribute of a new component: names
+// are told by length and a letter first, and compared as written before their case is folded.
+inline bool showsOwnFont(QStringView Name, QStringView RawValue)
 {
-    WrittenFont result;
-    // Most objects follow their parent's font and write no font: told without a parse.
-    if (!Attributes.contains(QLatin1String("Font"), Qt::CaseInsensitive))
-        return result;
-    forEachAttribute(Attributes, [&](QStringView Name, QStringView Value) { result.Note(Name, Value); });
-    return result;
+    if (Name.size() == 10 && (Name == QLatin1String("ParentFont") || isAttribute(Name, QLatin1String("ParentFont"))))
+        return readsFalse(RawValue);
+    return Name.size() > 5 && Name[4] == u'.' && (Name[0] == u'F' || Name[0] == u'f') &&
+           (Name.startsWith(QLatin1String("Font.")) || Name.startsWith(QLatin1String("Font."), Qt::CaseInsensitive));
 }
 
-void TpgnXMLSerializer::WrittenFont::Note(QStringView Name, QStringView RawValue)
+// A component the reader makes takes its parent's font when it is made, but the font a file holds
+// for it was its own (the writer stores a font only then) and was written against the font's
+// defaults, which left the fields equal to them out. Before the first attribute that shows it, the
+// font's fields go to what the writer compared with (the declared default, an empty text), so that
+// the component reads back as it was written, whatever its parent's font.
+void startFromWrittenDefaults(TpgnComponent& Component)
 {
-    if (isAttribute(Name, QLatin1String("ParentFont")))
-        ParentFontFalse = readsFalse(RawValue);
-    else if (Name.startsWith(QLatin1String("Font."), Qt::CaseInsensitive))
-        Fields = true;
-}
-
-namespace {
-
-// A component the reader makes takes its parent's font when it is made. One whose font is its
-// own (as its ParentFont attribute says, or, where the class publishes no ParentFont, as its font
-// being written at all says) had that font written against the font's defaults, and the fields
-// equal to them were left out: those fields start from what the writer compared with (the
-// declared default, an empty text), never from the parent's font, so that the component reads back
-// as it was written.
-void startFromWrittenDefaults(TpgnComponent& Component, const TpgnXMLSerializer::WrittenFont& Written)
-{
-    // Found once per class: every object of a rebuilt page is made through here.
-    struct FontProperties
+    // Found once per class: every object of a template and of a rebuilt page may come here.
+    struct FontFields
     {
-        const rtl::PropInfo* Font = nullptr;
-        bool ParentFont = false;
+        bool Published = false;
+        bool Known = false;
+        std::vector<const rtl::PropInfo*> Fields; // stored, writable, with a default or a text
     };
-    thread_local std::unordered_map<const rtl::ClassInfo*, FontProperties> known;
+    thread_local std::unordered_map<const rtl::ClassInfo*, FontFields> known;
     const rtl::ClassInfo& cls = Component.classInfo();
     auto it = known.find(&cls);
     if (it == known.end()) {
         const rtl::PropInfo* font = cls.FindProperty(QStringLiteral("Font"));
-        it = known.emplace(&cls, FontProperties{font && font->Kind == rtl::PropKind::SubObject ? font : nullptr,
-                                                cls.FindProperty(QStringLiteral("ParentFont")) != nullptr})
-                 .first;
+        it = known.emplace(&cls, FontFields{font && font->Kind == rtl::PropKind::SubObject, false, {}}).first;
     }
-    const FontProperties& props = it->second;
-    if (!props.Font)
+    FontFields& fields = it->second;
+    if (!fields.Published)
         return;
-    const bool own = props.ParentFont ? Written.ParentFontFalse : Written.Fields;
-    rtl::Persistent* font = own ? props.Font->GetObj(Component) : nullptr;
-    if (!font)
-        return;
-    for (const rtl::PropInfo* p : font->classInfo().Properties()) {
-        if (p->IsReadOnly() || !p->IsStored(*font))
-            continue;
-        if (rtl::isOrdinalKind(p->Kind) && p->Default)
-            p->SetOrd(*font, *p->Default);
-        else if (p->Kind == rtl::PropKind::String)
+    TpgnFont* font = Component.Font(); // what the published Font gives
+    if (!fields.Known) {
+        for (const rtl::PropInfo* p : font->classInfo().Properties())
+            if (!p->IsReadOnly() && p->IsStored(*font) &&
+                ((rtl::isOrdinalKind(p->Kind) && p->Default) || p->Kind == rtl::PropKind::String))
+                fields.Fields.push_back(p);
+        fields.Known = true;
+    }
+    for (const rtl::PropInfo* p : fields.Fields) {
+        if (p->Kind == rtl::PropKind::String)
             p->SetStr(*font, QString());
+        else
+            p->SetOrd(*font, *p->Default);
     }
-    // Own even where the fields read change nothing.
+    // Its own even where the fields read change nothing.
     Component.SetParentFont(false);
 }
 
 } // namespace
+
+void TpgnXMLSerializer::ReadNewComponent(QStringView Attributes, TpgnComponent* Component)
+{
+    ObjectCasts casts(Component);
+    bool ownFont = false;
+    forEachAttribute(Attributes, [&](QStringView Name, QStringView Value) {
+        if (!ownFont && showsOwnFont(Name, Value)) {
+            ownFont = true;
+            startFromWrittenDefaults(*Component);
+        }
+        ApplyAttribute(casts, Component, Name, Value);
+    });
+}
 
 void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
 {
@@ -690,18 +696,20 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::ve
         TpgnComponent* c = nullptr;
         if (FOwner)
             c = dynamic_cast<TpgnComponent*>(FOwner->FindComponent(child->GetProp(QStringLiteral("Name"))));
-        const QString text = child->Text();
-        if (!c) {
+        // An object read over one that exists (an inherited one) was written against it.
+        const bool made = !c;
+        if (made) {
             if (inherited)
                 continue;
             c = dynamic_cast<TpgnComponent*>(cls->Create(parent));
             if (!c)
                 continue;
-            // An object read over one that exists (an inherited one) was written against it.
-            startFromWrittenDefaults(*c, WrittenFontOf(text));
         }
         c->SetIsLoading(true);
-        XMLToObj(text, c);
+        if (made)
+            ReadNewComponent(child->Text(), c);
+        else
+            XMLToObj(child->Text(), c);
         Loaded.push_back(c);
         stack.push_back({child, c, 0});
     }
@@ -728,10 +736,10 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QS
     if (s.trimmed().isEmpty())
         return nullptr;
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
-    const QString attributes = blank < 0 ? QString() : s.mid(blank + 1);
     return ReadComponentOf(
-        Root, blank < 0 ? s : s.left(blank), WrittenFontOf(attributes),
-        [&](TpgnComponent* c) { XMLToObj(attributes, c); }, DontFixup);
+        Root, blank < 0 ? s : s.left(blank),
+        [&](TpgnComponent* c) { ReadNewComponent(blank < 0 ? QStringView() : QStringView(s).mid(blank + 1), c); },
+        DontFixup);
 }
 
 TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QString& s)
@@ -741,8 +749,9 @@ TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QStr
     result.ClassName = blank < 0 ? s : s.left(blank);
     if (blank >= 0)
         result.Whole = forEachAttribute(QStringView(s).mid(blank + 1), [&](QStringView Name, QStringView Value) {
+            if (result.OwnFontFrom < 0 && showsOwnFont(Name, Value))
+                result.OwnFontFrom = static_cast<int>(result.Attributes.size());
             result.Attributes.emplace_back(Name.toString(), Value.toString());
-            result.Font.Note(Name, Value);
         });
     return result;
 }
@@ -818,7 +827,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
     // (one for every object of a rebuilt page otherwise).
     const std::pair<const ComponentText&, const QString&> input{Source, More};
     return ReadComponentOf(
-        Root, Source.ClassName, Source.Font,
+        Root, Source.ClassName,
         [this, in = &input](TpgnComponent* c) {
             const ComponentText& source = in->first;
             ObjectCasts casts(c);
@@ -826,6 +835,8 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
             if (source.PreparedFor != &c->classInfo() || source.PreparedOldFormat != FOldFormat)
                 PrepareAttributes(source, casts, c);
             for (size_t i = 0; i < source.Attributes.size(); ++i) {
+                if (static_cast<int>(i) == source.OwnFontFrom)
+                    startFromWrittenDefaults(*c);
                 const ComponentText::Prepared& a = source.PreparedAttributes[i];
                 try {
                     switch (a.How) {
@@ -840,13 +851,13 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
                     FErrors.Add(e.message());
                 }
             }
+            // The printed object's differences are written against its template's font, as read.
             forEachAttribute(in->second, apply);
         },
         false);
 }
 
 TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
-                                                  const WrittenFont& Font,
                                                   const std::function<void(TpgnComponent*)>& Read, bool DontFixup)
 {
     FOwner = Root;
@@ -857,7 +868,6 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QSt
     auto* c = rtl::rememberedCast<TpgnComponent>(made.get());
     if (!c)
         throw rtl::EClassNotFound(QStringLiteral("Class %1 not found").arg(ClassName));
-    startFromWrittenDefaults(*c, Font);
     c->SetIsLoading(true);
     try {
         Read(c);

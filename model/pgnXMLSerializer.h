@@ -62,15 +62,6 @@ public:
     // Raises rtl::EClassNotFound for a class that is not registered.
     TpgnComponent* ReadComponentStr(TpgnComponent* Root, const QString& s, bool DontFixup = false);
 
-    // What an attribute text says of its component's font.
-    struct WrittenFont
-    {
-        bool ParentFontFalse = false; // the last ParentFont attribute reads False
-        bool Fields = false;          // Font.* attributes are written
-        void Note(QStringView Name, QStringView RawValue);
-    };
-    static WrittenFont WrittenFontOf(QStringView Attributes);
-
     // The class name and attributes of a "ClassName attributes" text, read once for texts that
     // serve many components. Whole is false where the attributes stop before the text's end (a
     // broken attribute); such a text is only read in one piece with what follows it.
@@ -79,7 +70,8 @@ public:
         QString ClassName;
         std::vector<std::pair<QString, QString>> Attributes;
         bool Whole = true;
-        WrittenFont Font;
+        // The first attribute that shows the component's font to be its own (-1: none).
+        int OwnFontFrom = -1;
 
         // Each attribute made ready on the first reading for a class: its property and its value
         // converted as the setter takes it, so that the texts are not read again for every
@@ -153,10 +145,12 @@ private:
     // Fills Source's prepared attributes for the class of Obj.
     void PrepareAttributes(const ComponentText& Source, ObjectCasts& Casts, rtl::Persistent* Obj);
     // Creates a component of the class named ClassName owned by Root, lets Read apply its
-    // attributes, then resolves references (unless DontFixup) and tells it it was loaded. Font:
-    // what the attributes say of its font.
-    TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName, const WrittenFont& Font,
+    // attributes, then resolves references (unless DontFixup) and tells it it was loaded.
+    TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
                                    const std::function<void(TpgnComponent*)>& Read, bool DontFixup);
+    // Applies an attribute text to a component the reader has just made: its font starts from the
+    // defaults where the text shows it to be its own.
+    void ReadNewComponent(QStringView Attributes, TpgnComponent* Component);
     void ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& Prop, const QString& Value);
     void ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex);
     void ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::vector<TpgnComponent*>& Loaded);

@@ -985,12 +985,12 @@ TEST_F(Serializer, AComponentReadWithItsOwnFontStartsFromTheFontsDefaultsNotItsP
         {"TTestView ParentFont=\"False\" Font.Name=\"Serif\" Font.Height=\"-16\"", false, 0xFF000000u, {}, "Serif"},
         {"TTestView Font.Name=\"Serif\" Font.Height=\"-16\" ParentFont=\"false\"", false, 0xFF000000u, {}, "Serif"},
         {"TTestView ParentFont=\"0\" Font.Style=\"2\"", false, 0xFF000000u, {fsItalic}, ""},
-        // Following the parent, or a font without ParentFont (not written so): the parent's.
+        // A font is written only when it is the object's own, whatever says so.
+        {"TTestView Font.Name=\"Serif\"", false, 0xFF000000u, {}, "Serif"},
+        {"TTestBox Font.PixelsPerInch=\"96\" Font.Height=\"-13.333333\"", false, 0xFF000000u, {}, ""},
+        // Following the parent: the parent's.
         {"TTestView ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
         {"TTestView ParentFont=\"False\" ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
-        {"TTestView Font.Name=\"Serif\"", false, 0xFFFF0000u, {fsBold}, "Serif"},
-        // A class without ParentFont writes its font only when it is its own.
-        {"TTestBox Font.PixelsPerInch=\"96\" Font.Height=\"-13.333333\"", false, 0xFF000000u, {}, ""},
         {"TTestBox Left=\"1\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
     };
     for (const auto& c : cases) {

@@ -380,9 +380,6 @@ private:
 
 // ---- records of text objects ----
 
-// A condition under which a text object is drawn in another font and colour.
-//
-// Published: Active, Color, Condition, Font.
 // The font of a highlight: opaque red from the start, and red is its default in files, so that
 // a highlight whose font was made black writes its colour and reads back black.
 class TpgnHighlightFont : public TpgnFont
@@ -392,6 +389,9 @@ public:
     TpgnHighlightFont();
 };
 
+// A condition under which a text object is drawn in another font and colour.
+//
+// Published: Active, Color, Condition, Font.
 class TpgnHighlight : public rtl::Persistent
 {
     RTL_DECLARE_CLASS(TpgnHighlight)

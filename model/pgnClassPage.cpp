@@ -537,9 +537,11 @@ void TpgnDialogPage::SetWidth(double Value)
     TpgnPage::SetWidth(Value);
     if (!FForm || (IsLoading() && FClientWidth != 0))
         return;
-    // The page's width is the window's outer width.
+    // The page's width is the window's outer width, in the whole pixels the window takes: the
+    // client width written beside it gives that width back on reading.
     const int frame = FForm->frameGeometry().width() - FForm->width();
     FForm->resize(std::max(0, platform::widgetPixels(Width()) - frame), FForm->height());
+    TpgnPage::SetWidth(FForm->frameGeometry().width());
 }
 
 void TpgnDialogPage::SetHeight(double Value)
@@ -549,6 +551,7 @@ void TpgnDialogPage::SetHeight(double Value)
         return;
     const int frame = FForm->frameGeometry().height() - FForm->height();
     FForm->resize(FForm->width(), std::max(0, platform::widgetPixels(Height()) - frame));
+    TpgnPage::SetHeight(FForm->frameGeometry().height());
 }
 
 double TpgnDialogPage::ClientWidth() const

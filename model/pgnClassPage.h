@@ -116,7 +116,7 @@ public:
     // Stores paper number and size together (sizes rounded to 8 decimals), then the pixel size.
     void SetSizeAndDimensions(int ASize, double AWidth, double AHeight);
     // Turns the sheet: width and height swap and the margins turn with it.
-    void SetOrientation(TPrinterOrientation Value);
+    virtual void SetOrientation(TPrinterOrientation Value);
     // Width and Height from the paper size (pixels, rounded half to even).
     void UpdateDimensions();
 

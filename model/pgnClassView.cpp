@@ -765,12 +765,22 @@ const rtl::ClassInfo& TpgnHighlight::staticClassInfo()
     return info;
 }
 
-TpgnHighlight::TpgnHighlight()
+const rtl::ClassInfo& TpgnHighlightFont::staticClassInfo()
 {
-    FFont.SetName(QStringLiteral("Arial"));
-    FFont.SetSize(10);
-    FFont.SetColor(0xFFFF0000);
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TpgnHighlightFont>(QStringLiteral("TpgnHighlightFont"), &TpgnFont::staticClassInfo())
+            .publish(QStringLiteral("Color"))
+            .def(-65536)
+            .build();
+    return info;
 }
+
+TpgnHighlightFont::TpgnHighlightFont()
+{
+    SetColor(0xFFFF0000);
+}
+
+TpgnHighlight::TpgnHighlight() = default;
 
 TpgnHighlight::~TpgnHighlight() = default;
 

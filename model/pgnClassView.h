@@ -396,6 +396,15 @@ private:
 
 // ---- records of text objects ----
 
+// The font of a highlight: opaque red from the start, and red is its default in files, so that
+// a highlight whose font was made black writes its colour and reads back black.
+class TpgnHighlightFont : public TpgnFont
+{
+    RTL_DECLARE_CLASS(TpgnHighlightFont)
+public:
+    TpgnHighlightFont();
+};
+
 // A condition under which a text object is drawn in another font and colour.
 //
 // Published: Active, Color, Condition, Font.
@@ -424,7 +433,7 @@ private:
     bool FActive = false;
     TAlphaColor FColor = 0;
     QString FCondition;
-    mutable TpgnFont FFont; // a member (see TpgnComponent::FFont)
+    mutable TpgnHighlightFont FFont; // a member (see TpgnComponent::FFont)
 };
 
 enum TpgnFormatKind

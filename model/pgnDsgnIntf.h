@@ -245,6 +245,10 @@ private:
 // The "Invalid property value" error.
 [[noreturn]] void pgnRaiseInvalidProperty();
 
+// Writes a text typed into a row: the value list's own spelling of an entry typed in another case
+// wins ("haright" is written as "haRight"). Raises as SetValue does.
+void pgnSetTypedValue(TpgnPropertyEditor& Editor, const QString& Text);
+
 #define PGN_DECLARE_PROPERTY_EDITOR(Class, Base, Body)                                                      \
     class Class : public Base                                                                               \
     {                                                                                                       \

@@ -53,6 +53,20 @@ bool TpgnPropertyEditor::Edit()
     return true;
 }
 
+void pgnSetTypedValue(TpgnPropertyEditor& Editor, const QString& Text)
+{
+    QString value = Text;
+    if (Editor.GetAttributes().Contains(paValueList)) {
+        Editor.GetValues();
+        for (const QString& entry : Editor.Values())
+            if (entry.compare(value, Qt::CaseInsensitive) == 0) {
+                value = entry;
+                break;
+            }
+    }
+    Editor.SetValue(value);
+}
+
 QString TpgnPropertyEditor::GetName() const
 {
     const rtl::PropInfo* prop = FPropList.empty() ? nullptr : FPropList.front();

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -417,7 +418,83 @@ bool forEachAttribute(QStringView s, F Apply)
     return true;
 }
 
+// Whether a raw attribute value reads as the boolean False; the identifiers written are told at once.
+bool readsFalse(QStringView RawValue)
+{
+    if (RawValue == QLatin1String("False"))
+        return true;
+    if (RawValue == QLatin1String("True"))
+        return false;
+    return rtl::EnumInfo::boolean().Parse(pgnXMLToStr(RawValue.toString())) == 0;
+}
+
+// Whether an attribute shows its component's font to be its own, written against the font's
+// defaults: a font field, or ParentFont False. It sees every attribute of a new component: names
+// are told by length and a letter first, and compared as written before their case is folded.
+inline bool showsOwnFont(QStringView Name, QStringView RawValue)
+{
+    if (Name.size() == 10 && (Name == QLatin1String("ParentFont") || isAttribute(Name, QLatin1String("ParentFont"))))
+        return readsFalse(RawValue);
+    return Name.size() > 5 && Name[4] == u'.' && (Name[0] == u'F' || Name[0] == u'f') &&
+           (Name.startsWith(QLatin1String("Font.")) || Name.startsWith(QLatin1String("Font."), Qt::CaseInsensitive));
+}
+
+// A component the reader makes takes its parent's font when it is made, but the font a file holds
+// for it was its own (the writer stores a font only then) and was written against the font's
+// defaults, which left the fields equal to them out. Before the first attribute that shows it, the
+// font's fields go to what the writer compared with (the declared default, an empty text), so that
+// the component reads back as it was written, whatever its parent's font.
+void startFromWrittenDefaults(TpgnComponent& Component)
+{
+    // Found once per class: every object of a template and of a rebuilt page may come here.
+    struct FontFields
+    {
+        bool Published = false;
+        bool Known = false;
+        std::vector<const rtl::PropInfo*> Fields; // stored, writable, with a default or a text
+    };
+    thread_local std::unordered_map<const rtl::ClassInfo*, FontFields> known;
+    const rtl::ClassInfo& cls = Component.classInfo();
+    auto it = known.find(&cls);
+    if (it == known.end()) {
+        const rtl::PropInfo* font = cls.FindProperty(QStringLiteral("Font"));
+        it = known.emplace(&cls, FontFields{font && font->Kind == rtl::PropKind::SubObject, false, {}}).first;
+    }
+    FontFields& fields = it->second;
+    if (!fields.Published)
+        return;
+    TpgnFont* font = Component.Font(); // what the published Font gives
+    if (!fields.Known) {
+        for (const rtl::PropInfo* p : font->classInfo().Properties())
+            if (!p->IsReadOnly() && p->IsStored(*font) &&
+                ((rtl::isOrdinalKind(p->Kind) && p->Default) || p->Kind == rtl::PropKind::String))
+                fields.Fields.push_back(p);
+        fields.Known = true;
+    }
+    for (const rtl::PropInfo* p : fields.Fields) {
+        if (p->Kind == rtl::PropKind::String)
+            p->SetStr(*font, QString());
+        else
+            p->SetOrd(*font, *p->Default);
+    }
+    // Its own even where the fields read change nothing.
+    Component.SetParentFont(false);
+}
+
 } // namespace
+
+void TpgnXMLSerializer::ReadNewComponent(QStringView Attributes, TpgnComponent* Component)
+{
+    ObjectCasts casts(Component);
+    bool ownFont = false;
+    forEachAttribute(Attributes, [&](QStringView Name, QStringView Value) {
+        if (!ownFont && showsOwnFont(Name, Value)) {
+            ownFont = true;
+            startFromWrittenDefaults(*Component);
+        }
+        ApplyAttribute(casts, Component, Name, Value);
+    });
+}
 
 void TpgnXMLSerializer::XMLToObj(const QString& s, rtl::Persistent* Obj)
 {
@@ -646,7 +723,9 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::ve
         TpgnComponent* c = nullptr;
         if (FOwner)
             c = dynamic_cast<TpgnComponent*>(FOwner->FindComponent(child->GetProp(QStringLiteral("Name"))));
-        if (!c) {
+        // An object read over one that exists (an inherited one) was written against it.
+        const bool made = !c;
+        if (made) {
             if (inherited)
                 continue;
             c = dynamic_cast<TpgnComponent*>(cls->Create(parent));
@@ -654,7 +733,10 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::ve
                 continue;
         }
         c->SetIsLoading(true);
-        XMLToObj(child->Text(), c);
+        if (made)
+            ReadNewComponent(child->Text(), c);
+        else
+            XMLToObj(child->Text(), c);
         Loaded.push_back(c);
         stack.push_back({child, c, 0});
     }
@@ -683,7 +765,8 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QS
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
     return ReadComponentOf(
         Root, blank < 0 ? s : s.left(blank),
-        [&](TpgnComponent* c) { XMLToObj(blank < 0 ? QString() : s.mid(blank + 1), c); }, DontFixup);
+        [&](TpgnComponent* c) { ReadNewComponent(blank < 0 ? QStringView() : QStringView(s).mid(blank + 1), c); },
+        DontFixup);
 }
 
 TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QString& s)
@@ -693,6 +776,8 @@ TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QStr
     result.ClassName = blank < 0 ? s : s.left(blank);
     if (blank >= 0)
         result.Whole = forEachAttribute(QStringView(s).mid(blank + 1), [&](QStringView Name, QStringView Value) {
+            if (result.OwnFontFrom < 0 && showsOwnFont(Name, Value))
+                result.OwnFontFrom = static_cast<int>(result.Attributes.size());
             result.Attributes.emplace_back(Name.toString(), Value.toString());
         });
     return result;
@@ -777,6 +862,8 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
             if (source.PreparedFor != &c->classInfo() || source.PreparedOldFormat != FOldFormat)
                 PrepareAttributes(source, casts, c);
             for (size_t i = 0; i < source.Attributes.size(); ++i) {
+                if (static_cast<int>(i) == source.OwnFontFrom)
+                    startFromWrittenDefaults(*c);
                 const ComponentText::Prepared& a = source.PreparedAttributes[i];
                 try {
                     switch (a.How) {
@@ -791,6 +878,7 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
                     FErrors.Add(e.message());
                 }
             }
+            // The printed object's differences are written against its template's font, as read.
             forEachAttribute(in->second, apply);
         },
         false);

@@ -70,6 +70,8 @@ public:
         QString ClassName;
         std::vector<std::pair<QString, QString>> Attributes;
         bool Whole = true;
+        // The first attribute that shows the component's font to be its own (-1: none).
+        int OwnFontFrom = -1;
 
         // Each attribute made ready on the first reading for a class: its property and its value
         // converted as the setter takes it, so that the texts are not read again for every
@@ -148,6 +150,9 @@ private:
     // attributes, then resolves references (unless DontFixup) and tells it it was loaded.
     TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
                                    const std::function<void(TpgnComponent*)>& Read, bool DontFixup);
+    // Applies an attribute text to a component the reader has just made: its font starts from the
+    // defaults where the text shows it to be its own.
+    void ReadNewComponent(QStringView Attributes, TpgnComponent* Component);
     void ApplyProperty(rtl::Persistent* Target, const rtl::PropInfo& Prop, const QString& Value);
     void ApplyPropData(rtl::Persistent* Target, rtl::Persistent* Obj, const QString& Hex);
     void ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::vector<TpgnComponent*>& Loaded);

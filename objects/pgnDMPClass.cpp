@@ -121,6 +121,13 @@ void TpgnDMPPage::SetPaperSize(int Value)
     SetSizeAndDimensions(PaperSize(), paperWidthRounded(PaperWidth()), paperHeightRounded(PaperHeight()));
 }
 
+void TpgnDMPPage::SetOrientation(TPrinterOrientation Value)
+{
+    // Cells are wider than they are high: a width of whole cells is no height of whole cells.
+    TpgnReportPage::SetOrientation(Value);
+    SetSizeAndDimensions(PaperSize(), paperWidthRounded(PaperWidth()), paperHeightRounded(PaperHeight()));
+}
+
 void TpgnDMPPage::SetDefaults()
 {
     TpgnReportPage::SetDefaults();

@@ -39,6 +39,8 @@ public:
     void SetPaperHeight(double Value) override;
     void SetPaperWidth(double Value) override;
     void SetPaperSize(int Value) override;
+    // The turned sheet is snapped to whole cells at once, as its next reading would snap it.
+    void SetOrientation(TPrinterOrientation Value) override;
     void SetDefaults() override;
     // The screen font: "Courier New" 12 with the bold, italic and underline of FontStyle.
     void ResetFontOptions();

@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il script_bindings qpg
-  report barcode text lists picture chart clipboard code_editor)
+  report barcode text lists picture chart clipboard code_editor inspector)
 build=build/fuzz
 
 what=${1:-all}

@@ -124,8 +124,9 @@ void hideProperties()
          "DefaultLanguage;IniFile;Name;Preview;ScriptLanguage;ScriptText;Tag;Variables;DataSetName;DotMatrixReport;"
          "OldStyleProgress;ShowProgress;StoreInDFM;ParentReport"},
         {&TpgnEngineOptions::staticClassInfo(), "NewSilentMode;MaxMemSize;PrintIfEmpty;SilentMode;TempDir;UseFileCache"},
+        // PictureCacheInFile is the host's, as the others: loading a template keeps the host's value.
         {&TpgnPreviewOptions::staticClassInfo(),
-         "AllowEdit;Buttons;DoubleBuffered;Maximized;MDIChild;Modal;ShowCaptions;Zoom;ZoomMode"},
+         "AllowEdit;Buttons;DoubleBuffered;Maximized;MDIChild;Modal;ShowCaptions;Zoom;ZoomMode;PictureCacheInFile"},
         {&TpgnReportOptions::staticClassInfo(), "CreateDate;LastChange;Compressed;Password"},
         {&TpgnReportPage::staticClassInfo(), "Bin;BinOtherPages;ColumnWidth;ColumnPositions;DataSetName;HGuides;VGuides"},
         {&TpgnDMPPage::staticClassInfo(), "BackPicture;Color;Font;Frame"},

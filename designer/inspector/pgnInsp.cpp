@@ -605,16 +605,7 @@ void TpgnObjectInspector::applyValue(int Index, const QString& Text)
         return;
     TpgnPropertyEditor& editor = *item->Editor;
     try {
-        QString value = Text;
-        if (editor.GetAttributes().Contains(paValueList)) {
-            editor.GetValues();
-            for (const QString& entry : editor.Values())
-                if (entry.compare(value, Qt::CaseInsensitive) == 0) {
-                    value = entry;
-                    break;
-                }
-        }
-        editor.SetValue(value);
+        pgnSetTypedValue(editor, Text);
         FTyped = false;
         Edit1->setText(editor.GetValue()); // the stored spelling
         doModify();

@@ -11,6 +11,7 @@
 #include "model/pgnRes.h"
 #include "objects/pgnObjectsInit.h"
 #include "platform/MessageBox.h"
+#include "tests/support/ComponentStreams.h"
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
@@ -428,6 +429,53 @@ TEST_F(Inspector, RegistrationsHideAndChooseEditors)
     }
     // Registration ran once: one event editor, the objects once.
     EXPECT_EQ(pgnResources().Get("propActive.TpgnHighlight"), "Specifies whether or not a highlight is active");
+}
+
+TEST_F(Inspector, EveryReportOptionOfferedIsKeptByTheTemplate)
+{
+    // Loading a template keeps some of the host's options; the inspector offers none of those. (An
+    // option no template stores, such as SwapPageSize, serves the session and is offered.)
+    const auto optionRows = [](TpgnReport& r, const std::function<void(const QString&, TpgnPropertyEditor&)>& Visit) {
+        auto list = pgnCreatePropertyList({&r}, nullptr);
+        for (int i = 0; i < list->Count(); ++i) {
+            TpgnPropertyItem* item = list->GetPropertyItem(i);
+            if (!item->SubProperty || !item->Editor->GetName().endsWith("Options"))
+                continue;
+            for (int j = 0; j < item->SubProperty->Count(); ++j) {
+                TpgnPropertyEditor& e = *item->SubProperty->GetPropertyItem(j)->Editor;
+                if (e.GetPropInfo()->IsStored(*e.GetComponent()))
+                    Visit(item->Editor->GetName() + "." + e.GetName(), e);
+            }
+        }
+    };
+    QMap<QString, QString> written;
+    optionRows(report, [&](const QString& Path, TpgnPropertyEditor& e) {
+        e.GetValues();
+        QString other = QStringLiteral("7");
+        for (const QString& v : e.Values())
+            if (v != e.GetValue()) {
+                other = v;
+                break;
+            }
+        try {
+            pgnSetTypedValue(e, other);
+        } catch (const rtl::Exception&) {
+            return; // not a value this row takes
+        }
+        written[Path] = e.GetValue();
+    });
+    ASSERT_GT(written.size(), 20);
+    EXPECT_TRUE(written.contains("PreviewOptions.OutlineVisible"));
+
+    TpgnReport loaded(nullptr);
+    testsupport::loadXml(loaded, testsupport::savedXml(report));
+    QMap<QString, QString> read;
+    optionRows(loaded, [&](const QString& Path, TpgnPropertyEditor& e) {
+        if (written.contains(Path))
+            read[Path] = e.GetValue();
+    });
+    for (auto it = written.begin(); it != written.end(); ++it)
+        EXPECT_EQ(read.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(Inspector, DataSetAndFieldRowsBindATextObject)

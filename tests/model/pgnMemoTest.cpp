@@ -152,6 +152,40 @@ TEST(MemoProperties, StoredOnlyWhereTheyDifferAndReadBack)
     EXPECT_EQ(back.Memo()->Count(), 2);
 }
 
+TEST(MemoProperties, TheHighlightFontWritesItsColourAgainstItsOwnRed)
+{
+    // A highlight's font starts red: black must be written to read back black.
+    pgnModelInitialize();
+    TpgnXMLSerializer serializer(nullptr);
+    const struct
+    {
+        TAlphaColor Color;
+        const char* Written;
+    } cases[] = {
+        {0xFFFF0000, ""},
+        {0xFF000000, R"( Highlight.Font.Color="-16777216")"},
+        {0xFF0000FF, R"( Highlight.Font.Color="-16776961")"},
+    };
+    for (const auto& c : cases) {
+        TpgnMemoView m(nullptr);
+        m.Highlight()->SetCondition(QStringLiteral("x > 1"));
+        m.Highlight()->Font()->SetColor(c.Color);
+        const QString text = serializer.ObjToXML(&m);
+        const QString font = QStringLiteral(R"( Highlight.Font.Name="Arial" Highlight.Font.PixelsPerInch="96")") +
+                             QString::fromUtf8(c.Written) + QStringLiteral(R"( Highlight.Font.Height="-13.333333")");
+        EXPECT_TRUE(text.contains(font)) << text.toStdString();
+        TpgnMemoView back(nullptr);
+        serializer.XMLToObj(text, &back);
+        EXPECT_EQ(back.Highlight()->Font()->Color(), c.Color) << text.toStdString();
+        EXPECT_EQ(serializer.ObjToXML(&back), text);
+    }
+    // Files that hold the red read it as before.
+    TpgnMemoView old(nullptr);
+    serializer.XMLToObj(QStringLiteral(R"( Highlight.Condition="x" Highlight.Font.Color="-65536")"), &old);
+    EXPECT_EQ(old.Highlight()->Font()->Color(), 0xFFFF0000u);
+    EXPECT_EQ(serializer.Errors().Count(), 0);
+}
+
 TEST(MemoProperties, TemplatesCreateTextObjectsByName)
 {
     pgnModelInitialize();

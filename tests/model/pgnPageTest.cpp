@@ -559,7 +559,9 @@ TEST(DialogPage, NewPageAndItsWindow)
     page->SetWidth(300.4);
     page->SetHeight(200.6);
     EXPECT_EQ(page->DialogForm()->size(), QSize(300, 201));
-    EXPECT_DOUBLE_EQ(page->Width(), 300.4);
+    // The outer size is the window's, as reading the client size back gives it.
+    EXPECT_DOUBLE_EQ(page->Width(), 300);
+    EXPECT_DOUBLE_EQ(page->Height(), 201);
     page->SetClientWidth(250);
     EXPECT_DOUBLE_EQ(page->ClientWidth(), 250);
     EXPECT_DOUBLE_EQ(page->Width(), page->DialogForm()->frameGeometry().width());
@@ -596,6 +598,24 @@ TEST(DialogPage, LoadedClientSizeWinsOverTheOuterSize)
     EXPECT_DOUBLE_EQ(copy->Width(), 500);
     EXPECT_DOUBLE_EQ(copy->Height(), 400);
     EXPECT_EQ(report2.LoadErrors.Count(), 0) << report2.LoadErrors.Text().toStdString();
+}
+
+TEST(DialogPage, AnOuterSizeBetweenPixelsReadsBackAsWritten)
+{
+    TTestReport report(nullptr);
+    auto* page = new TpgnDialogPage(&report);
+    page->SetName(QStringLiteral("DialogPage1"));
+    page->SetWidth(226.77165354330708); // 6 cm typed in the inspector
+    page->SetHeight(99.5);
+    const QByteArray first = savedXml(*page);
+    EXPECT_TRUE(first.contains(" Width=\"227\" ")) << first.constData();
+
+    TTestReport report2(nullptr);
+    auto* copy = new TpgnDialogPage(&report2);
+    loadXml(*copy, first);
+    EXPECT_DOUBLE_EQ(copy->Width(), 227);
+    EXPECT_DOUBLE_EQ(copy->Height(), 100);
+    EXPECT_EQ(savedXml(*copy), first);
 }
 
 TEST(DialogPage, ShownThroughTheModalHookWithItsEventsBound)

@@ -197,6 +197,47 @@ TEST_F(Report, TemplateRoundTripKeepsPagesDataBlocksAndOptions)
     EXPECT_EQ(save(*again), save(*copy));
 }
 
+TEST_F(Report, AnOwnFontReadsBackAsWrittenUnderABandOfAnotherFont)
+{
+    auto r = newReport();
+    r->CheckDataPage(); // as loading makes it
+    addPage(*r, "Page1", "Band1", "Shape1");
+    auto* band = dynamic_cast<TpgnBand*>(r->FindObject("Band1"));
+    auto* own = new TpgnMemoView(band);
+    own->SetName("Own");
+    own->Font()->SetSize(12); // a font of its own, still black and plain
+    auto* follower = new TpgnMemoView(band);
+    follower->SetName("Follower");
+    band->Font()->SetColor(0xFFFF0000);
+    band->Font()->SetStyle({fsBold});
+    ASSERT_FALSE(own->ParentFont());
+    ASSERT_EQ(own->Font()->Color(), 0xFF000000u);
+    const QByteArray first = save(*r);
+
+    auto loaded = newReport();
+    load(*loaded, first);
+    auto* own2 = loaded->FindObject("Own");
+    auto* follower2 = loaded->FindObject("Follower");
+    ASSERT_TRUE(own2 && follower2);
+    EXPECT_FALSE(own2->ParentFont());
+    EXPECT_EQ(own2->Font()->Color(), 0xFF000000u);
+    EXPECT_EQ(own2->Font()->Style(), TFontStyles());
+    EXPECT_EQ(own2->Font()->Size(), 12);
+    EXPECT_TRUE(follower2->ParentFont());
+    EXPECT_EQ(follower2->Font()->Color(), 0xFFFF0000u);
+    EXPECT_EQ(follower2->Font()->Style(), TFontStyles({fsBold}));
+    EXPECT_EQ(save(*loaded), first);
+
+    // A file that holds the fields reads them as before, whatever the band's font.
+    QByteArray older = first;
+    older.replace("Name=\"Own\"", "Name=\"Own\" Font.Color=\"-65536\" Font.Style=\"2\"");
+    ASSERT_NE(older, first);
+    auto third = newReport();
+    load(*third, older);
+    EXPECT_EQ(third->FindObject("Own")->Font()->Color(), 0xFFFF0000u);
+    EXPECT_EQ(third->FindObject("Own")->Font()->Style(), TFontStyles({fsItalic}));
+}
+
 TEST_F(Report, LoadingKeepsTheHostsSettingsAndTakesTheTemplatesPassOptions)
 {
     auto source = newReport();
@@ -695,6 +736,33 @@ TEST_F(ParentTemplate, ChildTakesTheParentsObjectsAndStoresOnlyItsOwn)
     reloaded->SetParentReport(QString());
     EXPECT_EQ(reloaded->ParentReportObject(), nullptr);
     EXPECT_FALSE(reloaded->FindObject("Shape1")->IsAncestor());
+}
+
+TEST_F(ParentTemplate, AnInheritedObjectsOwnFontIsWrittenAndReadAgainstTheAncestors)
+{
+    auto parent = newReport();
+    addPage(*parent, "Page1", "Band1", "Shape1");
+    TpgnComponent* band = parent->FindObject("Band1");
+    (new TpgnMemoView(band))->SetName("Memo1");
+    band->Font()->SetColor(0xFFFF0000);
+    parent->SaveToFile(path("parent.qtm"));
+
+    auto child = newReport();
+    child->SetFileName(path("child.qtm"));
+    child->SetParentReport("parent.qtm");
+    TpgnComponent* memo = child->FindObject("Memo1");
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(memo->Font()->Color(), 0xFFFF0000u);
+    memo->Font()->SetSize(14); // its own font now, red as the ancestor's: the colour is not written
+    child->SaveToFile(path("child.qtm"));
+
+    auto reloaded = newReport();
+    ASSERT_TRUE(reloaded->LoadFromFile(path("child.qtm")));
+    TpgnComponent* memo2 = reloaded->FindObject("Memo1");
+    ASSERT_NE(memo2, nullptr);
+    EXPECT_FALSE(memo2->ParentFont());
+    EXPECT_EQ(memo2->Font()->Size(), 14);
+    EXPECT_EQ(memo2->Font()->Color(), 0xFFFF0000u);
 }
 
 TEST_F(ParentTemplate, SavingMakesAnAbsoluteParentRelative)

@@ -273,6 +273,7 @@ const rtl::ClassInfo& TBox::staticClassInfo()
         rtl::ClassBuilder<TBox>("TTestBox", &TpgnReportComponent::staticClassInfo())
             .publish("Left")
             .publish("Height")
+            .publish("Font") // without ParentFont
             .creatable()
             .build();
     return info;
@@ -963,6 +964,62 @@ TEST_F(Serializer, AComponentTextReadManyTimesSetsWhatItsTextDoes)
             EXPECT_EQ(apartReader.Errors().Text(), joinedReader.Errors().Text()) << text;
         }
     }
+}
+
+TEST_F(Serializer, AComponentReadWithItsOwnFontStartsFromTheFontsDefaultsNotItsParents)
+{
+    // The writer compared an own font with the font's defaults; a new component takes its
+    // parent's font on creation. Read in a tree, as a text, or as a prepared template text and
+    // the object's differences, it must come back as it was written.
+    TTestReport root(nullptr);
+    root.Font()->SetColor(0xFFFF0000);
+    root.Font()->SetStyle({fsBold});
+    const struct
+    {
+        const char* Text;
+        bool ParentFont;
+        uint32_t Color;
+        TFontStyles Style;
+        const char* Name;
+    } cases[] = {
+        {"TTestView ParentFont=\"False\" Font.Name=\"Serif\" Font.Height=\"-16\"", false, 0xFF000000u, {}, "Serif"},
+        {"TTestView Font.Name=\"Serif\" Font.Height=\"-16\" ParentFont=\"false\"", false, 0xFF000000u, {}, "Serif"},
+        {"TTestView ParentFont=\"0\" Font.Style=\"2\"", false, 0xFF000000u, {fsItalic}, ""},
+        // A font is written only when it is the object's own, whatever says so.
+        {"TTestView Font.Name=\"Serif\"", false, 0xFF000000u, {}, "Serif"},
+        {"TTestBox Font.PixelsPerInch=\"96\" Font.Height=\"-13.333333\"", false, 0xFF000000u, {}, ""},
+        // Following the parent: the parent's.
+        {"TTestView ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
+        {"TTestView ParentFont=\"False\" ParentFont=\"True\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
+        {"TTestBox Left=\"1\"", true, 0xFFFF0000u, {fsBold}, "Arial"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        TpgnXMLSerializer s(nullptr);
+        const TpgnXMLSerializer::ComponentText parsed = TpgnXMLSerializer::ParseComponentStr(text);
+        TpgnComponent* fromText = s.ReadComponentStr(&root, text);
+        TpgnComponent* fromParsed = s.ReadComponentStr(&root, parsed, QString());
+        TTestReport treeRoot(nullptr);
+        treeRoot.Font()->Assign(root.Font());
+        readTree(&treeRoot, "<?xml version=\"1.0\"?><TTestReport><" + text.toUtf8() + " Name=\"V\"/></TTestReport>");
+        ASSERT_EQ(treeRoot.Objects().size(), 1u) << c.Text;
+        for (TpgnComponent* v : {fromText, fromParsed, treeRoot.Objects()[0]}) {
+            ASSERT_NE(v, nullptr) << c.Text;
+            EXPECT_EQ(v->ParentFont(), c.ParentFont) << c.Text;
+            EXPECT_EQ(v->Font()->Color(), c.Color) << c.Text;
+            EXPECT_EQ(v->Font()->Style(), c.Style) << c.Text;
+            EXPECT_EQ(v->Font()->Name(), c.Name) << c.Text;
+        }
+    }
+
+    // A printed object's differences are written against its template's font, not the defaults.
+    TpgnXMLSerializer s(nullptr);
+    TpgnComponent* printed = s.ReadComponentStr(&root, TpgnXMLSerializer::ParseComponentStr("TTestView"),
+                                                QStringLiteral(" ParentFont=\"0\" Font.Style=\"2\""));
+    ASSERT_NE(printed, nullptr);
+    EXPECT_FALSE(printed->ParentFont());
+    EXPECT_EQ(printed->Font()->Color(), 0xFFFF0000u);
+    EXPECT_EQ(printed->Font()->Name(), "Arial");
 }
 
 TEST_F(Serializer, FixupsWaitAndCanBeCopied)

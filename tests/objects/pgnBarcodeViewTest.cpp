@@ -1,7 +1,9 @@
 #include "dialogs/pgnDialogsInit.h"
+#include "model/pgnClass.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
 #include "objects/barcode/pgnBarcode.h"
+#include "objects/barcode/pgnBarcode2DView.h"
 #include "objects/barcode/pgnBarcodeRTTI.h"
 #include "objects/pgnObjectsInit.h"
 #include "script/kt_iinterpreter.h"
@@ -287,6 +289,45 @@ TEST_F(BarcodeViewTest, StoredAndReadBack)
     EXPECT_EQ(w.Expression(), QStringLiteral("[Data.\"Code\"]"));
     EXPECT_FALSE(w.ShowText());
     EXPECT_EQ(w.Width(), 30);
+}
+
+TEST_F(BarcodeViewTest, ItsOwnFontReadsBackAsWrittenUnderAColouredBand)
+{
+    // The linear symbol's font is its own from the start, and its class publishes no ParentFont:
+    // read under a band of another font, the fields left out as defaults must not come from the
+    // band. The two-dimensional one follows the band.
+    TpgnReport report(nullptr);
+    report.CheckDataPage(); // as loading makes it
+    auto* page = new TpgnReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* band = new TpgnMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    auto* linear = new TpgnBarCodeView(band);
+    linear->SetName(QStringLiteral("BarCode1"));
+    auto* twoD = new TpgnBarcode2DView(band);
+    twoD->SetName(QStringLiteral("Barcode2D1"));
+    band->Font()->SetColor(0xFFFF0000);
+    band->Font()->SetStyle({fsItalic});
+    const QByteArray first = savedXml(report);
+
+    TpgnReport loaded(nullptr);
+    loadXml(loaded, first);
+    const struct
+    {
+        const char* Name;
+        uint32_t Color;
+        TFontStyles Style;
+        float Size;
+    } expected[] = {{"BarCode1", 0xFF000000u, {}, 9}, {"Barcode2D1", 0xFFFF0000u, {fsItalic}, 10}};
+    for (const auto& e : expected) {
+        TpgnComponent* c = loaded.FindObject(QString::fromLatin1(e.Name));
+        ASSERT_NE(c, nullptr) << e.Name;
+        EXPECT_EQ(c->Font()->Color(), e.Color) << e.Name;
+        EXPECT_EQ(c->Font()->Style(), e.Style) << e.Name;
+        EXPECT_EQ(c->Font()->Size(), e.Size) << e.Name;
+        EXPECT_EQ(c->Font()->Name(), QStringLiteral("Arial")) << e.Name;
+    }
+    EXPECT_EQ(savedXml(loaded), first);
 }
 
 TEST_F(BarcodeViewTest, RegisteredAtStartUp)

@@ -163,6 +163,46 @@ TEST_F(DMPClass, NewPageHasCellMarginsAndPaper)
     EXPECT_NEAR(Page->PaperWidth() * 3.77953 / 9.6, 83, 1e-6);
 }
 
+TEST_F(DMPClass, TurningThePageSnapsToCellsAndReadsBackTheSame)
+{
+    TpgnReport report(nullptr);
+    report.CheckDataPage(); // as loading makes it
+    auto* page = new TpgnDMPPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->SetDefaults();
+    page->SetPaperSize(9); // A4 in 83 × 66 cells
+    ASSERT_DOUBLE_EQ(page->PaperWidth(), 210.81986385);
+    ASSERT_DOUBLE_EQ(page->PaperHeight(), 296.86230828);
+    const struct
+    {
+        TPrinterOrientation Orientation;
+        double Width, Height; // millimetres of whole cells
+        double PixelWidth, PixelHeight;
+    } turns[] = {
+        {poLandscape, 297.17980807, 211.4019468, 1123, 799}, // 117 × 47 cells
+        {poPortrait, 210.81986385, 296.86230828, 797, 1122}, // back to 83 × 66
+        {poLandscape, 297.17980807, 211.4019468, 1123, 799},
+    };
+    for (const auto& t : turns) {
+        page->SetOrientation(t.Orientation);
+        EXPECT_EQ(page->PaperSize(), 9);
+        EXPECT_DOUBLE_EQ(page->PaperWidth(), t.Width);
+        EXPECT_DOUBLE_EQ(page->PaperHeight(), t.Height);
+        EXPECT_DOUBLE_EQ(page->Width(), t.PixelWidth);
+        EXPECT_DOUBLE_EQ(page->Height(), t.PixelHeight);
+    }
+
+    const QByteArray first = objectstest::savedXml(report);
+    TpgnReport loaded(nullptr);
+    objectstest::loadXml(loaded, first);
+    auto* read = dynamic_cast<TpgnDMPPage*>(loaded.FindObject(QStringLiteral("Page1")));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Orientation(), poLandscape);
+    EXPECT_DOUBLE_EQ(read->PaperWidth(), 297.17980807);
+    EXPECT_DOUBLE_EQ(read->PaperHeight(), 211.4019468);
+    EXPECT_EQ(objectstest::savedXml(loaded), first);
+}
+
 TEST_F(DMPClass, BandOnDotMatrixPageSnaps)
 {
     EXPECT_DOUBLE_EQ(Band->Top(), 17);

@@ -560,6 +560,9 @@ void TpgnDesignerForm::CreateToolWindows()
     FInspector = new TpgnObjectInspector(this, FLeftDockTB);
     FInspector->setObjectName(QStringLiteral("Inspector"));
     FLeftDockTB->addWidget(FInspector);
+    // Neither side of the left dock's split shrinks below 100 px, so the user cannot lose one.
+    FReportTree->setMinimumHeight(100);
+    FInspector->setMinimumHeight(100);
     FInspector->OnModify = [this] {
         Guarded([this] {
             OnModify(FInspector);

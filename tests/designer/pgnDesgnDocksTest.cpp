@@ -85,6 +85,11 @@ TEST_F(Docks, TheUserSizesTheDocksAndTheSettingsKeepThem)
     again.layout()->activate();
     EXPECT_EQ(dock("LeftDockTB")->width(), 260);
     EXPECT_EQ(dock("RightDockTB")->width(), 180);
+    // Neither side of the split goes below 100 px, however far the user drags.
+    drag(splitter("LeftDockTB"), 1, 0, -1000);
+    EXPECT_EQ(again.ReportTree()->height(), 100);
+    drag(splitter("LeftDockTB"), 1, 0, 2000);
+    EXPECT_EQ(again.Inspector()->height(), 100);
     testsupport::saveGrab(again, "designer_docks.png");
     again.close();
 }

@@ -5,15 +5,10 @@
 
 #include "bench/BenchReport10000.h"
 #include "designer/controls/pgnDesgnCtrls.h"
-#include "designer/pgnDesignerInit.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClass.h"
-#include "objects/pgnObjectsInit.h"
 #include "platform/ModalDialog.h"
-#include "preview/pgnPreviewInit.h"
-#include "script/kt_init.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -53,13 +48,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    pgnModelInitialize();
-    pgnEngineInitialize();
-    ktInitialize();
-    pgnPreviewInitialize();
-    pgnObjectsInitialize();
-    pgnDialogsInitialize();
-    pgnDesignerInitialize();
+    pgnDesignProgramInitialize();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,17 +7,12 @@
 // - Undo of that nudge (the snapshot of the redo side, the reload and the refreshes).
 
 #include "designer/controls/pgnDesgnCtrls.h"
-#include "designer/pgnDesignerInit.h"
 #include "designer/surface/pgnDesgnWorkspace1.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
-#include "objects/pgnObjectsInit.h"
-#include "preview/pgnPreviewInit.h"
-#include "script/kt_init.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,13 +31,7 @@ struct Window
 {
     explicit Window(int Texts)
     {
-        pgnModelInitialize();
-        pgnEngineInitialize();
-        ktInitialize();
-        pgnPreviewInitialize();
-        pgnObjectsInitialize();
-        pgnDialogsInitialize();
-        pgnDesignerInitialize();
+        pgnDesignProgramInitialize();
         report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
         form = std::make_unique<TpgnDesignerForm>(nullptr, &report);
         form->FormShow(form.get());

@@ -2,17 +2,12 @@
 // objects (50 bands of 20), with everything the window does after it (undo snapshot, surface,
 // inspector and tool-bar refreshes). The window runs offscreen.
 
-#include "designer/pgnDesignerInit.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
-#include "objects/pgnObjectsInit.h"
-#include "preview/pgnPreviewInit.h"
-#include "script/kt_init.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,13 +18,7 @@ namespace {
 
 void BM_AlignLefts200Of1000(benchmark::State& State)
 {
-    pgnModelInitialize();
-    pgnEngineInitialize();
-    ktInitialize();
-    pgnPreviewInitialize();
-    pgnObjectsInitialize();
-    pgnDialogsInitialize();
-    pgnDesignerInitialize();
+    pgnDesignProgramInitialize();
     QTemporaryDir dir;
     TpgnReport report(nullptr);
     report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));

@@ -7,7 +7,13 @@
 #include "dialogs/pgnrcInsp.h"
 #include "dialogs/report/pgnReportDialogsInit.h"
 #include "dialogs/text/pgnTextDialogsInit.h"
+#include "designer/pgnDesignerInit.h"
+#include "engine/pgnEngineInit.h"
+#include "model/pgnClassCore.h"
 #include "model/pgnRes.h"
+#include "objects/pgnObjectsInit.h"
+#include "preview/pgnPreviewInit.h"
+#include "script/kt_init.h"
 
 #include <mutex>
 
@@ -24,4 +30,15 @@ void pgnDialogsInitialize()
         pgnRegisterDataDialogs();
         pgnRegisterReportDialogs();
     });
+}
+
+void pgnDesignProgramInitialize()
+{
+    pgnModelInitialize();
+    pgnEngineInitialize();
+    ktInitialize();
+    pgnPreviewInitialize();
+    pgnObjectsInitialize();
+    pgnDialogsInitialize();
+    pgnDesignerInitialize();
 }

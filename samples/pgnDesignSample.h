@@ -5,15 +5,10 @@
 // while the report is built. The designer's data tree then lists the fields of "Items", and
 // Preview builds the same pages as samples/sample.qpg. Header-only, so tests run the same set-up.
 
-#include "designer/pgnDesignerInit.h"
 #include "dialogs/pgnDialogsInit.h"
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClass.h"
 #include "model/pgnClassReport.h"
-#include "objects/pgnObjectsInit.h"
-#include "preview/pgnPreviewInit.h"
 #include "samples/pgnSampleTemplate.h"
-#include "script/kt_init.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -34,13 +29,7 @@ struct TDesignSample
 // it. Null when the file is missing or cannot be read; the report's errors are then in Errors.
 inline std::unique_ptr<TDesignSample> openDesignSample(const QString& FileName, QString* Errors = nullptr)
 {
-    pgnModelInitialize();
-    pgnEngineInitialize();
-    ktInitialize();
-    pgnPreviewInitialize();
-    pgnObjectsInitialize();
-    pgnDialogsInitialize();
-    pgnDesignerInitialize();
+    pgnDesignProgramInitialize();
 
     auto sample = std::make_unique<TDesignSample>();
     // Made first: the template finds its data set in the registry by the user name as it loads.

@@ -6,16 +6,11 @@
 // Page1) for the suites of the objects bar and the surface's drops.
 
 #include "designer/controls/pgnDesgnCtrls.h"
-#include "designer/pgnDesignerInit.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClassReport.h"
-#include "objects/pgnObjectsInit.h"
 #include "platform/MessageBox.h"
-#include "preview/pgnPreviewInit.h"
-#include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/FormatPins.h"
 
@@ -40,13 +35,7 @@ protected:
               return answers.isEmpty() ? answer : answers.takeFirst();
           }))
     {
-        pgnModelInitialize();
-        pgnEngineInitialize();
-        ktInitialize();
-        pgnPreviewInitialize();
-        pgnObjectsInitialize();
-        pgnDialogsInitialize();
-        pgnDesignerInitialize();
+        pgnDesignProgramInitialize();
     }
     // The suite's window is gone by now (its own destructor resets it).
     ~DesignerWindowTest() override { platform::setMessageBoxHook(boxes); }

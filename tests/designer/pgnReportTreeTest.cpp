@@ -8,7 +8,6 @@
 #include "designer/trees/pgnDataTree.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassMemo.h"
@@ -16,9 +15,7 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
-#include "objects/pgnObjectsInit.h"
 #include "platform/MessageBox.h"
-#include "preview/pgnPreviewInit.h"
 #include "script/kt_init.h"
 #include "tests/model/DesignerStandIn.h"
 #include "tests/model/PrinterStandIn.h"
@@ -250,13 +247,7 @@ class DesignerTrees : public ::testing::Test
 protected:
     DesignerTrees() : boxes(platform::setMessageBoxHook([](const platform::MessageBoxRequest&) { return mrOk; }))
     {
-        pgnModelInitialize();
-        pgnEngineInitialize();
-        ktInitialize();
-        pgnPreviewInitialize();
-        pgnObjectsInitialize();
-        pgnDialogsInitialize();
-        pgnDesignerInitialize();
+        pgnDesignProgramInitialize();
         pgnDataTreeCollapsedNodes().clear();
         report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
         auto* data = make<TpgnDataPage>(&report, "Data");

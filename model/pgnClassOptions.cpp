@@ -254,6 +254,13 @@ void TpgnPrintOptions::Clear()
     FSplicingLine = 3;
 }
 
+void TpgnPrintOptions::SetPrinter(const QString& Value)
+{
+    // No name means the current printer, as the default text does; kept as that text, because a
+    // file leaves an empty name out and reading it back gives the default text.
+    FPrinter = Value.isEmpty() ? pgnResources().Get(QStringLiteral("prDefault")) : Value;
+}
+
 void TpgnPrintOptions::Assign(const rtl::Persistent* Source)
 {
     const auto* s = dynamic_cast<const TpgnPrintOptions*>(Source);

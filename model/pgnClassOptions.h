@@ -251,7 +251,7 @@ public:
     void SetPagesOnSheet(int Value) { FPagesOnSheet = Value; }
     // The printer's name; the text of "prDefault" means the current printer.
     const QString& Printer() const { return FPrinter; }
-    void SetPrinter(const QString& Value) { FPrinter = Value; }
+    void SetPrinter(const QString& Value);
     TpgnPrintMode PrintMode() const { return FPrintMode; }
     void SetPrintMode(TpgnPrintMode Value) { FPrintMode = Value; }
     // The paper number of the sheet of the join and scale modes.

@@ -295,6 +295,19 @@ TEST_F(Options, PrintOptionsClearTakesTheDefaultPrinterFromTheStringTables)
     EXPECT_EQ(o.Printer(), "Default");
 }
 
+TEST_F(Options, AnEmptyPrinterNameIsTheCurrentPrinterAndReadsBackSo)
+{
+    TpgnPrintOptions o;
+    o.SetPrinter("Laser");
+    o.SetPrinter("");
+    EXPECT_EQ(o.Printer(), "Default");
+    TpgnPrintOptions read;
+    read.SetPrinter("Laser");
+    TpgnXMLSerializer(nullptr).XMLToObj(attributes(o), &read);
+    EXPECT_EQ(read.Printer(), "Default");
+    EXPECT_EQ(attributes(read), attributes(o));
+}
+
 TEST_F(Options, ReportOptionsClearWithAndWithoutInfo)
 {
     for (bool info : {false, true}) {

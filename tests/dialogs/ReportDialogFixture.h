@@ -5,16 +5,12 @@
 
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnPrinter.h"
-#include "objects/pgnObjectsInit.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
-#include "preview/pgnPreviewInit.h"
 #include "rtl/FormatSettings.h"
-#include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/ComponentStreams.h"
 #include "tests/support/FormatPins.h"
@@ -65,12 +61,7 @@ protected:
               return answer ? answer(D) : mrCancel;
           })
     {
-        pgnModelInitialize();
-        pgnEngineInitialize();
-        ktInitialize();
-        pgnPreviewInitialize();
-        pgnObjectsInitialize();
-        pgnDialogsInitialize();
+        pgnDesignProgramInitialize();
         report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
         pgnPrinters().GetCurrentPrinter()->Init();
     }

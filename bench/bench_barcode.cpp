@@ -1,5 +1,6 @@
 // Linear barcodes: measuring many texts, and drawing one EAN-13 symbol with its text.
 
+#include "bench/BenchMain.h"
 #include "objects/barcode/pgnBarcod.h"
 #include "platform/Canvas.h"
 
@@ -85,10 +86,5 @@ BENCHMARK(BM_DrawEan13WithText)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Matrix symbols: encoding DataMatrix and PDF417 symbols of everyday texts and of the largest
 // sizes, and drawing the largest DataMatrix symbol.
 
+#include "bench/BenchMain.h"
 #include "objects/barcode/pgnBarcodeDataMatrix.h"
 #include "objects/barcode/pgnBarcodePDF417.h"
 #include "platform/Canvas.h"
@@ -111,10 +112,5 @@ BENCHMARK(BM_Draw144)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QGuiApplication>(argc, argv);
 }

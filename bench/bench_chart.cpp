@@ -2,6 +2,7 @@
 // against the same report without the chart; rendering and refilling series of 10,000 points; the
 // top-N cut over 10,000 points with ties, texts that are no numbers and short columns.
 
+#include "bench/BenchMain.h"
 #include "chart/Chart.h"
 #include "chart/ChartRegistry.h"
 #include "engine/pgnEngineInit.h"
@@ -139,10 +140,5 @@ BENCHMARK(BM_TopN)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QGuiApplication>(argc, argv);
 }

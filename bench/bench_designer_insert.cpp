@@ -6,6 +6,7 @@
 // - one mouse-move step dragging 200 selected of 1,000 objects with 20 guides shown (guide and
 //   alignment checks included, painting excluded).
 
+#include "bench/BenchMain.h"
 #include "designer/controls/pgnDesgnCtrls.h"
 #include "designer/pgnDesignerInit.h"
 #include "designer/surface/pgnDesgnWorkspace1.h"
@@ -143,10 +144,5 @@ BENCHMARK(BM_DragStepWithGuides)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

@@ -6,6 +6,7 @@
 //   snapshot and the refreshes of the modification);
 // - Undo of that nudge (the snapshot of the redo side, the reload and the refreshes).
 
+#include "bench/BenchMain.h"
 #include "designer/controls/pgnDesgnCtrls.h"
 #include "designer/surface/pgnDesgnWorkspace1.h"
 #include "designer/window/pgnDesgn.h"
@@ -153,10 +154,5 @@ BENCHMARK(BM_UndoNudge)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

@@ -2,6 +2,7 @@
 // objects (50 bands of 20), with everything the window does after it (undo snapshot, surface,
 // inspector and tool-bar refreshes). The window runs offscreen.
 
+#include "bench/BenchMain.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
 #include "model/pgnClassBand.h"
@@ -64,10 +65,5 @@ BENCHMARK(BM_AlignLefts200Of1000)->Unit(benchmark::kMillisecond)->Iterations(20)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

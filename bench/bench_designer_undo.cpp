@@ -2,6 +2,7 @@
 // of 200 x 200 kept in the shared picture cache), and its restore: loading the snapshot back
 // into the report with the pictures taken from the cache. Reports the snapshot's size.
 
+#include "bench/BenchMain.h"
 #include "designer/controls/pgnDesgnCtrls.h"
 #include "engine/pgnPictureCache.h"
 #include "model/pgnClassBand.h"
@@ -86,10 +87,5 @@ BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // (many lines, lines with tags, one long paragraph with tags and one without).
 // Real font metrics; expressions are answered from a table.
 
+#include "bench/BenchMain.h"
 #include "model/pgnClassMemo.h"
 #include "platform/Canvas.h"
 #include "rtl/DateTime.h"
@@ -271,10 +272,5 @@ BENCHMARK(BM_SplitLongParagraph)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

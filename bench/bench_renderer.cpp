@@ -1,6 +1,7 @@
 // Rich-text layout: a long justified, wrapped text with tags and tabs laid out and measured for a
 // page split, and drawn onto a picture.
 
+#include "bench/BenchMain.h"
 #include "model/pgnGraphicUtils.h"
 
 #include "tests/support/FixedTextMeasurer.h"
@@ -141,10 +142,5 @@ BENCHMARK(BM_DrawOnImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Saving a template to memory and loading it back: one page of 500 data bands holding 20 text
 // objects each (10,000 objects with their own font, a frame and a display format).
 
+#include "bench/BenchMain.h"
 #include "bench/BenchReport10000.h"
 #include "model/pgnClass.h"
 
@@ -98,10 +99,5 @@ BENCHMARK(BM_FreeReportOf10000Objects)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

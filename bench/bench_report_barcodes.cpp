@@ -2,6 +2,7 @@
 // fields of a user data set: building 10,000 records with the band engine, and one prepared page of
 // 30 records rebuilt from its stored texts, alone and drawn onto an image at scale 1.
 
+#include "bench/BenchMain.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -136,10 +137,5 @@ BENCHMARK(BM_RebuildAndDrawPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QGuiApplication>(argc, argv);
 }

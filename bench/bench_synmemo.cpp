@@ -4,6 +4,7 @@
 // paint, a search from line 1 that misses, and replacing the 200 targets one by one. The resident
 // memory after 32 edits (a full undo list) is reported as counters.
 
+#include "bench/BenchMain.h"
 #include "designer/editor/kt_synmemo.h"
 #include "platform/Canvas.h"
 
@@ -184,10 +185,5 @@ BENCHMARK(BM_MemoryWithFullUndo)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks<QApplication>(argc, argv);
 }

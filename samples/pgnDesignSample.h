@@ -17,8 +17,8 @@
 
 namespace pgnsample {
 
-// What the host holds while the designer runs. The report goes first: its bands point at the data
-// set.
+// What the host holds while the designer runs. The report, declared last, is freed first: its
+// bands point at the data set.
 struct TDesignSample
 {
     std::unique_ptr<TpgnUserDataSet> Items;

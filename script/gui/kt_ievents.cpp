@@ -556,6 +556,9 @@ public:
         return false;
     }
 
+    // OnDestroy runs once per object, by whichever road its freeing takes first.
+    bool beginDestroy() { return !std::exchange(FDestroyed, true); }
+
 private:
     struct Slot
     {
@@ -585,12 +588,6 @@ private:
 
     std::vector<Slot> FSlots;
     bool FResending = false;
-
-public:
-    // OnDestroy runs once per object, by whichever road its freeing takes first.
-    bool beginDestroy() { return !std::exchange(FDestroyed, true); }
-
-private:
     bool FDestroyed = false;
 };
 

@@ -230,12 +230,23 @@ template <class T> T* qtAs(TktInstance Instance)
     return qobject_cast<T*>(ObjectHandles::qobject(Instance));
 }
 
+// W, where a member needs a control.
+QWidget& requireControl(QWidget* W)
+{
+    if (!W)
+        throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
+    return *W;
+}
+
 QWidget& widgetOf(TktInstance Instance)
 {
-    auto* w = qtAs<QWidget>(Instance);
-    if (!w)
-        throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
-    return *w;
+    return requireControl(qtAs<QWidget>(Instance));
+}
+
+// The control a script value stands for; nullptr for nil or another object.
+QWidget* widgetArg(const Variant& Value)
+{
+    return qtAs<QWidget>(Value.isNullOrEmpty() ? 0 : Value.toInt());
 }
 
 TktInstance ownWidget(TktScript* Script, QWidget* W)
@@ -254,10 +265,7 @@ QWidget& changeable(QWidget& W)
 
 QWidget& controlArg(const Variant& Value)
 {
-    QWidget* w = qtAs<QWidget>(Value.isNullOrEmpty() ? 0 : Value.toInt());
-    if (!w)
-        throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
-    return *w;
+    return requireControl(widgetArg(Value));
 }
 
 TktInstance adopt(TktScript* Script, std::unique_ptr<rtl::Persistent> Obj)
@@ -758,22 +766,17 @@ Variant fmxObjectMethod(QObject& Obj, const QString& n, TktMethodHelper* Caller,
 {
     auto p = [Caller](int i) { return Caller->GetVParam(i); };
     auto* w = qobject_cast<QWidget*>(&Obj);
-    const auto control = [w]() -> QWidget& {
-        if (!w)
-            throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
-        return *w;
-    };
     if (n == QLatin1String("CLONE")) {
         // Without a parent until one is set, and the script's until then, whatever the owner.
-        return Variant(ownWidget(Script, cloneControl(control())));
+        return Variant(ownWidget(Script, cloneControl(requireControl(w))));
     }
     if (n == QLatin1String("ADDOBJECT") || n == QLatin1String("INSERTOBJECT")) {
         const bool add = n == QLatin1String("ADDOBJECT");
         QWidget& child = changeable(controlArg(p(add ? 0 : 1)));
         if (add)
-            addControl(changeable(control()), child);
+            addControl(changeable(requireControl(w)), child);
         else
-            insertControl(changeable(control()), child, p(0).toInt());
+            insertControl(changeable(requireControl(w)), child, p(0).toInt());
     } else if (n == QLatin1String("REMOVEOBJECT")) {
         QWidget& child = changeable(controlArg(p(0)));
         if (w && child.parentWidget() == w && !child.isWindow()) {
@@ -788,7 +791,7 @@ Variant fmxObjectMethod(QObject& Obj, const QString& n, TktMethodHelper* Caller,
         if (w)
             exchangeControls(*w, a, b);
     } else if (n == QLatin1String("DELETECHILDREN")) {
-        for (QWidget* child : childControls(changeable(control())))
+        for (QWidget* child : childControls(changeable(requireControl(w))))
             child->deleteLater();
     } else if (n == QLatin1String("BRINGTOFRONT") && w)
         w->raise();
@@ -1034,7 +1037,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
             if (rtl::Persistent* standIn = ktPersistentOf(Instance))
                 ktDisownObject(script, standIn);
             // With an owner form the owner frees it; Free frees it either way.
-            QWidget* owner = qtAs<QWidget>(p(0).isNullOrEmpty() ? 0 : p(0).toInt());
+            QWidget* owner = widgetArg(p(0));
             return Variant(ownWidget(script, new QDialog(owner)));
         }
     }
@@ -1302,7 +1305,7 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         if (n == QLatin1String("NAME"))
             obj->setObjectName(Value.toString());
         else if (n == QLatin1String("PARENT") && w) {
-            if (QWidget* parent = qtAs<QWidget>(Value.isNullOrEmpty() ? 0 : Value.toInt()))
+            if (QWidget* parent = widgetArg(Value))
                 addControl(changeable(*parent), changeable(*w));
         } else if (n == QLatin1String("INDEX") && w)
             setControlIndex(*w, Value.toInt());

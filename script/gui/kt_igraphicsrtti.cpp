@@ -462,7 +462,9 @@ public:
         option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
         FLayout.setTextOption(option);
         // Qt keeps widths in fixed point: an unwrapped line gets all the room it can take.
-        const double width = WordWrap && Width > 0 && std::isfinite(Width) ? std::min(Width, 1e6) : WordWrap ? 0 : 1e6;
+        double width = 1e6;
+        if (WordWrap)
+            width = Width > 0 && std::isfinite(Width) ? std::min(Width, width) : 0;
         FLayout.beginLayout();
         double y = 0;
         for (QTextLine line = FLayout.createLine(); line.isValid(); line = FLayout.createLine()) {
@@ -532,7 +534,6 @@ QSizeF measured(const TCanvas& C, const QString& Text, double Width, bool WordWr
     return C.TextSize(Text, WordWrap ? Width : std::numeric_limits<double>::infinity(), WordWrap);
 }
 
-// A copy of the picture turned by Angle degrees clockwise, grown to hold it.
 // The pixels of a bitmap a script sizes stay within the memory budget: EOutOfMemory is raised
 // before they are asked for (four bytes each), as for a script's strings and arrays.
 void checkBitmapSize(qint64 Width, qint64 Height)
@@ -547,6 +548,7 @@ void resizeBitmap(TBitmap& B, int Width, int Height)
     B.SetSize(Width, Height);
 }
 
+// A copy of the picture turned by Angle degrees clockwise, grown to hold it.
 void rotate(TBitmap& B, double Angle)
 {
     if (B.IsEmpty() || !std::isfinite(Angle))

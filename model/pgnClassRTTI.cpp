@@ -33,13 +33,7 @@ namespace pgnClassRTTI {
 
 namespace {
 
-template <class T> T& self(TktInstance Instance)
-{
-    T* obj = rtl::ObjectHandles::objectAs<T>(Instance);
-    if (!obj)
-        throw rtl::EInvalidHandle(QStringLiteral("Method called on nil"));
-    return *obj;
-}
+using rtl::methodSelf;
 
 // Classes in registration order: name, ancestor name and the class itself. The engine's and the
 // add-in objects' classes (no Info here) are handed in by their libraries' start-ups (SupplyClass).
@@ -374,7 +368,7 @@ Variant TFunctions::GetListProp(TktInstance Instance, TktClassRef ClassType, con
 {
     if (ClassType != kComponent)
         return Variant(0);
-    auto& c = self<TpgnComponent>(Instance);
+    auto& c = methodSelf<TpgnComponent>(Instance);
     // A new list each time: changing it never changes the tree.
     if (PropName == QLatin1String("OBJECTS"))
         return listOf(c.Objects(), Caller->Program());
@@ -402,7 +396,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     if (ClassType == kWideStrings) {
         if (is("CREATE"))
             return Variant(Instance);
-        auto& w = self<TpgnWideStrings>(Instance);
+        auto& w = methodSelf<TpgnWideStrings>(Instance);
         if (is("ADD"))
             return Variant(w.Add(p(0).toString()));
         if (is("ADDOBJECT"))
@@ -432,7 +426,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         else if (is("STRINGS.SET"))
             w.SetStrings(p(0).toInt(), p(1).toString());
     } else if (ClassType == kDataSet) {
-        auto& ds = self<TpgnDataSet>(Instance);
+        auto& ds = methodSelf<TpgnDataSet>(Instance);
         if (is("OPEN"))
             ds.Open();
         else if (is("CLOSE"))
@@ -464,7 +458,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         else if (is("VALUE.GET"))
             return ds.GetValue(p(0).toString());
     } else if (ClassType == kComponent) {
-        auto& c = self<TpgnComponent>(Instance);
+        auto& c = methodSelf<TpgnComponent>(Instance);
         if (is("CLEAR")) {
             ktCheckDestroy(&c, QStringLiteral("Clear"));
             c.Clear();
@@ -479,24 +473,24 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
             c.SetBounds(p(0).toDouble(), p(1).toDouble(), p(2).toDouble(), p(3).toDouble());
     } else if (ClassType == kDialogControl) {
         if (is("SETFOCUS"))
-            if (QWidget* w = self<TpgnDialogControl>(Instance).Control())
+            if (QWidget* w = methodSelf<TpgnDialogControl>(Instance).Control())
                 w->setFocus();
     } else if (ClassType == kStretcheable) {
         if (is("CALCHEIGHT"))
-            return Variant(self<TpgnStretcheable>(Instance).CalcHeight());
+            return Variant(methodSelf<TpgnStretcheable>(Instance).CalcHeight());
     } else if (ClassType == kMemo) {
         if (is("CALCWIDTH"))
-            return Variant(self<TpgnCustomMemoView>(Instance).CalcWidth());
+            return Variant(methodSelf<TpgnCustomMemoView>(Instance).CalcWidth());
     } else if (ClassType == kPicture) {
         if (is("LOADFROMFILE"))
-            self<TpgnPictureView>(Instance).LoadFromFile(p(0).toString());
+            methodSelf<TpgnPictureView>(Instance).LoadFromFile(p(0).toString());
     } else if (ClassType == kDialogPage) {
         if (is("SHOWMODAL"))
-            return Variant(static_cast<int32_t>(self<TpgnDialogPage>(Instance).ShowModal()));
+            return Variant(static_cast<int32_t>(methodSelf<TpgnDialogPage>(Instance).ShowModal()));
     } else if (ClassType == kVariables) {
         if (is("CREATE"))
             return Variant(Instance);
-        auto& v = self<TpgnVariables>(Instance);
+        auto& v = methodSelf<TpgnVariables>(Instance);
         if (is("VARIABLES.GET"))
             return v.GetVariable(p(0).toString());
         if (is("VARIABLES.SET"))
@@ -504,13 +498,13 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     } else if (ClassType == kArray) {
         if (is("CREATE"))
             return Variant(Instance);
-        auto& a = self<TpgnArray>(Instance);
+        auto& a = methodSelf<TpgnArray>(Instance);
         if (is("VARIABLES.GET"))
             return a.GetVariable(p(0));
         if (is("VARIABLES.SET"))
             a.SetVariable(p(0), p(1));
     } else if (ClassType == kStyles) {
-        auto& s = self<TpgnStyles>(Instance);
+        auto& s = methodSelf<TpgnStyles>(Instance);
         if (is("CREATE")) {
             // The factory made the list without a report: Apply works on the one given (nil: none).
             s.SetReport(rtl::ObjectHandles::objectAs<TpgnReport>(p(0).toInt()));
@@ -535,7 +529,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         else if (is("SAVETOSTREAM"))
             s.SaveToStream(ktStreamOf(p(0)));
     } else if (ClassType == kReport) {
-        auto& r = self<TpgnReport>(Instance);
+        auto& r = methodSelf<TpgnReport>(Instance);
         if (is("CALC"))
             return r.Calc(p(0).toString());
         if (is("GETDATASET"))
@@ -554,7 +548,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
             r.ShowReport();
         }
     } else if (ClassType == kEngine) {
-        auto& e = self<TpgnCustomEngine>(Instance);
+        auto& e = methodSelf<TpgnCustomEngine>(Instance);
         if (is("ADDANCHOR")) {
             if (e.PreviewPages())
                 e.PreviewPages()->AddAnchor(p(0).toString());
@@ -574,7 +568,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         else if (is("GETANCHORPAGE"))
             return Variant(e.PreviewPages() ? e.PreviewPages()->GetAnchorPage(p(0).toString()) : 0);
     } else if (ClassType == kOutline) {
-        auto& o = self<TpgnCustomOutline>(Instance);
+        auto& o = methodSelf<TpgnCustomOutline>(Instance);
         if (is("ADDITEM")) {
             TpgnCustomEngine* engine = o.Engine();
             o.AddItem(p(0).toString(), engine ? static_cast<int>(std::lround(engine->CurY())) : 0);
@@ -591,16 +585,16 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
     const QString& n = PropName;
     auto is = [&n](const char* Name) { return n == QLatin1String(Name); };
     if (ClassType == kWideStrings) {
-        auto& w = self<TpgnWideStrings>(Instance);
+        auto& w = methodSelf<TpgnWideStrings>(Instance);
         if (is("COUNT"))
             return Variant(w.Count());
         if (is("TEXT"))
             return Variant(w.Text());
     } else if (ClassType == kDataSet) {
         if (is("RECNO"))
-            return Variant(self<TpgnDataSet>(Instance).RecNo());
+            return Variant(methodSelf<TpgnDataSet>(Instance).RecNo());
     } else if (ClassType == kComponent) {
-        auto& c = self<TpgnComponent>(Instance);
+        auto& c = methodSelf<TpgnComponent>(Instance);
         if (is("PARENT"))
             return Variant(ktHandleOf(c.Parent()));
         if (is("PAGE"))
@@ -611,9 +605,9 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
             return Variant(c.AbsTop());
     } else if (ClassType == kView) {
         if (is("TAGSTR"))
-            return Variant(self<TpgnView>(Instance).TagStr());
+            return Variant(methodSelf<TpgnView>(Instance).TagStr());
     } else if (ClassType == kMemo) {
-        auto& m = self<TpgnCustomMemoView>(Instance);
+        auto& m = methodSelf<TpgnCustomMemoView>(Instance);
         if (is("TEXT"))
             return Variant(m.Text());
         if (is("LINES"))
@@ -622,15 +616,15 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
             return m.Value();
     } else if (ClassType == kBand) {
         if (is("OVERFLOW"))
-            return Variant(self<TpgnBand>(Instance).Overflow());
+            return Variant(methodSelf<TpgnBand>(Instance).Overflow());
     } else if (ClassType == kDialogPage) {
         if (is("MODALRESULT"))
-            return Variant(static_cast<int32_t>(self<TpgnDialogPage>(Instance).ModalResult()));
+            return Variant(static_cast<int32_t>(methodSelf<TpgnDialogPage>(Instance).ModalResult()));
     } else if (ClassType == kEngineOptions) {
         if (is("DESTROYFORMS"))
-            return Variant(self<TpgnEngineOptions>(Instance).DestroyForms());
+            return Variant(methodSelf<TpgnEngineOptions>(Instance).DestroyForms());
     } else if (ClassType == kReport) {
-        auto& r = self<TpgnReport>(Instance);
+        auto& r = methodSelf<TpgnReport>(Instance);
         if (is("TERMINATED"))
             return Variant(r.Terminated());
         if (is("VARIABLES"))
@@ -647,10 +641,10 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
     auto is = [&n](const char* Name) { return n == QLatin1String(Name); };
     if (ClassType == kWideStrings) {
         if (is("TEXT"))
-            self<TpgnWideStrings>(Instance).SetText(Value.toString());
+            methodSelf<TpgnWideStrings>(Instance).SetText(Value.toString());
     } else if (ClassType == kComponent) {
         if (is("PARENT")) {
-            auto& c = self<TpgnComponent>(Instance);
+            auto& c = methodSelf<TpgnComponent>(Instance);
             auto* parent = rtl::ObjectHandles::objectAs<TpgnComponent>(Value.isNullOrEmpty() ? 0 : Value.toInt());
             // A component can be neither its own parent nor its descendant's child.
             for (TpgnComponent* p = parent; p; p = p->Parent())
@@ -660,9 +654,9 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         }
     } else if (ClassType == kView) {
         if (is("TAGSTR"))
-            self<TpgnView>(Instance).SetTagStr(Value.toString());
+            methodSelf<TpgnView>(Instance).SetTagStr(Value.toString());
     } else if (ClassType == kMemo) {
-        auto& m = self<TpgnCustomMemoView>(Instance);
+        auto& m = methodSelf<TpgnCustomMemoView>(Instance);
         if (is("TEXT"))
             m.SetText(Value.toString());
         else if (is("LINES")) {
@@ -671,13 +665,13 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         }
     } else if (ClassType == kDialogPage) {
         if (is("MODALRESULT"))
-            self<TpgnDialogPage>(Instance).SetModalResult(Value.toInt());
+            methodSelf<TpgnDialogPage>(Instance).SetModalResult(Value.toInt());
     } else if (ClassType == kEngineOptions) {
         if (is("DESTROYFORMS"))
-            self<TpgnEngineOptions>(Instance).SetDestroyForms(Value.toBool());
+            methodSelf<TpgnEngineOptions>(Instance).SetDestroyForms(Value.toBool());
     } else if (ClassType == kReport) {
         if (is("TERMINATED"))
-            self<TpgnReport>(Instance).SetTerminated(Value.toBool());
+            methodSelf<TpgnReport>(Instance).SetTerminated(Value.toBool());
     }
 }
 

@@ -115,4 +115,14 @@ template <class T> T* ObjectHandles::objectAs(int32_t handle)
     return result;
 }
 
+// The object a script method is called on, as a T: raises EInvalidHandle for nil, as for a handle
+// that names nothing.
+template <class T> T& methodSelf(int32_t handle)
+{
+    T* obj = ObjectHandles::objectAs<T>(handle);
+    if (!obj)
+        throw EInvalidHandle(QStringLiteral("Method called on nil"));
+    return *obj;
+}
+
 } // namespace rtl

@@ -368,13 +368,7 @@ const rtl::ClassInfo* kFileStream = &TktFileStream::staticClassInfo();
 const rtl::ClassInfo* kMemoryStream = &TktMemoryStream::staticClassInfo();
 const rtl::ClassInfo* kComponent = &rtl::Component::staticClassInfo();
 
-template <class T> T& self(TktInstance Instance)
-{
-    T* obj = rtl::ObjectHandles::objectAs<T>(Instance);
-    if (!obj)
-        throw rtl::EInvalidHandle(QStringLiteral("Method called on nil"));
-    return *obj;
-}
+using rtl::methodSelf;
 
 // A Latin-1 text of the bytes (one character per byte) and back.
 QString bytesToText(const QByteArray& Bytes)
@@ -621,16 +615,16 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         }
     } else if (ClassType == kPersistent) {
         if (n == QLatin1String("ASSIGN"))
-            self<rtl::Persistent>(Instance).Assign(ktPersistentOf(p(0).toInt()));
+            methodSelf<rtl::Persistent>(Instance).Assign(ktPersistentOf(p(0).toInt()));
     } else if (ClassType == kCollection) {
-        auto& c = self<rtl::Collection>(Instance);
+        auto& c = methodSelf<rtl::Collection>(Instance);
         if (n == QLatin1String("CLEAR"))
             c.Clear();
         else if (n == QLatin1String("ITEMS.GET"))
             return Variant(ktHandleOf(c.Items(p(0).toInt())));
     } else if (ClassType == kList) {
-        auto& items = self<TktList>(Instance).Items();
-        auto& list = self<TktList>(Instance);
+        auto& items = methodSelf<TktList>(Instance).Items();
+        auto& list = methodSelf<TktList>(Instance);
         if (n == QLatin1String("ADD")) {
             items.push_back(p(0).toInt());
             return Variant(static_cast<int32_t>(items.size() - 1));
@@ -660,9 +654,9 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     } else if (ClassType == kStrings) {
         if (n == QLatin1String("CREATE"))
             return Variant(Instance);
-        return stringsMethod(self<TktStringList>(Instance).List(), n, Caller);
+        return stringsMethod(methodSelf<TktStringList>(Instance).List(), n, Caller);
     } else if (ClassType == kStringList) {
-        rtl::StringList& L = self<TktStringList>(Instance).List();
+        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
         if (n == QLatin1String("FIND")) {
             int index = 0;
             const bool found = L.Find(p(0).toString(), index);
@@ -672,7 +666,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         if (n == QLatin1String("SORT"))
             L.Sort();
     } else if (ClassType == kStream) {
-        QIODevice& d = self<TktStream>(Instance).Device();
+        QIODevice& d = methodSelf<TktStream>(Instance).Device();
         if (n == QLatin1String("READ")) {
             // Never more than the stream holds from here, never a negative count.
             const qint64 count = std::clamp<qint64>(p(1).toInt(), 0, std::max<qint64>(d.size() - d.pos(), 0));
@@ -698,11 +692,11 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
             return Variant(static_cast<int32_t>(copyBytes(d, ktStreamOf(p(0)), p(1).toInt())));
     } else if (ClassType == kFileStream) {
         if (n == QLatin1String("CREATE")) {
-            self<TktFileStream>(Instance).Open(p(0).toString(), p(1).toInt());
+            methodSelf<TktFileStream>(Instance).Open(p(0).toString(), p(1).toInt());
             return Variant(Instance);
         }
     } else if (ClassType == kMemoryStream) {
-        auto& m = self<TktMemoryStream>(Instance);
+        auto& m = methodSelf<TktMemoryStream>(Instance);
         if (n == QLatin1String("CLEAR")) {
             m.Bytes().clear();
             m.Device().seek(0);
@@ -728,7 +722,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         }
     } else if (ClassType == kComponent) {
         if (n == QLatin1String("CREATE")) {
-            auto& c = self<rtl::Component>(Instance);
+            auto& c = methodSelf<rtl::Component>(Instance);
             if (auto* owner = rtl::ObjectHandles::objectAs<rtl::Component>(p(0).toInt())) {
                 // The owner frees it from now on, not the script.
                 ktDisownObject(Caller->Program(), &c).release();
@@ -745,12 +739,12 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
     const QString& n = PropName;
     if (ClassType == kCollection) {
         if (n == QLatin1String("COUNT"))
-            return Variant(self<rtl::Collection>(Instance).Count());
+            return Variant(methodSelf<rtl::Collection>(Instance).Count());
     } else if (ClassType == kList) {
         if (n == QLatin1String("COUNT"))
-            return Variant(static_cast<int32_t>(self<TktList>(Instance).Items().size()));
+            return Variant(static_cast<int32_t>(methodSelf<TktList>(Instance).Items().size()));
     } else if (ClassType == kStrings) {
-        rtl::StringList& L = self<TktStringList>(Instance).List();
+        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
         if (n == QLatin1String("COUNT"))
             return Variant(L.Count());
         if (n == QLatin1String("TEXT"))
@@ -758,20 +752,20 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
         if (n == QLatin1String("COMMATEXT"))
             return Variant(L.CommaText());
     } else if (ClassType == kStringList) {
-        rtl::StringList& L = self<TktStringList>(Instance).List();
+        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
         if (n == QLatin1String("SORTED"))
             return Variant(L.Sorted());
         if (n == QLatin1String("DUPLICATES"))
             return Variant(static_cast<int32_t>(L.Duplicates()));
     } else if (ClassType == kStream) {
-        QIODevice& d = self<TktStream>(Instance).Device();
+        QIODevice& d = methodSelf<TktStream>(Instance).Device();
         if (n == QLatin1String("POSITION"))
             return Variant(static_cast<int32_t>(d.pos()));
         if (n == QLatin1String("SIZE"))
             return Variant(static_cast<int32_t>(d.size()));
     } else if (ClassType == kComponent) {
         if (n == QLatin1String("OWNER"))
-            return Variant(ktHandleOf(self<rtl::Component>(Instance).Owner()));
+            return Variant(ktHandleOf(methodSelf<rtl::Component>(Instance).Owner()));
     }
     return Variant(0);
 }
@@ -780,20 +774,20 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
 {
     const QString& n = PropName;
     if (ClassType == kStrings) {
-        rtl::StringList& L = self<TktStringList>(Instance).List();
+        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
         if (n == QLatin1String("TEXT"))
             L.SetText(Value.toString());
         else if (n == QLatin1String("COMMATEXT"))
             L.SetCommaText(Value.toString());
     } else if (ClassType == kStringList) {
-        rtl::StringList& L = self<TktStringList>(Instance).List();
+        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
         if (n == QLatin1String("SORTED"))
             L.SetSorted(Value.toBool());
         else if (n == QLatin1String("DUPLICATES"))
             L.SetDuplicates(static_cast<rtl::TDuplicates>(std::clamp(Value.toInt(), 0, 2)));
     } else if (ClassType == kStream) {
         if (n == QLatin1String("POSITION"))
-            self<TktStream>(Instance).Device().seek(std::max<qint64>(Value.toInt64(), 0));
+            methodSelf<TktStream>(Instance).Device().seek(std::max<qint64>(Value.toInt64(), 0));
     }
 }
 

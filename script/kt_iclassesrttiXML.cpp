@@ -189,17 +189,11 @@ const rtl::ClassInfo& TktXMLDocumentObject::staticClassInfo()
     return info;
 }
 
-template <class T> T& xmlSelf(TktInstance Instance)
-{
-    T* obj = rtl::ObjectHandles::objectAs<T>(Instance);
-    if (!obj)
-        throw rtl::EInvalidHandle(QStringLiteral("Method called on nil"));
-    return *obj;
-}
+using rtl::methodSelf;
 
 TktXMLItem& itemOf(TktInstance Instance)
 {
-    return xmlSelf<TktXMLItemObject>(Instance).Item();
+    return methodSelf<TktXMLItemObject>(Instance).Item();
 }
 
 void raiseIndex(int Index)
@@ -298,7 +292,7 @@ Variant callDocument(TktInstance Instance, const QString& Name, TktMethodHelper*
     auto is = [&Name](const char* n) { return Name == QLatin1String(n); };
     if (is("CREATE"))
         return Variant(Instance);
-    TktXMLDocument& d = xmlSelf<TktXMLDocumentObject>(Instance).Document();
+    TktXMLDocument& d = methodSelf<TktXMLDocumentObject>(Instance).Document();
     if (is("SAVETOSTREAM"))
         d.SaveToStream(ktStreamOf(p(0)));
     else if (is("SAVETOFILE"))
@@ -348,7 +342,7 @@ void RegisterXMLClasses(TktScript* AScript)
     const TktCallMethodNewEvent document = [](TktInstance Instance, TktClassRef, const QString& Name,
                                               TktMethodHelper* Caller) { return callDocument(Instance, Name, Caller); };
     const TktGetValueNewEvent root = [](TktInstance Instance, TktClassRef, const QString&, TktPropertyHelper* Caller) {
-        return Variant(TktXMLItemObject::ViewOf(Caller->Program(), xmlSelf<TktXMLDocumentObject>(Instance).Document().Root()));
+        return Variant(TktXMLItemObject::ViewOf(Caller->Program(), methodSelf<TktXMLDocumentObject>(Instance).Document().Root()));
     };
     if (TktClassVariable* c = AScript->AddClass(&TktXMLDocumentObject::staticClassInfo(), QStringLiteral("TObject"))) {
         c->AddConstructor(QStringLiteral("constructor Create"), document);

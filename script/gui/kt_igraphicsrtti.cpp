@@ -376,13 +376,7 @@ const rtl::ClassInfo* kBrush = &TktBrush::staticClassInfo();
 const rtl::ClassInfo* kCanvas = &TktCanvas::staticClassInfo();
 const rtl::ClassInfo* kBitmap = &TBitmap::staticClassInfo();
 
-template <class T> T& self(TktInstance Instance)
-{
-    T* obj = rtl::ObjectHandles::objectAs<T>(Instance);
-    if (!obj)
-        throw rtl::EInvalidHandle(QStringLiteral("Method called on nil"));
-    return *obj;
-}
+using rtl::methodSelf;
 
 template <class T> T& argument(const Variant& Value, const char* What)
 {
@@ -689,7 +683,7 @@ Variant canvasMethod(TktCanvas& Obj, const QString& n, TktMethodHelper* Caller)
 Variant bitmapMethod(TktInstance Instance, const QString& n, TktMethodHelper* Caller)
 {
     auto p = [Caller](int i) { return Caller->GetVParam(i); };
-    TBitmap& b = self<TBitmap>(Instance);
+    TBitmap& b = methodSelf<TBitmap>(Instance);
     if (n == QLatin1String("CREATE"))
         resizeBitmap(b, p(0).toInt(), p(1).toInt());
     else if (n == QLatin1String("CREATEFROMSTREAM"))
@@ -902,13 +896,13 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     } else if (ClassType == kBrush) {
         if (n == QLatin1String("CREATE")) {
             const int kind = p(0).toInt();
-            self<TktBrush>(Instance).Init(kind >= kbkNone && kind <= kbkGrab ? static_cast<TktBrushKind>(kind)
+            methodSelf<TktBrush>(Instance).Init(kind >= kbkNone && kind <= kbkGrab ? static_cast<TktBrushKind>(kind)
                                                                              : kbkSolid,
                                           static_cast<TAlphaColor>(p(1).toInt()));
             return Variant(Instance);
         }
     } else if (ClassType == kCanvas) {
-        return canvasMethod(self<TktCanvas>(Instance), n, Caller);
+        return canvasMethod(methodSelf<TktCanvas>(Instance), n, Caller);
     } else if (ClassType == kBitmap) {
         return bitmapMethod(Instance, n, Caller);
     }
@@ -919,13 +913,13 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
 {
     const QString& n = PropName;
     if (ClassType == kBrush) {
-        auto& b = self<TktBrush>(Instance);
+        auto& b = methodSelf<TktBrush>(Instance);
         if (n == QLatin1String("DEFAULTCOLOR"))
             return Variant(static_cast<int32_t>(b.DefaultColor()));
         if (n == QLatin1String("DEFAULTKIND"))
             return Variant(static_cast<int32_t>(b.DefaultKind()));
     } else if (ClassType == kCanvas) {
-        auto& obj = self<TktCanvas>(Instance);
+        auto& obj = methodSelf<TktCanvas>(Instance);
         const TCanvas& c = obj.Canvas();
         if (n == QLatin1String("STROKE"))
             return Variant(ktHandleOf(&obj.Stroke()));
@@ -942,7 +936,7 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
         if (n == QLatin1String("HEIGHT"))
             return Variant(c.Height());
     } else if (ClassType == kBitmap) {
-        auto& b = self<TBitmap>(Instance);
+        auto& b = methodSelf<TBitmap>(Instance);
         if (n == QLatin1String("CANVAS"))
             return Variant(ktAdoptObject(FScript, std::make_unique<TktCanvas>(b.Canvas(), Instance)));
         if (n == QLatin1String("WIDTH"))
@@ -957,7 +951,7 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
 {
     const QString& n = PropName;
     if (ClassType == kCanvas) {
-        auto& obj = self<TktCanvas>(Instance);
+        auto& obj = methodSelf<TktCanvas>(Instance);
         TCanvas& c = obj.Canvas();
         const int v = Value.toInt();
         if (n == QLatin1String("STROKETHICKNESS"))
@@ -971,7 +965,7 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         else if (n == QLatin1String("FILL"))
             obj.Fill().Assign(&argument<TktBrush>(Value, "TBrush"));
     } else if (ClassType == kBitmap) {
-        auto& b = self<TBitmap>(Instance);
+        auto& b = methodSelf<TBitmap>(Instance);
         if (n == QLatin1String("WIDTH"))
             resizeBitmap(b, Value.toInt(), b.Height());
         else if (n == QLatin1String("HEIGHT"))

@@ -563,8 +563,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& A
                                              float ALineHeight, int AAngle, bool AWordWrap, bool AHtmlTags,
                                              bool ALinesOnly)
     : FCanvas(ACanvas), FFont(AFont),
-      FDisplayRect{static_cast<float>(ARect.left()), static_cast<float>(ARect.top()),
-                   static_cast<float>(ARect.right()), static_cast<float>(ARect.bottom())},
+      FDisplayRect(Rect::Of(ARect)),
       FLineHeight(ALineHeight),
       // -90 and 270 are the same turn; the width-height swap below must see them alike.
       FAngle(((AAngle % 360) + 360) % 360), FHtmlTags(AHtmlTags), FWordWrap(AWordWrap), FLinesOnly(ALinesOnly)
@@ -600,8 +599,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
     FVertAlign = AVertAlign;
     FForceJustify = AForceJustify;
     FPDFMode = APDFMode;
-    const Rect given{static_cast<float>(ARect.left()), static_cast<float>(ARect.top()),
-                     static_cast<float>(ARect.right()), static_cast<float>(ARect.bottom())};
+    const Rect given = Rect::Of(ARect);
 
     // Paragraphs at line feeds; a CR before a line feed is dropped. Tags carry across paragraphs.
     TStyleDescriptor style = BaseStyle();

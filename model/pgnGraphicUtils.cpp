@@ -613,8 +613,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
         const int pieceLength = static_cast<int>(piece.size());
         if (piece.endsWith(QLatin1Char('\r')))
             piece.chop(1);
-        FParagraphs.push_back(std::make_unique<TParagraph>(this, piece, index));
-        style = FParagraphs.back()->WrapLines(style);
+        FParagraphs.push_back(BreakParagraph(piece, index, style, nullptr));
         index += pieceLength + 1;
         start = end + 1;
     }

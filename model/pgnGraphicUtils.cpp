@@ -785,11 +785,11 @@ public:
         if (!FBefore)
             return false;
         const std::vector<Line>& before = *FBefore;
-        while (FNext < before.size() && (!before[FNext].HasPoint || before[FNext].Point.Pos < Point.Pos))
+        while (FNext < before.size() && (!before[FNext].Point || before[FNext].Point->Pos < Point.Pos))
             ++FNext;
         if (FNext == before.size())
             return false;
-        const TWrapPoint& b = before[FNext].Point;
+        const TWrapPoint& b = *before[FNext].Point;
         // The same bits: a width that is not a number is the same state too.
         if (b.Pos != Point.Pos || std::bit_cast<std::uint32_t>(b.X) != std::bit_cast<std::uint32_t>(Point.X) ||
             b.Style != Point.Style || b.LineHasWords != Point.LineHasWords)
@@ -882,10 +882,8 @@ void TSplitLayout::BreakAgain(TAdvancedTextRenderer& Breaker, Paragraph& P, qsiz
     const auto madeLine = [&](std::size_t k) {
         Line line;
         line.Index = lines[k]->OriginalCharIndex();
-        if (k < follower.Points.size() && follower.Points[k]) {
-            line.Point = *follower.Points[k];
-            line.HasPoint = true;
-        }
+        if (k < follower.Points.size())
+            line.Point = follower.Points[k];
         return line;
     };
 

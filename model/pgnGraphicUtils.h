@@ -368,8 +368,7 @@ private:
     struct Line
     {
         int Index = 0; // as TLine::OriginalCharIndex in the whole text
-        TWrapPoint Point;
-        bool HasPoint = false;
+        std::optional<TWrapPoint> Point;
     };
     struct Paragraph
     {

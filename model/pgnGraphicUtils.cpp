@@ -563,8 +563,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& A
                                              float ALineHeight, int AAngle, bool AWordWrap, bool AHtmlTags,
                                              bool ALinesOnly)
     : FCanvas(ACanvas), FFont(AFont),
-      FDisplayRect{static_cast<float>(ARect.left()), static_cast<float>(ARect.top()),
-                   static_cast<float>(ARect.right()), static_cast<float>(ARect.bottom())},
+      FDisplayRect(Rect::Of(ARect)),
       FLineHeight(ALineHeight),
       // -90 and 270 are the same turn; the width-height swap below must see them alike.
       FAngle(((AAngle % 360) + 360) % 360), FHtmlTags(AHtmlTags), FWordWrap(AWordWrap), FLinesOnly(ALinesOnly)
@@ -600,8 +599,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
     FVertAlign = AVertAlign;
     FForceJustify = AForceJustify;
     FPDFMode = APDFMode;
-    const Rect given{static_cast<float>(ARect.left()), static_cast<float>(ARect.top()),
-                     static_cast<float>(ARect.right()), static_cast<float>(ARect.bottom())};
+    const Rect given = Rect::Of(ARect);
 
     // Paragraphs at line feeds; a CR before a line feed is dropped. Tags carry across paragraphs.
     TStyleDescriptor style = BaseStyle();
@@ -615,8 +613,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
         const int pieceLength = static_cast<int>(piece.size());
         if (piece.endsWith(QLatin1Char('\r')))
             piece.chop(1);
-        FParagraphs.push_back(std::make_unique<TParagraph>(this, piece, index));
-        style = FParagraphs.back()->WrapLines(style);
+        FParagraphs.push_back(BreakParagraph(piece, index, style, nullptr));
         index += pieceLength + 1;
         start = end + 1;
     }
@@ -788,11 +785,11 @@ public:
         if (!FBefore)
             return false;
         const std::vector<Line>& before = *FBefore;
-        while (FNext < before.size() && (!before[FNext].HasPoint || before[FNext].Point.Pos < Point.Pos))
+        while (FNext < before.size() && (!before[FNext].Point || before[FNext].Point->Pos < Point.Pos))
             ++FNext;
         if (FNext == before.size())
             return false;
-        const TWrapPoint& b = before[FNext].Point;
+        const TWrapPoint& b = *before[FNext].Point;
         // The same bits: a width that is not a number is the same state too.
         if (b.Pos != Point.Pos || std::bit_cast<std::uint32_t>(b.X) != std::bit_cast<std::uint32_t>(Point.X) ||
             b.Style != Point.Style || b.LineHasWords != Point.LineHasWords)
@@ -885,10 +882,8 @@ void TSplitLayout::BreakAgain(TAdvancedTextRenderer& Breaker, Paragraph& P, qsiz
     const auto madeLine = [&](std::size_t k) {
         Line line;
         line.Index = lines[k]->OriginalCharIndex();
-        if (k < follower.Points.size() && follower.Points[k]) {
-            line.Point = *follower.Points[k];
-            line.HasPoint = true;
-        }
+        if (k < follower.Points.size())
+            line.Point = follower.Points[k];
         return line;
     };
 

@@ -302,6 +302,11 @@ private:
         float Bottom = 0;
         float Width() const { return Right - Left; }
         float Height() const { return Bottom - Top; }
+        static Rect Of(const QRectF& R)
+        {
+            return Rect{static_cast<float>(R.left()), static_cast<float>(R.top()), static_cast<float>(R.right()),
+                        static_cast<float>(R.bottom())};
+        }
     };
 
     std::vector<std::unique_ptr<TParagraph>> FParagraphs;
@@ -363,8 +368,7 @@ private:
     struct Line
     {
         int Index = 0; // as TLine::OriginalCharIndex in the whole text
-        TWrapPoint Point;
-        bool HasPoint = false;
+        std::optional<TWrapPoint> Point;
     };
     struct Paragraph
     {

@@ -3,8 +3,10 @@
 #include "designer/window/pgnDesgnImages.h"
 
 #include "designer/trees/pgnTreeImages.h"
+#include "model/pgnRes.h"
 #include "preview/pgnToolButton.h"
 
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -122,4 +124,13 @@ void pgnDrawDesignerButtonImages()
     pgnDrawButtonCells(kCells, static_cast<int>(std::size(kCells)));
     pgnDrawDesignerToolImages();
     pgnDrawTreeImages();
+}
+
+QIcon pgnStripIcon(int Row, int Col)
+{
+    if (Row < 0)
+        return QIcon();
+    QImage img;
+    pgnResources().LoadImageFromResouce(img, Row, Col);
+    return QIcon(QPixmap::fromImage(img));
 }

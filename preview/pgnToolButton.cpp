@@ -136,15 +136,13 @@ void TpgnToolGrip::paintEvent(QPaintEvent*)
 
 namespace {
 
-const QColor kInk(0x30, 0x30, 0x30);
 const QColor kPaper(Qt::white);
-const QColor kBlue(0x20, 0x60, 0xC0);
 const QColor kYellow(0xE8, 0xC0, 0x40);
 const QColor kGreen(0x30, 0x90, 0x40);
 
 void page(QPainter& P, const QRectF& R)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(kPaper);
     P.drawRect(R);
 }
@@ -158,14 +156,14 @@ void triangle(QPainter& P, bool Left, double X)
     else
         Head << QPointF(X, 3) << QPointF(X, 13) << QPointF(X + 6, 8);
     P.setPen(Qt::NoPen);
-    P.setBrush(kBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawPolygon(Head);
 }
 
 void bar(QPainter& P, double X)
 {
     P.setPen(Qt::NoPen);
-    P.setBrush(kBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawRect(QRectF(X, 3, 2, 10));
 }
 
@@ -181,7 +179,7 @@ void drawPrint(QPainter& P)
 
 void drawOpen(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(kYellow.darker(120));
     P.drawRect(QRectF(1.5, 3.5, 12, 10));
     P.setBrush(kYellow);
@@ -192,8 +190,8 @@ void drawOpen(QPainter& P)
 
 void drawSave(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1));
-    P.setBrush(kBlue);
+    P.setPen(QPen(pgnPictureInk, 1));
+    P.setBrush(pgnPictureBlue);
     P.drawRect(QRectF(1.5, 1.5, 13, 13));
     page(P, QRectF(4.5, 1.5, 7, 5));
     P.setBrush(QColor(0xC0, 0xC0, 0xC0));
@@ -215,7 +213,7 @@ void drawExport(QPainter& P)
 void drawPageSettings(QPainter& P)
 {
     page(P, QRectF(2.5, 0.5, 11, 15));
-    P.setPen(QPen(kBlue, 1, Qt::DotLine));
+    P.setPen(QPen(pgnPictureBlue, 1, Qt::DotLine));
     P.setBrush(Qt::NoBrush);
     P.drawRect(QRectF(4.5, 2.5, 7, 11));
 }
@@ -225,7 +223,7 @@ void drawEditPage(QPainter& P)
     page(P, QRectF(1.5, 0.5, 10, 14));
     P.setPen(QPen(kYellow.darker(150), 3, Qt::SolidLine, Qt::FlatCap));
     P.drawLine(QPointF(14, 3), QPointF(7, 11));
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.drawLine(QPointF(6.5, 11.5), QPointF(5.5, 13.5));
 }
 
@@ -253,10 +251,10 @@ void drawLast(QPainter& P)
 
 void drawFullScreen(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(Qt::NoBrush);
     P.drawRect(QRectF(1.5, 2.5, 13, 11));
-    P.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::SquareCap));
+    P.setPen(QPen(pgnPictureBlue, 2, Qt::SolidLine, Qt::SquareCap));
     P.drawPolyline(QPolygonF() << QPointF(4, 7) << QPointF(4, 5) << QPointF(6, 5));
     P.drawPolyline(QPolygonF() << QPointF(10, 5) << QPointF(12, 5) << QPointF(12, 7));
     P.drawPolyline(QPolygonF() << QPointF(4, 9) << QPointF(4, 11) << QPointF(6, 11));
@@ -265,12 +263,12 @@ void drawFullScreen(QPainter& P)
 
 void drawOutline(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.drawLine(QPointF(3.5, 3), QPointF(3.5, 12.5));
     P.drawLine(QPointF(3.5, 7.5), QPointF(7, 7.5));
     P.drawLine(QPointF(3.5, 12.5), QPointF(7, 12.5));
     P.setPen(Qt::NoPen);
-    P.setBrush(kBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawRect(QRectF(1, 1, 5, 3));
     P.drawRect(QRectF(7, 6, 8, 3));
     P.drawRect(QRectF(7, 11, 8, 3));
@@ -287,10 +285,10 @@ void drawThumbnails(QPainter& P)
 void drawPageWidth(QPainter& P)
 {
     page(P, QRectF(3.5, 0.5, 9, 15));
-    P.setPen(QPen(kBlue, 1));
+    P.setPen(QPen(pgnPictureBlue, 1));
     P.drawLine(QPointF(1, 8), QPointF(15, 8));
     P.setPen(Qt::NoPen);
-    P.setBrush(kBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawPolygon(QPolygonF() << QPointF(0, 8) << QPointF(3, 5) << QPointF(3, 11));
     P.drawPolygon(QPolygonF() << QPointF(16, 8) << QPointF(13, 5) << QPointF(13, 11));
 }
@@ -298,7 +296,7 @@ void drawPageWidth(QPainter& P)
 void drawWholePage(QPainter& P)
 {
     page(P, QRectF(3.5, 1.5, 9, 13));
-    P.setPen(QPen(kBlue, 1));
+    P.setPen(QPen(pgnPictureBlue, 1));
     for (double Y : {4.5, 7.5, 10.5})
         P.drawLine(QPointF(5, Y), QPointF(11, Y));
 }

@@ -4,6 +4,7 @@
 // image with a hint text, an etched separator and a grip. They paint themselves through TCanvas
 // (Paint), so tests record what they draw.
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QToolButton>
@@ -89,6 +90,9 @@ struct TpgnButtonCell
 // transparent); cells a host's own strip fills are left as they are. Without a strip, one of the
 // built-in size (10 x 26 cells) is made to draw into.
 void pgnDrawButtonCells(const TpgnButtonCell* Cells, int Count);
+// The outline and the blue the strip's pictures share, so pictures drawn in different places match.
+inline const QColor pgnPictureInk(0x30, 0x30, 0x30);
+inline const QColor pgnPictureBlue(0x20, 0x60, 0xC0);
 
 // Draws the preview window's images into the text store's button strip, each into its cell
 // (row, column): print (19, 5), open (0, 1), save (0, 2), export (17, 9), page settings (19, 4),

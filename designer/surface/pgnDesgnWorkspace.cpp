@@ -490,7 +490,7 @@ void TpgnDesignerWorkspace::paintEvent(QPaintEvent* Event)
     painter.fillRect(rect(), QColor::fromRgba(FColor));
     painter.translate(pgnSurfaceInset, pgnSurfaceInset);
     platform::PainterCanvas canvas(painter);
-    FPaintRect = QRectF(Event->rect());
+    FPaintRect = QRectF(Event->rect().translated(-pgnSurfaceInset, -pgnSurfaceInset));
     Guarded([&] { DoPaint(canvas); });
     FPaintRect = QRectF();
 }

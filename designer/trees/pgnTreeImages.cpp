@@ -12,8 +12,6 @@
 
 namespace {
 
-const QColor kTreeInk(0x30, 0x30, 0x30);
-const QColor kTreeBlue(0x20, 0x60, 0xC0);
 const QColor kTreeLightBlue(0xA8, 0xC8, 0xF0);
 const QColor kTreeFolder(0xF0, 0xC8, 0x50);
 const QColor kTreeGreen(0x40, 0x98, 0x48);
@@ -22,7 +20,7 @@ const QColor kTreePurple(0x90, 0x50, 0xB0);
 
 void treeFolder(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(kTreeFolder);
     P.drawPolygon(QPolygonF({QPointF(1.5, 3.5), QPointF(6.5, 3.5), QPointF(8, 5.5), QPointF(14.5, 5.5),
                              QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
@@ -33,10 +31,10 @@ void treeFolder(QPainter& P)
 // A table: a header row over a grid of cells.
 void treeDataSet(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(Qt::white);
     P.drawRect(QRectF(1.5, 2.5, 13, 11));
-    P.setBrush(kTreeBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawRect(QRectF(1.5, 2.5, 13, 3));
     P.setPen(QPen(kTreeLightBlue.darker(120), 1));
     P.drawLine(QPointF(2, 9.5), QPointF(14, 9.5));
@@ -47,20 +45,20 @@ void treeDataSet(QPainter& P)
 // One field: a box holding a value.
 void treeField(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(Qt::white);
     P.drawRect(QRectF(1.5, 4.5, 13, 7));
     P.setPen(Qt::NoPen);
-    P.setBrush(kTreeBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawRect(QRectF(2, 5, 3, 6));
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.drawLine(QPointF(7, 8.5), QPointF(12.5, 8.5));
 }
 
 // A named value: a tag with its hole.
 void treeVariable(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(QColor(0xB8, 0xE0, 0xA8));
     P.drawPolygon(QPolygonF({QPointF(1.5, 4.5), QPointF(10.5, 4.5), QPointF(14.5, 8), QPointF(10.5, 11.5),
                              QPointF(1.5, 11.5)}));
@@ -73,7 +71,7 @@ void treeVariable(QPainter& P)
 // An italic f with its argument bracket.
 void treeFunction(QPainter& P)
 {
-    P.setPen(QPen(kTreeBlue, 1.5, Qt::SolidLine, Qt::RoundCap));
+    P.setPen(QPen(pgnPictureBlue, 1.5, Qt::SolidLine, Qt::RoundCap));
     P.setBrush(Qt::NoBrush);
     QPainterPath f;
     f.moveTo(8.5, 2.5);
@@ -82,7 +80,7 @@ void treeFunction(QPainter& P)
     f.cubicTo(3.5, 14.5, 2, 14.5, 1, 14);
     P.drawPath(f);
     P.drawLine(QPointF(3, 6.5), QPointF(7.5, 6.5));
-    P.setPen(QPen(kTreeInk, 1.5));
+    P.setPen(QPen(pgnPictureInk, 1.5));
     P.drawArc(QRectF(8.5, 3.5, 6, 10), 115 * 16, 130 * 16);
     P.drawArc(QRectF(9, 3.5, 6, 10), -65 * 16, 130 * 16);
 }
@@ -90,7 +88,7 @@ void treeFunction(QPainter& P)
 // The report: two sheets, the front one written on.
 void treeReport(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(QColor(0xE8, 0xE8, 0xE8));
     P.drawRect(QRectF(4.5, 0.5, 10, 12));
     P.setBrush(Qt::white);
@@ -98,7 +96,7 @@ void treeReport(QPainter& P)
     P.setPen(Qt::NoPen);
     P.setBrush(kTreeOrange);
     P.drawRect(QRectF(3, 5, 7, 2));
-    P.setPen(QPen(kTreeBlue, 1));
+    P.setPen(QPen(pgnPictureBlue, 1));
     for (double y : {9.5, 11.5, 13.5})
         P.drawLine(QPointF(3, y), QPointF(10, y));
 }
@@ -106,10 +104,10 @@ void treeReport(QPainter& P)
 // A report page: a sheet with its margins.
 void treeReportPage(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(Qt::white);
     P.drawRect(QRectF(2.5, 0.5, 11, 15));
-    P.setPen(QPen(kTreeBlue, 1, Qt::DotLine));
+    P.setPen(QPen(pgnPictureBlue, 1, Qt::DotLine));
     P.setBrush(Qt::NoBrush);
     P.drawRect(QRectF(4.5, 2.5, 7, 11));
 }
@@ -117,10 +115,10 @@ void treeReportPage(QPainter& P)
 // A dialog page: a window with its title bar and a button.
 void treeDialogPage(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(QColor(0xE0, 0xE0, 0xE0));
     P.drawRect(QRectF(1.5, 2.5, 13, 11));
-    P.setBrush(kTreeBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawRect(QRectF(1.5, 2.5, 13, 3));
     P.setBrush(Qt::white);
     P.drawRect(QRectF(3.5, 7.5, 9, 2));
@@ -130,12 +128,12 @@ void treeDialogPage(QPainter& P)
 // A class: its name over its members.
 void treeClass(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(Qt::white);
     P.drawRect(QRectF(2.5, 1.5, 11, 13));
     P.setBrush(kTreeOrange);
     P.drawRect(QRectF(2.5, 1.5, 11, 4));
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.drawLine(QPointF(4.5, 8.5), QPointF(11.5, 8.5));
     P.drawLine(QPointF(4.5, 11.5), QPointF(9.5, 11.5));
 }
@@ -144,7 +142,7 @@ void treeClass(QPainter& P)
 
 void bandSheet(QPainter& P)
 {
-    P.setPen(QPen(kTreeInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(Qt::white);
     P.drawRect(QRectF(2.5, 0.5, 11, 15));
 }
@@ -192,11 +190,11 @@ const TpgnButtonCell kTreeCells[] = {
      }},
     {15, 6, [](QPainter& P) { // page header
          bandSheet(P);
-         bandStrip(P, QRectF(3, 1, 10, 3), kTreeBlue);
+         bandStrip(P, QRectF(3, 1, 10, 3), pgnPictureBlue);
      }},
     {15, 7, [](QPainter& P) { // page footer
          bandSheet(P);
-         bandStrip(P, QRectF(3, 12, 10, 3), kTreeBlue);
+         bandStrip(P, QRectF(3, 12, 10, 3), pgnPictureBlue);
      }},
     {15, 8, [](QPainter& P) { // column header
          bandSheet(P);
@@ -239,7 +237,7 @@ const TpgnButtonCell kTreeCells[] = {
          bandSheet(P);
          bandStrip(P, QRectF(3, 2, 10, 3), QColor(0x90, 0x90, 0x90));
          bandStrip(P, QRectF(7, 8, 6, 3), QColor(0xC8, 0xC8, 0xC8));
-         P.setPen(QPen(kTreeInk, 1));
+         P.setPen(QPen(pgnPictureInk, 1));
          P.drawPolyline(QPolygonF({QPointF(4.5, 5), QPointF(4.5, 9.5), QPointF(7, 9.5)}));
      }},
     {16, 6, [](QPainter& P) { // overlay: drawn over the whole page

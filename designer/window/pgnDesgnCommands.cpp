@@ -11,6 +11,7 @@
 #include "designer/surface/pgnDesgnWorkspace1.h"
 #include "designer/trees/pgnDragData.h"
 #include "designer/window/pgnCodeUtils.h"
+#include "designer/window/pgnDesgnImages.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDialog.h"
 #include "model/pgnClassMemo.h"
@@ -59,15 +60,6 @@ const CommandText kCommandTexts[] = {
     {2417, "SendtoBackMI", 1, 5},    {2384, "ReportDataMI", 5, 3},     {2425, "VariablesMI", 11, 3},
     {2386, "ReportStylesMI", 8, 7},  {2385, "ReportSettingsMI", 4, 0}, {2403, "AboutMI", -1, 0},
 };
-
-QIcon stripIcon(int Row, int Col)
-{
-    if (Row < 0)
-        return QIcon();
-    QImage img;
-    pgnResources().LoadImageFromResouce(img, Row, Col);
-    return QIcon(QPixmap::fromImage(img));
-}
 
 // "line:column" of a script error; (1, 1) for anything else.
 QPoint errorPoint(const QString& Pos)
@@ -145,7 +137,7 @@ void TpgnDesignerForm::LocalizeCommands()
     for (const CommandText& t : kCommandTexts)
         if (QAction* a = MenuItem(QString::fromLatin1(t.Control))) {
             a->setText(pgnGet(t.Number));
-            a->setIcon(stripIcon(t.Row, t.Col));
+            a->setIcon(pgnStripIcon(t.Row, t.Col));
         }
 }
 
@@ -365,7 +357,7 @@ void TpgnDesignerForm::PagePopupPopup(double X, double Y)
     std::unique_ptr<TpgnComponentEditor> editor =
         first ? pgnComponentEditors().GetComponentEditor(first, this, FPagePopup) : nullptr;
     const auto item = [this](int Number, const char* Name, int Row, int Col, std::function<void()> Click) {
-        QAction* a = FPagePopup->addAction(stripIcon(Row, Col), pgnGet(Number));
+        QAction* a = FPagePopup->addAction(pgnStripIcon(Row, Col), pgnGet(Number));
         a->setObjectName(QString::fromLatin1(Name));
         connect(a, &QAction::triggered, this, [this, Click] { Guarded(Click); });
         return a;

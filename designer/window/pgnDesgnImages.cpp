@@ -3,8 +3,10 @@
 #include "designer/window/pgnDesgnImages.h"
 
 #include "designer/trees/pgnTreeImages.h"
+#include "model/pgnRes.h"
 #include "preview/pgnToolButton.h"
 
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,21 +14,19 @@
 
 namespace {
 
-const QColor kInk(0x30, 0x30, 0x30);
-const QColor kBlue(0x20, 0x60, 0xC0);
 const QColor kYellow(0xE8, 0xC0, 0x40);
 const QColor kRed(0xC0, 0x30, 0x30);
 
 void sheet(QPainter& P, const QRectF& R)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(Qt::white);
     P.drawRect(R);
 }
 
 void textLines(QPainter& P, double X, double Y, int Count)
 {
-    P.setPen(QPen(kBlue, 1));
+    P.setPen(QPen(pgnPictureBlue, 1));
     for (int i = 0; i < Count; ++i)
         P.drawLine(QPointF(X, Y + 2.5 * i), QPointF(X + 5, Y + 2.5 * i));
 }
@@ -42,10 +42,10 @@ void drawNew(QPainter& P)
 
 void drawNewDialog(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(QColor(0xE0, 0xE0, 0xE0));
     P.drawRect(QRectF(1.5, 2.5, 13, 11));
-    P.setBrush(kBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawRect(QRectF(1.5, 2.5, 13, 3));
     P.setBrush(Qt::white);
     P.drawRect(QRectF(8.5, 9.5, 4, 2));
@@ -53,7 +53,7 @@ void drawNewDialog(QPainter& P)
 
 void drawPaste(QPainter& P)
 {
-    P.setPen(QPen(kInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(kYellow.darker(130));
     P.drawRect(QRectF(1.5, 2.5, 10, 12));
     sheet(P, QRectF(6.5, 5.5, 8, 10));
@@ -70,7 +70,7 @@ void arrow(QPainter& P, bool Back)
         path.moveTo(3, 12);
         path.cubicTo(3, 4, 10, 3, 12, 7);
     }
-    P.setPen(QPen(kBlue, 2, Qt::SolidLine, Qt::FlatCap));
+    P.setPen(QPen(pgnPictureBlue, 2, Qt::SolidLine, Qt::FlatCap));
     P.setBrush(Qt::NoBrush);
     P.drawPath(path);
     QPolygonF head;
@@ -79,7 +79,7 @@ void arrow(QPainter& P, bool Back)
     else
         head << QPointF(15, 5) << QPointF(9, 5) << QPointF(13, 10);
     P.setPen(Qt::NoPen);
-    P.setBrush(kBlue);
+    P.setBrush(pgnPictureBlue);
     P.drawPolygon(head);
 }
 
@@ -96,7 +96,7 @@ void drawRedo(QPainter& P)
 void drawNewPage(QPainter& P)
 {
     sheet(P, QRectF(1.5, 0.5, 10, 14));
-    P.setPen(QPen(kBlue, 2));
+    P.setPen(QPen(pgnPictureBlue, 2));
     P.drawLine(QPointF(12, 9), QPointF(12, 15));
     P.drawLine(QPointF(9, 12), QPointF(15, 12));
 }
@@ -122,4 +122,13 @@ void pgnDrawDesignerButtonImages()
     pgnDrawButtonCells(kCells, static_cast<int>(std::size(kCells)));
     pgnDrawDesignerToolImages();
     pgnDrawTreeImages();
+}
+
+QIcon pgnStripIcon(int Row, int Col)
+{
+    if (Row < 0)
+        return QIcon();
+    QImage img;
+    pgnResources().LoadImageFromResouce(img, Row, Col);
+    return QIcon(QPixmap::fromImage(img));
 }

@@ -297,9 +297,7 @@ void TpgnDesignerForm::Localize()
         if (TpgnToolButton* b = Button(name)) {
             b->LoadBitmap(e.Row, e.Col);
         } else if (QAction* a = MenuItem(name)) {
-            QImage img;
-            pgnResources().LoadImageFromResouce(img, e.Row, e.Col);
-            a->setIcon(QIcon(QPixmap::fromImage(img)));
+            a->setIcon(pgnStripIcon(e.Row, e.Col));
         }
     }
     LocalizeToolBars();

@@ -13,7 +13,6 @@
 
 namespace {
 
-const QColor kDataInk(0x30, 0x30, 0x30);
 const QColor kDataGreen(0x28, 0x90, 0x38);
 const QColor kDataRed(0xC8, 0x28, 0x28);
 
@@ -39,10 +38,10 @@ void plus(QPainter& P)
 // An eye: what a watch looks at.
 void eye(QPainter& P)
 {
-    P.setPen(QPen(kDataInk, 1));
+    P.setPen(QPen(pgnPictureInk, 1));
     P.setBrush(Qt::white);
     P.drawEllipse(QRectF(1, 4, 13, 7));
-    P.setBrush(QColor(0x20, 0x60, 0xC0));
+    P.setBrush(pgnPictureBlue);
     P.drawEllipse(QPointF(7.5, 7.5), 2.5, 2.5);
 }
 
@@ -75,7 +74,7 @@ const TpgnButtonCell kDataCells[] = {
          eye(P);
          P.setPen(QPen(QColor(0xD0, 0x90, 0x30), 3, Qt::SolidLine, Qt::FlatCap));
          P.drawLine(QPointF(15, 8), QPointF(9, 14));
-         P.setPen(QPen(kDataInk, 1));
+         P.setPen(QPen(pgnPictureInk, 1));
          P.drawLine(QPointF(9, 14), QPointF(8, 15.5));
      }},
 };

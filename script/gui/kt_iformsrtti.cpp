@@ -49,8 +49,8 @@ using kt_iformsrtti::itemObject;
 using kt_iformsrtti::listIndexError;
 using kt_iformsrtti::listItemIn;
 using kt_iformsrtti::listItemOf;
-using kt_iformsrtti::setCurrentIndex;
 using kt_iformsrtti::qtProperty;
+using kt_iformsrtti::setCurrentIndex;
 using rtl::ObjectHandles;
 using rtl::Variant;
 

@@ -79,7 +79,8 @@ TEST_F(ListItems, EveryMemberOfItemsChangesTheControlAtOnce)
         {"%L.Items.Add('d')", "b,c,a,d", "IntToStr(%L.Items.Count) + IntToStr(%L.Count)", "44"},
         {"%L.Items.AddObject('d', Form1)", "b,c,a,d", "TObject(%L.Items.Objects[3]).ClassName", "TForm"},
         {"%L.Items.Insert(1, 'x')", "b,x,c,a", "%L.Items[1]", "x"},
-        {"%L.Items.InsertObject(3, 'x', Form1)", "b,c,a,x", "TObject(%L.Items.Objects[3]).ClassName", "TForm"},
+        {"%L.Items.InsertObject(3, 'x', Form1)", "b,c,a,x", "TObject(%L.Items.Objects[3]).ClassName",
+         "TForm"},
         {"%L.Items.Delete(0)", "c,a", "IntToStr(%L.Items.Count)", "2"},
         {"%L.Items.Clear", "", "IntToStr(%L.Items.Count) + IntToStr(%L.Count)", "00"},
         {"%L.Items.Text := 'x' + Chr(13) + Chr(10) + 'y'", "x,y", "%L.Items.CommaText", "x,y"},
@@ -91,8 +92,10 @@ TEST_F(ListItems, EveryMemberOfItemsChangesTheControlAtOnce)
         {"%L.Items.Objects[1] := Form1", "b,c,a", "TObject(%L.Items.Objects[1]).ClassName", "TForm"},
         {"%L.Items.Values['k'] := 'v'", "b,c,a,k=v", "%L.Items.Values['k']", "v"},
         {"%L.Items.Assign(Form1.List2.Items)", "x,y", "%L.Items.CommaText", "x,y"},
-        {"%L.Items.Delete(3)", "b,c,a", "IntToStr(%L.Items.Count)", "raised EListError: List index out of bounds (3)"},
-        {"%L.Items.Insert(4, 'x')", "b,c,a", "IntToStr(%L.Items.Count)", "raised EListError: List index out of bounds (4)"},
+        {"%L.Items.Delete(3)", "b,c,a", "IntToStr(%L.Items.Count)",
+         "raised EListError: List index out of bounds (3)"},
+        {"%L.Items.Insert(4, 'x')", "b,c,a", "IntToStr(%L.Items.Count)",
+         "raised EListError: List index out of bounds (4)"},
         {"%L.Items.IndexOf('a')", "b,c,a", "IntToStr(%L.Items.IndexOf('a'))", "2"},
     };
     const std::pair<QWidget*, const char*> controls[] = {{&list, "Form1.List1"}, {&combo, "Form1.Combo1"}};
@@ -104,7 +107,8 @@ TEST_F(ListItems, EveryMemberOfItemsChangesTheControlAtOnce)
                 fill(other, {"x", "y"});
                 const QString statements = QString::fromLatin1(c.Statements).replace("%L", name);
                 const QString result = QString::fromLatin1(c.Result).replace("%L", name);
-                EXPECT_EQ(outcome(syntax, statements, result), c.Expected) << syntax << ": " << statements.toStdString();
+                EXPECT_EQ(outcome(syntax, statements, result), c.Expected)
+                    << syntax << ": " << statements.toStdString();
                 EXPECT_EQ(items(*control), c.Items) << syntax << ": " << statements.toStdString();
             }
 }
@@ -150,11 +154,12 @@ TEST_F(ListItems, AssigningAWholeListChangesOnlyTheLinesThatDiffer)
         fill(combo, {"b", "c", "a"});
         list.setCurrentRow(2);
         combo.setCurrentIndex(2);
-        EXPECT_EQ(outcome(syntax,
-                          "L := TStringList.Create; L.Add('b'); L.AddObject('X', Form1); L.Add('a'); L.Add(''); "
-                          "Form1.List1.Items := L; Form1.Combo1.Items := L",
-                          "IntToStr(Form1.List1.ItemIndex) + IntToStr(Form1.Combo1.ItemIndex)", {"L: TStringList"}),
-                  "22")
+        EXPECT_EQ(
+            outcome(syntax,
+                    "L := TStringList.Create; L.Add('b'); L.AddObject('X', Form1); L.Add('a'); L.Add(''); "
+                    "Form1.List1.Items := L; Form1.Combo1.Items := L",
+                    "IntToStr(Form1.List1.ItemIndex) + IntToStr(Form1.Combo1.ItemIndex)", {"L: TStringList"}),
+            "22")
             << syntax;
         EXPECT_EQ(items(list), "b,X,a,");
         EXPECT_EQ(items(combo), "b,X,a,");
@@ -192,8 +197,8 @@ end.)")
 TEST_F(ListItems, ItemsOfAControlThatIsGoneRaise)
 {
     fill(list, {"b", "c", "a"});
-    EXPECT_EQ(outcome("PascalScript", "C := TListBox(Form1.List1.Clone(nil)); L := C.Items; C.Free", "L.Count",
-                      {"C: TListBox", "L: TStrings"}),
+    EXPECT_EQ(outcome("PascalScript", "C := TListBox(Form1.List1.Clone(nil)); L := C.Items; C.Free",
+                      "L.Count", {"C: TListBox", "L: TStrings"}),
               "raised EInvalidHandle: The owner of this list no longer exists");
     EXPECT_EQ(outcome("PascalScript", "L := Form1.List1.Items; L.Free; Form1.List1.Items.Add('d')",
                       "IntToStr(Form1.List1.Items.Count)", {"L: TStrings"}),
@@ -220,19 +225,21 @@ TEST_F(ListItems, ListBoxMembersMoveItemsInOutAndAcross)
          "IntToStr(I.Index) + I.Text", "1d", "a,d,b,c", "x,y"},
         {"R := Form1.List1.DragChange(Form1.List2.ItemByIndex(0), Form1.List1.ItemByIndex(1))", "R",
          "raised EInvalidHandle: The TListBoxItem is not in this list", "a,b,c,d", "x,y"},
-        {"Form1.List1.Exchange(Form1.List1.ItemByIndex(0), Form1.List1.ItemByIndex(3))", "'ok'", "ok", "d,b,c,a",
-         "x,y"},
+        {"Form1.List1.Exchange(Form1.List1.ItemByIndex(0), Form1.List1.ItemByIndex(3))", "'ok'", "ok",
+         "d,b,c,a", "x,y"},
         {"Form1.List1.Exchange(Form1.List1.ItemByIndex(0), Form1.List2.ItemByIndex(1))", "'ok'",
          "raised EInvalidHandle: The TListBoxItem is not in this list", "a,b,c,d", "x,y"},
         {"I := Form1.List1.ItemByIndex(1); Form1.List1.RemoveObject(I)", "I.Text + IntToStr(I.Index)", "b-1",
          "a,c,d", "x,y"},
-        {"I := Form1.List1.ItemByIndex(0); Form1.List1.RemoveObject(I); I.Text := 'A'; Form1.List1.AddObject(I)",
+        {"I := Form1.List1.ItemByIndex(0); Form1.List1.RemoveObject(I); I.Text := 'A'; "
+         "Form1.List1.AddObject(I)",
          "I.Text + IntToStr(I.Index)", "A3", "b,c,d,A", "x,y"},
         {"Form1.List1.RemoveObject(Form1.List2.ItemByIndex(0))", "'ok'", "ok", "a,b,c,d", "x,y"},
         {"Form1.List1.AddObject(Form1.List1.ItemByIndex(1))", "'ok'", "ok", "a,c,d,b", "x,y"},
-        {"I := Form1.List2.ItemByIndex(1); Form1.List1.AddObject(I)", "IntToStr(I.Index)", "4", "a,b,c,d,y", "x"},
-        {"I := Form1.List1.ItemByIndex(3); Form1.List1.InsertObject(0, I)", "IntToStr(I.Index)", "0", "d,a,b,c",
-         "x,y"},
+        {"I := Form1.List2.ItemByIndex(1); Form1.List1.AddObject(I)", "IntToStr(I.Index)", "4", "a,b,c,d,y",
+         "x"},
+        {"I := Form1.List1.ItemByIndex(3); Form1.List1.InsertObject(0, I)", "IntToStr(I.Index)", "0",
+         "d,a,b,c", "x,y"},
         {"Form1.List1.InsertObject(1, Form1.List2.ItemByIndex(0))", "'ok'", "ok", "a,x,b,c,d", "y"},
         {"Form1.List1.InsertObject(4, Form1.List2.ItemByIndex(0))", "'ok'", "ok", "a,b,c,d,x", "y"},
         {"Form1.List1.InsertObject(4, Form1.List1.ItemByIndex(0))", "'ok'",

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <optional>
 #include <utility>
 
 using rtl::Variant;
@@ -131,30 +133,91 @@ const rtl::ClassInfo& TktStringList::staticClassInfo()
     return info;
 }
 
-rtl::StringList& TktStringList::List()
+rtl::StringList* TktStringList::List()
 {
+    if (FHost)
+        return nullptr;
     if (!FForeign)
-        return FOwn;
+        return &FOwn;
     if (!rtl::ObjectHandles::isLive(FOwner))
         throw rtl::EInvalidHandle(QStringLiteral("The owner of this list no longer exists"));
-    return *FForeign;
+    return FForeign;
+}
+
+TktStringsHost* TktStringList::Host()
+{
+    if (FHost && !FHost->Live())
+        throw rtl::EInvalidHandle(QStringLiteral("The owner of this list no longer exists"));
+    return FHost.get();
 }
 
 void TktStringList::Assign(const rtl::Persistent* Source)
 {
     if (auto* other = dynamic_cast<const TktStringList*>(Source)) {
-        List().Assign(const_cast<TktStringList*>(other)->List());
+        TktStringsEdit from(*const_cast<TktStringList*>(other));
+        TktStringsEdit to(*this);
+        to->Assign(*from);
         return;
     }
     rtl::Persistent::Assign(Source);
 }
 
-rtl::StringList& ktStringListOf(const Variant& Value)
+rtl::StringList TktStringsHost::Lines() const
+{
+    rtl::StringList lines;
+    for (int i = 0; i < Count(); ++i)
+        lines.AddObject(Strings(i), Objects(i));
+    return lines;
+}
+
+void TktStringsHost::SetLines(const rtl::StringList& Lines)
+{
+    // Only the run between the equal first and the equal last lines changes: its common part in
+    // place, the rest inserted or deleted at its end.
+    const auto same = [this, &Lines](int Mine, int Theirs) {
+        return Objects(Mine) == Lines.Objects(Theirs) && Strings(Mine) == Lines.Strings(Theirs);
+    };
+    const int count = Count(), wanted = Lines.Count();
+    int first = 0;
+    while (first < count && first < wanted && same(first, first))
+        ++first;
+    int last = 0; // equal lines at the end, after first
+    while (last < count - first && last < wanted - first && same(count - 1 - last, wanted - 1 - last))
+        ++last;
+    const int mine = count - first - last, theirs = wanted - first - last;
+    for (int i = first; i < first + std::min(mine, theirs); ++i) {
+        if (Strings(i) != Lines.Strings(i))
+            SetStrings(i, Lines.Strings(i));
+        if (Objects(i) != Lines.Objects(i))
+            SetObjects(i, Lines.Objects(i));
+    }
+    for (int i = theirs; i < mine; ++i)
+        Delete(first + theirs);
+    for (int i = mine; i < theirs; ++i)
+        Insert(first + i, Lines.Strings(first + i), Lines.Objects(first + i));
+}
+
+TktStringsEdit::TktStringsEdit(TktStringList& View)
+    : FHost(View.Host()), FList(View.List()), FExceptions(std::uncaught_exceptions())
+{
+    if (FHost) {
+        FCopy = FHost->Lines();
+        FList = &FCopy;
+    }
+}
+
+TktStringsEdit::~TktStringsEdit()
+{
+    if (FHost && FHost->Live() && std::uncaught_exceptions() == FExceptions)
+        FHost->SetLines(FCopy);
+}
+
+TktStringsEdit ktStringListOf(const Variant& Value)
 {
     auto* list = rtl::ObjectHandles::objectAs<TktStringList>(Value.toInt());
     if (!list)
         throw rtl::EInvalidHandle(QStringLiteral("A string list is required"));
-    return list->List();
+    return TktStringsEdit(*list);
 }
 
 TktInstance ktStringListView(TktScript* Script, rtl::StringList* List, rtl::Persistent* Owner)
@@ -496,6 +559,48 @@ Variant stringsMethod(rtl::StringList& L, const QString& Name, TktMethodHelper* 
     return Variant(0);
 }
 
+// The members a host's lines serve one line at a time, so that filling a list box line by line
+// stays linear; nullopt for the others, which go through a copy of all lines (TktStringsEdit).
+std::optional<Variant> hostStringsMethod(TktStringsHost& H, const QString& Name, TktMethodHelper* Caller)
+{
+    auto p = [Caller](int i) { return Caller->GetVParam(i); };
+    auto object = [](const Variant& V) { return reinterpret_cast<void*>(static_cast<intptr_t>(V.toInt())); };
+    // Index checked as the string list checks it (AtEnd: the place after the last line too).
+    auto line = [&H](const Variant& V, bool AtEnd = false) {
+        const int index = V.toInt();
+        if (index < 0 || index > H.Count() - (AtEnd ? 0 : 1))
+            throw rtl::EListError(listIndexError(index));
+        return index;
+    };
+    if (Name == QLatin1String("ADD") || Name == QLatin1String("ADDOBJECT")) {
+        const int index = H.Count();
+        H.Insert(index, p(0).toString(), Name == QLatin1String("ADDOBJECT") ? object(p(1)) : nullptr);
+        return Variant(index);
+    }
+    if (Name == QLatin1String("INSERT"))
+        H.Insert(line(p(0), true), p(1).toString(), nullptr);
+    else if (Name == QLatin1String("INSERTOBJECT"))
+        H.Insert(line(p(0), true), p(1).toString(), object(p(2)));
+    else if (Name == QLatin1String("DELETE"))
+        H.Delete(line(p(0)));
+    else if (Name == QLatin1String("CLEAR"))
+        H.Clear();
+    else if (Name == QLatin1String("MOVE")) {
+        if (p(0).toInt() != p(1).toInt())
+            H.Move(line(p(0)), line(p(1)));
+    } else if (Name == QLatin1String("STRINGS.GET"))
+        return Variant(H.Strings(line(p(0))));
+    else if (Name == QLatin1String("STRINGS.SET"))
+        H.SetStrings(line(p(0)), p(1).toString());
+    else if (Name == QLatin1String("OBJECTS.GET"))
+        return Variant(static_cast<int32_t>(reinterpret_cast<intptr_t>(H.Objects(line(p(0))))));
+    else if (Name == QLatin1String("OBJECTS.SET"))
+        H.SetObjects(line(p(0)), object(p(1)));
+    else
+        return std::nullopt;
+    return Variant(0);
+}
+
 } // namespace
 
 TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
@@ -654,17 +759,23 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     } else if (ClassType == kStrings) {
         if (n == QLatin1String("CREATE"))
             return Variant(Instance);
-        return stringsMethod(methodSelf<TktStringList>(Instance).List(), n, Caller);
+        auto& self = methodSelf<TktStringList>(Instance);
+        if (TktStringsHost* host = self.Host())
+            if (std::optional<Variant> done = hostStringsMethod(*host, n, Caller))
+                return *done;
+        TktStringsEdit L(self);
+        return stringsMethod(*L, n, Caller);
     } else if (ClassType == kStringList) {
-        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
+        // A host's lines sort once: they are no sorted list (Sorted reads False afterwards).
+        TktStringsEdit L(methodSelf<TktStringList>(Instance));
         if (n == QLatin1String("FIND")) {
             int index = 0;
-            const bool found = L.Find(p(0).toString(), index);
+            const bool found = L->Find(p(0).toString(), index);
             Caller->SetVParam(1, Variant(index));
             return Variant(found);
         }
         if (n == QLatin1String("SORT"))
-            L.Sort();
+            L->Sort();
     } else if (ClassType == kStream) {
         QIODevice& d = methodSelf<TktStream>(Instance).Device();
         if (n == QLatin1String("READ")) {
@@ -744,19 +855,19 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
         if (n == QLatin1String("COUNT"))
             return Variant(static_cast<int32_t>(methodSelf<TktList>(Instance).Items().size()));
     } else if (ClassType == kStrings) {
-        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
+        auto& self = methodSelf<TktStringList>(Instance);
         if (n == QLatin1String("COUNT"))
-            return Variant(L.Count());
+            return Variant(self.Host() ? self.Host()->Count() : TktStringsEdit(self)->Count());
         if (n == QLatin1String("TEXT"))
-            return Variant(L.Text());
+            return Variant(TktStringsEdit(self)->Text());
         if (n == QLatin1String("COMMATEXT"))
-            return Variant(L.CommaText());
+            return Variant(TktStringsEdit(self)->CommaText());
     } else if (ClassType == kStringList) {
-        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
+        TktStringsEdit L(methodSelf<TktStringList>(Instance));
         if (n == QLatin1String("SORTED"))
-            return Variant(L.Sorted());
+            return Variant(L->Sorted());
         if (n == QLatin1String("DUPLICATES"))
-            return Variant(static_cast<int32_t>(L.Duplicates()));
+            return Variant(static_cast<int32_t>(L->Duplicates()));
     } else if (ClassType == kStream) {
         QIODevice& d = methodSelf<TktStream>(Instance).Device();
         if (n == QLatin1String("POSITION"))
@@ -774,17 +885,17 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
 {
     const QString& n = PropName;
     if (ClassType == kStrings) {
-        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
+        TktStringsEdit L(methodSelf<TktStringList>(Instance));
         if (n == QLatin1String("TEXT"))
-            L.SetText(Value.toString());
+            L->SetText(Value.toString());
         else if (n == QLatin1String("COMMATEXT"))
-            L.SetCommaText(Value.toString());
+            L->SetCommaText(Value.toString());
     } else if (ClassType == kStringList) {
-        rtl::StringList& L = methodSelf<TktStringList>(Instance).List();
+        TktStringsEdit L(methodSelf<TktStringList>(Instance));
         if (n == QLatin1String("SORTED"))
-            L.SetSorted(Value.toBool());
+            L->SetSorted(Value.toBool());
         else if (n == QLatin1String("DUPLICATES"))
-            L.SetDuplicates(static_cast<rtl::TDuplicates>(std::clamp(Value.toInt(), 0, 2)));
+            L->SetDuplicates(static_cast<rtl::TDuplicates>(std::clamp(Value.toInt(), 0, 2)));
     } else if (ClassType == kStream) {
         if (n == QLatin1String("POSITION"))
             methodSelf<TktStream>(Instance).Device().seek(std::max<qint64>(Value.toInt64(), 0));

@@ -55,28 +55,85 @@ private:
     std::vector<TktInstance> FItems;
 };
 
+// Lines a host keeps in a form of its own (a list box's items): a TStrings view reads and changes
+// them in place, so the host shows every change at once. The view checks indexes before calling.
+class TktStringsHost
+{
+public:
+    virtual ~TktStringsHost() = default;
+    // False once the lines are gone (their control was freed).
+    virtual bool Live() const = 0;
+    virtual int Count() const = 0;
+    virtual QString Strings(int Index) const = 0;
+    virtual void SetStrings(int Index, const QString& S) = 0;
+    // A line's object is a handle, as in every script string list.
+    virtual void* Objects(int Index) const = 0;
+    virtual void SetObjects(int Index, void* Object) = 0;
+    virtual void Insert(int Index, const QString& S, void* Object) = 0;
+    virtual void Delete(int Index) = 0;
+    virtual void Move(int CurIndex, int NewIndex) = 0;
+    virtual void Clear() = 0;
+
+    // All lines with their objects.
+    rtl::StringList Lines() const;
+    // Makes the lines those of Lines, changing only the ones that differ: a line left alone keeps
+    // whatever else the host keeps with it (a selection, an icon).
+    void SetLines(const rtl::StringList& Lines);
+};
+
 // A string list as scripts see it ("TStringList", reached also as "TStrings"). It holds its own
-// lines, or stands for a list its owner keeps (a published list property): then writes reach the
-// owner's list, and once the owner is gone every use raises EInvalidHandle.
+// lines, or stands for a list its owner keeps (a published list property), or for a host's lines:
+// then writes reach the owner or the host, and once either is gone every use raises
+// EInvalidHandle. Its lines are reached through TktStringsEdit.
 class TktStringList : public rtl::Persistent
 {
     RTL_DECLARE_CLASS(TktStringList)
 public:
     TktStringList() = default;
     TktStringList(rtl::StringList* Foreign, TktInstance Owner) : FForeign(Foreign), FOwner(Owner) {}
+    explicit TktStringList(std::unique_ptr<TktStringsHost> Host) : FHost(std::move(Host)) {}
     static const rtl::ClassInfo& stringsClassInfo();
 
-    rtl::StringList& List();
+    // The host whose lines this list stands for; nullptr for any other list.
+    TktStringsHost* Host();
     void Assign(const rtl::Persistent* Source) override;
 
 private:
+    friend class TktStringsEdit;
+    // The list of its own or its owner's; nullptr for a host's lines.
+    rtl::StringList* List();
+
     rtl::StringList FOwn;
     rtl::StringList* FForeign = nullptr;
     TktInstance FOwner = 0;
+    std::unique_ptr<TktStringsHost> FHost;
 };
 
-// The list a script value stands for (a TStringList or TStrings handle); raises for anything else.
-rtl::StringList& ktStringListOf(const rtl::Variant& Value);
+// One use of a script string list's lines: the list itself or, for a host's lines, a copy that
+// goes back to the host when the use ends (only the lines that changed; nothing when the use ends
+// by an exception). Keep it for the whole use: a reference taken from a temporary one outlives the
+// write-back.
+class TktStringsEdit
+{
+public:
+    explicit TktStringsEdit(TktStringList& View);
+    ~TktStringsEdit();
+    TktStringsEdit(const TktStringsEdit&) = delete;
+    TktStringsEdit& operator=(const TktStringsEdit&) = delete;
+
+    rtl::StringList& operator*() const { return *FList; }
+    rtl::StringList* operator->() const { return FList; }
+    operator rtl::StringList&() const { return *FList; }
+
+private:
+    TktStringsHost* FHost;
+    rtl::StringList FCopy;
+    rtl::StringList* FList;
+    int FExceptions;
+};
+
+// The lines a script value stands for (a TStringList or TStrings handle); raises for anything else.
+TktStringsEdit ktStringListOf(const rtl::Variant& Value);
 // A script-owned view of a list its owner keeps.
 TktInstance ktStringListView(TktScript* Script, rtl::StringList* List, rtl::Persistent* Owner);
 

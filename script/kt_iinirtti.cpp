@@ -199,9 +199,9 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     if (n == QLatin1String("VALUEEXISTS"))
         return Variant(ini.ValueExists(s(0), s(1)));
     if (n == QLatin1String("READTSTRINGS")) {
-        rtl::StringList& L = ktStringListOf(p(1));
-        self->ReadTStrings(s(0), L, p(2).toBool());
-        return Variant(L.Text());
+        TktStringsEdit L = ktStringListOf(p(1));
+        self->ReadTStrings(s(0), *L, p(2).toBool());
+        return Variant(L->Text());
     }
     if (n == QLatin1String("READSECTIONVALUESEX"))
         self->ReadSectionValuesEx(s(0), ktStringListOf(p(1)));

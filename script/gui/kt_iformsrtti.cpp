@@ -1,6 +1,7 @@
 #include "script/gui/kt_iformsrtti.h"
 
 #include "script/gui/kt_iformsrttiControls.h"
+#include "script/gui/kt_iformsrttiItems.h"
 
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
@@ -41,8 +42,15 @@
 #include <map>
 #include <memory>
 
+using kt_iformsrtti::clearItems;
+using kt_iformsrtti::currentIndex;
+using kt_iformsrtti::itemCount;
+using kt_iformsrtti::itemObject;
 using kt_iformsrtti::listIndexError;
+using kt_iformsrtti::listItemIn;
+using kt_iformsrtti::listItemOf;
 using kt_iformsrtti::qtProperty;
+using kt_iformsrtti::setCurrentIndex;
 using rtl::ObjectHandles;
 using rtl::Variant;
 
@@ -420,85 +428,6 @@ void setBounds(QWidget& W, const Variant& Left, const Variant& Top, const Varian
     W.setGeometry(platform::widgetRect(Left.toDouble(), Top.toDouble(), Width.toDouble(), Height.toDouble()));
 }
 
-// ---- Lists of list boxes and combo boxes ----
-
-int itemCount(QWidget& W)
-{
-    if (auto* l = qobject_cast<QListWidget*>(&W))
-        return l->count();
-    if (auto* c = qobject_cast<QComboBox*>(&W))
-        return c->count();
-    return 0;
-}
-
-int currentIndex(QWidget& W)
-{
-    if (auto* l = qobject_cast<QListWidget*>(&W))
-        return l->currentRow();
-    if (auto* c = qobject_cast<QComboBox*>(&W))
-        return c->currentIndex();
-    return -1;
-}
-
-void setCurrentIndex(QWidget& W, int Index)
-{
-    if (Index < -1 || Index >= itemCount(W))
-        throw rtl::EListError(listIndexError(Index));
-    if (auto* l = qobject_cast<QListWidget*>(&W))
-        l->setCurrentRow(Index);
-    else if (auto* c = qobject_cast<QComboBox*>(&W))
-        c->setCurrentIndex(Index);
-}
-
-QStringList itemTexts(QWidget& W)
-{
-    QStringList texts;
-    if (auto* l = qobject_cast<QListWidget*>(&W))
-        for (int i = 0; i < l->count(); ++i)
-            texts << l->item(i)->text();
-    if (auto* c = qobject_cast<QComboBox*>(&W))
-        for (int i = 0; i < c->count(); ++i)
-            texts << c->itemText(i);
-    return texts;
-}
-
-void setItemTexts(QWidget& W, const QStringList& Texts)
-{
-    if (auto* l = qobject_cast<QListWidget*>(&W)) {
-        l->clear();
-        l->addItems(Texts);
-    } else if (auto* c = qobject_cast<QComboBox*>(&W)) {
-        c->clear();
-        c->addItems(Texts);
-    }
-}
-
-void clearItems(QWidget& W)
-{
-    if (auto* l = qobject_cast<QListWidget*>(&W))
-        l->clear();
-    else if (auto* c = qobject_cast<QComboBox*>(&W))
-        c->clear();
-}
-
-Variant itemObject(TktScript* Script, QWidget& W, int Index, bool Check)
-{
-    if (Index < 0 || Index >= itemCount(W)) {
-        if (Check)
-            throw rtl::EListError(listIndexError(Index));
-        return Variant(0);
-    }
-    return Variant(adopt(Script, std::make_unique<TktListBoxItem>(&W, Index)));
-}
-
-int itemIndexOf(const Variant& Value)
-{
-    auto* item = ObjectHandles::objectAs<TktListBoxItem>(Value.isNullOrEmpty() ? 0 : Value.toInt());
-    if (!item)
-        throw rtl::EInvalidHandle(QStringLiteral("A TListBoxItem is required"));
-    return item->Index();
-}
-
 // ---- Text of memos (QPlainTextEdit and QTextEdit alike) ----
 
 template <class E> Variant memoMethod(E& M, const QString& n)
@@ -577,84 +506,6 @@ void setEditSelection(QLineEdit& E, const QString& n, int Value)
 }
 
 } // namespace
-
-// ---- TListBoxItem ----
-
-const rtl::ClassInfo& TktListBoxItem::staticClassInfo()
-{
-    static const rtl::ClassInfo info =
-        rtl::ClassBuilder<TktListBoxItem>(QStringLiteral("TListBoxItem"), &rtl::Persistent::staticClassInfo())
-            .string(QStringLiteral("Text"), &TktListBoxItem::Text, &TktListBoxItem::SetText)
-            .integer(QStringLiteral("Index"), &TktListBoxItem::Index, &TktListBoxItem::SetIndex)
-            .variant(QStringLiteral("Data"), &TktListBoxItem::Data, &TktListBoxItem::SetData)
-            .build();
-    return info;
-}
-
-QWidget& TktListBoxItem::Control() const
-{
-    if (!FControl || FIndex >= itemCount(*FControl))
-        throw rtl::EInvalidHandle(QStringLiteral("The list item no longer exists"));
-    return *FControl;
-}
-
-QString TktListBoxItem::Text() const
-{
-    QWidget& w = Control();
-    if (auto* l = qobject_cast<QListWidget*>(&w))
-        return l->item(FIndex)->text();
-    return static_cast<QComboBox&>(w).itemText(FIndex);
-}
-
-void TktListBoxItem::SetText(const QString& Value)
-{
-    QWidget& w = Control();
-    if (auto* l = qobject_cast<QListWidget*>(&w))
-        l->item(FIndex)->setText(Value);
-    else
-        static_cast<QComboBox&>(w).setItemText(FIndex, Value);
-}
-
-int TktListBoxItem::Index() const
-{
-    Control();
-    return FIndex;
-}
-
-void TktListBoxItem::SetIndex(int Value)
-{
-    QWidget& w = Control();
-    if (Value < 0 || Value >= itemCount(w))
-        throw rtl::EListError(listIndexError(Value));
-    if (auto* l = qobject_cast<QListWidget*>(&w)) {
-        QListWidgetItem* item = l->takeItem(FIndex);
-        l->insertItem(Value, item);
-    } else {
-        auto& c = static_cast<QComboBox&>(w);
-        const QString text = c.itemText(FIndex);
-        const QVariant data = c.itemData(FIndex);
-        c.removeItem(FIndex);
-        c.insertItem(Value, text, data);
-    }
-    FIndex = Value;
-}
-
-Variant TktListBoxItem::Data() const
-{
-    QWidget& w = Control();
-    const QVariant v = qobject_cast<QListWidget*>(&w) ? static_cast<QListWidget&>(w).item(FIndex)->data(Qt::UserRole)
-                                                      : static_cast<QComboBox&>(w).itemData(FIndex);
-    return v.canConvert<Variant>() ? v.value<Variant>() : Variant();
-}
-
-void TktListBoxItem::SetData(const Variant& Value)
-{
-    QWidget& w = Control();
-    if (auto* l = qobject_cast<QListWidget*>(&w))
-        l->item(FIndex)->setData(Qt::UserRole, QVariant::fromValue(Value));
-    else
-        static_cast<QComboBox&>(w).setItemData(FIndex, QVariant::fromValue(Value));
-}
 
 // ---- Names of Qt objects ----
 
@@ -1120,22 +971,36 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         else if (n == QLatin1String("CLEARSELECTION"))
             list->clearSelection();
         else if (n == QLatin1String("SELECTRANGE")) {
-            const int a = itemIndexOf(p(0)), b = itemIndexOf(p(1));
+            const int a = listItemIn(c, p(0)).Index(), b = listItemIn(c, p(1)).Index();
             for (int i = std::min(a, b); i <= std::max(a, b); ++i)
                 list->item(i)->setSelected(true);
         } else if (n == QLatin1String("ITEMBYPOINT")) {
             QListWidgetItem* item = list->itemAt(QPointF(p(0).toDouble(), p(1).toDouble()).toPoint());
             return item ? itemObject(script, c, list->row(item), false) : Variant(0);
         } else if (n == QLatin1String("EXCHANGE")) {
-            const int a = itemIndexOf(p(0)), b = itemIndexOf(p(1));
+            const int a = listItemIn(c, p(0)).Index(), b = listItemIn(c, p(1)).Index();
             if (a != b) {
-                QListWidgetItem* first = list->takeItem(std::max(a, b));
-                QListWidgetItem* second = list->takeItem(std::min(a, b));
-                list->insertItem(std::min(a, b), first);
-                list->insertItem(std::max(a, b), second);
+                kt_iformsrtti::moveItem(c, std::max(a, b), std::min(a, b));
+                kt_iformsrtti::moveItem(c, std::min(a, b) + 1, std::max(a, b));
             }
+        } else if (n == QLatin1String("DRAGCHANGE")) {
+            // The dragged item takes the place of the one it was dropped on.
+            const int to = listItemIn(c, p(1)).Index();
+            listItemIn(c, p(0)).SetIndex(to);
+            return Variant(true);
+        } else if (isChildMember(n) || n == QLatin1String("INSERTOBJECT")) {
+            // Items go into the list and out of it; other objects are children, as for any control.
+            const bool insert = n == QLatin1String("INSERTOBJECT");
+            TktListBoxItem* item = listItemOf(p(insert ? 1 : 0));
+            if (!item)
+                return fmxObjectMethod(c, n, Caller, script);
+            if (insert)
+                item->InsertInto(c, p(0).toInt());
+            else if (n == QLatin1String("ADDOBJECT"))
+                item->AddTo(c);
+            else if (item->Control() == &c)
+                item->TakeOut();
         }
-        // DragChange, AddObject, InsertObject, RemoveObject: items of a Qt list are no objects.
         return Variant(0);
     }
     if (ClassType == kCommonCustomForm) {
@@ -1273,13 +1138,8 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
             return Variant(currentIndex(*w));
         if (n == QLatin1String("SELECTED"))
             return itemObject(FScript, *w, currentIndex(*w), false);
-        if (n == QLatin1String("ITEMS")) {
-            // A copy of the texts: the Qt control keeps no string list to stand for.
-            auto list = std::make_unique<TktStringList>();
-            for (const QString& t : itemTexts(*w))
-                list->List().Add(t);
-            return Variant(adopt(FScript, std::move(list)));
-        }
+        if (n == QLatin1String("ITEMS"))
+            return Variant(kt_iformsrtti::itemsView(FScript, *w));
     }
     if (ClassType == kCustomForm) {
         if (n == QLatin1String("MODALRESULT"))
@@ -1348,7 +1208,7 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
         if (n == QLatin1String("ITEMINDEX"))
             setCurrentIndex(*w, Value.toInt());
         else if (n == QLatin1String("ITEMS"))
-            setItemTexts(*w, ktStringListOf(Value).Text().split(u'\n', Qt::SkipEmptyParts));
+            kt_iformsrtti::setItems(*w, ktStringListOf(Value));
         return;
     }
     if (ClassType == kCustomForm) {

@@ -18,35 +18,50 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QObject;
 class QWidget;
+struct TktLooseItem;
 
 // The script class name of a Qt object: its nearest mapped Qt class's ("" when none maps).
 QString ktFormsClassName(const QObject* Obj);
 
-// "TListBoxItem": one item of a list box or combo box, by its position. Reading it after the
-// item or its control is gone raises EInvalidHandle.
+// "TListBoxItem": one item of a list box or combo box, by its position, or an item a script took
+// out of its list (RemoveObject), which keeps its text, icon and data until a list takes it in
+// again (AddObject, InsertObject). Using an item after it or its control is gone raises
+// EInvalidHandle.
 class TktListBoxItem : public rtl::Persistent
 {
     RTL_DECLARE_CLASS(TktListBoxItem)
 public:
-    TktListBoxItem(QWidget* Control, int Index) : FControl(Control), FIndex(Index) {}
+    TktListBoxItem(QWidget* Control, int Index);
+    ~TktListBoxItem() override;
 
     QString Text() const;
     void SetText(const QString& Value);
+    // -1 while out of any list.
     int Index() const;
-    // Moves the item to Value.
+    // Moves the item to Value; nothing while out of any list.
     void SetIndex(int Value);
     // A value of the script's (an object is its handle), kept with the item.
     rtl::Variant Data() const;
     void SetData(const rtl::Variant& Value);
 
-private:
-    // The control, raising when the control or the item is gone.
-    QWidget& Control() const;
+    // The control the item is in; nullptr while it is out of any list.
+    QWidget* Control() const;
+    // Puts the item into List at Index, or at its end, taking it out of the list it was in (List
+    // itself too): EListError, before anything moves, outside 0..the count of List's other items.
+    void InsertInto(QWidget& List, int Index);
+    void AddTo(QWidget& List);
+    // Takes the item out of its list.
+    void TakeOut();
 
+private:
     QPointer<QWidget> FControl;
     int FIndex;
+    // The item while out of any list; nullptr while in one.
+    std::unique_ptr<TktLooseItem> FLoose;
 };
 
 namespace kt_iformsrtti {

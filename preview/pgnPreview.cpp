@@ -1355,7 +1355,8 @@ bool TpgnPreview::LoadFromFile(const QString& FileName)
     try {
         loaded = pages->LoadFromFile(FileName, false);
     } catch (...) {
-        finish();
+        // The store keeps the pages it held: they stay shown as they were.
+        Unlock();
         throw;
     }
     // The file carries the outline pane's settings.

@@ -285,8 +285,8 @@ public:
     void Print();
     // With a dialog; errors are shown through the message box.
     void LoadFromFile();
-    // False for a missing file. A damaged file raises after the preview is put back in order
-    // (page 1, outline, unlocked); the store is then empty.
+    // False for a missing file. A damaged file raises, unlocked, and leaves the pages shown before
+    // as they were.
     bool LoadFromFile(const QString& FileName);
     // With a dialog; errors are shown through the message box.
     void SaveToFile();

@@ -570,26 +570,18 @@ void TpgnPreviewForm::OpenBClick()
         if (!QFileInfo::exists(Name))
             pgnReadFile(Name, [](QIODevice&) {});
         repaint();
-        // Caption, commands and page indicator follow what the store holds now, loaded or not.
-        const auto Loaded = [this] {
-            SetCaptionFromReport();
-            UpdateControls();
-            if (FPreview->PageCount() > 0) {
-                PageChanged(FPreview->PageNo());
-            } else {
-                Panel0->clear();
-                PageE->clear();
-            }
-        };
-        // The store now holds what is read of this file, all or part.
+        // A file that cannot be read raises here and leaves the report shown, and its title, as
+        // they were.
+        FPreview->LoadFromFile(Name);
         FFileName = Name;
-        try {
-            FPreview->LoadFromFile(Name);
-        } catch (...) {
-            Loaded();
-            throw;
+        SetCaptionFromReport();
+        UpdateControls();
+        if (FPreview->PageCount() > 0) {
+            PageChanged(FPreview->PageNo());
+        } else {
+            Panel0->clear();
+            PageE->clear();
         }
-        Loaded();
     });
 }
 

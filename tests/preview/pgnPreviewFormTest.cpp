@@ -389,40 +389,42 @@ TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesAUsable
     ASSERT_TRUE(Sample.open(QIODevice::ReadOnly));
     const QByteArray Whole = Sample.readAll();
 
+    // A file that cannot be read leaves the report shown before, on its page.
     const struct
     {
         const char* Name;
         QByteArray Bytes;
         bool Create;
-        int PagesAfter;
+        const char* Message; // nullptr: none
+        int Page;
     } Cases[] = {
-        {"good.qpg", Whole, true, 3},
-        {"missing.qpg", QByteArray(), false, 3},
-        {"notes.txt", "Just some text, no report.\n", true, 0},
-        {"cut.qpg", Whole.left(Whole.size() / 2), true, 0},
-        {"again.qpg", Whole, true, 3},
+        {"good.qpg", Whole, true, nullptr, 1},
+        {"missing.qpg", QByteArray(), false, "Cannot open file \"%1\". No such file or directory", 2},
+        {"notes.txt", "Just some text, no report.\n", true, "Invalid file format", 2},
+        {"cut.qpg", Whole.left(Whole.size() / 2), true, "Invalid file format", 2},
+        {"again.qpg", Whole, true, nullptr, 1},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         const QString Path = C.Create ? WriteFile(QString::fromLatin1(C.Name), C.Bytes) : Dir.filePath(QString::fromLatin1(C.Name));
         Messages.clear();
+        Form->Preview()->SetPageNo(2);
         platform::ScopedModalDialogHook Hook(ChooseFile(Path));
         QTest::mouseClick(Form->OpenB, Qt::LeftButton);
-        const bool Good = C.PagesAfter > 0 && C.Create;
-        if (Good) {
+        if (!C.Message) {
             EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
         } else {
             ASSERT_EQ(Messages.size(), 1);
-            EXPECT_FALSE(Messages[0].isEmpty());
+            EXPECT_EQ(Messages[0], QString::fromLatin1(C.Message).replace(QStringLiteral("%1"), Path));
         }
-        EXPECT_EQ(Form->Preview()->PageCount(), C.PagesAfter);
-        EXPECT_EQ(Form->SaveB->isEnabled(), C.PagesAfter > 0);
-        EXPECT_EQ(Form->PrintB->isEnabled(), C.PagesAfter > 0);
+        EXPECT_EQ(Form->Preview()->PageCount(), 3);
+        EXPECT_EQ(Form->Preview()->PageNo(), C.Page);
+        EXPECT_TRUE(Form->SaveB->isEnabled());
+        EXPECT_TRUE(Form->PrintB->isEnabled());
         EXPECT_TRUE(Form->OpenB->isEnabled());
         EXPECT_FALSE(Form->Preview()->Locked());
-        // An emptied store shows no page.
-        EXPECT_EQ(Status(), C.PagesAfter > 0 ? QStringLiteral("Page 1 of %1").arg(C.PagesAfter) : QString());
-        EXPECT_EQ(Form->PageE->text(), C.PagesAfter > 0 ? QStringLiteral("1") : QString());
+        EXPECT_EQ(Status(), QStringLiteral("Page %1 of 3").arg(C.Page));
+        EXPECT_EQ(Form->PageE->text(), QString::number(C.Page));
     }
     EXPECT_TRUE(DialogFilter.contains(QStringLiteral("Prepared Report (*.qpg)"))) << DialogFilter.toStdString();
     EXPECT_TRUE(Messages.isEmpty());

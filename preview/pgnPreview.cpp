@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -1447,17 +1449,76 @@ void TpgnPreview::PageSetupDlg()
 
 namespace {
 
-// A detached copy of Page, of the same class, as a page of Report.
-TpgnReportPage* copyPageInto(TpgnReport& Report, TpgnReportPage* Page)
+// A new page of Page's class, on no report.
+std::unique_ptr<TpgnReportPage> pageLike(const TpgnReportPage& Page)
 {
-    std::unique_ptr<rtl::Persistent> made(Page->classInfo().Create(nullptr));
-    auto* copy = dynamic_cast<TpgnReportPage*>(made.get());
-    if (!copy)
+    std::unique_ptr<rtl::Persistent> made(Page.classInfo().Create(nullptr));
+    auto* page = dynamic_cast<TpgnReportPage*>(made.get());
+    if (!page)
         return nullptr;
     made.release();
+    return std::unique_ptr<TpgnReportPage>(page);
+}
+
+// A copy of Page as a page of Report. Read on a report, an object of a name read before goes over
+// the first one of that name: Page's names must differ.
+TpgnReportPage* copyPageInto(TpgnReport& Report, TpgnReportPage* Page)
+{
+    TpgnReportPage* copy = pageLike(*Page).release();
+    if (!copy)
+        return nullptr;
     copy->SetParent(&Report);
     copy->AssignAll(Page);
     return copy;
+}
+
+// A copy of Page on no report, where objects that share a name stay apart (the objects of a
+// prepared page share the names of the template objects they were printed from).
+std::unique_ptr<TpgnReportPage> detachedCopy(TpgnReportPage* Page)
+{
+    std::unique_ptr<TpgnReportPage> copy = pageLike(*Page);
+    if (copy)
+        copy->AssignAll(Page);
+    return copy;
+}
+
+// Gives every object of a detached Page whose name an object before it has a name of its own
+// (its name, "_" and a number); returns the names given, each with the name it replaced.
+QHash<QString, QString> giveOwnNames(TpgnReportPage& Page)
+{
+    const std::vector<TpgnComponent*> objects = Page.AllObjects();
+    QSet<QString> used{Page.Name().toCaseFolded()};
+    for (const TpgnComponent* c : objects)
+        used.insert(c->Name().toCaseFolded());
+    QSet<QString> seen;
+    QHash<QString, QString> given;
+    for (TpgnComponent* c : objects) {
+        const QString name = c->Name();
+        if (name.isEmpty())
+            continue;
+        if (!seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
+            continue;
+        }
+        QString own;
+        for (int n = 2;; ++n) {
+            own = name + QLatin1Char('_') + QString::number(n);
+            if (!used.contains(own.toCaseFolded()))
+                break;
+        }
+        used.insert(own.toCaseFolded());
+        given.insert(own, name);
+        c->SetName(own);
+    }
+    return given;
+}
+
+// Puts back the names Given replaced (see giveOwnNames) on a detached Page.
+void restoreNames(TpgnReportPage& Page, const QHash<QString, QString>& Given)
+{
+    for (TpgnComponent* c : Page.AllObjects())
+        if (const auto it = Given.constFind(c->Name()); it != Given.cend())
+            c->SetName(it.value());
 }
 
 } // namespace
@@ -1473,10 +1534,16 @@ void TpgnPreview::Edit()
         TpgnReportPage* page = pages->GetPage(FPageNo - 1);
         if (!page)
             return;
+        // The designer finds objects by name: the repeated ones get names of their own for the
+        // edit and take their own back when the page is written.
+        std::unique_ptr<TpgnReportPage> named = detachedCopy(page);
+        if (!named)
+            return;
+        const QHash<QString, QString> given = giveOwnNames(*named);
         // The designer edits a copy on a report of its own: every view sits on the page at its
         // absolute place, unbound and free to move, and the bands are gone.
         TpgnReport temp(nullptr);
-        TpgnReportPage* copy = copyPageInto(temp, page);
+        TpgnReportPage* copy = copyPageInto(temp, named.get());
         if (!copy)
             return;
         for (TpgnComponent* c : std::vector<TpgnComponent*>(copy->AllObjects())) {
@@ -1501,11 +1568,13 @@ void TpgnPreview::Edit()
             TpgnReportPage* edited = nullptr;
             for (int i = 0; i < temp.PagesCount() && !edited; ++i)
                 edited = dynamic_cast<TpgnReportPage*>(temp.Pages(i));
-            if (!edited)
+            std::unique_ptr<TpgnReportPage> back = edited ? detachedCopy(edited) : nullptr;
+            if (!back)
                 return;
+            restoreNames(*back, given);
             Lock();
             try {
-                pages->ModifyPage(FPageNo - 1, edited);
+                pages->ModifyPage(FPageNo - 1, back.get());
             } catch (...) {
                 Unlock();
                 throw;

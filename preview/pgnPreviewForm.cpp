@@ -290,8 +290,10 @@ void TpgnPreviewForm::CreateToolBar()
     QObject::connect(CancelB, &QToolButton::clicked, this, [this] { CancelBClick(); });
     QObject::connect(PageE, &QLineEdit::returnPressed, this, [this] { PageEEnter(); });
     QObject::connect(ZoomCB, &QComboBox::activated, this, [this](int Index) { ZoomCBChange(ZoomCB->itemText(Index)); });
-    // Enter in the zoom box is taken by the window's event filter: the box would otherwise pass
-    // the key on and report it twice.
+    // Enter in the zoom box is taken by the window's event filter, on the box, which has the
+    // focus and hands its keys to its line edit past that edit's filters, and on the line edit.
+    // Left to the box, only a text of the list would be taken.
+    ZoomCB->installEventFilter(this);
     ZoomCB->lineEdit()->installEventFilter(this);
 }
 
@@ -848,7 +850,7 @@ void TpgnPreviewForm::wheelEvent(QWheelEvent* Event)
 
 bool TpgnPreviewForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Event->type() == QEvent::KeyPress && Watched == ZoomCB->lineEdit()) {
+    if (Event->type() == QEvent::KeyPress && (Watched == ZoomCB || Watched == ZoomCB->lineEdit())) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             ZoomCBChange(ZoomCB->lineEdit()->text());

@@ -263,8 +263,8 @@ TEST_F(PreviewFormTest, ZoomCommandsAndTheZoomBox)
     Form->ZoomOutMI->trigger();
     EXPECT_EQ(Form->ZoomCB->currentText(), QStringLiteral("75%"));
 
-    // Typed text up to "%" without blanks, either decimal separator; anything else changes
-    // nothing.
+    // Typed text up to "%" without blanks, either decimal separator, in the list or not;
+    // anything else changes nothing. The keys go where the user's would: to the focused widget.
     const struct
     {
         const char* Typed;
@@ -273,12 +273,16 @@ TEST_F(PreviewFormTest, ZoomCommandsAndTheZoomBox)
     } Cases[] = {
         {"150 %", 1.5, "150%"}, {"abc", 1.5, "abc"},  {"", 1.5, ""},        {"%", 1.5, "%"},
         {"62,5", 0.625, "62%"}, {"2 00", 2.0, "200%"}, {"1.2.3", 2.0, "1.2.3"}, {"87.5%x", 0.875, "88%"},
+        {"80", 0.8, "80%"},     {"45", 0.45, "45%"},   {"60", 0.6, "60%"},     {"90", 0.9, "90%"},
+        {"120", 1.2, "120%"},   {"50", 0.5, "50%"},    {"100", 1.0, "100%"},
     };
     for (const auto& C : Cases) {
-        Form->ZoomCB->lineEdit()->setFocus();
+        Form->ZoomCB->setFocus();
+        QWidget* Focused = QApplication::focusWidget();
+        ASSERT_NE(Focused, nullptr);
         Form->ZoomCB->lineEdit()->clear();
-        QTest::keyClicks(Form->ZoomCB->lineEdit(), QString::fromLatin1(C.Typed));
-        QTest::keyClick(Form->ZoomCB->lineEdit(), Qt::Key_Return);
+        QTest::keyClicks(Focused, QString::fromLatin1(C.Typed));
+        QTest::keyClick(Focused, Qt::Key_Return);
         EXPECT_DOUBLE_EQ(Form->Preview()->Zoom(), C.Zoom) << C.Typed;
         EXPECT_EQ(Form->ZoomCB->currentText(), QString::fromLatin1(C.Shown)) << C.Typed;
     }

@@ -283,7 +283,10 @@ void TpgnPreviewWorkspace::ReapplyPositions()
 QPointF TpgnPreviewWorkspace::ReadingPoint(int Index) const
 {
     const QRect page = FPageList.GetPageBounds(Index, LayoutWidth(), FZoom, FRTLLanguage);
-    return QPointF((HorzPosition() - page.left()) / FZoom, (VertPosition() - page.top() + PageGap) / FZoom);
+    // A view the range stops short of the page starts on the page before: the page's top is
+    // kept then, not the place above it.
+    const double top = std::max(0, VertPosition() - page.top() + PageGap) / FZoom;
+    return QPointF((HorzPosition() - page.left()) / FZoom, top);
 }
 
 void TpgnPreviewWorkspace::ShowReadingPoint(int Index, QPointF Point)

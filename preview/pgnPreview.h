@@ -100,8 +100,8 @@ public:
     // Writes the scroll positions again, so they are clamped to the ranges.
     void ReapplyPositions();
     // Where the view's top-left corner lies from the place page Index (0-based) is scrolled to
-    // when shown, in report pixels; ShowReadingPoint scrolls there again, at the zoom and layout
-    // of the moment, so a new zoom keeps the place being read in view.
+    // when shown, in report pixels, never above that place; ShowReadingPoint scrolls there again,
+    // at the zoom and layout of the moment, so a new zoom keeps the place being read in view.
     QPointF ReadingPoint(int Index) const;
     void ShowReadingPoint(int Index, QPointF Point);
     // Empties the list and the ranges.

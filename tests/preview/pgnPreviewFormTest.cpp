@@ -382,7 +382,28 @@ TEST_F(PreviewFormTest, AZoomChangeKeepsThePageBeingReadCurrentAndInView)
     testsupport::saveGrab(*Form, "preview_zoom_keeps_page.png");
 }
 
-TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesAUsableWindow)
+// At 50 % the view of the last page stops at the end of the pages and starts on the page before;
+// a zoom from there keeps the last page's top in view, not that place above it.
+TEST_F(PreviewFormTest, AZoomFromAViewStoppedShortOfThePageKeepsItsTop)
+{
+    Show();
+    TpgnPreview& P = *Form->Preview();
+    TpgnPreviewWorkspace& W = *P.Workspace();
+    const auto Choose = [this](const char* Text) {
+        emit Form->ZoomCB->activated(Form->ZoomCB->findText(QString::fromLatin1(Text)));
+    };
+    P.Last();
+    Choose("50%");
+    ASSERT_EQ(P.PageNo(), 3);
+    ASSERT_GT(W.PageRect(2).top(), 10) << "the view starts above the page";
+    Choose("150%");
+    EXPECT_EQ(P.PageNo(), 3);
+    EXPECT_EQ(Status(), QStringLiteral("Page 3 of 3"));
+    EXPECT_EQ(W.PageRect(2).top(), 10);
+    testsupport::saveGrab(*Form, "preview_zoom_after_the_end.png");
+}
+
+TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesTheReportShown)
 {
     Show(QString());
     EXPECT_FALSE(Form->SaveB->isEnabled());

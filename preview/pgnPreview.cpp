@@ -624,6 +624,9 @@ TpgnPreview::TpgnPreview(QWidget* AOwner) : TpgnCustomPreview(AOwner)
     leftLayout->addWidget(FThumbnail);
 
     FWorkspace = new TpgnPreviewWorkspace(this, FSplitter);
+    // The pages take the keys: focusing the preview focuses them, and what they leave (Ctrl+P,
+    // Ctrl+S, Ctrl+O) comes up to the preview.
+    setFocusProxy(FWorkspace);
     FSplitter->addWidget(FLeftPane);
     FSplitter->addWidget(FWorkspace);
     FSplitter->setStretchFactor(0, 0);

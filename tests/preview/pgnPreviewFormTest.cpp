@@ -403,6 +403,38 @@ TEST_F(PreviewFormTest, AZoomFromAViewStoppedShortOfThePageKeepsItsTop)
     testsupport::saveGrab(*Form, "preview_zoom_after_the_end.png");
 }
 
+// After Enter in the page box the keys reach the pages: where the focus lands, they scroll.
+TEST_F(PreviewFormTest, AfterEnterInThePageBoxThePagesTakeTheKeys)
+{
+    Show();
+    TpgnPreviewWorkspace& W = *Form->Preview()->Workspace();
+    const auto Press = [](Qt::Key Key) {
+        QWidget* Focused = QApplication::focusWidget();
+        ASSERT_NE(Focused, nullptr);
+        QTest::keyClick(Focused, Key);
+    };
+    Form->PageE->setFocus();
+    Form->PageE->clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form->Preview()->PageNo(), 2);
+    Press(Qt::Key_End);
+    EXPECT_EQ(Form->Preview()->PageNo(), 3);
+    EXPECT_EQ(W.VertPosition(), W.VScrollBar()->maximum());
+    Press(Qt::Key_Home);
+    EXPECT_EQ(Form->Preview()->PageNo(), 1);
+    EXPECT_EQ(W.VertPosition(), 0);
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(W.VertPosition(), W.ViewportHeight());
+    Press(Qt::Key_Down);
+    EXPECT_EQ(W.VertPosition(), W.ViewportHeight() + W.VScrollBar()->singleStep());
+    // What the pages leave comes up to the preview: Ctrl+S asks where to save.
+    platform::ScopedModalDialogHook Hook(ChooseFile(QString()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
 TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesTheReportShown)
 {
     Show(QString());

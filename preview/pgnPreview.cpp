@@ -179,6 +179,22 @@ int TpgnPageList::FindPage(int Y, int X) const
     return result;
 }
 
+int TpgnPageList::PageAtLine(int Y) const
+{
+    if (FItems.empty())
+        return 0;
+    int first = FindPage(Y);
+    const int top = Items(first).OffsetY;
+    while (first > 0 && Items(first - 1).OffsetY == top)
+        --first;
+    int next = first;
+    while (next < Count() && Items(next).OffsetY == top)
+        ++next;
+    if (next < Count() && Y >= Items(next).OffsetY - PageGap)
+        return next;
+    return first;
+}
+
 QPoint TpgnPageList::GetMaxBounds() const
 {
     if (FItems.empty())
@@ -349,9 +365,9 @@ void TpgnPreviewWorkspace::OnVScrollChange()
 {
     FOffset.setY(VertPosition());
     if (!FIsThumbnail && !FSettingPage && FPreview && FPageList.Count() > 0) {
-        // The page whose top has passed the line a page is scrolled to becomes current.
+        // The page at the line a page is scrolled to when shown becomes current.
         FDisableUpdate = true;
-        RunGuarded([&] { FPreview->SetPageNo(FPageList.FindPage(FOffset.y() + PageGap) + 1); });
+        RunGuarded([&] { FPreview->SetPageNo(FPageList.PageAtLine(FOffset.y() + PageGap) + 1); });
         FDisableUpdate = false;
     }
     viewport()->update();

@@ -67,6 +67,10 @@ public:
     // allowed); with X not 0 the page among the 20 on either side that contains (X, Y) wins.
     // 0 for an empty list.
     int FindPage(int Y, int X = 0) const;
+    // The page a line at Y shows: the first page of the row whose top it has passed, or of the
+    // next row once it lies in the gap below that row (pages of a row share their top). 0 for an
+    // empty list.
+    int PageAtLine(int Y) const;
     // Widest row and bottom of the last page; (0, 0) for an empty list.
     QPoint GetMaxBounds() const;
     int MaxWidth() const { return FMaxWidth; }

@@ -435,6 +435,54 @@ TEST_F(PreviewFormTest, AfterEnterInThePageBoxThePagesTakeTheKeys)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+// Whole pages two in a row: the counter names the first page of the row in view, whichever way
+// the row came into view.
+TEST_F(PreviewFormTest, WithPagesSideBySideTheCounterNamesTheFirstOfTheRow)
+{
+    Show();
+    TpgnPreview& P = *Form->Preview();
+    for (int i = 0; i < 3; ++i)
+        P.AddPage();
+    ASSERT_EQ(P.PageCount(), 6);
+    Form->resize(1100, 700);
+    QTest::mouseClick(Form->WholePageB, Qt::LeftButton);
+    TpgnPreviewWorkspace& W = *P.Workspace();
+    const TpgnPageList& L = W.PageList();
+    ASSERT_EQ(L.Count(), 6);
+    for (int i = 0; i < 6; i += 2) {
+        ASSERT_EQ(L.Items(i).OffsetY, L.Items(i + 1).OffsetY) << "pages " << i + 1 << " and " << i + 2 << " in a row";
+        if (i > 0) {
+            ASSERT_GT(L.Items(i).OffsetY, L.Items(i - 1).OffsetY);
+        }
+    }
+    QTest::mouseClick(Form->FirstB, Qt::LeftButton);
+    EXPECT_EQ(Status(), QStringLiteral("Page 1 of 6"));
+    W.setFocus();
+    const struct
+    {
+        Qt::Key Key;
+        int Page;
+    } Steps[] = {
+        {Qt::Key_Down, 1},
+        {Qt::Key_End, 5},
+        // A step up from the end brings the row above back to the top of the view.
+        {Qt::Key_Up, 3},
+        {Qt::Key_Home, 1},
+        {Qt::Key_PageDown, 3},
+    };
+    for (const auto& S : Steps) {
+        QTest::keyClick(QApplication::focusWidget(), S.Key);
+        EXPECT_EQ(P.PageNo(), S.Page) << S.Key;
+        EXPECT_EQ(Status(), QStringLiteral("Page %1 of 6").arg(S.Page)) << S.Key;
+        // The page named is in view, and so is the one beside it.
+        const QRect View = W.viewport()->rect();
+        EXPECT_TRUE(View.intersects(W.PageRect(S.Page - 1))) << S.Key;
+        EXPECT_TRUE(View.intersects(W.PageRect(S.Page))) << S.Key;
+        if (S.Key == Qt::Key_End)
+            testsupport::saveGrab(*Form, "preview_side_by_side_end.png");
+    }
+}
+
 TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesTheReportShown)
 {
     Show(QString());

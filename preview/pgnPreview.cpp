@@ -1512,22 +1512,22 @@ QHash<QString, QString> giveOwnNames(TpgnReportPage& Page)
     QSet<QString> used{Page.Name().toCaseFolded()};
     for (const TpgnComponent* c : objects)
         used.insert(c->Name().toCaseFolded());
-    QSet<QString> seen;
+    // Per name met: the number its next repeat tries first (0: not met yet).
+    QHash<QString, int> next;
     QHash<QString, QString> given;
     for (TpgnComponent* c : objects) {
         const QString name = c->Name();
         if (name.isEmpty())
             continue;
-        if (!seen.contains(name.toCaseFolded())) {
-            seen.insert(name.toCaseFolded());
+        int& n = next[name.toCaseFolded()];
+        if (n == 0) {
+            n = 2;
             continue;
         }
         QString own;
-        for (int n = 2;; ++n) {
-            own = name + QLatin1Char('_') + QString::number(n);
-            if (!used.contains(own.toCaseFolded()))
-                break;
-        }
+        do
+            own = name + QLatin1Char('_') + QString::number(n++);
+        while (used.contains(own.toCaseFolded()));
         used.insert(own.toCaseFolded());
         given.insert(own, name);
         c->SetName(own);

@@ -290,9 +290,9 @@ void TpgnPreviewForm::CreateToolBar()
     QObject::connect(CancelB, &QToolButton::clicked, this, [this] { CancelBClick(); });
     QObject::connect(PageE, &QLineEdit::returnPressed, this, [this] { PageEEnter(); });
     QObject::connect(ZoomCB, &QComboBox::activated, this, [this](int Index) { ZoomCBChange(ZoomCB->itemText(Index)); });
-    // Enter in the zoom box is taken by the window's event filter, on the box, which has the
-    // focus and hands its keys to its line edit past that edit's filters, and on the line edit.
-    // Left to the box, only a text of the list would be taken.
+    // Enter in the zoom box goes to the window's event filter. The box has the focus and hands
+    // its keys straight to its line edit, past the edit's filters, so the filter watches the box
+    // too. Left to itself, the box takes only the texts of its list.
     ZoomCB->installEventFilter(this);
     ZoomCB->lineEdit()->installEventFilter(this);
 }

@@ -4,6 +4,7 @@
 #include "model/pgnClass.h"
 #include "model/pgnClassReport.h"
 #include "objects/pgnObjectsInit.h"
+#include "platform/MessageBox.h"
 #include "preview/pgnPreview.h"
 #include "preview/pgnPreviewForm.h"
 #include "preview/pgnPreviewInit.h"
@@ -61,11 +62,13 @@ std::unique_ptr<TpgnViewer> pgnStartViewer(const QString& FileName)
     buttons.Exclude(pbExport);
     buttons.Exclude(pbEdit);
     report.PreviewOptions()->SetButtons(buttons);
+    // A missing file is no error; one that cannot be read is told of once the window shows.
+    QString loadError;
     if (!FileName.isEmpty() && report.PreviewPages()) {
-        // The viewer starts whatever the file holds; the store keeps what it could read.
         try {
             report.PreviewPages()->LoadFromFile(FileName, false);
-        } catch (...) {
+        } catch (const std::exception& E) {
+            loadError = QString::fromUtf8(E.what());
         }
     }
     viewer->Form = std::make_unique<TpgnPreviewForm>(nullptr);
@@ -79,6 +82,9 @@ std::unique_ptr<TpgnViewer> pgnStartViewer(const QString& FileName)
         form.SetFileName(FileName);
     form.Init();
     form.show();
+    // Told as Open tells it; the viewer then shows what the store holds.
+    if (!loadError.isEmpty())
+        pgnErrorMsg(loadError);
     return viewer;
 }
 

@@ -33,8 +33,9 @@ void pgnViewerInitialize();
 QString pgnViewerFileName(const QStringList& Arguments);
 
 // Loads FileName into a new report's prepared pages and shows them in a new preview window. A
-// missing, damaged or foreign file is no error: whatever the store could read is shown, and
-// nothing is said. Needs an application object.
+// missing file is no error and says nothing; a damaged or foreign one shows the reading's error
+// through the platform's message box once the window shows, which then shows whatever the store
+// holds. Needs an application object.
 std::unique_ptr<TpgnViewer> pgnStartViewer(const QString& FileName);
 
 // The program's body: makes the application object when there is none, starts the viewer on the

@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace pgnPictureCache {
 
@@ -86,6 +87,16 @@ TpgnPictureCache::TpgnPictureCache(qint64 ASegmentLimit) : FSegmentLimit(std::ma
 TpgnPictureCache::~TpgnPictureCache()
 {
     Clear();
+}
+
+void TpgnPictureCache::Swap(TpgnPictureCache& Other) noexcept
+{
+    std::swap(FItems, Other.FItems);
+    std::swap(FCacheStreamList, Other.FCacheStreamList);
+    std::swap(FTempFile, Other.FTempFile);
+    std::swap(FTempDir, Other.FTempDir);
+    std::swap(FUseFileCache, Other.FUseFileCache);
+    std::swap(FSegmentLimit, Other.FSegmentLimit);
 }
 
 void TpgnPictureCache::Clear()

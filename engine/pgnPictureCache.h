@@ -84,6 +84,8 @@ public:
     void SaveToXML(TpgnXMLItem* Item);
     // Clear, then one entry per child of Item from its "stream" attribute.
     void LoadFromXML(TpgnXMLItem* Item);
+    // Exchanges everything with Other: entries, segments, temporary files and settings.
+    void Swap(TpgnPictureCache& Other) noexcept;
 
     // Both take effect only while the cache has no segment.
     void SetTempDir(const QString& Value);

@@ -260,6 +260,10 @@ private:
     void ReadReportElement();
     void ReadSourcePages();
     void ReadDictionary();
+    // Reads into this store, which must be empty; raises on a damaged file. False when the
+    // compressor could not unpack it (told through the report's error handler).
+    bool ReadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading);
+    // Reads beside the pages held and takes the result over only when the reading succeeded.
     void LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading);
     void AddLoadError(const QString& Text);
 

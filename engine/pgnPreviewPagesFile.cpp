@@ -194,7 +194,6 @@ void TpgnPreviewPages::ReadLoaded()
     FXMLDoc.Root()->SetName(FXMLDoc.Root()->Name().isEmpty() ? QStringLiteral("preparedreport")
                                                                 : FXMLDoc.Root()->Name());
     PagesItem();
-    ReadReportElement();
     ReadSourcePages();
     ReadDictionary();
     TpgnXMLItem* root = FXMLDoc.Root();
@@ -207,44 +206,60 @@ void TpgnPreviewPages::ReadLoaded()
     Outline()->SetCurItem(nullptr);
 }
 
+bool TpgnPreviewPages::ReadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading)
+{
+    FAllowPartialLoading = AllowPartialLoading;
+    std::unique_ptr<TpgnCustomCompressor> compressor;
+    if (const TpgnCompressorClass* cls = CompressorClassRef(); cls && cls->Create) {
+        FAllowPartialLoading = false;
+        try {
+            compressor = cls->Create();
+            compressor->SetReport(FReport);
+            compressor->SetIsQTMFile(false);
+            compressor->CreateStream();
+            if (!compressor->Decompress(Stream))
+                throw rtl::Exception(pgnResources().Get(QStringLiteral("clDecompressError")));
+            compressor->Stream()->seek(0);
+        } catch (const std::exception&) {
+            compressor.reset();
+            if (FReportRoot) {
+                FReportRoot->Errors().Add(pgnResources().Get(QStringLiteral("clDecompressError")));
+                pgnCommonErrorHandler(FReportRoot, pgnResources().Get(QStringLiteral("clErrors")) +
+                                                       QLatin1String("\r\n") + FReportRoot->Errors().Text());
+            }
+            return false;
+        }
+        FXMLDoc.LoadFromStream(*compressor->Stream());
+    } else if (Owned) {
+        FXMLDoc.LoadFromStream(std::move(Owned), AllowPartialLoading);
+    } else {
+        FXMLDoc.LoadFromStream(Stream);
+    }
+    if (!FXMLDoc.Complete())
+        throw TpgnInvalidXMLException();
+    ReadLoaded();
+    return true;
+}
+
 void TpgnPreviewPages::LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading)
 {
+    // The file is read into a store of its own and taken over only once all of it was read, so a
+    // file that cannot be read leaves the pages held before.
+    TpgnPreviewPages loaded(FReportRoot);
+    loaded.FPictureCache.SetTempDir(FPictureCache.TempDir());
+    loaded.FPictureCache.SetUseFileCache(FPictureCache.UseFileCache());
+    if (!loaded.ReadDocument(Stream, std::move(Owned), AllowPartialLoading))
+        return;
     Clear();
-    FAllowPartialLoading = AllowPartialLoading;
-    try {
-        std::unique_ptr<TpgnCustomCompressor> compressor;
-        if (const TpgnCompressorClass* cls = CompressorClassRef(); cls && cls->Create) {
-            FAllowPartialLoading = false;
-            try {
-                compressor = cls->Create();
-                compressor->SetReport(FReport);
-                compressor->SetIsQTMFile(false);
-                compressor->CreateStream();
-                if (!compressor->Decompress(Stream))
-                    throw rtl::Exception(pgnResources().Get(QStringLiteral("clDecompressError")));
-                compressor->Stream()->seek(0);
-            } catch (const std::exception&) {
-                compressor.reset();
-                if (FReportRoot) {
-                    FReportRoot->Errors().Add(pgnResources().Get(QStringLiteral("clDecompressError")));
-                    pgnCommonErrorHandler(FReportRoot, pgnResources().Get(QStringLiteral("clErrors")) +
-                                                           QLatin1String("\r\n") + FReportRoot->Errors().Text());
-                }
-                return;
-            }
-            FXMLDoc.LoadFromStream(*compressor->Stream());
-        } else if (Owned) {
-            FXMLDoc.LoadFromStream(std::move(Owned), AllowPartialLoading);
-        } else {
-            FXMLDoc.LoadFromStream(Stream);
-        }
-        if (!FXMLDoc.Complete())
-            throw TpgnInvalidXMLException();
-        ReadLoaded();
-    } catch (...) {
-        Clear();
-        throw;
-    }
+    FXMLDoc.Swap(loaded.FXMLDoc);
+    FPictureCache.Swap(loaded.FPictureCache);
+    std::swap(FSourcePages, loaded.FSourcePages);
+    std::swap(FSourceTexts, loaded.FSourceTexts);
+    std::swap(FDictionary, loaded.FDictionary);
+    FAllowPartialLoading = loaded.FAllowPartialLoading;
+    PagesItem();
+    // The report takes the file's settings only with its pages.
+    ReadReportElement();
 }
 
 void TpgnPreviewPages::LoadFromStream(QIODevice& Stream, bool AllowPartialLoading)

@@ -2101,6 +2101,19 @@ void TpgnXMLDocument::Clear()
     DeleteTempFile();
 }
 
+void TpgnXMLDocument::Swap(TpgnXMLDocument& Other) noexcept
+{
+    std::swap(FRoot, Other.FRoot);
+    std::swap(FAutoIndent, Other.FAutoIndent);
+    std::swap(FOldVersion, Other.FOldVersion);
+    std::swap(FTempFile, Other.FTempFile);
+    std::swap(FTempStream, Other.FTempStream);
+    std::swap(FTempFileCreated, Other.FTempFileCreated);
+    std::swap(FComplete, Other.FComplete);
+    std::swap(FWriteSwapIndex, Other.FWriteSwapIndex);
+    std::swap(FLeftUnread, Other.FLeftUnread);
+}
+
 void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
 {
     FComplete = false;

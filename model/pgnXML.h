@@ -343,6 +343,8 @@ public:
     void UnloadItem(TpgnXMLItem* Item);
     void CreateTempFile();
     void DeleteTempFile();
+    // Exchanges everything with Other: tree, swap stream and temporary file, flags.
+    void Swap(TpgnXMLDocument& Other) noexcept;
 
     TpgnXMLItem* Root() const { return FRoot.get(); }
     bool AutoIndent() const { return FAutoIndent; }

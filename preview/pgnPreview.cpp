@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -177,6 +179,22 @@ int TpgnPageList::FindPage(int Y, int X) const
     return result;
 }
 
+int TpgnPageList::PageAtLine(int Y) const
+{
+    if (FItems.empty())
+        return 0;
+    int first = FindPage(Y);
+    const int top = Items(first).OffsetY;
+    while (first > 0 && Items(first - 1).OffsetY == top)
+        --first;
+    int next = first;
+    while (next < Count() && Items(next).OffsetY == top)
+        ++next;
+    if (next < Count() && Y >= Items(next).OffsetY - PageGap)
+        return next;
+    return first;
+}
+
 QPoint TpgnPageList::GetMaxBounds() const
 {
     if (FItems.empty())
@@ -281,7 +299,10 @@ void TpgnPreviewWorkspace::ReapplyPositions()
 QPointF TpgnPreviewWorkspace::ReadingPoint(int Index) const
 {
     const QRect page = FPageList.GetPageBounds(Index, LayoutWidth(), FZoom, FRTLLanguage);
-    return QPointF((HorzPosition() - page.left()) / FZoom, (VertPosition() - page.top() + PageGap) / FZoom);
+    // A view the range stops short of the page starts on the page before: the page's top is
+    // kept then, not the place above it.
+    const double top = std::max(0, VertPosition() - page.top() + PageGap) / FZoom;
+    return QPointF((HorzPosition() - page.left()) / FZoom, top);
 }
 
 void TpgnPreviewWorkspace::ShowReadingPoint(int Index, QPointF Point)
@@ -344,9 +365,9 @@ void TpgnPreviewWorkspace::OnVScrollChange()
 {
     FOffset.setY(VertPosition());
     if (!FIsThumbnail && !FSettingPage && FPreview && FPageList.Count() > 0) {
-        // The page whose top has passed the line a page is scrolled to becomes current.
+        // The page at the line a page is scrolled to when shown becomes current.
         FDisableUpdate = true;
-        RunGuarded([&] { FPreview->SetPageNo(FPageList.FindPage(FOffset.y() + PageGap) + 1); });
+        RunGuarded([&] { FPreview->SetPageNo(FPageList.PageAtLine(FOffset.y() + PageGap) + 1); });
         FDisableUpdate = false;
     }
     viewport()->update();
@@ -619,6 +640,9 @@ TpgnPreview::TpgnPreview(QWidget* AOwner) : TpgnCustomPreview(AOwner)
     leftLayout->addWidget(FThumbnail);
 
     FWorkspace = new TpgnPreviewWorkspace(this, FSplitter);
+    // The pages take the keys: focusing the preview focuses them, and what they leave (Ctrl+P,
+    // Ctrl+S, Ctrl+O) comes up to the preview.
+    setFocusProxy(FWorkspace);
     FSplitter->addWidget(FLeftPane);
     FSplitter->addWidget(FWorkspace);
     FSplitter->setStretchFactor(0, 0);
@@ -1355,7 +1379,8 @@ bool TpgnPreview::LoadFromFile(const QString& FileName)
     try {
         loaded = pages->LoadFromFile(FileName, false);
     } catch (...) {
-        finish();
+        // The store keeps the pages it held: they stay shown as they were.
+        Unlock();
         throw;
     }
     // The file carries the outline pane's settings.
@@ -1446,17 +1471,76 @@ void TpgnPreview::PageSetupDlg()
 
 namespace {
 
-// A detached copy of Page, of the same class, as a page of Report.
-TpgnReportPage* copyPageInto(TpgnReport& Report, TpgnReportPage* Page)
+// A new page of Page's class, on no report.
+std::unique_ptr<TpgnReportPage> pageLike(const TpgnReportPage& Page)
 {
-    std::unique_ptr<rtl::Persistent> made(Page->classInfo().Create(nullptr));
-    auto* copy = dynamic_cast<TpgnReportPage*>(made.get());
-    if (!copy)
+    std::unique_ptr<rtl::Persistent> made(Page.classInfo().Create(nullptr));
+    auto* page = dynamic_cast<TpgnReportPage*>(made.get());
+    if (!page)
         return nullptr;
     made.release();
+    return std::unique_ptr<TpgnReportPage>(page);
+}
+
+// A copy of Page as a page of Report. Read on a report, an object of a name read before goes over
+// the first one of that name: Page's names must differ.
+TpgnReportPage* copyPageInto(TpgnReport& Report, TpgnReportPage* Page)
+{
+    TpgnReportPage* copy = pageLike(*Page).release();
+    if (!copy)
+        return nullptr;
     copy->SetParent(&Report);
     copy->AssignAll(Page);
     return copy;
+}
+
+// A copy of Page on no report, where objects that share a name stay apart (the objects of a
+// prepared page share the names of the template objects they were printed from).
+std::unique_ptr<TpgnReportPage> detachedCopy(TpgnReportPage* Page)
+{
+    std::unique_ptr<TpgnReportPage> copy = pageLike(*Page);
+    if (copy)
+        copy->AssignAll(Page);
+    return copy;
+}
+
+// Gives every object of a detached Page whose name an object before it has a name of its own
+// (its name, "_" and a number); returns the names given, each with the name it replaced.
+QHash<QString, QString> giveOwnNames(TpgnReportPage& Page)
+{
+    const std::vector<TpgnComponent*> objects = Page.AllObjects();
+    QSet<QString> used{Page.Name().toCaseFolded()};
+    for (const TpgnComponent* c : objects)
+        used.insert(c->Name().toCaseFolded());
+    // Per name met: the number its next repeat tries first (0: not met yet).
+    QHash<QString, int> next;
+    QHash<QString, QString> given;
+    for (TpgnComponent* c : objects) {
+        const QString name = c->Name();
+        if (name.isEmpty())
+            continue;
+        int& n = next[name.toCaseFolded()];
+        if (n == 0) {
+            n = 2;
+            continue;
+        }
+        QString own;
+        do
+            own = name + QLatin1Char('_') + QString::number(n++);
+        while (used.contains(own.toCaseFolded()));
+        used.insert(own.toCaseFolded());
+        given.insert(own, name);
+        c->SetName(own);
+    }
+    return given;
+}
+
+// Puts back the names Given replaced (see giveOwnNames) on a detached Page.
+void restoreNames(TpgnReportPage& Page, const QHash<QString, QString>& Given)
+{
+    for (TpgnComponent* c : Page.AllObjects())
+        if (const auto it = Given.constFind(c->Name()); it != Given.cend())
+            c->SetName(it.value());
 }
 
 } // namespace
@@ -1472,10 +1556,16 @@ void TpgnPreview::Edit()
         TpgnReportPage* page = pages->GetPage(FPageNo - 1);
         if (!page)
             return;
+        // The designer finds objects by name: the repeated ones get names of their own for the
+        // edit and take their own back when the page is written.
+        std::unique_ptr<TpgnReportPage> named = detachedCopy(page);
+        if (!named)
+            return;
+        const QHash<QString, QString> given = giveOwnNames(*named);
         // The designer edits a copy on a report of its own: every view sits on the page at its
         // absolute place, unbound and free to move, and the bands are gone.
         TpgnReport temp(nullptr);
-        TpgnReportPage* copy = copyPageInto(temp, page);
+        TpgnReportPage* copy = copyPageInto(temp, named.get());
         if (!copy)
             return;
         for (TpgnComponent* c : std::vector<TpgnComponent*>(copy->AllObjects())) {
@@ -1500,11 +1590,13 @@ void TpgnPreview::Edit()
             TpgnReportPage* edited = nullptr;
             for (int i = 0; i < temp.PagesCount() && !edited; ++i)
                 edited = dynamic_cast<TpgnReportPage*>(temp.Pages(i));
-            if (!edited)
+            std::unique_ptr<TpgnReportPage> back = edited ? detachedCopy(edited) : nullptr;
+            if (!back)
                 return;
+            restoreNames(*back, given);
             Lock();
             try {
-                pages->ModifyPage(FPageNo - 1, edited);
+                pages->ModifyPage(FPageNo - 1, back.get());
             } catch (...) {
                 Unlock();
                 throw;

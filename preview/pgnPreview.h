@@ -67,6 +67,10 @@ public:
     // allowed); with X not 0 the page among the 20 on either side that contains (X, Y) wins.
     // 0 for an empty list.
     int FindPage(int Y, int X = 0) const;
+    // The page a line at Y shows: the first page of the row whose top it has passed, or of the
+    // next row once it lies in the gap below that row (pages of a row share their top). 0 for an
+    // empty list.
+    int PageAtLine(int Y) const;
     // Widest row and bottom of the last page; (0, 0) for an empty list.
     QPoint GetMaxBounds() const;
     int MaxWidth() const { return FMaxWidth; }
@@ -100,8 +104,8 @@ public:
     // Writes the scroll positions again, so they are clamped to the ranges.
     void ReapplyPositions();
     // Where the view's top-left corner lies from the place page Index (0-based) is scrolled to
-    // when shown, in report pixels; ShowReadingPoint scrolls there again, at the zoom and layout
-    // of the moment, so a new zoom keeps the place being read in view.
+    // when shown, in report pixels, never above that place; ShowReadingPoint scrolls there again,
+    // at the zoom and layout of the moment, so a new zoom keeps the place being read in view.
     QPointF ReadingPoint(int Index) const;
     void ShowReadingPoint(int Index, QPointF Point);
     // Empties the list and the ranges.
@@ -285,8 +289,8 @@ public:
     void Print();
     // With a dialog; errors are shown through the message box.
     void LoadFromFile();
-    // False for a missing file. A damaged file raises after the preview is put back in order
-    // (page 1, outline, unlocked); the store is then empty.
+    // False for a missing file. A damaged file raises, unlocked, and leaves the pages shown before
+    // as they were.
     bool LoadFromFile(const QString& FileName);
     // With a dialog; errors are shown through the message box.
     void SaveToFile();

@@ -290,8 +290,10 @@ void TpgnPreviewForm::CreateToolBar()
     QObject::connect(CancelB, &QToolButton::clicked, this, [this] { CancelBClick(); });
     QObject::connect(PageE, &QLineEdit::returnPressed, this, [this] { PageEEnter(); });
     QObject::connect(ZoomCB, &QComboBox::activated, this, [this](int Index) { ZoomCBChange(ZoomCB->itemText(Index)); });
-    // Enter in the zoom box is taken by the window's event filter: the box would otherwise pass
-    // the key on and report it twice.
+    // Enter in the zoom box goes to the window's event filter. The box has the focus and hands
+    // its keys straight to its line edit, past the edit's filters, so the filter watches the box
+    // too. Left to itself, the box takes only the texts of its list.
+    ZoomCB->installEventFilter(this);
     ZoomCB->lineEdit()->installEventFilter(this);
 }
 
@@ -570,26 +572,18 @@ void TpgnPreviewForm::OpenBClick()
         if (!QFileInfo::exists(Name))
             pgnReadFile(Name, [](QIODevice&) {});
         repaint();
-        // Caption, commands and page indicator follow what the store holds now, loaded or not.
-        const auto Loaded = [this] {
-            SetCaptionFromReport();
-            UpdateControls();
-            if (FPreview->PageCount() > 0) {
-                PageChanged(FPreview->PageNo());
-            } else {
-                Panel0->clear();
-                PageE->clear();
-            }
-        };
-        // The store now holds what is read of this file, all or part.
+        // A file that cannot be read raises here and leaves the report shown, and its title, as
+        // they were.
+        FPreview->LoadFromFile(Name);
         FFileName = Name;
-        try {
-            FPreview->LoadFromFile(Name);
-        } catch (...) {
-            Loaded();
-            throw;
+        SetCaptionFromReport();
+        UpdateControls();
+        if (FPreview->PageCount() > 0) {
+            PageChanged(FPreview->PageNo());
+        } else {
+            Panel0->clear();
+            PageE->clear();
         }
-        Loaded();
     });
 }
 
@@ -856,7 +850,7 @@ void TpgnPreviewForm::wheelEvent(QWheelEvent* Event)
 
 bool TpgnPreviewForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Event->type() == QEvent::KeyPress && Watched == ZoomCB->lineEdit()) {
+    if (Event->type() == QEvent::KeyPress && (Watched == ZoomCB || Watched == ZoomCB->lineEdit())) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             ZoomCBChange(ZoomCB->lineEdit()->text());

@@ -136,40 +136,101 @@ TEST_F(Viewer, TheTitleNamesTheFileShownAlsoAfterOpen)
     testsupport::saveGrab(form, "viewer_after_open.png");
 }
 
-TEST_F(Viewer, MissingForeignOrCutFilesStartSilentlyWithAWindow)
+// A file that cannot be read is told of as Open tells it, over the window, which then shows what
+// the store holds; without a file, or with a missing one, the viewer starts without a word.
+TEST_F(Viewer, AFileThatCannotBeReadIsToldOfAndAMissingOneIsNot)
 {
     const QByteArray sample = sampleBytes();
     struct Case
     {
         const char* What;
         QString File;
-        int MaxPages;
-        const char* Title; // a file that is there is named, whatever it held
+        const char* Message; // nullptr: none
+        const char* Title;   // a file that is there is named, whatever it held
     };
     const Case cases[] = {
-        {"no file", QString(), 0, "Paginor Viewer"},
-        {"missing file", dir.filePath("gone.qpg"), 0, "Paginor Viewer"},
-        {"a folder", dir.path(), 0, "Paginor Viewer"},
-        {"text file", write("notes.txt", "Just a few words.\n"), 0, "Paginor Viewer - notes.txt"},
-        {"empty file", write("empty.qpg", QByteArray()), 0, "Paginor Viewer - empty.qpg"},
-        {"cut in the middle", write("cut.qpg", sample.left(sample.size() / 2)), 3, "Paginor Viewer - cut.qpg"},
-        {"cut near the start", write("head.qpg", sample.left(40)), 3, "Paginor Viewer - head.qpg"},
-        {"binary noise", write("noise.qpg", QByteArray(4096, '\xfe')), 3, "Paginor Viewer - noise.qpg"},
+        {"no file", QString(), nullptr, "Paginor Viewer"},
+        {"missing file", dir.filePath("gone.qpg"), nullptr, "Paginor Viewer"},
+        {"text file", write("notes.txt", "Just a few words.\n"), "Invalid file format", "Paginor Viewer - notes.txt"},
+        {"empty file", write("empty.qpg", QByteArray()), "Invalid file format", "Paginor Viewer - empty.qpg"},
+        {"cut in the middle", write("half.qpg", sample.left(sample.size() / 2)), "Invalid file format",
+         "Paginor Viewer - half.qpg"},
+        {"cut near the start", write("head.qpg", sample.left(40)), "Invalid file format", "Paginor Viewer - head.qpg"},
+        {"binary noise", write("noise.qpg", QByteArray(4096, '\xfe')), "Invalid file format",
+         "Paginor Viewer - noise.qpg"},
     };
     for (const Case& c : cases) {
-        SilenceWatch watch;
+        QStringList told;
+        bool windowShown = false;
+        platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& r) {
+            told << r.Text;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                windowShown = windowShown || (dynamic_cast<TpgnPreviewForm*>(w) && w->isVisible());
+            return mrOk;
+        });
+        platform::ScopedModalDialogHook modals([&](QDialog&) {
+            told << QStringLiteral("a modal window");
+            return mrCancel;
+        });
         std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(c.File);
         ASSERT_TRUE(viewer && viewer->Form) << c.What;
+        EXPECT_EQ(told, c.Message ? QStringList{QString::fromLatin1(c.Message)} : QStringList()) << c.What;
+        EXPECT_EQ(windowShown, c.Message != nullptr) << c.What;
         EXPECT_TRUE(viewer->Form->isVisible()) << c.What;
         EXPECT_EQ(viewer->Form->windowTitle(), c.Title) << c.What;
-        const int pages = viewer->Report->PreviewPages()->Count();
-        EXPECT_LE(pages, c.MaxPages) << c.What;
-        EXPECT_EQ(viewer->Form->Preview()->PageCount(), pages) << c.What;
+        EXPECT_EQ(viewer->Report->PreviewPages()->Count(), 0) << c.What;
+        EXPECT_EQ(viewer->Form->Preview()->PageCount(), 0) << c.What;
         // Painting what is there must hold too.
         viewer->Form->resize(640, 480);
-        viewer->Form->grab();
-        EXPECT_EQ(watch.Asked, 0) << c.What;
+        if (std::string(c.What) == "cut in the middle")
+            testsupport::saveGrab(*viewer->Form, "viewer_started_on_a_cut_file.png");
+        else
+            viewer->Form->grab();
     }
+    // A folder is no file: said so with the system's reason, and the title names no file.
+    QStringList told;
+    platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& r) {
+        told << r.Text;
+        return mrOk;
+    });
+    std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(dir.path());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(dir.path()))) << told[0].toStdString();
+    EXPECT_EQ(viewer->Form->windowTitle(), "Paginor Viewer");
+    EXPECT_EQ(viewer->Form->Preview()->PageCount(), 0);
+}
+
+// Open on a file that cannot be read says why and leaves the report shown before, its page, its
+// title and its commands as they were.
+TEST_F(Viewer, AFailedOpenKeepsTheReportShownAndItsTitle)
+{
+    const QByteArray sample = sampleBytes();
+    const QString half = write("half.qpg", sample.left(sample.size() / 2));
+    QStringList told;
+    platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& r) {
+        told << r.Text;
+        return mrOk;
+    });
+    platform::ScopedModalDialogHook modals([&](QDialog& d) {
+        auto* files = qobject_cast<QFileDialog*>(&d);
+        if (!files)
+            return mrCancel;
+        files->selectFile(half);
+        return mrOk;
+    });
+    std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(Sample);
+    ASSERT_TRUE(viewer && viewer->Form);
+    TpgnPreviewForm& form = *viewer->Form;
+    form.Preview()->SetPageNo(2);
+    form.OpenBClick();
+    EXPECT_EQ(told, QStringList{QStringLiteral("Invalid file format")});
+    EXPECT_EQ(form.windowTitle(), "Paginor Viewer - sample.qpg");
+    EXPECT_EQ(form.Preview()->PageCount(), 3);
+    EXPECT_EQ(form.Preview()->PageNo(), 2);
+    EXPECT_EQ(form.Panel0->text(), "Page 2 of 3");
+    EXPECT_TRUE(form.PrintB->isEnabled());
+    EXPECT_TRUE(form.SaveB->isEnabled());
+    testsupport::saveGrab(form, "viewer_after_a_failed_open.png");
 }
 
 TEST_F(Viewer, OnlyTheFirstArgumentIsReadAndWithoutOneTheSampleIsOpened)

@@ -132,6 +132,15 @@ void loadBytes(TpgnPreviewPages& Pages, const QByteArray& Bytes)
     Pages.LoadFromStream(buffer);
 }
 
+// Loads partially: the store keeps the stream and reads the pages left in it when they are shown.
+void loadKeepingStream(TpgnPreviewPages& Pages, const QByteArray& Bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(Bytes);
+    buffer->open(QIODevice::ReadOnly);
+    Pages.LoadFromStream(std::move(buffer), true);
+}
+
 // Every page drawn directly (as while the engine runs) on a recording canvas.
 QString drawn(TpgnPreviewPages& Pages, testsupport::TRecordingEngine& Engine)
 {
@@ -597,7 +606,7 @@ TEST(PreviewPagesFile, ReportElementHasExactlyFourSettings)
         << bytes.constData();
 }
 
-TEST(PreviewPagesFile, DamagedFilesFailCleanlyAndLeaveTheStoreEmpty)
+TEST(PreviewPagesFile, DamagedFilesFailCleanlyAndLeaveThePagesHeldBefore)
 {
     const QByteArray good = handWritten(pngHex());
     const int cut = good.indexOf("<TpgnShapeView Left");
@@ -620,15 +629,52 @@ TEST(PreviewPagesFile, DamagedFilesFailCleanlyAndLeaveTheStoreEmpty)
     };
     for (const auto& c : cases) {
         Fixture f;
-        // Something from before must go too.
         loadBytes(*f.Pages(), good);
         ASSERT_EQ(f.Pages()->GetCount(), 2);
+        // The report takes a file's settings only with its pages.
+        f.Report->ReportOptions()->SetName(QStringLiteral("Kept"));
+        f.Report->PreviewOptions()->SetOutlineWidth(90);
+        const QByteArray before = saved(*f.Pages());
         EXPECT_EQ(errorOf([&] { loadBytes(*f.Pages(), c.File); }), QStringLiteral("Invalid file format")) << c.What;
-        EXPECT_EQ(f.Pages()->GetCount(), 0) << c.What;
-        EXPECT_EQ(f.Pages()->SourcePageCount(), 0) << c.What;
-        EXPECT_EQ(f.Pages()->Dictionary().Names().Count(), 0) << c.What;
-        EXPECT_EQ(f.Pages()->PictureCache().Count(), 0) << c.What;
+        EXPECT_EQ(f.Pages()->GetCount(), 2) << c.What;
+        EXPECT_EQ(f.Pages()->SourcePageCount(), 1) << c.What;
+        EXPECT_EQ(f.Pages()->Dictionary().Names().Count(), 4) << c.What;
+        EXPECT_EQ(f.Pages()->PictureCache().Count(), 1) << c.What;
+        EXPECT_EQ(f.Report->ReportOptions()->Name(), QStringLiteral("Kept")) << c.What;
+        EXPECT_EQ(f.Report->PreviewOptions()->OutlineWidth(), 90) << c.What;
+        EXPECT_EQ(saved(*f.Pages()), before) << c.What;
+        TpgnReportPage* page = f.Pages()->GetPage(0);
+        ASSERT_TRUE(page) << c.What;
+        EXPECT_EQ(page->Objects().size(), 1u) << c.What;
     }
+}
+
+// A partial load keeps its pages in the file: a load that fails leaves that file with them, and
+// one that succeeds takes its own.
+TEST(PreviewPagesFile, AFailedLoadKeepsThePagesLeftInTheFileBefore)
+{
+    Fixture a;
+    Template t(a.Report.get());
+    build(*a.Pages(), *a.Engine, t, 6, 3);
+    const QByteArray six = saved(*a.Pages());
+    Fixture c;
+    Template u(c.Report.get());
+    build(*c.Pages(), *c.Engine, u, 4, 2);
+    const QByteArray four = saved(*c.Pages());
+    Fixture b;
+    b.Report->EngineOptions()->SetUseFileCache(true);
+    b.Report->PreviewOptions()->SetPagesInCache(1);
+    loadKeepingStream(*b.Pages(), six);
+    TpgnXMLItem* list = b.Pages()->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
+    ASSERT_FALSE(list->Items(4)->Loaded());
+    EXPECT_THROW(loadKeepingStream(*b.Pages(), four.first(four.size() / 2)), TpgnInvalidXMLException);
+    ASSERT_EQ(b.Pages()->GetCount(), 6);
+    ASSERT_TRUE(b.Pages()->GetPage(4));
+    EXPECT_EQ(b.Pages()->GetPage(4)->Objects().size(), 5u);
+    EXPECT_EQ(saved(*b.Pages()), six);
+    loadKeepingStream(*b.Pages(), four);
+    EXPECT_EQ(b.Pages()->GetCount(), 4);
+    EXPECT_EQ(saved(*b.Pages()), four);
 }
 
 TEST(PreviewPagesFile, ForbiddenClassesAreSkippedWithTheirSubtrees)
@@ -798,10 +844,7 @@ TEST(PreviewPagesFile, PartialLoadingLeavesMarkedPagesInTheStream)
         Fixture b;
         b.Report->EngineOptions()->SetUseFileCache(true);
         b.Report->PreviewOptions()->SetPagesInCache(1);
-        auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(file);
-        buffer->open(QIODevice::ReadOnly);
-        b.Pages()->LoadFromStream(std::move(buffer), true);
+        loadKeepingStream(*b.Pages(), file);
         TpgnXMLItem* list = b.Pages()->XMLDoc().Root()->FindItem(QStringLiteral("previewpages"));
         ASSERT_EQ(list->Count(), 6);
         EXPECT_TRUE(list->Items(1)->Loaded());
@@ -823,10 +866,7 @@ TEST(PreviewPagesFile, OutlineAndLogicalNumbersOfAPartialLoadAreReadWhenAskedFor
     build(*a.Pages(), *a.Engine, t, 4, 3);
     const QByteArray bytes = saved(*a.Pages());
     Fixture b;
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    b.Pages()->LoadFromStream(std::move(buffer), true);
+    loadKeepingStream(*b.Pages(), bytes);
     TpgnXMLItem* root = b.Pages()->XMLDoc().Root();
     EXPECT_FALSE(root->FindItem(QStringLiteral("outline"))->Loaded());
     EXPECT_FALSE(root->FindItem(QStringLiteral("logicalpagenumbers"))->Loaded());
@@ -869,10 +909,7 @@ TEST(PreviewPagesFile, APageBrokenInsideOpensWithTheIndexAndShowsNothing)
     const qsizetype index = bytes.lastIndexOf("</preparedreport>") + 17;
 
     Fixture b;
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    b.Pages()->LoadFromStream(std::move(buffer), true);
+    loadKeepingStream(*b.Pages(), bytes);
     ASSERT_EQ(b.Pages()->GetCount(), 6);
     const int number = static_cast<int>(bytes.first(page).count("<page0")); // the broken page's
     ASSERT_EQ(number, 4);
@@ -881,10 +918,7 @@ TEST(PreviewPagesFile, APageBrokenInsideOpensWithTheIndexAndShowsNothing)
     EXPECT_TRUE(b.Pages()->GetPage(5));
 
     Fixture c;
-    auto old = std::make_unique<QBuffer>();
-    old->setData(bytes.first(index));
-    old->open(QIODevice::ReadOnly);
-    EXPECT_THROW(c.Pages()->LoadFromStream(std::move(old), true), TpgnInvalidXMLException);
+    EXPECT_THROW(loadKeepingStream(*c.Pages(), bytes.first(index)), TpgnInvalidXMLException);
     EXPECT_EQ(c.Pages()->GetCount(), 0);
 }
 

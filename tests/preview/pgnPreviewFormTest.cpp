@@ -263,8 +263,8 @@ TEST_F(PreviewFormTest, ZoomCommandsAndTheZoomBox)
     Form->ZoomOutMI->trigger();
     EXPECT_EQ(Form->ZoomCB->currentText(), QStringLiteral("75%"));
 
-    // Typed text up to "%" without blanks, either decimal separator; anything else changes
-    // nothing.
+    // Typed text up to "%" without blanks, either decimal separator, in the list or not;
+    // anything else changes nothing. The keys go where the user's would: to the focused widget.
     const struct
     {
         const char* Typed;
@@ -273,12 +273,16 @@ TEST_F(PreviewFormTest, ZoomCommandsAndTheZoomBox)
     } Cases[] = {
         {"150 %", 1.5, "150%"}, {"abc", 1.5, "abc"},  {"", 1.5, ""},        {"%", 1.5, "%"},
         {"62,5", 0.625, "62%"}, {"2 00", 2.0, "200%"}, {"1.2.3", 2.0, "1.2.3"}, {"87.5%x", 0.875, "88%"},
+        {"80", 0.8, "80%"},     {"45", 0.45, "45%"},   {"60", 0.6, "60%"},     {"90", 0.9, "90%"},
+        {"120", 1.2, "120%"},   {"50", 0.5, "50%"},    {"100", 1.0, "100%"},
     };
     for (const auto& C : Cases) {
-        Form->ZoomCB->lineEdit()->setFocus();
+        Form->ZoomCB->setFocus();
+        QWidget* Focused = QApplication::focusWidget();
+        ASSERT_NE(Focused, nullptr);
         Form->ZoomCB->lineEdit()->clear();
-        QTest::keyClicks(Form->ZoomCB->lineEdit(), QString::fromLatin1(C.Typed));
-        QTest::keyClick(Form->ZoomCB->lineEdit(), Qt::Key_Return);
+        QTest::keyClicks(Focused, QString::fromLatin1(C.Typed));
+        QTest::keyClick(Focused, Qt::Key_Return);
         EXPECT_DOUBLE_EQ(Form->Preview()->Zoom(), C.Zoom) << C.Typed;
         EXPECT_EQ(Form->ZoomCB->currentText(), QString::fromLatin1(C.Shown)) << C.Typed;
     }
@@ -378,7 +382,108 @@ TEST_F(PreviewFormTest, AZoomChangeKeepsThePageBeingReadCurrentAndInView)
     testsupport::saveGrab(*Form, "preview_zoom_keeps_page.png");
 }
 
-TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesAUsableWindow)
+// At 50 % the view of the last page stops at the end of the pages and starts on the page before;
+// a zoom from there keeps the last page's top in view, not that place above it.
+TEST_F(PreviewFormTest, AZoomFromAViewStoppedShortOfThePageKeepsItsTop)
+{
+    Show();
+    TpgnPreview& P = *Form->Preview();
+    TpgnPreviewWorkspace& W = *P.Workspace();
+    const auto Choose = [this](const char* Text) {
+        emit Form->ZoomCB->activated(Form->ZoomCB->findText(QString::fromLatin1(Text)));
+    };
+    P.Last();
+    Choose("50%");
+    ASSERT_EQ(P.PageNo(), 3);
+    ASSERT_GT(W.PageRect(2).top(), 10) << "the view starts above the page";
+    Choose("150%");
+    EXPECT_EQ(P.PageNo(), 3);
+    EXPECT_EQ(Status(), QStringLiteral("Page 3 of 3"));
+    EXPECT_EQ(W.PageRect(2).top(), 10);
+    testsupport::saveGrab(*Form, "preview_zoom_after_the_end.png");
+}
+
+// After Enter in the page box the keys reach the pages: where the focus lands, they scroll.
+TEST_F(PreviewFormTest, AfterEnterInThePageBoxThePagesTakeTheKeys)
+{
+    Show();
+    TpgnPreviewWorkspace& W = *Form->Preview()->Workspace();
+    const auto Press = [](Qt::Key Key) {
+        QWidget* Focused = QApplication::focusWidget();
+        ASSERT_NE(Focused, nullptr);
+        QTest::keyClick(Focused, Key);
+    };
+    Form->PageE->setFocus();
+    Form->PageE->clear();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Form->Preview()->PageNo(), 2);
+    Press(Qt::Key_End);
+    EXPECT_EQ(Form->Preview()->PageNo(), 3);
+    EXPECT_EQ(W.VertPosition(), W.VScrollBar()->maximum());
+    Press(Qt::Key_Home);
+    EXPECT_EQ(Form->Preview()->PageNo(), 1);
+    EXPECT_EQ(W.VertPosition(), 0);
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(W.VertPosition(), W.ViewportHeight());
+    Press(Qt::Key_Down);
+    EXPECT_EQ(W.VertPosition(), W.ViewportHeight() + W.VScrollBar()->singleStep());
+    // What the pages leave comes up to the preview: Ctrl+S asks where to save.
+    platform::ScopedModalDialogHook Hook(ChooseFile(QString()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Dialogs, 1);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+// Whole pages two in a row: the counter names the first page of the row in view, whichever way
+// the row came into view.
+TEST_F(PreviewFormTest, WithPagesSideBySideTheCounterNamesTheFirstOfTheRow)
+{
+    Show();
+    TpgnPreview& P = *Form->Preview();
+    for (int i = 0; i < 3; ++i)
+        P.AddPage();
+    ASSERT_EQ(P.PageCount(), 6);
+    Form->resize(1100, 700);
+    QTest::mouseClick(Form->WholePageB, Qt::LeftButton);
+    TpgnPreviewWorkspace& W = *P.Workspace();
+    const TpgnPageList& L = W.PageList();
+    ASSERT_EQ(L.Count(), 6);
+    for (int i = 0; i < 6; i += 2) {
+        ASSERT_EQ(L.Items(i).OffsetY, L.Items(i + 1).OffsetY) << "pages " << i + 1 << " and " << i + 2 << " in a row";
+        if (i > 0) {
+            ASSERT_GT(L.Items(i).OffsetY, L.Items(i - 1).OffsetY);
+        }
+    }
+    QTest::mouseClick(Form->FirstB, Qt::LeftButton);
+    EXPECT_EQ(Status(), QStringLiteral("Page 1 of 6"));
+    W.setFocus();
+    const struct
+    {
+        Qt::Key Key;
+        int Page;
+    } Steps[] = {
+        {Qt::Key_Down, 1},
+        {Qt::Key_End, 5},
+        // A step up from the end brings the row above back to the top of the view.
+        {Qt::Key_Up, 3},
+        {Qt::Key_Home, 1},
+        {Qt::Key_PageDown, 3},
+    };
+    for (const auto& S : Steps) {
+        QTest::keyClick(QApplication::focusWidget(), S.Key);
+        EXPECT_EQ(P.PageNo(), S.Page) << S.Key;
+        EXPECT_EQ(Status(), QStringLiteral("Page %1 of 6").arg(S.Page)) << S.Key;
+        // The page named is in view, and so is the one beside it.
+        const QRect View = W.viewport()->rect();
+        EXPECT_TRUE(View.intersects(W.PageRect(S.Page - 1))) << S.Key;
+        EXPECT_TRUE(View.intersects(W.PageRect(S.Page))) << S.Key;
+        if (S.Key == Qt::Key_End)
+            testsupport::saveGrab(*Form, "preview_side_by_side_end.png");
+    }
+}
+
+TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesTheReportShown)
 {
     Show(QString());
     EXPECT_FALSE(Form->SaveB->isEnabled());
@@ -389,40 +494,42 @@ TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesAUsable
     ASSERT_TRUE(Sample.open(QIODevice::ReadOnly));
     const QByteArray Whole = Sample.readAll();
 
+    // A file that cannot be read leaves the report shown before, on its page.
     const struct
     {
         const char* Name;
         QByteArray Bytes;
         bool Create;
-        int PagesAfter;
+        const char* Message; // nullptr: none
+        int Page;
     } Cases[] = {
-        {"good.qpg", Whole, true, 3},
-        {"missing.qpg", QByteArray(), false, 3},
-        {"notes.txt", "Just some text, no report.\n", true, 0},
-        {"cut.qpg", Whole.left(Whole.size() / 2), true, 0},
-        {"again.qpg", Whole, true, 3},
+        {"good.qpg", Whole, true, nullptr, 1},
+        {"missing.qpg", QByteArray(), false, "Cannot open file \"%1\". No such file or directory", 2},
+        {"notes.txt", "Just some text, no report.\n", true, "Invalid file format", 2},
+        {"cut.qpg", Whole.left(Whole.size() / 2), true, "Invalid file format", 2},
+        {"again.qpg", Whole, true, nullptr, 1},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         const QString Path = C.Create ? WriteFile(QString::fromLatin1(C.Name), C.Bytes) : Dir.filePath(QString::fromLatin1(C.Name));
         Messages.clear();
+        Form->Preview()->SetPageNo(2);
         platform::ScopedModalDialogHook Hook(ChooseFile(Path));
         QTest::mouseClick(Form->OpenB, Qt::LeftButton);
-        const bool Good = C.PagesAfter > 0 && C.Create;
-        if (Good) {
+        if (!C.Message) {
             EXPECT_TRUE(Messages.isEmpty()) << Messages.join('\n').toStdString();
         } else {
             ASSERT_EQ(Messages.size(), 1);
-            EXPECT_FALSE(Messages[0].isEmpty());
+            EXPECT_EQ(Messages[0], QString::fromLatin1(C.Message).replace(QStringLiteral("%1"), Path));
         }
-        EXPECT_EQ(Form->Preview()->PageCount(), C.PagesAfter);
-        EXPECT_EQ(Form->SaveB->isEnabled(), C.PagesAfter > 0);
-        EXPECT_EQ(Form->PrintB->isEnabled(), C.PagesAfter > 0);
+        EXPECT_EQ(Form->Preview()->PageCount(), 3);
+        EXPECT_EQ(Form->Preview()->PageNo(), C.Page);
+        EXPECT_TRUE(Form->SaveB->isEnabled());
+        EXPECT_TRUE(Form->PrintB->isEnabled());
         EXPECT_TRUE(Form->OpenB->isEnabled());
         EXPECT_FALSE(Form->Preview()->Locked());
-        // An emptied store shows no page.
-        EXPECT_EQ(Status(), C.PagesAfter > 0 ? QStringLiteral("Page 1 of %1").arg(C.PagesAfter) : QString());
-        EXPECT_EQ(Form->PageE->text(), C.PagesAfter > 0 ? QStringLiteral("1") : QString());
+        EXPECT_EQ(Status(), QStringLiteral("Page %1 of 3").arg(C.Page));
+        EXPECT_EQ(Form->PageE->text(), QString::number(C.Page));
     }
     EXPECT_TRUE(DialogFilter.contains(QStringLiteral("Prepared Report (*.qpg)"))) << DialogFilter.toStdString();
     EXPECT_TRUE(Messages.isEmpty());

@@ -598,7 +598,7 @@ TEST(Preview, HintsShowTheirShortPartInTheCallout)
 
 // ---- files and commands ----
 
-TEST(Preview, DamagedOrMissingFilesLeaveAnEmptyPreviewThatStillPaints)
+TEST(Preview, DamagedFilesLeaveThePagesShownAsTheyWere)
 {
     QTemporaryDir dir;
     const QByteArray bytes = sampleBytes();
@@ -615,11 +615,17 @@ TEST(Preview, DamagedOrMissingFilesLeaveAnEmptyPreviewThatStillPaints)
     for (const QString& file : {cut, text}) {
         Viewer v;
         ASSERT_EQ(v.Preview->PageCount(), 3);
+        v.Preview->SetPageNo(2);
+        const int position = v.Workspace().VertPosition();
+        const int entries = v.Preview->Outline()->topLevelItemCount();
         EXPECT_THROW(v.Preview->LoadFromFile(file), std::exception) << file.toStdString();
-        EXPECT_EQ(v.Preview->PageCount(), 0);
+        EXPECT_EQ(v.Preview->PageCount(), 3);
+        EXPECT_EQ(v.Preview->PageNo(), 2);
+        EXPECT_EQ(v.Workspace().VertPosition(), position);
+        EXPECT_EQ(v.Preview->Outline()->topLevelItemCount(), entries);
         EXPECT_FALSE(v.Preview->Locked());
-        EXPECT_EQ(v.Preview->Outline()->topLevelItemCount(), 0);
         v.Preview->Next();
+        EXPECT_EQ(v.Preview->PageNo(), 3);
         v.Workspace().viewport()->grab();
     }
     Viewer v;

@@ -372,6 +372,8 @@ void TpgnPreviewForm::Init()
     UpdateSeparators();
     BuildExportMenus();
     SetCaptionFromReport();
+    // Without pages no layout runs to name the zoom, and the box would show its list's first entry.
+    UpdateZoom();
     UpdateControls();
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/TempFiles.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QElapsedTimer>
@@ -180,6 +181,8 @@ TEST_F(Viewer, AFileThatCannotBeReadIsToldOfAndAMissingOneIsNot)
         EXPECT_EQ(viewer->Form->windowTitle(), c.Title) << c.What;
         EXPECT_EQ(viewer->Report->PreviewPages()->Count(), 0) << c.What;
         EXPECT_EQ(viewer->Form->Preview()->PageCount(), 0) << c.What;
+        // The zoom box names the zoom in force, not its list's first entry.
+        EXPECT_EQ(viewer->Form->ZoomCB->currentText(), "100%") << c.What;
         // Painting what is there must hold too.
         viewer->Form->resize(640, 480);
         if (std::string(c.What) == "cut in the middle")

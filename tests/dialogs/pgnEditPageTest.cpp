@@ -167,6 +167,8 @@ TEST_F(PageOptions, APrintersOwnPapersAndLandscapeTurnsThePage)
             form.show();
             QTest::mouseClick(form.LandscapeRB, Qt::LeftButton, {}, QPoint(6, form.LandscapeRB->height() / 2));
             EXPECT_TRUE(form.LandscapeRB->isChecked());
+            if (c.Paper == 1)
+                testsupport::saveGrab(form, "page_options_printer_papers.png");
             return mrOk;
         };
         ASSERT_TRUE(pgnRunDesignerDialog(QStringLiteral("TpgnPageEditorForm"), page));

@@ -193,8 +193,6 @@ const auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
 void TpgnPrinter::ClearDialogChoices()
 {
-    if (!Port().isEmpty() && FPrinter->printerName() != Port())
-        FPrinter->setPrinterName(Port());
     FPrinter->setCopyCount(1);
     FPrinter->setPrintRange(QPrinter::AllPages);
     FPrinter->setPageRanges(QPageRanges());

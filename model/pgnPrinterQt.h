@@ -81,7 +81,7 @@ public:
     void UpdateDeviceCaps();
     // Takes off the device what a print dialog left there that the print loop does itself: the copy
     // count (back to one), the page range (back to all pages) and the print server's own page
-    // selection; a device chosen in the dialog gives way to this printer's own again.
+    // selection.
     void ClearDialogChoices();
 
     const QString& Driver() const { return FDriver; }

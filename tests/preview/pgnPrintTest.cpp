@@ -276,7 +276,7 @@ TModalResult fillInPrintDialog(QDialog& Dialog, const PrintDialogInput& In, QStr
     closer.callOnTimeout([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                Refused << box->windowTitle();
+                Refused << box->windowTitle() + QStringLiteral(": ") + box->text();
                 box->done(QMessageBox::Ok);
             }
     });
@@ -648,6 +648,8 @@ TEST(PrintTest, PrintDialogPagesAndCopiesGoOutOnce)
         f.UseCountingPdf(copyCounts);
         QPrinter& device = dynamic_cast<TpgnPrinter&>(*pgnPrinters().GetCurrentPrinter()).Printer();
         const QString file = dir.filePath(QStringLiteral("dialog%1.pdf").arg(++n));
+        // The dialog prints to this file, whatever printers the machine has.
+        device.setOutputFileName(file);
         TpgnPrintOptions* o = f.Report->PrintOptions();
         o->SetShowDialog(true);
         o->SetPrnOutFileName(file);

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -514,29 +515,56 @@ bool PrintRun::PrintSplit(int Index, int CopyNo)
     return true;
 }
 
-// The print dialog on the current printer's device; false when cancelled.
+// The print dialog on the current printer's device; false when cancelled. The pages, copies and
+// collation chosen go to Options, never stay on the device: the print loop sends every page and copy
+// itself.
 bool RunPrintDialog(TpgnPrintOptions& Options, int PageCount)
 {
     TpgnCustomPrinter* current = pgnPrinters().GetCurrentPrinter();
     auto* qtPrinter = dynamic_cast<TpgnPrinter*>(current);
     QPrinter scratch(QPrinter::HighResolution);
     QPrinter& device = qtPrinter ? qtPrinter->Printer() : scratch;
+    const int last = std::max(PageCount, 1);
     device.setCopyCount(std::max(Options.Copies(), 1));
     device.setCollateCopies(Options.Collate());
+    device.setPrintRange(QPrinter::AllPages);
     QPrintDialog dialog(&device);
-    dialog.setMinMax(1, std::max(PageCount, 1));
+    dialog.setMinMax(1, last);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    if (platform::showModal(dialog) != mrOk)
+    QPageRanges everyPage;
+    everyPage.addRange(1, last);
+    // Accepting the dialog gives the device what was chosen.
+    bool setUp = false;
+    QObject::connect(&dialog, &QDialog::accepted, [&setUp] { setUp = true; });
+    bool accepted = false;
+    for (;;) {
+        // Qt 6.4's dialog checks its "Pages" list against the printer's page ranges before it sets
+        // them from the list, so with none it refuses every list. Every page stands in until then;
+        // a list it cannot read leaves them in place with all pages chosen, and is asked for again.
+        device.setPageRanges(everyPage);
+        setUp = false;
+        accepted = platform::showModal(dialog) == mrOk;
+        const bool unread =
+            setUp && device.printRange() != QPrinter::PageRange && device.pageRanges() == everyPage;
+        if (!accepted || !unread)
+            break;
+        pgnErrorMsg(pgnGet(9));
+    }
+    if (accepted) {
+        if (device.printRange() == QPrinter::PageRange)
+            Options.SetPageNumbers(device.pageRanges().toString());
+        Options.SetCopies(device.copyCount());
+        Options.SetCollate(device.collateCopies());
+    }
+    const QString chosenName = device.printerName();
+    if (qtPrinter)
+        qtPrinter->ClearDialogChoices();
+    if (!accepted)
         return false;
-    QPrinter* chosen = dialog.printer();
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange)
-        Options.SetPageNumbers(QString::number(dialog.fromPage()) + QLatin1Char('-') + QString::number(dialog.toPage()));
-    Options.SetCopies(chosen->copyCount());
-    Options.SetCollate(chosen->collateCopies());
-    if (!chosen->printerName().isEmpty() && !(qtPrinter && qtPrinter->Port() == chosen->printerName())) {
+    if (!chosenName.isEmpty() && !(qtPrinter && qtPrinter->Port() == chosenName)) {
         TpgnCustomPrinters& list = pgnPrinters();
         for (int i = 0; i < list.Printers().Count(); ++i)
-            if (list.GetItem(i)->Port() == chosen->printerName()) {
+            if (list.GetItem(i)->Port() == chosenName) {
                 list.SetPrinterIndex(i);
                 break;
             }

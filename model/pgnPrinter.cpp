@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMutex>
 
+#include <cmath>
 #include <cstdint>
 
 // clang-format off
@@ -67,6 +68,14 @@ bool pgnGetPaperDimensions(int PaperSize, double& Width, double& Height)
     return false;
 }
 
+int pgnPaperOfSize(double Width, double Height)
+{
+    for (const TPaperInfo& p : PaperTable)
+        if (std::abs(p.X / 10.0 - Width) < 0.5 && std::abs(p.Y / 10.0 - Height) < 0.5)
+            return p.Typ;
+    return -1;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TpgnCustomPrinter
 
@@ -109,6 +118,11 @@ int TpgnCustomPrinter::PaperNameToNumber(const QString& APaper) const
     return numberOfName(FPapers, APaper);
 }
 
+void TpgnCustomPrinter::AddPaper(const QString& AName, int ANumber)
+{
+    FPapers.AddObject(AName, numberAsObject(ANumber));
+}
+
 void TpgnCustomPrinter::StorePaper(int APaperSize, double APaperWidth, double APaperHeight,
                                    TPrinterOrientation AOrientation)
 {
@@ -138,7 +152,7 @@ void TpgnVirtualPrinter::Init()
     FDefPaperWidth = 210;
     FDefPaperHeight = 297;
     for (const TPaperInfo& p : PaperTable)
-        FPapers.AddObject(QString::fromLatin1(p.Name), numberAsObject(p.Typ));
+        AddPaper(QString::fromLatin1(p.Name), p.Typ);
     FBin = -1;
     FDuplex = -1;
     // Pages made before anything is printed are laid out on the default paper.

@@ -50,6 +50,9 @@ inline constexpr int pgnDefaultBin = 7;
 // True with Width and Height in millimetres when the table holds PaperSize; false, leaving both
 // alone, when it does not.
 bool pgnGetPaperDimensions(int PaperSize, double& Width, double& Height);
+// The number of the table's first paper of Width x Height millimetres, within half a millimetre
+// each way and as oriented; -1 when the table has none.
+int pgnPaperOfSize(double Width, double Height);
 
 // A printer as the report library sees it. Documents are bracketed by BeginDoc and EndDoc, pages
 // by BeginPage and EndPage; Canvas is what a page is drawn on in between.
@@ -140,6 +143,8 @@ protected:
     // touched.
     void StorePaper(int APaperSize, double APaperWidth, double APaperHeight,
                     TPrinterOrientation AOrientation);
+    // Appends a paper with its number to Papers.
+    void AddPaper(const QString& AName, int ANumber);
 
     QString FName;
     QString FPort;

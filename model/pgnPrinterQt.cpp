@@ -6,13 +6,16 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPageRanges>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 
 // ---------------------------------------------------------------------------------------------
 // TpgnPrinter
 
-TpgnPrinter::TpgnPrinter(const QString& AName, const QString& APort) : TpgnCustomPrinter(AName, APort)
+TpgnPrinter::TpgnPrinter(const QString& AName, const QString& APort, const QList<QPageSize>& APageSizes)
+    : TpgnCustomPrinter(AName, APort), FPageSizes(APageSizes)
 {
     if (APort.isEmpty()) {
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -80,6 +83,13 @@ void TpgnPrinter::Init()
     FDefDuplex = 0;
     FBin = -1;
     FDuplex = -1;
+    // Page dialogs list these; a paper the table does not know is still reached as a custom size.
+    for (const QPageSize& size : FPageSizes) {
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        const int number = pgnPaperOfSize(mm.width(), mm.height());
+        if (number > 0 && PaperIndex(number) < 0)
+            AddPaper(size.name(), number);
+    }
     FInitialized = true;
 }
 
@@ -172,30 +182,54 @@ bool TpgnPrinter::ShowPrintDialog()
     return false;
 }
 
+namespace {
+
+// The print server's options of a device, as name and value in turn. Qt's print dialog puts its
+// "Pages" list there as well as in the printer's page ranges; the key is Qt's own, its value fixed
+// since Qt 5.
+const auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+} // namespace
+
+void TpgnPrinter::ClearDialogChoices()
+{
+    FPrinter->setCopyCount(1);
+    FPrinter->setPrintRange(QPrinter::AllPages);
+    FPrinter->setPageRanges(QPageRanges());
+    // The server would pick its pages again out of the pages sent.
+    if (QPrintEngine* engine = FPrinter->printEngine()) {
+        QStringList options = engine->property(kCupsOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < options.size(); i += 2)
+            if (options[i] == QLatin1String("page-ranges")) {
+                options.remove(i, 2);
+                engine->setProperty(kCupsOptions, options);
+                break;
+            }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TpgnPrinters
 
-QList<QPrinterInfo> TpgnPrinters::AvailablePrinters() const
+QList<TpgnPrinterDevice> TpgnPrinters::Devices() const
 {
-    return QPrinterInfo::availablePrinters();
-}
-
-QPrinterInfo TpgnPrinters::DefaultPrinterInfo() const
-{
-    return QPrinterInfo::defaultPrinter();
+    QList<TpgnPrinterDevice> devices;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        devices.append({TpgnPrinter::NameOf(info), info.printerName(), info.supportedPageSizes()});
+    return devices;
 }
 
 QString TpgnPrinters::GetDefaultPrinter()
 {
-    const QPrinterInfo info = DefaultPrinterInfo();
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     return info.isNull() ? QString() : TpgnPrinter::NameOf(info);
 }
 
 void TpgnPrinters::FillPrinters()
 {
     Clear();
-    for (const QPrinterInfo& info : AvailablePrinters())
-        AddPrinter(std::make_unique<TpgnPrinter>(TpgnPrinter::NameOf(info), info.printerName()));
+    for (const TpgnPrinterDevice& device : Devices())
+        AddPrinter(std::make_unique<TpgnPrinter>(device.Name, device.Port, device.PageSizes));
 }
 
 TpgnPrintersClass ActualpgnPrinterClass()

@@ -6,6 +6,7 @@
 #include "model/pgnPrinter.h"
 
 #include <QList>
+#include <QPageSize>
 #include <QPrinterInfo>
 #include <QString>
 
@@ -18,6 +19,15 @@ namespace platform {
 class PainterCanvas;
 }
 
+// What the machine tells of one of its printers: the name the list shows, the port (the device's
+// printerName()) and the papers the device takes.
+struct TpgnPrinterDevice
+{
+    QString Name;
+    QString Port;
+    QList<QPageSize> PageSizes;
+};
+
 // A printer of the machine. It owns one high-resolution QPrinter for the device whose
 // printerName() is the port; a printer without a port writes PDF, to the QPrinter's output file.
 //
@@ -29,7 +39,8 @@ class PainterCanvas;
 class TpgnPrinter : public TpgnCustomPrinter
 {
 public:
-    TpgnPrinter(const QString& AName, const QString& APort);
+    // APageSizes are the papers the device takes; Init lists those the paper table knows.
+    TpgnPrinter(const QString& AName, const QString& APort, const QList<QPageSize>& APageSizes = {});
     ~TpgnPrinter() override;
 
     // The name of a device as the list shows it: its description, or its printerName() when the
@@ -40,7 +51,10 @@ public:
     QPrinter& Printer() const { return *FPrinter; }
 
     // Reads the defaults from the device: paper 256 with the device's size and orientation, bin 0,
-    // duplex 0; the current paper is the same. Only the first call does anything.
+    // duplex 0; the current paper is the same. Papers gets, after the custom size, each paper of
+    // the device that the paper table holds (the first row of the same size within half a
+    // millimetre), under the device's name for it, each number once. Only the first call does
+    // anything.
     void Init() override;
     // Ends the document, as EndDoc does.
     void Abort() override;
@@ -58,13 +72,17 @@ public:
     // took. Bin, duplex and copies are ignored.
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
                         TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
-    // Qt's print engines leave copies to the caller.
+    // The print loop sends every copy itself, so the device is kept at one copy (ClearDialogChoices).
     bool MakesCopies() const override { return false; }
     // Returns false: the print loop shows no dialog of its own here.
     bool ShowPrintDialog() override;
 
     // Resolution, paper size as oriented and margins from the device.
     void UpdateDeviceCaps();
+    // Takes off the device what a print dialog left there that the print loop does itself: the copy
+    // count (back to one), the page range (back to all pages) and the print server's own page
+    // selection.
+    void ClearDialogChoices();
 
     const QString& Driver() const { return FDriver; }
     // Called when the printer's font changes; nothing calls it here.
@@ -78,6 +96,7 @@ private:
     bool EndPainting();
 
     QString FDriver;
+    QList<QPageSize> FPageSizes;
     bool FIsFirst = false;
     // Whether FileName sent the device's output to a file.
     bool FOutputToFileName = false;
@@ -92,12 +111,11 @@ class TpgnPrinters : public TpgnCustomPrinters
 public:
     // The default printer's name (TpgnPrinter::NameOf); empty when there is none.
     QString GetDefaultPrinter() override;
-    // One TpgnPrinter per device, in Qt's order, named by TpgnPrinter::NameOf, the port being the
-    // device's printerName().
+    // One TpgnPrinter per device, in the order of Devices.
     void FillPrinters() override;
 
 protected:
-    // The platform's enumeration; lists in tests put their own in place.
-    virtual QList<QPrinterInfo> AvailablePrinters() const;
-    virtual QPrinterInfo DefaultPrinterInfo() const;
+    // The platform's enumeration, in Qt's order: each device named by TpgnPrinter::NameOf, its port
+    // its printerName(), with its supported page sizes. Lists in tests put their own in place.
+    virtual QList<TpgnPrinterDevice> Devices() const;
 };

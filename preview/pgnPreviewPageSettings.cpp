@@ -85,6 +85,20 @@ QString pgnPaperName(const rtl::StringList& Papers, int Index)
            QStringLiteral(" mm");
 }
 
+void pgnSetViewPaper(TpgnCustomPrinter& Printer, int Index, double Width, double Height,
+                     TPrinterOrientation Orientation, bool Turning)
+{
+    // The list holds the printer's papers in its order, so the entry's position names the paper
+    // even where papers share a name or have none.
+    const int Number = Index >= 0 && Index < Printer.Papers().Count()
+                           ? TpgnCustomPrinter::NumberOf(Printer.Papers(), Index)
+                           : pgnCustomPaper;
+    if (Number == pgnCustomPaper && Turning)
+        Printer.SetViewParams(Number, Height, Width, Orientation);
+    else
+        Printer.SetViewParams(Number, Width, Height, Orientation);
+}
+
 TpgnPageSettingsForm::TpgnPageSettingsForm(QWidget* AOwner)
     : QDialog(AOwner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -288,20 +302,8 @@ void TpgnPageSettingsForm::SizeCBClick(bool Turning)
         return;
     Updating = true;
     try {
-        // The list holds the printer's papers in its order, so the entry's position names the
-        // paper even where papers share a name or have none.
-        const int Index = SizeCB->currentIndex();
-        const int Number = Index >= 0 && Index < Printer->Papers().Count()
-                               ? TpgnCustomPrinter::NumberOf(Printer->Papers(), Index)
-                               : pgnCustomPaper;
-        const double W = EditMM(WidthE);
-        const double H = EditMM(HeightE);
-        const TPrinterOrientation Orientation = PortraitRB->isChecked() ? poPortrait : poLandscape;
-        // The printer keeps a custom size as given: a turned sheet is given exchanged.
-        if (Number == pgnCustomPaper && Turning)
-            Printer->SetViewParams(Number, H, W, Orientation);
-        else
-            Printer->SetViewParams(Number, W, H, Orientation);
+        pgnSetViewPaper(*Printer, SizeCB->currentIndex(), EditMM(WidthE), EditMM(HeightE),
+                        PortraitRB->isChecked() ? poPortrait : poLandscape, Turning);
         ShowMM(WidthE, Printer->PaperWidth());
         ShowMM(HeightE, Printer->PaperHeight());
     } catch (...) {

@@ -3,6 +3,7 @@
 // The preview's page-setup window: paper, orientation and margins of one report page, in the unit
 // the designer uses, and whether the change is for the current page only or for all pages.
 
+#include "model/pgnPrinter.h"
 #include "platform/MessageBox.h"
 
 #include <QDialog>
@@ -36,6 +37,12 @@ class StringList;
 // The name a paper shows in a list: its own, else the name of the standard size its number
 // stands for, else its size ("w × h mm").
 QString pgnPaperName(const rtl::StringList& Papers, int Index);
+// Sets Printer's view paper for what a page dialog shows: the paper at Index of its Papers (the
+// custom size when Index names none), Width x Height as typed, in millimetres, and Orientation.
+// The printer keeps a custom size as given, so Turning (a change of orientation) gives it with
+// width and height exchanged; a standard size takes the table's, turned for landscape.
+void pgnSetViewPaper(TpgnCustomPrinter& Printer, int Index, double Width, double Height,
+                     TPrinterOrientation Orientation, bool Turning);
 
 // A fixed 286 x 359 window. The caller sets Page and Report, calls ShowModal and, after OK,
 // rebuilds every page when GetNeedRebuild is true.

@@ -221,20 +221,18 @@ void TpgnPageEditorForm::PortraitRBClick()
 {
     PortraitImg->setVisible(PortraitRB->isChecked());
     LandscapeImg->setVisible(LandscapeRB->isChecked());
-    SizeCBClick();
+    SizeCBClick(true);
 }
 
-void TpgnPageEditorForm::SizeCBClick()
+void TpgnPageEditorForm::SizeCBClick(bool Turning)
 {
     TpgnCustomPrinter* Printer = pgnPrinters().GetCurrentPrinter();
     if (FUpdating || !Printer)
         return;
     FUpdating = true;
     try {
-        // Papers are told apart by position: several may share a name, or have none.
-        const int Number = numberAt(SizeCB, &Printer->Papers(), pgnCustomPaper);
-        Printer->SetViewParams(Number, FLengths.MM(WidthE, true), FLengths.MM(HeightE, false),
-                               PortraitRB->isChecked() ? poPortrait : poLandscape);
+        pgnSetViewPaper(*Printer, SizeCB->currentIndex(), FLengths.MM(WidthE, true), FLengths.MM(HeightE, false),
+                        PortraitRB->isChecked() ? poPortrait : poLandscape, Turning);
         FLengths.Show(WidthE, Printer->PaperWidth(), true);
         FLengths.Show(HeightE, Printer->PaperHeight(), false);
     } catch (const rtl::EConvertError& E) {

@@ -24,8 +24,9 @@ public:
 
     // Shows the picture of the checked orientation and asks the printer for the paper's size.
     void PortraitRBClick();
-    // The chosen paper's size for the orientation, from the current printer.
-    void SizeCBClick();
+    // The chosen paper's size for the orientation, from the current printer. Turning (a change of
+    // orientation) exchanges a custom size's width and height; choosing from the list keeps them.
+    void SizeCBClick(bool Turning = false);
     // A typed size is no paper of the list: the first entry (the custom size) is chosen.
     void WidthEChange();
     // Splits the printable width into the chosen number of columns; a length edit that is no

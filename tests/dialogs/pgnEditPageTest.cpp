@@ -133,6 +133,53 @@ TEST_F(PageOptions, OkAppliesToThePageAndItsSubreportsPages)
     }
 }
 
+// A printer of the machine lists its own papers; landscape turns a standard paper and a custom size.
+TEST_F(PageOptions, APrintersOwnPapersAndLandscapeTurnsThePage)
+{
+    open(duCM);
+    const auto office = modeltest::aFourAndLetterPrinterInPlace();
+    struct Case
+    {
+        int Paper;
+        double Width, Height;
+        QString Shown;
+        int PaperAfter;
+        double WidthAfter, HeightAfter;
+    };
+    const Case cases[] = {
+        {9, 210, 297, QStringLiteral("A4"), 9, 297, 210},
+        {1, 215.9, 279.4, QStringLiteral("Letter / ANSI A"), 1, 279.4, 215.9},
+        {pgnCustomPaper, 100, 150, QStringLiteral("Custom"), pgnCustomPaper, 150, 100},
+        // A paper the printer does not take shows as custom and turns as one.
+        {11, 148, 210, QStringLiteral("Custom"), pgnCustomPaper, 210, 148},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Shown.toStdString());
+        TpgnReportPage* page = page1();
+        page->SetOrientation(poPortrait);
+        page->SetSizeAndDimensions(c.Paper, c.Width, c.Height);
+        QStringList listed;
+        answer = [&](QDialog& d) {
+            auto& form = dynamic_cast<TpgnPageEditorForm&>(d);
+            for (int i = 0; i < form.SizeCB->count(); ++i)
+                listed << form.SizeCB->itemText(i);
+            EXPECT_EQ(form.SizeCB->currentText(), c.Shown);
+            form.show();
+            QTest::mouseClick(form.LandscapeRB, Qt::LeftButton, {}, QPoint(6, form.LandscapeRB->height() / 2));
+            EXPECT_TRUE(form.LandscapeRB->isChecked());
+            if (c.Paper == 1)
+                testsupport::saveGrab(form, "page_options_printer_papers.png");
+            return mrOk;
+        };
+        ASSERT_TRUE(pgnRunDesignerDialog(QStringLiteral("TpgnPageEditorForm"), page));
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("Custom"), QStringLiteral("A4"), QStringLiteral("Letter / ANSI A")}));
+        EXPECT_EQ(page->Orientation(), poLandscape);
+        EXPECT_EQ(page->PaperSize(), c.PaperAfter);
+        EXPECT_NEAR(page->PaperWidth(), c.WidthAfter, 0.01);
+        EXPECT_NEAR(page->PaperHeight(), c.HeightAfter, 0.01);
+    }
+}
+
 TEST_F(PageOptions, BadLengthShowsTheMessageAndTheDialogAgain)
 {
     open(duCM);

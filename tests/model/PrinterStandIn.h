@@ -41,6 +41,24 @@ private:
     QString FDefaultName;
 };
 
+// The Qt printer list over devices of the test's choice, DefaultName its default printer; the
+// machine's printers are never asked. A device without a port writes PDF.
+class TStandInDevices : public TpgnPrinters
+{
+public:
+    explicit TStandInDevices(QList<TpgnPrinterDevice> Devices, QString DefaultName = {})
+        : FDevices(std::move(Devices)), FDefaultName(std::move(DefaultName))
+    {}
+    QString GetDefaultPrinter() override { return FDefaultName; }
+
+protected:
+    QList<TpgnPrinterDevice> Devices() const override { return FDevices; }
+
+private:
+    QList<TpgnPrinterDevice> FDevices;
+    QString FDefaultName;
+};
+
 // A Qt printer without a port: it writes PDF to FileName. Its page starts as Size with Margins
 // (millimetres, left, top, right, bottom), portrait.
 inline std::unique_ptr<TpgnPrinter> pdfPrinter(const QString& Name, const QString& FileName,
@@ -78,6 +96,15 @@ inline std::unique_ptr<ScopedPrinters> pdfPrinterInPlace(const QString& FileName
         l.Add(pdfPrinter(QStringLiteral("PDF stand-in"), FileName, Margins));
     });
     return std::make_unique<ScopedPrinters>(std::move(list));
+}
+
+// The process-wide list holding one device, "Office", that takes A4 and Letter, selected and
+// initialised.
+inline std::unique_ptr<ScopedPrinters> aFourAndLetterPrinterInPlace()
+{
+    const QList<QPageSize> sizes{QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)};
+    return std::make_unique<ScopedPrinters>(
+        pgnCreatePrinters<TStandInDevices>(QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), sizes}}));
 }
 
 // The process-wide list holding only the virtual printer (A4 portrait, 5 mm margins), as on a

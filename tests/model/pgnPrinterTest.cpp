@@ -112,7 +112,7 @@ TEST(VirtualPrinterTest, FreshPrinterKnowsTheDefaultBinAndTheCustomPaperOnly)
     EXPECT_EQ(p.BinNameToNumber(QStringLiteral("Tray 9")), 7);
     EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Custom")), 256);
     EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("custom")), 256);
-    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter")), 256);
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter / ANSI A")), 256);
 }
 
 TEST(VirtualPrinterTest, InitGivesSixHundredDpiEveryPaperAndAFourPortraitWithFiveMillimetreMargins)
@@ -246,14 +246,15 @@ class QtListOverEnumeration : public TpgnPrinters
 public:
     explicit QtListOverEnumeration(bool Throws) : FThrows(Throws) {}
 
+    QString GetDefaultPrinter() override { return QString(); }
+
 protected:
-    QList<QPrinterInfo> AvailablePrinters() const override
+    QList<TpgnPrinterDevice> Devices() const override
     {
         if (FThrows)
             throw std::runtime_error("no print service");
         return {};
     }
-    QPrinterInfo DefaultPrinterInfo() const override { return QPrinterInfo(); }
 
 private:
     bool FThrows;
@@ -641,6 +642,50 @@ TEST_F(QtPrinterTest, AbortEndsTheDocument)
     p->EndPage();
     p->EndDoc();
     EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
+}
+
+// A device's papers are the ones the paper table knows, by size, under the device's names.
+TEST(PrinterListTest, QtPrintersListTheDevicesPapersThatTheTableKnows)
+{
+    const QList<QPageSize> office{QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter),
+                                  // Not in the table: reached as a custom size.
+                                  QPageSize(QSizeF(100, 100), QPageSize::Millimeter),
+                                  // A second name for a size already listed.
+                                  QPageSize(QSizeF(210, 297), QPageSize::Millimeter, QStringLiteral("A4 plain")),
+                                  QPageSize(QPageSize::A5)};
+    auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
+        QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), office}, {QStringLiteral("Cellar"), QString(), {}}},
+        QStringLiteral("cellar"));
+    EXPECT_TRUE(l->HasPhysicalPrinters());
+    EXPECT_EQ(l->Printers().toQStringList(), (QStringList{QStringLiteral("Office"), QStringLiteral("Cellar")}));
+    EXPECT_EQ(l->PrinterIndex(), 1);
+    // The device without papers of its own has the custom size only.
+    EXPECT_EQ(l->GetCurrentPrinter()->Papers().toQStringList(), QStringList{QStringLiteral("Custom")});
+
+    l->SetPrinterIndex(0);
+    const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
+    std::vector<std::pair<QString, int>> papers;
+    for (int i = 0; i < p.Papers().Count(); ++i)
+        papers.emplace_back(p.Papers().Strings(i), TpgnCustomPrinter::NumberOf(p.Papers(), i));
+    EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{
+                          {QStringLiteral("Custom"), 256}, {QStringLiteral("A4"), 9}, {QStringLiteral("Letter / ANSI A"), 1}, {QStringLiteral("A5"), 11}}));
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter / ANSI A")), 1);
+
+    // Pages are laid out on them as on the virtual printer's.
+    TpgnCustomPrinter& current = *l->GetCurrentPrinter();
+    current.SetViewParams(p.PaperNameToNumber(QStringLiteral("A4")), 0, 0, poLandscape);
+    EXPECT_EQ(std::make_tuple(current.Paper(), current.PaperWidth(), current.PaperHeight()),
+              std::make_tuple(9, 297.0, 210.0));
+}
+
+TEST(PaperTableTest, PaperOfSizeFindsTheFirstRowWithinHalfAMillimetre)
+{
+    EXPECT_EQ(pgnPaperOfSize(210, 297), 9);
+    EXPECT_EQ(pgnPaperOfSize(215.9, 279.4), 1);
+    EXPECT_EQ(pgnPaperOfSize(210.4, 296.6), 9);
+    EXPECT_EQ(pgnPaperOfSize(297, 210), -1);
+    EXPECT_EQ(pgnPaperOfSize(431.8, 279.4), 4);
+    EXPECT_EQ(pgnPaperOfSize(210.5, 297), -1);
 }
 
 TEST(PrinterListTest, TheVirtualStandInListStandsForAMachineWithoutPrinters)

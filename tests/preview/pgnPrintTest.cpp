@@ -7,12 +7,23 @@
 #include "model/pgnPrinterQt.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -99,6 +110,21 @@ public:
     void FillPrinters() override { AddPrinter(std::make_unique<TpgnPrinter>(QStringLiteral("PDF"), QString())); }
 };
 
+// The Qt printer writing PDF, noting the copies its device is to make as each document begins.
+class TCopyCountingPdfPrinter : public TpgnPrinter
+{
+public:
+    explicit TCopyCountingPdfPrinter(QList<int>& Counts) : TpgnPrinter(QStringLiteral("PDF"), QString()), FCounts(Counts) {}
+    void BeginDoc() override
+    {
+        FCounts << Printer().copyCount();
+        TpgnPrinter::BeginDoc();
+    }
+
+private:
+    QList<int>& FCounts;
+};
+
 struct PrintFixture
 {
     explicit PrintFixture(int Count, int PaperSize = 11, double Width = 0, double Height = 0, bool Corner = false)
@@ -159,6 +185,12 @@ struct PrintFixture
     }
     void UseRecorder(bool Copies = true) { Saved = pgnReplacePrinters(pgnCreatePrinters<TRecordingPrinters>(Log, Copies)); }
     void UsePdf() { Saved = pgnReplacePrinters(pgnCreatePrinters<TQtPdfPrinters>()); }
+    // The PDF printer noting into Counts the copies its device makes per document.
+    void UseCountingPdf(QList<int>& Counts)
+    {
+        Saved = pgnReplacePrinters(pgnCreatePrinters<modeltest::TStandInPrinters>(
+            [&Counts](modeltest::TStandInPrinters& l) { l.Add(std::make_unique<TCopyCountingPdfPrinter>(Counts)); }));
+    }
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
     QStringList PagesSent() const { return Log.filter(QStringLiteral("page ")); }
 
@@ -185,6 +217,72 @@ QStringList pdfPageTexts(const QString& File, int Pages)
                                                    QString::number(i), File, QStringLiteral("-")})
                      .simplified();
     return texts;
+}
+
+// What a person does in Qt's print dialog: types a "Pages" list (or, when Pages is empty, picks
+// the range From to To), the copies and collation, and presses Print. A message box Qt shows
+// instead of closing is noted in Refused and closed.
+struct PrintDialogInput
+{
+    QString Pages;
+    int From = 0;
+    int To = 0;
+    int Copies = 1;
+    bool Collate = true;
+};
+
+template <class T> T* dialogChild(QDialog& Dialog, const char* Name)
+{
+    T* child = Dialog.findChild<T*>(QLatin1String(Name));
+    if (!child)
+        ADD_FAILURE() << "Qt's print dialog has no " << Name;
+    return child;
+}
+
+void retype(QWidget* Widget, const QString& Text)
+{
+    QTest::keyClick(Widget, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Widget, Text);
+}
+
+TModalResult fillInPrintDialog(QDialog& Dialog, const PrintDialogInput& In, QStringList& Refused)
+{
+    Dialog.setResult(QDialog::Rejected);
+    Dialog.show();
+    auto* pagesRB = dialogChild<QRadioButton>(Dialog, "pagesRadioButton");
+    auto* pagesE = dialogChild<QLineEdit>(Dialog, "pagesLineEdit");
+    auto* rangeRB = dialogChild<QRadioButton>(Dialog, "printRange");
+    auto* fromS = dialogChild<QSpinBox>(Dialog, "from");
+    auto* toS = dialogChild<QSpinBox>(Dialog, "to");
+    auto* copiesS = dialogChild<QSpinBox>(Dialog, "copies");
+    auto* collateCB = dialogChild<QCheckBox>(Dialog, "collate");
+    auto* buttons = Dialog.findChild<QDialogButtonBox*>();
+    if (!pagesRB || !pagesE || !rangeRB || !fromS || !toS || !copiesS || !collateCB || !buttons)
+        return mrCancel;
+    if (!In.Pages.isEmpty()) {
+        // Qt offers the list for printers of the print server; the stand-in writes PDF.
+        pagesRB->setEnabled(true);
+        pagesRB->setChecked(true);
+        pagesE->setEnabled(true);
+        retype(pagesE, In.Pages);
+    } else {
+        rangeRB->setChecked(true);
+        retype(fromS, QString::number(In.From));
+        retype(toS, QString::number(In.To));
+    }
+    retype(copiesS, QString::number(In.Copies));
+    collateCB->setChecked(In.Collate);
+    QTimer closer;
+    closer.callOnTimeout([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                Refused << box->windowTitle() + QStringLiteral(": ") + box->text();
+                box->done(QMessageBox::Ok);
+            }
+    });
+    closer.start(20);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    return Dialog.result() == QDialog::Accepted ? mrOk : mrCancel;
 }
 
 } // namespace
@@ -500,10 +598,12 @@ TEST(PrintTest, DialogChoosesRangeAndCopiesForThisRunOnly)
     TpgnPrintOptions* o = f.Report->PrintOptions();
     o->SetShowDialog(true);
     int minPage = 0, maxPage = 0;
+    bool pageRange = false;
     platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
         auto& dialog = dynamic_cast<QPrintDialog&>(Dialog);
         minPage = dialog.minPage();
         maxPage = dialog.maxPage();
+        pageRange = dialog.testOption(QAbstractPrintDialog::PrintPageRange);
         dialog.setPrintRange(QAbstractPrintDialog::PageRange);
         dialog.setFromTo(2, 3);
         dialog.printer()->setCopyCount(2);
@@ -513,9 +613,70 @@ TEST(PrintTest, DialogChoosesRangeAndCopiesForThisRunOnly)
     EXPECT_TRUE(f.Pages()->Print());
     EXPECT_EQ(minPage, 1);
     EXPECT_EQ(maxPage, 5);
+    EXPECT_TRUE(pageRange);
     EXPECT_EQ(f.PagesSent(), (QStringList{"page 2", "page 3", "page 2", "page 3"}));
     EXPECT_EQ(o->Copies(), 1);
     EXPECT_TRUE(o->PageNumbers().isEmpty());
+}
+
+// Qt's print dialog filled in as a person does: exactly the pages the "Pages" list or the range
+// names go out, each copy sent once by the print loop while the device makes one.
+TEST(PrintTest, PrintDialogPagesAndCopiesGoOutOnce)
+{
+    struct Case
+    {
+        QList<PrintDialogInput> Shown;
+        QStringList Texts;
+        QStringList Messages;
+    };
+    const QString hint = QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12");
+    const Case cases[] = {
+        {{{QStringLiteral("3")}}, {"P3"}, {}},
+        {{{QStringLiteral("1,3")}}, {"P1", "P3"}, {}},
+        {{{QStringLiteral("2-3"), 0, 0, 2, true}}, {"P2", "P3", "P2", "P3"}, {}},
+        {{{QString(), 2, 3, 2, true}}, {"P2", "P3", "P2", "P3"}, {}},
+        {{{QString(), 2, 3, 2, false}}, {"P2", "P2", "P3", "P3"}, {}},
+        // A list that names no page is asked for again.
+        {{{QStringLiteral("x")}, {QStringLiteral("4")}}, {"P4"}, {hint}},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Texts.join(u' ').toStdString());
+        PrintFixture f(5);
+        QList<int> copyCounts;
+        f.UseCountingPdf(copyCounts);
+        QPrinter& device = dynamic_cast<TpgnPrinter&>(*pgnPrinters().GetCurrentPrinter()).Printer();
+        const QString file = dir.filePath(QStringLiteral("dialog%1.pdf").arg(++n));
+        // The dialog prints to this file, whatever printers the machine has.
+        device.setOutputFileName(file);
+        TpgnPrintOptions* o = f.Report->PrintOptions();
+        o->SetShowDialog(true);
+        o->SetPrnOutFileName(file);
+        QStringList refused, messages;
+        qsizetype shown = 0;
+        platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
+            return shown < c.Shown.size() ? fillInPrintDialog(Dialog, c.Shown[shown++], refused) : mrCancel;
+        });
+        platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& R) {
+            messages << R.Text;
+            return mrOk;
+        });
+        EXPECT_TRUE(f.Pages()->Print());
+        EXPECT_EQ(refused, QStringList());
+        EXPECT_EQ(messages, c.Messages);
+        EXPECT_EQ(shown, c.Shown.size());
+        const QString info = run(QStringLiteral("pdfinfo"), {file});
+        EXPECT_EQ(QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt(), c.Texts.size());
+        EXPECT_EQ(pdfPageTexts(file, static_cast<int>(c.Texts.size())), c.Texts);
+        EXPECT_EQ(copyCounts, QList<int>{1});
+        // Nothing the dialog chose stays on the device or in the options.
+        EXPECT_EQ(device.copyCount(), 1);
+        EXPECT_TRUE(device.pageRanges().isEmpty());
+        EXPECT_EQ(device.printRange(), QPrinter::AllPages);
+        EXPECT_EQ(o->Copies(), 1);
+        EXPECT_TRUE(o->PageNumbers().isEmpty());
+    }
 }
 
 TEST(PrintTest, InvalidPrinterAndStoreClearedWhilePrinting)

@@ -109,17 +109,7 @@ TEST_F(PictureHistory, AnEditedPictureComesBackThroughUndoRedoAndPaste)
         SCOPED_TRACE(inspector ? "inspector" : "component editor");
         form.reset();
         report.Clear();
-        auto* data = new TpgnDataPage(&report);
-        data->SetName(QStringLiteral("Data"));
-        auto* page = new TpgnReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        auto* band = new TpgnMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 40, 700, 100);
-        auto* picture = new TpgnPictureView(band);
-        picture->SetName(QStringLiteral("Picture1"));
-        picture->SetBounds(20, 10, 40, 40);
-        picture->Picture()->Assign(filled(kBlue));
+        build(report, "Picture1", kBlue);
         open();
 
         setPicture("Picture1", inspector);

@@ -23,6 +23,7 @@
 // it. At the end, with the undo list never full, undoing everything gives back the starting text.
 
 #include "designer/editor/kt_synmemo.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/pgnFMX.h"
 #include "platform/ModalDialog.h"
@@ -31,7 +32,6 @@
 #include "tests/support/FixedTextMeasurer.h"
 
 #include <QApplication>
-#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -312,12 +312,7 @@ void step(Reader& In, TktSyntaxMemo& Memo, QTreeWidget& Tree, Qt::MouseButtons& 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::initialize<QApplication>();
-    // Qt makes its default keyboard and mouse children of the application, which is a static here
-    // and would free them at exit after Qt's device list is gone; they stay with these pointers.
-    static QInputDevice* keyboard = const_cast<QInputDevice*>(QInputDevice::primaryKeyboard());
-    static QPointingDevice* mouse = const_cast<QPointingDevice*>(QPointingDevice::primaryPointingDevice());
-    keyboard->setParent(nullptr);
-    mouse->setParent(nullptr);
+    fuzzsupport::keepInputDevices();
     // Cells of 8 x 14 on every machine, so mouse positions reproduce.
     static platform::ScopedTextMeasurer measurer(std::make_shared<testsupport::FixedTextMeasurer>(8, 14));
     // The search dialog (Ctrl+F) is answered with the clipboard's text.

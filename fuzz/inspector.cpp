@@ -1,25 +1,35 @@
-// Inspector edits: texts typed into the property rows of a template that holds one object of each
-// palette class, each band class and each kind of page, through the editors the inspector uses.
+// Inspector edits: texts typed into the rows of the object inspector, sub-rows opened, over a
+// template that holds one object of each palette class, each band class and each kind of page.
 //
 // Input: lines "Object.Row=Text". Object is an object's name (the report is "Report"), Row a row's
 // path through the rows and their sub-rows ("Font.Color", "Font.Style.fsBold"), both without regard
-// to case; a name that matches nothing picks by its bytes, so every line edits some row.
+// to case; a name that matches nothing picks by its bytes, so every line edits some row. A Text
+// "#n" picks entry n of the row's value list, so enumerations that replace sub-objects (a
+// barcode's type) are chosen as often as any other value. The inspector keeps its rows from one
+// line to the next while the object stays the same, as it does for a user, and the report's
+// designer asks it for an update whenever an object says it changed, as the designer window does.
 //
-// Oracle: what the editors leave survives the file: the template saves, reads back (without a load
-// error when no edit was refused), and saves the same bytes again.
+// Oracles: after every line each row of the inspector is on live objects; what the editors leave
+// survives the file: the template saves, reads back (without a load error when no edit was
+// refused), and saves the same bytes again.
 
+#include "designer/inspector/pgnInsp.h"
 #include "designer/pgnDesignerInit.h"
+#include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/pgnClass.h"
 #include "model/pgnDsgnIntf.h"
 #include "objects/pgnDMPClass.h"
 #include "objects/pgnObjectsInit.h"
+#include "platform/MessageBox.h"
 #include "rtl/Exception.h"
 #include "tests/model/DesignerStandIn.h"
 #include "tests/model/PrinterStandIn.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSet>
 
 #include <memory>
@@ -111,27 +121,73 @@ template <class T, class NameOf> T* pick(const std::vector<T*>& Items, const QSt
     return Items[sum % Items.size()];
 }
 
+// The report's designer: it asks the inspector for an update when an object says it changed
+// what the inspector shows (a barcode's type), as the designer window does.
+class TInspectingDesigner : public modeltest::TIdleDesigner
+{
+public:
+    using TIdleDesigner::TIdleDesigner;
+    void UpdateInspector() override
+    {
+        if (Inspector)
+            Inspector->UpdateProperties();
+    }
+    TpgnObjectInspector* Inspector = nullptr;
+};
+
 struct Row
 {
     QString Path;
-    TpgnPropertyEditor* Editor;
+    int Index;
 };
 
-void collectRows(const TpgnPropertyList& List, const QString& Prefix, std::vector<Row>& Rows)
+// Opens every row that has sub-rows, then names each shown row by its path.
+std::vector<Row> openRows(TpgnObjectInspector& Inspector)
 {
-    for (int i = 0; i < List.Count(); ++i) {
-        TpgnPropertyItem* item = List.GetPropertyItem(i);
-        const QString path = Prefix + item->Editor->GetName();
-        Rows.push_back({path, item->Editor.get()});
-        if (item->SubProperty)
-            collectRows(*item->SubProperty, path + QLatin1Char('.'), Rows);
+    // One level a pass: the rows of a level show once the level above is open.
+    for (bool opened = true; opened;) {
+        opened = false;
+        for (int i = 0; i < Inspector.RowCount(); ++i) {
+            TpgnPropertyItem* item = Inspector.Row(i);
+            if (item->SubProperty && !item->Expanded)
+                opened = item->Expanded = true;
+        }
+        if (opened)
+            Inspector.DoResize();
+    }
+    std::vector<Row> rows;
+    QStringList parents;
+    for (int i = 0; i < Inspector.RowCount(); ++i) {
+        const int level = Inspector.RowLevel(i);
+        parents = parents.mid(0, level);
+        parents << Inspector.Row(i)->Editor->GetName();
+        rows.push_back({parents.join(QLatin1Char('.')), i});
+    }
+    return rows;
+}
+
+// Every row's editor still reaches each object it was made for.
+void checkRowsLive(const TpgnObjectInspector& Inspector)
+{
+    for (int i = 0; i < Inspector.RowCount(); ++i) {
+        const TpgnPropertyEditor& editor = *Inspector.Row(i)->Editor;
+        for (int k = 0; k < editor.ObjectCount(); ++k)
+            fuzzsupport::check(editor.Objects(k) != nullptr, "an inspector row is left on a freed object",
+                               editor.GetName());
     }
 }
 
-// Writes Text into the row of Object named Path, as the inspector writes a typed value. False when
-// the editor refused it (an object may still keep a value it refused, as an encoder keeps a text it
-// cannot encode and paints its error).
-bool edit(TpgnReport& Report, modeltest::TIdleDesigner& Designer, const QString& Object, const QString& Path,
+void sendKey(QWidget* Widget, int Key, const QString& Text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+    QCoreApplication::sendEvent(Widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
+    QCoreApplication::sendEvent(Widget, &release);
+}
+
+// Types Text into the row of Object named Path and presses Return, as a user does. The inspector
+// shows a refused value's message, which the caller counts.
+void edit(TpgnReport& Report, TpgnObjectInspector& Inspector, const QString& Object, const QString& Path,
           const QString& Text)
 {
     std::vector<TpgnComponent*> objects = Report.AllObjects();
@@ -139,23 +195,30 @@ bool edit(TpgnReport& Report, modeltest::TIdleDesigner& Designer, const QString&
     TpgnComponent* target = pick(objects, Object, [&](TpgnComponent* c) {
         return c == &Report ? QStringLiteral("Report") : c->Name();
     });
-    std::unique_ptr<TpgnPropertyList> list = pgnCreatePropertyList({target}, &Designer);
-    if (!list)
-        return true;
-    std::vector<Row> rows;
-    collectRows(*list, QString(), rows);
+    if (!target)
+        return;
+    if (Inspector.SelectedObjects() != std::vector<rtl::Persistent*>{target})
+        Inspector.Inspect({target});
+    std::vector<Row> rows = openRows(Inspector);
     std::vector<Row*> pointers;
     for (Row& r : rows)
         pointers.push_back(&r);
     Row* row = pick(pointers, Path, [](Row* r) { return r->Path; });
     if (!row)
-        return true;
-    try {
-        pgnSetTypedValue(*row->Editor, Text);
-    } catch (const rtl::Exception&) {
-        return false; // shown by the inspector
+        return;
+    Inspector.SetItemIndex(row->Index);
+    QString text = Text;
+    if (text.startsWith(QLatin1Char('#'))) {
+        TpgnPropertyEditor& editor = *Inspector.Row(row->Index)->Editor;
+        editor.GetValues();
+        if (!editor.Values().isEmpty())
+            text = editor.Values().at(static_cast<qsizetype>(text.mid(1).toUInt() % editor.Values().size()));
     }
-    return true;
+    Inspector.Edit1->selectAll();
+    sendKey(Inspector.Edit1, Qt::Key_Delete);
+    if (!text.isEmpty())
+        sendKey(Inspector.Edit1, 0, text);
+    sendKey(Inspector.Edit1, Qt::Key_Return);
 }
 
 } // namespace
@@ -163,6 +226,7 @@ bool edit(TpgnReport& Report, modeltest::TIdleDesigner& Designer, const QString&
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::initialize<QApplication>();
+    fuzzsupport::keepInputDevices();
     pgnModelInitialize();
     pgnObjectsInitialize();
     pgnDesignerInitialize();
@@ -178,11 +242,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     TpgnReport report(nullptr);
     report.EngineOptions()->SetNewSilentMode(simSilent);
     build(report);
-    modeltest::TIdleDesigner designer(nullptr, &report, false);
+    TInspectingDesigner designer(nullptr, &report, false);
+    report.SetDesigner(&designer);
+    TpgnObjectInspector inspector(&designer);
+    designer.Inspector = &inspector;
+    inspector.OnModify = [&] { inspector.UpdateProperties(); };
+    int refusals = 0;
+    platform::ScopedMessageBoxHook answer([&](const platform::MessageBoxRequest&) {
+        ++refusals;
+        return mrOk;
+    });
 
     const QString input = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
     int edits = 0;
-    bool refused = false;
     for (const QString& line : input.split(QLatin1Char('\n'))) {
         if (edits++ == kMaxEdits)
             break;
@@ -191,9 +263,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             continue;
         const QString target = line.left(eq);
         const qsizetype dot = target.indexOf(QLatin1Char('.'));
-        refused |= !edit(report, designer, dot < 0 ? target : target.left(dot),
-                         dot < 0 ? QString() : target.mid(dot + 1), line.mid(eq + 1));
+        edit(report, inspector, dot < 0 ? target : target.left(dot), dot < 0 ? QString() : target.mid(dot + 1),
+             line.mid(eq + 1));
+        checkRowsLive(inspector);
     }
+    inspector.Inspect({});
+    report.SetDesigner(nullptr);
+    const bool refused = refusals > 0;
 
     const QByteArray first = saved(report);
     TpgnReport loaded(nullptr);

@@ -234,6 +234,12 @@ void TpgnXMLSerializer::AppendPropXML(QString& Out, rtl::Persistent* Obj, const 
         if (skip && ap && v == ap->GetStr(*Ancestor))
             return;
         text = pgnStrToXML(v);
+        // A string its class stores by a rule of its own has a default other than the empty
+        // text, which a missing attribute would bring back: written even when empty.
+        if (text.isEmpty() && p.StoredFn) {
+            appendPrefixedAttribute(Out, Add, name, {}, text);
+            return;
+        }
         break;
     }
     case PropKind::Variant: {

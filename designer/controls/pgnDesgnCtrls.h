@@ -250,6 +250,9 @@ public:
     // Loads the last redo snapshot and drops it; needs RedoCount >= 1. Both raise rtl::EListError
     // with too few entries, and leave the lists as they were when the load raises.
     void GetRedo(TpgnComponent* ReportComponent);
+    // Puts a snapshot of ReportComponent in place of the last undo snapshot; raises
+    // rtl::EListError on an empty list, and keeps the old one when the save raises.
+    void ReplaceLast(TpgnComponent* ReportComponent);
     void ClearUndo() { FUndo.clear(); }
     void ClearRedo() { FRedo.clear(); }
 
@@ -271,7 +274,9 @@ private:
 
 // Copies the designer's selected objects to the system clipboard as text (the marker line
 // "#QTM clipboard#", LF, CR, then one element per object, positions relative to the selection's
-// top-left corner) and pastes such text into the page being designed.
+// top-left corner) and pastes such text into the page being designed. A picture travels as its
+// bitmap, never as its index in a picture cache: the text may be pasted in another window, whose
+// cache holds other pictures; the pasting window adds it to its own cache.
 class TpgnClipboard
 {
 public:
@@ -288,6 +293,7 @@ public:
     void Paste();
     // The clipboard text starts with the marker.
     bool PasteAvailable() const;
+    // The window's cache, which pasted pictures join (not owned).
     void SetPictureCache(TpgnPictureCache* Value) { FPictureCache = Value; }
 
 private:

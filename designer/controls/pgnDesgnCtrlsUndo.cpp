@@ -73,6 +73,14 @@ void TpgnUndoBuffer::AddRedoFromLast()
     FRedo.push_back(FUndo.back());
 }
 
+void TpgnUndoBuffer::ReplaceLast(TpgnComponent* ReportComponent)
+{
+    if (FUndo.empty())
+        throw rtl::EListError(QStringLiteral("List index out of bounds (-1)"));
+    Add(FUndo, ReportComponent);
+    FUndo.erase(FUndo.end() - 2);
+}
+
 void TpgnUndoBuffer::Load(const QByteArray& Snapshot, TpgnComponent* ReportComponent)
 {
     QByteArray bytes = Snapshot;
@@ -302,26 +310,7 @@ void TpgnClipboard::Copy()
         auto* temp = dynamic_cast<TpgnComponent*>(made.get());
         if (!temp)
             return;
-        auto* picture = dynamic_cast<TpgnPictureView*>(c);
-        if (picture) {
-            picture->SetIsPictureStored(false);
-            picture->SetIsImageIndexStored(true);
-        }
-        try {
-            temp->Assign(c);
-        } catch (...) {
-            if (picture) {
-                picture->SetIsPictureStored(true);
-                picture->SetIsImageIndexStored(false);
-            }
-            throw;
-        }
-        if (picture) {
-            picture->SetIsPictureStored(true);
-            picture->SetIsImageIndexStored(false);
-            static_cast<TpgnPictureView*>(temp)->SetIsImageIndexStored(true);
-            static_cast<TpgnPictureView*>(temp)->SetIsPictureStored(false);
-        }
+        temp->Assign(c); // a picture object with its bitmap
         temp->SetLeft(temp->Left() - minLeft);
         temp->SetTop(c->AbsTop() - minTop);
         TpgnXMLSerializer serializer(nullptr);
@@ -364,6 +353,10 @@ void TpgnClipboard::Paste()
             made.emplace_back(c);
             if (c)
                 c->SetParent(nullptr);
+            // The bitmap came with the text; the cache gives it this window's index (0 for none),
+            // whatever index the text named.
+            if (auto* picture = dynamic_cast<TpgnPictureView*>(c); picture && FPictureCache)
+                FPictureCache->AddPicture(picture);
         }
     }
 
@@ -375,8 +368,6 @@ void TpgnClipboard::Paste()
         TpgnComponent* c = made[i].get();
         if (!c || isSecondUniqueBand(c, page) || !canInsert(c, page))
             continue; // freed with the list
-        if (auto* picture = dynamic_cast<TpgnPictureView*>(c); picture && FPictureCache)
-            FPictureCache->GetPicture(picture);
         made[i].release();
         pasted.push_back(c);
         // The parent is the last band pasted before whose span holds the object's top.

@@ -379,7 +379,7 @@ void TpgnObjectInspector::Inspect(const std::vector<rtl::Persistent*>& AObjects)
     SetSelectedObjects(AObjects);
 }
 
-void TpgnObjectInspector::UpdateProperties()
+std::vector<rtl::Persistent*> TpgnObjectInspector::liveSelection() const
 {
     // Objects freed since they were selected are dropped, never touched.
     std::vector<rtl::Persistent*> live;
@@ -387,13 +387,27 @@ void TpgnObjectInspector::UpdateProperties()
         if (h && rtl::ObjectHandles::isLive(h))
             if (auto* obj = dynamic_cast<rtl::Persistent*>(rtl::ObjectHandles::target(h)))
                 live.push_back(obj);
-    // Rows built for the same objects holding the same sub-objects are still right: only the
-    // values shown are read again.
-    if (FPropertyList && live == FSelectedObjects && pgnPropertyListKey(live) == FRowsKey) {
-        refreshValues();
-        return;
-    }
+    return live;
+}
+
+bool TpgnObjectInspector::followObjects()
+{
+    // Rows built for the same objects holding the same sub-objects are still right.
+    const std::vector<rtl::Persistent*> live = liveSelection();
+    if (FPropertyList && live == FSelectedObjects && pgnPropertyListKey(live) == FRowsKey)
+        return false;
     SetSelectedObjects(live);
+    return true;
+}
+
+void TpgnObjectInspector::UpdateProperties()
+{
+    // Asked for by an object while one of the rows' editors writes to it: the editor must outlive
+    // its write, so runEdit follows the objects once it has returned.
+    if (FEditing)
+        return;
+    if (!followObjects())
+        refreshValues();
 }
 
 void TpgnObjectInspector::refreshValues()
@@ -484,8 +498,10 @@ void TpgnObjectInspector::SetItemIndex(int Value)
         placeControls();
         return;
     }
-    if (FItemIndex >= 0 && FTyped)
+    if (FItemIndex >= 0 && FTyped) {
         applyValue(FItemIndex, Edit1->text());
+        Value = std::min(Value, RowCount() - 1); // the value may have built other rows
+    }
     FItemIndex = Value;
     if (TpgnPropertyItem* item = Row(Value)) {
         const QString name = item->Editor->GetName();
@@ -598,26 +614,50 @@ void TpgnObjectInspector::SetSplitter1Pos(int Value)
 
 // ---- values ----
 
+// Runs an edit through a row's editor. The edit may replace a sub-object the rows show (a
+// barcode's type replaces its properties object), and the object may ask for an update while the
+// editor is still writing: the rows are built again only after the editor has returned, and only
+// when the objects they show changed, so no row is left on a freed object.
+void TpgnObjectInspector::runEdit(const std::function<void()>& Edit)
+{
+    FEditing = true;
+    try {
+        Edit();
+    } catch (...) {
+        FEditing = false;
+        followObjects();
+        throw;
+    }
+    FEditing = false;
+    followObjects();
+}
+
 void TpgnObjectInspector::applyValue(int Index, const QString& Text)
 {
     TpgnPropertyItem* item = Row(Index);
     if (!item)
         return;
-    TpgnPropertyEditor& editor = *item->Editor;
+    TpgnPropertyEditor* editor = item->Editor.get();
+    const int builds = FRebuilds;
+    // Built again, the rows show the stored value already and the editor is gone.
+    const auto showStored = [&] {
+        if (FRebuilds == builds)
+            guarded([&] { Edit1->setText(editor->GetValue()); });
+    };
     try {
-        pgnSetTypedValue(editor, Text);
+        runEdit([&] { pgnSetTypedValue(*editor, Text); });
         FTyped = false;
-        Edit1->setText(editor.GetValue()); // the stored spelling
+        showStored(); // the stored spelling
         doModify();
         PB->update();
     } catch (const rtl::Exception& e) {
         FTyped = false;
         pgnErrorMsg(e.message());
-        guarded([&] { Edit1->setText(editor.GetValue()); });
+        showStored();
     } catch (const std::exception& e) {
         FTyped = false;
         pgnErrorMsg(QString::fromLocal8Bit(e.what()));
-        guarded([&] { Edit1->setText(editor.GetValue()); });
+        showStored();
     }
 }
 
@@ -736,9 +776,12 @@ void TpgnObjectInspector::mousePress(QMouseEvent* Event)
     TpgnPropertyItem* item = Row(r);
     if (x > FSplitterPos && x < FSplitterPos + kButtonWidth && item &&
         item->Editor->ClassName() == QLatin1String("TpgnBooleanProperty")) {
-        if (item->Editor->Edit())
+        const int builds = FRebuilds;
+        bool changed = false;
+        runEdit([&] { changed = item->Editor->Edit(); });
+        if (changed)
             doModify();
-        if (r == FItemIndex)
+        if (FRebuilds == builds && r == FItemIndex)
             placeControls();
         PB->update();
         return;
@@ -825,7 +868,9 @@ void TpgnObjectInspector::dialogButton()
     TpgnPropertyItem* item = Row(FItemIndex);
     if (!item)
         return;
-    if (item->Editor->Edit()) {
+    bool changed = false;
+    runEdit([&] { changed = item->Editor->Edit(); });
+    if (changed) {
         SetItemIndex(FItemIndex);
         doModify();
     }

@@ -122,12 +122,18 @@ private:
     bool FDisableDblClick = false;
     bool FDown = false;
     bool FTyped = false;
+    bool FEditing = false; // an editor is writing a value
 
     void buildRows();
     void appendRows(TpgnPropertyList* List, int Level);
     void placeControls();
     void layoutForm();
     void applyValue(int Index, const QString& Text);
+    void runEdit(const std::function<void()>& Edit);
+    // The selected objects still alive.
+    std::vector<rtl::Persistent*> liveSelection() const;
+    // Builds the rows again when the objects they show changed; true when it did.
+    bool followObjects();
     void doModify();
     void selectComboEntry();
     void rebuild();

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QMargins>
 #include <QWidget>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TCanvas;
@@ -264,6 +266,9 @@ public:
     // Stacks the bands (unless placement is free), re-parents objects to the band under them
     // when AttachObjects, and orders the object list with the bands first.
     void AdjustBands(bool AttachObjects);
+    // Whether stacking moved or re-parented an object since the last call: the report then
+    // differs from the designer's last snapshot unless it takes a new one.
+    bool TakeBandsMoved() { return std::exchange(FBandsMoved, false); }
     // Grows a band so that it holds its children; children above its top push them all down.
     void AdjustBandHeight(TpgnBand* Band);
 
@@ -353,9 +358,16 @@ private:
     void DrawScriptMark(TpgnReportComponent* C);
     void DrawHandle(double X, double Y, TAlphaColor Color);
     void DrawSelectionHandles();
+    // The surface pixels of the handle at report point (X, Y): a square centred on the rounded
+    // scaled point. Painting fills it and the mouse grabs it, so both round alike.
+    QRect HandleSquare(double X, double Y) const;
+    // Whether the surface point (X, Y) grabs the handle at report point (HX, HY): within the
+    // report tolerance around the point, or on a pixel drawn for it.
+    bool OnHandle(double HX, double HY, double X, double Y) const;
 
     // Mouse helpers.
     bool Contain(TpgnComponent* C, double X, double Y) const;
+    // The handle of C under the surface point (X, Y).
     TpgnCursorType HandleAt(TpgnComponent* C, double X, double Y) const;
     bool CheckMove(Qt::KeyboardModifiers Shift, double& DX, double& DY);
     void Hover(Qt::KeyboardModifiers Shift, double X, double Y);
@@ -397,6 +409,7 @@ private:
     TpgnDesignMode FMode = dmSelect;
     TpgnDesignMode1 FMode1 = TpgnDesignMode1::dmNone;
     bool FModifyFlag = false;
+    bool FBandsMoved = false;
     bool FMouseDown = false;
     TpgnObjectList* FObjects = nullptr;
     double FOffsetX = 0;

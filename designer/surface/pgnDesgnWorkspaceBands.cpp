@@ -73,13 +73,17 @@ double SectionGap(TpgnGridType Grid)
 }
 
 // Sets Top (and Left) of an object whatever its restrictions: stacking is not a user's move.
-void PlaceFree(TpgnComponent* C, double Left, double Top)
+// True when the object moved.
+bool PlaceFree(TpgnComponent* C, double Left, double Top)
 {
+    const double left = C->Left();
+    const double top = C->Top();
     const TpgnRestrictions saved = C->Restrictions();
     C->SetRestrictions(TpgnRestrictions());
     C->SetLeft(Left);
     C->SetTop(Top);
     C->SetRestrictions(saved);
+    return C->Left() != left || C->Top() != top;
 }
 
 void Reparent(TpgnComponent* C, TpgnComponent* Parent, double Left, double Top)
@@ -145,7 +149,7 @@ void TpgnDesignerWorkspace::AdjustBands(bool AttachObjects)
     // 4, 5. Stacking.
     if (!FFreeBandsPlacement && !bands.empty()) {
         const double sectionGap = SectionGap(FGridType);
-        PlaceFree(bands[0].Band, bands[0].Band->Left(), Round8(FBandHeader));
+        FBandsMoved |= PlaceFree(bands[0].Band, bands[0].Band->Left(), Round8(FBandHeader));
         for (std::size_t i = 1; i < bands.size(); ++i) {
             const TpgnBand* prev = bands[i - 1].Band;
             const bool gapAfterTop = bands[i - 1].Group == bgTop && bands[i].Group != bgTop;
@@ -153,7 +157,7 @@ void TpgnDesignerWorkspace::AdjustBands(bool AttachObjects)
             const double gap = gapAfterTop || gapBeforeBottom ? sectionGap : 0;
             const double top =
                 RoundF((prev->Top() + prev->Height() + FBandHeader + FGapBetweenBands) / FGridY) * FGridY + gap;
-            PlaceFree(bands[i].Band, bands[i].Band->Left(), Round8(top));
+            FBandsMoved |= PlaceFree(bands[i].Band, bands[i].Band->Left(), Round8(top));
         }
     }
 
@@ -189,8 +193,10 @@ void TpgnDesignerWorkspace::AdjustBands(bool AttachObjects)
     for (TpgnBand* band : stacked) {
         const std::vector<TpgnComponent*> children = band->Objects();
         for (TpgnComponent* child : children)
-            if (targetOf(child) != band)
+            if (targetOf(child) != band) {
                 Reparent(child, band->Parent(), child->Left(), child->AbsTop());
+                FBandsMoved = true;
+            }
     }
     for (TpgnBand* band : stacked) {
         if (!AttachObjects)
@@ -199,10 +205,14 @@ void TpgnDesignerWorkspace::AdjustBands(bool AttachObjects)
         for (std::size_t v = 0; v < views.size(); ++v) {
             if (targetOf(views[v]) != band)
                 continue;
-            if (views[v]->Parent() != band)
+            if (views[v]->Parent() != band) {
                 Reparent(views[v], band, views[v]->Left(), viewTops[v] - band->Top());
-            if (band->Objects()[index] != views[v])
+                FBandsMoved = true;
+            }
+            if (band->Objects()[index] != views[v]) {
                 band->SetChildIndex(views[v], index);
+                FBandsMoved = true;
+            }
             ++index;
         }
     }
@@ -224,10 +234,13 @@ void TpgnDesignerWorkspace::AdjustBands(bool AttachObjects)
                 }
             }
             if (host) {
-                if (o->Parent() != host)
+                if (o->Parent() != host) {
                     Reparent(o, host, oLeft - host->AbsLeft(), oTop - host->AbsTop());
+                    FBandsMoved = true;
+                }
             } else if (FPage && o->Parent() != FPage) {
                 Reparent(o, FPage, oLeft, oTop);
+                FBandsMoved = true;
                 raise();
             }
         }

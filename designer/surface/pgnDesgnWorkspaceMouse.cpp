@@ -126,6 +126,17 @@ bool TpgnDesignerWorkspace::Contain(TpgnComponent* C, double X, double Y) const
     return X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom;
 }
 
+bool TpgnDesignerWorkspace::OnHandle(double HX, double HY, double X, double Y) const
+{
+    const double px = X / FScale;
+    const double py = Y / FScale;
+    if (px >= HX - 2 && px <= HX + 3 && py >= HY - 2 && py <= HY + 3)
+        return true;
+    // The drawn square lies on whole pixels and may reach past that tolerance (an object between
+    // whole pixels, zooms below 1).
+    return HandleSquare(HX, HY).contains(RoundInt(std::floor(X)), RoundInt(std::floor(Y)));
+}
+
 TpgnCursorType TpgnDesignerWorkspace::HandleAt(TpgnComponent* C, double X, double Y) const
 {
     const double l = C->AbsLeft();
@@ -134,12 +145,9 @@ TpgnCursorType TpgnDesignerWorkspace::HandleAt(TpgnComponent* C, double X, doubl
     const double h = C->Height();
     const double points[8][2] = {{l, t},         {l + w, t + h},     {l + w, t},     {l, t + h},
                                  {l + w, t + h / 2}, {l, t + h / 2}, {l + w / 2, t}, {l + w / 2, t + h}};
-    for (int i = 0; i < 8; ++i) {
-        const double x = points[i][0];
-        const double y = points[i][1];
-        if (X >= x - 2 && X <= x + 3 && Y >= y - 2 && Y <= y + 3)
+    for (int i = 0; i < 8; ++i)
+        if (OnHandle(points[i][0], points[i][1], X, Y))
             return static_cast<TpgnCursorType>(ct1 + i);
-    }
     return ct0;
 }
 
@@ -307,7 +315,7 @@ void TpgnDesignerWorkspace::Hover(Qt::KeyboardModifiers Shift, double X, double 
     if (count == 1) {
         TpgnComponent* c = FSelectedObjects->front();
         FMode1 = dmSize;
-        FCT = HandleAt(c, px, py);
+        FCT = HandleAt(c, X, Y);
         if (auto* line = dynamic_cast<TpgnCustomLineView*>(c)) {
             if (line->Diagonal()) {
                 FCT = FCT == ct1 ? ct9 : FCT == ct2 ? ct10 : ct0;
@@ -324,7 +332,7 @@ void TpgnDesignerWorkspace::Hover(Qt::KeyboardModifiers Shift, double X, double 
     } else if (count > 1) {
         FMode1 = dmScale;
         TpgnComponent* rb = GetRightBottomObject();
-        if (rb && HandleAt(rb, px, py) == ct2) {
+        if (rb && HandleAt(rb, X, Y) == ct2) {
             FCT = ct2;
             SetCursorNumber(crSizeNWSE);
         } else {
@@ -335,7 +343,7 @@ void TpgnDesignerWorkspace::Hover(Qt::KeyboardModifiers Shift, double X, double 
     } else if (auto* dialog = dynamic_cast<TpgnDialogPage*>(FPage)) {
         const double w = dialog->ClientWidth();
         const double h = dialog->ClientHeight();
-        const auto hit = [&](double x, double y) { return px >= x - 2 && px <= x + 3 && py >= y - 2 && py <= y + 3; };
+        const auto hit = [&](double x, double y) { return OnHandle(x, y, X, Y); };
         FMode1 = dmSize;
         FCT = hit(w - 2, h - 2) ? ct2 : hit(w - 2, h / 2 - 1) ? ct5 : hit(w / 2 - 1, h - 2) ? ct8 : ct0;
         if (FCT == ct0)

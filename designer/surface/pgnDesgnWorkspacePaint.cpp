@@ -364,14 +364,18 @@ void TpgnDesignerWorkspace::DrawScriptMark(TpgnReportComponent* C)
     }
 }
 
-void TpgnDesignerWorkspace::DrawHandle(double X, double Y, TAlphaColor Color)
+QRect TpgnDesignerWorkspace::HandleSquare(double X, double Y) const
 {
     const int n = FScale > 1.7 ? 7 : FScale < 0.7 ? 3 : 5;
-    const double x0 = RoundF(X * FScale) - n / 2;
-    const double y0 = RoundF(Y * FScale) - n / 2;
+    return QRect(RoundInt(X * FScale) - n / 2, RoundInt(Y * FScale) - n / 2, n, n);
+}
+
+void TpgnDesignerWorkspace::DrawHandle(double X, double Y, TAlphaColor Color)
+{
+    const QRect square = HandleSquare(X, Y);
     SetLineStroke(*FCanvas, Color);
-    for (int i = 0; i < n; ++i)
-        FCanvas->DrawLine(QPointF(x0, y0 + i + 0.5), QPointF(x0 + n, y0 + i + 0.5));
+    for (int y = square.top(); y <= square.bottom(); ++y)
+        FCanvas->DrawLine(QPointF(square.left(), y + 0.5), QPointF(square.left() + square.width(), y + 0.5));
 }
 
 void TpgnDesignerWorkspace::DrawSelectionHandles()

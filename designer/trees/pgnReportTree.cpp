@@ -171,7 +171,9 @@ void TpgnReportTreeForm::TreeChange()
 {
     if (FUpdating)
         return;
-    TpgnTreeViewItem* node = FTree->Selected();
+    // The current node, not the selected one: a click makes the node current before Qt marks it
+    // selected, and the tree reports the change only at the first.
+    auto* node = dynamic_cast<TpgnTreeViewItem*>(FTree->currentItem());
     if (!node)
         return;
     auto* component = dynamic_cast<TpgnComponent*>(node->Data());

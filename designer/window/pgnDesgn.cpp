@@ -1003,6 +1003,7 @@ void TpgnDesignerForm::TabChange(int Index)
         SetPage(p);
     else
         SetPage(FPage);
+    KeepLastSnapshot(); // a page shown the first time gets its bands stacked
 }
 
 void TpgnDesignerForm::SaveScrollPosition()
@@ -1038,12 +1039,18 @@ void TpgnDesignerForm::SetModified(bool Value)
     TpgnCustomDesigner::SetModified(Value);
     if (FRep && FCodeWindow)
         FRep->SetScriptText(rtl::StringList(FCodeWindow->Lines()));
+    // The bands are stacked before the snapshot, so that it holds the report as shown (the
+    // surface stacks them itself before it reports its own edits).
+    const bool restack = FWorkspace && FPage && FModifiedBy != FWorkspace;
+    if (restack)
+        FWorkspace->AdjustBands(true);
     if (FUndoBuffer && FRep) {
-        TpgnComponent* document = FIsPreviewDesigner ? static_cast<TpgnComponent*>(FPage) : FRep;
-        if (document)
+        if (TpgnComponent* document = Document())
             FUndoBuffer->AddUndo(document);
         FUndoBuffer->ClearRedo();
     }
+    if (FWorkspace)
+        FWorkspace->TakeBandsMoved(); // the snapshot holds them
     if (QAction* save = MenuItem(QStringLiteral("SaveMI")))
         save->setVisible(Value);
     EnableCommand(QStringLiteral("SaveB"), Value);
@@ -1056,10 +1063,8 @@ void TpgnDesignerForm::SetModified(bool Value)
         ReloadPages(PageIndex());
         FLockSelectionChanged = false;
     }
-    if (FWorkspace && FPage && FModifiedBy != FWorkspace) {
+    if (restack)
         FWorkspace->UpdateView();
-        FWorkspace->AdjustBands(true);
-    }
     if (FInspector && FModifiedBy != FInspector)
         FInspector->UpdateProperties();
     if (FReportTree)
@@ -1105,6 +1110,20 @@ std::unique_ptr<TpgnReportPage> TpgnDesignerForm::NewPageOfCurrentKind() const
     return std::make_unique<TpgnReportPage>(nullptr);
 }
 
+TpgnComponent* TpgnDesignerForm::Document() const
+{
+    return FIsPreviewDesigner ? static_cast<TpgnComponent*>(FPage) : FRep;
+}
+
+void TpgnDesignerForm::KeepLastSnapshot()
+{
+    if (!FWorkspace || !FWorkspace->TakeBandsMoved())
+        return;
+    if (FUndoBuffer && FUndoBuffer->UndoCount() > 0 && FRep)
+        if (TpgnComponent* document = Document())
+            FUndoBuffer->ReplaceLast(document);
+}
+
 void TpgnDesignerForm::ReplacePage(std::unique_ptr<TpgnReportPage> Page, int Index)
 {
     delete FPage;
@@ -1126,6 +1145,7 @@ void TpgnDesignerForm::UndoCmdExecute()
         return;
     const int index = PageIndex();
     Lock();
+    KeepLastSnapshot();
     // Every change but typing code records a snapshot, so the last one holds the current state
     // unless the code changed since: then the state is written anew.
     bool codeKept = true;
@@ -1150,6 +1170,7 @@ void TpgnDesignerForm::UndoCmdExecute()
             FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());
         ReloadPages(index);
     }
+    KeepLastSnapshot(); // the grid may have changed since the snapshot was taken
     RestoreScrollPosition();
     if (!FModified)
         OfferSave(true);
@@ -1165,7 +1186,6 @@ void TpgnDesignerForm::RedoCmdExecute()
     if (FIsPreviewDesigner) {
         std::unique_ptr<TpgnReportPage> fresh = NewPageOfCurrentKind();
         FUndoBuffer->GetRedo(fresh.get());
-        FUndoBuffer->AddUndo(fresh.get());
         ReplacePage(std::move(fresh), index);
     } else {
         FRep->SetReloading(true);
@@ -1176,11 +1196,15 @@ void TpgnDesignerForm::RedoCmdExecute()
             throw;
         }
         FRep->SetReloading(false);
-        FUndoBuffer->AddUndo(FRep);
         if (FCodeWindow)
             FCodeWindow->SetLines(FRep->ScriptText()->toQStringList());
         ReloadPages(index);
     }
+    // Taken once the reload has stacked the bands, so that it holds the report as shown.
+    if (TpgnComponent* document = Document())
+        FUndoBuffer->AddUndo(document);
+    if (FWorkspace)
+        FWorkspace->TakeBandsMoved();
     RestoreScrollPosition();
 }
 
@@ -1311,6 +1335,7 @@ void TpgnDesignerForm::SetUnits(TpgnDesignerUnits Value)
     }
     if (FPage) {
         FWorkspace->AdjustBands(true);
+        KeepLastSnapshot(); // the bands stand on the new grid
         if (!FSelectedObjects.empty())
             OnSelectionChanged(this);
     }

@@ -547,6 +547,11 @@ private:
     // snapshot into, and that page put in place of the current one at Index.
     std::unique_ptr<TpgnReportPage> NewPageOfCurrentKind() const;
     void ReplacePage(std::unique_ptr<TpgnReportPage> Page, int Index);
+    // What the undo list records: the report, or the page the preview designer edits.
+    TpgnComponent* Document() const;
+    // After a step that stacks the bands without recording a change (undo, a page shown, other
+    // units or options): when the bands moved, the last snapshot takes the report as shown.
+    void KeepLastSnapshot();
     void CreateToolWindows();
     void ReloadObjects();
     // Closing: whether the window may close (asks to save), and the work after it closed.

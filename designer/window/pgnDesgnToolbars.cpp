@@ -666,6 +666,7 @@ void TpgnDesignerForm::OptionsCmdExecute()
             FWorkspace->SetGridX(FGridSize4);
             FWorkspace->SetGridY(FGridSize4);
         }
+        KeepLastSnapshot(); // captions, gaps and free placement stack the bands anew
         FWorkspace->UpdateView();
     }
     if (FCodeWindow)

@@ -45,6 +45,7 @@ void TpgnDesignerForm::ReportTreeSelection(QObject* Sender)
     if (chosen == FRep || !page || page == FPage)
         return;
     SetPage(static_cast<TpgnPage*>(page));
+    KeepLastSnapshot(); // a page shown the first time gets its bands stacked
     FSelectedObjects.front() = chosen;
     FReportTree->UpdateSelection();
 }

@@ -66,6 +66,7 @@ const rtl::ClassInfo& TpgnBarCodeView::staticClassInfo()
             .def(1)
             .publish(QStringLiteral("TagStr"))
             .string(QStringLiteral("Text"), &C::Text, &C::SetText)
+            .storedIf([](const C&) { return true; }) // also when empty: a new object has a text
             .publish(QStringLiteral("URL"))
             .float64(QStringLiteral("WideBarRatio"), &C::WideBarRatio, &C::SetWideBarRatio)
             .float64(QStringLiteral("Zoom"), &C::Zoom, &C::SetZoom)

@@ -57,6 +57,7 @@ const rtl::ClassInfo& TpgnBarcode2DView::staticClassInfo()
             .def(1)
             .publish(QStringLiteral("TagStr"))
             .string(QStringLiteral("Text"), &C::Text, &C::SetText)
+            .storedIf([](const C&) { return true; }) // also when empty: a new object has a text
             .publish(QStringLiteral("URL"))
             .float64(QStringLiteral("Zoom"), &C::Zoom, &C::SetZoom)
             .publish(QStringLiteral("Font"))

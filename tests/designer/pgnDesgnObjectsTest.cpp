@@ -12,7 +12,11 @@
 #include "preview/pgnToolButton.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QMenu>
+#include <QTabBar>
+
+#include <functional>
 
 using testsupport::DesignerWindowFixture;
 
@@ -209,6 +213,73 @@ TEST_F(ObjectsBar, RestrictionsRefuseInsertionAndReturnToSelectTool)
         EXPECT_EQ(ws().DesignMode(), dmSelect);
         EXPECT_TRUE(f.ObjectSelectB()->isChecked());
     }
+}
+
+// The last undo entry must be the report as shown: Undo goes back to the one before it and Redo
+// to what was undone. Commands that stack the bands move them after the change they make.
+TEST_F(ObjectsBar, EveryCommandThatStacksBandsLeavesTheLastSnapshotEqualToTheReport)
+{
+    auto* data = new TpgnDataPage(&report);
+    data->SetName(QStringLiteral("Data"));
+    auto* page1 = new TpgnReportPage(&report);
+    page1->SetName(QStringLiteral("Page1"));
+    auto* master = new TpgnMasterData(page1);
+    master->SetName(QStringLiteral("MasterData1"));
+    master->SetBounds(0, 100, 700, 40);
+    // A second page whose bands nobody has stacked yet.
+    auto* page2 = new TpgnReportPage(&report);
+    page2->SetName(QStringLiteral("Page2"));
+    auto* loose = new TpgnMasterData(page2);
+    loose->SetName(QStringLiteral("MasterData2"));
+    loose->SetBounds(0, 300, 700, 40);
+    const QString file = dir.filePath(QStringLiteral("one-band.qtm"));
+    report.SaveToFile(file);
+    report.Clear();
+    report.LoadFromFile(file);
+    TpgnDesignerForm& f = open();
+
+    // What the undo list writes for the report as it is now.
+    const auto shown = [&] {
+        TpgnUndoBuffer now;
+        now.AddUndo(&report);
+        return now.UndoSnapshot(0);
+    };
+    const auto last = [&] { return form->UndoBuffer()->UndoSnapshot(undoCount() - 1); };
+    const auto topOf = [&](const char* Name) {
+        TpgnComponent* c = find(Name);
+        return c ? c->Top() : -1.0;
+    };
+
+    const struct
+    {
+        const char* Step;
+        std::function<void()> Run;
+    } steps[] = {
+        {"opened", [] {}},
+        {"report title inserted", [&] { f.InsertBandClick(0); }},
+        {"undone", [&] { f.UndoCmdExecute(); }},
+        {"redone", [&] { f.RedoCmdExecute(); }},
+        {"child band added",
+         [&] {
+             f.SelectedObjects() = {find("MasterData1")};
+             f.AddChildMIClick();
+         }},
+        {"units changed", [&] { f.SetUnits(duInches); }},
+        {"undone in inches", [&] { f.UndoCmdExecute(); }},
+        {"redone in inches", [&] { f.RedoCmdExecute(); }},
+        {"other page shown", [&] { f.Tabs()->setCurrentIndex(3); }},
+        {"first page shown again", [&] { f.Tabs()->setCurrentIndex(2); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.Step);
+        s.Run();
+        const QByteArray now = shown();
+        EXPECT_EQ(last().toStdString(), now.toStdString());
+    }
+    // The title stands above the master band, each below its caption strip.
+    ASSERT_TRUE(find("ReportTitle1"));
+    EXPECT_LT(topOf("ReportTitle1"), topOf("MasterData1"));
+    EXPECT_NE(topOf("MasterData2"), 300) << "the other page's band was stacked when shown";
 }
 
 TEST_F(ObjectsBar, SubreportGetsANewPageLinkedInOneSnapshot)

@@ -19,6 +19,7 @@ namespace {
 
 constexpr QRgb kBlue = 0xFF0000FFu;
 constexpr QRgb kRed = 0xFFFF0000u;
+constexpr QRgb kGreen = 0xFF00FF00u;
 
 QImage filled(QRgb Colour)
 {
@@ -44,9 +45,10 @@ protected:
     ~PictureHistory() override { pgnDialogTable().Editors.erase(QStringLiteral("TpgnPictureEditorForm")); }
 
     // The colour of the named picture object; 0 without a picture, 1 without the object.
-    QRgb colourOf(const char* Name)
+    QRgb colourOf(const char* Name) { return colourIn(report, Name); }
+    static QRgb colourIn(TpgnReport& Report, const char* Name)
     {
-        auto* picture = dynamic_cast<TpgnPictureView*>(find(Name));
+        auto* picture = dynamic_cast<TpgnPictureView*>(Report.FindObject(QString::fromLatin1(Name)));
         if (!picture)
             return 1;
         return picture->Picture()->IsEmpty() ? 0 : picture->Picture()->Image().pixel(1, 1);
@@ -81,6 +83,22 @@ protected:
         form->PasteCmdExecute();
         return colourOf(CopyName);
     }
+
+    // Page1 with a band holding the picture Name in Colour.
+    static void build(TpgnReport& Report, const char* Name, QRgb Colour)
+    {
+        auto* data = new TpgnDataPage(&Report);
+        data->SetName(QStringLiteral("Data"));
+        auto* page = new TpgnReportPage(&Report);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TpgnMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 40, 700, 100);
+        auto* picture = new TpgnPictureView(band);
+        picture->SetName(QString::fromLatin1(Name));
+        picture->SetBounds(20, 10, 40, 40);
+        picture->Picture()->Assign(filled(Colour));
+    }
 };
 
 } // namespace
@@ -91,17 +109,7 @@ TEST_F(PictureHistory, AnEditedPictureComesBackThroughUndoRedoAndPaste)
         SCOPED_TRACE(inspector ? "inspector" : "component editor");
         form.reset();
         report.Clear();
-        auto* data = new TpgnDataPage(&report);
-        data->SetName(QStringLiteral("Data"));
-        auto* page = new TpgnReportPage(&report);
-        page->SetName(QStringLiteral("Page1"));
-        auto* band = new TpgnMasterData(page);
-        band->SetName(QStringLiteral("MasterData1"));
-        band->SetBounds(0, 40, 700, 100);
-        auto* picture = new TpgnPictureView(band);
-        picture->SetName(QStringLiteral("Picture1"));
-        picture->SetBounds(20, 10, 40, 40);
-        picture->Picture()->Assign(filled(kBlue));
+        build(report, "Picture1", kBlue);
         open();
 
         setPicture("Picture1", inspector);
@@ -146,4 +154,36 @@ TEST_F(PictureHistory, ANewPictureObjectKeepsThePictureSetInIt)
     EXPECT_EQ(colourOf("Picture1"), kRed);
     form->RedoCmdExecute();
     EXPECT_EQ(colourOf("Picture1"), 0u);
+}
+
+TEST_F(PictureHistory, APictureCopiedInOneWindowPastesAsThatPictureInAnother)
+{
+    build(report, "Picture1", kBlue);
+    open();
+    TpgnReport other(nullptr);
+    other.SetIniFile(dir.filePath(QStringLiteral("other.ini")));
+    build(other, "Green", kGreen);
+    {
+        TpgnDesignerForm second(nullptr, &other, false);
+        second.FormShow(&second);
+        form->SelectedObjects() = {find("Picture1")};
+        form->CopyCmdExecute();
+
+        second.PasteCmdExecute();
+        // The pasted picture follows the mouse until a click places it; that records the paste.
+        second.Workspace()->MouseMove(Qt::NoModifier, 40, 40);
+        second.Workspace()->MouseUp(Qt::LeftButton, Qt::NoModifier, 40, 40);
+        EXPECT_EQ(colourIn(other, "Picture1"), kBlue);
+        EXPECT_EQ(colourIn(other, "Green"), kGreen);
+        ASSERT_EQ(second.UndoBuffer()->UndoCount(), 2);
+        second.UndoCmdExecute();
+        EXPECT_EQ(colourIn(other, "Picture1"), 1u) << "the paste undone";
+        second.RedoCmdExecute();
+        EXPECT_EQ(colourIn(other, "Picture1"), kBlue);
+        EXPECT_EQ(colourIn(other, "Green"), kGreen);
+
+        // The first window still pastes it as its own picture too.
+        form->PasteCmdExecute();
+        EXPECT_EQ(colourOf("Picture2"), kBlue);
+    }
 }

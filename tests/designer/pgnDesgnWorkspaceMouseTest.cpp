@@ -169,7 +169,8 @@ TEST(SurfaceMouse, HandlesResizeAndMirrorWhenTurnedInsideOut)
 // the mouse resting on that square's centre arms the handle's resize with its cursor, and a drag
 // from there moves just the sides the handle names. The object's sides lie off whole pixels, as
 // millimetre positions do.
-TEST(SurfaceMouse, EachHandleResizesFromWhereItIsDrawnAtEveryZoom)
+// Every pixel drawn for a handle grabs it, though the object lies between whole pixels.
+TEST(SurfaceMouse, EveryDrawnPixelOfAHandleGrabsItAtEveryZoom)
 {
     struct HandleCase
     {
@@ -184,7 +185,8 @@ TEST(SurfaceMouse, EachHandleResizesFromWhereItIsDrawnAtEveryZoom)
         {"right middle", 1, 0.5, crSizeWE, 0, 0, 1, 0},  {"left middle", 0, 0.5, crSizeWE, 1, 0, -1, 0},
         {"top middle", 0.5, 0, crSizeNS, 0, 1, 0, -1},   {"bottom middle", 0.5, 1, crSizeNS, 0, 0, 0, 1},
     };
-    const std::vector<double> start{100.45, 60.45, 120.3, 80.3};
+    // Below a band caption of 18.89765 an object's top lies between whole pixels.
+    const std::vector<double> start{100.45, 60.45 + 18.89765, 120.3, 80.3};
     for (double scale : {0.5, 1.0, 1.5, 2.0}) {
         MouseFixture f;
         f.ws->SetGridAlign(false);
@@ -206,24 +208,27 @@ TEST(SurfaceMouse, EachHandleResizesFromWhereItIsDrawnAtEveryZoom)
                         square |= QRect(x, y, 1, 1);
             const int n = scale > 1.7 ? 7 : scale < 0.7 ? 3 : 5;
             ASSERT_EQ(square.size(), QSize(n, n));
-            const QPoint centre = square.center();
-
-            memo->SetBounds(start[0], start[1], start[2], start[3]);
-            f.select({memo});
-            QMouseEvent rest(QEvent::MouseMove, QPointF(centre), f.ws->mapToGlobal(QPointF(centre)), Qt::NoButton,
-                             Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(f.ws, &rest);
-            EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmSize);
-            EXPECT_EQ(f.ws->CursorNumber(), h.Cursor);
-            QTest::mousePress(f.ws, Qt::LeftButton, {}, centre);
-            QTest::mouseMove(f.ws, centre + QPoint(12, 12));
-            QTest::mouseRelease(f.ws, Qt::LeftButton, {}, centre + QPoint(12, 12));
-            const double d = 12 / scale;
-            const std::vector<double> moved = boundsOf(memo);
-            const std::vector<double> want{start[0] + h.Left * d, start[1] + h.Top * d, start[2] + h.Width * d,
-                                           start[3] + h.Height * d};
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(moved[i], want[i], 1e-6) << i;
+            for (int y = square.top(); y <= square.bottom(); ++y)
+                for (int x = square.left(); x <= square.right(); ++x) {
+                    SCOPED_TRACE(testing::Message() << "pixel " << x << ", " << y);
+                    const QPoint at(x, y);
+                    memo->SetBounds(start[0], start[1], start[2], start[3]);
+                    f.select({memo});
+                    QMouseEvent rest(QEvent::MouseMove, QPointF(at), f.ws->mapToGlobal(QPointF(at)), Qt::NoButton,
+                                     Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(f.ws, &rest);
+                    ASSERT_EQ(f.ws->Mode(), TpgnDesignMode1::dmSize);
+                    ASSERT_EQ(f.ws->CursorNumber(), h.Cursor);
+                    QTest::mousePress(f.ws, Qt::LeftButton, {}, at);
+                    QTest::mouseMove(f.ws, at + QPoint(12, 12));
+                    QTest::mouseRelease(f.ws, Qt::LeftButton, {}, at + QPoint(12, 12));
+                    const double d = 12 / scale;
+                    const std::vector<double> moved = boundsOf(memo);
+                    const std::vector<double> want{start[0] + h.Left * d, start[1] + h.Top * d,
+                                                   start[2] + h.Width * d, start[3] + h.Height * d};
+                    for (int i = 0; i < 4; ++i)
+                        ASSERT_NEAR(moved[i], want[i], 1e-6) << i;
+                }
         }
     }
 }

@@ -9,6 +9,8 @@
 #include "model/pgnClassMemo.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnRes.h"
+#include "objects/barcode/pgnBarcode2DView.h"
+#include "objects/barcode/pgnBarcodeProperties.h"
 #include "objects/pgnObjectsInit.h"
 #include "platform/MessageBox.h"
 #include "tests/support/ComponentStreams.h"
@@ -345,6 +347,95 @@ TEST_F(Inspector, SelectionKeepsTheRowByNameAndFreedObjectsAreDropped)
     insp.ObjectsCB->setCurrentIndex(1);
     EXPECT_EQ(picked, other);
     EXPECT_EQ(insp.SelectedObjects(), std::vector<rtl::Persistent*>{other});
+}
+
+// A designer that asks its inspector for an update whenever a report object says it changed what
+// the inspector shows, as the designer window does.
+class TFollowingDesigner : public TDesignerDouble
+{
+public:
+    using TDesignerDouble::TDesignerDouble;
+    void UpdateInspector() override
+    {
+        if (Inspector)
+            Inspector->UpdateProperties();
+    }
+    TpgnObjectInspector* Inspector = nullptr;
+};
+
+// Picking a two-dimensional barcode's type replaces its properties object, and the barcode asks
+// the designer to update the inspector while the inspector's editor is still writing the type.
+TEST_F(Inspector, ChoosingABarcodeTypeLeavesTheRowsOnTheNewPropertiesObject)
+{
+    auto* barcode = new TpgnBarcode2DView(band);
+    barcode->SetName("Barcode2D1");
+    barcode->SetBounds(0, 0, 100, 100);
+    TFollowingDesigner designer(&report);
+    report.SetDesigner(&designer);
+    TpgnObjectInspector insp(&designer);
+    designer.Inspector = &insp;
+    int modified = 0;
+    insp.OnModify = [&] { ++modified; };
+    insp.resize(300, 900);
+    insp.show();
+    insp.Inspect({barcode});
+    const int h = insp.RowHeight();
+    const auto clickRow = [&](const QString& Name, int X) {
+        const int row = rowOf(insp, Name);
+        ASSERT_GE(row, 0) << Name.toStdString();
+        QTest::mouseClick(insp.PB, Qt::LeftButton, {}, QPoint(X, row * h + h / 2));
+    };
+
+    const struct
+    {
+        const char* Type;
+        TpgnBarcode2DType Value;
+        const rtl::ClassInfo* Properties;
+        const char* Row;
+    } types[] = {
+        {"bcCodeQR", bc_QR, &TpgnQRProperties::staticClassInfo(), "PixelSize"},
+        {"bc_datamatrix", bc_datamatrix, &TDataMatrixUniqueProperties::staticClassInfo(), "PixelSize"},
+        {"bc_PDF417", bc_PDF417, &TPDF417UniqueProperties::staticClassInfo(), "PixelHeight"},
+    };
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.Type);
+        // The type from the drop-down list, as a user picks it.
+        clickRow("BarType", insp.SplitterPos() - 20);
+        ASSERT_TRUE(insp.ComboPanel->isVisible());
+        QTest::mouseClick(insp.ComboBtn, Qt::LeftButton);
+        ASSERT_TRUE(insp.Popup->isVisible());
+        const QList<QListWidgetItem*> entries = insp.LB->findItems(t.Type, Qt::MatchExactly);
+        ASSERT_EQ(entries.size(), 1);
+        QTest::mouseClick(insp.LB->viewport(), Qt::LeftButton, {}, insp.LB->visualItemRect(entries[0]).center());
+        ASSERT_EQ(barcode->BarType(), t.Value);
+        ASSERT_TRUE(barcode->Prop()->classInfo().InheritsFrom(*t.Properties));
+        EXPECT_EQ(insp.Edit1->text(), t.Type);
+        EXPECT_EQ(insp.PropL->text(), "BarType");
+
+        // The rows now show the new properties object: a row of it takes a typed value.
+        const int props = rowOf(insp, "BarProperties");
+        ASSERT_GE(props, 0);
+        QTest::mouseClick(insp.PB, Qt::LeftButton, {}, QPoint(5, props * h + h / 2));
+        ASSERT_EQ(insp.RowLevel(props + 1), 1);
+        int row = -1;
+        for (int i = props + 1; i < insp.RowCount() && insp.RowLevel(i) == 1; ++i)
+            if (insp.Row(i)->Editor->GetName() == QLatin1String(t.Row))
+                row = i;
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(insp.PB, Qt::LeftButton, {}, QPoint(10, row * h + h / 2));
+        ASSERT_EQ(insp.ItemIndex(), row);
+        EXPECT_EQ(insp.Row(row)->Editor->GetComponent(), barcode->Prop());
+        insp.Edit1->selectAll();
+        QTest::keyClicks(insp.Edit1, "7");
+        QTest::keyClick(insp.Edit1, Qt::Key_Return);
+        EXPECT_EQ(rtl::getOrdProp(*barcode->Prop(), QString::fromLatin1(t.Row)), 7);
+        EXPECT_EQ(insp.Edit1->text(), "7");
+        // Closed again for the next type's click on its row.
+        QTest::mouseClick(insp.PB, Qt::LeftButton, {}, QPoint(5, props * h + h / 2));
+    }
+    EXPECT_EQ(modified, 6);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+    report.SetDesigner(nullptr);
 }
 
 TEST_F(Inspector, DropDownListsTheValuesAtMostEightAtATime)

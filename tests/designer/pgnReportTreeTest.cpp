@@ -4,7 +4,9 @@
 #include "designer/trees/pgnReportTree.h"
 
 #include "designer/controls/pgnHelperControls.h"
+#include "designer/inspector/pgnInsp.h"
 #include "designer/pgnDesignerInit.h"
+#include "designer/surface/pgnDesgnWorkspace.h"
 #include "designer/trees/pgnDataTree.h"
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
@@ -23,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QTest>
 #include <QTemporaryDir>
 
 namespace {
@@ -330,6 +334,41 @@ TEST_F(DesignerTrees, TheWindowDocksBothTreesAndKeepsThemInStep)
     f.show();
     testsupport::saveGrab(*f.ReportTree(), "report_tree.png");
     testsupport::saveGrab(f, "designer_trees.png");
+}
+
+// A click selects the node before Qt marks it selected: the node's object must still become the
+// selection of the whole window.
+TEST_F(DesignerTrees, AClickOnANodeSelectsItsObjectAloneEverywhere)
+{
+    auto* page1 = report.FindObject(QStringLiteral("Page1"));
+    auto* band = make<TpgnMasterData>(page1, "MasterData1");
+    band->SetBounds(0, 40, 700, 60);
+    auto* memo1 = make<TpgnMemoView>(band, "Memo1");
+    memo1->SetBounds(20, 10, 100, 20);
+    TpgnDesignerForm& f = open();
+    f.resize(988, 610);
+    f.show();
+    ASSERT_EQ(f.Page(), page1);
+    f.SelectedObjects() = {band};
+    f.OnSelectionChanged(nullptr);
+
+    for (const char* name : {"Memo1", "Memo2"}) {
+        SCOPED_TRACE(name);
+        TpgnComponent* chosen = report.FindObject(QString::fromLatin1(name));
+        const auto& components = f.ReportTree()->Components();
+        const auto at = std::find(components.begin(), components.end(), chosen);
+        ASSERT_NE(at, components.end());
+        TpgnTreeViewItem* node = f.ReportTree()->Nodes()[static_cast<size_t>(at - components.begin())];
+        QTreeWidget* tree = f.ReportTree()->Tree();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+        EXPECT_EQ(f.SelectedObjects(), std::vector<TpgnComponent*>{chosen});
+        EXPECT_EQ(*f.Workspace()->SelectedObjects(), std::vector<TpgnComponent*>{chosen});
+        EXPECT_EQ(f.Inspector()->SelectedObjects(), std::vector<rtl::Persistent*>{chosen});
+        EXPECT_EQ(f.Inspector()->ObjectsCB->currentText(), QString::fromLatin1(name) + QStringLiteral(": TpgnMemoView"));
+        ASSERT_TRUE(tree->currentItem());
+        EXPECT_EQ(tree->currentItem()->text(0), QString::fromLatin1(name));
+    }
+    EXPECT_EQ(f.Page()->Name(), QStringLiteral("Page2")) << "Memo2's page is shown";
 }
 
 TEST_F(DesignerTrees, CollapsedDataSetsSurviveReopeningTheDesigner)

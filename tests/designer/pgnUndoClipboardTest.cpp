@@ -255,7 +255,9 @@ TEST(Clipboard, ABandAloneBringsItsChildrenAndPastesThemBackInside)
     EXPECT_EQ(names(d2.SelectedObjects()), QStringList{QStringLiteral("MasterData1")}) << "children are not selected";
 }
 
-TEST(Clipboard, PictureComesFromTheSharedCache)
+// A cache index means nothing in another window's cache: the bitmap travels, and the pasting
+// window's cache takes it in.
+TEST(Clipboard, APictureTravelsAsItsBitmapAndJoinsThePastingWindowsCache)
 {
     ReportFixture f;
     TpgnPictureCache cache;
@@ -266,13 +268,38 @@ TEST(Clipboard, PictureComesFromTheSharedCache)
     TpgnClipboard clip(&d);
     clip.SetPictureCache(&cache);
     clip.Copy();
-    EXPECT_FALSE(GetClipboard().contains(QStringLiteral("Bitmap")));
+    const QString text = GetClipboard();
+    EXPECT_TRUE(text.contains(QStringLiteral(" Picture.PropData=\"0642"))) << "the bitmap's record";
+    EXPECT_FALSE(text.contains(QStringLiteral("ImageIndex")));
     EXPECT_TRUE(f.picture->IsPictureStored());
-    clip.Paste();
-    auto* pasted = dynamic_cast<TpgnPictureView*>(d.SelectedObjects().at(0));
+
+    // Another window, whose cache holds another picture at the copied one's index.
+    TpgnReport other(nullptr);
+    auto* otherPage = new TpgnReportPage(&other);
+    auto* own = new TpgnPictureView(otherPage);
+    own->SetName(QStringLiteral("Own"));
+    QImage green(4, 4, QImage::Format_ARGB32);
+    green.fill(0xFF00FF00u);
+    own->Picture()->Assign(green);
+    TpgnPictureCache otherCache;
+    otherCache.AddPicture(own);
+    StubDesigner d2(&other);
+    d2.show(otherPage);
+    TpgnClipboard clip2(&d2);
+    clip2.SetPictureCache(&otherCache);
+    clip2.Paste();
+    auto* pasted = dynamic_cast<TpgnPictureView*>(d2.SelectedObjects().at(0));
     ASSERT_TRUE(pasted);
-    EXPECT_NE(pasted, f.picture);
     EXPECT_EQ(pasted->Picture()->Image().convertToFormat(QImage::Format_ARGB32), testImage());
+    EXPECT_EQ(pasted->ImageIndex(), 2) << "the picture joined that window's cache";
+
+    // An index named by the text alone brings no picture of the cache's.
+    SetClipboard(TpgnClipboard::Marker + QStringLiteral("\n\r<TpgnPictureView Name=\"Stray\" ImageIndex=\"1\"/>"));
+    clip2.Paste();
+    auto* stray = dynamic_cast<TpgnPictureView*>(other.FindObject(QStringLiteral("Stray")));
+    ASSERT_TRUE(stray);
+    EXPECT_TRUE(stray->Picture()->IsEmpty());
+    EXPECT_EQ(stray->ImageIndex(), 0);
 }
 
 // Which pasted objects the page keeps, and their names.

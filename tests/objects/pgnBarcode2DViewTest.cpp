@@ -1,6 +1,7 @@
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
+#include "objects/barcode/pgnBarcode.h"
 #include "objects/barcode/pgnBarcode2DView.h"
 #include "objects/barcode/pgnBarcode2DRTTI.h"
 #include "objects/barcode/pgnBarcodeRTTI.h"
@@ -326,6 +327,28 @@ TEST_F(Barcode2DViewTest, TemplatesKeepEachKind)
             EXPECT_EQ(static_cast<TpgnBarcodeQR&>(w.BarCode()).ErrorLevels(), ecH);
         EXPECT_EQ(w.BarCode().Image(), v.BarCode().Image());
     }
+}
+
+// A new object starts with a text, so an emptied one must say so in the file.
+TEST_F(Barcode2DViewTest, AnEmptiedTextReadsBackEmpty)
+{
+    TpgnBarcode2DView v(nullptr);
+    v.SetName(QStringLiteral("Barcode2D1"));
+    v.SetBarType(bc_QR); // a kind that takes an empty text without an error
+    v.SetText(QString());
+    const QByteArray xml = savedXml(v);
+    EXPECT_TRUE(xml.contains(" Text=\"\"")) << xml.constData();
+    TpgnBarcode2DView w(nullptr);
+    loadXml(w, xml);
+    EXPECT_EQ(w.Text(), QString());
+
+    TpgnBarCodeView linear(nullptr);
+    linear.SetName(QStringLiteral("BarCode1"));
+    linear.SetText(QString());
+    const QByteArray linearXml = savedXml(linear);
+    TpgnBarCodeView linearRead(nullptr);
+    loadXml(linearRead, linearXml);
+    EXPECT_EQ(linearRead.Text(), QString()) << linearXml.constData();
 }
 
 TEST_F(Barcode2DViewTest, HostileSizesInATemplateStayBoundedWhenDrawnSmall)

@@ -297,6 +297,7 @@ TpgnDesignerForm::TpgnDesignerForm(QWidget* AOwner, IpgnReport* AReport, bool AP
             ext.remove(0, 1);
         FTemplateExt = ext;
     }
+    DefaultMemoFont();
     BuildLayout();
     CreateToolBars();
 }

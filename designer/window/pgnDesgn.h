@@ -578,6 +578,9 @@ private:
     void UpdateSyntaxType();
     void ApplyDefaults();
     void ReadSettings(rtl::IniFile& Ini);
+    // A memo editor font that is unset (no name, no size), as in a new window or read so from
+    // the settings, becomes Arial, 10 pt; the defaults of the options dialog keep a font set.
+    void DefaultMemoFont();
     // The inspector's column boundary and hint height (the defaults without Ini). They are checked
     // against, and given to, the inspector once the window is laid out, at its first showing.
     void ReadInspectorSettings(rtl::IniFile* Ini);

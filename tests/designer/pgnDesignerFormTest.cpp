@@ -42,6 +42,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QDialog>
 #include <QMenu>
 #include <QTest>
@@ -392,6 +393,64 @@ TEST_F(DesignerWindow, SettingsRoundTripAndOutsideValuesCountAsMissing)
         f.SetGridSize2(bad);
         EXPECT_EQ(f.GridSize2(), 0.1);
     }
+}
+
+TEST_F(DesignerWindow, TheMemoFontFallsBackToArial10WhenTheSettingsLackIt)
+{
+    const QString section = QStringLiteral("TpgnDesignerForm");
+    // No settings file at all: the options dialog shows the default font, and exit writes it.
+    ASSERT_FALSE(QFile::exists(report.IniFile()));
+    {
+        TpgnDesignerForm& f = open();
+        QString name;
+        QString size;
+        platform::ScopedModalDialogHook hook([&](QDialog& D) {
+            name = D.findChild<QComboBox*>(QStringLiteral("MemoEditorFontCB"))->currentText();
+            size = D.findChild<QComboBox*>(QStringLiteral("MemoEditorSizeCB"))->currentText();
+            testsupport::saveGrab(D, "designer_options_default_font.png");
+            return mrCancel;
+        });
+        f.OptionsCmdExecute();
+        EXPECT_EQ(name, QStringLiteral("Arial"));
+        EXPECT_EQ(size, QStringLiteral("10"));
+        EXPECT_TRUE(f.close());
+    }
+    {
+        rtl::IniFile ini(report.IniFile());
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("MemoFontName"), QString()), QStringLiteral("Arial"));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("MemoFontSize"), QString()), QStringLiteral("10"));
+    }
+    // Saved state whose font values are empty, blank or no size.
+    const struct
+    {
+        const char* Name;
+        const char* Size;
+        const char* WantName;
+        int WantSize;
+    } cases[] = {{"", "0", "Arial", 10},
+                 {"  ", "-3", "Arial", 10},
+                 {"", "abc", "Arial", 10},
+                 {"No Such Font Family", "13", "No Such Font Family", 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            rtl::IniFile ini(report.IniFile());
+            ini.WriteString(section, QStringLiteral("MemoFontName"), QString::fromLatin1(c.Name));
+            ini.WriteString(section, QStringLiteral("MemoFontSize"), QString::fromLatin1(c.Size));
+            ini.UpdateFile();
+        }
+        TpgnDesignerForm& f = open();
+        EXPECT_EQ(f.MemoFontName(), QString::fromLatin1(c.WantName));
+        EXPECT_EQ(f.MemoFontSize(), c.WantSize);
+    }
+    // A font the machine lacks shows by its name.
+    QString shown;
+    platform::ScopedModalDialogHook hook([&](QDialog& D) {
+        shown = D.findChild<QComboBox*>(QStringLiteral("MemoEditorFontCB"))->currentText();
+        return mrCancel;
+    });
+    form->OptionsCmdExecute();
+    EXPECT_EQ(shown, QStringLiteral("No Such Font Family"));
 }
 
 TEST_F(DesignerWindow, PageSizesFromTemplatesReachTheSurfaceClamped)

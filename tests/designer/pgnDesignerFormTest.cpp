@@ -11,6 +11,7 @@
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "designer/trees/pgnReportTree.h"
 #include "dialogs/pgnDialogsInit.h"
+#include "dialogs/report/pgnEditOptions.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPictureCache.h"
 #include "model/pgnClassBand.h"
@@ -402,17 +403,12 @@ TEST_F(DesignerWindow, TheMemoFontFallsBackToArial10WhenTheSettingsLackIt)
     ASSERT_FALSE(QFile::exists(report.IniFile()));
     {
         TpgnDesignerForm& f = open();
-        QString name;
-        QString size;
-        platform::ScopedModalDialogHook hook([&](QDialog& D) {
-            name = D.findChild<QComboBox*>(QStringLiteral("MemoEditorFontCB"))->currentText();
-            size = D.findChild<QComboBox*>(QStringLiteral("MemoEditorSizeCB"))->currentText();
-            testsupport::saveGrab(D, "designer_options_default_font.png");
-            return mrCancel;
-        });
-        f.OptionsCmdExecute();
-        EXPECT_EQ(name, QStringLiteral("Arial"));
-        EXPECT_EQ(size, QStringLiteral("10"));
+        {
+            TpgnOptionsEditor options(&f, &f);
+            EXPECT_EQ(options.MemoEditorFontCB->currentText(), QStringLiteral("Arial"));
+            EXPECT_EQ(options.MemoEditorSizeCB->currentText(), QStringLiteral("10"));
+            testsupport::saveGrab(options, "designer_options_default_font.png");
+        }
         EXPECT_TRUE(f.close());
     }
     {
@@ -444,13 +440,8 @@ TEST_F(DesignerWindow, TheMemoFontFallsBackToArial10WhenTheSettingsLackIt)
         EXPECT_EQ(f.MemoFontSize(), c.WantSize);
     }
     // A font the machine lacks shows by its name.
-    QString shown;
-    platform::ScopedModalDialogHook hook([&](QDialog& D) {
-        shown = D.findChild<QComboBox*>(QStringLiteral("MemoEditorFontCB"))->currentText();
-        return mrCancel;
-    });
-    form->OptionsCmdExecute();
-    EXPECT_EQ(shown, QStringLiteral("No Such Font Family"));
+    TpgnOptionsEditor options(form.get(), form.get());
+    EXPECT_EQ(options.MemoEditorFontCB->currentText(), QStringLiteral("No Such Font Family"));
 }
 
 TEST_F(DesignerWindow, PageSizesFromTemplatesReachTheSurfaceClamped)

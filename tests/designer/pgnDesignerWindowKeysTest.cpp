@@ -66,6 +66,16 @@ protected:
         return f;
     }
 
+    // A text object Memo1 on the page shown, the page shown anew.
+    static TpgnMemoView* addMemo(TpgnDesignerForm& F)
+    {
+        auto* memo = new TpgnMemoView(F.Page());
+        memo->SetName(QStringLiteral("Memo1"));
+        memo->SetBounds(10, 10, 100, 20);
+        F.SetPage(F.Page());
+        return memo;
+    }
+
     // Gives Control the focus and answers the widget that took it, where Qt delivers the keys. A
     // preview shown in between took the activation.
     static QWidget* focus(QWidget* Control)
@@ -130,10 +140,7 @@ TEST_F(DesignerWindowKeys, TheKeyTableActsFromEveryControlOfTheWindow)
 TEST_F(DesignerWindowKeys, ClipboardKeysStayTheSurfacesSoABoxCopiesItsOwnText)
 {
     TpgnDesignerForm& f = shown();
-    auto* memo = new TpgnMemoView(f.Page());
-    memo->SetName(QStringLiteral("Memo1"));
-    memo->SetBounds(10, 10, 100, 20);
-    f.SetPage(f.Page());
+    TpgnMemoView* memo = addMemo(f);
     auto* fontName = f.findChild<QComboBox*>(QStringLiteral("FontNameCB"));
     ASSERT_TRUE(fontName && fontName->lineEdit());
     QWidget* target = focus(fontName);
@@ -152,10 +159,7 @@ TEST_F(DesignerWindowKeys, ClipboardKeysStayTheSurfacesSoABoxCopiesItsOwnText)
 TEST_F(DesignerWindowKeys, EnterInTheFontSizeAndZoomBoxesAppliesThemOnce)
 {
     TpgnDesignerForm& f = shown();
-    auto* memo = new TpgnMemoView(f.Page());
-    memo->SetName(QStringLiteral("Memo1"));
-    memo->SetBounds(10, 10, 100, 20);
-    f.SetPage(f.Page());
+    TpgnMemoView* memo = addMemo(f);
     f.SelectedObjects() = {memo};
     f.OnSelectionChanged(nullptr);
     const int undo = undoCount();
@@ -200,12 +204,14 @@ TEST_F(DesignerWindowKeys, CtrlF2StopsAScriptThatNeverEndsAndASecondF9StartsNoRu
         ASSERT_EQ(editor, f.CodeWindow()->Control());
         bool runningAtSecondF9 = false;
         bool closedWhileRunning = true;
-        QTimer::singleShot(100, [&] {
+        // The timers go with this pass, should the run end before they fire.
+        QObject pass;
+        QTimer::singleShot(100, &pass, [&] {
             runningAtSecondF9 = f.ScriptRunning();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
             closedWhileRunning = f.close();
         });
-        QTimer::singleShot(200, stop);
+        QTimer::singleShot(200, &pass, stop);
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(editor, Qt::Key_F9);

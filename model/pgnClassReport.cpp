@@ -944,19 +944,24 @@ struct TMerge
     }
 };
 
-QString expandedPath(const QString& Path)
+// The file's path with links resolved; a file that does not exist yet by its absolute path.
+QString canonicalPath(const QString& Path)
 {
-    if (Path.size() > 1 && (Path.startsWith(QLatin1Char('.')) || Path.startsWith(QLatin1Char('/'))))
-        return QFileInfo(Path).absoluteFilePath();
-    return Path;
+    const QFileInfo info(Path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 } // namespace
 
+bool TpgnReport::IsOwnFile(const QString& Name) const
+{
+    return !FFileName.isEmpty() && !Name.isEmpty() && canonicalPath(FFileName) == canonicalPath(Name);
+}
+
 bool TpgnReport::InheritFromTemplate(const QString& TemplateName, TpgnInheriteMode InheriteMode)
 {
-    const QString templateName = expandedPath(TemplateName);
-    if (expandedPath(FFileName) == templateName)
+    if (IsOwnFile(TemplateName))
         return false;
 
     auto copy = std::make_unique<TpgnReport>(nullptr);
@@ -966,7 +971,7 @@ bool TpgnReport::InheritFromTemplate(const QString& TemplateName, TpgnInheriteMo
     copy->AssignAll(this);
 
     const QString folder = FFileName.isEmpty() ? QDir::currentPath() : QFileInfo(FFileName).absolutePath();
-    SetParentReport(QDir(folder).relativeFilePath(QFileInfo(templateName).absoluteFilePath()));
+    SetParentReport(QDir(folder).relativeFilePath(QFileInfo(TemplateName).absoluteFilePath()));
 
     bool conflict = false;
     for (TpgnComponent* c : copy->AllObjects())

@@ -163,6 +163,9 @@ public:
     // Makes the report inherit the template: false when it is the report's own file or the user
     // cancelled the conflict question (the report is then as before).
     bool InheritFromTemplate(const QString& TemplateName, TpgnInheriteMode InheriteMode = imDefault);
+    // Whether Name is the report's file: both compared as canonical paths, so a relative name, a
+    // path through "..", or a link to the file all count.
+    bool IsOwnFile(const QString& Name) const;
     // The ancestor the serializer compares an object with: the parent copy for the report's own
     // name, its descendant of that name for any other; nullptr without a parent copy.
     void DoGetAncestor(const QString& Name, rtl::Persistent*& Ancestor);

@@ -102,8 +102,10 @@ QAction* TpgnComponentEditor::AddItem(const QString& Caption, int Tag, bool Chec
 {
     if (!FMenu)
         return nullptr;
-    auto* action = new QAction(Caption, FMenu);
-    if (Caption == QLatin1String("-")) {
+    // "-" stands for a separator: the action takes no text, which a style would draw beside the line.
+    const bool separator = Caption == QLatin1String("-");
+    auto* action = new QAction(separator ? QString() : Caption, FMenu);
+    if (separator) {
         action->setSeparator(true);
         Tag = -1;
     } else if (Checkable) {

@@ -437,6 +437,8 @@ void TktSyntaxMemo::SetPos(int X, int Y)
     CheckSize();
     X = std::clamp(X, 1, MaxLength);
     Y = std::clamp(Y, 1, LineCount());
+    if (FPos != QPoint(X, Y))
+        UpdateCaretPosition();
     FPos = QPoint(X, Y);
     if (FWindowSize.x() != 0 && FWindowSize.y() != 0) {
         const QPoint old = FOffset;

@@ -321,6 +321,10 @@ private:
     void PaintLineMarks(TCanvas& Canvas, int Line, double Y);
     double CaretOffset() const;
     void ShowCaret();
+    // Where the footer writes the caret's line and column, Bar the height of "|" in its font.
+    QRectF CaretPositionRect(double Bar) const;
+    // Paints the footer's caret position again (the caret moved).
+    void UpdateCaretPosition();
     void UpdateScrollBar();
     void ScrollBarChanged(int Value);
     int BorderWidth() const;

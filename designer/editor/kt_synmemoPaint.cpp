@@ -330,10 +330,8 @@ void TktSyntaxMemo::Paint(TCanvas& Canvas)
         const double bar = textHeight(m, font, QStringLiteral("|"));
         Canvas.SetFont(font);
         Canvas.SetFillColor(0xFF000000);
-        Canvas.FillText(QRectF(QPointF(FGutterWidth + r.left() + 2, r.bottom() - bar - 8),
-                               QPointF(FGutterWidth + 4 + 10 * FCharWidth, h - bar - 4 + FCharHeight)),
-                        QStringLiteral("%1 : %2    ").arg(FPos.y()).arg(FPos.x()), false, 1, TTextAlign::Leading,
-                        TTextAlign::Center);
+        Canvas.FillText(CaretPositionRect(bar), QStringLiteral("%1 : %2    ").arg(FPos.y()).arg(FPos.x()), false, 1,
+                        TTextAlign::Leading, TTextAlign::Center);
     }
 
     if (!FCaretRect.isEmpty() && FCaretOn) {
@@ -403,6 +401,21 @@ void TktSyntaxMemo::ShowCaret()
 QRectF TktSyntaxMemo::CaretRect() const
 {
     return FCaretRect;
+}
+
+QRectF TktSyntaxMemo::CaretPositionRect(double Bar) const
+{
+    const QRectF r = ClientRect();
+    return QRectF(QPointF(FGutterWidth + r.left() + 2, r.bottom() - Bar - 8),
+                  QPointF(FGutterWidth + 4 + 10 * FCharWidth, height() - Bar - 4 + FCharHeight));
+}
+
+void TktSyntaxMemo::UpdateCaretPosition()
+{
+    if (!FShowFooter || !FMeasurer)
+        return;
+    const double bar = textHeight(*FMeasurer, tahoma(11, {}), QStringLiteral("|"));
+    update(CaretPositionRect(bar).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 // ---------------------------------------------------------------------------------------------

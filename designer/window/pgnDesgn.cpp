@@ -297,12 +297,14 @@ TpgnDesignerForm::TpgnDesignerForm(QWidget* AOwner, IpgnReport* AReport, bool AP
             ext.remove(0, 1);
         FTemplateExt = ext;
     }
+    DefaultMemoFont();
     BuildLayout();
     CreateToolBars();
 }
 
 TpgnDesignerForm::~TpgnDesignerForm()
 {
+    FWindowInput.reset();
     RemoveHooks();
     if (FInspector) {
         FInspector->OnModify = nullptr;
@@ -627,7 +629,6 @@ void TpgnDesignerForm::InstallHooks()
             FCodeWindow->SetLines(code->toQStringList());
         return line;
     };
-    hooks.KeyDown = [this](QKeyEvent* Event) { return FormKeyDown(Event); };
     hooks.Styles = [this]() -> TpgnStyles* { return FRep ? FRep->Styles() : nullptr; };
     hooks.Window = [this]() -> QWidget* { return this; };
     hooks.CachePicture = [this](TpgnPictureView* Picture) {
@@ -1557,13 +1558,6 @@ void TpgnDesignerForm::FormMouseWheel(Qt::KeyboardModifiers Shift, int Delta)
 
 bool TpgnDesignerForm::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Event->type() == QEvent::KeyPress &&
-        (Watched == FWorkspace || (FCodeWindow && Watched == FCodeWindow->Control()))) {
-        bool handled = false;
-        Guarded([&] { handled = HandleKey(static_cast<QKeyEvent*>(Event), Watched == FWorkspace); });
-        if (handled)
-            return true;
-    }
     if (Event->type() == QEvent::MouseButtonRelease && Watched == FTabs) {
         auto* mouse = static_cast<QMouseEvent*>(Event);
         if (mouse->button() == Qt::RightButton) {
@@ -1622,7 +1616,7 @@ bool TpgnDesignerForm::FormCloseQuery()
     // A value typed into the inspector and not yet applied is applied now, so closing keeps it.
     if (FInspector && FInspector->ItemIndex() >= 0)
         FInspector->SetItemIndex(FInspector->ItemIndex());
-    if (FScriptRunning)
+    if (FScriptRunning || FPreviewRunning)
         return false;
     if (FRep && FCodeWindow)
         FRep->SetScriptText(rtl::StringList(FCodeWindow->Lines()));

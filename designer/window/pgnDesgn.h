@@ -18,6 +18,7 @@
 #include "rtl/Reflection.h"
 #include "rtl/StringList.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QPointer>
 #include <QImage>
@@ -272,8 +273,10 @@ public:
     void PagePopupPopup(double X, double Y);
     // A component editor's item: a fresh editor runs its command; a change records a snapshot.
     void OnComponentMenuClick(QAction* Item);
-    // Keys of the window and of the tool windows that do not take them; true when handled.
-    bool FormKeyDown(QKeyEvent* Event);
+    // The window's key table, for a key Qt delivers to Receiver, a control of the window (the one
+    // with the focus); true when handled. While a build runs only the keys that run or stop the
+    // script act.
+    bool FormKeyDown(QKeyEvent* Event, const QObject* Receiver);
     // The surface reports the cursor or the selection (report pixels): the position texts and
     // the rulers' marks follow, in the current units. On the code tab the texts hold the caret's
     // line and column instead, whatever R is.
@@ -505,7 +508,11 @@ public:
     // on nothing else.
     void RunScriptBClick(bool Step = false);
     void RunToCursorBClick() { RunScriptBClick(false); }
+    // Stops the script and the build: the report's Terminated flag.
     void StopScriptBClick();
+    // The line handler while the designer builds: lets the pending input in, at most every 100 ms,
+    // so that Ctrl+F2 reaches a script that never ends.
+    void OnRunLine();
     void EvaluateBClick();
     void BreakPointBClick() {}
     void LangCBClick();
@@ -515,6 +522,8 @@ public:
     // The watch window, nullptr while the dialog table has none.
     IpgnWatchWindow* WatchWindow() const;
     bool ScriptRunning() const { return FScriptRunning; }
+    // A preview (or a script run) from the designer is building or showing the report.
+    bool PreviewRunning() const { return FPreviewRunning; }
     const QString& SearchText() const { return FSearchText; }
     int SearchIndex() const { return FSearchIndex; }
     QMenu* EditMenu() const { return FEditMenu; }
@@ -574,6 +583,9 @@ private:
     void UpdateSyntaxType();
     void ApplyDefaults();
     void ReadSettings(rtl::IniFile& Ini);
+    // A memo editor font that is unset (no name, no size), as in a new window or read so from
+    // the settings, becomes Arial, 10 pt; the defaults of the options dialog keep a font set.
+    void DefaultMemoFont();
     // The inspector's column boundary and hint height (the defaults without Ini). They are checked
     // against, and given to, the inspector once the window is laid out, at its first showing.
     void ReadInspectorSettings(rtl::IniFile* Ini);
@@ -722,10 +734,30 @@ private:
     // ---- edit, report and script commands ----
     void BuildCommandMenus();
     void LocalizeCommands();
-    // The watch window, the window's keys on the surface and the code editor, drops on the editor.
+    // The watch window, the window's key table, drops on the editor.
     void CreateCommandParts();
-    // The key table; Surface: the key reached the design surface.
-    bool HandleKey(QKeyEvent* Event, bool Surface);
+    enum class TKeyCommand
+    {
+        None,
+        FontSize,
+        Zoom,
+        Paste,
+        Copy,
+        Cut,
+        CodeTab,
+        RunToCursor,
+        Breakpoint,
+        Terminate,
+        Evaluate,
+        Run,
+        Step
+    };
+    // The row of the key table that Event, delivered to Receiver, matches, its condition met.
+    TKeyCommand KeyCommand(const QKeyEvent& Event, const QObject* Receiver) const;
+    // Every event of the application passes here before its receiver sees it: a key pressed in
+    // any control of the window goes through the key table first, and while a build runs the
+    // window's other input is held back. True when the event was taken.
+    bool FilterWindowInput(QObject* Watched, QEvent* Event);
     // Starts the move of pasted objects that follows the mouse; false when the surface offers none.
     bool SimulatePastedMove();
     void RestackSelection(bool ToFront);
@@ -747,4 +779,9 @@ private:
     bool FScriptFirstTime = false;
     IpgnWatchWindow* FWatchList = nullptr;
     QPointer<QWidget> FWatchWidget;
+    // Shows the application's input to FilterWindowInput; freed first in the destructor.
+    std::unique_ptr<QObject> FWindowInput;
+    bool FPreviewRunning = false;
+    // Since input was last let in during a build.
+    QElapsedTimer FInputClock;
 };

@@ -27,6 +27,7 @@
 #include "script/kt_iinterpreter.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
@@ -41,6 +42,30 @@
 #include <map>
 
 namespace {
+
+// Whether Receiver is Control or lies in it (an editable box takes keys in its line edit).
+bool liesIn(const QObject* Receiver, const QWidget* Control)
+{
+    const auto* widget = qobject_cast<const QWidget*>(Receiver);
+    return Control && widget && (widget == Control || Control->isAncestorOf(widget));
+}
+
+// Hands every event of the application to a function before its receiver sees it.
+class ApplicationFilter : public QObject
+{
+public:
+    using TFilter = std::function<bool(QObject* Watched, QEvent* Event)>;
+    explicit ApplicationFilter(TFilter Filter) : FFilter(std::move(Filter))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override { return FFilter(Watched, Event); }
+
+private:
+    TFilter FFilter;
+};
 
 // The designer string table's number, the command's control and its image in the button strip
 // (row -1: none).
@@ -143,9 +168,9 @@ void TpgnDesignerForm::LocalizeCommands()
 
 void TpgnDesignerForm::CreateCommandParts()
 {
-    FWorkspace->installEventFilter(this);
+    FWindowInput = std::make_unique<ApplicationFilter>(
+        [this](QObject* Watched, QEvent* Event) { return FilterWindowInput(Watched, Event); });
     if (FCodeWindow) {
-        FCodeWindow->Control()->installEventFilter(this);
         FCodeWindow->OnDragOver = [this](const QMimeData* Data) { return CodeWindowDragOver(Data); };
         FCodeWindow->OnDragDrop = [this](const QMimeData* Data) { Guarded([this, Data] { CodeWindowDragDrop(Data); }); };
     }
@@ -165,53 +190,123 @@ IpgnWatchWindow* TpgnDesignerForm::WatchWindow() const
 
 // ---- keys ----
 
-bool TpgnDesignerForm::FormKeyDown(QKeyEvent* Event)
+bool TpgnDesignerForm::FilterWindowInput(QObject* Watched, QEvent* Event)
 {
-    return HandleKey(Event, FWorkspace && FWorkspace->hasFocus());
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        break;
+    default:
+        return false;
+    }
+    auto* control = qobject_cast<QWidget*>(Watched);
+    if (!control || (control != this && !isAncestorOf(control)))
+        return false;
+    if (Event->type() == QEvent::KeyPress) {
+        bool handled = false;
+        Guarded([&] { handled = FormKeyDown(static_cast<QKeyEvent*>(Event), control); });
+        return handled || FPreviewRunning;
+    }
+    // While a build runs the rest of the window's input waits, so nothing edits the report under
+    // it; the stop button still takes its click.
+    return FPreviewRunning && control != Button(QStringLiteral("StopScriptB"));
 }
 
-bool TpgnDesignerForm::HandleKey(QKeyEvent* Event, bool Surface)
+TpgnDesignerForm::TKeyCommand TpgnDesignerForm::KeyCommand(const QKeyEvent& Event, const QObject* Receiver) const
 {
-    const int key = Event->key();
+    const int key = Event.key();
     const Qt::KeyboardModifiers shift =
-        Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        Event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool plain = shift == Qt::NoModifier;
     const bool ctrl = shift == Qt::ControlModifier;
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FScaleCB->hasFocus()) {
-        ScaleCBClick();
-        return true;
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plain) {
+        if (liesIn(Receiver, FFontSizeCB))
+            return TKeyCommand::FontSize;
+        if (liesIn(Receiver, FScaleCB))
+            return TKeyCommand::Zoom;
     }
-    if (FPage && Surface) {
-        if ((key == Qt::Key_Insert && shift == Qt::ShiftModifier) || (key == Qt::Key_V && ctrl)) {
-            PasteCmdExecute();
-            return true;
-        }
-        if ((key == Qt::Key_Insert && ctrl) || (key == Qt::Key_C && ctrl)) {
-            CopyCmdExecute();
-            return true;
-        }
-        if ((key == Qt::Key_Delete && shift == Qt::ShiftModifier) || (key == Qt::Key_X && ctrl)) {
-            CutCmdExecute();
-            return true;
-        }
+    if (FPage && FWorkspace && Receiver == FWorkspace) {
+        if ((key == Qt::Key_Insert && shift == Qt::ShiftModifier) || (key == Qt::Key_V && ctrl))
+            return TKeyCommand::Paste;
+        if ((key == Qt::Key_Insert && ctrl) || (key == Qt::Key_C && ctrl))
+            return TKeyCommand::Copy;
+        if ((key == Qt::Key_Delete && shift == Qt::ShiftModifier) || (key == Qt::Key_X && ctrl))
+            return TKeyCommand::Cut;
     }
     const bool code = FPage == nullptr;
-    const bool plain = shift == Qt::NoModifier;
     if (key == Qt::Key_E && ctrl)
-        SwitchToCodeWindow();
-    else if (key == Qt::Key_F4 && plain && code)
-        RunToCursorBClick();
-    else if (key == Qt::Key_F5 && plain && code)
-        BreakPointBClick();
-    else if (key == Qt::Key_F2 && ctrl)
-        StopScriptBClick();
-    else if (key == Qt::Key_F7 && ctrl && code)
-        EvaluateBClick();
-    else if (key == Qt::Key_F9)
-        RunScriptBClick(false);
-    else if ((key == Qt::Key_F7 || key == Qt::Key_F8) && plain && code)
-        RunScriptBClick(true);
-    else
+        return TKeyCommand::CodeTab;
+    if (key == Qt::Key_F4 && plain && code)
+        return TKeyCommand::RunToCursor;
+    if (key == Qt::Key_F5 && plain && code)
+        return TKeyCommand::Breakpoint;
+    if (key == Qt::Key_F2 && ctrl)
+        return TKeyCommand::Terminate;
+    if (key == Qt::Key_F7 && ctrl && code)
+        return TKeyCommand::Evaluate;
+    if (key == Qt::Key_F9)
+        return TKeyCommand::Run;
+    if ((key == Qt::Key_F7 || key == Qt::Key_F8) && plain && code)
+        return TKeyCommand::Step;
+    return TKeyCommand::None;
+}
+
+bool TpgnDesignerForm::FormKeyDown(QKeyEvent* Event, const QObject* Receiver)
+{
+    const TKeyCommand command = KeyCommand(*Event, Receiver);
+    if (FPreviewRunning && command != TKeyCommand::Terminate && command != TKeyCommand::Run &&
+        command != TKeyCommand::RunToCursor && command != TKeyCommand::Step)
         return false;
+    switch (command) {
+    case TKeyCommand::None:
+        return false;
+    case TKeyCommand::FontSize:
+        ToolButtonClick(FFontSizeCB);
+        break;
+    case TKeyCommand::Zoom:
+        ScaleCBClick();
+        break;
+    case TKeyCommand::Paste:
+        PasteCmdExecute();
+        break;
+    case TKeyCommand::Copy:
+        CopyCmdExecute();
+        break;
+    case TKeyCommand::Cut:
+        CutCmdExecute();
+        break;
+    case TKeyCommand::CodeTab:
+        SwitchToCodeWindow();
+        break;
+    case TKeyCommand::RunToCursor:
+        RunToCursorBClick();
+        break;
+    case TKeyCommand::Breakpoint:
+        BreakPointBClick();
+        break;
+    case TKeyCommand::Terminate:
+        StopScriptBClick();
+        break;
+    case TKeyCommand::Evaluate:
+        EvaluateBClick();
+        break;
+    case TKeyCommand::Run:
+        RunScriptBClick(false);
+        break;
+    case TKeyCommand::Step:
+        RunScriptBClick(true);
+        break;
+    }
     return true;
 }
 
@@ -571,7 +666,7 @@ void TpgnDesignerForm::AboutCmdExecute()
 
 void TpgnDesignerForm::PreviewCmdExecute()
 {
-    if (!FRep)
+    if (!FRep || FPreviewRunning)
         return;
     if (FInspector && FInspector->ItemIndex() >= 0)
         FInspector->SetItemIndex(FInspector->ItemIndex());
@@ -615,6 +710,22 @@ void TpgnDesignerForm::PreviewCmdExecute()
     FRep->EngineOptions()->SetDestroyForms(false);
     if (IpgnWatchWindow* watches = WatchWindow())
         watches->SetScriptRunning(true);
+    // While the report builds, the window's line handler lets Ctrl+F2 in; a host's handler comes
+    // back afterwards.
+    struct Running
+    {
+        TpgnDesignerForm& Form;
+        TktScript* Script;
+        TktScript::TktRunLineEvent Saved;
+        ~Running()
+        {
+            Script->SetOnRunLine(std::move(Saved));
+            Form.FPreviewRunning = false;
+        }
+    } running{*this, FRep->Script(), FRep->Script()->OnRunLine()};
+    FPreviewRunning = true;
+    FInputClock.start();
+    FRep->Script()->SetOnRunLine([this](TktScript*, const QString&, const QString&) { OnRunLine(); });
     try {
         FRep->ShowReport();
     } catch (...) {
@@ -671,10 +782,8 @@ void TpgnDesignerForm::RunScriptBClick(bool Step)
         FScriptStopped = false;
         return;
     }
-    if (!FRep)
+    if (!FRep || FPreviewRunning)
         return;
-    TktScript* script = FRep->Script();
-    script->SetOnRunLine([](TktScript*, const QString&, const QString&) {});
     FScriptRunning = true;
     FScriptFirstTime = true;
     FScriptStep = Step;
@@ -682,18 +791,28 @@ void TpgnDesignerForm::RunScriptBClick(bool Step)
         PreviewCmdExecute();
     } catch (...) {
         FScriptRunning = false;
-        script->SetOnRunLine(nullptr);
         throw;
     }
     FScriptRunning = false;
-    script->SetOnRunLine(nullptr);
+}
+
+void TpgnDesignerForm::OnRunLine()
+{
+    // Often enough for a key to stop the script at once, seldom enough to cost the run nothing.
+    if (FInputClock.elapsed() < 100)
+        return;
+    FInputClock.start();
+    QCoreApplication::processEvents();
 }
 
 void TpgnDesignerForm::StopScriptBClick()
 {
     if (!FRep)
         return;
-    FRep->Script()->SetOnRunLine(nullptr);
+    // During a build the window's line handler is the caller of this very key: it stays until
+    // the build ends.
+    if (!FPreviewRunning)
+        FRep->Script()->SetOnRunLine(nullptr);
     FRep->Script()->Terminate();
     FRep->SetTerminated(true);
     FScriptStopped = false;

@@ -195,8 +195,9 @@ void TpgnDesignerForm::ReadSettings(rtl::IniFile& Ini)
         units = duCM;
     SetUnits(static_cast<TpgnDesignerUnits>(units));
     FOldUnits = FUnits;
-    FMemoFontName = Ini.ReadString(kDesigner, QStringLiteral("MemoFontName"), QStringLiteral("Arial"));
-    FMemoFontSize = Ini.ReadInteger(kDesigner, QStringLiteral("MemoFontSize"), 10);
+    FMemoFontName = Ini.ReadString(kDesigner, QStringLiteral("MemoFontName"), QString());
+    FMemoFontSize = Ini.ReadInteger(kDesigner, QStringLiteral("MemoFontSize"), 0);
+    DefaultMemoFont();
     FUseObjectFont = Ini.ReadBool(kDesigner, QStringLiteral("UseObjectFont"), true);
     FEditAfterInsert = Ini.ReadBool(kDesigner, QStringLiteral("EditAfterInsert"), false);
     readList(Ini, QStringLiteral("RecentFiles"), FRecentFiles);
@@ -215,6 +216,14 @@ void TpgnDesignerForm::ReadSettings(rtl::IniFile& Ini)
         watches->SetWatchList(expressions);
         UpdateWatches();
     }
+}
+
+void TpgnDesignerForm::DefaultMemoFont()
+{
+    if (FMemoFontName.trimmed().isEmpty())
+        FMemoFontName = QStringLiteral("Arial");
+    if (FMemoFontSize <= 0)
+        FMemoFontSize = 10;
 }
 
 void TpgnDesignerForm::RestoreState(bool RestoreDefault, bool RestoreMainForm)

@@ -398,12 +398,22 @@ void TpgnDesignerForm::CreateToolBars()
     FExtraToolsTB = newToolBar(this, "ExtraToolsTB");
     FExtraToolsTB->hide();
 
-    // The script buttons exist for their keys' sake but stay hidden.
-    for (const char* name : {"OpenScriptB", "SaveScriptB", "RunScriptB", "RunToCursorB", "StepScriptB", "StopScriptB",
-                             "EvaluateB", "BreakPointB"}) {
-        TpgnToolButton* b = AddToolButton(FCodeTB, QString::fromLatin1(name), 0, nullptr);
-        b->hide();
-    }
+    // The script buttons stay hidden: their commands are reached through the keys. Loading and
+    // saving script files is not offered.
+    const struct
+    {
+        const char* Name;
+        std::function<void()> Click;
+    } scriptButtons[] = {{"OpenScriptB", nullptr},
+                         {"SaveScriptB", nullptr},
+                         {"RunScriptB", [this] { RunScriptBClick(false); }},
+                         {"RunToCursorB", [this] { RunToCursorBClick(); }},
+                         {"StepScriptB", [this] { RunScriptBClick(true); }},
+                         {"StopScriptB", [this] { StopScriptBClick(); }},
+                         {"EvaluateB", [this] { EvaluateBClick(); }},
+                         {"BreakPointB", [this] { BreakPointBClick(); }}};
+    for (const auto& script : scriptButtons)
+        AddToolButton(FCodeTB, QString::fromLatin1(script.Name), 0, script.Click)->hide();
 
     // The top tool box: the standard bar, then the text and frame bars, then the alignment bar; the
     // default window width holds each row whole.

@@ -115,11 +115,15 @@ TpgnFontForm::TpgnFontForm(QWidget* AOwner)
     CancelB->setObjectName(QStringLiteral("CancelB"));
     CancelB->setGeometry(245, 258, 75, 25);
 
-    connect(OkB, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(OkB, &QPushButton::clicked, this, [this] {
+        SizeEExit();
+        done(mrOk);
+    });
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(FontE, &QLineEdit::textEdited, this, [this] { FontEChange(); });
     connect(FontLB, &QListWidget::currentRowChanged, this, [this] { FontLBClick(); });
     connect(SizeE, &QLineEdit::textChanged, this, [this] { SizeEChange(); });
+    connect(SizeE, &QLineEdit::editingFinished, this, [this] { SizeEExit(); });
     connect(SizeLB, &QListWidget::currentRowChanged, this, [this](int Row) {
         if (Row >= 0)
             SizeE->setText(SizeLB->item(Row)->text());
@@ -204,11 +208,17 @@ void TpgnFontForm::SizeEChange()
 {
     if (FUpdating)
         return;
+    // A text that is no number yet ("", "12,") waits for the next key.
     if (const std::optional<double> Size = rtl::TryStrToFloat(SizeE->text())) {
         FFontS->SetSize(static_cast<float>(*Size));
         PaintBox1->update();
-        return;
     }
+}
+
+void TpgnFontForm::SizeEExit()
+{
+    if (rtl::TryStrToFloat(SizeE->text()))
+        return;
     FUpdating = true;
     SizeE->setText(rtl::FloatToStr(FFontS->Size()));
     FUpdating = false;

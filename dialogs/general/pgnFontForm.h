@@ -65,7 +65,10 @@ private:
     void UpdateStyleButtons();
     void FontEChange();
     void FontLBClick();
+    // A size is taken as it is typed; a text that is no number is put back to the size when the
+    // editing ends (Enter, the focus leaving, OK), so keys never add to a size put back meanwhile.
     void SizeEChange();
+    void SizeEExit();
     void StyleBClick(TpgnToolButton* Button, int Style);
     void ColorChange();
     // Lists the selector's colours and the font's own when it is not among them, and selects it.

@@ -251,7 +251,9 @@ void TpgnReportEditorForm::ApplyValues()
         const int Index = InheritLV->currentRow();
         if (DetachRB->isChecked()) {
             FReport->SetParentReport(QString());
-        } else if (InheritRB->isChecked() && Index >= 0 && Index < FTemplates.Count()) {
+        } else if (InheritRB->isChecked() && Index >= 0 && Index < FTemplates.Count() &&
+                   !FReport->IsOwnFile(FTemplates.Strings(Index))) {
+            // The report's own file is refused before its link to a base is dropped.
             FReport->SetParentReport(QString());
             try {
                 FReport->InheritFromTemplate(FTemplates.Strings(Index));

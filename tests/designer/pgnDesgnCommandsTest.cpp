@@ -300,6 +300,27 @@ TEST_F(DesignerCommands, ThePageMenuOffersChildBandsAndTheStandardItems)
     f.close();
 }
 
+TEST_F(DesignerCommands, ThePageMenusSeparatorsCarryNoText)
+{
+    TpgnDesignerForm& f = open();
+    f.show();
+    // A text object's editor adds items in groups, each group after a separator.
+    f.SelectedObjects() = {plain};
+    f.PagePopupPopup(5, 5);
+    int separators = 0;
+    for (QAction* a : f.PagePopup()->actions()) {
+        EXPECT_NE(a->text(), QStringLiteral("-")) << "a separator, never an item of that text";
+        if (a->isSeparator()) {
+            ++separators;
+            EXPECT_TRUE(a->text().isEmpty()) << "a style would draw a separator's text";
+        }
+    }
+    EXPECT_GE(separators, 3);
+    testsupport::saveGrab(*f.PagePopup(), "designer_object_menu.png");
+    f.PagePopup()->hide();
+    f.close();
+}
+
 TEST_F(DesignerCommands, FindSelectsEachTextInTurnAndReportsMisses)
 {
     TpgnDesignerForm& f = open();

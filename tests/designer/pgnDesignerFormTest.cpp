@@ -11,6 +11,7 @@
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "designer/trees/pgnReportTree.h"
 #include "dialogs/pgnDialogsInit.h"
+#include "dialogs/report/pgnEditOptions.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPictureCache.h"
 #include "model/pgnClassBand.h"
@@ -42,6 +43,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QDialog>
 #include <QMenu>
 #include <QTest>
@@ -392,6 +394,54 @@ TEST_F(DesignerWindow, SettingsRoundTripAndOutsideValuesCountAsMissing)
         f.SetGridSize2(bad);
         EXPECT_EQ(f.GridSize2(), 0.1);
     }
+}
+
+TEST_F(DesignerWindow, TheMemoFontFallsBackToArial10WhenTheSettingsLackIt)
+{
+    const QString section = QStringLiteral("TpgnDesignerForm");
+    // No settings file at all: the options dialog shows the default font, and exit writes it.
+    ASSERT_FALSE(QFile::exists(report.IniFile()));
+    {
+        TpgnDesignerForm& f = open();
+        {
+            TpgnOptionsEditor options(&f, &f);
+            EXPECT_EQ(options.MemoEditorFontCB->currentText(), QStringLiteral("Arial"));
+            EXPECT_EQ(options.MemoEditorSizeCB->currentText(), QStringLiteral("10"));
+            testsupport::saveGrab(options, "designer_options_default_font.png");
+        }
+        EXPECT_TRUE(f.close());
+    }
+    {
+        rtl::IniFile ini(report.IniFile());
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("MemoFontName"), QString()), QStringLiteral("Arial"));
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("MemoFontSize"), QString()), QStringLiteral("10"));
+    }
+    // Saved state whose font values are empty, blank or no size.
+    const struct
+    {
+        const char* Name;
+        const char* Size;
+        const char* WantName;
+        int WantSize;
+    } cases[] = {{"", "0", "Arial", 10},
+                 {"  ", "-3", "Arial", 10},
+                 {"", "abc", "Arial", 10},
+                 {"No Such Font Family", "13", "No Such Font Family", 13}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            rtl::IniFile ini(report.IniFile());
+            ini.WriteString(section, QStringLiteral("MemoFontName"), QString::fromLatin1(c.Name));
+            ini.WriteString(section, QStringLiteral("MemoFontSize"), QString::fromLatin1(c.Size));
+            ini.UpdateFile();
+        }
+        TpgnDesignerForm& f = open();
+        EXPECT_EQ(f.MemoFontName(), QString::fromLatin1(c.WantName));
+        EXPECT_EQ(f.MemoFontSize(), c.WantSize);
+    }
+    // A font the machine lacks shows by its name.
+    TpgnOptionsEditor options(form.get(), form.get());
+    EXPECT_EQ(options.MemoEditorFontCB->currentText(), QStringLiteral("No Such Font Family"));
 }
 
 TEST_F(DesignerWindow, PageSizesFromTemplatesReachTheSurfaceClamped)

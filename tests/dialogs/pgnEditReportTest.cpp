@@ -207,6 +207,51 @@ TEST_F(ReportSettings, InheritsFromTheChosenTemplate)
     EXPECT_TRUE(report.ParentReport().isEmpty());
 }
 
+TEST_F(ReportSettings, TheReportsOwnFileIsRefusedHoweverTheListNamesIt)
+{
+    // The report is sub/self.qtm, inheriting sub/base.qtm; the list names the folder as the
+    // designer's relative template path gives it, and sub/alias.qtm is a link to the report.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("sub")));
+    const QString sub = QDir(root.path()).filePath(QStringLiteral("sub"));
+    const QString self = QDir(sub).filePath(QStringLiteral("self.qtm"));
+    report.SetFileName(self);
+    report.SaveToFile(self);
+    ASSERT_TRUE(report.InheritFromTemplate(writeTemplate(sub, QStringLiteral("base.qtm"))));
+    report.SaveToFile(self);
+    ASSERT_TRUE(QFile::link(self, QDir(sub).filePath(QStringLiteral("alias.qtm"))));
+    const QString parent = report.ParentReport();
+    ASSERT_EQ(parent, QStringLiteral("base.qtm"));
+
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+    struct Back
+    {
+        QString Folder;
+        ~Back() { QDir::setCurrent(Folder); }
+    } back{cwd};
+    open().SetTemplatePath(QStringLiteral("sub"));
+    for (const char* own : {"sub/self.qtm", "sub/alias.qtm"}) {
+        SCOPED_TRACE(own);
+        const QByteArray before = saved();
+        answer = [&](QDialog& d) {
+            auto* form = dynamic_cast<TpgnReportEditorForm*>(&d);
+            if (!form)
+                return mrCancel;
+            const int row = static_cast<int>(items(form->InheritLV).indexOf(QLatin1String(own)));
+            EXPECT_GE(row, 0) << items(form->InheritLV).join(u',').toStdString();
+            form->InheritRB->setChecked(true);
+            form->InheritLV->setCurrentRow(row);
+            return mrOk;
+        };
+        EXPECT_TRUE(pgnRunDesignerDialog(QStringLiteral("TpgnReportEditorForm"), &report));
+        EXPECT_EQ(report.ParentReport(), parent) << "the link to the base stays";
+        EXPECT_EQ(saved(), before) << "no parent script block, no silent mode";
+        EXPECT_TRUE(messages.isEmpty());
+    }
+    EXPECT_FALSE(report.InheritFromTemplate(QStringLiteral("sub/self.qtm"))) << "the report itself refuses it too";
+}
+
 TEST_F(ReportSettings, FailedInheritanceIsToldAfterTheOtherValues)
 {
     QTemporaryDir templates;

@@ -15,12 +15,14 @@
 #include "platform/ModalDialog.h"
 #include "platform/UrlOpener.h"
 #include "preview/pgnToolButton.h"
+#include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
 
 #include "../support/FormatPins.h"
 #include "../support/Screenshots.h"
 #include "../support/TempFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -37,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -343,9 +346,9 @@ TEST_F(GeneralDialogs, FontSizeTakesOnlyTheUsersDecimalSeparator)
         const char* Shown;
     };
     const Case Cases[] = {{testsupport::pointSettings(), "12.5", 12.5, "12.5"},
-                          {testsupport::pointSettings(), "12,5", 10, "10"},
+                          {testsupport::pointSettings(), "12,5", 12, "12"},
                           {testsupport::commaSettings(), "12,5", 12.5, "12,5"},
-                          {testsupport::commaSettings(), "12.5", 10, "10"},
+                          {testsupport::commaSettings(), "12.5", 12, "12"},
                           {testsupport::pointSettings(), "", 10, "10"}};
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Typed);
@@ -353,7 +356,11 @@ TEST_F(GeneralDialogs, FontSizeTakesOnlyTheUsersDecimalSeparator)
         TpgnFontForm Form;
         Form.FormShow();
         EXPECT_EQ(Form.SizeE->text(), QStringLiteral("10"));
-        Form.SizeE->setText(QLatin1String(C.Typed));
+        // Typed key by key, then Enter ends the editing: a text that is no number snaps back to
+        // the size its last number gave.
+        Form.SizeE->clear();
+        QTest::keyClicks(Form.SizeE, QLatin1String(C.Typed));
+        QTest::keyClick(Form.SizeE, Qt::Key_Return);
         EXPECT_EQ(Form.Font()->Size(), C.Size);
         EXPECT_EQ(Form.SizeE->text(), QLatin1String(C.Shown));
     }
@@ -362,6 +369,71 @@ TEST_F(GeneralDialogs, FontSizeTakesOnlyTheUsersDecimalSeparator)
     Form.SizeLB->setCurrentRow(4);
     EXPECT_EQ(Form.SizeE->text(), QStringLiteral("12"));
     EXPECT_EQ(Form.Font()->Size(), 12);
+}
+
+TEST_F(GeneralDialogs, FontSizeTypedKeyByKeyIsTheNumberTyped)
+{
+    // A step: a key with its modifiers, or a text typed key by key.
+    struct Step
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Text;
+    };
+    const Step selectAll{Qt::Key_A, Qt::ControlModifier, nullptr};
+    const Step del{Qt::Key_Delete, Qt::NoModifier, nullptr};
+    const Step end{Qt::Key_End, Qt::NoModifier, nullptr};
+    const Step back{Qt::Key_Backspace, Qt::NoModifier, nullptr};
+    const auto type = [](const char* Text) { return Step{Qt::Key_unknown, Qt::NoModifier, Text}; };
+    struct Case
+    {
+        const char* Name;
+        rtl::FormatSettings Settings;
+        std::vector<Step> Steps;
+        double Size;
+    };
+    const Case Cases[] = {
+        {"select all, delete, 8", testsupport::pointSettings(), {selectAll, del, type("8")}, 8},
+        {"end, two backspaces, 9", testsupport::pointSettings(), {end, back, back, type("9")}, 9},
+        {"12,5 with a decimal comma", testsupport::commaSettings(), {selectAll, del, type("12,5")}, 12.5},
+        {"no number, then OK", testsupport::pointSettings(), {selectAll, type("abc")}, 14},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        rtl::ScopedFormatSettings Pin(C.Settings);
+        TpgnFont Font;
+        Font.SetSize(14);
+        platform::ScopedModalDialogHook Hook([&](QDialog& D) {
+            auto& Form = dynamic_cast<TpgnFontForm&>(D);
+            Form.show();
+            QApplication::setActiveWindow(&Form);
+            QTest::mouseClick(Form.SizeE, Qt::LeftButton);
+            EXPECT_EQ(QApplication::focusWidget(), Form.SizeE);
+            for (const Step& S : C.Steps) {
+                if (S.Text)
+                    QTest::keyClicks(Form.SizeE, QLatin1String(S.Text));
+                else
+                    QTest::keyClick(Form.SizeE, S.Key, S.Modifiers);
+            }
+            QTest::mouseClick(Form.OkB, Qt::LeftButton);
+            EXPECT_EQ(Form.SizeE->text(), rtl::FloatToStr(C.Size)) << "what OK takes";
+            return static_cast<TModalResult>(Form.result());
+        });
+        ASSERT_TRUE(pgnRunDesignerDialog(QStringLiteral("TpgnFontForm"), &Font));
+        EXPECT_EQ(Font.Size(), C.Size);
+    }
+
+    // Leaving the box with a text that is no number shows the size again.
+    TpgnFontForm Form;
+    Form.FormShow();
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    Form.SizeE->setFocus();
+    QTest::keyClick(Form.SizeE, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Form.SizeE, QStringLiteral("x"));
+    EXPECT_EQ(Form.SizeE->text(), QStringLiteral("x")) << "kept while it is typed";
+    Form.FontE->setFocus();
+    EXPECT_EQ(Form.SizeE->text(), QStringLiteral("10"));
 }
 
 TEST_F(GeneralDialogs, FontOkTakesStyleAndColourBackAndCancelLeavesThem)

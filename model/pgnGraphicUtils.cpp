@@ -480,7 +480,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             continue;
         }
 
-        if (last) {
+        // The last character joins the word, unless it is a blank or a tab: that ends the word as
+        // it would anywhere else, so that a paragraph cut after a blank breaks into the same lines
+        // as the text it was cut from.
+        if (last && !blank && !tab) {
             buffer += c;
             bufferMeasured = false;
             aheadValid = false;

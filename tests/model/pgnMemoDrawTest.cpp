@@ -497,8 +497,8 @@ TEST_F(MemoSplitting, RestOfAStretchCutByAPartLosesItsStyle)
             runs << line.section(u'"', 1, 1) + (line.contains(QLatin1String(" bold ")) ? "|bold" : "");
     }
     EXPECT_EQ(texts, QStringList({"aaa <b>bbb \r\n", "ccc</b> ddd\r\n"}));
-    // The first part's last word keeps the blank after it.
-    EXPECT_EQ(runs, QStringList({"aaa", "bbb |bold", "ccc", "ddd"}));
+    // The blank that ends the first part is no part of its last word.
+    EXPECT_EQ(runs, QStringList({"aaa", "bbb|bold", "ccc", "ddd"}));
 }
 
 // Long paragraphs with tags, cut again and again between their lines: stretches of every style

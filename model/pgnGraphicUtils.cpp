@@ -539,9 +539,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             return Style;
     }
     // A word alone on a line that it overfills starts a line for the words after it; at the
-    // paragraph's end there are none, and the empty line would only add height.
-    if (FLines.size() > 1 && FLines.back()->Words().empty())
-        FLines.pop_back();
+    // paragraph's end there are none, and that line, empty or holding only the tab that followed
+    // the word, would only add height.
+    if (FLines.size() > 1) {
+        const auto& words = FLines.back()->Words();
+        if (std::none_of(words.begin(), words.end(), [](const auto& W) { return !W->IsTab() && W->HasText(); }))
+            FLines.pop_back();
+    }
     return Style;
 }
 

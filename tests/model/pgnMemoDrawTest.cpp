@@ -479,6 +479,26 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
     });
 }
 
+// A part ends after the blank or tab where its text wrapped; laid out alone, that blank or tab
+// adds no line: the part takes the lines the split counted. (Two words of 40 pixels and their
+// blanks fill the 107 pixels of text rectangle; a word of 60 pixels and its blank overfill 67.)
+TEST_F(MemoSplitting, APartsLastBlankOrTabAddsNoLine)
+{
+    FMemo.SetAllowHTMLTags(true);
+    struct Case
+    {
+        double Width;
+        const char* Text;
+    };
+    const Case cases[] = {{110, "word word "}, {70, "wordwo\t"}, {70, "wordwo \t"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        FMemo.SetBounds(10, 20, c.Width, 50);
+        FMemo.SetText(QString::fromLatin1(c.Text));
+        EXPECT_NEAR(FMemo.CalcHeight(), 15.333333 + 6, 1e-4);
+    }
+}
+
 // A part that ends inside a bold stretch leaves a rest without its opening tag: the rest is
 // drawn plain up to the closing tag, as the text it holds says. (One word a line, two lines a
 // part.)

@@ -955,6 +955,11 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                 const double H = s ? s->SaveHeight() : c->Height();
                 if (F >= T + H && !(s && s->HasNextDataPart())) {
                     c->SetHeight(H);
+                    // Its last part: the saved height is what its earlier boxes left of the whole
+                    // height, short by every blank strip below their last lines, so the box
+                    // takes what the part itself needs, as far as the room reaches.
+                    if (s && F > T)
+                        c->SetHeight(std::max(H, std::min(s->CalcHeight(), F - T)));
                     part.push_back(c);
                     remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
                     continue;

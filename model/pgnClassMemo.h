@@ -91,6 +91,9 @@ public:
     // take, gaps added (Height when not even one fits).
     void InitPart() override;
     double DrawPart() override;
+    // Whether the last DrawPart left lines for another part. The engine's saved height alone
+    // may tell that the rest fits where its lines do not.
+    bool HasNextDataPart() override { return !FPart.Rest().isEmpty(); }
 
     // Property differences against the template; then FirstParaBreak takes LastParaBreak and
     // LastParaBreak is cleared.

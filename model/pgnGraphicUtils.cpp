@@ -480,7 +480,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             continue;
         }
 
-        if (last) {
+        // The last character joins the word, unless it is a blank or a tab: that ends the word as
+        // it would anywhere else, so that a paragraph cut after a blank breaks into the same lines
+        // as the text it was cut from.
+        if (last && !blank && !tab) {
             buffer += c;
             bufferMeasured = false;
             aheadValid = false;
@@ -536,9 +539,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             return Style;
     }
     // A word alone on a line that it overfills starts a line for the words after it; at the
-    // paragraph's end there are none, and the empty line would only add height.
-    if (FLines.size() > 1 && FLines.back()->Words().empty())
-        FLines.pop_back();
+    // paragraph's end there are none, and that line, empty or holding only the tab that followed
+    // the word, would only add height.
+    if (FLines.size() > 1) {
+        const auto& words = FLines.back()->Words();
+        if (std::none_of(words.begin(), words.end(), [](const auto& W) { return !W->IsTab() && W->HasText(); }))
+            FLines.pop_back();
+    }
     return Style;
 }
 

@@ -20,6 +20,7 @@
 #include "script/kt_init.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -765,14 +766,15 @@ TEST(EngineLayout, SplittableTextContinuesBelowThePageHeaderOfTheNextPage)
 
     ASSERT_TRUE(L.Build([&](TpgnEngine& E) { E.ShowBand(band); }));
     ASSERT_EQ(L.PageCount(), 3);
-    // 100 lines need 2,006 pixels; each page has 966.93 free below the header.
+    // 100 lines need 2,006 pixels; each page has 966.93 free below the header. The last part
+    // takes what its four lines need: 4 x 20, 4 and the gaps above and below.
     const double free = kPageHeight - 80;
     struct Part
     {
         int FirstLine, LastLine;
         double Height;
     };
-    const Part parts[] = {{1, 48, free}, {49, 96, free}, {97, 100, 2006 - 2 * free}};
+    const Part parts[] = {{1, 48, free}, {49, 96, free}, {97, 100, 4 * 20 + 4 + 2}};
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE(p);
         const auto rows = L.Stored(p, QStringLiteral("TpgnMasterData"));
@@ -812,6 +814,84 @@ TEST(EngineLayout, CancellingStopsSplittingBetweenParts)
     ASSERT_EQ(band->Objects().size(), 1u);
     EXPECT_EQ(memo->GetText().trimmed(), lines.join(QStringLiteral("\r\n")));
     EXPECT_EQ(memo->Height(), 20);
+}
+
+// One part of a split text object as a prepared page stores it: its text, its box and the height
+// its text needs laid out alone.
+struct SplitPart
+{
+    QString Text;
+    double Box;
+    double Needs;
+};
+
+// Splits Text, in a text object Width wide that grows to its actual height, over pages of 100 x 40
+// mm with margins of 5 mm (113.39 pixels of room each) in a band that stretches and splits; the
+// parts in page order. Lines are 20 pixels apart in the platform's drawing and in the layout's.
+std::vector<SplitPart> splitOnSmallPages(double Width, bool Tags, const QString& Text)
+{
+    Layout L;
+    L.Page->SetSizeAndDimensions(256, 100, 40);
+    for (auto setMargin : {&TpgnReportPage::SetLeftMargin, &TpgnReportPage::SetRightMargin,
+                           &TpgnReportPage::SetTopMargin, &TpgnReportPage::SetBottomMargin})
+        (L.Page->*setMargin)(5);
+    auto* band = L.Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    band->SetAllowSplit(true);
+    band->SetStretched(true);
+    TpgnMemoView* memo = L.Memo(band, QStringLiteral("Memo1"), 0, 0, Width, 20, Text);
+    memo->SetStretchMode(smActualHeight);
+    memo->SetAllowHTMLTags(Tags);
+    memo->Font()->SetSize(12);
+    memo->SetParentFont(false);
+    memo->SetLineSpacing(4);
+    std::vector<SplitPart> parts;
+    if (!L.Build([&](TpgnEngine& E) { E.ShowBand(band); }))
+        return parts;
+    for (int p = 0; p < L.PageCount(); ++p)
+        for (TpgnBand* stored : testsupport::storedBands(L.Pages(), p))
+            for (TpgnComponent* o : stored->Objects())
+                if (auto* part = dynamic_cast<TpgnMemoView*>(o))
+                    parts.push_back({part->Text(), part->Height(), part->CalcHeight()});
+    return parts;
+}
+
+// A text with tags split between the words of a wrapped paragraph: each part's last line holds
+// as many words drawn alone as where the split counted it, so no word falls below its box, and
+// the parts hold the text once.
+TEST(EngineLayout, SplitTaggedParagraphPartsLayOutWithinTheirBoxes)
+{
+    const QString text = QStringLiteral("word ").repeated(40);
+    for (int width = 100; width < 200; ++width) {
+        SCOPED_TRACE(width);
+        const std::vector<SplitPart> parts = splitOnSmallPages(width, true, text);
+        ASSERT_GT(parts.size(), 1u);
+        QString joined;
+        for (const SplitPart& part : parts) {
+            EXPECT_LE(part.Needs, part.Box) << part.Text.toStdString();
+            joined += QString(part.Text).remove(QStringLiteral("\r\n"));
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
+
+// Split texts of 2 to 40 lines, plain and with tags: every part's box holds the height the
+// part's text needs, the last part's included.
+TEST(EngineLayout, EverySplitPartGetsABoxHoldingItsText)
+{
+    for (const bool tags : {false, true})
+        for (int count = 2; count <= 40; ++count) {
+            SCOPED_TRACE(QStringLiteral("%1 lines%2").arg(count).arg(tags ? " tags" : "").toStdString());
+            QStringList lines;
+            for (int k = 1; k <= count; ++k)
+                lines << QStringLiteral("line %1 gjpqy").arg(k);
+            const std::vector<SplitPart> parts = splitOnSmallPages(200, tags, lines.join(QStringLiteral("\r\n")));
+            QStringList got;
+            for (const SplitPart& part : parts) {
+                EXPECT_LE(part.Needs, part.Box) << part.Text.toStdString();
+                got << part.Text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            }
+            EXPECT_EQ(got, lines);
+        }
 }
 
 // ---- keeping together ----

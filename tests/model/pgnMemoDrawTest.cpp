@@ -479,6 +479,26 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
     });
 }
 
+// A part ends after the blank or tab where its text wrapped; laid out alone, that blank or tab
+// adds no line: the part takes the lines the split counted. (Two words of 40 pixels and their
+// blanks fill the 107 pixels of text rectangle; a word of 60 pixels and its blank overfill 67.)
+TEST_F(MemoSplitting, APartsLastBlankOrTabAddsNoLine)
+{
+    FMemo.SetAllowHTMLTags(true);
+    struct Case
+    {
+        double Width;
+        const char* Text;
+    };
+    const Case cases[] = {{110, "word word "}, {70, "wordwo\t"}, {70, "wordwo \t"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        FMemo.SetBounds(10, 20, c.Width, 50);
+        FMemo.SetText(QString::fromLatin1(c.Text));
+        EXPECT_NEAR(FMemo.CalcHeight(), 15.333333 + 6, 1e-4);
+    }
+}
+
 // A part that ends inside a bold stretch leaves a rest without its opening tag: the rest is
 // drawn plain up to the closing tag, as the text it holds says. (One word a line, two lines a
 // part.)
@@ -497,8 +517,8 @@ TEST_F(MemoSplitting, RestOfAStretchCutByAPartLosesItsStyle)
             runs << line.section(u'"', 1, 1) + (line.contains(QLatin1String(" bold ")) ? "|bold" : "");
     }
     EXPECT_EQ(texts, QStringList({"aaa <b>bbb \r\n", "ccc</b> ddd\r\n"}));
-    // The first part's last word keeps the blank after it.
-    EXPECT_EQ(runs, QStringList({"aaa", "bbb |bold", "ccc", "ddd"}));
+    // The blank that ends the first part is no part of its last word.
+    EXPECT_EQ(runs, QStringList({"aaa", "bbb|bold", "ccc", "ddd"}));
 }
 
 // Long paragraphs with tags, cut again and again between their lines: stretches of every style

@@ -49,14 +49,18 @@ public:
                 continue;
             }
             // Greedy: words join a line while it stays within MaxWidth; the blanks where a line
-            // breaks are not part of it.
+            // breaks are not part of it, and blanks that begin a line go with the word after them.
             qsizetype lineChars = -1; // characters of the current line, -1 before its first word
+            bool lineHasText = false;
             for (const QString& word : paragraph.split(QLatin1Char(' '))) {
                 const qsizetype joined = lineChars < 0 ? word.size() : lineChars + 1 + word.size();
-                if (lineChars < 0 || joined * FAdvance <= MaxWidth) {
+                if (lineChars < 0 || !lineHasText || joined * FAdvance <= MaxWidth) {
                     lineChars = joined;
+                    lineHasText = lineHasText || !word.isEmpty();
                     continue;
                 }
+                if (word.isEmpty())
+                    continue;
                 width = std::max(width, lineChars * FAdvance);
                 ++lines;
                 lineChars = word.size();

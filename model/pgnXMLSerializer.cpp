@@ -660,9 +660,14 @@ void TpgnXMLSerializer::ReadRootComponent(TpgnComponent* Root, TpgnXMLItem* XMLI
         FOldFormat = doc->OldVersion();
         XMLItem = doc->Root();
         // The reader closes what is still open at the end of the data; the tree read so far is
-        // kept, but the file is cut short and saving it would lose the rest.
-        if (!doc->Complete())
-            FErrors.Add(QStringLiteral("The file ends inside an element: it is cut short"));
+        // kept, but the file is cut short and saving it would lose the rest. Cut before its root
+        // element, it holds nothing to keep: the load fails.
+        if (!doc->Complete()) {
+            const QString cut = QStringLiteral("The file ends inside an element: it is cut short");
+            if (!doc->HasRootElement())
+                throw rtl::Exception(cut);
+            FErrors.Add(cut);
+        }
     }
     if (!FOwner)
         FOwner = Root;

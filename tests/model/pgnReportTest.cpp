@@ -348,6 +348,26 @@ TEST_F(Report, ATemplateCutShortKeepsWhatWasReadAndSaysSo)
     EXPECT_NE(r->FindObject("Band2"), nullptr);
 }
 
+// Cut before its root element (right after the prologue, the 55 bytes every template begins
+// with), a template holds nothing: it does not read, says it is cut short as any other cut does,
+// and leaves no file name that saving would write an empty report over.
+TEST_F(Report, ATemplateCutBeforeItsRootDoesNotRead)
+{
+    const QByteArray prologue = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
+    ASSERT_EQ(prologue.size(), 55);
+    auto r = newReport();
+    for (const QByteArray& cut : {prologue, prologue.left(54), prologue + "<!-- a comment -->"}) {
+        write(path("good.qtm"), template_("<TpgnReportPage Name=\"Page1\"/>"));
+        ASSERT_TRUE(r->LoadFromFile(path("good.qtm")));
+        write(path("cut.qtm"), cut);
+        EXPECT_FALSE(r->LoadFromFile(path("cut.qtm"))) << cut.constData();
+        EXPECT_EQ(r->Errors().toQStringList(), QStringList({"The file ends inside an element: it is cut short"}))
+            << cut.constData();
+        EXPECT_EQ(r->FileName(), "") << cut.constData();
+        EXPECT_EQ(r->FindObject("Page1"), nullptr) << cut.constData();
+    }
+}
+
 TEST_F(Report, PasswordIsStoredScrambled)
 {
     struct Case

@@ -446,24 +446,35 @@ inline bool showsOwnFont(QStringView Name, QStringView RawValue)
 // the component reads back as it was written, whatever its parent's font.
 void startFromWrittenDefaults(TpgnComponent& Component)
 {
+    if (!pgnStartFromWrittenDefaults(Component))
+        return;
+    // Its own even where the fields read change nothing.
+    Component.SetParentFont(false);
+}
+
+} // namespace
+
+bool pgnStartFromWrittenDefaults(rtl::Persistent& Obj)
+{
     // Found once per class: every object of a template and of a rebuilt page may come here.
     struct FontFields
     {
-        bool Published = false;
+        const rtl::PropInfo* Font = nullptr; // the published font, a sub-object
         bool Known = false;
         std::vector<const rtl::PropInfo*> Fields; // stored, writable, with a default or a text
     };
     thread_local std::unordered_map<const rtl::ClassInfo*, FontFields> known;
-    const rtl::ClassInfo& cls = Component.classInfo();
+    const rtl::ClassInfo& cls = Obj.classInfo();
     auto it = known.find(&cls);
     if (it == known.end()) {
         const rtl::PropInfo* font = cls.FindProperty(QStringLiteral("Font"));
-        it = known.emplace(&cls, FontFields{font && font->Kind == rtl::PropKind::SubObject, false, {}}).first;
+        it = known.emplace(&cls, FontFields{font && font->Kind == rtl::PropKind::SubObject ? font : nullptr, false, {}})
+                 .first;
     }
     FontFields& fields = it->second;
-    if (!fields.Published)
-        return;
-    TpgnFont* font = Component.Font(); // what the published Font gives
+    auto* font = fields.Font ? rtl::rememberedCast<TpgnFont>(fields.Font->GetObj(Obj)) : nullptr;
+    if (!font)
+        return false;
     if (!fields.Known) {
         for (const rtl::PropInfo* p : font->classInfo().Properties())
             if (!p->IsReadOnly() && p->IsStored(*font) &&
@@ -477,9 +488,10 @@ void startFromWrittenDefaults(TpgnComponent& Component)
         else
             p->SetOrd(*font, *p->Default);
     }
-    // Its own even where the fields read change nothing.
-    Component.SetParentFont(false);
+    return true;
 }
+
+namespace {
 
 } // namespace
 
@@ -975,6 +987,7 @@ void pgnReadCollection(rtl::Collection& Collection, rtl::RecordReader& Reader, T
     while (!Reader.EndOfList()) {
         Reader.ReadListBegin();
         rtl::CollectionItem* item = Collection.Add();
+        pgnStartFromWrittenDefaults(*item);
         const QString text = Reader.ReadString();
         if (Serializer) {
             Serializer->XMLToObj(text, item);

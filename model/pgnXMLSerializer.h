@@ -168,6 +168,12 @@ private:
     std::vector<TpgnFixupItem> FFixups;
 };
 
+// Before an object made to be read (a new component, a collection item) takes its attributes: the
+// fields of its published font, when it has one, go to what the writer compared them with (their
+// declared defaults, the empty text), since fields equal to those were left out. False when the
+// object publishes no font.
+bool pgnStartFromWrittenDefaults(rtl::Persistent& Obj);
+
 // The collection value of non-published data: a list holding, per item, a list with the item's
 // attribute text (written by a serializer whose Owner is Owner).
 void pgnWriteCollection(const rtl::Collection& Collection, rtl::RecordWriter& Writer, TpgnComponent* Owner);

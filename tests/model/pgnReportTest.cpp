@@ -368,6 +368,48 @@ TEST_F(Report, ATemplateCutBeforeItsRootDoesNotRead)
     }
 }
 
+// A style's font name reads back as it was written, the empty name too, as a text object's own
+// does; a text object that takes the style has it after reading as well.
+TEST_F(Report, StyleFontNamesReadBackAsWrittenInTemplatesAndStyleSheets)
+{
+    for (const QString& name : {QString(), QStringLiteral("Arial"), QStringLiteral("Courier New")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto r = newReport();
+        addPage(*r, "Page1", "Band1", "Shape1");
+        TpgnStyleItem* style = r->Styles()->Add();
+        style->SetName("Plain");
+        style->Font()->SetName(name);
+        TpgnComponent* band = r->FindObject("Band1");
+        auto* styled = new TpgnMemoView(band);
+        styled->SetName("Styled");
+        styled->SetStyle("Plain");
+        auto* own = new TpgnMemoView(band);
+        own->SetName("Own");
+        own->Font()->SetName(name);
+        ASSERT_EQ(styled->Font()->Name(), name);
+
+        auto copy = newReport();
+        load(*copy, save(*r));
+        EXPECT_EQ(copy->Errors().Count(), 0) << copy->Errors().Text().toStdString();
+        ASSERT_NE(copy->Styles()->Find("Plain"), nullptr);
+        EXPECT_EQ(copy->Styles()->Find("Plain")->Font()->Name(), name);
+        for (const char* memo : {"Styled", "Own"}) {
+            auto* read = dynamic_cast<TpgnMemoView*>(copy->FindObject(memo));
+            ASSERT_NE(read, nullptr) << memo;
+            EXPECT_EQ(read->Font()->Name(), name) << memo;
+        }
+
+        QBuffer sheet;
+        sheet.open(QIODevice::ReadWrite);
+        r->Styles()->SaveToStream(sheet);
+        sheet.seek(0);
+        TpgnStyles loaded;
+        loaded.LoadFromStream(sheet);
+        ASSERT_NE(loaded.Find("Plain"), nullptr);
+        EXPECT_EQ(loaded.Find("Plain")->Font()->Name(), name);
+    }
+}
+
 TEST_F(Report, PasswordIsStoredScrambled)
 {
     struct Case

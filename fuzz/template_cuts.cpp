@@ -5,20 +5,13 @@
 // Oracle: no cut reads without an error (a cut that read cleanly would be saved over its file in
 // place of the whole template), and nothing crashes.
 
-#include "engine/pgnEngineInit.h"
 #include "fuzz/FuzzSupport.h"
-#include "model/pgnClass.h"
-#include "model/pgnPassw.h"
+#include "fuzz/TemplateLoading.h"
 #include "model/pgnXML.h"
-#include "objects/pgnObjectsInit.h"
-#include "platform/ModalDialog.h"
 #include "rtl/Exception.h"
-#include "rtl/Reflection.h"
-#include "tests/support/ComponentStreams.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QLineEdit>
 
 #include <algorithm>
 #include <memory>
@@ -29,13 +22,7 @@ namespace {
 // At most this many cuts of each kind, spread over the template: every input stays quick.
 constexpr size_t kCutsPerKind = 6;
 
-std::unique_ptr<TpgnReport> load(const QByteArray& Data)
-{
-    auto report = std::make_unique<TpgnReport>(nullptr);
-    report->EngineOptions()->SetNewSilentMode(simSilent);
-    testsupport::loadXml(*report, Data);
-    return report;
-}
+using fuzztemplates::load;
 
 // Just past the root element's last tag, or -1 when Input is no whole document.
 qsizetype rootEnd(const QByteArray& Input)
@@ -112,18 +99,7 @@ std::vector<qsizetype> cutsOf(const QByteArray& Input, qsizetype End)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::initialize<QApplication>();
-    pgnEngineInitialize();
-    pgnObjectsInitialize();
-    // Templates may hold data sets of their own, as the report target's do.
-    rtl::registerClass(TpgnUserDataSet::staticClassInfo());
-    // A template with a password reads with it, so that its cuts reach past the prompt.
-    platform::setModalDialogHook([](QDialog& Dialog) {
-        if (auto* prompt = dynamic_cast<TpgnPasswordForm*>(&Dialog)) {
-            prompt->PasswordE->setText(QStringLiteral("fuzz"));
-            return mrOk;
-        }
-        return mrCancel;
-    });
+    fuzztemplates::initialize();
     return 0;
 }
 

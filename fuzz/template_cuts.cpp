@@ -14,6 +14,8 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -112,7 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     // Only a template that reads whole without errors has cuts that must fail.
     if (end < 0 || load(input)->Errors().Count() > 0)
         return 0;
-    for (qsizetype at : cutsOf(input, end)) {
+    const std::vector<qsizetype> cuts = cutsOf(input, end);
+    if (std::getenv("PGN_FUZZ_VERBOSE"))
+        std::fprintf(stderr, "%zu cuts\n", cuts.size());
+    for (qsizetype at : cuts) {
         const QByteArray cut = input.left(at);
         fuzzsupport::check(load(cut)->Errors().Count() > 0, "a template cut short reads without an error",
                            QStringLiteral("cut at byte %1 of %2:\n").arg(at).arg(input.size()) +

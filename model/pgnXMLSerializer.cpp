@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -961,6 +962,16 @@ void TpgnXMLSerializer::CopyFixupList(std::vector<TpgnFixupItem>& FixList) const
     FixList.insert(FixList.end(), FFixups.begin(), FFixups.end());
 }
 
+void TpgnXMLSerializer::DropFixupsOf(const rtl::Collection& Collection)
+{
+    if (Collection.Count() == 0 || FFixups.empty())
+        return;
+    std::unordered_set<const rtl::Persistent*> items;
+    for (int i = 0; i < Collection.Count(); ++i)
+        items.insert(Collection.Items(i));
+    std::erase_if(FFixups, [&items](const TpgnFixupItem& f) { return items.contains(f.Obj); });
+}
+
 // ---- collections ----
 
 void pgnWriteCollection(const rtl::Collection& Collection, rtl::RecordWriter& Writer, TpgnComponent* Owner)
@@ -983,6 +994,9 @@ void pgnReadCollection(rtl::Collection& Collection, rtl::RecordReader& Reader, T
     if (Reader.NextValue() == rtl::vaCollection)
         throw rtl::EReadError(QStringLiteral("Unsupported collection format"));
     Reader.ReadListBegin();
+    // A template may hold the same list twice: the items read first go, with what they named.
+    if (Serializer)
+        Serializer->DropFixupsOf(Collection);
     Collection.Clear();
     while (!Reader.EndOfList()) {
         Reader.ReadListBegin();

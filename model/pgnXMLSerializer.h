@@ -111,6 +111,8 @@ public:
     void WriteComponent(TpgnComponent* c);
     // Appends copies of the pending fix-ups.
     void CopyFixupList(std::vector<TpgnFixupItem>& FixList) const;
+    // Forgets the pending fix-ups of Collection's items, which are about to be freed.
+    void DropFixupsOf(const rtl::Collection& Collection);
 
     // Problems gathered while reading: sorted, each line once.
     rtl::StringList& Errors() { return FErrors; }

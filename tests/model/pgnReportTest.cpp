@@ -681,6 +681,28 @@ TEST_F(Report, HostDataSetNamedDataKeepsItsReferencesAcrossSaving)
     }
 }
 
+// A template whose report holds its lists twice (the same PropData written twice) reads the second:
+// the references of the list read first go with its items instead of being set on freed ones.
+TEST_F(Report, ListsReadTwiceKeepTheSecondAndTheirReferences)
+{
+    auto r = newReport();
+    addPage(*r, "Page1", "Band1", "Shape1");
+    auto* ds = new TpgnUserDataSet(r.get());
+    ds->SetName("Rows");
+    r->DataSets()->Add(ds);
+    QByteArray bytes = save(*r);
+    const qsizetype at = bytes.indexOf(" PropData=\"");
+    ASSERT_GT(at, 0);
+    const qsizetype end = bytes.indexOf('"', at + 11);
+    bytes.insert(end + 1, bytes.mid(at, end + 1 - at));
+
+    auto copy = newReport();
+    load(*copy, bytes);
+    EXPECT_EQ(copy->Errors().Count(), 0) << copy->Errors().Text().toStdString();
+    ASSERT_EQ(copy->DataSets()->Count(), 1);
+    EXPECT_EQ(copy->DataSets()->Items(0)->DataSet(), copy->FindObject("Rows"));
+}
+
 TEST_F(Report, SettingsFileAndApplicationFolder)
 {
     auto r = newReport();

@@ -1,14 +1,11 @@
 #include "app/pgnViewer.h"
 
-#include "engine/pgnEngineInit.h"
 #include "model/pgnClass.h"
 #include "model/pgnClassReport.h"
-#include "objects/pgnObjectsInit.h"
 #include "platform/MessageBox.h"
 #include "preview/pgnPreview.h"
 #include "preview/pgnPreviewForm.h"
 #include "preview/pgnPreviewInit.h"
-#include "script/gui/kt_ievents.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -31,12 +28,7 @@ TpgnViewer::~TpgnViewer()
 
 void pgnViewerInitialize()
 {
-    pgnModelInitialize();
-    pgnEngineInitialize();
-    pgnPreviewInitialize();
-    pgnObjectsInitialize();
-    // Scripts of dialog pages reach forms, controls, canvases and dialogs.
-    ktInitializeGui();
+    pgnReportProgramInitialize();
 }
 
 QString pgnViewerFileName(const QStringList& Arguments)

@@ -23,8 +23,9 @@ struct TpgnViewer
     std::unique_ptr<TpgnPreviewForm> Form;
 };
 
-// Runs the start-up of every library the viewer uses (model, engine, preview and the add-in
-// objects, whose classes a prepared report may name). Any number of calls is safe.
+// Runs the start-up every program that runs reports shares (pgnReportProgramInitialize: model,
+// engine, preview, the add-in objects, whose classes a prepared report may name, and the script's
+// GUI bindings). Any number of calls is safe.
 void pgnViewerInitialize();
 
 // The file the viewer opens for its arguments (the program's name first): the first argument;

@@ -8,12 +8,8 @@
 #include "dialogs/report/pgnReportDialogsInit.h"
 #include "dialogs/text/pgnTextDialogsInit.h"
 #include "designer/pgnDesignerInit.h"
-#include "engine/pgnEngineInit.h"
-#include "model/pgnClassCore.h"
 #include "model/pgnRes.h"
-#include "objects/pgnObjectsInit.h"
 #include "preview/pgnPreviewInit.h"
-#include "script/kt_init.h"
 
 #include <mutex>
 
@@ -34,11 +30,8 @@ void pgnDialogsInitialize()
 
 void pgnDesignProgramInitialize()
 {
-    pgnModelInitialize();
-    pgnEngineInitialize();
-    ktInitialize();
-    pgnPreviewInitialize();
-    pgnObjectsInitialize();
+    // What the viewer starts, so that a report's script knows the same names in both programs.
+    pgnReportProgramInitialize();
     pgnDialogsInitialize();
     pgnDesignerInitialize();
 }

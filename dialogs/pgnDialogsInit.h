@@ -4,6 +4,6 @@
 // (after the general table), then each sub-folder's dialogs and editors. Further calls do nothing.
 void pgnDialogsInitialize();
 
-// Every start-up a program with the designer needs, in order: model, engine, script, preview,
-// objects, dialogs and designer. Further calls do nothing.
+// Every start-up a program with the designer needs, in order: the one every program that runs
+// reports shares (pgnReportProgramInitialize), then dialogs and designer. Further calls do nothing.
 void pgnDesignProgramInitialize();

@@ -5,24 +5,17 @@
 // Oracle: a template that reads without errors reads back without errors once saved, and saves the
 // same bytes again.
 
-#include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ReportWatchdog.h"
+#include "fuzz/TemplateLoading.h"
 #include "model/pgnClass.h"
-#include "model/pgnPassw.h"
-#include "objects/pgnObjectsInit.h"
 #include "platform/Canvas.h"
-#include "platform/ModalDialog.h"
 #include "rtl/Exception.h"
-#include "rtl/Reflection.h"
 #include "samples/pgnSampleTemplate.h"
 #include "script/kt_iinterpreter.h"
-#include "script/kt_init.h"
-#include "tests/support/ComponentStreams.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,20 +24,11 @@
 
 namespace {
 
-// The password the prompt answers with: seeds that set it reach past the check.
-const QString kPassword = QStringLiteral("fuzz");
+using fuzztemplates::load;
 
 QByteArray save(TpgnReport& Report)
 {
     return testsupport::savedXml(Report);
-}
-
-std::unique_ptr<TpgnReport> load(const QByteArray& Data)
-{
-    auto report = std::make_unique<TpgnReport>(nullptr);
-    report->EngineOptions()->SetNewSilentMode(simSilent);
-    testsupport::loadXml(*report, Data);
-    return report;
 }
 
 void drawSome(TpgnReport& Report)
@@ -64,21 +48,9 @@ void drawSome(TpgnReport& Report)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsupport::initialize<QApplication>();
-    ktInitialize();
-    pgnEngineInitialize();
-    pgnObjectsInitialize();
-    // Hosts that let templates hold data sets of their own register the user data set, as the
-    // model's tests do: templates then bring their records with them.
-    rtl::registerClass(TpgnUserDataSet::staticClassInfo());
+    fuzztemplates::initialize();
     // The host's data set of the sample report: templates naming "Items" find it in the registry.
     static const std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
-    platform::setModalDialogHook([](QDialog& Dialog) {
-        if (auto* prompt = dynamic_cast<TpgnPasswordForm*>(&Dialog)) {
-            prompt->PasswordE->setText(kPassword);
-            return mrOk;
-        }
-        return mrCancel;
-    });
     return 0;
 }
 

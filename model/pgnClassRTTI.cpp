@@ -241,10 +241,12 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
         const QString name = QLatin1String(e.Name);
         if (info->Name() != name)
             throw rtl::Exception(QStringLiteral("Report class %1: the class given is %2").arg(name, info->Name()));
-        // A class lost here would leave scripts with "Undeclared identifier" on its members.
-        if (!AScript->FindClass(QLatin1String(e.Ancestor)))
-            throw rtl::Exception(
-                QStringLiteral("Report class %1: its ancestor %2 is not registered").arg(name, QLatin1String(e.Ancestor)));
+        // TWideStrings is the core class bindings' list: a script without them (no TPersistent)
+        // goes without it, and a text object's Lines reads as a plain object reference. The other
+        // classes stand under their ancestors' names whether or not those are registered (an
+        // ancestor that is missing only adds no members), so their scripts still compile.
+        if (info == kWideStrings && !AScript->FindClass(QLatin1String(e.Ancestor)))
+            continue;
         TktClassVariable* c = AScript->AddClass(info, QLatin1String(e.Ancestor));
         if (!c)
             throw rtl::Exception(QStringLiteral("Report class %1: the name is registered already").arg(name));

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -67,42 +68,57 @@ private:
     std::unique_ptr<QIODevice> FStream;
 };
 
-// The data sets in the report's tree, with what refers to them, taken out of the tree for a while.
-// They are the host's objects (their classes and host events are no part of a template), so the
-// snapshot neither writes nor makes them again: they stay the same objects through a build.
+// The data sets in the report's tree are the host's objects (their classes and host events are no
+// part of a template), so the snapshot neither writes nor makes them again: they stay the same
+// objects through a build. While the snapshot is written they only leave the tree, which is what the
+// writer walks: leaving the report as owner tells every object of the report that the data set goes,
+// and bands and views would then build without it. While the snapshot is loaded back they also leave
+// the report as owner, so that its new objects never meet them by name; a host's owner keeps them.
 class THostDataSets
 {
 public:
-    THostDataSets(TpgnReport& Report) : FReport(Report)
+    explicit THostDataSets(TpgnReport& Report) : FReport(Report)
     {
         for (TpgnComponent* c : std::vector<TpgnComponent*>(Report.AllObjects()))
             if (auto* ds = dynamic_cast<TpgnDataSet*>(c))
-                FKept.push_back({ds, ds->Parent() ? ds->Parent()->Name() : QString(), ds->Owner()});
+                FKept.emplace_back(ds);
     }
-    bool IsEmpty() const { return FKept.empty(); }
 
-    // Takes them out of the tree; the report forgets the items that named them, so those are kept.
+    // Out of the tree while the snapshot is written.
     void Detach()
+    {
+        for (TKept& k : FKept)
+            k.Leave(FReport, false);
+    }
+    // Back in their places.
+    void Attach()
+    {
+        for (const TKept& k : FKept) {
+            k.DataSet->SetParent(k.Parent);
+            k.Parent->SetChildIndex(k.DataSet, k.Index);
+        }
+    }
+
+    // Out of the tree and of the report's components while the snapshot is loaded; the report forgets
+    // the items that named them, so those are kept.
+    void DetachForReload()
     {
         FItems = items(*FReport.DataSets());
         FEnabledItems = items(*FReport.EnabledDataSets());
         FDataSet = FReport.DataSet();
-        for (const TKept& k : FKept) {
-            k.DataSet->SetParent(nullptr);
-            if (k.Owner)
-                k.Owner->RemoveComponent(k.DataSet);
-        }
+        for (TKept& k : FKept)
+            k.Leave(FReport, true);
     }
-    // Puts them back under the object of their parent's name (else the report) and the items with them.
-    void Attach()
+    // Back under the loaded object of their parent's name (else the report), and the items with them.
+    void AttachAfterReload()
     {
-        for (const TKept& k : FKept) {
-            TpgnComponent* parent = k.ParentName.isEmpty() ? nullptr : FReport.FindObject(k.ParentName);
-            if (!parent || parent == k.DataSet)
-                parent = &FReport;
-            if (k.Owner)
+        for (TKept& k : FKept) {
+            if (k.ReportOwned)
                 FReport.InsertComponent(k.DataSet);
-            k.DataSet->SetParent(parent);
+            TpgnComponent* parent = k.ParentName.isEmpty() ? nullptr : FReport.FindObject(k.ParentName);
+            k.Parent = parent && parent != k.DataSet ? parent : &FReport;
+            k.DataSet->SetParent(k.Parent);
+            k.Parent->SetChildIndex(k.DataSet, k.Index);
         }
         restore(*FReport.DataSets(), FItems);
         restore(*FReport.EnabledDataSets(), FEnabledItems);
@@ -111,13 +127,33 @@ public:
     }
 
 private:
+    // One data set and where it was; a build may have moved it, so each leaving notes it anew.
     struct TKept
     {
+        explicit TKept(TpgnDataSet* D) : DataSet(D) {}
+
         TpgnDataSet* DataSet;
-        QString ParentName;
-        rtl::Component* Owner;
+        TpgnComponent* Parent = nullptr;
+        int Index = 0; // among the parent's objects
+        bool ReportOwned = false; // else the host's (the report's objects give theirs to the report)
+        QString ParentName; // empty for the report
+
+        void Leave(TpgnReport& Report, bool Owners)
+        {
+            Parent = DataSet->Parent();
+            if (!Parent) // taken out by the build's script
+                Parent = &Report;
+            const std::vector<TpgnComponent*>& siblings = Parent->Objects();
+            Index = static_cast<int>(std::find(siblings.begin(), siblings.end(), DataSet) - siblings.begin());
+            ParentName = Parent == &Report ? QString() : Parent->Name();
+            ReportOwned = DataSet->Owner() == &Report;
+            DataSet->SetParent(nullptr);
+            if (Owners && ReportOwned)
+                Report.RemoveComponent(DataSet);
+        }
     };
     using TItems = std::vector<std::pair<TpgnDataSet*, QString>>;
+
     static TItems items(TpgnReportDataSets& List)
     {
         TItems result;
@@ -221,15 +257,15 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
             // Loading clears the error list: what the build gathered is put back afterwards.
             const rtl::StringList errors = FErrors;
             FReloading = true;
-            hostDataSets.Detach();
+            hostDataSets.DetachForReload();
             try {
                 snapshot->Restore();
             } catch (...) {
-                hostDataSets.Attach();
+                hostDataSets.AttachAfterReload();
                 FReloading = false;
                 throw;
             }
-            hostDataSets.Attach();
+            hostDataSets.AttachAfterReload();
             FReloading = false;
             FReportOptions->SetPassword(password);
             FPrintOptions->SetSplicingLine(splicingLine);

@@ -165,8 +165,11 @@ void TpgnStyles::LoadFromXMLItem(TpgnXMLItem* Item, bool OldXMLFormat)
     FName = Item->GetProp(QStringLiteral("Name"));
     for (int i = 0; i < Item->Count(); ++i) {
         TpgnXMLItem* child = Item->Items(i);
-        if (sameName(child->Name(), QStringLiteral("item")))
-            serializer.XMLToObj(child->Text(), Add());
+        if (sameName(child->Name(), QStringLiteral("item"))) {
+            TpgnStyleItem* style = Add();
+            pgnStartFromWrittenDefaults(*style);
+            serializer.XMLToObj(child->Text(), style);
+        }
     }
     Apply();
 }

@@ -2097,6 +2097,7 @@ TpgnXMLDocument::~TpgnXMLDocument()
 void TpgnXMLDocument::Clear()
 {
     FComplete = true;
+    FHasRootElement = true;
     FRoot->Clear();
     DeleteTempFile();
 }
@@ -2117,6 +2118,7 @@ void TpgnXMLDocument::Swap(TpgnXMLDocument& Other) noexcept
 void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
 {
     FComplete = false;
+    FHasRootElement = false;
     DeleteTempFile();
     TpgnXMLReader reader(Stream);
     const qint64 base = reader.Position();
@@ -2148,7 +2150,11 @@ void TpgnXMLDocument::Load(QIODevice& Stream, bool AllowPartialLoading)
         reader.SetPosition(base);
         read();
     }
-    FComplete = !reader.Unclosed();
+    // Without a root element (the data ended, or an end tag came, where it begins) the document
+    // holds nothing of what was written: cut short like one whose root never closed.
+    const QString& root = FRoot->Name();
+    FHasRootElement = !root.isEmpty() && !root.startsWith(u'/');
+    FComplete = !reader.Unclosed() && FHasRootElement;
 }
 
 void TpgnXMLDocument::LoadFromStream(QIODevice& Stream)

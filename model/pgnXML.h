@@ -362,8 +362,11 @@ public:
     // Swapped items are read back from the stream of a partial load (no temporary file yet): an
     // unchanged item read from there can be released again with Clear, at no cost.
     bool SwapsFromSource() const { return FTempStream && !FTempFileCreated; }
-    // False after a load whose data ended before the root element closed (what was read is kept).
+    // False after a load whose data ended before the root element closed (what was read is kept),
+    // or that found no root element.
     bool Complete() const { return FComplete; }
+    // False after a load that found no root element (then not Complete either).
+    bool HasRootElement() const { return FHasRootElement; }
 
 private:
     void Load(QIODevice& Stream, bool AllowPartialLoading);
@@ -377,6 +380,7 @@ private:
     std::unique_ptr<QIODevice> FTempStream;
     bool FTempFileCreated = false;
     bool FComplete = true;
+    bool FHasRootElement = true;
     bool FWriteSwapIndex = false;
     std::vector<QString> FLeftUnread;
 };

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -452,24 +453,35 @@ inline bool showsOwnFont(QStringView Name, QStringView RawValue)
 // the component reads back as it was written, whatever its parent's font.
 void startFromWrittenDefaults(TpgnComponent& Component)
 {
+    if (!pgnStartFromWrittenDefaults(Component))
+        return;
+    // Its own even where the fields read change nothing.
+    Component.SetParentFont(false);
+}
+
+} // namespace
+
+bool pgnStartFromWrittenDefaults(rtl::Persistent& Obj)
+{
     // Found once per class: every object of a template and of a rebuilt page may come here.
     struct FontFields
     {
-        bool Published = false;
+        const rtl::PropInfo* Font = nullptr; // the published font, a sub-object
         bool Known = false;
         std::vector<const rtl::PropInfo*> Fields; // stored, writable, with a default or a text
     };
     thread_local std::unordered_map<const rtl::ClassInfo*, FontFields> known;
-    const rtl::ClassInfo& cls = Component.classInfo();
+    const rtl::ClassInfo& cls = Obj.classInfo();
     auto it = known.find(&cls);
     if (it == known.end()) {
         const rtl::PropInfo* font = cls.FindProperty(QStringLiteral("Font"));
-        it = known.emplace(&cls, FontFields{font && font->Kind == rtl::PropKind::SubObject, false, {}}).first;
+        it = known.emplace(&cls, FontFields{font && font->Kind == rtl::PropKind::SubObject ? font : nullptr, false, {}})
+                 .first;
     }
     FontFields& fields = it->second;
-    if (!fields.Published)
-        return;
-    TpgnFont* font = Component.Font(); // what the published Font gives
+    auto* font = fields.Font ? rtl::rememberedCast<TpgnFont>(fields.Font->GetObj(Obj)) : nullptr;
+    if (!font)
+        return false;
     if (!fields.Known) {
         for (const rtl::PropInfo* p : font->classInfo().Properties())
             if (!p->IsReadOnly() && p->IsStored(*font) &&
@@ -483,9 +495,10 @@ void startFromWrittenDefaults(TpgnComponent& Component)
         else
             p->SetOrd(*font, *p->Default);
     }
-    // Its own even where the fields read change nothing.
-    Component.SetParentFont(false);
+    return true;
 }
+
+namespace {
 
 } // namespace
 
@@ -666,9 +679,14 @@ void TpgnXMLSerializer::ReadRootComponent(TpgnComponent* Root, TpgnXMLItem* XMLI
         FOldFormat = doc->OldVersion();
         XMLItem = doc->Root();
         // The reader closes what is still open at the end of the data; the tree read so far is
-        // kept, but the file is cut short and saving it would lose the rest.
-        if (!doc->Complete())
-            FErrors.Add(QStringLiteral("The file ends inside an element: it is cut short"));
+        // kept, but the file is cut short and saving it would lose the rest. Cut before its root
+        // element, it holds nothing to keep: the load fails.
+        if (!doc->Complete()) {
+            const QString cut = QStringLiteral("The file ends inside an element: it is cut short");
+            if (!doc->HasRootElement())
+                throw rtl::Exception(cut);
+            FErrors.Add(cut);
+        }
     }
     if (!FOwner)
         FOwner = Root;
@@ -950,6 +968,16 @@ void TpgnXMLSerializer::CopyFixupList(std::vector<TpgnFixupItem>& FixList) const
     FixList.insert(FixList.end(), FFixups.begin(), FFixups.end());
 }
 
+void TpgnXMLSerializer::DropFixupsOf(const rtl::Collection& Collection)
+{
+    if (Collection.Count() == 0 || FFixups.empty())
+        return;
+    std::unordered_set<const rtl::Persistent*> items;
+    for (int i = 0; i < Collection.Count(); ++i)
+        items.insert(Collection.Items(i));
+    std::erase_if(FFixups, [&items](const TpgnFixupItem& f) { return items.contains(f.Obj); });
+}
+
 // ---- collections ----
 
 void pgnWriteCollection(const rtl::Collection& Collection, rtl::RecordWriter& Writer, TpgnComponent* Owner)
@@ -972,10 +1000,14 @@ void pgnReadCollection(rtl::Collection& Collection, rtl::RecordReader& Reader, T
     if (Reader.NextValue() == rtl::vaCollection)
         throw rtl::EReadError(QStringLiteral("Unsupported collection format"));
     Reader.ReadListBegin();
+    // A template may hold the same list twice: the items read first go, with what they named.
+    if (Serializer)
+        Serializer->DropFixupsOf(Collection);
     Collection.Clear();
     while (!Reader.EndOfList()) {
         Reader.ReadListBegin();
         rtl::CollectionItem* item = Collection.Add();
+        pgnStartFromWrittenDefaults(*item);
         const QString text = Reader.ReadString();
         if (Serializer) {
             Serializer->XMLToObj(text, item);

@@ -111,6 +111,8 @@ public:
     void WriteComponent(TpgnComponent* c);
     // Appends copies of the pending fix-ups.
     void CopyFixupList(std::vector<TpgnFixupItem>& FixList) const;
+    // Forgets the pending fix-ups of Collection's items, which are about to be freed.
+    void DropFixupsOf(const rtl::Collection& Collection);
 
     // Problems gathered while reading: sorted, each line once.
     rtl::StringList& Errors() { return FErrors; }
@@ -167,6 +169,12 @@ private:
     TpgnGetAncestorEvent FOnGetAncestor;
     std::vector<TpgnFixupItem> FFixups;
 };
+
+// Before an object made to be read (a new component, a collection item) takes its attributes: the
+// fields of its published font, when it has one, go to what the writer compared them with (their
+// declared defaults, the empty text), since fields equal to those were left out. False when the
+// object publishes no font.
+bool pgnStartFromWrittenDefaults(rtl::Persistent& Obj);
 
 // The collection value of non-published data: a list holding, per item, a list with the item's
 // attribute text (written by a serializer whose Owner is Owner).

@@ -4,9 +4,11 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnPreviewWindow.h"
 #include "model/pgnProgressWindow.h"
+#include "objects/pgnObjectsInit.h"
 #include "preview/pgnPreview.h"
 #include "preview/pgnPreviewForm.h"
 #include "preview/pgnProgress.h"
+#include "script/gui/kt_ievents.h"
 
 #include <QObject>
 
@@ -84,4 +86,11 @@ void pgnPreviewInitialize()
         SetProgressWindowClassRef([]() -> std::unique_ptr<IpgnProgressWindow> { return std::make_unique<TProgressWindow>(); });
         SetPreviewWindowClassRef({[]() -> IpgnPreviewWindow* { return adapterOf(new TpgnPreviewForm(nullptr)); }, &windowOf});
     });
+}
+
+void pgnReportProgramInitialize()
+{
+    pgnPreviewInitialize();
+    pgnObjectsInitialize();
+    ktInitializeGui();
 }

@@ -39,13 +39,20 @@ public:
     TktXMLItem& Item() const;
     // Lets go of the owned item, which another tree now owns; this handle stays its view.
     void Release() { (void)FOwn.release(); }
+    // Made by Create in Script: the script's view of its item from now on, so that Root, Parent
+    // and Items lead back to this handle.
+    void SetCreator(TktScript* Script)
+    {
+        if (!FScript)
+            FScript = Script;
+    }
 
 private:
     TktXMLItemObject(TktXMLItem* View, TktScript* Script);
 
     TktXMLItem* FItem = nullptr;
     std::unique_ptr<TktXMLItem> FOwn;
-    TktScript* FScript = nullptr; // the script a view was made for (nullptr: made by Create)
+    TktScript* FScript = nullptr; // the script it is the view for (nullptr: made outside a script)
 };
 
 // The live handles by their items. Scripts are single-threaded, but reports with scripts may be
@@ -228,8 +235,10 @@ Variant callItem(TktInstance Instance, const QString& Name, TktMethodHelper* Cal
 {
     auto p = [Caller](int i) { return Caller->GetVParam(i); };
     auto is = [&Name](const char* n) { return Name == QLatin1String(n); };
-    if (is("CREATE"))
+    if (is("CREATE")) {
+        methodSelf<TktXMLItemObject>(Instance).SetCreator(Caller->Program());
         return Variant(Instance);
+    }
     TktXMLItem& item = itemOf(Instance);
     TktScript* script = Caller->Program();
     if (is("ADDITEM"))

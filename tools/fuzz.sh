@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 targets=(xml serializer conversions script_pascal script_basic script_cpp script_js script_il script_bindings qpg
   report barcode text lists picture chart clipboard code_editor inspector)
-targets+=(split)
+targets+=(split template_cuts)
 build=build/fuzz
 
 what=${1:-all}

@@ -188,6 +188,34 @@ TEST_F(DesignerOpenClose, ATemplateCutShortOpensWhatItHoldsAndSaysItIsCut)
     EXPECT_FALSE(f.Page()->Objects().empty());
 }
 
+// Cut right after its prologue, a template holds nothing: the designer says it is cut, as for any
+// cut, and keeps no file name, so Save asks where and the file stays as it was.
+TEST_F(DesignerOpenClose, ATemplateCutBeforeItsRootOpensNothingAndIsNeverOverwritten)
+{
+    const QByteArray cut = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
+    const QString path = dir.filePath(QStringLiteral("cut.qtm"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cut);
+    }
+    QStringList saveAsked;
+    pgnDesignerFileDialogs().Save = [&](QWidget*, const QString&, const QString&, const QString&, int&) {
+        saveAsked << QStringLiteral("save");
+        return QString(); // cancelled
+    };
+
+    TpgnDesignerForm& f = open();
+    f.LoadFile(path, false);
+    EXPECT_EQ(asked, QStringList({"The following error(s) have occured:\r\n"
+                                  "The file ends inside an element: it is cut short\n"}));
+    EXPECT_EQ(report.FileName(), QString());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Paginor - Untitled.qtm"));
+    f.SaveCmdExecute(&f);
+    EXPECT_EQ(saveAsked, QStringList({"save"}));
+    EXPECT_EQ(bytesOf(path), cut);
+}
+
 TEST_F(DesignerOpenClose, EscapeNeverClosesTheDesignerShownModally)
 {
     QStringList seen;

@@ -314,6 +314,59 @@ TEST_F(EngineGroups, NestedGroupsBreakFromTheOuterLevelInward)
                                   "2>>", "y>"})));
 }
 
+// ---- data sets the report holds ----
+
+// A data set in the report's tree gives its band its records in every build, whoever owns it, also
+// when the build saves the report aside and loads it back afterwards (DestroyForms), and stays where
+// it was.
+TEST_F(EngineTest, AReportsDataSetGivesItsRowsInEveryBuildWhateverOwnsIt)
+{
+    enum class Owner
+    {
+        Report,
+        DataPage,
+        Nobody
+    };
+    for (const bool destroyForms : {true, false})
+        for (const Owner owner : {Owner::Report, Owner::DataPage, Owner::Nobody}) {
+            SCOPED_TRACE(testing::Message() << "DestroyForms " << destroyForms << ", owner " << static_cast<int>(owner));
+            Report = testsupport::silentReport();
+            Report->EngineOptions()->SetDestroyForms(destroyForms);
+            Page = AddPage(QStringLiteral("Page1"));
+            std::unique_ptr<TpgnUserDataSet> hosts; // the host's own, beside the report
+            TpgnUserDataSet* ds = nullptr;
+            if (owner == Owner::Report) {
+                ds = new TpgnUserDataSet(Report.get());
+            } else if (owner == Owner::DataPage) {
+                Report->CheckDataPage();
+                ds = new TpgnUserDataSet(Report->FindObject(QStringLiteral("Data")));
+            } else {
+                hosts = std::make_unique<TpgnUserDataSet>(nullptr);
+                ds = hosts.get();
+            }
+            const rtl::Component* ownerBefore = ds->Owner();
+            const QString parentBefore = ds->Parent() ? ds->Parent()->Name() : QString();
+            testsupport::answerFromTable(ds, QStringLiteral("DS"), {QStringLiteral("N")},
+                                         {{QStringLiteral("1")}, {QStringLiteral("2")}, {QStringLiteral("3")}});
+            Report->DataSets()->Add(ds);
+            auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+            master->SetDataSet(ds);
+            Memo(master, QStringLiteral("Row"), QStringLiteral("[DS.\"N\"]"));
+
+            for (int build = 1; build <= 2; ++build) {
+                ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+                ASSERT_EQ(PageCount(), 1) << build;
+                QStringList rows;
+                for (const StoredText& t : Texts(0, QStringLiteral("TpgnMasterData")))
+                    rows << t.Text;
+                EXPECT_EQ(J(rows), J(QStringList({"1", "2", "3"}))) << build;
+                EXPECT_EQ(ds->Owner(), ownerBefore) << build;
+                EXPECT_EQ(ds->Parent() ? ds->Parent()->Name() : QString(), parentBefore) << build;
+            }
+            Report.reset(); // before the host's data set goes
+        }
+}
+
 // ---- report and page repetition ----
 
 TEST_F(EngineTest, ReportDataSetRepeatsAllReportPagesPerRecord)

@@ -9,6 +9,8 @@
 #include "model/pgnVariables.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/ObjectHandles.h"
+#include "model/pgnClassMemo.h"
+#include "script/kt_iclassesrtti.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 #include "script/kt_init.h"
@@ -127,6 +129,33 @@ TEST_F(ReportScript, PreparationRegistersTheReportsNamesAndCompiles)
         EXPECT_TRUE(script.FindLocal(QString::fromLatin1(macro))->IsMacro()) << macro;
     EXPECT_FALSE(script.FindLocal("Get")->IsMacro());
     EXPECT_EQ(script.FindLocal("Counter")->AddedBy(), report.get());
+}
+
+// A report script without the core class bindings (no TPersistent, no TComponent) goes without
+// TWideStrings and still compiles: a text object's Lines reads as an object reference.
+TEST_F(ReportScript, WithoutTheCoreClassBindingsScriptsGoWithoutTWideStrings)
+{
+    kt_iclassesrtti::Unregister();
+    struct Restore
+    {
+        ~Restore() { kt_iclassesrtti::Register(); }
+    } restore;
+    const testsupport::TScopedStandInSlots standIns;
+    TpgnReport lone(nullptr);
+    auto* lonePage = new TpgnReportPage(&lone);
+    lonePage->SetName("Page1");
+    auto* memo = new TpgnMemoView(lonePage);
+    memo->SetName("Memo1");
+    memo->SetText("a\nb");
+    lone.ScriptText()->SetText("var L: Variant;\nbegin\n  L := Memo1.Lines;\nend.");
+
+    ASSERT_TRUE(lone.PrepareScript()) << lone.Errors().Text().toStdString();
+    lone.Script()->Execute();
+    EXPECT_EQ(lone.Script()->Variables("L"), Variant(handleOf(memo->Memo())));
+    EXPECT_EQ(lone.Script()->FindClass("TWideStrings"), nullptr);
+    EXPECT_EQ(lone.Script()->FindClass("TPersistent"), nullptr);
+    for (const char* name : {"TpgnDataSet", "TpgnCustomMemoView", "TpgnReport"})
+        EXPECT_NE(lone.Script()->FindClass(QString::fromLatin1(name)), nullptr) << name;
 }
 
 TEST_F(ReportScript, PreparingAgainReplacesTheItemsOfTheLastPreparation)

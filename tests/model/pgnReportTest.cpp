@@ -348,6 +348,68 @@ TEST_F(Report, ATemplateCutShortKeepsWhatWasReadAndSaysSo)
     EXPECT_NE(r->FindObject("Band2"), nullptr);
 }
 
+// Cut before its root element (right after the prologue, the 55 bytes every template begins
+// with), a template holds nothing: it does not read, says it is cut short as any other cut does,
+// and leaves no file name that saving would write an empty report over.
+TEST_F(Report, ATemplateCutBeforeItsRootDoesNotRead)
+{
+    const QByteArray prologue = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n";
+    ASSERT_EQ(prologue.size(), 55);
+    auto r = newReport();
+    for (const QByteArray& cut : {prologue, prologue.left(54), prologue + "<!-- a comment -->"}) {
+        write(path("good.qtm"), template_("<TpgnReportPage Name=\"Page1\"/>"));
+        ASSERT_TRUE(r->LoadFromFile(path("good.qtm")));
+        write(path("cut.qtm"), cut);
+        EXPECT_FALSE(r->LoadFromFile(path("cut.qtm"))) << cut.constData();
+        EXPECT_EQ(r->Errors().toQStringList(), QStringList({"The file ends inside an element: it is cut short"}))
+            << cut.constData();
+        EXPECT_EQ(r->FileName(), "") << cut.constData();
+        EXPECT_EQ(r->FindObject("Page1"), nullptr) << cut.constData();
+    }
+}
+
+// A style's font name reads back as it was written, the empty name too, as a text object's own
+// does; a text object that takes the style has it after reading as well.
+TEST_F(Report, StyleFontNamesReadBackAsWrittenInTemplatesAndStyleSheets)
+{
+    for (const QString& name : {QString(), QStringLiteral("Arial"), QStringLiteral("Courier New")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto r = newReport();
+        addPage(*r, "Page1", "Band1", "Shape1");
+        TpgnStyleItem* style = r->Styles()->Add();
+        style->SetName("Plain");
+        style->Font()->SetName(name);
+        TpgnComponent* band = r->FindObject("Band1");
+        auto* styled = new TpgnMemoView(band);
+        styled->SetName("Styled");
+        styled->SetStyle("Plain");
+        auto* own = new TpgnMemoView(band);
+        own->SetName("Own");
+        own->Font()->SetName(name);
+        ASSERT_EQ(styled->Font()->Name(), name);
+
+        auto copy = newReport();
+        load(*copy, save(*r));
+        EXPECT_EQ(copy->Errors().Count(), 0) << copy->Errors().Text().toStdString();
+        ASSERT_NE(copy->Styles()->Find("Plain"), nullptr);
+        EXPECT_EQ(copy->Styles()->Find("Plain")->Font()->Name(), name);
+        for (const char* memo : {"Styled", "Own"}) {
+            auto* read = dynamic_cast<TpgnMemoView*>(copy->FindObject(memo));
+            ASSERT_NE(read, nullptr) << memo;
+            EXPECT_EQ(read->Font()->Name(), name) << memo;
+        }
+
+        QBuffer sheet;
+        sheet.open(QIODevice::ReadWrite);
+        r->Styles()->SaveToStream(sheet);
+        sheet.seek(0);
+        TpgnStyles loaded;
+        loaded.LoadFromStream(sheet);
+        ASSERT_NE(loaded.Find("Plain"), nullptr);
+        EXPECT_EQ(loaded.Find("Plain")->Font()->Name(), name);
+    }
+}
+
 TEST_F(Report, PasswordIsStoredScrambled)
 {
     struct Case
@@ -617,6 +679,28 @@ TEST_F(Report, HostDataSetNamedDataKeepsItsReferencesAcrossSaving)
         ASSERT_EQ(copy->DataSets()->Count(), 1);
         EXPECT_EQ(copy->DataSets()->Items(0)->DataSet(), ds);
     }
+}
+
+// A template whose report holds its lists twice (the same PropData written twice) reads the second:
+// the references of the list read first go with its items instead of being set on freed ones.
+TEST_F(Report, ListsReadTwiceKeepTheSecondAndTheirReferences)
+{
+    auto r = newReport();
+    addPage(*r, "Page1", "Band1", "Shape1");
+    auto* ds = new TpgnUserDataSet(r.get());
+    ds->SetName("Rows");
+    r->DataSets()->Add(ds);
+    QByteArray bytes = save(*r);
+    const qsizetype at = bytes.indexOf(" PropData=\"");
+    ASSERT_GT(at, 0);
+    const qsizetype end = bytes.indexOf('"', at + 11);
+    bytes.insert(end + 1, bytes.mid(at, end + 1 - at));
+
+    auto copy = newReport();
+    load(*copy, bytes);
+    EXPECT_EQ(copy->Errors().Count(), 0) << copy->Errors().Text().toStdString();
+    ASSERT_EQ(copy->DataSets()->Count(), 1);
+    EXPECT_EQ(copy->DataSets()->Items(0)->DataSet(), copy->FindObject("Rows"));
 }
 
 TEST_F(Report, SettingsFileAndApplicationFolder)

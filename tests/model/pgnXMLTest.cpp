@@ -574,26 +574,34 @@ TEST(XmlRead, FileCutOffBetweenElementsLoads)
 
 TEST(XmlRead, DocumentTellsWhetherItsRootClosed)
 {
-    // Whole files are complete; a file that ends inside an element, a swapped one included, is not.
+    // Whole files are complete; a file that ends inside an element, a swapped one included, is not,
+    // nor one without a root element (cut right after its prologue).
     const struct
     {
         QByteArray File;
         bool Complete;
+        bool HasRoot;
     } cases[] = {
-        {kProlog + "<r><a/></r>", true},
-        {kProlog + "<r/>", true},
-        {kProlog, true},
-        {kProlog + "<r><a/></r>  <!-- trailing -->", true},
-        {kProlog + "<r><a/>", false},
-        {kProlog + "<r><p ld=\"0\"><c/>", false},
-        {kProlog + "<r><p ld=\"0\"><c/></p>", false},
+        {kProlog + "<r><a/></r>", true, true},
+        {kProlog + "<r/>", true, true},
+        {kProlog + "<r><a/></r>  <!-- trailing -->", true, true},
+        {kProlog + "<r><a/>", false, true},
+        {kProlog + "<r><p ld=\"0\"><c/>", false, true},
+        {kProlog + "<r><p ld=\"0\"><c/></p>", false, true},
+        {kProlog, false, false},
+        {kProlog + "\n", false, false},
+        {kProlog + "<!-- a comment -->", false, false},
+        {kProlog + "<!-- an open comment", false, false},
+        {kProlog + "</r>", false, false},
     };
     for (const auto& c : cases) {
         for (bool partial : {false, true}) {
             auto doc = partial ? loadPartially(c.File) : readXmlText(c.File);
             EXPECT_EQ(doc->Complete(), c.Complete) << c.File.constData() << " partial " << partial;
+            EXPECT_EQ(doc->HasRootElement(), c.HasRoot) << c.File.constData() << " partial " << partial;
             doc->Clear();
             EXPECT_TRUE(doc->Complete());
+            EXPECT_TRUE(doc->HasRootElement());
         }
     }
 }

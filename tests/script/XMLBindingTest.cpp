@@ -119,6 +119,40 @@ TEST_F(XMLBinding, ItemsInEverySyntax)
     }
 }
 
+// Every way to one item gives the script the same object: the one Create made, and what Add,
+// Items, Root, Parent and FindItem hand out, in a created item's tree and in a document's.
+TEST_F(XMLBinding, EveryWayToAnItemGivesTheSameObject)
+{
+    // Built: X (created) holds C, which holds G; the document D's root holds E, which holds F.
+    const std::pair<const char*, const char*> same[] = {
+        {"C.Root", "X"}, {"C.Parent", "X"}, {"X.Items[0]", "C"}, {"X[0]", "C"}, {"G.Root", "X"},
+        {"G.Parent", "C"}, {"X.FindItem('c')", "C"}, {"G.Parent.Parent", "X"}, {"E.Root", "D.Root"},
+        {"E.Parent", "D.Root"}, {"D.Root.Items[0]", "E"}, {"F.Root", "D.Root"}, {"F.Parent", "E"},
+        {"D.Root.FindItem('e')", "E"},
+    };
+    QString pascal, cpp, expected;
+    for (const auto& [left, right] : same) {
+        pascal += QStringLiteral("  s := s + BoolToStr(%1 = %2) + ',';\n").arg(QLatin1String(left), QLatin1String(right));
+        cpp += QStringLiteral("  s = s + BoolToStr(%1 == %2) + \",\";\n")
+                   .arg(QString::fromLatin1(left).replace(u'\'', u'"'), QLatin1String(right));
+        expected += QStringLiteral("-1,");
+    }
+    const QString pascalText = QStringLiteral("var X, C, G, E, F: TktXMLItem; D: TktXMLDocument; s: String;\n"
+                                              "begin\n"
+                                              "  X := TktXMLItem.Create; C := X.Add; C.Name := 'c'; G := C.Add;\n"
+                                              "  D := TktXMLDocument.Create; E := D.Root.Add; E.Name := 'e';\n"
+                                              "  F := E.Add;\n") +
+                               pascal + QStringLiteral("  X.Free; D.Free;\nend.");
+    const QString cppText = QStringLiteral("TktXMLItem X, C, G, E, F; TktXMLDocument D; string s;\n"
+                                           "{\n"
+                                           "  X = TktXMLItem.Create; C = X.Add; C.Name = \"c\"; G = C.Add;\n"
+                                           "  D = TktXMLDocument.Create; E = D.Root.Add; E.Name = \"e\";\n"
+                                           "  F = E.Add;\n") +
+                            cpp + QStringLiteral("  X.Free; D.Free;\n}");
+    EXPECT_EQ(run("PascalScript", pascalText), expected.toStdString());
+    EXPECT_EQ(run("C++Script", cppText), expected.toStdString());
+}
+
 TEST_F(XMLBinding, DocumentsGoThroughFilesAndStreams)
 {
     QTemporaryDir dir;

@@ -2111,6 +2111,7 @@ void TpgnXMLDocument::Swap(TpgnXMLDocument& Other) noexcept
     std::swap(FTempStream, Other.FTempStream);
     std::swap(FTempFileCreated, Other.FTempFileCreated);
     std::swap(FComplete, Other.FComplete);
+    std::swap(FHasRootElement, Other.FHasRootElement);
     std::swap(FWriteSwapIndex, Other.FWriteSwapIndex);
     std::swap(FLeftUnread, Other.FLeftUnread);
 }

@@ -599,6 +599,14 @@ TEST(XmlRead, DocumentTellsWhetherItsRootClosed)
             auto doc = partial ? loadPartially(c.File) : readXmlText(c.File);
             EXPECT_EQ(doc->Complete(), c.Complete) << c.File.constData() << " partial " << partial;
             EXPECT_EQ(doc->HasRootElement(), c.HasRoot) << c.File.constData() << " partial " << partial;
+            // A swap carries what was read, whether the document was whole included.
+            TpgnXMLDocument other;
+            other.Swap(*doc);
+            EXPECT_EQ(other.Complete(), c.Complete) << c.File.constData() << " partial " << partial;
+            EXPECT_EQ(other.HasRootElement(), c.HasRoot) << c.File.constData() << " partial " << partial;
+            EXPECT_TRUE(doc->Complete());
+            EXPECT_TRUE(doc->HasRootElement());
+            other.Swap(*doc);
             doc->Clear();
             EXPECT_TRUE(doc->Complete());
             EXPECT_TRUE(doc->HasRootElement());

@@ -327,6 +327,15 @@ bool TpgnDesignerWorkspace::ListsEqual(const TpgnObjectList& A, const TpgnObject
     return A == B;
 }
 
+void TpgnDesignerWorkspace::PlaceAcross(TpgnComponent* Obj, double Left)
+{
+    // A horizontal band is drawn from the page's left edge and printed there, whatever its Left:
+    // moved sideways it would only carry its objects off the page shown.
+    if (const auto* band = dynamic_cast<const TpgnBand*>(Obj); band && !band->Vertical())
+        return;
+    Obj->SetLeft(Left);
+}
+
 void TpgnDesignerWorkspace::NormalizeCoord(TpgnComponent* Obj)
 {
     if (Obj->Width() < 0) {

@@ -259,6 +259,8 @@ public:
     static bool ListsEqual(const TpgnObjectList& A, const TpgnObjectList& B);
     static void NormalizeCoord(TpgnComponent* Obj);
     static void NormalizeRect(TpgnRect& R);
+    // Sets an object's Left; a band across the page stays at its left edge.
+    static void PlaceAcross(TpgnComponent* Obj, double Left);
     // Raises OnModify when an edit is pending, then clears the pending flag.
     void DoModify();
     void GroupObjects();

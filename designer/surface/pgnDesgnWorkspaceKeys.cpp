@@ -110,7 +110,7 @@ void TpgnDesignerWorkspace::DoNudge(bool Exact, double DX, double DY)
     }
     for (int i = 0; i < count; ++i) {
         TpgnComponent* c = (*FSelectedObjects)[i];
-        c->SetLeft(c->Left() + DX);
+        PlaceAcross(c, c->Left() + DX);
         c->SetTop(c->Top() + DY);
     }
     FModifyFlag = true;
@@ -254,9 +254,9 @@ void TpgnDesignerWorkspace::DoStick(int DX, int DY)
             bottom = pg1CharY;
     }
     if (DX > 0)
-        c->SetLeft(f->Left() - c->Width() - right);
+        PlaceAcross(c, f->Left() - c->Width() - right);
     else if (DX < 0)
-        c->SetLeft(f->Left() + f->Width() + left);
+        PlaceAcross(c, f->Left() + f->Width() + left);
     else if (DY > 0)
         c->SetTop(f->Top() - c->Height() - bottom);
     else

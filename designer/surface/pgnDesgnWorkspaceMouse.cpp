@@ -454,7 +454,7 @@ void TpgnDesignerWorkspace::DragStep(Qt::KeyboardModifiers Shift, double X, doub
         const int count = SelectedCount();
         for (int i = 0; i < count; ++i) {
             TpgnComponent* c = selection[i];
-            c->SetLeft(c->Left() + dx);
+            PlaceAcross(c, c->Left() + dx);
             if (c->Parent() && Contains(selection, c->Parent()))
                 continue;
             const double top = c->Top() + dy;

@@ -379,20 +379,34 @@ void TpgnDesignerForm::BuildLayout()
     FFileMenu->addSeparator();
     AddItem(FFileMenu, QStringLiteral("NewPageMI"), [this] { NewPageCmdExecute(); });
     AddItem(FFileMenu, QStringLiteral("NewDialogMI"), [this] { NewDialogCmdExecute(); });
-    AddItem(FFileMenu, QStringLiteral("DeletePageMI"), [this] { DeletePageCmdExecute(); });
     FFileMenu->addSeparator();
     AddItem(FFileMenu, QStringLiteral("ExitMI"), [this] { ExitCmdExecute(); });
     FFileMenu->addSeparator();
     AddItem(FEditMenu, QStringLiteral("UndoMI"), [this] { UndoCmdExecute(); });
     AddItem(FEditMenu, QStringLiteral("RedoMI"), [this] { RedoCmdExecute(); });
     AddItem(FEditMenu, QStringLiteral("PasteMI"), [this] { PasteCmdExecute(); });
+    AddItem(FEditMenu, QStringLiteral("DeletePageMI"), [this] { DeletePageCmdExecute(); });
     AddItem(FEditMenu, QStringLiteral("EditMI"), [this] { OnEditObject(); });
     FPagePopup = new QMenu(this);
     FPagePopup->setObjectName(QStringLiteral("PagePopup"));
     FTabPopup = new QMenu(this);
     FTabPopup->setObjectName(QStringLiteral("TabPopup"));
-    for (const char* name : {"NewPageMI1", "NewDialogMI1", "DeletePageMI1", "PageSettingsMI1"})
-        AddItem(FTabPopup, QString::fromLatin1(name), nullptr);
+    // The tab menu repeats four commands: each item runs its original and is enabled as that is
+    // when the menu opens, so it never runs what the original would refuse.
+    static const std::pair<const char*, const char*> kTabItems[] = {{"NewPageMI1", "NewPageMI"},
+                                                                     {"NewDialogMI1", "NewDialogMI"},
+                                                                     {"DeletePageMI1", "DeletePageMI"},
+                                                                     {"PageSettingsMI1", "PageSettingsMI"}};
+    for (const auto& [name, original] : kTabItems)
+        AddItem(FTabPopup, QString::fromLatin1(name), [this, original] {
+            if (QAction* a = MenuItem(QString::fromLatin1(original)))
+                a->trigger();
+        });
+    connect(FTabPopup, &QMenu::aboutToShow, this, [this] {
+        for (const auto& [name, original] : kTabItems)
+            if (QAction* a = MenuItem(QString::fromLatin1(original)))
+                MenuItem(QString::fromLatin1(name))->setEnabled(a->isEnabled());
+    });
     QAction* rulers = AddItem(FViewMenu, QStringLiteral("ShowRulersMI"), [this] { SetShowRulers(!FShowRulers); });
     rulers->setCheckable(true);
     QAction* guides = AddItem(FViewMenu, QStringLiteral("ShowGuidesMI"), [this] { SetShowGuides(!FShowGuides); });

@@ -120,7 +120,7 @@ void TpgnDesignerForm::BuildCommandMenus()
     fileItem("PreviewMI", [this] { PreviewCmdExecute(); });
     FFileMenu->insertSeparator(exitItem);
 
-    // The Edit menu in its order; Undo, Redo, Paste and Edit exist already.
+    // The Edit menu in its order; Undo, Redo, Paste, Delete Page and Edit exist already.
     const auto existing = [this](const char* Name) {
         QAction* a = MenuItem(QString::fromLatin1(Name));
         FEditMenu->removeAction(a);
@@ -136,6 +136,7 @@ void TpgnDesignerForm::BuildCommandMenus()
     editItem("CopyMI", [this] { CopyCmdExecute(); });
     existing("PasteMI");
     editItem("DeleteMI", [this] { DeleteCmdExecute(); });
+    existing("DeletePageMI");
     editItem("SelectAllMI", [this] { SelectAllCmdExecute(); });
     FEditMenu->addSeparator();
     editItem("GroupMI", [this] { GroupCmdExecute(); });

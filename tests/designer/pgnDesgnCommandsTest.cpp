@@ -153,19 +153,78 @@ TEST_F(DesignerCommands, MenusHoldTheCommandsInOrderWithoutShortcuts)
 {
     TpgnDesignerForm& f = open();
     EXPECT_EQ(captions(f.EditMenu()),
-              (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Delete", "Select All", "-", "Group", "Ungroup",
-                           "Edit...", "-", "Find...", "Replace...", "Find Next", "-", "Bring to Front",
-                           "Send to Back"}));
+              (QStringList{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Delete", "Delete Page", "Select All", "-",
+                           "Group", "Ungroup", "Edit...", "-", "Find...", "Replace...", "Find Next", "-",
+                           "Bring to Front", "Send to Back"}));
     EXPECT_EQ(captions(f.ReportMenu()), (QStringList{"Data...", "Variables...", "Styles...", "Options..."}));
     EXPECT_EQ(captions(f.HelpMenu()), QStringList{"About Paginor..."});
     EXPECT_EQ(f.EditMenu()->title(), QStringLiteral("&Edit")) << "with its access key";
     const QStringList file = captions(f.FileMenu());
     EXPECT_TRUE(file.contains(QStringLiteral("Page Settings...")) && file.contains(QStringLiteral("Preview")));
     EXPECT_LT(file.indexOf(QStringLiteral("Preview")), file.indexOf(QStringLiteral("Exit")));
+    EXPECT_FALSE(file.contains(QStringLiteral("Delete Page"))) << "it stands in the Edit menu";
     for (QMenu* m : {f.FileMenu(), f.EditMenu(), f.ReportMenu(), f.HelpMenu()})
         for (QAction* a : m->actions())
             EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
     EXPECT_FALSE(f.MenuItem(QStringLiteral("FindNextMI"))->isEnabled()) << "until a first search";
+}
+
+TEST_F(DesignerCommands, TheTabMenuAndTheEditMenuRunThePageCommandsAClickChooses)
+{
+    TpgnDesignerForm& f = open();
+    f.show();
+    rtl::Persistent* handed = nullptr;
+    pgnDialogTable().Editors[QStringLiteral("TpgnPageEditorForm")] = [&](rtl::Persistent* Value) {
+        handed = Value;
+        return false;
+    };
+    const auto reportPages = [this] {
+        int n = 0;
+        for (int i = 0; i < report.PagesCount(); ++i)
+            n += dynamic_cast<TpgnReportPage*>(report.Pages(i)) != nullptr;
+        return n;
+    };
+    // A right click on the tab bar opens the tab menu; a click on an item chooses it.
+    const auto choose = [&](QMenu* Menu, const QString& Text) {
+        QAction* item = nullptr;
+        for (QAction* a : Menu->actions())
+            if (a->text() == Text)
+                item = a;
+        EXPECT_TRUE(item) << Text.toStdString();
+        if (!item)
+            return false;
+        waitFor([&] { return Menu->isVisible(); });
+        const bool enabled = item->isEnabled();
+        QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(item).center());
+        Menu->hide();
+        return enabled;
+    };
+    const auto fromTabs = [&](const char* Text) {
+        QTest::mouseClick(f.Tabs(), Qt::RightButton, {}, f.Tabs()->tabRect(f.Tabs()->count() - 1).center());
+        return choose(f.TabPopup(), QString::fromLatin1(Text));
+    };
+
+    EXPECT_FALSE(fromTabs("Delete Page")) << "the only report page stays";
+    EXPECT_EQ(reportPages(), 1);
+    EXPECT_TRUE(fromTabs("New Page"));
+    EXPECT_EQ(reportPages(), 2);
+    auto* added = dynamic_cast<TpgnReportPage*>(f.Page());
+    ASSERT_TRUE(added && added != page);
+    EXPECT_TRUE(fromTabs("Page Settings..."));
+    EXPECT_EQ(handed, added) << "the page shown";
+    EXPECT_TRUE(fromTabs("Delete Page"));
+    EXPECT_EQ(reportPages(), 1);
+    const int pages = report.PagesCount();
+    EXPECT_TRUE(fromTabs("New Dialog"));
+    EXPECT_EQ(report.PagesCount(), pages + 1);
+    EXPECT_TRUE(dynamic_cast<TpgnDialogPage*>(f.Page()));
+
+    // The Edit menu's Delete Page deletes the page shown as well.
+    f.EditMenu()->popup(f.mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(choose(f.EditMenu(), QStringLiteral("Delete Page")));
+    EXPECT_EQ(report.PagesCount(), pages);
+    pgnDialogTable().Editors.erase(QStringLiteral("TpgnPageEditorForm"));
+    f.close();
 }
 
 TEST_F(DesignerCommands, ClipboardKeysWorkOnTheSurfaceOnlyAndScriptKeysEverywhere)

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using testsupport::SurfaceFixture;
 
@@ -427,6 +428,51 @@ TEST(SurfaceMouse, AVerticalBandTakesTheObjectsInsideItAlongSideways)
     EXPECT_EQ(boundsOf(inside), (std::vector<double>{550, 50, 40, 20}));
     EXPECT_EQ(boundsOf(outside), (std::vector<double>{580, 100, 40, 20})) << "not wholly inside the band";
     EXPECT_EQ(f.modified, 1);
+}
+
+TEST(SurfaceMouse, AHorizontalBandMovesOnlyUpAndDownAndKeepsItsObjectsOnThePage)
+{
+    // A press in a band's empty space takes the band: moved sideways by the mouse or the keys,
+    // it would carry its objects off the page it is drawn on.
+    struct Case
+    {
+        const char* Name;
+        std::function<void(MouseFixture&, TpgnComponent*)> Act;
+    };
+    const auto at = [](MouseFixture& F, double X, double Y) { return QPoint(int(F.sx(X)), int(F.sx(Y))); };
+    const Case cases[] = {
+        {"drag left and down",
+         [&](MouseFixture& F, TpgnComponent*) {
+             QTest::mousePress(F.ws, Qt::LeftButton, {}, at(F, 400, 140));
+             QTest::mouseMove(F.ws, at(F, 250, 150));
+             QTest::mouseMove(F.ws, at(F, 100, 160));
+             QTest::mouseRelease(F.ws, Qt::LeftButton, {}, at(F, 100, 160));
+         }},
+        {"Ctrl+Left", [](MouseFixture& F, TpgnComponent*) { QTest::keyClick(F.ws, Qt::Key_Left, Qt::ControlModifier); }},
+        {"Ctrl+Shift+Right",
+         [](MouseFixture& F, TpgnComponent*) {
+             QTest::keyClick(F.ws, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"Alt+Right against an object",
+         [](MouseFixture& F, TpgnComponent* Band) {
+             F.select({Band});
+             QTest::keyClick(F.ws, Qt::Key_Right, Qt::AltModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        MouseFixture f;
+        f.ws->SetGridAlign(false);
+        f.ws->SetFreeBandsPlacement(true);
+        auto* band = f.add<TpgnMasterData>("MasterData1", 0, 100, 794, 80);
+        auto* memo = f.add<TpgnMemoView>("Memo1", 10, 10, 40, 20, band);
+        f.add<TpgnMemoView>("Beside", 600, 120, 40, 20);
+        f.reload();
+        f.select({band});
+        c.Act(f, band);
+        EXPECT_EQ(band->Left(), 0) << c.Name;
+        EXPECT_EQ(memo->Parent(), band) << c.Name;
+        EXPECT_EQ(memo->AbsLeft(), 10) << c.Name << ": the object stays where it was across the page";
+    }
 }
 
 TEST(SurfaceMouse, LineEndsShowTheirOwnHandles)

@@ -37,7 +37,8 @@ inline void ktCheckDestroy(rtl::Persistent* Obj, const QString& CallName)
         ktDestroyGuard()(Obj, CallName);
 }
 
-// The "TObject" record: the root every other script class names, with no factory.
+// The "TObject" record: the root every other script class names; TObject.Create makes a plain
+// object of it.
 const rtl::ClassInfo& ktObjectClassInfo();
 
 // ---- Lists ----
@@ -184,6 +185,7 @@ private:
 QIODevice& ktStreamOf(const rtl::Variant& Value);
 
 // ---- Geometry wrappers ----
+// Made by the bindings for record values, or by a script (Create: all zero) to pass to them.
 
 struct TktVectorRec
 {

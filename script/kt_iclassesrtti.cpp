@@ -80,6 +80,15 @@ std::unique_ptr<rtl::Persistent> ktDisownObject(TktScript* Script, rtl::Persiste
     return nullptr;
 }
 
+void ktGiveOwner(TktScript* Script, rtl::Component& Component, const Variant& Owner)
+{
+    if (auto* owner = rtl::ObjectHandles::objectAs<rtl::Component>(Owner.isNullOrEmpty() ? 0 : Owner.toInt())) {
+        // The owner frees it from now on, not the script.
+        ktDisownObject(Script, &Component).release();
+        owner->InsertComponent(&Component);
+    }
+}
+
 TktDestroyGuard& ktDestroyGuard()
 {
     static TktDestroyGuard guard;
@@ -851,12 +860,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         }
     } else if (ClassType == kComponent) {
         if (n == QLatin1String("CREATE")) {
-            auto& c = methodSelf<rtl::Component>(Instance);
-            if (auto* owner = rtl::ObjectHandles::objectAs<rtl::Component>(p(0).toInt())) {
-                // The owner frees it from now on, not the script.
-                ktDisownObject(Caller->Program(), &c).release();
-                owner->InsertComponent(&c);
-            }
+            ktGiveOwner(Caller->Program(), methodSelf<rtl::Component>(Instance), p(0));
             return Variant(Instance);
         }
     }

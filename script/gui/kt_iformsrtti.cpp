@@ -928,19 +928,23 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
     }
     if ((ClassType == kFmxObject && n == QLatin1String("CREATE")) ||
         (ClassType == kCommonCustomForm && n == QLatin1String("CREATENEW"))) {
-        // The stand-in the class's factory made gives way to the real control or form; called on
-        // an object, a constructor leaves it as it is.
-        auto* standIn = dynamic_cast<TktNewControl*>(ktPersistentOf(Instance));
-        if (!standIn)
+        // The stand-in the class's factory made gives way to the real control or form. A
+        // component of another library (a chart) is created as TComponent.Create does it.
+        rtl::Persistent* made = ktPersistentOf(Instance);
+        auto* standIn = dynamic_cast<TktNewControl*>(made);
+        if (!standIn) {
+            if (auto* component = dynamic_cast<rtl::Component*>(made))
+                ktGiveOwner(script, *component, p(0));
             return Variant(Instance);
-        const FormClass& made = standIn->Class();
+        }
+        const FormClass& cls = standIn->Class();
         ktDisownObject(script, standIn);
         // A form with an owner form is the owner's; Free frees it either way.
-        if (QLatin1String(made.Name) == QLatin1String("TForm"))
+        if (QLatin1String(cls.Name) == QLatin1String("TForm"))
             return Variant(ownWidget(script, new QDialog(widgetArg(p(0)))));
         // A control has no parent until one is set (a control without one would be a window), and
         // is the script's until then, whatever its owner.
-        return Variant(ownWidget(script, made.Make()));
+        return Variant(ownWidget(script, cls.Make()));
     }
     if (ClassType == kFmxObject || (ClassType == kControl && isChildMember(n))) {
         QObject* obj = Instance && ObjectHandles::isQObject(Instance) ? ObjectHandles::qobject(Instance) : nullptr;

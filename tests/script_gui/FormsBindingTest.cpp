@@ -292,6 +292,9 @@ TEST_F(Forms, ControlsAndDataModulesAScriptCreatesByClass)
         {"C := TControl.Create(nil)", "C.ClassName", "TControl"},
         {"F := TForm.Create(nil)", "F.ClassName", "TForm"},
         {"D := TDataModule.Create(nil); D.Name := 'Data1'", "D.ClassName + D.Name", "TDataModuleData1"},
+        // A chart is a control to scripts but a component of the chart library: its owner takes it.
+        {"D := TDataModule.Create(nil); Ch := TChart.Create(D)", "Ch.ClassName + Ch.Owner.ClassName",
+         "TChartTDataModule"},
         {"C := TSwitch.Create(nil)", "C.ClassName", "raised Exception: Cannot create an instance of class TSwitch"},
         {"C := TCustomEdit.Create(nil)", "C.ClassName",
          "raised Exception: Cannot create an instance of class TCustomEdit"},
@@ -302,7 +305,8 @@ TEST_F(Forms, ControlsAndDataModulesAScriptCreatesByClass)
     for (const char* syntax : kSyntaxes)
         for (const auto& c : cases)
             EXPECT_EQ(outcome(syntax, QLatin1String(c.Statements), QLatin1String(c.Result),
-                              {"B: TButton", "C: TControl", "D: TDataModule", "T: TTrackBar", "S: TScrollBar", "F: TForm"}),
+                              {"B: TButton", "C: TControl", "D: TDataModule", "T: TTrackBar", "S: TScrollBar", "F: TForm",
+                               "Ch: TChart"}),
                       c.Expected)
                 << syntax << ": " << c.Statements;
 

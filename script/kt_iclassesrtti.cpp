@@ -80,15 +80,38 @@ std::unique_ptr<rtl::Persistent> ktDisownObject(TktScript* Script, rtl::Persiste
     return nullptr;
 }
 
+void ktGiveOwner(TktScript* Script, rtl::Component& Component, const Variant& Owner)
+{
+    if (auto* owner = rtl::ObjectHandles::objectAs<rtl::Component>(Owner.isNullOrEmpty() ? 0 : Owner.toInt())) {
+        // The owner frees it from now on, not the script.
+        ktDisownObject(Script, &Component).release();
+        owner->InsertComponent(&Component);
+    }
+}
+
 TktDestroyGuard& ktDestroyGuard()
 {
     static TktDestroyGuard guard;
     return guard;
 }
 
+namespace {
+
+// What TObject.Create makes: an object with nothing but its class name.
+class TktPlainObject final : public rtl::Persistent
+{
+public:
+    const rtl::ClassInfo& classInfo() const override { return ktObjectClassInfo(); }
+};
+
+} // namespace
+
 const rtl::ClassInfo& ktObjectClassInfo()
 {
-    static const rtl::ClassInfo info = rtl::ClassBuilder<rtl::Persistent>(QStringLiteral("TObject"), nullptr).build();
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<rtl::Persistent>(QStringLiteral("TObject"), nullptr)
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TktPlainObject; })
+            .build();
     return info;
 }
 
@@ -373,6 +396,7 @@ const rtl::ClassInfo& TktRectF::staticClassInfo()
 {
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TktRectF>(QStringLiteral("TktRectF"), &rtl::Persistent::staticClassInfo())
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TktRectF; })
             .float32(QStringLiteral("Left"), &TktRectF::Left, &TktRectF::SetLeft)
             .float32(QStringLiteral("Top"), &TktRectF::Top, &TktRectF::SetTop)
             .float32(QStringLiteral("Right"), &TktRectF::Right, &TktRectF::SetRight)
@@ -385,6 +409,7 @@ const rtl::ClassInfo& TktPointF::staticClassInfo()
 {
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TktPointF>(QStringLiteral("TktPointF"), &rtl::Persistent::staticClassInfo())
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TktPointF; })
             .float32(QStringLiteral("pX"), &TktPointF::pX, &TktPointF::SetpX)
             .float32(QStringLiteral("pY"), &TktPointF::pY, &TktPointF::SetpY)
             .build();
@@ -395,6 +420,7 @@ const rtl::ClassInfo& TktVector::staticClassInfo()
 {
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TktVector>(QStringLiteral("TktVector"), &rtl::Persistent::staticClassInfo())
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TktVector; })
             .float32(QStringLiteral("pX"), &TktVector::pX, &TktVector::SetpX)
             .float32(QStringLiteral("pY"), &TktVector::pY, &TktVector::SetpY)
             .float32(QStringLiteral("pW"), &TktVector::pW, &TktVector::SetpW)
@@ -408,6 +434,7 @@ const rtl::ClassInfo& TktMatrix::staticClassInfo()
 {
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TktMatrix>(QStringLiteral("TktMatrix"), &rtl::Persistent::staticClassInfo())
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TktMatrix; })
             KT_M(1, 1) KT_M(1, 2) KT_M(1, 3) KT_M(2, 1) KT_M(2, 2) KT_M(2, 3) KT_M(3, 1) KT_M(3, 2) KT_M(3, 3)
             .build();
     return info;
@@ -833,12 +860,7 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         }
     } else if (ClassType == kComponent) {
         if (n == QLatin1String("CREATE")) {
-            auto& c = methodSelf<rtl::Component>(Instance);
-            if (auto* owner = rtl::ObjectHandles::objectAs<rtl::Component>(p(0).toInt())) {
-                // The owner frees it from now on, not the script.
-                ktDisownObject(Caller->Program(), &c).release();
-                owner->InsertComponent(&c);
-            }
+            ktGiveOwner(Caller->Program(), methodSelf<rtl::Component>(Instance), p(0));
             return Variant(Instance);
         }
     }

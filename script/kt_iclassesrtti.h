@@ -26,6 +26,9 @@ TktInstance ktAdoptObject(TktScript* Script, std::unique_ptr<rtl::Persistent> Ob
 // Takes Obj out of the objects of Script or one of its parents without freeing it; nullptr when
 // no script there owns it.
 std::unique_ptr<rtl::Persistent> ktDisownObject(TktScript* Script, rtl::Persistent* Obj);
+// TComponent.Create(AOwner) on a component the script made: an owner component (a handle in
+// Owner; nil leaves it) takes it over from the script.
+void ktGiveOwner(TktScript* Script, rtl::Component& Component, const rtl::Variant& Owner);
 
 // Called before a script frees, clears or reloads an object (CallName: "Free", "Clear",
 // "LoadFromStream"...): a host raises here to refuse (a report refuses while it is being built).
@@ -37,7 +40,8 @@ inline void ktCheckDestroy(rtl::Persistent* Obj, const QString& CallName)
         ktDestroyGuard()(Obj, CallName);
 }
 
-// The "TObject" record: the root every other script class names, with no factory.
+// The "TObject" record: the root every other script class names; TObject.Create makes a plain
+// object of it.
 const rtl::ClassInfo& ktObjectClassInfo();
 
 // ---- Lists ----
@@ -184,6 +188,7 @@ private:
 QIODevice& ktStreamOf(const rtl::Variant& Value);
 
 // ---- Geometry wrappers ----
+// Made by the bindings for record values, or by a script (Create: all zero) to pass to them.
 
 struct TktVectorRec
 {

@@ -2,6 +2,7 @@
 
 #include "objects/barcode/pgnBarcode2DView.h"
 #include "script/kt_iinterpreter.h"
+#include "script/kt_iinterpreterItems.h"
 
 #include <QStringList>
 
@@ -33,7 +34,11 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
     AScript->AddClass(&TPDF417UniqueProperties::staticClassInfo(), QStringLiteral("TUniqueProp"));
     AScript->AddClass(&TDataMatrixUniqueProperties::staticClassInfo(), QStringLiteral("TUniqueProp"));
     AScript->AddClass(&TpgnQRProperties::staticClassInfo(), QStringLiteral("TUniqueProp"));
-    AScript->AddClass(&TpgnBarcode2DView::staticClassInfo(), QStringLiteral("TpgnView"));
+    // BarType's type is named "TpgnBarcodeType" in templates, which to scripts is the linear
+    // barcode's enumeration: scripts see it as the kinds of this object, so that bcCodeQR assigns.
+    if (TktClassVariable* c = AScript->AddClass(&TpgnBarcode2DView::staticClassInfo(), QStringLiteral("TpgnView")))
+        if (TktCustomHelper* barType = c->Find(QStringLiteral("BarType")))
+            barType->SetTypeName(QStringLiteral("TpgnBarcode2DType"));
 }
 
 void Register()

@@ -10,6 +10,11 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -17,9 +22,31 @@ using rtl::Variant;
 
 namespace {
 
-// Bits of the script set TOpenOptions.
+// Bits of the script sets TOpenOptions and TPrintDialogOptions.
 constexpr int ofOverwritePrompt = 1 << 1;
 constexpr int ofAllowMultiSelect = 1 << 6;
+constexpr int poPrintToFile = 1 << 0;
+constexpr int poPageNums = 1 << 1;
+constexpr int poSelection = 1 << 2;
+constexpr int poDisablePrintToFile = 1 << 5;
+
+// The names of the script sets TOpenOptions and TPrintDialogOptions, as registered.
+constexpr const char* kOpenOptions =
+    "ofReadOnly, ofOverwritePrompt, ofHideReadOnly,ofNoChangeDir, ofShowHelp, ofNoValidate, "
+    "ofAllowMultiSelect,ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt,ofShareAware, "
+    "ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton,ofNoLongNames, ofOldStyleDialog, "
+    "ofNoDereferenceLinks, ofEnableIncludeNotify,ofEnableSizing";
+constexpr const char* kPrintDialogOptions =
+    "poPrintToFile, poPageNums, poSelection,poWarning, poHelp, poDisablePrintToFile";
+
+// The elements of a set, so that an Options property takes the script's set values.
+rtl::EnumInfo setElements(const char* Type, const char* Names)
+{
+    QStringList names = QString::fromLatin1(Names).split(u',');
+    for (QString& n : names)
+        n = n.trimmed();
+    return rtl::EnumInfo(QString::fromLatin1(Type).chopped(1), names); // TOpenOptions of TOpenOption
+}
 
 } // namespace
 
@@ -34,6 +61,7 @@ const rtl::ClassInfo& TktCommonDialog::staticClassInfo()
 
 const rtl::ClassInfo& TktOpenDialog::staticClassInfo()
 {
+    static const rtl::EnumInfo openOptions = setElements("TOpenOptions", kOpenOptions);
     static const rtl::ClassInfo info =
         rtl::ClassBuilder<TktOpenDialog>(QStringLiteral("TOpenDialog"), &TktCommonDialog::staticClassInfo())
             .string(QStringLiteral("DefaultExt"), &TktOpenDialog::DefaultExt, &TktOpenDialog::SetDefaultExt)
@@ -42,8 +70,8 @@ const rtl::ClassInfo& TktOpenDialog::staticClassInfo()
             .string(QStringLiteral("Filter"), &TktOpenDialog::Filter, &TktOpenDialog::SetFilter)
             .integer(QStringLiteral("FilterIndex"), &TktOpenDialog::FilterIndex, &TktOpenDialog::SetFilterIndex)
             .string(QStringLiteral("InitialDir"), &TktOpenDialog::InitialDir, &TktOpenDialog::SetInitialDir)
-            .integer(QStringLiteral("Options"), &TktOpenDialog::Options, &TktOpenDialog::SetOptions,
-                     QStringLiteral("TOpenOptions"))
+            .set(QStringLiteral("Options"), &TktOpenDialog::Options, &TktOpenDialog::SetOptions, openOptions,
+                 QStringLiteral("TOpenOptions"))
             .string(QStringLiteral("Title"), &TktOpenDialog::Title, &TktOpenDialog::SetTitle)
             .factory([](rtl::Component* AOwner) -> rtl::Persistent* { return new TktOpenDialog(AOwner); })
             .build();
@@ -103,6 +131,83 @@ bool TktOpenDialog::Execute()
     if (const qsizetype i = filters.indexOf(dialog.selectedNameFilter()); i >= 0)
         FFilterIndex = static_cast<int>(i) + 1;
     return true;
+}
+
+const rtl::ClassInfo& TktPrintDialog::staticClassInfo()
+{
+    using C = TktPrintDialog;
+    static const rtl::EnumInfo printOptions = setElements("TPrintDialogOptions", kPrintDialogOptions);
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<C>(QStringLiteral("TPrintDialog"), &TktCommonDialog::staticClassInfo())
+            .boolean(QStringLiteral("Collate"), &C::Collate, &C::SetCollate)
+            .integer(QStringLiteral("Copies"), &C::Copies, &C::SetCopies)
+            .integer(QStringLiteral("FromPage"), &C::FromPage, &C::SetFromPage)
+            .integer(QStringLiteral("MaxPage"), &C::MaxPage, &C::SetMaxPage)
+            .integer(QStringLiteral("MinPage"), &C::MinPage, &C::SetMinPage)
+            .set(QStringLiteral("Options"), &C::Options, &C::SetOptions, printOptions, QStringLiteral("TPrintDialogOptions"))
+            .integer(QStringLiteral("PrintRange"), &C::PrintRange, &C::SetPrintRange, QStringLiteral("TPrintRange"))
+            .boolean(QStringLiteral("PrintToFile"), &C::PrintToFile, &C::SetPrintToFile)
+            .integer(QStringLiteral("ToPage"), &C::ToPage, &C::SetToPage)
+            .factory([](rtl::Component* AOwner) -> rtl::Persistent* { return new TktPrintDialog(AOwner); })
+            .build();
+    return info;
+}
+
+bool TktPrintDialog::Execute()
+{
+    QPrinter printer;
+    printer.setCopyCount(std::max(FCopies, 1));
+    printer.setCollateCopies(FCollate);
+    QPrintDialog dialog(&printer);
+    QAbstractPrintDialog::PrintDialogOptions options;
+    if ((FOptions & poPrintToFile) && !(FOptions & poDisablePrintToFile))
+        options |= QAbstractPrintDialog::PrintToFile;
+    if (FOptions & poPageNums)
+        options |= QAbstractPrintDialog::PrintPageRange;
+    if (FOptions & poSelection)
+        options |= QAbstractPrintDialog::PrintSelection;
+    options |= QAbstractPrintDialog::PrintCollateCopies;
+    dialog.setOptions(options);
+    if (FMinPage <= FMaxPage && FMaxPage > 0) {
+        dialog.setMinMax(FMinPage, FMaxPage);
+        if (FMinPage <= FFromPage && FFromPage <= FToPage && FToPage <= FMaxPage)
+            dialog.setFromTo(FFromPage, FToPage);
+    }
+    const QAbstractPrintDialog::PrintRange ranges[] = {QAbstractPrintDialog::AllPages, QAbstractPrintDialog::Selection,
+                                                       QAbstractPrintDialog::PageRange};
+    dialog.setPrintRange(ranges[std::clamp(FPrintRange, 0, 2)]);
+    if (platform::showModal(dialog) != mrOk)
+        return false;
+    switch (dialog.printRange()) {
+    case QAbstractPrintDialog::Selection: FPrintRange = 1; break;
+    case QAbstractPrintDialog::PageRange: FPrintRange = 2; break;
+    default: FPrintRange = 0; break;
+    }
+    if (FPrintRange == 2) {
+        FFromPage = dialog.fromPage();
+        FToPage = dialog.toPage();
+    }
+    FCopies = printer.copyCount();
+    FCollate = printer.collateCopies();
+    FPrintToFile = !printer.outputFileName().isEmpty();
+    return true;
+}
+
+const rtl::ClassInfo& TktPrinterSetupDialog::staticClassInfo()
+{
+    static const rtl::ClassInfo info =
+        rtl::ClassBuilder<TktPrinterSetupDialog>(QStringLiteral("TPrinterSetupDialog"),
+                                                 &TktCommonDialog::staticClassInfo())
+            .factory([](rtl::Component* AOwner) -> rtl::Persistent* { return new TktPrinterSetupDialog(AOwner); })
+            .build();
+    return info;
+}
+
+bool TktPrinterSetupDialog::Execute()
+{
+    QPrinter printer;
+    QPageSetupDialog dialog(&printer);
+    return platform::showModal(dialog) == mrOk;
 }
 
 // ---- The module ----
@@ -169,11 +274,7 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
     TktScript* s = AScript;
     const auto call = CallMethodHandler();
     const TktEnumDecl enums[] = {
-        {true, "TOpenOptions",
-         "ofReadOnly, ofOverwritePrompt, ofHideReadOnly,ofNoChangeDir, ofShowHelp, ofNoValidate, "
-         "ofAllowMultiSelect,ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt,ofShareAware, "
-         "ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton,ofNoLongNames, ofOldStyleDialog, "
-         "ofNoDereferenceLinks, ofEnableIncludeNotify,ofEnableSizing"},
+        {true, "TOpenOptions", kOpenOptions},
         {false, "TFileEditStyle", "fsEdit, fsComboBox"},
         {true, "TColorDialogOptions", "cdFullOpen, cdPreventFullOpen, cdShowHelp,cdSolidColor, cdAnyColor"},
         {true, "TFontDialogOptions",
@@ -182,7 +283,7 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
          "fdScalableOnly, fdApplyButton"},
         {false, "TFontDialogDevice", "fdScreen, fdPrinter, fdBoth"},
         {false, "TPrintRange", "prAllPages, prSelection, prPageNums"},
-        {true, "TPrintDialogOptions", "poPrintToFile, poPageNums, poSelection,poWarning, poHelp, poDisablePrintToFile"},
+        {true, "TPrintDialogOptions", kPrintDialogOptions},
         {false, "TMsgDlgType", "mtCustom, mtInformation, mtWarning, mtError, mtConfirmation"},
         {true, "TMsgDlgButtons", "mbNone, mbOk, mbCancel, mbYes, mbNo, mbAbort, mbRetry, mbIgnore"},
     };
@@ -191,6 +292,9 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
         c->AddMethod(QStringLiteral("function Execute: Boolean"), call);
     s->AddClass(&TktOpenDialog::staticClassInfo(), QStringLiteral("TCommonDialog"));
     s->AddClass(&TktSaveDialog::staticClassInfo(), QStringLiteral("TCommonDialog"));
+    // Scripts reach Execute of these two as well.
+    s->AddClass(&TktPrintDialog::staticClassInfo(), QStringLiteral("TCommonDialog"));
+    s->AddClass(&TktPrinterSetupDialog::staticClassInfo(), QStringLiteral("TCommonDialog"));
     const QString category = QStringLiteral("ctOther");
     s->AddMethod(QStringLiteral("function MessageDlg(Msg: string; DlgType: TMsgDlgType; Buttons: TMsgDlgButtons; "
                                 "HelpCtx: Longint): Integer"),

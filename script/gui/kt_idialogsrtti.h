@@ -1,6 +1,7 @@
 #pragma once
 
-// The scripts' common dialogs: TOpenDialog and TSaveDialog over QFileDialog, and the global
+// The scripts' common dialogs: TOpenDialog and TSaveDialog over QFileDialog, TPrintDialog and
+// TPrinterSetupDialog over Qt's print and page setup dialogs, and the global
 // functions MessageDlg, InputBox and InputQuery. Every dialog is shown through the platform's
 // hooks (platform::showModal, platform::messageDlg), so tests and headless runs answer it.
 //
@@ -70,6 +71,55 @@ class TktSaveDialog : public TktOpenDialog
     RTL_DECLARE_CLASS(TktSaveDialog)
 public:
     explicit TktSaveDialog(rtl::Component* AOwner) : TktOpenDialog(AOwner, true) {}
+};
+
+// "TPrintDialog": the print dialog over QPrintDialog. The script sets the page numbers it offers
+// (MinPage..MaxPage, FromPage..ToPage), the copies and Options (the set TPrintDialogOptions:
+// poPrintToFile, poPageNums and poSelection offer those choices, poDisablePrintToFile takes the
+// first away again); Execute writes back what was chosen, PrintRange as TPrintRange (prAllPages,
+// prSelection, prPageNums).
+class TktPrintDialog : public TktCommonDialog
+{
+    RTL_DECLARE_CLASS(TktPrintDialog)
+public:
+    using TktCommonDialog::TktCommonDialog;
+    bool Execute() override;
+    bool Collate() const { return FCollate; }
+    void SetCollate(bool Value) { FCollate = Value; }
+    int Copies() const { return FCopies; }
+    void SetCopies(int Value) { FCopies = Value; }
+    int FromPage() const { return FFromPage; }
+    void SetFromPage(int Value) { FFromPage = Value; }
+    int ToPage() const { return FToPage; }
+    void SetToPage(int Value) { FToPage = Value; }
+    int MinPage() const { return FMinPage; }
+    void SetMinPage(int Value) { FMinPage = Value; }
+    int MaxPage() const { return FMaxPage; }
+    void SetMaxPage(int Value) { FMaxPage = Value; }
+    int Options() const { return FOptions; }
+    void SetOptions(int Value) { FOptions = Value; }
+    int PrintRange() const { return FPrintRange; }
+    void SetPrintRange(int Value) { FPrintRange = Value; }
+    bool PrintToFile() const { return FPrintToFile; }
+    void SetPrintToFile(bool Value) { FPrintToFile = Value; }
+
+private:
+    bool FCollate = false;
+    int FCopies = 1;
+    int FFromPage = 0, FToPage = 0, FMinPage = 0, FMaxPage = 0;
+    int FOptions = 0;
+    int FPrintRange = 0;
+    bool FPrintToFile = false;
+};
+
+// "TPrinterSetupDialog": Qt's page setup dialog. Qt keeps no printer for the whole program, so
+// what is chosen there stays with the dialog; Execute tells whether it was confirmed.
+class TktPrinterSetupDialog : public TktCommonDialog
+{
+    RTL_DECLARE_CLASS(TktPrinterSetupDialog)
+public:
+    using TktCommonDialog::TktCommonDialog;
+    bool Execute() override;
 };
 
 namespace kt_idialogsrtti {

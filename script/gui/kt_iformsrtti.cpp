@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QSlider>
@@ -58,65 +59,78 @@ namespace {
 
 // ---- Script classes and the Qt classes they stand for ----
 
-// One script class: its ancestor, and the Qt class whose objects it names (nullptr: none; its
-// objects are of descendant classes). Registered in this order.
+// One script class: its ancestor, the Qt class whose objects it names (nullptr: none; its objects
+// are of descendant classes) and what Create makes of it (nullptr: nothing, a class without a Qt
+// widget of its own). Registered in this order.
 struct FormClass
 {
     const char* Name;
     const char* Ancestor;
     const QMetaObject* Qt;
+    QWidget* (*Make)() = nullptr;
 };
+
+template <class W> QWidget* make()
+{
+    return new W;
+}
+
+// Track bars and scroll bars lie across, as the scripts' platform makes them.
+template <class W> QWidget* makeHorizontal()
+{
+    return new W(Qt::Horizontal);
+}
 
 const std::vector<FormClass>& formClasses()
 {
     static const std::vector<FormClass> table = {
         {"TFmxObject", "TComponent", &QObject::staticMetaObject},
-        {"TControl", "TFmxObject", &QWidget::staticMetaObject},
+        {"TControl", "TFmxObject", &QWidget::staticMetaObject, make<QWidget>},
         {"TStyledControl", "TControl", nullptr},
         {"TTextControl", "TStyledControl", nullptr},
-        {"TPanel", "TStyledControl", &QFrame::staticMetaObject},
+        {"TPanel", "TStyledControl", &QFrame::staticMetaObject, make<QFrame>},
         {"TCalloutPanel", "TPanel", nullptr},
-        {"TLabel", "TTextControl", &QLabel::staticMetaObject},
+        {"TLabel", "TTextControl", &QLabel::staticMetaObject, make<QLabel>},
         {"TCustomButton", "TTextControl", &QAbstractButton::staticMetaObject},
-        {"TButton", "TCustomButton", &QPushButton::staticMetaObject},
-        {"TSpeedButton", "TCustomButton", &QToolButton::staticMetaObject},
-        {"TCheckBox", "TTextControl", &QCheckBox::staticMetaObject},
-        {"TRadioButton", "TTextControl", &QRadioButton::staticMetaObject},
-        {"TGroupBox", "TTextControl", &QGroupBox::staticMetaObject},
-        {"TStatusBar", "TStyledControl", &QStatusBar::staticMetaObject},
-        {"TToolBar", "TStyledControl", &QToolBar::staticMetaObject},
+        {"TButton", "TCustomButton", &QPushButton::staticMetaObject, make<QPushButton>},
+        {"TSpeedButton", "TCustomButton", &QToolButton::staticMetaObject, make<QToolButton>},
+        {"TCheckBox", "TTextControl", &QCheckBox::staticMetaObject, make<QCheckBox>},
+        {"TRadioButton", "TTextControl", &QRadioButton::staticMetaObject, make<QRadioButton>},
+        {"TGroupBox", "TTextControl", &QGroupBox::staticMetaObject, make<QGroupBox>},
+        {"TStatusBar", "TStyledControl", &QStatusBar::staticMetaObject, make<QStatusBar>},
+        {"TToolBar", "TStyledControl", &QToolBar::staticMetaObject, make<QToolBar>},
         {"TSizeGrip", "TStyledControl", &QSizeGrip::staticMetaObject},
-        {"TSplitter", "TStyledControl", &QSplitter::staticMetaObject},
-        {"TProgressBar", "TStyledControl", &QProgressBar::staticMetaObject},
+        {"TSplitter", "TStyledControl", &QSplitter::staticMetaObject, make<QSplitter>},
+        {"TProgressBar", "TStyledControl", &QProgressBar::staticMetaObject, make<QProgressBar>},
         {"TThumb", "TStyledControl", nullptr},
         {"TCustomTrack", "TStyledControl", &QAbstractSlider::staticMetaObject},
         {"TTrack", "TCustomTrack", nullptr},
-        {"TTrackBar", "TCustomTrack", &QSlider::staticMetaObject},
+        {"TTrackBar", "TCustomTrack", &QSlider::staticMetaObject, makeHorizontal<QSlider>},
         {"TBitmapTrackBar", "TTrackBar", nullptr},
         {"TSwitch", "TCustomTrack", nullptr},
-        {"TScrollBar", "TStyledControl", &QScrollBar::staticMetaObject},
+        {"TScrollBar", "TStyledControl", &QScrollBar::staticMetaObject, makeHorizontal<QScrollBar>},
         {"TSmallScrollBar", "TScrollBar", nullptr},
         {"TAniIndicator", "TStyledControl", nullptr},
-        {"TArcDial", "TStyledControl", &QDial::staticMetaObject},
+        {"TArcDial", "TStyledControl", &QDial::staticMetaObject, make<QDial>},
         {"TExpanderButton", "TCustomButton", nullptr},
         {"TExpander", "TTextControl", nullptr},
         {"TImageControl", "TStyledControl", nullptr},
         {"TPathLabel", "TStyledControl", nullptr},
         {"TCustomEdit", "TStyledControl", nullptr},
-        {"TEdit", "TCustomEdit", &QLineEdit::staticMetaObject},
+        {"TEdit", "TCustomEdit", &QLineEdit::staticMetaObject, make<QLineEdit>},
         // Registered without members of their own, so that the members of their ancestors reach
         // memos, list boxes and charts.
-        {"TScrollBox", "TStyledControl", &QAbstractScrollArea::staticMetaObject},
+        {"TScrollBox", "TStyledControl", &QAbstractScrollArea::staticMetaObject, make<QScrollArea>},
         {"TWinControl", "TControl", nullptr},
-        {"TMemo", "TScrollBox", &QPlainTextEdit::staticMetaObject},
+        {"TMemo", "TScrollBox", &QPlainTextEdit::staticMetaObject, make<QPlainTextEdit>},
         {"TListBoxItem", "TTextControl", nullptr},
         {"TCustomListBox", "TScrollBox", nullptr},
-        {"TListBox", "TCustomListBox", &QListWidget::staticMetaObject},
+        {"TListBox", "TCustomListBox", &QListWidget::staticMetaObject, make<QListWidget>},
         {"TCustomComboBox", "TStyledControl", nullptr},
-        {"TComboBox", "TCustomComboBox", &QComboBox::staticMetaObject},
+        {"TComboBox", "TCustomComboBox", &QComboBox::staticMetaObject, make<QComboBox>},
         {"TCommonCustomForm", "TFmxObject", nullptr},
         {"TCustomForm", "TCommonCustomForm", nullptr},
-        {"TForm", "TCustomForm", &QDialog::staticMetaObject},
+        {"TForm", "TCustomForm", &QDialog::staticMetaObject, make<QDialog>},
         {"TDataModule", "TComponent", nullptr},
         {"TApplication", "TComponent", &QCoreApplication::staticMetaObject},
     };
@@ -133,22 +147,41 @@ const std::vector<std::pair<const QMetaObject*, const char*>>& extraQtNames()
     return extra;
 }
 
-// A script class made by reading its name ("TForm.CreateNew"): a stand-in until the constructor
-// makes the Qt form, since a Qt object cannot come from the reflection layer's factory.
-class TktNewForm : public rtl::Persistent
+// A script class made by reading its name ("TButton.Create", "TForm.CreateNew"): a stand-in
+// until the constructor makes the Qt object, since a Qt object cannot come from the reflection
+// layer's factory.
+class TktNewControl : public rtl::Persistent
 {
 public:
+    explicit TktNewControl(const FormClass& Class) : FClass(Class) {}
     static const rtl::ClassInfo& staticClassInfo()
     {
         static const rtl::ClassInfo info =
-            rtl::ClassBuilder<TktNewForm>(QStringLiteral("TktNewForm"), &rtl::Persistent::staticClassInfo()).build();
+            rtl::ClassBuilder<TktNewControl>(QStringLiteral("TktNewControl"), &rtl::Persistent::staticClassInfo())
+                .build();
         return info;
     }
     const rtl::ClassInfo& classInfo() const override { return staticClassInfo(); }
+    const FormClass& Class() const { return FClass; }
+
+private:
+    const FormClass& FClass;
+};
+
+// A data module: a component that holds others, nothing on the screen.
+class TktDataModule : public rtl::Component
+{
+public:
+    explicit TktDataModule(const rtl::ClassInfo& Info) : rtl::Component(nullptr), FInfo(Info) {}
+    const rtl::ClassInfo& classInfo() const override { return FInfo; }
+
+private:
+    const rtl::ClassInfo& FInfo;
 };
 
 // The identity records handlers compare ClassType with: one per script class, parented as the
-// table says. TListBoxItem's is the item wrapper's own.
+// table says. TListBoxItem's is the item wrapper's own. A class with a widget of its own makes a
+// stand-in for its constructor.
 const rtl::ClassInfo* classRef(const QString& Name)
 {
     static const std::map<QString, std::unique_ptr<rtl::ClassInfo>> records = [] {
@@ -162,13 +195,20 @@ const rtl::ClassInfo* classRef(const QString& Name)
                                                            : (QLatin1String(c.Ancestor) == QLatin1String("TComponent")
                                                                   ? &rtl::Component::staticClassInfo()
                                                                   : nullptr);
-            if (name == QLatin1String("TForm"))
-                m.emplace(name, std::make_unique<rtl::ClassInfo>(
-                                    rtl::ClassBuilder<TktNewForm>(name, base)
-                                        .factory([](rtl::Component*) -> rtl::Persistent* { return new TktNewForm; })
-                                        .build()));
-            else
-                m.emplace(name, std::make_unique<rtl::ClassInfo>(name, base));
+            auto record = std::make_unique<rtl::ClassInfo>(name, base);
+            if (c.Make)
+                record = std::make_unique<rtl::ClassInfo>(
+                    rtl::ClassBuilder<TktNewControl>(name, base)
+                        .factory([&c](rtl::Component*) -> rtl::Persistent* { return new TktNewControl(c); })
+                        .build());
+            else if (name == QLatin1String("TDataModule"))
+                record = std::make_unique<rtl::ClassInfo>(
+                    rtl::ClassBuilder<TktDataModule>(name, base)
+                        .factory([](rtl::Component*) -> rtl::Persistent* {
+                            return new TktDataModule(*classRef(QStringLiteral("TDataModule")));
+                        })
+                        .build());
+            m.emplace(name, std::move(record));
         }
         return m;
     }();
@@ -179,6 +219,8 @@ const rtl::ClassInfo* classRef(const QString& Name)
 }
 
 const rtl::ClassInfo* const kFmxObject = classRef(QStringLiteral("TFmxObject"));
+// The dynamic Qt property that keeps a control's StyleLookup.
+constexpr const char* kStyleLookup = "ktStyleLookup";
 const rtl::ClassInfo* const kControl = classRef(QStringLiteral("TControl"));
 const rtl::ClassInfo* const kStyledControl = classRef(QStringLiteral("TStyledControl"));
 const rtl::ClassInfo* const kCustomEdit = classRef(QStringLiteral("TCustomEdit"));
@@ -685,6 +727,8 @@ TFunctions::TFunctions(TktScript* AScript) : TktRTTIModule(AScript)
             c->AddProperty(QString::fromLatin1(Name), QString::fromLatin1(Type), get, Writable ? set : nullptr);
         };
         if (name == QLatin1String("TFmxObject")) {
+            // TComponent's constructor, served here for the classes that make a widget.
+            c->AddConstructor(QStringLiteral("constructor Create(AOwner: TComponent)"), call);
             prop("Name", "String", true);
             // Of the two RemoveObject, a call by name finds the first: the one taking an object.
             for (const char* m :
@@ -882,15 +926,25 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
             QCoreApplication::processEvents();
         return Variant(0);
     }
-    if (ClassType == kCommonCustomForm) {
-        if (n == QLatin1String("CREATENEW")) {
-            // The stand-in the class's factory made gives way to a real form.
-            if (rtl::Persistent* standIn = ktPersistentOf(Instance))
-                ktDisownObject(script, standIn);
-            // With an owner form the owner frees it; Free frees it either way.
-            QWidget* owner = widgetArg(p(0));
-            return Variant(ownWidget(script, new QDialog(owner)));
+    if ((ClassType == kFmxObject && n == QLatin1String("CREATE")) ||
+        (ClassType == kCommonCustomForm && n == QLatin1String("CREATENEW"))) {
+        // The stand-in the class's factory made gives way to the real control or form. A
+        // component of another library (a chart) is created as TComponent.Create does it.
+        rtl::Persistent* made = ktPersistentOf(Instance);
+        auto* standIn = dynamic_cast<TktNewControl*>(made);
+        if (!standIn) {
+            if (auto* component = dynamic_cast<rtl::Component*>(made))
+                ktGiveOwner(script, *component, p(0));
+            return Variant(Instance);
         }
+        const FormClass& cls = standIn->Class();
+        ktDisownObject(script, standIn);
+        // A form with an owner form is the owner's; Free frees it either way.
+        if (QLatin1String(cls.Name) == QLatin1String("TForm"))
+            return Variant(ownWidget(script, new QDialog(widgetArg(p(0)))));
+        // A control has no parent until one is set (a control without one would be a window), and
+        // is the script's until then, whatever its owner.
+        return Variant(ownWidget(script, cls.Make()));
     }
     if (ClassType == kFmxObject || (ClassType == kControl && isChildMember(n))) {
         QObject* obj = Instance && ObjectHandles::isQObject(Instance) ? ObjectHandles::qobject(Instance) : nullptr;
@@ -899,19 +953,21 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         return fmxObjectMethod(*obj, n, Caller, script);
     }
     if (ClassType == kControl) {
+        // Absolute positions are in the control's form (its window), as on the scripts' platform;
+        // the form's ClientToScreen turns them into the screen's.
         QWidget& c = widgetOf(Instance);
         if (n == QLatin1String("SETBOUNDS"))
             setBounds(c, p(0), p(1), p(2), p(3));
         else if (n == QLatin1String("ABSOLUTETOLOCAL"))
-            return pointValue(script, c.mapFromGlobal(ktPointOf(p(0))));
+            return pointValue(script, c.mapFrom(c.window(), ktPointOf(p(0))));
         else if (n == QLatin1String("LOCALTOABSOLUTE"))
-            return pointValue(script, c.mapToGlobal(ktPointOf(p(0))));
+            return pointValue(script, c.mapTo(c.window(), ktPointOf(p(0))));
         else if (n == QLatin1String("ABSOLUTETOLOCALVECTOR"))
             return vectorValue(script, vectorOf(p(0)));
         else if (n == QLatin1String("LOCALTOABSOLUTEVECTOR"))
             return vectorValue(script, vectorOf(p(0)));
         else if (n == QLatin1String("POINTINOBJECT"))
-            return Variant(QRectF(c.rect()).contains(c.mapFromGlobal(QPointF(p(0).toDouble(), p(1).toDouble()))));
+            return Variant(QRectF(c.rect()).contains(c.mapFrom(c.window(), QPointF(p(0).toDouble(), p(1).toDouble()))));
         else if (n == QLatin1String("BEGINUPDATE"))
             c.setUpdatesEnabled(false);
         else if (n == QLatin1String("ENDUPDATE"))
@@ -1068,12 +1124,12 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
     }
     if (w && ClassType == kControl) {
         const QRectF local(w->rect());
-        const QRectF absolute(w->mapToGlobal(QPoint(0, 0)), w->size());
-        const QTransform toGlobal = QTransform::fromTranslate(absolute.left(), absolute.top());
+        const QRectF absolute(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+        const QTransform toAbsolute = QTransform::fromTranslate(absolute.left(), absolute.top());
         if (n == QLatin1String("ABSOLUTEMATRIX"))
-            return matrixValue(FScript, toGlobal);
+            return matrixValue(FScript, toAbsolute);
         if (n == QLatin1String("INVERTABSOLUTEMATRIX"))
-            return matrixValue(FScript, toGlobal.inverted());
+            return matrixValue(FScript, toAbsolute.inverted());
         if (n == QLatin1String("ABSOLUTEOPACITY"))
             return Variant(w->window()->windowOpacity());
         if (n == QLatin1String("ABSOLUTEWIDTH"))
@@ -1147,8 +1203,8 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
                 return Variant(d->result());
         return Variant(0); // Canvas: only a paint event has one
     }
-    if (ClassType == kStyledControl)
-        return Variant(0); // StyleLookup
+    if (ClassType == kStyledControl) // StyleLookup: the text written last, which no style reads
+        return Variant(obj->property(kStyleLookup).toString());
     return readQtProperty(*obj, n);
 }
 
@@ -1221,8 +1277,11 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
             }
         return;
     }
-    if (ClassType == kStyledControl)
+    if (ClassType == kStyledControl) {
+        if (n == QLatin1String("STYLELOOKUP"))
+            obj->setProperty(kStyleLookup, Value.toString());
         return;
+    }
     writeQtProperty(*obj, n, Value);
 }
 

@@ -429,6 +429,37 @@ TEST_F(Barcode2DViewTest, ScriptConstantsMatchBarType)
     EXPECT_EQ(view->Ancestor(), QStringLiteral("TpgnView"));
 }
 
+// BarType is "TpgnBarcodeType" in templates, yet scripts assign and compare it with this object's
+// own constants, in every syntax.
+TEST_F(Barcode2DViewTest, AScriptSetsBarTypeByItsConstants)
+{
+    ktInitialize();
+    TpgnBarcode2DView view(nullptr);
+    const std::pair<const char*, const char*> scripts[] = {
+        {"PascalScript", "var s: String;\nbegin\n  Bar.BarType := bcCodeQR; s := IntToStr(Bar.BarType);\n"
+                         "  if Bar.BarType = bcCodeQR then s := s + 'Q';\n  Bar.BarType := bcCodeDataMatrix;\n"
+                         "  s := s + Bar.BarProperties.ClassName;\nend."},
+        {"C++Script", "string s;\n{\n  Bar.BarType = bcCodeQR; s = IntToStr(Bar.BarType);\n"
+                      "  if (Bar.BarType == bcCodeQR) s = s + \"Q\";\n  Bar.BarType = bcCodeDataMatrix;\n"
+                      "  s = s + Bar.BarProperties.ClassName;\n}"},
+        {"BasicScript", "Dim s\nBar.BarType = bcCodeQR\ns = IntToStr(Bar.BarType)\n"
+                        "If Bar.BarType = bcCodeQR Then s = s & \"Q\"\nBar.BarType = bcCodeDataMatrix\n"
+                        "s = s & Bar.BarProperties.ClassName\n"},
+    };
+    for (const auto& [syntax, text] : scripts) {
+        SCOPED_TRACE(syntax);
+        TktScript script;
+        script.AddRTTI();
+        script.AddObject(QStringLiteral("Bar"), &view);
+        script.SetSyntaxType(QLatin1String(syntax));
+        script.Lines().SetText(QLatin1String(text));
+        ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString() << " at " << script.ErrorPos().toStdString();
+        script.Execute();
+        EXPECT_EQ(script.Variables(QStringLiteral("s")).toString(), QStringLiteral("2QTDataMatrixUniqueProperties"));
+        EXPECT_EQ(view.BarType(), bc_datamatrix);
+    }
+}
+
 class TCountingDesigner : public TpgnCustomDesigner
 {
 public:

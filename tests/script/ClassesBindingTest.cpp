@@ -304,4 +304,56 @@ TEST_F(ClassesBinding, FreeingWhatAnotherObjectKeepsRaises)
     EXPECT_EQ(collection.Count(), 1);
 }
 
+// A script makes plain objects and the geometry wrappers itself (all zero), to hand to members
+// that take them; each is the script's, freed by Free or with the script.
+TEST_F(ClassesBinding, AScriptMakesObjectsAndGeometryWrappers)
+{
+    struct Case
+    {
+        const char* Pascal;
+        const char* Cpp;
+        const char* Expected;
+    } cases[] = {
+        {"O := TObject.Create; s := O.ClassName; O.Free;", "O = TObject.Create; s = O.ClassName; O.Free;", "TObject"},
+        {"R := TktRectF.Create; s := FloatToStr(R.Right); R.Left := 1.5; R.Bottom := 4;"
+         " s := s + ',' + FloatToStr(R.Left) + ',' + FloatToStr(R.Bottom) + R.ClassName;",
+         "R = TktRectF.Create; s = FloatToStr(R.Right); R.Left = 1.5; R.Bottom = 4;"
+         " s = s + \",\" + FloatToStr(R.Left) + \",\" + FloatToStr(R.Bottom) + R.ClassName;",
+         "0,1.5,4TktRectF"},
+        {"P := TktPointF.Create; P.pX := 2; P.pY := 3; s := FloatToStr(P.pX * P.pY);",
+         "P = TktPointF.Create; P.pX = 2; P.pY = 3; s = FloatToStr(P.pX * P.pY);", "6"},
+        {"V := TktVector.Create; V.pW := 1; s := FloatToStr(V.pX) + FloatToStr(V.pW);",
+         "V = TktVector.Create; V.pW = 1; s = FloatToStr(V.pX) + FloatToStr(V.pW);", "01"},
+        {"M := TktMatrix.Create; M.m11 := 2; M.m33 := 1; s := FloatToStr(M.m11) + FloatToStr(M.m22) + FloatToStr(M.m33);",
+         "M = TktMatrix.Create; M.m11 = 2; M.m33 = 1; s = FloatToStr(M.m11) + FloatToStr(M.m22) + FloatToStr(M.m33);",
+         "201"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [syntax, text] :
+             {std::pair{"PascalScript",
+                        QStringLiteral("var s: String; O: TObject; R: TktRectF; P: TktPointF; V: TktVector; M: TktMatrix;\n"
+                                       "begin %1 end.")
+                            .arg(QLatin1String(c.Pascal))},
+              std::pair{"C++Script",
+                        QStringLiteral("string s; TObject O; TktRectF R; TktPointF P; TktVector V; TktMatrix M;\n"
+                                       "{ %1 }")
+                            .arg(QLatin1String(c.Cpp))}}) {
+            SCOPED_TRACE(syntax);
+            script.Clear();
+            scripttest::compileOrFail(script, syntax, text.toUtf8().constData());
+            script.Execute();
+            EXPECT_EQ(var("s").toString().toStdString(), c.Expected) << c.Pascal;
+        }
+    }
+    // What the script made goes with it.
+    script.Clear();
+    scripttest::compileOrFail(script, "PascalScript",
+                              "var R: TktRectF; O: TObject; begin R := TktRectF.Create; O := TObject.Create; end.");
+    script.Execute();
+    const TktInstance rect = var("R").toInt(), object = var("O").toInt();
+    EXPECT_TRUE(rtl::ObjectHandles::isLive(rect) && rtl::ObjectHandles::isLive(object));
+    script.Clear();
+    EXPECT_FALSE(rtl::ObjectHandles::isLive(rect) || rtl::ObjectHandles::isLive(object));
+}
+
 } // namespace

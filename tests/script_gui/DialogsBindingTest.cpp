@@ -8,6 +8,9 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -115,6 +118,66 @@ end.)",
     EXPECT_EQ(seenMode, QFileDialog::AcceptOpen);
     EXPECT_EQ(text("Ok"), "False");
     EXPECT_EQ(text("Name"), "kept.txt");
+}
+
+TEST_F(Dialogs, PrintDialogsOfferTheScriptsPagesAndReturnTheChoice)
+{
+    bool accept = true;
+    std::vector<std::string> seen;
+    platform::ScopedModalDialogHook hook([&](QDialog& d) {
+        if (dynamic_cast<QPageSetupDialog*>(&d)) {
+            seen.push_back("setup");
+            return accept ? mrOk : mrCancel;
+        }
+        if (auto* files = dynamic_cast<QFileDialog*>(&d)) {
+            seen.push_back(files->fileMode() == QFileDialog::ExistingFiles ? "several files" : "one file");
+            return mrCancel;
+        }
+        auto& print = dynamic_cast<QPrintDialog&>(d);
+        seen.push_back(QStringLiteral("%1-%2 %3-%4 pages:%5 file:%6 copies:%7")
+                           .arg(print.minPage())
+                           .arg(print.maxPage())
+                           .arg(print.fromPage())
+                           .arg(print.toPage())
+                           .arg(print.testOption(QAbstractPrintDialog::PrintPageRange))
+                           .arg(print.testOption(QAbstractPrintDialog::PrintToFile))
+                           .arg(print.printer()->copyCount())
+                           .toStdString());
+        print.setPrintRange(QAbstractPrintDialog::PageRange);
+        print.setFromTo(2, 3);
+        print.printer()->setCopyCount(4);
+        return accept ? mrOk : mrCancel;
+    });
+    const char* program = R"(var D: TPrintDialog; S: TPrinterSetupDialog; C: TCommonDialog;
+begin
+  D := TPrintDialog.Create(nil);
+  D.MinPage := 1; D.MaxPage := 5; D.FromPage := 1; D.ToPage := 5; D.Copies := 2;
+  D.Options := [poPageNums, poPrintToFile, poDisablePrintToFile];
+  C := D;
+  Ok := C.Execute;
+  R := IntToStr(D.PrintRange) + ' ' + IntToStr(D.FromPage) + '-' + IntToStr(D.ToPage) + ' x' + IntToStr(D.Copies);
+  S := TPrinterSetupDialog.Create(nil);
+  SetupOk := S.Execute;
+  D.Free; S.Free;
+end.)";
+    run(program, "var Ok, SetupOk: Boolean; R: String;");
+    EXPECT_EQ(seen, (std::vector<std::string>{"1-5 1-5 pages:1 file:0 copies:2", "setup"}));
+    EXPECT_EQ(text("Ok"), "True");
+    EXPECT_EQ(text("R"), "2 2-3 x4");
+    EXPECT_EQ(text("SetupOk"), "True");
+    accept = false;
+    run(program, "var Ok, SetupOk: Boolean; R: String;");
+    EXPECT_EQ(text("Ok"), "False");
+    EXPECT_EQ(text("R"), "0 1-5 x2");
+    EXPECT_EQ(text("SetupOk"), "False");
+
+    // The options of the file dialogs are sets as well.
+    seen.clear();
+    run("var D: TOpenDialog; begin D := TOpenDialog.Create(nil); D.Options := [ofAllowMultiSelect]; D.Execute;"
+        " Opts := D.Options; D.Free; end.",
+        "var Opts: Integer;");
+    EXPECT_EQ(seen, std::vector<std::string>{"several files"});
+    EXPECT_EQ(text("Opts"), "64");
 }
 
 } // namespace

@@ -259,6 +259,97 @@ end.)",
     EXPECT_FALSE(rtl::ObjectHandles::isLive(form));
 }
 
+// A control class's Create makes its Qt widget, the script's until a parent takes it in; a
+// data module is a plain component; a class without a Qt widget of its own cannot be made.
+TEST_F(Forms, ControlsAndDataModulesAScriptCreatesByClass)
+{
+    const struct
+    {
+        const char* Statements;
+        const char* Result;
+        const char* Expected;
+    } cases[] = {
+        {"B := TButton.Create(Form1); B.Parent := Form1; B.Caption := 'New'", "B.ClassName + B.Parent.Name + B.Caption",
+         "TButtonForm1New"},
+        {"C := TEdit.Create(nil)", "C.ClassName", "TEdit"},
+        {"C := TMemo.Create(nil)", "C.ClassName", "TMemo"},
+        {"C := TListBox.Create(nil)", "C.ClassName", "TListBox"},
+        {"C := TComboBox.Create(nil)", "C.ClassName", "TComboBox"},
+        {"C := TCheckBox.Create(nil)", "C.ClassName", "TCheckBox"},
+        {"C := TRadioButton.Create(nil)", "C.ClassName", "TRadioButton"},
+        {"C := TLabel.Create(nil)", "C.ClassName", "TLabel"},
+        {"C := TPanel.Create(nil)", "C.ClassName", "TPanel"},
+        {"C := TGroupBox.Create(nil)", "C.ClassName", "TGroupBox"},
+        {"C := TSpeedButton.Create(nil)", "C.ClassName", "TSpeedButton"},
+        {"C := TProgressBar.Create(nil)", "C.ClassName", "TProgressBar"},
+        {"T := TTrackBar.Create(nil)", "T.ClassName + IntToStr(T.Orientation)", "TTrackBar1"},
+        {"S := TScrollBar.Create(nil)", "S.ClassName + IntToStr(S.Orientation)", "TScrollBar1"},
+        {"C := TArcDial.Create(nil)", "C.ClassName", "TArcDial"},
+        {"C := TScrollBox.Create(nil)", "C.ClassName", "TScrollBox"},
+        {"C := TStatusBar.Create(nil)", "C.ClassName", "TStatusBar"},
+        {"C := TToolBar.Create(nil)", "C.ClassName", "TToolBar"},
+        {"C := TSplitter.Create(nil)", "C.ClassName", "TSplitter"},
+        {"C := TControl.Create(nil)", "C.ClassName", "TControl"},
+        {"F := TForm.Create(nil)", "F.ClassName", "TForm"},
+        {"D := TDataModule.Create(nil); D.Name := 'Data1'", "D.ClassName + D.Name", "TDataModuleData1"},
+        // A chart is a control to scripts but a component of the chart library: its owner takes it.
+        {"D := TDataModule.Create(nil); Ch := TChart.Create(D)", "Ch.ClassName + Ch.Owner.ClassName",
+         "TChartTDataModule"},
+        {"C := TSwitch.Create(nil)", "C.ClassName", "raised Exception: Cannot create an instance of class TSwitch"},
+        {"C := TCustomEdit.Create(nil)", "C.ClassName",
+         "raised Exception: Cannot create an instance of class TCustomEdit"},
+        // A style look-up changes nothing on Qt, but reads back as the text written.
+        {"B := TButton.Create(nil)", "'[' + B.StyleLookup + ']'", "[]"},
+        {"Form1.Button1.StyleLookup := 'buttonstyle'", "Form1.Button1.StyleLookup", "buttonstyle"},
+    };
+    for (const char* syntax : kSyntaxes)
+        for (const auto& c : cases)
+            EXPECT_EQ(outcome(syntax, QLatin1String(c.Statements), QLatin1String(c.Result),
+                              {"B: TButton", "C: TControl", "D: TDataModule", "T: TTrackBar", "S: TScrollBar", "F: TForm",
+                               "Ch: TChart"}),
+                      c.Expected)
+                << syntax << ": " << c.Statements;
+
+    // Parented, the button is the form's; the edit left without a parent goes with the script.
+    run("begin B := TButton.Create(nil); B.Parent := Form1; E := TEdit.Create(Form1); KeptB := B; KeptE := E; end.",
+        "var B: TButton; E: TEdit; KeptB, KeptE: Variant;");
+    const TktInstance made = value("KeptB").toInt(), loose = value("KeptE").toInt();
+    auto* newButton = qobject_cast<QPushButton*>(rtl::ObjectHandles::qobject(made));
+    ASSERT_NE(newButton, nullptr);
+    EXPECT_EQ(newButton->parentWidget(), &form);
+    EXPECT_TRUE(rtl::ObjectHandles::isLive(loose));
+    script.Clear();
+    EXPECT_TRUE(rtl::ObjectHandles::isLive(made));
+    EXPECT_FALSE(rtl::ObjectHandles::isLive(loose));
+    delete newButton;
+}
+
+// Absolute positions are in the control's form, as on the scripts' platform: the form's
+// ClientToScreen takes them on to the screen.
+TEST_F(Forms, AbsolutePositionsAreInTheForm)
+{
+    form.setGeometry(100, 100, 400, 300);
+    button.setGeometry(10, 20, 80, 30);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Q := Form1.Button1.AbsoluteToLocal(P)", "FloatToStr(Q.pX) + ',' + FloatToStr(Q.pY)"},
+        {"Q := Form1.Button1.LocalToAbsolute(P)", "FloatToStr(Q.pX) + ',' + FloatToStr(Q.pY)"},
+        {"Q := Form1.ClientToScreen(Form1.Button1.LocalToAbsolute(P))", "FloatToStr(Q.pX) + ',' + FloatToStr(Q.pY)"},
+        {"R := Form1.Button1.AbsoluteRect",
+         "FloatToStr(R.Left) + ',' + FloatToStr(R.Top) + ',' + FloatToStr(R.Right) + ',' + FloatToStr(R.Bottom)"},
+        {"M := Form1.Button1.AbsoluteMatrix", "FloatToStr(M.m31) + ',' + FloatToStr(M.m32)"},
+        {"M := Form1.Button1.InvertAbsoluteMatrix", "FloatToStr(M.m31) + ',' + FloatToStr(M.m32)"},
+        {"Q := P", "BoolToStr(Form1.Button1.PointInObject(15, 25)) + BoolToStr(Form1.Button1.PointInObject(5, 5))"},
+    };
+    const char* expected[] = {"5,5", "25,45", "125,145", "10,20,90,50", "10,20", "-10,-20", "-10"};
+    for (const char* syntax : kSyntaxes)
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(outcome(syntax, QStringLiteral("P := TktPointF.Create; P.pX := 15; P.pY := 25; %1")
+                                          .arg(QLatin1String(cases[i].first)),
+                              QLatin1String(cases[i].second), {"P: TktPointF", "Q: TktPointF", "R: TktRectF", "M: TktMatrix"}),
+                      expected[i])
+                << syntax << ": " << cases[i].first;
+}
+
 // Whatever numbers a script gives, positions and sizes reach Qt within its widget limits (Qt adds
 // them up in ints); fractions round halves to even.
 TEST_F(Forms, BoundsBeyondQtsLimitsAreClamped)

@@ -1,5 +1,8 @@
 #include "rtl/ObjectHandles.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <limits>
 
 namespace rtl {
@@ -164,9 +167,15 @@ const ObjectHandles::Entry& ObjectHandles::entryOf(int32_t handle)
 
 [[noreturn]] void ObjectHandles::raiseKind(int32_t handle, const char* wanted)
 {
-    throw EInvalidHandle(QStringLiteral("Object reference %1 is not of the expected class %2")
-                             .arg(handle)
-                             .arg(QLatin1String(wanted)));
+    // A class asked for through typeid comes mangled ("9TktPointF"); the message names it as
+    // scripts know it.
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(wanted, nullptr, nullptr, &status);
+    QString name = QLatin1String(status == 0 && demangled ? demangled : wanted);
+    std::free(demangled);
+    if (name.startsWith(QLatin1String("rtl::")))
+        name.remove(0, 5);
+    throw EInvalidHandle(QStringLiteral("Object reference %1 is not of the expected class %2").arg(handle).arg(name));
 }
 
 const ObjectHandles::Entry* ObjectHandles::entryOfKind(int32_t handle, Entry::Kind kind, const char* wanted)

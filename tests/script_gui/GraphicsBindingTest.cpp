@@ -407,3 +407,19 @@ TEST_F(Graphics, MeasureLinesCountsTheLinesOfAText)
 }
 
 } // namespace
+
+// An object of the wrong class is named by its class in the error, as scripts know it.
+TEST_F(Graphics, AWrongObjectIsToldOfByItsClassName)
+{
+    run(R"(var V: Variant;
+begin
+  V := R;
+  try
+    Canvas.DrawLine(V, P2, 1);
+  except
+    Msg := ExceptionMessage;
+  end;
+end.)",
+        "var Msg: String;");
+    EXPECT_TRUE(text("Msg").ends_with("is not of the expected class TktPointF")) << text("Msg");
+}

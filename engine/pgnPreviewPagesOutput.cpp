@@ -15,12 +15,12 @@
 #include "model/pgnUtils.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/PrintDialog.h"
 #include "rtl/DateTime.h"
 #include "rtl/StringList.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QPageRanges>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -531,17 +531,14 @@ bool RunPrintDialog(TpgnPrintOptions& Options, int PageCount)
     QPrintDialog dialog(&device);
     dialog.setMinMax(1, last);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-    QPageRanges everyPage;
-    everyPage.addRange(1, last);
     // Accepting the dialog gives the device what was chosen.
     bool setUp = false;
     QObject::connect(&dialog, &QDialog::accepted, [&setUp] { setUp = true; });
     bool accepted = false;
     for (;;) {
-        // Qt 6.4's dialog checks its "Pages" list against the printer's page ranges before it sets
-        // them from the list, so with none it refuses every list. Every page stands in until then;
-        // a list it cannot read leaves them in place with all pages chosen, and is asked for again.
-        device.setPageRanges(everyPage);
+        // A list the dialog cannot read leaves every page in place with all pages chosen, and is
+        // asked for again.
+        const QPageRanges everyPage = platform::offerPageList(device, 1, last);
         setUp = false;
         accepted = platform::showModal(dialog) == mrOk;
         const bool unread =

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/PrintDialog.h"
 #include "rtl/Exception.h"
 #include "rtl/ObjectHandles.h"
 #include "script/gui/kt_igraphicsrtti.h"
@@ -170,8 +171,11 @@ bool TktPrintDialog::Execute()
     dialog.setOptions(options);
     if (FMinPage <= FMaxPage && FMaxPage > 0) {
         dialog.setMinMax(FMinPage, FMaxPage);
+        // The range the script names, else every page it offers, bounds what the "Pages" list takes.
         if (FMinPage <= FFromPage && FFromPage <= FToPage && FToPage <= FMaxPage)
             dialog.setFromTo(FFromPage, FToPage);
+        else
+            platform::offerPageList(printer, FMinPage, FMaxPage);
     }
     const QAbstractPrintDialog::PrintRange ranges[] = {QAbstractPrintDialog::AllPages, QAbstractPrintDialog::Selection,
                                                        QAbstractPrintDialog::PageRange};

@@ -9,6 +9,7 @@
 #include "platform/ModalDialog.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
+#include "tests/support/PrintDialogInput.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -219,71 +220,8 @@ QStringList pdfPageTexts(const QString& File, int Pages)
     return texts;
 }
 
-// What a person does in Qt's print dialog: types a "Pages" list (or, when Pages is empty, picks
-// the range From to To), the copies and collation, and presses Print. A message box Qt shows
-// instead of closing is noted in Refused and closed.
-struct PrintDialogInput
-{
-    QString Pages;
-    int From = 0;
-    int To = 0;
-    int Copies = 1;
-    bool Collate = true;
-};
-
-template <class T> T* dialogChild(QDialog& Dialog, const char* Name)
-{
-    T* child = Dialog.findChild<T*>(QLatin1String(Name));
-    if (!child)
-        ADD_FAILURE() << "Qt's print dialog has no " << Name;
-    return child;
-}
-
-void retype(QWidget* Widget, const QString& Text)
-{
-    QTest::keyClick(Widget, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Widget, Text);
-}
-
-TModalResult fillInPrintDialog(QDialog& Dialog, const PrintDialogInput& In, QStringList& Refused)
-{
-    Dialog.setResult(QDialog::Rejected);
-    Dialog.show();
-    auto* pagesRB = dialogChild<QRadioButton>(Dialog, "pagesRadioButton");
-    auto* pagesE = dialogChild<QLineEdit>(Dialog, "pagesLineEdit");
-    auto* rangeRB = dialogChild<QRadioButton>(Dialog, "printRange");
-    auto* fromS = dialogChild<QSpinBox>(Dialog, "from");
-    auto* toS = dialogChild<QSpinBox>(Dialog, "to");
-    auto* copiesS = dialogChild<QSpinBox>(Dialog, "copies");
-    auto* collateCB = dialogChild<QCheckBox>(Dialog, "collate");
-    auto* buttons = Dialog.findChild<QDialogButtonBox*>();
-    if (!pagesRB || !pagesE || !rangeRB || !fromS || !toS || !copiesS || !collateCB || !buttons)
-        return mrCancel;
-    if (!In.Pages.isEmpty()) {
-        // Qt offers the list for printers of the print server; the stand-in writes PDF.
-        pagesRB->setEnabled(true);
-        pagesRB->setChecked(true);
-        pagesE->setEnabled(true);
-        retype(pagesE, In.Pages);
-    } else {
-        rangeRB->setChecked(true);
-        retype(fromS, QString::number(In.From));
-        retype(toS, QString::number(In.To));
-    }
-    retype(copiesS, QString::number(In.Copies));
-    collateCB->setChecked(In.Collate);
-    QTimer closer;
-    closer.callOnTimeout([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                Refused << box->windowTitle() + QStringLiteral(": ") + box->text();
-                box->done(QMessageBox::Ok);
-            }
-    });
-    closer.start(20);
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    return Dialog.result() == QDialog::Accepted ? mrOk : mrCancel;
-}
+using testsupport::fillInPrintDialog;
+using testsupport::PrintDialogInput;
 
 } // namespace
 

@@ -5,12 +5,14 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "script/gui/kt_idialogsrtti.h"
+#include "tests/support/PrintDialogInput.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -178,6 +180,35 @@ end.)";
         "var Opts: Integer;");
     EXPECT_EQ(seen, std::vector<std::string>{"several files"});
     EXPECT_EQ(text("Opts"), "64");
+}
+
+// A range typed into the dialog's "Pages" list comes back, within the pages the script offers or
+// the range it named.
+TEST_F(Dialogs, APrintDialogTakesThePagesTypedInIt)
+{
+    QTemporaryDir dir;
+    QStringList refused;
+    platform::ScopedModalDialogHook hook([&](QDialog& d) {
+        // Printed to a file, whatever printers the machine has.
+        dynamic_cast<QPrintDialog&>(d).printer()->setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+        return testsupport::fillInPrintDialog(d, {QStringLiteral("2-3")}, refused);
+    });
+    for (const char* range : {"D.FromPage := 0; D.ToPage := 0;", "D.FromPage := 1; D.ToPage := 4;"}) {
+        run(QStringLiteral(R"(var D: TPrintDialog;
+begin
+  D := TPrintDialog.Create(nil);
+  D.MinPage := 1; D.MaxPage := 5; %1
+  D.Options := [poPageNums];
+  Ok := D.Execute;
+  R := IntToStr(D.PrintRange) + ' ' + IntToStr(D.FromPage) + '-' + IntToStr(D.ToPage);
+  D.Free;
+end.)")
+                .arg(QLatin1String(range)),
+            QStringLiteral("var Ok: Boolean; R: String;"));
+        EXPECT_EQ(refused, QStringList()) << range;
+        EXPECT_EQ(text("Ok"), "True") << range;
+        EXPECT_EQ(text("R"), "2 2-3") << range;
+    }
 }
 
 } // namespace

@@ -498,10 +498,6 @@ bool pgnStartFromWrittenDefaults(rtl::Persistent& Obj)
     return true;
 }
 
-namespace {
-
-} // namespace
-
 void TpgnXMLSerializer::ReadNewComponent(QStringView Attributes, TpgnComponent* Component)
 {
     ObjectCasts casts(Component);

@@ -218,9 +218,10 @@ const rtl::ClassInfo* classRef(const QString& Name)
     return it == records.end() ? nullptr : it->second.get();
 }
 
-const rtl::ClassInfo* const kFmxObject = classRef(QStringLiteral("TFmxObject"));
 // The dynamic Qt property that keeps a control's StyleLookup.
 constexpr const char* kStyleLookup = "ktStyleLookup";
+
+const rtl::ClassInfo* const kFmxObject = classRef(QStringLiteral("TFmxObject"));
 const rtl::ClassInfo* const kControl = classRef(QStringLiteral("TControl"));
 const rtl::ClassInfo* const kStyledControl = classRef(QStringLiteral("TStyledControl"));
 const rtl::ClassInfo* const kCustomEdit = classRef(QStringLiteral("TCustomEdit"));

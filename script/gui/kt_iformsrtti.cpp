@@ -604,9 +604,11 @@ namespace kt_iformsrtti {
 
 QWidget* newControlOf(const QMetaObject& Class)
 {
+    // A class of a script class's own is made by that class, which may name a Qt base instead.
+    const QString own = ownScriptClass(Class);
     for (const auto* table : {&extraQtNames(), &formClasses()})
         for (const FormClass& c : *table)
-            if (c.Qt == &Class && c.Make)
+            if (c.Make && (c.Qt == &Class || (!own.isEmpty() && own == QLatin1String(c.Name))))
                 return c.Make();
     return nullptr;
 }

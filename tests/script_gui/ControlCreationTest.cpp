@@ -245,6 +245,9 @@ TEST_F(ControlCreation, AClonedControlKeepsItsClass)
         {"TSwitch", "X.Checked := True", "Y.ClassName + BoolToStr(TSwitch(Y).Checked)", "TSwitch-1"},
         {"TTrack", "X.Value := 9", "Y.ClassName + IntToStr(TTrack(Y).Value)", "TTrack9"},
         {"TExpander", "X.Checked := False", "Y.ClassName + BoolToStr(TExpander(Y).Checked)", "TExpander0"},
+        // A base names a Qt base class, but its control is of its own class too.
+        {"TCustomButton", "X.Caption := 'c'", "Y.ClassName + TCustomButton(Y).Caption", "TCustomButtonc"},
+        {"TStyledControl", "X.Hint := 'h'", "Y.ClassName + TStyledControl(Y).Hint", "TStyledControlh"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(outcome("PascalScript",

@@ -157,6 +157,7 @@ const rtl::ClassInfo& TCustomChart::staticClassInfo()
             .def(1)
             .integer(QStringLiteral("Chart3DPercent"), &C::Chart3DPercent, &C::SetChart3DPercent)
             .def(15)
+            .creatable()
             .build();
     return info;
 }

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -923,6 +924,8 @@ const std::vector<QtEventDef>& eventTable()
         // Signals of particular controls.
         t.push_back(signalled<QAbstractButton>("OnClick", &QAbstractButton::clicked));
         t.push_back(signalled<QAbstractButton>("OnChange", &QAbstractButton::toggled));
+        t.push_back(signalled<QAbstractButton>("OnSwitch", &QAbstractButton::toggled));
+        t.push_back(signalled<QGroupBox>("OnCheckChange", &QGroupBox::toggled));
         t.push_back(signalled<QLineEdit>("OnChange", &QLineEdit::editingFinished));
         t.push_back(signalled<QLineEdit>("OnChangeTracking", &QLineEdit::textChanged));
         t.push_back(signalled<QLineEdit>("OnTyping", &QLineEdit::textEdited));

@@ -2,6 +2,7 @@
 
 #include "script/gui/kt_iformsrttiControls.h"
 #include "script/gui/kt_iformsrttiItems.h"
+#include "script/gui/kt_iformsrttiWidgets.h"
 
 #include "platform/Canvas.h"
 #include "platform/ModalDialog.h"
@@ -59,9 +60,9 @@ namespace {
 
 // ---- Script classes and the Qt classes they stand for ----
 
-// One script class: its ancestor, the Qt class whose objects it names (nullptr: none; its objects
-// are of descendant classes) and what Create makes of it (nullptr: nothing, a class without a Qt
-// widget of its own). Registered in this order.
+// One script class: its ancestor, the Qt class whose objects it names and whose Qt properties it
+// publishes (nullptr: none; its objects are of descendant classes) and what Create makes of it.
+// Registered in this order.
 struct FormClass
 {
     const char* Name;
@@ -81,17 +82,23 @@ template <class W> QWidget* makeHorizontal()
     return new W(Qt::Horizontal);
 }
 
+// A size grip finds its window when it is used, so it can start without a parent.
+QWidget* makeSizeGrip()
+{
+    return new QSizeGrip(nullptr);
+}
+
 const std::vector<FormClass>& formClasses()
 {
     static const std::vector<FormClass> table = {
         {"TFmxObject", "TComponent", &QObject::staticMetaObject},
         {"TControl", "TFmxObject", &QWidget::staticMetaObject, make<QWidget>},
-        {"TStyledControl", "TControl", nullptr},
-        {"TTextControl", "TStyledControl", nullptr},
+        {"TStyledControl", "TControl", nullptr, make<TktStyledControlWidget>},
+        {"TTextControl", "TStyledControl", nullptr, make<TktTextControlWidget>},
         {"TPanel", "TStyledControl", &QFrame::staticMetaObject, make<QFrame>},
-        {"TCalloutPanel", "TPanel", nullptr},
+        {"TCalloutPanel", "TPanel", &TktCalloutPanelWidget::staticMetaObject, make<TktCalloutPanelWidget>},
         {"TLabel", "TTextControl", &QLabel::staticMetaObject, make<QLabel>},
-        {"TCustomButton", "TTextControl", &QAbstractButton::staticMetaObject},
+        {"TCustomButton", "TTextControl", &QAbstractButton::staticMetaObject, make<TktCustomButtonWidget>},
         {"TButton", "TCustomButton", &QPushButton::staticMetaObject, make<QPushButton>},
         {"TSpeedButton", "TCustomButton", &QToolButton::staticMetaObject, make<QToolButton>},
         {"TCheckBox", "TTextControl", &QCheckBox::staticMetaObject, make<QCheckBox>},
@@ -99,34 +106,35 @@ const std::vector<FormClass>& formClasses()
         {"TGroupBox", "TTextControl", &QGroupBox::staticMetaObject, make<QGroupBox>},
         {"TStatusBar", "TStyledControl", &QStatusBar::staticMetaObject, make<QStatusBar>},
         {"TToolBar", "TStyledControl", &QToolBar::staticMetaObject, make<QToolBar>},
-        {"TSizeGrip", "TStyledControl", &QSizeGrip::staticMetaObject},
+        {"TSizeGrip", "TStyledControl", &QSizeGrip::staticMetaObject, makeSizeGrip},
         {"TSplitter", "TStyledControl", &QSplitter::staticMetaObject, make<QSplitter>},
         {"TProgressBar", "TStyledControl", &QProgressBar::staticMetaObject, make<QProgressBar>},
-        {"TThumb", "TStyledControl", nullptr},
-        {"TCustomTrack", "TStyledControl", &QAbstractSlider::staticMetaObject},
-        {"TTrack", "TCustomTrack", nullptr},
+        {"TThumb", "TStyledControl", &TktThumbWidget::staticMetaObject, make<TktThumbWidget>},
+        {"TCustomTrack", "TStyledControl", &QAbstractSlider::staticMetaObject, make<TktCustomTrackWidget>},
+        {"TTrack", "TCustomTrack", &TktTrackWidget::staticMetaObject, make<TktTrackWidget>},
         {"TTrackBar", "TCustomTrack", &QSlider::staticMetaObject, makeHorizontal<QSlider>},
-        {"TBitmapTrackBar", "TTrackBar", nullptr},
-        {"TSwitch", "TCustomTrack", nullptr},
+        {"TBitmapTrackBar", "TTrackBar", &TktBitmapTrackBarWidget::staticMetaObject, make<TktBitmapTrackBarWidget>},
+        {"TSwitch", "TCustomTrack", &TktSwitchWidget::staticMetaObject, make<TktSwitchWidget>},
         {"TScrollBar", "TStyledControl", &QScrollBar::staticMetaObject, makeHorizontal<QScrollBar>},
-        {"TSmallScrollBar", "TScrollBar", nullptr},
-        {"TAniIndicator", "TStyledControl", nullptr},
+        {"TSmallScrollBar", "TScrollBar", &TktSmallScrollBarWidget::staticMetaObject, make<TktSmallScrollBarWidget>},
+        {"TAniIndicator", "TStyledControl", &TktAniIndicatorWidget::staticMetaObject, make<TktAniIndicatorWidget>},
         {"TArcDial", "TStyledControl", &QDial::staticMetaObject, make<QDial>},
-        {"TExpanderButton", "TCustomButton", nullptr},
-        {"TExpander", "TTextControl", nullptr},
-        {"TImageControl", "TStyledControl", nullptr},
-        {"TPathLabel", "TStyledControl", nullptr},
-        {"TCustomEdit", "TStyledControl", nullptr},
+        {"TExpanderButton", "TCustomButton", &TktExpanderButtonWidget::staticMetaObject, make<TktExpanderButtonWidget>},
+        {"TExpander", "TTextControl", &TktExpanderWidget::staticMetaObject, make<TktExpanderWidget>},
+        {"TImageControl", "TStyledControl", &TktImageControlWidget::staticMetaObject, make<TktImageControlWidget>},
+        {"TPathLabel", "TStyledControl", &TktPathLabelWidget::staticMetaObject, make<TktPathLabelWidget>},
+        {"TCustomEdit", "TStyledControl", &TktCustomEditWidget::staticMetaObject, make<TktCustomEditWidget>},
         {"TEdit", "TCustomEdit", &QLineEdit::staticMetaObject, make<QLineEdit>},
         // Registered without members of their own, so that the members of their ancestors reach
         // memos, list boxes and charts.
         {"TScrollBox", "TStyledControl", &QAbstractScrollArea::staticMetaObject, make<QScrollArea>},
-        {"TWinControl", "TControl", nullptr},
+        {"TWinControl", "TControl", nullptr, make<TktWinControlWidget>},
         {"TMemo", "TScrollBox", &QPlainTextEdit::staticMetaObject, make<QPlainTextEdit>},
+        // Not a widget: an item of the list box or combo box it is created on (TktListBoxItem).
         {"TListBoxItem", "TTextControl", nullptr},
-        {"TCustomListBox", "TScrollBox", nullptr},
+        {"TCustomListBox", "TScrollBox", nullptr, make<TktCustomListBoxWidget>},
         {"TListBox", "TCustomListBox", &QListWidget::staticMetaObject, make<QListWidget>},
-        {"TCustomComboBox", "TStyledControl", nullptr},
+        {"TCustomComboBox", "TStyledControl", nullptr, make<TktCustomComboBoxWidget>},
         {"TComboBox", "TCustomComboBox", &QComboBox::staticMetaObject, make<QComboBox>},
         {"TCommonCustomForm", "TFmxObject", nullptr},
         {"TCustomForm", "TCommonCustomForm", nullptr},
@@ -138,11 +146,11 @@ const std::vector<FormClass>& formClasses()
 }
 
 // Qt classes that map to a script class other than through the table above.
-const std::vector<std::pair<const QMetaObject*, const char*>>& extraQtNames()
+const std::vector<FormClass>& extraQtNames()
 {
-    static const std::vector<std::pair<const QMetaObject*, const char*>> extra = {
-        {&QMainWindow::staticMetaObject, "TForm"},
-        {&QTextEdit::staticMetaObject, "TMemo"},
+    static const std::vector<FormClass> extra = {
+        {"TForm", nullptr, &QMainWindow::staticMetaObject, make<QMainWindow>},
+        {"TMemo", nullptr, &QTextEdit::staticMetaObject, make<QTextEdit>},
     };
     return extra;
 }
@@ -413,6 +421,18 @@ void writeQtProperty(QObject& Obj, const QString& Name, const Variant& Value)
     p.write(&Obj, v);
 }
 
+// The Qt property a control shows its Caption in: its text, a group's title; "" for a window
+// or a control without either, whose window title it is.
+QString captionProperty(const QWidget& W)
+{
+    if (W.isWindow())
+        return QString();
+    for (const char* p : {"text", "title"})
+        if (qtProperty(W, QLatin1String(p)).isValid())
+            return QLatin1String(p);
+    return QString();
+}
+
 // Members every visible object has beside its Qt properties, by name: read and write.
 Variant readAlias(QWidget& W, const QString& n, bool& Found)
 {
@@ -427,10 +447,10 @@ Variant readAlias(QWidget& W, const QString& n, bool& Found)
         return Variant(W.height());
     if (n == QLatin1String("HINT"))
         return Variant(W.toolTip());
-    if (n == QLatin1String("CAPTION"))
-        return W.isWindow() || !qtProperty(W, QStringLiteral("text")).isValid()
-                   ? Variant(W.windowTitle())
-                   : readQtProperty(W, QStringLiteral("text"));
+    if (n == QLatin1String("CAPTION")) {
+        const QString p = captionProperty(W);
+        return p.isEmpty() ? Variant(W.windowTitle()) : readQtProperty(W, p);
+    }
     Found = false;
     return Variant(0);
 }
@@ -449,10 +469,11 @@ bool writeAlias(QWidget& W, const QString& n, const Variant& Value)
     else if (n == QLatin1String("HINT"))
         W.setToolTip(Value.toString());
     else if (n == QLatin1String("CAPTION")) {
-        if (W.isWindow() || !qtProperty(W, QStringLiteral("text")).isValid())
+        const QString p = captionProperty(W);
+        if (p.isEmpty())
             W.setWindowTitle(Value.toString());
         else
-            writeQtProperty(W, QStringLiteral("text"), Value);
+            writeQtProperty(W, p, Value);
     } else
         return false;
     return true;
@@ -496,6 +517,16 @@ template <class E> Variant memoMethod(E& M, const QString& n)
     else if (n == QLatin1String("UNDO"))
         M.undo();
     return Variant(0);
+}
+
+// The edit's own properties; its other properties are its Qt properties (Text, ReadOnly...).
+bool isEditMember(const QString& n)
+{
+    for (const char* m : {"CARETPOSITION", "SELSTART", "SELLENGTH", "SELTEXT", "MAXLENGTH", "SELECTIONFILL",
+                          "FILTERCHAR", "TYPING"})
+        if (n == QLatin1String(m))
+            return true;
+    return false;
 }
 
 // The memo's own members; its other properties are its Qt properties (PlainText, ReadOnly...).
@@ -557,9 +588,11 @@ QString ktFormsClassName(const QObject* Obj)
     if (!Obj)
         return QString();
     for (const QMetaObject* m = Obj->metaObject(); m; m = m->superClass()) {
-        for (const auto& [qt, name] : extraQtNames())
-            if (qt == m)
-                return QString::fromLatin1(name);
+        if (const QString own = kt_iformsrtti::ownScriptClass(*m); !own.isEmpty())
+            return own;
+        for (const FormClass& c : extraQtNames())
+            if (c.Qt == m)
+                return QString::fromLatin1(c.Name);
         for (const FormClass& c : formClasses())
             if (c.Qt == m && m != &QObject::staticMetaObject)
                 return QString::fromLatin1(c.Name);
@@ -568,6 +601,24 @@ QString ktFormsClassName(const QObject* Obj)
 }
 
 namespace kt_iformsrtti {
+
+QWidget* newControlOf(const QMetaObject& Class)
+{
+    // A class of a script class's own is made by that class, which may name a Qt base instead.
+    const QString own = ownScriptClass(Class);
+    for (const auto* table : {&extraQtNames(), &formClasses()})
+        for (const FormClass& c : *table)
+            if (c.Make && (c.Qt == &Class || (!own.isEmpty() && own == QLatin1String(c.Name))))
+                return c.Make();
+    return nullptr;
+}
+
+QString ownScriptClass(const QMetaObject& Class)
+{
+    // Its own class info only: the walk up a widget's classes meets an inherited one at its class.
+    const int i = Class.indexOfClassInfo("ktClass");
+    return i >= Class.classInfoOffset() ? QString::fromLatin1(Class.classInfo(i).value()) : QString();
+}
 
 namespace {
 
@@ -932,10 +983,21 @@ Variant TFunctions::CallMethod(TktInstance Instance, TktClassRef ClassType, cons
         // The stand-in the class's factory made gives way to the real control or form. A
         // component of another library (a chart) is created as TComponent.Create does it.
         rtl::Persistent* made = ktPersistentOf(Instance);
+        if (auto* item = dynamic_cast<TktListBoxItem*>(made)) {
+            // Made on a list box or combo box, an item of it; else out of any list until one
+            // takes it in.
+            if (QWidget* owner = widgetArg(p(0)); owner && kt_iformsrtti::isItemList(*owner))
+                item->AddTo(*owner);
+            return Variant(Instance);
+        }
         auto* standIn = dynamic_cast<TktNewControl*>(made);
         if (!standIn) {
-            if (auto* component = dynamic_cast<rtl::Component*>(made))
-                ktGiveOwner(script, *component, p(0));
+            // A form or control cannot own a component of another library: the script keeps it,
+            // as it keeps a control until a parent takes it in.
+            const Variant owner = p(0);
+            const bool qtOwner = !owner.isNullOrEmpty() && ObjectHandles::isQObject(owner.toInt());
+            if (auto* component = dynamic_cast<rtl::Component*>(made); component && !qtOwner)
+                ktGiveOwner(script, *component, owner);
             return Variant(Instance);
         }
         const FormClass& cls = standIn->Class();
@@ -1105,6 +1167,12 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
     const QString& n = PropName;
     if (ClassType == &TktListBoxItem::staticClassInfo())
         return Variant(0);
+    if (TktListBoxItem* item = listItemOf(Variant(Instance))) {
+        // An item's parent is its list; it has nothing else of a control.
+        if (ClassType != kFmxObject || n != QLatin1String("PARENT"))
+            throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
+        return Variant(ObjectHandles::handleOf(item->Control()));
+    }
     QObject* obj = Instance && ObjectHandles::isQObject(Instance) ? ObjectHandles::qobject(Instance) : nullptr;
     if (!obj)
         throw rtl::EInvalidHandle(QStringLiteral("Property read on nil"));
@@ -1164,7 +1232,7 @@ Variant TFunctions::GetProp(TktInstance Instance, TktClassRef ClassType, const Q
         if (!qtProperty(*w, n).isValid())
             return Variant(0);
     }
-    if (ClassType == kCustomEdit) {
+    if (ClassType == kCustomEdit && isEditMember(n)) {
         if (auto* e = qobject_cast<QLineEdit*>(obj)) {
             if (n == QLatin1String("CARETPOSITION"))
                 return Variant(e->cursorPosition());
@@ -1214,6 +1282,13 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
     const QString& n = PropName;
     if (ClassType == &TktListBoxItem::staticClassInfo())
         return;
+    if (TktListBoxItem* item = listItemOf(Variant(Instance))) {
+        if (ClassType != kFmxObject || n != QLatin1String("PARENT"))
+            throw rtl::EInvalidHandle(QStringLiteral("A control is required"));
+        const bool nil = Value.isNullOrEmpty() || Value.toInt() == 0;
+        kt_iformsrtti::setItemParent(*item, nil ? nullptr : &controlArg(Value));
+        return;
+    }
     QObject* obj = Instance && ObjectHandles::isQObject(Instance) ? ObjectHandles::qobject(Instance) : nullptr;
     if (!obj)
         throw rtl::EInvalidHandle(QStringLiteral("Property written on nil"));
@@ -1241,7 +1316,7 @@ void TFunctions::SetProp(TktInstance Instance, TktClassRef ClassType, const QStr
             writeQtProperty(*w, n, Value);
         return;
     }
-    if (ClassType == kCustomEdit) {
+    if (ClassType == kCustomEdit && isEditMember(n)) {
         if (auto* e = qobject_cast<QLineEdit*>(obj)) {
             if (n == QLatin1String("CARETPOSITION"))
                 e->setCursorPosition(Value.toInt());

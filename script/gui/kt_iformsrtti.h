@@ -36,6 +36,8 @@ class TktListBoxItem : public rtl::Persistent
     RTL_DECLARE_CLASS(TktListBoxItem)
 public:
     TktListBoxItem(QWidget* Control, int Index);
+    // An empty item out of any list (TListBoxItem.Create).
+    TktListBoxItem();
     ~TktListBoxItem() override;
 
     QString Text() const;

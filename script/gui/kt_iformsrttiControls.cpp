@@ -4,28 +4,12 @@
 #include "rtl/ObjectHandles.h"
 #include "script/gui/kt_iformsrtti.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDial>
-#include <QDialog>
-#include <QGroupBox>
 #include <QIcon>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMainWindow>
 #include <QPixmap>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QSlider>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QTextEdit>
-#include <QToolBar>
-#include <QToolButton>
 #include <QValidator>
 
 #include <algorithm>
@@ -61,9 +45,10 @@ QList<QWidget*> childControls(const QWidget& Parent)
 QList<QWidget*> ownedControls(const QWidget& W)
 {
     const QString name = ktFormsClassName(&W);
-    if (name == QLatin1String("TForm") || name == QLatin1String("TPanel") || name == QLatin1String("TGroupBox") ||
-        name == QLatin1String("TControl"))
-        return childControls(W);
+    for (const char* holder : {"TForm", "TPanel", "TCalloutPanel", "TGroupBox", "TExpander", "TControl",
+                               "TStyledControl", "TWinControl", "TThumb"})
+        if (name == QLatin1String(holder))
+            return childControls(W);
     return {};
 }
 
@@ -164,47 +149,11 @@ void addControlsToList(QWidget& W, std::vector<TktInstance>& List)
 
 namespace {
 
-template <class W> QWidget* makeControl()
-{
-    return new W;
-}
-
-// The Qt classes a copy can be made of, the most derived first within each line of descent.
-const std::vector<std::pair<const QMetaObject*, QWidget* (*)()>>& controlMakers()
-{
-    static const std::vector<std::pair<const QMetaObject*, QWidget* (*)()>> makers = {
-        {&QPushButton::staticMetaObject, makeControl<QPushButton>},
-        {&QToolButton::staticMetaObject, makeControl<QToolButton>},
-        {&QCheckBox::staticMetaObject, makeControl<QCheckBox>},
-        {&QRadioButton::staticMetaObject, makeControl<QRadioButton>},
-        {&QLabel::staticMetaObject, makeControl<QLabel>},
-        {&QGroupBox::staticMetaObject, makeControl<QGroupBox>},
-        {&QLineEdit::staticMetaObject, makeControl<QLineEdit>},
-        {&QPlainTextEdit::staticMetaObject, makeControl<QPlainTextEdit>},
-        {&QTextEdit::staticMetaObject, makeControl<QTextEdit>},
-        {&QListWidget::staticMetaObject, makeControl<QListWidget>},
-        {&QComboBox::staticMetaObject, makeControl<QComboBox>},
-        {&QSlider::staticMetaObject, makeControl<QSlider>},
-        {&QScrollBar::staticMetaObject, makeControl<QScrollBar>},
-        {&QDial::staticMetaObject, makeControl<QDial>},
-        {&QProgressBar::staticMetaObject, makeControl<QProgressBar>},
-        {&QStatusBar::staticMetaObject, makeControl<QStatusBar>},
-        {&QToolBar::staticMetaObject, makeControl<QToolBar>},
-        {&QSplitter::staticMetaObject, makeControl<QSplitter>},
-        {&QFrame::staticMetaObject, makeControl<QFrame>},
-        {&QDialog::staticMetaObject, makeControl<QDialog>},
-        {&QMainWindow::staticMetaObject, makeControl<QMainWindow>},
-        {&QWidget::staticMetaObject, makeControl<QWidget>},
-    };
-    return makers;
-}
-
 QWidget* newControlLike(const QWidget& W)
 {
     for (const QMetaObject* m = W.metaObject(); m; m = m->superClass())
-        for (const auto& [qt, make] : controlMakers())
-            if (qt == m)
-                return make();
+        if (QWidget* copy = newControlOf(*m))
+            return copy;
     return new QWidget;
 }
 

@@ -31,7 +31,7 @@ QString listIndexError(int Index);
 // first lies lowest). Their order is what Index, InsertObject and Exchange read and change.
 QList<QWidget*> childControls(const QWidget& Parent);
 // The children a script treats as a control's own (Clone copies them, AddObjectsToList lists
-// them): those of forms, panels, group boxes and plain widgets. Other controls keep Qt's own
+// them): those of forms, panels, group boxes, expanders and plain widgets. Other controls keep Qt's own
 // parts (a scroll area's viewport, a combo box's editor) as children, which are none of the
 // script's.
 QList<QWidget*> ownedControls(const QWidget& W);
@@ -51,6 +51,9 @@ void exchangeControls(const QWidget& Parent, QWidget& A, QWidget& B);
 // Adds W's handle, then those of its own controls and theirs, depth first, to List.
 void addControlsToList(QWidget& W, std::vector<TktInstance>& List);
 
+// A new widget of exactly the Qt class Class, as Create makes it for the script class Class
+// stands for (hidden, without parent); nullptr when no script class makes one.
+QWidget* newControlOf(const QMetaObject& Class);
 // A new control of W's nearest script class (without parent, hidden) with W's stored Qt
 // properties, list items and, for a form, panel or group box, copies of its controls (named as
 // theirs). The copy itself has no name; events are not copied.

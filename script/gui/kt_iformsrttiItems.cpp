@@ -148,6 +148,21 @@ private:
 
 } // namespace
 
+bool isItemList(const QWidget& W)
+{
+    return qobject_cast<const QListWidget*>(&W) || qobject_cast<const QComboBox*>(&W);
+}
+
+void setItemParent(TktListBoxItem& Item, QWidget* List)
+{
+    if (!List)
+        Item.TakeOut();
+    else if (!isItemList(*List))
+        throw rtl::EInvalidHandle(QStringLiteral("A TListBoxItem goes into a list box or a combo box"));
+    else if (Item.Control() != List)
+        Item.AddTo(*List);
+}
+
 int itemCount(const QWidget& W)
 {
     if (auto* l = qobject_cast<const QListWidget*>(&W))
@@ -255,11 +270,14 @@ const rtl::ClassInfo& TktListBoxItem::staticClassInfo()
             .string(QStringLiteral("Text"), &TktListBoxItem::Text, &TktListBoxItem::SetText)
             .integer(QStringLiteral("Index"), &TktListBoxItem::Index, &TktListBoxItem::SetIndex)
             .variant(QStringLiteral("Data"), &TktListBoxItem::Data, &TktListBoxItem::SetData)
+            .factory([](rtl::Component*) -> rtl::Persistent* { return new TktListBoxItem(); })
             .build();
     return info;
 }
 
 TktListBoxItem::TktListBoxItem(QWidget* Control, int Index) : FControl(Control), FIndex(Index) {}
+
+TktListBoxItem::TktListBoxItem() : FIndex(-1), FLoose(std::make_unique<TktLooseItem>()) {}
 
 TktListBoxItem::~TktListBoxItem() = default;
 

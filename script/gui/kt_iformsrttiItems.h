@@ -30,6 +30,12 @@ struct TktLooseItem
 
 namespace kt_iformsrtti {
 
+// Whether W holds items: a list box or a combo box.
+bool isItemList(const QWidget& W);
+// Puts Item into List, at its end, unless it is there already; nullptr takes it out of its list.
+// Raises for a control that holds no items.
+void setItemParent(TktListBoxItem& Item, QWidget* List);
+
 // The number of items; 0 for a control that has none.
 int itemCount(const QWidget& W);
 int currentIndex(const QWidget& W);

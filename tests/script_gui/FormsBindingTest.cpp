@@ -260,7 +260,7 @@ end.)",
 }
 
 // A control class's Create makes its Qt widget, the script's until a parent takes it in; a
-// data module is a plain component; a class without a Qt widget of its own cannot be made.
+// data module is a plain component.
 TEST_F(Forms, ControlsAndDataModulesAScriptCreatesByClass)
 {
     const struct
@@ -295,9 +295,9 @@ TEST_F(Forms, ControlsAndDataModulesAScriptCreatesByClass)
         // A chart is a control to scripts but a component of the chart library: its owner takes it.
         {"D := TDataModule.Create(nil); Ch := TChart.Create(D)", "Ch.ClassName + Ch.Owner.ClassName",
          "TChartTDataModule"},
-        {"C := TSwitch.Create(nil)", "C.ClassName", "raised Exception: Cannot create an instance of class TSwitch"},
-        {"C := TCustomEdit.Create(nil)", "C.ClassName",
-         "raised Exception: Cannot create an instance of class TCustomEdit"},
+        // A class without a Qt class of its own makes the nearest control under its own name.
+        {"C := TSwitch.Create(nil)", "C.ClassName", "TSwitch"},
+        {"C := TCustomEdit.Create(nil)", "C.ClassName", "TCustomEdit"},
         // A style look-up changes nothing on Qt, but reads back as the text written.
         {"B := TButton.Create(nil)", "'[' + B.StyleLookup + ']'", "[]"},
         {"Form1.Button1.StyleLookup := 'buttonstyle'", "Form1.Button1.StyleLookup", "buttonstyle"},

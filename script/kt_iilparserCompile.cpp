@@ -165,6 +165,14 @@ private:
 
     std::unique_ptr<TktExpression> DoExpression(TktXMLItem* Element, TktScript* Script);
     void FeedExpression(TktXMLItem* Element, TktScript* Script, TktExpression& Expr);
+    // One operator or constant of an expression, and one name of a designator: kept out of the
+    // functions that nest (expression, designator, expression...), whose frames are then paid once
+    // per level of nesting; under the sanitizers every temporary of a function has a slot of its
+    // own, and the names' work made a level take 8 KB of stack.
+    [[gnu::noinline]] void FeedOperand(TktXMLItem* Item, bool Last, TktExpression& Expr);
+    enum TktNodeLink { nlNext, nlLateBound, nlLateBinding };
+    [[gnu::noinline]] TktNodeLink LinkNode(TktXMLItem* Element, TktXMLItem* Node, TktScript* Script, TktEmit Emit,
+                                           TktDesignator& D);
     std::unique_ptr<TktSetExpression> DoSet(TktXMLItem* Element, TktScript* Script);
     void CheckArguments(TktDesignator& D);
     // True when a with object took the name; LateBound is set when the designator was finished
@@ -1037,24 +1045,30 @@ void TktILCompiler::FeedExpression(TktXMLItem* Element, TktScript* Script, TktEx
         TktXMLItem* c = parent->Items(i);
         ErrorPos(c);
         Expr.SetSourcePos(FErrorPos);
-        const QString name = c->Name().toLower();
-        if (name == u"op") {
-            const QString op = c->Prop(QStringLiteral("text")).toLower();
-            if (i == n - 1 && op != u")")
-                continue; // a trailing operator is dropped
-            Expr.AddOperator(op);
-        } else if (name == u"number" || name == u"string") {
-            Expr.AddConst(ParserStringToVariant(c->Prop(QStringLiteral("text"))));
-        } else if (name == u"dsgn") {
+        if (isNamed(c, QLatin1String("dsgn"))) {
             Expr.AddDesignator(DoDesignator(c, Script, emNone));
-        } else if (name == u"set") {
+        } else if (isNamed(c, QLatin1String("set"))) {
             Expr.AddSet(DoSet(c, Script));
-        } else if (name == u"new") {
+        } else if (isNamed(c, QLatin1String("new"))) {
             if (c->Count() > 0)
                 Expr.AddDesignator(DoDesignator(c->Items(0), Script, emCreate));
-        } else if (name == u"expr") {
+        } else if (isNamed(c, QLatin1String("expr"))) {
             open.emplace_back(c, 0);
+        } else {
+            FeedOperand(c, i == n - 1, Expr);
         }
+    }
+}
+
+void TktILCompiler::FeedOperand(TktXMLItem* Item, bool Last, TktExpression& Expr)
+{
+    const QString name = Item->Name().toLower();
+    if (name == u"op") {
+        const QString op = Item->Prop(QStringLiteral("text")).toLower();
+        if (!Last || op == u")") // a trailing operator is dropped
+            Expr.AddOperator(op);
+    } else if (name == u"number" || name == u"string") {
+        Expr.AddConst(ParserStringToVariant(Item->Prop(QStringLiteral("text"))));
     }
 }
 
@@ -1179,6 +1193,112 @@ void TktILCompiler::AddLink(TktDesignator& D, TktCustomVariable* Ref)
     D.AddLink(std::move(link));
 }
 
+TktILCompiler::TktNodeLink TktILCompiler::LinkNode(TktXMLItem* Element, TktXMLItem* Node, TktScript* Script,
+                                                  TktEmit Emit, TktDesignator& D)
+{
+    const QString text = Node->Prop(QStringLiteral("text"));
+    auto link = std::make_unique<TktDesignatorItem>();
+    link->SetSourcePos(FErrorPos);
+    if (D.Count() == 0) {
+        bool lateBound = false;
+        if (FindInWithList(text, Script, D, link, Element, lateBound))
+            return lateBound ? nlLateBound : nlNext;
+        link->SetRef(FindVar(Script, text));
+        TktCustomVariable* ref = link->Ref();
+        D.AddLink(std::move(link));
+        if (Emit == emCreate) {
+            auto* cls = dynamic_cast<TktClassVariable*>(ref);
+            if (!cls)
+                raiseMsg(SClassRequired);
+            TktCustomHelper* create = cls->Find(QStringLiteral("Create"));
+            if (!create)
+                raiseMsg(SIdUndeclared, QStringLiteral("Create"));
+            AddLink(D, create);
+        }
+        return nlNext;
+    }
+
+    TktDesignatorItem* prev = D.LastLink();
+    TktCustomVariable* prevItem = prev->Ref();
+    if (auto* m = dynamic_cast<TktMethodHelper*>(prevItem); m && m->IndexMethod() && !prev->Flag()) {
+        if (text != u"[")
+            raiseMsg(SIndexRequired);
+        prev->SetFlag(true);
+        return nlNext;
+    }
+    TktVarType prevTyp = prevItem->Typ();
+    QString prevTypeName = prevItem->TypeName();
+    if (prevTyp == fvtConstructor) {
+        prevTyp = fvtClass;
+        if (D.Count() > 1 && D.GetItem(D.Count() - 2)->Ref())
+            prevTypeName = D.GetItem(D.Count() - 2)->Ref()->TypeName();
+    }
+    if (prevTyp == fvtVariant) {
+        const Variant v = compileTimeValue(prevItem);
+        if (v.isNullOrEmpty())
+            return nlLateBinding;
+        if (v.isString()) {
+            prevTyp = fvtString;
+        } else if (v.isArray()) {
+            if (text != u"[")
+                raiseMsg(SIndexRequired);
+            link->SetRef(requiredItem(Script, QStringLiteral("__ArrayHelper")));
+            link->SetFlag(true);
+            D.AddLink(std::move(link));
+            return nlNext;
+        } else {
+            prevTypeName = objectClassName(v);
+            if (prevTypeName.isEmpty())
+                return nlLateBinding;
+            prevTyp = fvtClass;
+        }
+    }
+    if (prevTyp == fvtString) {
+        if (text != u"[")
+            raiseMsg(SStringError);
+        link->SetRef(requiredItem(Script, QStringLiteral("__StringHelper")));
+        link->SetFlag(true);
+    } else if (prevTyp == fvtClass) {
+        TktClassVariable* cls = FProgram->FindClass(prevTypeName);
+        if (text == u"[") {
+            if (!cls || !cls->DefProperty())
+                throw rtl::Exception(
+                    ktMessage(SClassError).replace(QLatin1String("%s"), prevTypeName));
+            link->SetRef(cls->DefProperty());
+            link->SetFlag(true);
+        } else if (TktCustomHelper* member = cls ? cls->Find(text) : nullptr) {
+            link->SetRef(member);
+        } else {
+            const Variant pv = compileTimeValue(prevItem);
+            const bool unknown = pv.isNullOrEmpty() || (pv.isNumeric() && pv.toInt64() == 0);
+            if (unknown && !FProgram->IsRunning() && Script->UseClassLateBinding()) {
+                while (D.Count() > 1)
+                    D.DropLastLink();
+                return nlLateBinding;
+            }
+            rtl::Component* comp = ownedComponent(pv, text);
+            if (!comp)
+                raiseMsg(SIdUndeclared, text);
+            auto item = std::make_unique<TktVariable>(comp->Name(), fvtClass, comp->ClassName());
+            item->SetValue(Variant(ktHandleOf(comp)));
+            link->SetRef(item.get());
+            Script->Add(QString(), std::move(item));
+        }
+    } else if (prevTyp == fvtArray) {
+        if (text != u"[")
+            raiseMsg(SIndexRequired);
+        link->SetRef(prevItem->RefItem() ? prevItem->RefItem()
+                                         : Script->Find(QStringLiteral("__ArrayHelper")));
+        if (!link->Ref())
+            raiseMsg(SArrayRequired);
+        link->SetFlag(true);
+    } else {
+        raiseMsg(SArrayRequired);
+    }
+    D.AddLink(std::move(link));
+    return nlNext;
+}
+
 std::unique_ptr<TktDesignator> TktILCompiler::DoDesignator(TktXMLItem* Element, TktScript* Script,
                                                            TktEmit Emit)
 {
@@ -1196,111 +1316,13 @@ std::unique_ptr<TktDesignator> TktILCompiler::DoDesignator(TktXMLItem* Element, 
         TktXMLItem* c = Element->Items(i);
         ErrorPos(c);
         if (isNamed(c, QLatin1String("node"))) {
-            const QString text = c->Prop(QStringLiteral("text"));
-            auto link = std::make_unique<TktDesignatorItem>();
-            link->SetSourcePos(FErrorPos);
-            if (d->Count() == 0) {
-                bool lateBound = false;
-                if (FindInWithList(text, Script, *d, link, Element, lateBound)) {
-                    if (lateBound) {
-                        d->Finalize();
-                        return d;
-                    }
-                    continue;
-                }
-                link->SetRef(FindVar(Script, text));
-                TktCustomVariable* ref = link->Ref();
-                d->AddLink(std::move(link));
-                if (Emit == emCreate) {
-                    auto* cls = dynamic_cast<TktClassVariable*>(ref);
-                    if (!cls)
-                        raiseMsg(SClassRequired);
-                    TktCustomHelper* create = cls->Find(QStringLiteral("Create"));
-                    if (!create)
-                        raiseMsg(SIdUndeclared, QStringLiteral("Create"));
-                    AddLink(*d, create);
-                }
-                continue;
+            const TktNodeLink linked = LinkNode(Element, c, Script, Emit, *d);
+            if (linked == nlLateBound) {
+                d->Finalize();
+                return d;
             }
-
-            TktDesignatorItem* prev = d->LastLink();
-            TktCustomVariable* prevItem = prev->Ref();
-            if (auto* m = dynamic_cast<TktMethodHelper*>(prevItem); m && m->IndexMethod() && !prev->Flag()) {
-                if (text != u"[")
-                    raiseMsg(SIndexRequired);
-                prev->SetFlag(true);
-                continue;
-            }
-            TktVarType prevTyp = prevItem->Typ();
-            QString prevTypeName = prevItem->TypeName();
-            if (prevTyp == fvtConstructor) {
-                prevTyp = fvtClass;
-                if (d->Count() > 1 && d->GetItem(d->Count() - 2)->Ref())
-                    prevTypeName = d->GetItem(d->Count() - 2)->Ref()->TypeName();
-            }
-            if (prevTyp == fvtVariant) {
-                const Variant v = compileTimeValue(prevItem);
-                if (v.isNullOrEmpty())
-                    return keepForLateBinding();
-                if (v.isString()) {
-                    prevTyp = fvtString;
-                } else if (v.isArray()) {
-                    if (text != u"[")
-                        raiseMsg(SIndexRequired);
-                    link->SetRef(requiredItem(Script, QStringLiteral("__ArrayHelper")));
-                    link->SetFlag(true);
-                    d->AddLink(std::move(link));
-                    continue;
-                } else {
-                    prevTypeName = objectClassName(v);
-                    if (prevTypeName.isEmpty())
-                        return keepForLateBinding();
-                    prevTyp = fvtClass;
-                }
-            }
-            if (prevTyp == fvtString) {
-                if (text != u"[")
-                    raiseMsg(SStringError);
-                link->SetRef(requiredItem(Script, QStringLiteral("__StringHelper")));
-                link->SetFlag(true);
-            } else if (prevTyp == fvtClass) {
-                TktClassVariable* cls = FProgram->FindClass(prevTypeName);
-                if (text == u"[") {
-                    if (!cls || !cls->DefProperty())
-                        throw rtl::Exception(
-                            ktMessage(SClassError).replace(QLatin1String("%s"), prevTypeName));
-                    link->SetRef(cls->DefProperty());
-                    link->SetFlag(true);
-                } else if (TktCustomHelper* member = cls ? cls->Find(text) : nullptr) {
-                    link->SetRef(member);
-                } else {
-                    const Variant pv = compileTimeValue(prevItem);
-                    const bool unknown = pv.isNullOrEmpty() || (pv.isNumeric() && pv.toInt64() == 0);
-                    if (unknown && !FProgram->IsRunning() && Script->UseClassLateBinding()) {
-                        while (d->Count() > 1)
-                            d->DropLastLink();
-                        return keepForLateBinding();
-                    }
-                    rtl::Component* comp = ownedComponent(pv, text);
-                    if (!comp)
-                        raiseMsg(SIdUndeclared, text);
-                    auto item = std::make_unique<TktVariable>(comp->Name(), fvtClass, comp->ClassName());
-                    item->SetValue(Variant(ktHandleOf(comp)));
-                    link->SetRef(item.get());
-                    Script->Add(QString(), std::move(item));
-                }
-            } else if (prevTyp == fvtArray) {
-                if (text != u"[")
-                    raiseMsg(SIndexRequired);
-                link->SetRef(prevItem->RefItem() ? prevItem->RefItem()
-                                                 : Script->Find(QStringLiteral("__ArrayHelper")));
-                if (!link->Ref())
-                    raiseMsg(SArrayRequired);
-                link->SetFlag(true);
-            } else {
-                raiseMsg(SArrayRequired);
-            }
-            d->AddLink(std::move(link));
+            if (linked == nlLateBinding)
+                return keepForLateBinding();
         } else if (isNamed(c, QLatin1String("expr"))) {
             if (TktDesignatorItem* last = d->LastLink())
                 last->AddArgument(DoExpression(c, Script));

@@ -25,11 +25,14 @@ run_suites() { # build-folder cmake-arguments...
   echo "== $build tested in $((SECONDS - start)) s"
 }
 
-# The sanitizer build keeps line tables only (-g1): its reports still name file and line, and full
-# debug information made a test file take half as long again to compile. The benchmarks are built
-# once, optimised, where their numbers mean something. The optimised build is the one users build,
-# at -O2, which compiled in 85 % of -O3's time.
-echo "== sanitizer build"
-run_suites build/test -DCMAKE_BUILD_TYPE=Debug -DPGN_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPGN_BUILD_BENCH=OFF
-echo "== optimised build"
-run_suites build/release -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPGN_BUILD_BENCH=ON
+# The two builds use the two compilers, so code either refuses fails here: the sanitizer build is
+# clang's (the compiler tools/fuzz.sh needs; its fuzz targets are real libFuzzer programs that replay
+# their seeds), the optimised build GCC's. The sanitizer build keeps line tables only (-g1): its
+# reports still name file and line, and full debug information made a test file take half as long
+# again to compile. The benchmarks are built once, optimised, where their numbers mean something.
+# The optimised build is the one users build, at -O2, which compiled in 85 % of -O3's time.
+echo "== sanitizer build (clang)"
+run_suites build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DPGN_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPGN_BUILD_BENCH=OFF
+echo "== optimised build (GCC)"
+run_suites build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPGN_BUILD_BENCH=ON

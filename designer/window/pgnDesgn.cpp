@@ -398,7 +398,7 @@ void TpgnDesignerForm::BuildLayout()
                                                                      {"DeletePageMI1", "DeletePageMI"},
                                                                      {"PageSettingsMI1", "PageSettingsMI"}};
     for (const auto& [name, original] : kTabItems)
-        AddItem(FTabPopup, QString::fromLatin1(name), [this, original] {
+        AddItem(FTabPopup, QString::fromLatin1(name), [this, original = original] {
             if (QAction* a = MenuItem(QString::fromLatin1(original)))
                 a->trigger();
         });

@@ -77,7 +77,7 @@ TpgnStyleEditorForm::TpgnStyleEditorForm(QWidget* AOwner, TpgnReport* AReport)
     StylesTV->setHeaderHidden(true);
     StylesTV->setRootIsDecorated(false);
     StylesTV->SetEditable(true);
-    StylesTV->OnEdited = [this](QObject*, TpgnTreeViewItem* Node, QString& S) {
+    StylesTV->OnEdited = [](QObject*, TpgnTreeViewItem* Node, QString& S) {
         auto* Style = static_cast<TpgnStyleItem*>(Node->Data());
         // A name in use is refused with the list's own message; the item shows the old name.
         if (!pgnShowingErrors([&] { Style->SetName(S); }))

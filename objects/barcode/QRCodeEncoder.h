@@ -14,7 +14,7 @@
 #include <vector>
 
 // Published through the QR symbol; the ordinals are stored in report files.
-enum TQRCodeEncoding {
+enum TQRCodeEncoding : int {
     qrAuto,
     qrNumeric,
     qrAlphanumeric,

@@ -939,8 +939,8 @@ TEST_F(Serializer, AComponentTextReadManyTimesSetsWhatItsTextDoes)
         "Visible=\"False\" Count=\"4\" Color=\"-16776961\" Letter=\"122\" Big=\"-9000000000\" Sides=\"9\" "
         "Align=\"alRight\" Flag=\"True\" Ratio=\"0.1\" Stamp=\"45000.25\" Caption=\"a &#38; &#34;b&#34;\" "
         "Value=\"v\" Link=\"View1\"",
-        "TTestView Lines.Text=\"a&#13;&#10;b\" Frame.Typ=\"2\" Frame.Line.Width=\"3\" Font.Name=\"Serif\" "
-        "Nope=\"1\" l=\"7\" t=\"8\" w=\"9\" h=\"10\"",
+        ("TTestView Lines.Text=\"a&#13;&#10;b\" Frame.Typ=\"2\" Frame.Line.Width=\"3\" Font.Name=\"Serif\" "
+         "Nope=\"1\" l=\"7\" t=\"8\" w=\"9\" h=\"10\""),
         "TTestView Align=\"alNowhere\" Count=\"x\" Ratio=\"y\" Text=\"t\" Count=\"5\"",
         "TTestMemo Text=\"x &#38; y\" Left=\"2\" Count=\"6\"",
         "TTestMemo x=\"z\" Text=\"w\"",

@@ -49,7 +49,8 @@ TEST(MemoryBudget, ArraysAreCheckedBeforeTheyAreMadeOrGrow)
     };
     for (const auto& [bounds, bytes] : refused) {
         SCOPED_TRACE(bytes);
-        EXPECT_EQ(raised([&] { (void)Variant::createArray(bounds, rtl::varByte); }), outOfMemory(bytes));
+        EXPECT_EQ(raised([&bounds = bounds] { (void)Variant::createArray(bounds, rtl::varByte); }),
+                  outOfMemory(bytes));
     }
     // Bounds that make no sense stay a creation error.
     EXPECT_EQ(raised([] {

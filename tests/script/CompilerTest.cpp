@@ -303,8 +303,10 @@ TEST_F(CompilerTest, SelfAssignmentsBecomeCompoundStatements)
     ASSERT_EQ(root->Count(), 5);
     EXPECT_NE(dynamic_cast<TktAssignPlusStmt*>(root->GetItem(0)), nullptr);
     EXPECT_NE(dynamic_cast<TktAssignMulStmt*>(root->GetItem(1)), nullptr);
-    EXPECT_EQ(typeid(*root->GetItem(2)), typeid(TktAssignmentStmt));
-    EXPECT_EQ(typeid(*root->GetItem(3)), typeid(TktAssignmentStmt));
+    const TktStatement* third = root->GetItem(2);
+    const TktStatement* fourth = root->GetItem(3);
+    EXPECT_EQ(typeid(*third), typeid(TktAssignmentStmt));
+    EXPECT_EQ(typeid(*fourth), typeid(TktAssignmentStmt));
     EXPECT_NE(dynamic_cast<TktAssignMinusStmt*>(root->GetItem(4)), nullptr);
     script.SetVariables(QStringLiteral("v"), Variant(QStringLiteral("2")));
     script.SetVariables(QStringLiteral("s"), Variant(QStringLiteral("b")));

@@ -79,6 +79,30 @@ TpgnSplitResult SplitPage(double W1, double H1, double W2, double H2)
 
 namespace {
 
+// The store's page (0-based) that entry N of a parsed page list names; -1 when the entry names no
+// page of a report of PageCount pages.
+int listedPage(const rtl::StringList& List, int N, int PageCount)
+{
+    if (N < 0 || N >= List.Count())
+        return -1;
+    bool ok = false;
+    const int page = List.Strings(N).toInt(&ok);
+    return ok && page >= 1 && page <= PageCount ? page - 1 : -1;
+}
+
+// Whether the page list Numbers, parsed into List, names no page of a report of PageCount pages.
+// The parser leaves out what lies outside the report, so a list of such pages comes out empty, which
+// must not be taken for no list (every page).
+bool namesNoPage(const QString& Numbers, const rtl::StringList& List, int PageCount)
+{
+    if (QString(Numbers).remove(QLatin1Char(' ')).isEmpty())
+        return false;
+    for (int n = 0; n < List.Count(); ++n)
+        if (listedPage(List, n, PageCount) >= 0)
+            return false;
+    return true;
+}
+
 // What the print loop needs of a page; taken while the page is at hand so that no page is held
 // across the points where events run.
 struct PageInfo
@@ -154,13 +178,8 @@ private:
 
 int PrintRun::PageOf(int N) const
 {
-    if (FList->Count() > 0) {
-        if (N < 0 || N >= FList->Count())
-            return -1;
-        bool ok = false;
-        const int page = FList->Strings(N).toInt(&ok);
-        return ok && page >= 1 && page <= FPageCount ? page - 1 : -1;
-    }
+    if (FList->Count() > 0)
+        return listedPage(*FList, N, FPageCount);
     return N >= 0 && N < FPageCount ? N : -1;
 }
 
@@ -543,7 +562,15 @@ bool RunPrintDialog(TpgnPrintOptions& Options, int PageCount)
         accepted = platform::showModal(dialog) == mrOk;
         const bool unread =
             setUp && device.printRange() != QPrinter::PageRange && device.pageRanges() == everyPage;
-        if (!accepted || !unread)
+        // So is a list of pages the report lacks ("7-9" of 4 pages), which would print nothing.
+        bool noPage = false;
+        if (setUp && device.printRange() == QPrinter::PageRange) {
+            const QString typed = device.pageRanges().toString();
+            rtl::StringList pages;
+            pgnParsePageNumbers(typed, pages, PageCount);
+            noPage = namesNoPage(typed, pages, PageCount);
+        }
+        if (!accepted || !(unread || noPage))
             break;
         pgnErrorMsg(pgnGet(9));
     }
@@ -659,9 +686,15 @@ bool TpgnPreviewPages::Print()
         if (printer->Initialized()) {
             rtl::StringList pageList;
             pgnParsePageNumbers(options.PageNumbers(), pageList, GetCount());
-            ClearPageCache();
-            PrintRun run(*this, report, options, duplexOverride);
-            run.Run(pageList, sheetWidth, sheetHeight, options.SplicingLine());
+            if (namesNoPage(options.PageNumbers(), pageList, GetCount())) {
+                // Said before the printer begins a document, which would come out empty.
+                pgnErrorMsg(pgnGet(9));
+                result = false;
+            } else {
+                ClearPageCache();
+                PrintRun run(*this, report, options, duplexOverride);
+                run.Run(pageList, sheetWidth, sheetHeight, options.SplicingLine());
+            }
         } else {
             pgnErrorMsg(QStringLiteral("Printer selected is not valid"));
             result = false;

@@ -101,7 +101,9 @@ QString pgnGetBrackedVariableW(const QString& Str, const QString& OpenBracket, c
 void pgnSetCommaText(const QString& Text, rtl::StringList& sl, QChar Comma = QLatin1Char(';'));
 // Fills List with the page numbers (decimal texts, in the order given, duplicates kept) of a range
 // text such as "1,3-5,8-" ("8-" runs to Total). Blanks are ignored; a descending range adds
-// nothing; a range is cut to 1..Total and numbers below 1 are left out. Raises rtl::EConvertError "'x' is not a valid integer value" for a piece that is no
+// nothing; a range is cut to 1..Total and numbers below 1 are left out, so a text naming only pages
+// the report lacks can give an empty list: a caller that takes an empty list for every page checks
+// the text too. Raises rtl::EConvertError "'x' is not a valid integer value" for a piece that is no
 // integer (an empty piece included).
 void pgnParsePageNumbers(const QString& PageNumbers, rtl::StringList& List, int Total);
 

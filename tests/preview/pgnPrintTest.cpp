@@ -192,6 +192,16 @@ struct PrintFixture
         Saved = pgnReplacePrinters(pgnCreatePrinters<modeltest::TStandInPrinters>(
             [&Counts](modeltest::TStandInPrinters& l) { l.Add(std::make_unique<TCopyCountingPdfPrinter>(Counts)); }));
     }
+    // The PDF printer writing File, noting into Counts as above; the print dialog writes there too,
+    // whatever printers the machine has.
+    QPrinter& UsePdfFile(const QString& File, QList<int>& Counts)
+    {
+        UseCountingPdf(Counts);
+        QPrinter& device = dynamic_cast<TpgnPrinter&>(*pgnPrinters().GetCurrentPrinter()).Printer();
+        device.setOutputFileName(File);
+        Report->PrintOptions()->SetPrnOutFileName(File);
+        return device;
+    }
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
     QStringList PagesSent() const { return Log.filter(QStringLiteral("page ")); }
 
@@ -583,14 +593,10 @@ TEST(PrintTest, PrintDialogPagesAndCopiesGoOutOnce)
         SCOPED_TRACE(c.Texts.join(u' ').toStdString());
         PrintFixture f(5);
         QList<int> copyCounts;
-        f.UseCountingPdf(copyCounts);
-        QPrinter& device = dynamic_cast<TpgnPrinter&>(*pgnPrinters().GetCurrentPrinter()).Printer();
         const QString file = dir.filePath(QStringLiteral("dialog%1.pdf").arg(++n));
-        // The dialog prints to this file, whatever printers the machine has.
-        device.setOutputFileName(file);
+        QPrinter& device = f.UsePdfFile(file, copyCounts);
         TpgnPrintOptions* o = f.Report->PrintOptions();
         o->SetShowDialog(true);
-        o->SetPrnOutFileName(file);
         QStringList refused, messages;
         qsizetype shown = 0;
         platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
@@ -614,6 +620,86 @@ TEST(PrintTest, PrintDialogPagesAndCopiesGoOutOnce)
         EXPECT_EQ(device.printRange(), QPrinter::AllPages);
         EXPECT_EQ(o->Copies(), 1);
         EXPECT_TRUE(o->PageNumbers().isEmpty());
+    }
+}
+
+// A page list that names no page of the report prints nothing and says so, whether the report's
+// options hold it or it is typed into Qt's print dialog (which then asks again; the test cancels the
+// second showing). A list naming some pages prints those, and no list prints every page. What came
+// out is read back from the PDF.
+TEST(PrintTest, PageListNamingNoPageOfTheReportPrintsNothing)
+{
+    const QString hint = QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12");
+    struct Case
+    {
+        QString Numbers;
+        int Copies;
+        QStringList Texts; // empty: no document at all
+        bool Typed;        // also typed into the dialog's Pages box
+    };
+    const Case cases[] = {
+        {QStringLiteral("7-9"), 2, {}, true},
+        {QStringLiteral("0"), 2, {}, true},
+        {QStringLiteral("9"), 1, {}, true},
+        {QStringLiteral("5-"), 1, {}, true},
+        {QStringLiteral("2,7-9"), 1, {"P2"}, true},
+        {QStringLiteral("9,3"), 2, {"P3", "P3"}, true},
+        // Qt's dialog reads no list holding a 0, so it asks again as for "0".
+        {QStringLiteral("0,4"), 2, {"P4", "P4"}, false},
+        {QString(), 1, {"P1", "P2", "P3", "P4"}, false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const bool typed : {false, true}) {
+        for (const Case& c : cases) {
+            if (typed && !c.Typed)
+                continue;
+            SCOPED_TRACE((typed ? "typed " : "options ") + c.Numbers.toStdString());
+            PrintFixture f(4);
+            QList<int> begun;
+            const QString file = dir.filePath(QStringLiteral("list%1.pdf").arg(++n));
+            f.UsePdfFile(file, begun);
+            TpgnPrintOptions* o = f.Report->PrintOptions();
+            o->SetCopies(typed ? 1 : c.Copies);
+            if (!typed)
+                o->SetPageNumbers(c.Numbers);
+            o->SetShowDialog(typed);
+            QStringList refused, messages;
+            int shown = 0;
+            platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
+                return shown++ == 0 ? fillInPrintDialog(Dialog, {c.Numbers, 0, 0, c.Copies, true}, refused) : mrCancel;
+            });
+            platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& R) {
+                messages << R.Text;
+                return mrOk;
+            });
+            int pagesAsked = 0;
+            f.Report->SetOnPrintPage([&](TpgnReportPage*, int) { ++pagesAsked; });
+            const bool printed = f.Pages()->Print();
+            EXPECT_EQ(refused.join(u'|').toStdString(), "");
+            if (c.Texts.isEmpty()) {
+                EXPECT_FALSE(printed);
+                EXPECT_EQ(messages.join(u'|').toStdString(), hint.toStdString());
+                EXPECT_EQ(shown, typed ? 2 : 0);
+                EXPECT_EQ(pagesAsked, 0);
+                EXPECT_TRUE(begun.isEmpty());
+                EXPECT_FALSE(QFile::exists(file));
+            } else {
+                EXPECT_TRUE(printed);
+                EXPECT_EQ(messages.join(u'|').toStdString(), "");
+                EXPECT_EQ(shown, typed ? 1 : 0);
+                EXPECT_EQ(pagesAsked, c.Texts.size());
+                EXPECT_EQ(begun, QList<int>{1});
+                const QString info = run(QStringLiteral("pdfinfo"), {file});
+                EXPECT_EQ(QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt(),
+                          c.Texts.size());
+                EXPECT_EQ(pdfPageTexts(file, static_cast<int>(c.Texts.size())), c.Texts);
+            }
+            // The run's choices leave the options as they were.
+            EXPECT_EQ(o->PageNumbers(), typed ? QString() : c.Numbers);
+            EXPECT_EQ(o->Copies(), typed ? 1 : c.Copies);
+            EXPECT_EQ(f.Pages()->CopyNo(), 0);
+        }
     }
 }
 

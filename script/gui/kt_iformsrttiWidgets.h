@@ -12,10 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 
 namespace kt_iformsrtti {
@@ -139,8 +142,9 @@ class TktExpanderButtonWidget : public QToolButton
     Q_CLASSINFO("ktClass", "TExpanderButton")
 };
 
-// A group with a check box that expands it (Checked); Qt disables the controls of an unchecked
-// group. It starts expanded.
+// A group with a check box that expands it (Checked). Collapsed, it hides its controls and shrinks
+// to its title; expanded again, it shows the controls it hid and takes back its height. It starts
+// expanded.
 class TktExpanderWidget : public QGroupBox
 {
     Q_OBJECT
@@ -150,7 +154,33 @@ public:
     {
         setCheckable(true);
         setChecked(true);
+        connect(this, &QGroupBox::toggled, this, &TktExpanderWidget::SetExpanded);
     }
+
+private:
+    void SetExpanded(bool Expanded)
+    {
+        if (Expanded) {
+            for (const QPointer<QWidget>& w : FHidden)
+                if (w)
+                    w->show();
+            FHidden.clear();
+            resize(width(), FExpandedHeight);
+            return;
+        }
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisibleTo(this)) {
+                FHidden.append(w);
+                w->hide();
+            }
+        FExpandedHeight = height();
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        resize(width(), style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this).top());
+    }
+
+    QList<QPointer<QWidget>> FHidden;
+    int FExpandedHeight = 0;
 };
 
 // A label shows a picture as well as a text.

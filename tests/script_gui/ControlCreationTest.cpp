@@ -190,13 +190,22 @@ begin
   S.OnSwitch := 'Toggled';
   E := TExpander.Create(Form1);
   E.Parent := Form1;
+  E.SetBounds(0, 40, 150, 120);
   E.OnCheckChange := 'Toggled';
+  B := TButton.Create(Form1);
+  B.Parent := E;
+  B.SetBounds(10, 40, 80, 25);
+  H := TButton.Create(Form1);
+  H.Parent := E;
+  H.Visible := False;
+  KeptB := B;
+  KeptH := H;
   KeptS := S;
   KeptE := E;
   KeptForm := Form1;
 end.)",
-        "var Form1: TForm; S: TSwitch; E: TExpander; Count: Integer; Last: String; KeptS, KeptE, KeptForm: "
-        "Variant;");
+        "var Form1: TForm; S: TSwitch; E: TExpander; B, H: TButton; Count: Integer; Last: String; KeptS, KeptE, "
+        "KeptB, KeptH, KeptForm: Variant;");
     auto* form = qobject_cast<QWidget*>(qtObject("KeptForm"));
     auto* switchWidget = qobject_cast<QWidget*>(qtObject("KeptS"));
     auto* expander = qobject_cast<QWidget*>(qtObject("KeptE"));
@@ -212,6 +221,19 @@ end.)",
     EXPECT_EQ(value("Count").toInt(), 2);
     EXPECT_EQ(text("Last"), "TExpander");
     EXPECT_FALSE(expander->property("checked").toBool());
+    // Collapsed, the expander hides its controls and keeps only its title; expanded again, it shows
+    // what it hid (not a control the script hid itself) and takes back its height.
+    auto* button = qobject_cast<QWidget*>(qtObject("KeptB"));
+    auto* hidden = qobject_cast<QWidget*>(qtObject("KeptH"));
+    ASSERT_TRUE(button && hidden);
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_GT(expander->height(), 0);
+    EXPECT_LT(expander->height(), 40);
+    QTest::keyClick(expander, Qt::Key_Space);
+    EXPECT_EQ(value("Count").toInt(), 3);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(expander->height(), 120);
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -257,7 +257,10 @@ private:
     // Reading steps after the document is loaded; raise on a damaged file.
     void ReadLoaded();
     void CheckPageNames();
+    // Reads the report's settings into FFileSettings; raises on a damaged element.
     void ReadReportElement();
+    // Gives the report the settings read, once the pages are taken over.
+    void ApplyReportSettings() const;
     void ReadSourcePages();
     void ReadDictionary();
     // Reads into this store, which must be empty; raises on a damaged file. False when the
@@ -267,7 +270,18 @@ private:
     void LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading);
     void AddLoadError(const QString& Text);
 
+    // The report's settings a prepared report carries: the file's, or the defaults where it
+    // holds none, never what the report shown before had.
+    struct ReportSettings
+    {
+        bool DotMatrixReport = false;
+        bool OutlineVisible = false;
+        int OutlineWidth = 0;
+        QString Name;
+    };
+
     TpgnReport* FReportRoot;
+    ReportSettings FFileSettings;
     bool FAllowPartialLoading = false;
     int FCopyNo = 0;
     TpgnDictionary FDictionary;

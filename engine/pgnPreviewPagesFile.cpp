@@ -4,6 +4,7 @@
 #include "engine/pgnPreviewPages.h"
 #include "engine/pgnPreviewPagesIntern.h"
 
+#include "model/pgnClassOptions.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnFileIO.h"
 #include "model/pgnRes.h"
@@ -22,18 +23,13 @@ const QString kDictionary = QStringLiteral("dictionary");
 const QString kPictureCache = QStringLiteral("picturecache");
 
 // "1" and "0" as the file writes them, and the identifiers; anything else leaves Value alone.
-bool boolText(const QString& Text, bool& Value)
+void readBool(const QString& Text, bool& Value)
 {
     const QString t = Text.trimmed();
-    if (t == QLatin1String("1") || t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+    if (t == QLatin1String("1") || t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         Value = true;
-        return true;
-    }
-    if (t == QLatin1String("0") || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+    else if (t == QLatin1String("0") || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         Value = false;
-        return true;
-    }
-    return false;
 }
 
 QString cantFindClass(const QString& Name)
@@ -53,27 +49,33 @@ void TpgnPreviewPages::AddLoadError(const QString& Text)
 
 void TpgnPreviewPages::ReadReportElement()
 {
+    const TpgnPreviewOptions defaults;
+    ReportSettings& settings = FFileSettings;
+    settings = ReportSettings{false, defaults.OutlineVisible(), defaults.OutlineWidth(), QString()};
     TpgnXMLItem* root = FXMLDoc.Root();
     const int at = root->Find(kReport);
-    if (at < 0 || root->Items(at)->Count() == 0 || !FReportRoot)
+    if (at < 0 || root->Items(at)->Count() == 0)
         return;
     // Only the four settings a prepared report carries; nothing else of the element is applied.
+    // A value missing or unreadable keeps the default.
     const TpgnXMLItem* item = root->Items(at)->Items(0);
-    bool flag = false;
-    if (item->PropExists(QStringLiteral("DotMatrixReport")) &&
-        boolText(item->GetProp(QStringLiteral("DotMatrixReport")), flag))
-        FReportRoot->SetDotMatrixReport(flag);
-    if (item->PropExists(QStringLiteral("PreviewOptions.OutlineVisible")) &&
-        boolText(item->GetProp(QStringLiteral("PreviewOptions.OutlineVisible")), flag))
-        FReportRoot->PreviewOptions()->SetOutlineVisible(flag);
-    if (item->PropExists(QStringLiteral("PreviewOptions.OutlineWidth"))) {
-        bool ok = false;
-        const int width = item->GetProp(QStringLiteral("PreviewOptions.OutlineWidth")).trimmed().toInt(&ok);
-        if (ok)
-            FReportRoot->PreviewOptions()->SetOutlineWidth(width);
-    }
-    if (item->PropExists(QStringLiteral("ReportOptions.Name")))
-        FReportRoot->ReportOptions()->SetName(item->GetProp(QStringLiteral("ReportOptions.Name")));
+    readBool(item->GetProp(QStringLiteral("DotMatrixReport")), settings.DotMatrixReport);
+    readBool(item->GetProp(QStringLiteral("PreviewOptions.OutlineVisible")), settings.OutlineVisible);
+    bool ok = false;
+    const int width = item->GetProp(QStringLiteral("PreviewOptions.OutlineWidth")).trimmed().toInt(&ok);
+    if (ok)
+        settings.OutlineWidth = width;
+    settings.Name = item->GetProp(QStringLiteral("ReportOptions.Name"));
+}
+
+void TpgnPreviewPages::ApplyReportSettings() const
+{
+    if (!FReportRoot)
+        return;
+    FReportRoot->SetDotMatrixReport(FFileSettings.DotMatrixReport);
+    FReportRoot->PreviewOptions()->SetOutlineVisible(FFileSettings.OutlineVisible);
+    FReportRoot->PreviewOptions()->SetOutlineWidth(FFileSettings.OutlineWidth);
+    FReportRoot->ReportOptions()->SetName(FFileSettings.Name);
 }
 
 void TpgnPreviewPages::ReadSourcePages()
@@ -194,6 +196,7 @@ void TpgnPreviewPages::ReadLoaded()
     FXMLDoc.Root()->SetName(FXMLDoc.Root()->Name().isEmpty() ? QStringLiteral("preparedreport")
                                                                 : FXMLDoc.Root()->Name());
     PagesItem();
+    ReadReportElement();
     ReadSourcePages();
     ReadDictionary();
     TpgnXMLItem* root = FXMLDoc.Root();
@@ -257,9 +260,10 @@ void TpgnPreviewPages::LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice
     std::swap(FSourceTexts, loaded.FSourceTexts);
     std::swap(FDictionary, loaded.FDictionary);
     FAllowPartialLoading = loaded.FAllowPartialLoading;
+    FFileSettings = loaded.FFileSettings;
     PagesItem();
     // The report takes the file's settings only with its pages.
-    ReadReportElement();
+    ApplyReportSettings();
 }
 
 void TpgnPreviewPages::LoadFromStream(QIODevice& Stream, bool AllowPartialLoading)

@@ -28,6 +28,17 @@ bool isReportObject(const rtl::Persistent* obj)
     return answers.Of(obj);
 }
 
+// Whether an element can hold Report: one named after its class or another report class, or,
+// for a report that inherits a template, "inherited".
+bool isReportElement(const TpgnComponent* Report, const QString& Name)
+{
+    if (Name.compare(QLatin1String("inherited"), Qt::CaseInsensitive) == 0 ||
+        Name.compare(Report->ClassName(), Qt::CaseInsensitive) == 0)
+        return true;
+    const rtl::ClassInfo* cls = rtl::findClass(Name);
+    return cls && cls->InheritsFrom(QStringLiteral("TpgnReport"));
+}
+
 // Marks an object (and its ancestor) as being written for the scope.
 class WritingMark
 {
@@ -684,6 +695,11 @@ void TpgnXMLSerializer::ReadRootComponent(TpgnComponent* Root, TpgnXMLItem* XMLI
             FErrors.Add(cut);
         }
     }
+    // A report is read only from a report's element: any other file (a prepared report, a style
+    // sheet) would leave a report that is no file's content, named after that file, and saving it
+    // would write a template over the file.
+    if (isReportObject(Root) && !isReportElement(Root, XMLItem->Name()))
+        throw rtl::Exception(QStringLiteral("Not a report template: its root element is %1").arg(XMLItem->Name()));
     if (!FOwner)
         FOwner = Root;
 

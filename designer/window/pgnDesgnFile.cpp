@@ -15,6 +15,7 @@
 #include "model/pgnRes.h"
 #include "objects/pgnDMPClass.h"
 #include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 
@@ -24,10 +25,6 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
-namespace {
-
-} // namespace
-
 TpgnDesignerFileDialogs& pgnDesignerFileDialogs()
 {
     static TpgnDesignerFileDialogs hooks;
@@ -35,14 +32,6 @@ TpgnDesignerFileDialogs& pgnDesignerFileDialogs()
 }
 
 namespace {
-
-QString openDialog(QWidget* Owner, const QString& Dir, const QString& Filter)
-{
-    if (const auto& hook = pgnDesignerFileDialogs().Open)
-        return hook(Owner, Dir, Filter);
-    return QFileDialog::getOpenFileName(Owner, QString(), Dir, QString(Filter).replace(QLatin1Char('|'), QStringLiteral(";;")),
-                                        nullptr, QFileDialog::DontUseNativeDialog);
-}
 
 // The platform's filter text "Description|mask|Description|mask" as Qt's entries.
 QStringList filterEntries(const QString& Filter)
@@ -52,6 +41,21 @@ QStringList filterEntries(const QString& Filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         entries << parts[i];
     return entries;
+}
+
+QString openDialog(QWidget* Owner, const QString& Dir, const QString& Filter)
+{
+    if (const auto& hook = pgnDesignerFileDialogs().Open)
+        return hook(Owner, Dir, Filter);
+    // Shown through the platform's hook, like every modal window: headless, it answers Cancel.
+    QFileDialog dialog(Owner, QString(), Dir);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(filterEntries(Filter));
+    if (platform::showModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
 }
 
 QString saveDialog(QWidget* Owner, const QString& Dir, const QString& Filter, const QString& DefaultExt,
@@ -67,7 +71,7 @@ QString saveDialog(QWidget* Owner, const QString& Dir, const QString& Filter, co
     dialog.setNameFilters(entries);
     if (FilterIndex >= 1 && FilterIndex <= entries.size())
         dialog.selectNameFilter(entries[FilterIndex - 1]);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (platform::showModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
         return QString();
     FilterIndex = static_cast<int>(entries.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().front();

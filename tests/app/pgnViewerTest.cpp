@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,32 @@ public:
     {
     }
     int Asked = 0;
+
+private:
+    platform::ScopedMessageBoxHook FBoxes;
+    platform::ScopedModalDialogHook FModals;
+};
+
+// Records the texts of the message boxes and answers the open dialog with Chosen.
+class OpenAnswers
+{
+public:
+    OpenAnswers()
+        : FBoxes([this](const platform::MessageBoxRequest& r) {
+              Told << r.Text;
+              return mrOk;
+          }),
+          FModals([this](QDialog& d) {
+              auto* files = qobject_cast<QFileDialog*>(&d);
+              if (!files)
+                  return mrCancel;
+              files->selectFile(Chosen);
+              return mrOk;
+          })
+    {
+    }
+    QStringList Told;
+    QString Chosen;
 
 private:
     platform::ScopedMessageBoxHook FBoxes;
@@ -208,25 +235,14 @@ TEST_F(Viewer, AFileThatCannotBeReadIsToldOfAndAMissingOneIsNot)
 TEST_F(Viewer, AFailedOpenKeepsTheReportShownAndItsTitle)
 {
     const QByteArray sample = sampleBytes();
-    const QString half = write("half.qpg", sample.left(sample.size() / 2));
-    QStringList told;
-    platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& r) {
-        told << r.Text;
-        return mrOk;
-    });
-    platform::ScopedModalDialogHook modals([&](QDialog& d) {
-        auto* files = qobject_cast<QFileDialog*>(&d);
-        if (!files)
-            return mrCancel;
-        files->selectFile(half);
-        return mrOk;
-    });
+    OpenAnswers answers;
+    answers.Chosen = write("half.qpg", sample.left(sample.size() / 2));
     std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(Sample);
     ASSERT_TRUE(viewer && viewer->Form);
     TpgnPreviewForm& form = *viewer->Form;
     form.Preview()->SetPageNo(2);
     form.OpenBClick();
-    EXPECT_EQ(told, QStringList{QStringLiteral("Invalid file format")});
+    EXPECT_EQ(answers.Told, QStringList{QStringLiteral("Invalid file format")});
     EXPECT_EQ(form.windowTitle(), "Paginor Viewer - sample.qpg");
     EXPECT_EQ(form.Preview()->PageCount(), 3);
     EXPECT_EQ(form.Preview()->PageNo(), 2);
@@ -234,6 +250,62 @@ TEST_F(Viewer, AFailedOpenKeepsTheReportShownAndItsTitle)
     EXPECT_TRUE(form.PrintB->isEnabled());
     EXPECT_TRUE(form.SaveB->isEnabled());
     testsupport::saveGrab(form, "viewer_after_a_failed_open.png");
+}
+
+// The report's settings are read with the file's pages: a file whose report element does not read
+// leaves the report shown, its pages, its title and its settings; a setting a file lacks is the
+// default, not the one of the report shown before.
+TEST_F(Viewer, OpenTakesTheReportsSettingsOnlyWithThePagesAndFromTheFileOrTheDefaults)
+{
+    const QByteArray sample = sampleBytes();
+    const QByteArray element = "PreviewOptions.OutlineVisible=\"0\" PreviewOptions.OutlineWidth=\"120\" "
+                               "ReportOptions.Name=\"\"";
+    ASSERT_TRUE(sample.contains(element));
+    // One page, named, with the outline shown.
+    const QString one = dir.filePath("one.qpg");
+    {
+        TpgnReport report(nullptr);
+        ASSERT_TRUE(report.PreviewPages()->LoadFromFile(Sample, true));
+        report.PreviewPages()->DeletePage(2);
+        report.PreviewPages()->DeletePage(1);
+        report.ReportOptions()->SetName("One");
+        report.PreviewOptions()->SetOutlineVisible(true);
+        report.PreviewOptions()->SetOutlineWidth(90);
+        report.PreviewPages()->SaveToFile(one);
+    }
+    const QString broken = write("broken.qpg", QByteArray(sample).replace(
+                                                   element, "PreviewOptions.OutlineWidth=\"150\" "
+                                                            "ReportOptions.Name=\"A &#3x;\""));
+    const QString lacking =
+        write("lacking.qpg", QByteArray(sample).replace(element, "ReportOptions.Name=\"Three\""));
+    OpenAnswers answers;
+    std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(one);
+    ASSERT_TRUE(viewer && viewer->Form);
+    TpgnPreviewForm& form = *viewer->Form;
+    TpgnReport& report = *viewer->Report;
+    ASSERT_EQ(form.Preview()->PageCount(), 1);
+    ASSERT_TRUE(report.PreviewOptions()->OutlineVisible());
+
+    answers.Chosen = broken;
+    QTest::mouseClick(form.OpenB, Qt::LeftButton);
+    EXPECT_EQ(answers.Told, QStringList({"'3x' is not a valid integer value"}));
+    EXPECT_EQ(report.PreviewPages()->Count(), 1);
+    EXPECT_EQ(form.Preview()->PageCount(), 1);
+    EXPECT_EQ(form.Panel0->text(), "Page 1 of 1");
+    EXPECT_EQ(form.windowTitle(), "Paginor Viewer - one.qpg");
+    EXPECT_EQ(report.ReportOptions()->Name(), "One");
+    EXPECT_TRUE(report.PreviewOptions()->OutlineVisible());
+    EXPECT_EQ(report.PreviewOptions()->OutlineWidth(), 90);
+
+    answers.Told.clear();
+    answers.Chosen = lacking;
+    QTest::mouseClick(form.OpenB, Qt::LeftButton);
+    EXPECT_EQ(answers.Told, QStringList());
+    EXPECT_EQ(form.Preview()->PageCount(), 3);
+    EXPECT_EQ(form.windowTitle(), "Paginor Viewer - lacking.qpg");
+    EXPECT_EQ(report.ReportOptions()->Name(), "Three");
+    EXPECT_FALSE(report.PreviewOptions()->OutlineVisible());
+    EXPECT_EQ(report.PreviewOptions()->OutlineWidth(), 120);
 }
 
 TEST_F(Viewer, OnlyTheFirstArgumentIsReadAndWithoutOneTheSampleIsOpened)

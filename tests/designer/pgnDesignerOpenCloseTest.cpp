@@ -9,9 +9,12 @@
 #include "platform/ModalDialog.h"
 #include "tests/support/Screenshots.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 
@@ -37,6 +40,26 @@ protected:
         QFile f(Path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
+
+    // The window's save dialog is cancelled, each time adding "save" to saveAsked.
+    void cancelSaveDialogs()
+    {
+        pgnDesignerFileDialogs().Save = [this](QWidget*, const QString&, const QString&, const QString&, int&) {
+            saveAsked << QStringLiteral("save");
+            return QString();
+        };
+    }
+
+    // After an open that failed on File: an empty report that is no file's, File off the recent list.
+    void expectAnEmptyReportOfNoFile(const QString& File) const
+    {
+        EXPECT_EQ(report.FileName(), QString());
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Paginor - Untitled.qtm"));
+        EXPECT_EQ(form->RecentFiles().IndexOf(File), -1);
+        EXPECT_EQ(tabTexts(), QStringList({"Code", "Data", "Page1"}));
+    }
+
+    QStringList saveAsked;
 };
 
 } // namespace
@@ -120,11 +143,7 @@ TEST_F(DesignerOpenClose, AFileThatFailsToOpenIsNeverOverwritten)
     ASSERT_TRUE(image.save(png, "PNG"));
     const QByteArray pngBytes = bytesOf(png);
     pgnDesignerFileDialogs().Open = [&](QWidget*, const QString&, const QString&) { return png; };
-    QStringList saveAsked;
-    pgnDesignerFileDialogs().Save = [&](QWidget*, const QString&, const QString&, const QString&, int&) {
-        saveAsked << QStringLiteral("save");
-        return QString(); // cancelled
-    };
+    cancelSaveDialogs();
 
     TpgnDesignerForm& f = open();
     for (bool recent : {false, true}) {
@@ -135,12 +154,10 @@ TEST_F(DesignerOpenClose, AFileThatFailsToOpenIsNeverOverwritten)
         else
             f.OpenCmdExecute(&f);
         // One box tells why; the window holds an empty report that is no file's.
-        ASSERT_EQ(asked.size(), 1) << recent;
-        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The following error(s) have occured:"))) << recent;
-        EXPECT_EQ(report.FileName(), QString()) << recent;
-        EXPECT_EQ(f.windowTitle(), QStringLiteral("Paginor - Untitled.qtm")) << recent;
-        EXPECT_EQ(f.RecentFiles().IndexOf(png), -1) << recent;
-        EXPECT_EQ(tabTexts(), QStringList({"Code", "Data", "Page1"})) << recent;
+        SCOPED_TRACE(recent ? "recent" : "open");
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The following error(s) have occured:")));
+        expectAnEmptyReportOfNoFile(png);
 
         // A change, then Yes to saving: Save asks where, and the PNG stays as it was.
         f.NewPageCmdExecute();
@@ -160,6 +177,98 @@ TEST_F(DesignerOpenClose, AFileThatFailsToOpenIsNeverOverwritten)
     asked.clear();
     f.OpenRecentFile(dir.filePath(QStringLiteral("gone.qtm")));
     EXPECT_EQ(asked, QStringList({"Couldn't load file"}));
+}
+
+// A prepared report is no template: it fails to open with one error, leaves an empty report that
+// is no file's and stays off the recent list; a change saved on the next open asks where, and the
+// prepared report keeps its bytes.
+TEST_F(DesignerOpenClose, APreparedReportFailsToOpenAndIsNeverOverwritten)
+{
+    const QString qpg = dir.filePath(QStringLiteral("copy.qpg"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qpg"), qpg));
+    const QByteArray qpgBytes = bytesOf(qpg);
+    TpgnReport good(nullptr);
+    (new TpgnReportPage(&good))->SetName(QStringLiteral("GoodPage"));
+    const QString qtm = dir.filePath(QStringLiteral("good.qtm"));
+    good.SaveToFile(qtm);
+    cancelSaveDialogs();
+
+    TpgnDesignerForm& f = open();
+    f.LoadFile(qpg, false);
+    EXPECT_EQ(asked, QStringList({"The following error(s) have occured:\r\n"
+                                  "Not a report template: its root element is preparedreport\n"}));
+    expectAnEmptyReportOfNoFile(qpg);
+    EXPECT_EQ(undoCount(), 1);
+
+    f.NewPageCmdExecute();
+    asked.clear();
+    answers = {mrYes};
+    f.LoadFile(qtm, false);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral(" Untitled.qtm?"))) << asked[0].toStdString();
+    EXPECT_EQ(saveAsked, QStringList({"save"}));
+    EXPECT_EQ(bytesOf(qpg), qpgBytes);
+    EXPECT_EQ(report.FileName(), qtm);
+    EXPECT_EQ(tabTexts(), QStringList({"Code", "Data", "GoodPage"}));
+}
+
+// The same as a user does it: File > Open through the menu, the prepared report chosen in the open
+// dialog; a new page, then File > New Report and Yes to saving: the save dialog asks where.
+TEST_F(DesignerOpenClose, APreparedReportChosenInFileOpenIsNeverOverwrittenByNewReport)
+{
+    const QString qpg = dir.filePath(QStringLiteral("copy.qpg"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qpg"), qpg));
+    const QByteArray qpgBytes = bytesOf(qpg);
+    QStringList dialogs;
+    platform::ScopedModalDialogHook hook([&](QDialog& d) {
+        auto* files = qobject_cast<QFileDialog*>(&d);
+        if (!files) {
+            dialogs << QStringLiteral("another window");
+            return mrCancel;
+        }
+        if (files->acceptMode() == QFileDialog::AcceptSave) {
+            dialogs << QStringLiteral("save");
+            return mrCancel;
+        }
+        dialogs << QStringLiteral("open");
+        files->selectFile(qpg);
+        return mrOk;
+    });
+    TpgnDesignerForm& f = open();
+    f.resize(1000, 700);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QCoreApplication::processEvents();
+    auto* fileMenu = f.findChild<QMenu*>(QStringLiteral("FileMenu"));
+    ASSERT_TRUE(fileMenu);
+    // Alt+F, then a click on the item, as a person chooses it.
+    const auto choose = [&](const char* Item) {
+        f.Workspace()->setFocus();
+        QTest::keyClick(f.Workspace(), Qt::Key_F, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(fileMenu->isVisible()) << Item;
+        QAction* action = f.MenuItem(QString::fromLatin1(Item));
+        ASSERT_TRUE(action && action->isVisible() && action->isEnabled()) << Item;
+        QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(action).center());
+        QCoreApplication::processEvents();
+    };
+
+    choose("OpenMI");
+    EXPECT_EQ(dialogs, QStringList({"open"}));
+    EXPECT_EQ(asked, QStringList({"The following error(s) have occured:\r\n"
+                                  "Not a report template: its root element is preparedreport\n"}));
+    expectAnEmptyReportOfNoFile(qpg);
+
+    choose("NewPageMI");
+    EXPECT_EQ(tabTexts(), QStringList({"Code", "Data", "Page1", "Page2"}));
+    asked.clear();
+    answers = {mrYes};
+    choose("NewReportMI");
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].endsWith(QStringLiteral(" Untitled.qtm?"))) << asked[0].toStdString();
+    EXPECT_EQ(dialogs, QStringList({"open", "save"}));
+    EXPECT_EQ(bytesOf(qpg), qpgBytes);
+    EXPECT_EQ(report.FileName(), QString());
 }
 
 TEST_F(DesignerOpenClose, ATemplateCutShortOpensWhatItHoldsAndSaysItIsCut)
@@ -199,11 +308,7 @@ TEST_F(DesignerOpenClose, ATemplateCutBeforeItsRootOpensNothingAndIsNeverOverwri
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(cut);
     }
-    QStringList saveAsked;
-    pgnDesignerFileDialogs().Save = [&](QWidget*, const QString&, const QString&, const QString&, int&) {
-        saveAsked << QStringLiteral("save");
-        return QString(); // cancelled
-    };
+    cancelSaveDialogs();
 
     TpgnDesignerForm& f = open();
     f.LoadFile(path, false);

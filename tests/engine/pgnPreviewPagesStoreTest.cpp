@@ -649,6 +649,85 @@ TEST(PreviewPagesFile, DamagedFilesFailCleanlyAndLeaveThePagesHeldBefore)
     }
 }
 
+// The report's settings are read with the rest, before anything is taken over: a report element
+// that does not read leaves the pages and the settings held before. A setting the file lacks, or
+// holds unreadable, is the default, never the one of the report shown before.
+TEST(PreviewPagesFile, TheReportsSettingsAreReadBeforeAndComeFromTheFileOrTheDefaults)
+{
+    Fixture three;
+    Template t(three.Report.get());
+    build(*three.Pages(), *three.Engine, t, 3, 1);
+    three.Report->PreviewOptions()->SetOutlineWidth(150);
+    three.Report->ReportOptions()->SetName(QStringLiteral("Three"));
+    const QByteArray file = saved(*three.Pages());
+    const QByteArray element = "<TpgnReport DotMatrixReport=\"0\" PreviewOptions.OutlineVisible=\"0\" "
+                               "PreviewOptions.OutlineWidth=\"150\" ReportOptions.Name=\"Three\"/>";
+    ASSERT_TRUE(file.contains(element));
+    const auto withElement = [&](const QByteArray& Other) { return QByteArray(file).replace(element, Other); };
+
+    // The report shown before: one page, and settings the files below never hold.
+    const auto showOne = [](Fixture& F) {
+        Template one(F.Report.get());
+        build(*F.Pages(), *F.Engine, one, 1, 1);
+        F.Report->SetDotMatrixReport(true);
+        F.Report->PreviewOptions()->SetOutlineVisible(true);
+        F.Report->PreviewOptions()->SetOutlineWidth(90);
+        F.Report->ReportOptions()->SetName(QStringLiteral("One"));
+    };
+    {
+        Fixture f;
+        showOne(f);
+        const QByteArray before = saved(*f.Pages());
+        EXPECT_EQ(errorOf([&] {
+                      loadBytes(*f.Pages(), withElement("<TpgnReport DotMatrixReport=\"0\" "
+                                                        "PreviewOptions.OutlineWidth=\"150\" "
+                                                        "ReportOptions.Name=\"A &#3x;\"/>"));
+                  }),
+                  QStringLiteral("'3x' is not a valid integer value"));
+        EXPECT_EQ(f.Pages()->GetCount(), 1);
+        EXPECT_EQ(f.Report->ReportOptions()->Name(), QStringLiteral("One"));
+        EXPECT_EQ(f.Report->PreviewOptions()->OutlineWidth(), 90);
+        EXPECT_EQ(saved(*f.Pages()), before);
+    }
+
+    struct Expected
+    {
+        bool DotMatrixReport;
+        bool OutlineVisible;
+        int OutlineWidth;
+        const char* Name;
+    };
+    const struct
+    {
+        const char* What;
+        QByteArray File;
+        Expected Settings;
+    } cases[] = {
+        {"all four", file, {false, false, 150, "Three"}},
+        {"true values", withElement("<TpgnReport DotMatrixReport=\"1\" PreviewOptions.OutlineVisible=\"True\"/>"),
+         {true, true, 120, ""}},
+        {"no OutlineVisible",
+         withElement("<TpgnReport PreviewOptions.OutlineWidth=\"150\" ReportOptions.Name=\"Three\"/>"),
+         {false, false, 150, "Three"}},
+        {"an unreadable width and flag",
+         withElement("<TpgnReport DotMatrixReport=\"yes\" PreviewOptions.OutlineWidth=\"wide\"/>"),
+         {false, false, 120, ""}},
+        {"an empty report element", QByteArray(file).replace(element, ""), {false, false, 120, ""}},
+        {"no report element", QByteArray(file).replace("<report>" + element + "</report>", ""),
+         {false, false, 120, ""}},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        showOne(f);
+        loadBytes(*f.Pages(), c.File);
+        EXPECT_EQ(f.Pages()->GetCount(), 3) << c.What;
+        EXPECT_EQ(f.Report->DotMatrixReport(), c.Settings.DotMatrixReport) << c.What;
+        EXPECT_EQ(f.Report->PreviewOptions()->OutlineVisible(), c.Settings.OutlineVisible) << c.What;
+        EXPECT_EQ(f.Report->PreviewOptions()->OutlineWidth(), c.Settings.OutlineWidth) << c.What;
+        EXPECT_EQ(f.Report->ReportOptions()->Name(), QString::fromLatin1(c.Settings.Name)) << c.What;
+    }
+}
+
 // A partial load keeps its pages in the file: a load that fails leaves that file with them, and
 // one that succeeds takes its own.
 TEST(PreviewPagesFile, AFailedLoadKeepsThePagesLeftInTheFileBefore)

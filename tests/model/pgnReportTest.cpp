@@ -327,6 +327,65 @@ TEST_F(Report, LoadFromFileTellsWhetherATemplateWasRead)
                     .contains(": Cannot open file \"" + path("missing.qtm") + "\"."));
 }
 
+// A template's root element is a report's: a report class or, when it inherits a template,
+// "inherited". Any other file (a prepared report, a page, a style sheet) does not read: one error
+// names its root element, none is told per child, and no file name is kept that saving would
+// write a template over.
+TEST_F(Report, AFileWhoseRootIsNoReportDoesNotRead)
+{
+    const QByteArray prologue = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>";
+    struct Case
+    {
+        const char* What;
+        QByteArray File;
+        const char* Error; // nullptr: the file reads
+    };
+    const Case cases[] = {
+        {"a prepared report",
+         prologue + "<preparedreport><previewpages><page0/></previewpages><report><TpgnReport DotMatrixReport=\"0\" "
+                    "PreviewOptions.OutlineVisible=\"1\" ReportOptions.Name=\"Sales\"/></report><sourcepages>"
+                    "<TpgnReportPage Name=\"Page1\"/></sourcepages><dictionary/><anchors/></preparedreport>",
+         "Not a report template: its root element is preparedreport"},
+        {"a page", prologue + "<TpgnReportPage Name=\"Page1\"><TpgnMasterData Name=\"Band1\"/></TpgnReportPage>",
+         "Not a report template: its root element is TpgnReportPage"},
+        {"a style sheet", prologue + "<style Name=\"Page1\"><item Name=\"Title\"/></style>",
+         "Not a report template: its root element is style"},
+        {"a report", prologue + "<TpgnReport><TpgnReportPage Name=\"Page1\"/></TpgnReport>", nullptr},
+        {"a report in other letters", prologue + "<tpgnreport><TpgnReportPage Name=\"Page1\"/></tpgnreport>", nullptr},
+        {"an inheriting report", prologue + "<inherited><TpgnReportPage Name=\"Page1\"/></inherited>", nullptr},
+    };
+    QStringList shown;
+    platform::ScopedMessageBoxHook hook([&](const platform::MessageBoxRequest& q) {
+        shown << q.Text;
+        return mrOk;
+    });
+    auto r = newReport();
+    r->EngineOptions()->SetNewSilentMode(simMessageBoxes);
+    write(path("good.qtm"), template_("<TpgnReportPage Name=\"Old\"/>"));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(r->LoadFromFile(path("good.qtm"))) << c.What;
+        shown.clear();
+        write(path("file.qpg"), c.File);
+        EXPECT_EQ(r->LoadFromFile(path("file.qpg")), c.Error == nullptr) << c.What;
+        EXPECT_EQ(r->FindObject("Old"), nullptr) << c.What;
+        EXPECT_EQ(r->FindObject("Page1") != nullptr, c.Error == nullptr) << c.What;
+        if (!c.Error) {
+            EXPECT_EQ(r->Errors().Count(), 0) << c.What;
+            EXPECT_EQ(shown, QStringList()) << c.What;
+            EXPECT_EQ(r->FileName(), path("file.qpg")) << c.What;
+            continue;
+        }
+        EXPECT_EQ(r->Errors().toQStringList(), QStringList({c.Error})) << c.What;
+        EXPECT_EQ(shown, QStringList({QStringLiteral("The following error(s) have occured:\r\n%1\n").arg(c.Error)}))
+            << c.What;
+        EXPECT_EQ(r->FileName(), "") << c.What;
+        EXPECT_FALSE(r->StreamLoaded()) << c.What;
+        // Nothing of the file is taken, not even the root element's attributes.
+        EXPECT_EQ(r->ReportOptions()->Name(), "") << c.What;
+        EXPECT_FALSE(r->PreviewOptions()->OutlineVisible()) << c.What;
+    }
+}
+
 TEST_F(Report, ATemplateCutShortKeepsWhatWasReadAndSaysSo)
 {
     auto r = newReport();

@@ -1001,7 +1001,7 @@ TEST_F(Serializer, AComponentReadWithItsOwnFontStartsFromTheFontsDefaultsNotItsP
         TpgnComponent* fromParsed = s.ReadComponentStr(&root, parsed, QString());
         TTestReport treeRoot(nullptr);
         treeRoot.Font()->Assign(root.Font());
-        readTree(&treeRoot, "<?xml version=\"1.0\"?><TTestReport><" + text.toUtf8() + " Name=\"V\"/></TTestReport>");
+        readTree(&treeRoot, "<?xml version=\"1.0\"?><TpgnReport><" + text.toUtf8() + " Name=\"V\"/></TpgnReport>");
         ASSERT_EQ(treeRoot.Objects().size(), 1u) << c.Text;
         for (TpgnComponent* v : {fromText, fromParsed, treeRoot.Objects()[0]}) {
             ASSERT_NE(v, nullptr) << c.Text;

@@ -231,6 +231,12 @@ struct TpgnDesignerFileDialogs
         Save;
 };
 TpgnDesignerFileDialogs& pgnDesignerFileDialogs();
+// The designer's open and save dialogs, for every file its windows read or write: the hooks above
+// when set, else Qt's dialog shown through the platform's modal hook. Filter is "Description|mask|...";
+// FilterIndex counts from 1. An empty text means cancelled.
+QString pgnDesignerOpenDialog(QWidget* Owner, const QString& Dir, const QString& Filter);
+QString pgnDesignerSaveDialog(QWidget* Owner, const QString& Dir, const QString& Filter, const QString& DefaultExt,
+                              int& FilterIndex);
 
 // ---- the window ----
 

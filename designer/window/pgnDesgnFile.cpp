@@ -43,7 +43,9 @@ QStringList filterEntries(const QString& Filter)
     return entries;
 }
 
-QString openDialog(QWidget* Owner, const QString& Dir, const QString& Filter)
+} // namespace
+
+QString pgnDesignerOpenDialog(QWidget* Owner, const QString& Dir, const QString& Filter)
 {
     if (const auto& hook = pgnDesignerFileDialogs().Open)
         return hook(Owner, Dir, Filter);
@@ -58,8 +60,8 @@ QString openDialog(QWidget* Owner, const QString& Dir, const QString& Filter)
     return dialog.selectedFiles().front();
 }
 
-QString saveDialog(QWidget* Owner, const QString& Dir, const QString& Filter, const QString& DefaultExt,
-                   int& FilterIndex)
+QString pgnDesignerSaveDialog(QWidget* Owner, const QString& Dir, const QString& Filter, const QString& DefaultExt,
+                              int& FilterIndex)
 {
     if (const auto& hook = pgnDesignerFileDialogs().Save)
         return hook(Owner, Dir, Filter, DefaultExt, FilterIndex);
@@ -76,8 +78,6 @@ QString saveDialog(QWidget* Owner, const QString& Dir, const QString& Filter, co
     FilterIndex = static_cast<int>(entries.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().front();
 }
-
-} // namespace
 
 void TpgnDesignerForm::NewReportCmdExecute(QObject* Sender)
 {
@@ -222,7 +222,7 @@ void TpgnDesignerForm::LoadFile(const QString& FileName, bool UseOnLoadEvent)
         options->SetNewSilentMode(savedMode);
         return;
     }
-    const QString chosen = openDialog(this, comp ? comp->OpenDir : QString(),
+    const QString chosen = pgnDesignerOpenDialog(this, comp ? comp->OpenDir : QString(),
                                       pgnResources().Get(QStringLiteral("2471")));
     if (chosen.isEmpty()) {
         options->SetNewSilentMode(savedMode);
@@ -262,7 +262,7 @@ bool TpgnDesignerForm::SaveFile(bool SaveAs, bool UseOnSaveEvent)
             if (saveFilter)
                 filter += QLatin1Char('|') + saveFilter->Filter;
             int index = FRep->ReportOptions()->Compressed() && compressor ? 2 : 1;
-            const QString chosen = saveDialog(this, comp ? comp->SaveDir : QString(), filter, FTemplateExt, index);
+            const QString chosen = pgnDesignerSaveDialog(this, comp ? comp->SaveDir : QString(), filter, FTemplateExt, index);
             if (chosen.isEmpty())
                 return false;
             const int last = static_cast<int>(filter.count(QLatin1Char('|')) + 1) / 2;

@@ -19,7 +19,6 @@
 #include "preview/pgnToolButton.h"
 #include "rtl/Exception.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
@@ -57,22 +56,16 @@ void copyVariables(const TpgnVariables& From, TpgnVariables& To)
     }
 }
 
-// The file dialogs go through the designer's hooks, so tests answer them.
+// The file dialogs are the designer's, so tests answer them.
 QString chooseOpenFile(QWidget* Owner, const QString& Filter)
 {
-    if (const auto& hook = pgnDesignerFileDialogs().Open)
-        return hook(Owner, QString(), Filter);
-    return QFileDialog::getOpenFileName(Owner, QString(), QString(), QString(Filter).replace(QLatin1Char('|'), QStringLiteral(";;")),
-                                        nullptr, QFileDialog::DontUseNativeDialog);
+    return pgnDesignerOpenDialog(Owner, QString(), Filter);
 }
 
 QString chooseSaveFile(QWidget* Owner, const QString& Filter)
 {
     int index = 1;
-    if (const auto& hook = pgnDesignerFileDialogs().Save)
-        return hook(Owner, QString(), Filter, QStringLiteral("qdc"), index);
-    return QFileDialog::getSaveFileName(Owner, QString(), QString(), QString(Filter).replace(QLatin1Char('|'), QStringLiteral(";;")),
-                                        nullptr, QFileDialog::DontUseNativeDialog);
+    return pgnDesignerSaveDialog(Owner, QString(), Filter, QStringLiteral("qdc"), index);
 }
 
 // Reads a dictionary file into Into; raises for a file that cannot be read, is no XML or does not

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -364,14 +365,12 @@ TEST_F(ToolBarsWindow, EachTextBarControlAsTheFirstChangeEnablesUndoAndTheUndoBu
         QString Expected;
     } cases[] = {
         {"FontNameCB", [](TpgnMemoView* M) { M->Font()->SetName(QStringLiteral("DejaVu Sans")); },
-         [this](TpgnDesignerForm& F) {
+         [](TpgnDesignerForm& F) {
              typeAndEnter(focus(F.Box(QStringLiteral("FontNameCB"))), QStringLiteral("DejaVu Serif"));
          },
          [](const TpgnMemoView* M) { return M->Font()->Name(); }, QStringLiteral("DejaVu Serif")},
         {"FontSizeCB", [](TpgnMemoView* M) { M->Font()->SetSize(10); },
-         [this](TpgnDesignerForm& F) {
-             typeAndEnter(focus(F.Box(QStringLiteral("FontSizeCB"))), QStringLiteral("12"));
-         },
+         [](TpgnDesignerForm& F) { typeAndEnter(focus(F.Box(QStringLiteral("FontSizeCB"))), QStringLiteral("12")); },
          [](const TpgnMemoView* M) { return QString::number(M->Font()->Size()); }, QStringLiteral("12")},
         {"FontColorB", [](TpgnMemoView* M) { M->Font()->SetColor(0xFF000000); },
          [this](TpgnDesignerForm& F) {

@@ -4,6 +4,7 @@
 #include "dialogs/report/pgnEditReport.h"
 #include "dialogs/report/pgnEditReportData.h"
 
+#include "designer/controls/pgnDesgnCtrls.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassMemo.h"

@@ -27,8 +27,8 @@ enum TPrinterOrientation
     poLandscape
 };
 
-// One row of the paper table: the paper number, a name (empty for every standard size) and the
-// width and height in tenths of a millimetre.
+// One row of the paper table: the paper number, its common name (what paper lists show, whatever
+// a device calls the paper) and the width and height in tenths of a millimetre.
 struct TPaperInfo
 {
     int Typ;
@@ -50,6 +50,8 @@ inline constexpr int pgnDefaultBin = 7;
 // True with Width and Height in millimetres when the table holds PaperSize; false, leaving both
 // alone, when it does not.
 bool pgnGetPaperDimensions(int PaperSize, double& Width, double& Height);
+// The table's name of PaperSize; empty when the table does not hold it.
+QString pgnPaperName(int PaperSize);
 // The number of the table's first paper of Width x Height millimetres, within half a millimetre
 // each way and as oriented; -1 when the table has none.
 int pgnPaperOfSize(double Width, double Height);

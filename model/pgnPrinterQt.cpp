@@ -83,12 +83,14 @@ void TpgnPrinter::Init()
     FDefDuplex = 0;
     FBin = -1;
     FDuplex = -1;
-    // Page dialogs list these; a paper the table does not know is still reached as a custom size.
+    // Page dialogs list these, under the table's names: devices name one paper differently (a
+    // print server may call Letter "ANSI A"). A paper the table does not know is still reached
+    // as a custom size.
     for (const QPageSize& size : FPageSizes) {
         const QSizeF mm = size.size(QPageSize::Millimeter);
         const int number = pgnPaperOfSize(mm.width(), mm.height());
         if (number > 0 && PaperIndex(number) < 0)
-            AddPaper(size.name(), number);
+            AddPaper(pgnPaperName(number), number);
     }
     FInitialized = true;
 }

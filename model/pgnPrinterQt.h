@@ -53,7 +53,7 @@ public:
     // Reads the defaults from the device: paper 256 with the device's size and orientation, bin 0,
     // duplex 0; the current paper is the same. Papers gets, after the custom size, each paper of
     // the device that the paper table holds (the first row of the same size within half a
-    // millimetre), under the device's name for it, each number once. Only the first call does
+    // millimetre), under the table's name for it, each number once. Only the first call does
     // anything.
     void Init() override;
     // Ends the document, as EndDoc does.

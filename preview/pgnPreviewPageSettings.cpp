@@ -10,14 +10,12 @@
 #include "preview/pgnCtrls.h"
 #include "rtl/Exception.h"
 #include "rtl/IniFile.h"
-#include "rtl/ShortestFloat.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -25,7 +23,6 @@
 #include <QRadioButton>
 #include <QScreen>
 
-#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -70,19 +67,8 @@ QString pgnPaperName(const rtl::StringList& Papers, int Index)
     if (!Own.isEmpty())
         return Own;
     const int Number = TpgnCustomPrinter::NumberOf(Papers, Index);
-    double W = 0;
-    double H = 0;
-    if (!pgnGetPaperDimensions(Number, W, H))
-        return QString::number(Number);
-    const QPageSize::PageSizeId Id = QPageSize::id(Number);
-    if (Id != QPageSize::Custom) {
-        // Qt's name only where Qt's size is the table's: some numbers Qt maps to a neighbour.
-        const QSizeF Qt = QPageSize::size(Id, QPageSize::Millimeter);
-        if (std::abs(Qt.width() - W) < 0.5 && std::abs(Qt.height() - H) < 0.5)
-            return QPageSize::name(Id);
-    }
-    return rtl::shortestFloatText(W) + QStringLiteral(" \u00D7 ") + rtl::shortestFloatText(H) +
-           QStringLiteral(" mm");
+    const QString Standard = pgnPaperName(Number);
+    return Standard.isEmpty() ? QString::number(Number) : Standard;
 }
 
 void pgnSetViewPaper(TpgnCustomPrinter& Printer, int Index, double Width, double Height,

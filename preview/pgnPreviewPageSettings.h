@@ -34,8 +34,8 @@ namespace rtl {
 class StringList;
 }
 
-// The name a paper shows in a list: its own, else the name of the standard size its number
-// stands for, else its size ("w × h mm").
+// The name a paper shows in a list: its own, else the paper table's name for its number, else
+// the number.
 QString pgnPaperName(const rtl::StringList& Papers, int Index);
 // Sets Printer's view paper for what a page dialog shows: the paper at Index of its Papers (the
 // custom size when Index names none), Width x Height as typed, in millimetres, and Orientation.

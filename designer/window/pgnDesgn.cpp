@@ -1064,6 +1064,8 @@ void TpgnDesignerForm::SetModified(bool Value)
             FUndoBuffer->AddUndo(document);
         FUndoBuffer->ClearRedo();
     }
+    // Also when the window made the change and keeps its tool bars as they are.
+    EnableUndoRedo();
     if (FWorkspace)
         FWorkspace->TakeBandsMoved(); // the snapshot holds them
     if (QAction* save = MenuItem(QStringLiteral("SaveMI")))
@@ -1218,6 +1220,7 @@ void TpgnDesignerForm::RedoCmdExecute()
     // Taken once the reload has stacked the bands, so that it holds the report as shown.
     if (TpgnComponent* document = Document())
         FUndoBuffer->AddUndo(document);
+    EnableUndoRedo(); // the reload refreshed the tool bars before this entry
     if (FWorkspace)
         FWorkspace->TakeBandsMoved();
     RestoreScrollPosition();
@@ -1280,7 +1283,7 @@ void TpgnDesignerForm::SetScale(double Value)
         FWorkspace->SetScale(Value);
     {
         const QSignalBlocker block(FScaleCB);
-        FScaleCB->setEditText(QString::number(std::lround(Value * 100)) + QLatin1Char('%'));
+        ShowInBox(FScaleCB, QString::number(std::lround(Value * 100)) + QLatin1Char('%'));
     }
     if (FPage)
         UpdatePageDimensions();

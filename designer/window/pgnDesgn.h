@@ -324,6 +324,9 @@ public:
 
     // ---- view state ----
     void UpdateControls();
+    // Undo and Redo (buttons and menu items) as the undo buffer stands: after every change,
+    // whoever made it.
+    void EnableUndoRedo();
     void SetScale(double Value);
     double Scale() const { return FScale; }
     void SetUnits(TpgnDesignerUnits Value);
@@ -407,6 +410,11 @@ public:
     // Enables the button, menu item or box of that name; a command button and its menu item
     // (PreviewB and PreviewMI, CutB and CutMI, ...) go together.
     void EnableCommand(const QString& Name, bool Value);
+    // Shows Text in a tool-bar box (or the zoom box) with the entry of that text, if any, as its
+    // current one: Qt's box chooses a typed entry when the focus leaves it, unless it is the
+    // current one already, so a value shown or applied is never applied again by the focus
+    // passing through.
+    static void ShowInBox(QComboBox* Box, const QString& Text);
 
     // ---- formatting ----
     // Applies the attribute that Sender's tag names to every selected object (one undo entry).

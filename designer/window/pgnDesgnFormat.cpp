@@ -270,6 +270,9 @@ void TpgnDesignerForm::ToolButtonClick(QObject* Sender)
     }
     if (!changed)
         return;
+    // The box's value is the current entry now: the focus leaving it applies nothing again.
+    if (auto* box = qobject_cast<QComboBox*>(Sender))
+        ShowInBox(box, box->currentText());
     FModifiedBy = this;
     SetModified(true);
     if ((tag >= 7 && tag <= 13) || tag == 24 || tag == 25 || (tag >= 34 && tag <= 43))
@@ -362,7 +365,8 @@ void TpgnDesignerForm::FontBClick(QObject* Sender)
         if (!c->Restrictions().Contains(rfDontModify))
             if (TpgnFont* f = pgnPublishedFont(c))
                 f->Assign(&font);
-    FModifiedBy = this;
+    // Not marked as the window's own change: nothing on the tool bars shows the new font yet, so
+    // the refresh after the change gives it to the name and size boxes and the style buttons.
     SetModified(true);
 }
 

@@ -551,14 +551,14 @@ void TpgnDesignerForm::UpdateControls()
 
     if (n == 1) {
         if (font) {
-            FFontNameCB->setEditText(font->Name());
-            FFontSizeCB->setEditText(QString::number(std::nearbyint(font->Size())));
+            ShowInBox(FFontNameCB, font->Name());
+            ShowInBox(FFontSizeCB, QString::number(std::nearbyint(font->Size())));
             press("BoldB", font->Style().Contains(fsBold));
             press("ItalicB", font->Style().Contains(fsItalic));
             press("UnderlineB", font->Style().Contains(fsUnderline));
         } else {
-            FFontNameCB->setEditText(QString());
-            FFontSizeCB->setEditText(QString());
+            ShowInBox(FFontNameCB, QString());
+            ShowInBox(FFontSizeCB, QString());
             for (const char* b : {"BoldB", "ItalicB", "UnderlineB"})
                 press(b, false);
         }
@@ -574,7 +574,7 @@ void TpgnDesignerForm::UpdateControls()
             if (memo->Style().isEmpty())
                 FStyleCB->setCurrentIndex(FStyleCB->count() > 0 ? 0 : -1);
             else
-                FStyleCB->setEditText(memo->Style());
+                ShowInBox(FStyleCB, memo->Style());
         }
         FFrameWidthCB->clear();
         for (double w : {0.1, 0.5, 1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0})
@@ -584,12 +584,10 @@ void TpgnDesignerForm::UpdateControls()
         press("FrameLeftB", frame && frame->Typ().Contains(ftLeft));
         press("FrameRightB", frame && frame->Typ().Contains(ftRight));
         press("ShadowB", frame && frame->DropShadow());
-        FFrameWidthCB->setCurrentIndex(-1);
-        FFrameWidthCB->setEditText(frame ? pgnFloatToStr(frame->Width()) : QString());
+        ShowInBox(FFrameWidthCB, frame ? pgnFloatToStr(frame->Width()) : QString());
     } else {
-        FFontNameCB->setEditText(QString());
-        FFontSizeCB->setEditText(QString());
-        FFrameWidthCB->setEditText(QString());
+        for (QComboBox* box : {FFontNameCB, FFontSizeCB, FFrameWidthCB})
+            ShowInBox(box, QString());
         for (const char* b : {"BoldB", "ItalicB", "UnderlineB", "TextAlignLeftB", "TextAlignCenterB", "TextAlignRightB",
                               "TextAlignBlockB", "TextAlignTopB", "TextAlignMiddleB", "TextAlignBottomB", "FrameTopB",
                               "FrameBottomB", "FrameLeftB", "FrameRightB", "ShadowB"})
@@ -621,8 +619,7 @@ void TpgnDesignerForm::UpdateControls()
         if (QAction* a = MenuItem(QString::fromLatin1(kDMPItems[k])))
             a->setChecked(styles && styles->Contains(static_cast<TpgnDMPFontStyle>(k)));
 
-    enable("UndoB", FUndoBuffer && FUndoBuffer->UndoCount() > 1);
-    enable("RedoB", FUndoBuffer && FUndoBuffer->RedoCount() > 0 && pageShown);
+    EnableUndoRedo();
     const bool cutOk = !pageShown || (n > 0 && c != FPage);
     enable("CutB", cutOk);
     enable("CopyB", cutOk);
@@ -640,6 +637,18 @@ void TpgnDesignerForm::UpdateControls()
     enable("EditMI", n == 1 && pageShown);
     FScaleCB->setEnabled(dynamic_cast<TpgnReportPage*>(FPage) != nullptr);
     FUpdatingControls = false;
+}
+
+void TpgnDesignerForm::EnableUndoRedo()
+{
+    EnableCommand(QStringLiteral("UndoB"), FUndoBuffer && FUndoBuffer->UndoCount() > 1);
+    EnableCommand(QStringLiteral("RedoB"), FUndoBuffer && FUndoBuffer->RedoCount() > 0 && FPage);
+}
+
+void TpgnDesignerForm::ShowInBox(QComboBox* Box, const QString& Text)
+{
+    Box->setCurrentIndex(Box->findText(Text));
+    Box->setEditText(Text);
 }
 
 // ---- grid, guides, options, styles ----
@@ -705,8 +714,7 @@ void TpgnDesignerForm::UpdateFontNames()
     FillFontsList(fonts);
     for (int i = 0; i < fonts.Count(); ++i)
         FFontNameCB->addItem(fonts.Strings(i));
-    FFontNameCB->setCurrentIndex(-1);
-    FFontNameCB->setEditText(shown);
+    ShowInBox(FFontNameCB, shown);
 }
 
 // ---- the hint balloon ----

@@ -223,9 +223,18 @@ void TpgnReportEditorForm::PictureBClick()
     ShowPicture();
 }
 
+int TpgnReportEditorForm::ChosenTemplate() const
+{
+    const int Index = InheritLV->currentRow();
+    return InheritRB->isChecked() && Index >= 0 && Index < FTemplates.Count() ? Index : -1;
+}
+
 void TpgnReportEditorForm::CheckValues()
 {
     rtl::StrToInt(CopiesE->text());
+    // Refused before anything changes, so the report and its history stay as they are.
+    if (const int Index = ChosenTemplate(); Index >= 0 && FReport->IsOwnFile(FTemplates.Strings(Index)))
+        throw rtl::Exception(QStringLiteral("A report cannot inherit from its own file"));
 }
 
 void TpgnReportEditorForm::ApplyValues()
@@ -248,12 +257,10 @@ void TpgnReportEditorForm::ApplyValues()
         TpgnDesignerForm* Designer = pgnDialogDesigner();
         if (Designer)
             Designer->Lock();
-        const int Index = InheritLV->currentRow();
+        const int Index = ChosenTemplate();
         if (DetachRB->isChecked()) {
             FReport->SetParentReport(QString());
-        } else if (InheritRB->isChecked() && Index >= 0 && Index < FTemplates.Count() &&
-                   !FReport->IsOwnFile(FTemplates.Strings(Index))) {
-            // The report's own file is refused before its link to a base is dropped.
+        } else if (Index >= 0) {
             FReport->SetParentReport(QString());
             try {
                 FReport->InheritFromTemplate(FTemplates.Strings(Index));

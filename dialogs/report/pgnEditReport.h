@@ -64,11 +64,14 @@ public:
     QPushButton* CancelB = nullptr;
 
 protected:
+    // The copies and, with inheriting chosen, that the template is not the report's own file.
     void CheckValues() override;
     void ApplyValues() override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The row of the template chosen to inherit from; -1 unless inheriting is chosen with one.
+    int ChosenTemplate() const;
     void Load();
     void ShowPicture();
 

@@ -50,7 +50,7 @@ bool TpgnReportDialog::ValuesGood()
     try {
         CheckValues();
         return true;
-    } catch (const rtl::EConvertError& E) {
+    } catch (const rtl::Exception& E) {
         pgnErrorMsg(E.message());
         return false;
     }

@@ -25,9 +25,9 @@ TpgnDesignerForm* pgnDialogDesigner();
 
 // A fixed-size dialog of the designer. ShowModal shows it through the platform's modal hook; on
 // OK every value is read first (CheckValues), and only when all are good are they applied
-// (ApplyValues). A value that does not convert shows its message and the dialog is shown again
-// with what was typed. Cancel, Esc and closing the window answer Cancel and change nothing. F1
-// asks the text store for the dialog's help topic.
+// (ApplyValues). A value that does not convert, or a choice the dialog refuses, shows its message
+// and the dialog is shown again with what was typed. Cancel, Esc and closing the window answer
+// Cancel and change nothing. F1 asks the text store for the dialog's help topic.
 class TpgnReportDialog : public QDialog
 {
     Q_OBJECT
@@ -41,7 +41,8 @@ public:
     void reject() override;
 
 protected:
-    // Reads every value the dialog would apply, raising rtl::EConvertError on the first bad one.
+    // Reads every value the dialog would apply, raising rtl::EConvertError on the first bad one
+    // (an rtl::Exception for a choice it refuses).
     virtual void CheckValues() {}
     virtual void ApplyValues() = 0;
     void keyPressEvent(QKeyEvent* Event) override;

@@ -2,7 +2,7 @@
 
 // The designer window on a report built in place: a data page, Page1 (A4, margins 10 mm) with a
 // master data band at top 100, and whatever objects a test adds before opening. Message boxes are
-// recorded; dialog slots a test fills are emptied again afterwards.
+// recorded; the dialog slots a test may fill get back what they held before.
 
 #include "model/pgnClassBand.h"
 #include "model/pgnClassMemo.h"
@@ -12,7 +12,13 @@
 #include "preview/pgnToolButton.h"
 #include "tests/designer/DesignerWindowFixture.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTest>
+
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace toolbarstest {
 
@@ -30,12 +36,20 @@ protected:
         band = new TpgnMasterData(page);
         band->SetName(QStringLiteral("MasterData1"));
         band->SetBounds(0, 100, 718, 100);
+        for (const char* name : kSlots) {
+            const auto slot = pgnDialogTable().Editors.find(QString::fromLatin1(name));
+            keptSlots.emplace_back(QString::fromLatin1(name),
+                               slot == pgnDialogTable().Editors.end() ? TpgnDialogSlot() : slot->second);
+        }
     }
     ~ToolBarsWindow() override
     {
         form.reset();
-        for (const char* slot : {"TpgnFontForm", "TpgnHighlightEditorForm", "TpgnOptionsEditor"})
-            pgnDialogTable().Editors.erase(QString::fromLatin1(slot));
+        for (const auto& [name, slot] : keptSlots)
+            if (slot)
+                pgnDialogTable().Editors[name] = slot;
+            else
+                pgnDialogTable().Editors.erase(name);
     }
 
     TpgnMemoView* memo(const char* Name, double Left, double Top, double Width, double Height, TpgnComponent* Parent = nullptr)
@@ -75,6 +89,27 @@ protected:
         return *form;
     }
 
+    // The window opened, shown and active, so that clicks, keys and the focus go where Qt sends
+    // them.
+    TpgnDesignerForm& shown()
+    {
+        open();
+        form->resize(1000, 700);
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        return *form;
+    }
+
+    // Gives Control the focus and answers the widget that took it, where Qt delivers the keys.
+    static QWidget* focus(QWidget* Control)
+    {
+        QApplication::setActiveWindow(Control->window());
+        Control->setFocus();
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    }
+
     TpgnComponent* find(const char* Name) { return report.FindObject(QString::fromLatin1(Name)); }
 
     // Selects the named objects in this order, as a click on the surface would.
@@ -93,6 +128,10 @@ protected:
     TpgnReportPage* page = nullptr;
     TpgnBand* band = nullptr;
     std::unique_ptr<TpgnDesignerForm> form;
+
+private:
+    static constexpr const char* kSlots[] = {"TpgnFontForm", "TpgnHighlightEditorForm", "TpgnOptionsEditor"};
+    std::vector<std::pair<QString, TpgnDialogSlot>> keptSlots;
 };
 
 } // namespace toolbarstest

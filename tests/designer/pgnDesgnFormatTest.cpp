@@ -8,12 +8,21 @@
 #include "model/pgnClassView.h"
 #include "objects/pgnDMPClass.h"
 
+#include "designer/controls/pgnDesgnCtrls.h"
+#include "dialogs/general/pgnFontForm.h"
+#include "platform/ModalDialog.h"
+#include "preview/pgnToolButton.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 using toolbarstest::ToolBarsWindow;
 
@@ -28,6 +37,27 @@ void typeInto(QComboBox* Box, const char* Text)
 {
     Box->setEditText(QString::fromUtf8(Text));
     emit Box->lineEdit()->returnPressed();
+}
+
+// Keys as Qt delivers them to Receiver, the focused widget: the old text selected and replaced by
+// Text.
+void typeOver(QWidget* Receiver, const QString& Text)
+{
+    QTest::keyClick(Receiver, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Receiver, Text);
+}
+
+// The same, then Enter.
+void typeAndEnter(QWidget* Receiver, const QString& Text)
+{
+    typeOver(Receiver, Text);
+    QTest::keyClick(Receiver, Qt::Key_Return);
+}
+
+// The text bar's view of a text object, one attribute at a time.
+QString styleText(const TpgnMemoView* M, TFontStyle Style)
+{
+    return M->Font()->Style().Contains(Style) ? QStringLiteral("on") : QStringLiteral("off");
 }
 
 } // namespace
@@ -315,4 +345,196 @@ TEST_F(ToolBarsWindow, PrinterStylesToggleOnDotMatrixObjectsOnly)
     wide->trigger();
     EXPECT_EQ(static_cast<TpgnDMPMemoView*>(find("DMPMemo1"))->FontStyle(), TpgnDMPFontStyles());
     EXPECT_FALSE(wide->isChecked());
+}
+
+// Each control of the text bar, used first on a template just opened, makes one undo entry and
+// enables Undo (button and menu item) at once; the Undo button then takes the change back.
+TEST_F(ToolBarsWindow, EachTextBarControlAsTheFirstChangeEnablesUndoAndTheUndoButtonTakesItBack)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    using State = std::function<QString(const TpgnMemoView*)>;
+    const State hAlign = [](const TpgnMemoView* M) { return QString::number(M->HAlign()); };
+    const State vAlign = [](const TpgnMemoView* M) { return QString::number(M->VAlign()); };
+    // Memo1 is made to differ from what the control sets before the window opens.
+    const struct
+    {
+        const char* Control;
+        std::function<void(TpgnMemoView*)> Prepare;
+        std::function<void(TpgnDesignerForm&)> Use;
+        State Shown;
+        QString Expected;
+    } cases[] = {
+        {"FontNameCB", [](TpgnMemoView* M) { M->Font()->SetName(QStringLiteral("DejaVu Sans")); },
+         [](TpgnDesignerForm& F) {
+             typeAndEnter(focus(F.Box(QStringLiteral("FontNameCB"))), QStringLiteral("DejaVu Serif"));
+         },
+         [](const TpgnMemoView* M) { return M->Font()->Name(); }, QStringLiteral("DejaVu Serif")},
+        {"FontSizeCB", [](TpgnMemoView* M) { M->Font()->SetSize(10); },
+         [](TpgnDesignerForm& F) { typeAndEnter(focus(F.Box(QStringLiteral("FontSizeCB"))), QStringLiteral("12")); },
+         [](const TpgnMemoView* M) { return QString::number(M->Font()->Size()); }, QStringLiteral("12")},
+        {"FontColorB", [](TpgnMemoView* M) { M->Font()->SetColor(0xFF000000); },
+         [this](TpgnDesignerForm& F) {
+             QTest::mouseClick(button("FontColorB"), Qt::LeftButton);
+             ASSERT_NE(F.ColorSelector(), nullptr);
+             // The swatch of column 2, row 1.
+             QTest::mouseClick(F.ColorSelector(), Qt::LeftButton, Qt::NoModifier, QPoint(2 * 18 + 10, 1 * 18 + 10));
+         },
+         [](const TpgnMemoView* M) { return QString::number(M->Font()->Color(), 16); },
+         QString::number(pgnSelectorColors()[10], 16)},
+        {"BoldB", nullptr, [this](TpgnDesignerForm&) { QTest::mouseClick(button("BoldB"), Qt::LeftButton); },
+         [](const TpgnMemoView* M) { return styleText(M, fsBold); }, QStringLiteral("on")},
+        {"ItalicB", nullptr, [this](TpgnDesignerForm&) { QTest::mouseClick(button("ItalicB"), Qt::LeftButton); },
+         [](const TpgnMemoView* M) { return styleText(M, fsItalic); }, QStringLiteral("on")},
+        {"UnderlineB", nullptr, [this](TpgnDesignerForm&) { QTest::mouseClick(button("UnderlineB"), Qt::LeftButton); },
+         [](const TpgnMemoView* M) { return styleText(M, fsUnderline); }, QStringLiteral("on")},
+        {"TextAlignLeftB", [](TpgnMemoView* M) { M->SetHAlign(haRight); }, nullptr, hAlign, QString::number(haLeft)},
+        {"TextAlignCenterB", [](TpgnMemoView* M) { M->SetHAlign(haLeft); }, nullptr, hAlign, QString::number(haCenter)},
+        {"TextAlignRightB", [](TpgnMemoView* M) { M->SetHAlign(haLeft); }, nullptr, hAlign, QString::number(haRight)},
+        {"TextAlignBlockB", [](TpgnMemoView* M) { M->SetHAlign(haLeft); }, nullptr, hAlign, QString::number(haBlock)},
+        {"TextAlignTopB", [](TpgnMemoView* M) { M->SetVAlign(vaBottom); }, nullptr, vAlign, QString::number(vaTop)},
+        {"TextAlignMiddleB", [](TpgnMemoView* M) { M->SetVAlign(vaTop); }, nullptr, vAlign, QString::number(vaCenter)},
+        {"TextAlignBottomB", [](TpgnMemoView* M) { M->SetVAlign(vaTop); }, nullptr, vAlign, QString::number(vaBottom)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Control);
+        form.reset();
+        if (c.Prepare)
+            c.Prepare(memoOf(find("Memo1")));
+        const QString before = c.Shown(memoOf(find("Memo1")));
+        ASSERT_NE(before, c.Expected);
+        TpgnDesignerForm& f = shown();
+        select({"Memo1"});
+        TpgnToolButton* undo = button("UndoB");
+        QAction* undoItem = f.MenuItem(QStringLiteral("UndoMI"));
+        ASSERT_EQ(undoCount(), 1);
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_FALSE(undoItem->isEnabled());
+
+        if (c.Use)
+            c.Use(f);
+        else
+            QTest::mouseClick(button(c.Control), Qt::LeftButton);
+        EXPECT_EQ(c.Shown(memoOf(find("Memo1"))), c.Expected);
+        EXPECT_EQ(undoCount(), 2);
+        EXPECT_TRUE(undo->isEnabled());
+        EXPECT_TRUE(undoItem->isEnabled());
+
+        QTest::mouseClick(undo, Qt::LeftButton);
+        EXPECT_EQ(c.Shown(memoOf(find("Memo1"))), before);
+        EXPECT_EQ(undoCount(), 1);
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_TRUE(button("RedoB")->isEnabled());
+    }
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+}
+
+// Redo by its button puts the change back and leaves Undo enabled: the entry it adds comes after
+// the reload that refreshes the tool bars.
+TEST_F(ToolBarsWindow, BoldUndoneAndRedoneByTheButtonsLeavesUndoEnabled)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    TpgnDesignerForm& f = shown();
+    select({"Memo1"});
+    QTest::mouseClick(button("BoldB"), Qt::LeftButton);
+    QTest::mouseClick(button("UndoB"), Qt::LeftButton);
+    EXPECT_FALSE(memoOf(find("Memo1"))->Font()->Style().Contains(fsBold));
+    QTest::mouseClick(button("RedoB"), Qt::LeftButton);
+    EXPECT_TRUE(memoOf(find("Memo1"))->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(undoCount(), 2);
+    EXPECT_EQ(f.UndoBuffer()->RedoCount(), 0);
+    EXPECT_TRUE(button("UndoB")->isEnabled());
+    EXPECT_TRUE(f.MenuItem(QStringLiteral("UndoMI"))->isEnabled());
+    EXPECT_FALSE(button("RedoB")->isEnabled());
+    EXPECT_FALSE(f.MenuItem(QStringLiteral("RedoMI"))->isEnabled());
+}
+
+// A value typed into a box and Enter is one entry, and the focus leaving the box afterwards adds
+// none; nor does the focus passing through a box that shows the selected object's value.
+TEST_F(ToolBarsWindow, ABoxValueIsOneEntryWhenTheFocusLeavesAfterEnterOrPassesThrough)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    TpgnDesignerForm& f = shown();
+    select({"Memo1"});
+    // Leaving the zoom box neither zooms again nor sends the focus elsewhere.
+    QComboBox* zoom = f.ScaleCB();
+    ASSERT_EQ(focus(zoom), zoom);
+    EXPECT_EQ(focus(f.Box(QStringLiteral("FontSizeCB"))), f.Box(QStringLiteral("FontSizeCB")));
+    EXPECT_EQ(zoom->currentText(), QStringLiteral("100%"));
+    const struct
+    {
+        const char* Box;
+        const char* Text;
+    } typed[] = {{"FontSizeCB", "12"},           // an entry of the box
+                 {"FontSizeCB", "13"},           // none
+                 {"FontNameCB", "DejaVu Serif"}, // Enter reaches the box here: the window keeps only the size box's
+                 {"FrameWidthCB", "2"}};
+    int entries = undoCount();
+    for (const auto& t : typed) {
+        SCOPED_TRACE(std::string(t.Box) + " " + t.Text);
+        QComboBox* box = f.Box(QString::fromLatin1(t.Box));
+        typeAndEnter(focus(box), QString::fromLatin1(t.Text));
+        EXPECT_EQ(undoCount(), ++entries);
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(t.Text));
+        EXPECT_EQ(focus(f.Workspace()), f.Workspace());
+        EXPECT_EQ(undoCount(), entries) << "the focus left the box";
+    }
+    TpgnMemoView* m = memoOf(find("Memo1"));
+    EXPECT_EQ(m->Font()->Size(), 13);
+    EXPECT_EQ(m->Font()->Name(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(m->Frame()->Width(), 2);
+
+    // Shown anew by a selection, the values pass the focus without being applied.
+    select({"Page1"});
+    select({"Memo1"});
+    for (const char* name : {"FontNameCB", "FontSizeCB", "FrameWidthCB"}) {
+        SCOPED_TRACE(name);
+        QComboBox* box = f.Box(QString::fromLatin1(name));
+        ASSERT_FALSE(box->currentText().isEmpty());
+        focus(box);
+        focus(f.Workspace());
+        EXPECT_EQ(undoCount(), entries);
+    }
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+}
+
+// The font dialog opened from the text bar: its choice shows in the name and size boxes and the
+// style buttons at once, and is one undo entry.
+TEST_F(ToolBarsWindow, TheFontDialogsChoiceShowsOnTheTextBarAtOnce)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    TpgnDesignerForm& f = shown();
+    select({"Memo1"});
+    QComboBox* name = f.Box(QStringLiteral("FontNameCB"));
+    QComboBox* size = f.Box(QStringLiteral("FontSizeCB"));
+    ASSERT_EQ(name->currentText(), QStringLiteral("Arial"));
+    ASSERT_EQ(size->currentText(), QStringLiteral("10"));
+    ASSERT_FALSE(button("BoldB")->isChecked());
+    int dialogs = 0;
+    platform::ScopedModalDialogHook hook([&](QDialog& D) {
+        auto* dialog = qobject_cast<TpgnFontForm*>(&D);
+        if (!dialog)
+            return mrCancel;
+        ++dialogs;
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        QTest::mouseClick(dialog->FontE, Qt::LeftButton);
+        typeOver(dialog->FontE, QStringLiteral("DejaVu Sans"));
+        QTest::mouseClick(dialog->SizeE, Qt::LeftButton);
+        typeOver(dialog->SizeE, QStringLiteral("8"));
+        QTest::mouseClick(dialog->BoldB, Qt::LeftButton);
+        QTest::mouseClick(dialog->OkB, Qt::LeftButton);
+        return static_cast<TModalResult>(dialog->result());
+    });
+    QTest::mouseClick(button("FontB"), Qt::LeftButton);
+    ASSERT_EQ(dialogs, 1);
+    TpgnMemoView* m = memoOf(find("Memo1"));
+    EXPECT_EQ(m->Font()->Name(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(m->Font()->Size(), 8);
+    EXPECT_TRUE(m->Font()->Style().Contains(fsBold));
+    EXPECT_EQ(name->currentText(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(size->currentText(), QStringLiteral("8"));
+    EXPECT_TRUE(button("BoldB")->isChecked());
+    EXPECT_EQ(undoCount(), 2);
+    EXPECT_TRUE(button("UndoB")->isEnabled());
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
 }

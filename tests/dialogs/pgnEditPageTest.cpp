@@ -148,7 +148,7 @@ TEST_F(PageOptions, APrintersOwnPapersAndLandscapeTurnsThePage)
     };
     const Case cases[] = {
         {9, 210, 297, QStringLiteral("A4"), 9, 297, 210},
-        {1, 215.9, 279.4, QStringLiteral("Letter / ANSI A"), 1, 279.4, 215.9},
+        {1, 215.9, 279.4, QStringLiteral("Letter"), 1, 279.4, 215.9},
         {pgnCustomPaper, 100, 150, QStringLiteral("Custom"), pgnCustomPaper, 150, 100},
         // A paper the printer does not take shows as custom and turns as one.
         {11, 148, 210, QStringLiteral("Custom"), pgnCustomPaper, 210, 148},
@@ -172,7 +172,7 @@ TEST_F(PageOptions, APrintersOwnPapersAndLandscapeTurnsThePage)
             return mrOk;
         };
         ASSERT_TRUE(pgnRunDesignerDialog(QStringLiteral("TpgnPageEditorForm"), page));
-        EXPECT_EQ(listed, (QStringList{QStringLiteral("Custom"), QStringLiteral("A4"), QStringLiteral("Letter / ANSI A")}));
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("Custom"), QStringLiteral("A4"), QStringLiteral("Letter")}));
         EXPECT_EQ(page->Orientation(), poLandscape);
         EXPECT_EQ(page->PaperSize(), c.PaperAfter);
         EXPECT_NEAR(page->PaperWidth(), c.WidthAfter, 0.01);

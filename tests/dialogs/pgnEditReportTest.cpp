@@ -4,6 +4,7 @@
 #include "dialogs/report/pgnEditReport.h"
 #include "dialogs/report/pgnEditReportData.h"
 
+#include "designer/controls/pgnDesgnCtrls.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassMemo.h"
@@ -230,24 +231,43 @@ TEST_F(ReportSettings, TheReportsOwnFileIsRefusedHoweverTheListNamesIt)
         QString Folder;
         ~Back() { QDir::setCurrent(Folder); }
     } back{cwd};
-    open().SetTemplatePath(QStringLiteral("sub"));
+    TpgnDesignerForm& designer = open();
+    designer.SetTemplatePath(QStringLiteral("sub"));
+    const int undo = designer.UndoBuffer()->UndoCount();
+    const bool reportModified = report.Modified();
     for (const char* own : {"sub/self.qtm", "sub/alias.qtm"}) {
         SCOPED_TRACE(own);
         const QByteArray before = saved();
+        messages.clear();
+        shown = 0;
+        // OK with the report's own file tells why and shows the dialog again, with the choice
+        // kept; Cancel then leaves everything as it was.
+        int row = -1;
         answer = [&](QDialog& d) {
             auto* form = dynamic_cast<TpgnReportEditorForm*>(&d);
             if (!form)
                 return mrCancel;
-            const int row = static_cast<int>(items(form->InheritLV).indexOf(QLatin1String(own)));
+            if (shown == 2) {
+                EXPECT_TRUE(form->InheritRB->isChecked());
+                EXPECT_EQ(form->InheritLV->currentRow(), row);
+                return mrCancel;
+            }
+            row = static_cast<int>(items(form->InheritLV).indexOf(QLatin1String(own)));
             EXPECT_GE(row, 0) << items(form->InheritLV).join(u',').toStdString();
             form->InheritRB->setChecked(true);
             form->InheritLV->setCurrentRow(row);
+            form->NameE->setText(QStringLiteral("Renamed"));
             return mrOk;
         };
-        EXPECT_TRUE(pgnRunDesignerDialog(QStringLiteral("TpgnReportEditorForm"), &report));
+        designer.MenuItem(QStringLiteral("ReportSettingsMI"))->trigger();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("A report cannot inherit from its own file")});
         EXPECT_EQ(report.ParentReport(), parent) << "the link to the base stays";
-        EXPECT_EQ(saved(), before) << "no parent script block, no silent mode";
-        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(saved(), before) << "no parent script block, no silent mode, no other value";
+        EXPECT_FALSE(designer.Modified());
+        EXPECT_EQ(report.Modified(), reportModified);
+        EXPECT_EQ(designer.UndoBuffer()->UndoCount(), undo);
+        EXPECT_EQ(designer.UndoBuffer()->RedoCount(), 0);
     }
     EXPECT_FALSE(report.InheritFromTemplate(QStringLiteral("sub/self.qtm"))) << "the report itself refuses it too";
 }

@@ -33,22 +33,41 @@ namespace {
 
 TEST(PaperTableTest, HoldsTheSixtySixStandardSizes)
 {
-    // Number, width and height in tenths of a millimetre, in the three columns of the printed table.
-    const std::vector<std::tuple<int, int, int>> expected = {
-        {1, 2159, 2794},   {2, 2159, 2794},  {3, 2794, 4318},  {4, 4318, 2794},  {5, 2159, 3556},
-        {6, 1397, 2159},   {7, 1842, 2667},  {8, 2970, 4200},  {9, 2100, 2970},  {10, 2100, 2970},
-        {11, 1480, 2100},  {12, 2500, 3540}, {13, 1820, 2570}, {14, 2159, 3302}, {15, 2150, 2750},
-        {16, 2540, 3556},  {17, 2794, 4318}, {18, 2159, 2794}, {19, 984, 2254},  {20, 1048, 2413},
-        {21, 1143, 2635},  {22, 1207, 2794}, {23, 1270, 2921}, {24, 4318, 5588}, {25, 5588, 8636},
-        {26, 8636, 11176}, {27, 1100, 2200}, {28, 1620, 2290}, {29, 3240, 4580}, {30, 2290, 3240},
-        {31, 1140, 1620},  {32, 1140, 2290}, {33, 2500, 3530}, {34, 1760, 2500}, {35, 1760, 1250},
-        {36, 1100, 2300},  {37, 984, 1905},  {38, 920, 1651},  {39, 3778, 2794}, {40, 2159, 3048},
-        {41, 2159, 3302},  {42, 2500, 3530}, {43, 1000, 1480}, {44, 2286, 2794}, {45, 2540, 2794},
-        {46, 3810, 2794},  {47, 2200, 2200}, {50, 2355, 3048}, {51, 2355, 3810}, {52, 2969, 4572},
-        {53, 2354, 3223},  {54, 2101, 2794}, {55, 2100, 2970}, {56, 2355, 3048}, {57, 2270, 3560},
-        {58, 3050, 4870},  {59, 2159, 3223}, {60, 2100, 3300}, {61, 1480, 2100}, {62, 1820, 2570},
-        {63, 3220, 4450},  {64, 1740, 2350}, {65, 2010, 2760}, {66, 4200, 5940}, {67, 2970, 4200},
-        {68, 3220, 4450},
+    // Number, name, width and height in tenths of a millimetre, in the order of the table.
+    const std::vector<std::tuple<int, const char*, int, int>> expected = {
+        {1, "Letter", 2159, 2794},         {2, "Letter Small", 2159, 2794},
+        {3, "Tabloid", 2794, 4318},        {4, "Ledger", 4318, 2794},
+        {5, "Legal", 2159, 3556},          {6, "Statement", 1397, 2159},
+        {7, "Executive", 1842, 2667},      {8, "A3", 2970, 4200},
+        {9, "A4", 2100, 2970},             {10, "A4 Small", 2100, 2970},
+        {11, "A5", 1480, 2100},            {12, "B4 (JIS)", 2500, 3540},
+        {13, "B5 (JIS)", 1820, 2570},      {14, "Folio", 2159, 3302},
+        {15, "Quarto", 2150, 2750},        {16, "10x14", 2540, 3556},
+        {17, "11x17", 2794, 4318},         {18, "Note", 2159, 2794},
+        {19, "Envelope #9", 984, 2254},    {20, "Envelope #10", 1048, 2413},
+        {21, "Envelope #11", 1143, 2635},  {22, "Envelope #12", 1207, 2794},
+        {23, "Envelope #14", 1270, 2921},  {24, "C size sheet", 4318, 5588},
+        {25, "D size sheet", 5588, 8636},  {26, "E size sheet", 8636, 11176},
+        {27, "Envelope DL", 1100, 2200},   {28, "Envelope C5", 1620, 2290},
+        {29, "Envelope C3", 3240, 4580},   {30, "Envelope C4", 2290, 3240},
+        {31, "Envelope C6", 1140, 1620},   {32, "Envelope C65", 1140, 2290},
+        {33, "Envelope B4", 2500, 3530},   {34, "Envelope B5", 1760, 2500},
+        {35, "Envelope B6", 1760, 1250},   {36, "Envelope Italy", 1100, 2300},
+        {37, "Envelope Monarch", 984, 1905}, {38, "6 3/4 Envelope", 920, 1651},
+        {39, "US Std Fanfold", 3778, 2794}, {40, "German Std Fanfold", 2159, 3048},
+        {41, "German Legal Fanfold", 2159, 3302}, {42, "B4 (ISO)", 2500, 3530},
+        {43, "Japanese Postcard", 1000, 1480}, {44, "9x11", 2286, 2794},
+        {45, "10x11", 2540, 2794},         {46, "15x11", 3810, 2794},
+        {47, "Envelope Invite", 2200, 2200}, {50, "Letter Extra", 2355, 3048},
+        {51, "Legal Extra", 2355, 3810},   {52, "Tabloid Extra", 2969, 4572},
+        {53, "A4 Extra", 2354, 3223},      {54, "Letter Transverse", 2101, 2794},
+        {55, "A4 Transverse", 2100, 2970}, {56, "Letter Extra Transverse", 2355, 3048},
+        {57, "Super A", 2270, 3560},       {58, "Super B", 3050, 4870},
+        {59, "Letter Plus", 2159, 3223},   {60, "A4 Plus", 2100, 3300},
+        {61, "A5 Transverse", 1480, 2100}, {62, "B5 (JIS) Transverse", 1820, 2570},
+        {63, "A3 Extra", 3220, 4450},      {64, "A5 Extra", 1740, 2350},
+        {65, "B5 (ISO) Extra", 2010, 2760}, {66, "A2", 4200, 5940},
+        {67, "A3 Transverse", 2970, 4200}, {68, "A3 Extra Transverse", 3220, 4450},
     };
     ASSERT_EQ(expected.size(), 66u);
 
@@ -56,15 +75,18 @@ TEST(PaperTableTest, HoldsTheSixtySixStandardSizes)
     std::set<int> numbers;
     for (const TPaperInfo& p : PaperTable) {
         ASSERT_LT(rows, 66);
-        EXPECT_EQ(std::make_tuple(p.Typ, p.X, p.Y), expected[static_cast<std::size_t>(rows)])
-            << "row " << rows;
-        EXPECT_STREQ(p.Name, "") << "row " << rows;
+        const auto& [typ, name, x, y] = expected[static_cast<std::size_t>(rows)];
+        EXPECT_EQ(std::make_tuple(p.Typ, p.X, p.Y), std::make_tuple(typ, x, y)) << "row " << rows;
+        EXPECT_STREQ(p.Name, name) << "row " << rows;
+        EXPECT_EQ(pgnPaperName(p.Typ), QLatin1String(name));
         numbers.insert(p.Typ);
         ++rows;
     }
     EXPECT_EQ(rows, 66);
     EXPECT_EQ(numbers.size(), 66u);
     EXPECT_EQ(numbers.count(48) + numbers.count(49) + numbers.count(256), 0u);
+    for (int absent : {0, 48, 49, 256})
+        EXPECT_EQ(pgnPaperName(absent), QString()) << absent;
 }
 
 TEST(PaperTableTest, DimensionsInMillimetresOrFalseLeavingTheValues)
@@ -134,13 +156,14 @@ TEST(VirtualPrinterTest, InitGivesSixHundredDpiEveryPaperAndAFourPortraitWithFiv
     EXPECT_EQ(p.Bin(), -1);
     EXPECT_EQ(p.Duplex(), -1);
 
-    // The custom size first, then the table in its order, with its (empty) names.
+    // The custom size first, then the table in its order, with its names.
     ASSERT_EQ(p.Papers().Count(), 67);
     for (int i = 0; i < 66; ++i) {
         EXPECT_EQ(TpgnCustomPrinter::NumberOf(p.Papers(), i + 1),
                   PaperTable[static_cast<std::size_t>(i)].Typ);
-        EXPECT_EQ(p.Papers().Strings(i + 1), QString());
+        EXPECT_EQ(p.Papers().Strings(i + 1), QLatin1String(PaperTable[static_cast<std::size_t>(i)].Name));
     }
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter")), 1);
     EXPECT_EQ(p.PaperIndex(9), 9);
     EXPECT_EQ(p.PaperIndex(50), 48);
     EXPECT_EQ(p.PaperIndex(48), -1);
@@ -644,7 +667,7 @@ TEST_F(QtPrinterTest, AbortEndsTheDocument)
     EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
 }
 
-// A device's papers are the ones the paper table knows, by size, under the device's names.
+// A device's papers are the ones the paper table knows, by size, under the table's names.
 TEST(PrinterListTest, QtPrintersListTheDevicesPapersThatTheTableKnows)
 {
     const QList<QPageSize> office{QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter),
@@ -667,15 +690,55 @@ TEST(PrinterListTest, QtPrintersListTheDevicesPapersThatTheTableKnows)
     std::vector<std::pair<QString, int>> papers;
     for (int i = 0; i < p.Papers().Count(); ++i)
         papers.emplace_back(p.Papers().Strings(i), TpgnCustomPrinter::NumberOf(p.Papers(), i));
-    EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{
-                          {QStringLiteral("Custom"), 256}, {QStringLiteral("A4"), 9}, {QStringLiteral("Letter / ANSI A"), 1}, {QStringLiteral("A5"), 11}}));
-    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter / ANSI A")), 1);
+    EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
+                                                            {QStringLiteral("A4"), 9},
+                                                            {QStringLiteral("Letter"), 1},
+                                                            {QStringLiteral("A5"), 11}}));
+    EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter")), 1);
 
     // Pages are laid out on them as on the virtual printer's.
     TpgnCustomPrinter& current = *l->GetCurrentPrinter();
     current.SetViewParams(p.PaperNameToNumber(QStringLiteral("A4")), 0, 0, poLandscape);
     EXPECT_EQ(std::make_tuple(current.Paper(), current.PaperWidth(), current.PaperHeight()),
               std::make_tuple(9, 297.0, 210.0));
+}
+
+// A print server names its papers as the queue's description has it: US Letter comes as "ANSI A",
+// "US Letter" or "Letter", in points. Each is the table's Letter, listed once under that name.
+TEST(PrinterListTest, APrintServersNamesForAPaperGiveWayToTheTablesName)
+{
+    const struct
+    {
+        const char* Queue;
+        QList<QPageSize> Sizes;
+        std::vector<std::pair<QString, int>> Papers;
+    } queues[] = {
+        {"ANSI A first",
+         {QPageSize(QSize(612, 792), QStringLiteral("ANSI A")), QPageSize(QSize(595, 842), QStringLiteral("A4")),
+          QPageSize(QSize(612, 792), QStringLiteral("Letter"))},
+         {{QStringLiteral("Custom"), 256}, {QStringLiteral("Letter"), 1}, {QStringLiteral("A4"), 9}}},
+        {"US Letter",
+         {QPageSize(QSize(595, 842), QStringLiteral("A4")), QPageSize(QSize(612, 792), QStringLiteral("US Letter")),
+          QPageSize(QSize(612, 1008), QStringLiteral("US Legal"))},
+         {{QStringLiteral("Custom"), 256},
+          {QStringLiteral("A4"), 9},
+          {QStringLiteral("Letter"), 1},
+          {QStringLiteral("Legal"), 5}}},
+        {"Qt's own name",
+         {QPageSize(QPageSize::Letter), QPageSize(QPageSize::Ledger)},
+         {{QStringLiteral("Custom"), 256}, {QStringLiteral("Letter"), 1}, {QStringLiteral("Ledger"), 4}}},
+    };
+    for (const auto& q : queues) {
+        SCOPED_TRACE(q.Queue);
+        auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
+            QList<TpgnPrinterDevice>{{QStringLiteral("Queue"), QString(), q.Sizes}}, QStringLiteral("Queue"));
+        const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
+        std::vector<std::pair<QString, int>> papers;
+        for (int i = 0; i < p.Papers().Count(); ++i)
+            papers.emplace_back(p.Papers().Strings(i), TpgnCustomPrinter::NumberOf(p.Papers(), i));
+        EXPECT_EQ(papers, q.Papers);
+        EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter")), 1);
+    }
 }
 
 TEST(PaperTableTest, PaperOfSizeFindsTheFirstRowWithinHalfAMillimetre)

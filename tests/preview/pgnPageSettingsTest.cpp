@@ -7,6 +7,7 @@
 #include "preview/pgnPreviewInit.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/IniFile.h"
+#include "rtl/StringList.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/FormatPins.h"
 
@@ -21,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -268,9 +271,9 @@ TEST_F(PageSettingsTest, ChoosingAPaperShowsItsSizeAndTheNumberFollowsOnOk)
     EXPECT_DOUBLE_EQ(Printer->PaperWidth(), 297);
 }
 
-// The virtual printer's papers carry no names: every entry still shows one, and the position of
-// an entry, not its name, picks the paper.
-TEST_F(PageSettingsTest, NamelessPapersAreNamedAndPickedByPosition)
+// The virtual printer's papers show the paper table's names, as does a paper a printer lists
+// without a name; the position of an entry, not its name, picks the paper.
+TEST_F(PageSettingsTest, PapersShowTheTablesNamesAndArePickedByPosition)
 {
     const TpgnCustomPrinter* Printer = pgnPrinters().GetCurrentPrinter();
     Form->Page = Page;
@@ -278,13 +281,17 @@ TEST_F(PageSettingsTest, NamelessPapersAreNamedAndPickedByPosition)
     Form->FormShow();
     ASSERT_EQ(Form->SizeCB->count(), Printer->Papers().Count());
     EXPECT_EQ(Form->SizeCB->itemText(0), QStringLiteral("Custom"));
-    EXPECT_EQ(Form->SizeCB->itemText(Printer->PaperIndex(9)), QStringLiteral("A4"));
-    EXPECT_EQ(Form->SizeCB->itemText(Printer->PaperIndex(11)), QStringLiteral("A5"));
+    const std::pair<int, const char*> Shown[] = {
+        {1, "Letter"}, {2, "Letter Small"}, {9, "A4"}, {11, "A5"}, {14, "Folio"}, {26, "E size sheet"}};
+    for (const auto& [Number, Name] : Shown)
+        EXPECT_EQ(Form->SizeCB->itemText(Printer->PaperIndex(Number)), QLatin1String(Name)) << Number;
     for (int I = 0; I < Form->SizeCB->count(); ++I)
         EXPECT_FALSE(Form->SizeCB->itemText(I).isEmpty()) << I;
-    // Qt knows no size by number 14, and by number 26 one of another size: both show their own.
-    EXPECT_EQ(Form->SizeCB->itemText(Printer->PaperIndex(14)), QStringLiteral("215.9 \u00D7 330.2 mm"));
-    EXPECT_EQ(Form->SizeCB->itemText(Printer->PaperIndex(26)), QStringLiteral("863.6 \u00D7 1117.6 mm"));
+    rtl::StringList Nameless;
+    Nameless.AddObject(QString(), reinterpret_cast<void*>(static_cast<intptr_t>(14)));
+    Nameless.AddObject(QString(), reinterpret_cast<void*>(static_cast<intptr_t>(300)));
+    EXPECT_EQ(pgnPaperName(Nameless, 0), QStringLiteral("Folio"));
+    EXPECT_EQ(pgnPaperName(Nameless, 1), QStringLiteral("300")) << "a number the table lacks";
 
     // Letter (1) and the paper after it share a size; each entry gives its own number.
     Show([](TpgnPageSettingsForm& F) {

@@ -70,7 +70,7 @@ TEST_F(BarcodeEditor, LoadsTheViewAndOkAppliesExactly)
         View->SetZoom(2.5);
         View->SetCalcCheckSum(false);
         View->SetShowText(true);
-        TDialogHooks hooks([this](QDialog& Dialog, int) {
+        TDialogHooks hooks([](QDialog& Dialog, int) {
             TpgnBarcodeEditorForm& f = form(Dialog);
             EXPECT_EQ(f.windowTitle(), QStringLiteral("Barcode Editor"));
             EXPECT_EQ(f.parentWidget(), nullptr); // no designer window in force
@@ -110,7 +110,7 @@ TEST_F(BarcodeEditor, LoadsTheViewAndOkAppliesExactly)
 TEST_F(BarcodeEditor, CancelChangesNothing)
 {
     const QByteArray before = testsupport::savedXml(*Report);
-    TDialogHooks hooks([this](QDialog& Dialog, int) {
+    TDialogHooks hooks([](QDialog& Dialog, int) {
         TpgnBarcodeEditorForm& f = form(Dialog);
         f.CodeE->setEditText(QStringLiteral("ZZZ"));
         f.TypeCB->setCurrentIndex(bcCode128B);

@@ -92,7 +92,7 @@ TEST_F(PageOptions, OkAppliesToThePageAndItsSubreportsPages)
     sub->SetName(QStringLiteral("Subreport1"));
     sub->SetPage(page2);
 
-    answer = [this](QDialog& d) {
+    answer = [](QDialog& d) {
         auto& form = dynamic_cast<TpgnPageEditorForm&>(d);
         form.LandscapeRB->setChecked(true); // A4 turned: 29.7 x 21
         type(form.MarginLeftE, QStringLiteral("1.5"));

@@ -14,6 +14,7 @@
 #include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/PdfInfo.h"
 #include "tests/support/PrintDialogInput.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempFiles.h"
@@ -27,8 +28,6 @@
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QLabel>
@@ -71,25 +70,6 @@ private:
     platform::ScopedMessageBoxHook FBoxes;
     platform::ScopedModalDialogHook FModals;
 };
-
-// The title pdfinfo reads from File; empty when it cannot read one.
-QString pdfTitle(const QString& File)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    if (program.isEmpty()) {
-        ADD_FAILURE() << "pdfinfo is missing: tools/setup.sh installs it (poppler-utils)";
-        return QString();
-    }
-    QProcess process;
-    process.start(program, {File});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "pdfinfo failed on " << File.toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
-        return QString();
-    }
-    const QRegularExpression title(QStringLiteral("^Title:\\s*(.*)$"), QRegularExpression::MultilineOption);
-    return title.match(QString::fromUtf8(process.readAllStandardOutput())).captured(1).trimmed();
-}
 
 class Viewer : public ::testing::Test
 {
@@ -332,7 +312,7 @@ TEST_F(Viewer, APrintedJobIsNamedAfterTheReportElseTheFileShown)
         EXPECT_EQ(printDialogs, 1);
         EXPECT_EQ(refused, QStringList());
         ASSERT_TRUE(QFile::exists(pdf));
-        EXPECT_EQ(pdfTitle(pdf), c.Title);
+        EXPECT_EQ(testsupport::pdfInfoValue(testsupport::pdfinfo({pdf}), QStringLiteral("Title")), c.Title);
     }
 }
 

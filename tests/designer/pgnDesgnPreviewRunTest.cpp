@@ -48,16 +48,6 @@ void showAsExecWould(QDialog& Host)
 class DesignerPreviewRun : public testsupport::DesignerWindowFixture
 {
 protected:
-    TpgnDesignerForm& shown()
-    {
-        TpgnDesignerForm& f = open();
-        f.resize(1000, 700);
-        f.show();
-        QApplication::setActiveWindow(&f);
-        QCoreApplication::processEvents();
-        return f;
-    }
-
     // Page1 gets a report title whose text runs Memo1OnBeforePrint.
     void addTitleWithEvent(TpgnDesignerForm& F)
     {

@@ -2,6 +2,7 @@
 // the names of the template objects they were printed from; every one of them must reach the
 // designer and come back.
 
+#include "designer/controls/pgnHelperControls.h"
 #include "designer/inspector/pgnInsp.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
 #include "designer/trees/pgnReportTree.h"

@@ -15,6 +15,7 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnClassView.h"
 #include "model/pgnRes.h"
+#include "model/pgnVariables.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextMeasurer.h"

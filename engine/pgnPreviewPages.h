@@ -218,6 +218,9 @@ public:
     double PrintScale() const { return FPrintScale; }
     void SetPrintScale(double Value) { FPrintScale = Value; }
     bool AllowPartialLoading() const { return FAllowPartialLoading; }
+    // The file the pages were read from by LoadFromFile; empty once they are cleared (a build
+    // clears them first) or read from a stream.
+    const QString& FileName() const { return FFileName; }
     TpgnReport* ReportRoot() const { return FReportRoot; }
     // Changes with every clear and load: a print or export run that sees it change stops, even
     // when the new pages are as many as the old.
@@ -267,7 +270,9 @@ private:
     // compressor could not unpack it (told through the report's error handler).
     bool ReadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading);
     // Reads beside the pages held and takes the result over only when the reading succeeded.
-    void LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading);
+    // FileName: the file Stream reads, empty for another stream.
+    void LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading,
+                      const QString& FileName);
     void AddLoadError(const QString& Text);
 
     // The report's settings a prepared report carries: the file's, or the defaults where it
@@ -283,6 +288,7 @@ private:
     TpgnReport* FReportRoot;
     ReportSettings FFileSettings;
     bool FAllowPartialLoading = false;
+    QString FFileName;
     int FCopyNo = 0;
     TpgnDictionary FDictionary;
     int FFirstObjectIndex = 0;

@@ -244,7 +244,8 @@ bool TpgnPreviewPages::ReadDocument(QIODevice& Stream, std::unique_ptr<QIODevice
     return true;
 }
 
-void TpgnPreviewPages::LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading)
+void TpgnPreviewPages::LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice> Owned, bool AllowPartialLoading,
+                                    const QString& FileName)
 {
     // The file is read into a store of its own and taken over only once all of it was read, so a
     // file that cannot be read leaves the pages held before.
@@ -261,6 +262,7 @@ void TpgnPreviewPages::LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice
     std::swap(FDictionary, loaded.FDictionary);
     FAllowPartialLoading = loaded.FAllowPartialLoading;
     FFileSettings = loaded.FFileSettings;
+    FFileName = FileName;
     PagesItem();
     // The report takes the file's settings only with its pages.
     ApplyReportSettings();
@@ -269,7 +271,7 @@ void TpgnPreviewPages::LoadDocument(QIODevice& Stream, std::unique_ptr<QIODevice
 void TpgnPreviewPages::LoadFromStream(QIODevice& Stream, bool AllowPartialLoading)
 {
     (void)AllowPartialLoading; // a stream the caller keeps is read whole
-    LoadDocument(Stream, nullptr, false);
+    LoadDocument(Stream, nullptr, false, QString());
 }
 
 void TpgnPreviewPages::LoadFromStream(std::unique_ptr<QIODevice> Stream, bool AllowPartialLoading)
@@ -277,7 +279,7 @@ void TpgnPreviewPages::LoadFromStream(std::unique_ptr<QIODevice> Stream, bool Al
     if (!Stream)
         return;
     QIODevice& stream = *Stream;
-    LoadDocument(stream, std::move(Stream), AllowPartialLoading);
+    LoadDocument(stream, std::move(Stream), AllowPartialLoading, QString());
 }
 
 bool TpgnPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNotFound)
@@ -289,7 +291,8 @@ bool TpgnPreviewPages::LoadFromFile(const QString& FileName, bool ExceptionIfNot
     auto file = std::make_unique<QFile>(FileName);
     if (!file->open(QIODevice::ReadOnly))
         rtl::raiseFileError("open", FileName, file->errorString());
-    LoadFromStream(std::move(file), true);
+    QIODevice& stream = *file;
+    LoadDocument(stream, std::move(file), true, FileName);
     return true;
 }
 

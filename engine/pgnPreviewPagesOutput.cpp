@@ -251,8 +251,14 @@ void PrintRun::Run(const rtl::StringList& PageList, double SheetWidth, double Sh
     FReport.SetTerminated(false);
     FReport.InternalOnProgressStart(ptPrinting);
     try {
-        const QString name = FReport.ReportOptions()->Name();
-        FPrinter->SetTitle(name.isEmpty() ? FReport.FileName() : name);
+        // The job is named after the report, else its template's file, else the file the pages
+        // were read from (the viewer's report has no template).
+        QString title = FReport.ReportOptions()->Name();
+        if (title.isEmpty())
+            title = FReport.FileName();
+        if (title.isEmpty())
+            title = FPages.FileName();
+        FPrinter->SetTitle(title);
         FCopies = std::max(FOptions.Copies(), 1);
         if (FOptions.Collate()) {
             for (int copy = 1; copy <= FCopies; ++copy) {

@@ -297,6 +297,7 @@ void TpgnPreviewPages::Clear()
     FFirstObjectIndex = 0;
     FFirstOutlineIndex = 0;
     FLogicalPageN = 0;
+    FFileName.clear();
 }
 
 void TpgnPreviewPages::Initialize()

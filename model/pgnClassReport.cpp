@@ -637,8 +637,11 @@ void TpgnReport::InternalOnProgressStart(TpgnProgressType ProgressType)
         FProgress.reset();
         if (const TpgnProgressWindowClass& make = ProgressWindowClassRef()) {
             FProgress = make();
-            if (FProgress)
+            if (FProgress) {
+                // Cancel stops the work at once, also a script that never comes back to a step.
+                FProgress->SetOnCancel([this] { SetTerminated(true); });
                 FProgress->Execute(0, QString(), true, false);
+            }
         }
     }
     if (FPreview && ProgressType == ptRunning)

@@ -397,7 +397,7 @@ public:
     void SetSelfValue(TpgnReportComponent* Value) override;
     rtl::Persistent* GetSelfValue() const;
     // Calls the script procedure EventName with Obj's handle, only while the engine runs unless
-    // RunAlways; nothing for an empty name.
+    // RunAlways; nothing for an empty name, nor once the build running was cancelled.
     virtual void DoNotifyEvent(rtl::Persistent* Obj, const QString& EventName, bool RunAlways = false);
     // Calls the script procedure EventName with the elements of Params and writes back what it
     // assigned to its parameters; same conditions.
@@ -411,6 +411,8 @@ public:
     void DoPreviewClick(TpgnView* v, Qt::MouseButton Button, uint32_t Shift, bool& Modified, bool DblClick = false);
 
 private:
+    // Whether DoNotifyEvent and DoParamEvent call EventName now.
+    bool RunsEventProcedure(const QString& EventName, bool RunAlways) const;
     // Frees through a function of its own, so that users of this header need not know the cache.
     static void FreeExpressionCache(class TpgnExpressionCache* Cache);
     std::unique_ptr<class TpgnExpressionCache, void (*)(class TpgnExpressionCache*)> FExpressionCache{

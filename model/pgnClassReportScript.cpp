@@ -539,16 +539,25 @@ rtl::Persistent* TpgnReport::GetSelfValue() const
 
 // ---- events ----
 
-void TpgnReport::DoNotifyEvent(rtl::Persistent* Obj, const QString& EventName, bool RunAlways)
+bool TpgnReport::RunsEventProcedure(const QString& EventName, bool RunAlways) const
 {
     if (EventName.isEmpty() || !(RunAlways || (FEngine && FEngine->Running())))
+        return false;
+    // A cancelled build starts no more procedures: starting one clears the script's stop, so a
+    // cancel that came just before it would be lost to a procedure that never ends.
+    return !(FBuilding && FTerminated);
+}
+
+void TpgnReport::DoNotifyEvent(rtl::Persistent* Obj, const QString& EventName, bool RunAlways)
+{
+    if (!RunsEventProcedure(EventName, RunAlways))
         return;
     Script()->CallFunction(EventName, rtl::Variant::arrayOf({rtl::Variant(handleOf(Obj))}));
 }
 
 void TpgnReport::DoParamEvent(const QString& EventName, rtl::Variant& Params, bool RunAlways)
 {
-    if (EventName.isEmpty() || !(RunAlways || (FEngine && FEngine->Running())))
+    if (!RunsEventProcedure(EventName, RunAlways))
         return;
     Script()->CallFunction1(EventName, Params);
 }

@@ -80,6 +80,9 @@ private:
 TModalResult pgnShowWindowModal(QWidget& Window)
 {
     QPointer<QWidget> window = &Window;
+    // The control the window gave the focus to (the preview's pages): moving the window into the
+    // dialog drops it, and the dialog would give the keys to its first box instead.
+    QPointer<QWidget> focus = Window.focusWidget();
     QPointer<QWidget> oldParent = Window.parentWidget();
     const Qt::WindowFlags oldFlags = Window.windowFlags();
     const QSize size = Window.size();
@@ -89,6 +92,8 @@ TModalResult pgnShowWindowModal(QWidget& Window)
         TWindowHost host(Window);
         Window.setWindowFlags(Qt::Widget);
         Window.show();
+        if (focus)
+            focus->setFocus();
         host.resize(size);
         host.setWindowState(state);
         result = platform::showModal(host);

@@ -23,6 +23,10 @@ public:
     // True once the user pressed Cancel (or Esc).
     virtual bool Terminated() const = 0;
     virtual void Hide() = 0;
+    // Called at once when the user presses Cancel (or Esc): an operation whose script loops never
+    // reaches its next progress step, where Terminated is read. A window without a Cancel of its
+    // own may ignore it.
+    virtual void SetOnCancel(std::function<void()> Value) { (void)Value; }
 };
 
 using TpgnProgressWindowClass = std::function<std::unique_ptr<IpgnProgressWindow>()>;

@@ -1512,8 +1512,11 @@ QHash<QString, QString> giveOwnNames(TpgnReportPage& Page)
     QSet<QString> used{Page.Name().toCaseFolded()};
     for (const TpgnComponent* c : objects)
         used.insert(c->Name().toCaseFolded());
-    // Per name met: the number its next repeat tries first (0: not met yet).
+    // Per name met: the number its next repeat tries first (0: not met yet). The page's own name
+    // counts as met.
     QHash<QString, int> next;
+    if (!Page.Name().isEmpty())
+        next[Page.Name().toCaseFolded()] = 2;
     QHash<QString, QString> given;
     for (TpgnComponent* c : objects) {
         const QString name = c->Name();
@@ -1557,10 +1560,13 @@ void TpgnPreview::Edit()
         if (!page)
             return;
         // The designer finds objects by name: the repeated ones get names of their own for the
-        // edit and take their own back when the page is written.
+        // edit and take their own back when the page is written. The page keeps the name of the
+        // template page it was printed from, which the designer shows it under.
+        const QString pageName = page->Name();
         std::unique_ptr<TpgnReportPage> named = detachedCopy(page);
         if (!named)
             return;
+        named->SetName(pageName);
         const QHash<QString, QString> given = giveOwnNames(*named);
         // The designer edits a copy on a report of its own: every view sits on the page at its
         // absolute place, unbound and free to move, and the bands are gone.
@@ -1568,6 +1574,11 @@ void TpgnPreview::Edit()
         TpgnReportPage* copy = copyPageInto(temp, named.get());
         if (!copy)
             return;
+        // A page the store holds without a name (one written in whole) gets the one a new page
+        // of its class would.
+        copy->SetName(pageName);
+        if (pageName.isEmpty())
+            copy->CreateUniqueName();
         for (TpgnComponent* c : std::vector<TpgnComponent*>(copy->AllObjects())) {
             auto* view = dynamic_cast<TpgnView*>(c);
             if (!view || !dynamic_cast<TpgnBand*>(view->Parent()))
@@ -1593,6 +1604,7 @@ void TpgnPreview::Edit()
             std::unique_ptr<TpgnReportPage> back = edited ? detachedCopy(edited) : nullptr;
             if (!back)
                 return;
+            back->SetName(pageName);
             restoreNames(*back, given);
             Lock();
             try {

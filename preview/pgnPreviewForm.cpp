@@ -263,6 +263,8 @@ void TpgnPreviewForm::CreateToolBar()
     ZoomCB->setInsertPolicy(QComboBox::NoInsert);
     ZoomCB->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                       QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("300%")});
+    // A typed zoom is taken as typed: inline completion would turn "20" into the list's "200%".
+    ZoomCB->setCompleter(nullptr);
     ZoomCB->setFixedWidth(80);
     Row->addWidget(ZoomCB);
     Row->addStretch(1);

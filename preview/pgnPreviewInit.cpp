@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -31,6 +32,7 @@ public:
     void SetPosition(int Value) override { FForm.SetPosition(Value); }
     bool Terminated() const override { return FForm.Terminated(); }
     void Hide() override { FForm.hide(); }
+    void SetOnCancel(std::function<void()> Value) override { FForm.SetOnCancel(std::move(Value)); }
 
 private:
     TpgnProgress FForm;

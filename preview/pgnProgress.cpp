@@ -46,7 +46,7 @@ TpgnProgress::TpgnProgress(QWidget* AOwner) : QDialog(AOwner, Qt::Dialog | Qt::F
     CancelB = new QPushButton(Panel);
     CancelB->setObjectName(QStringLiteral("CancelB"));
     CancelB->setGeometry(100, 64, 75, 25);
-    connect(CancelB, &QPushButton::clicked, this, [this] { SetTerminated(true); });
+    connect(CancelB, &QPushButton::clicked, this, [this] { Cancel(); });
 
     FormCreate();
 }
@@ -105,6 +105,13 @@ void TpgnProgress::SetTerminated(bool Value)
         done(mrCancel);
 }
 
+void TpgnProgress::Cancel()
+{
+    SetTerminated(true);
+    if (FOnCancel)
+        FOnCancel();
+}
+
 void TpgnProgress::SetShowProgress(bool Value)
 {
     FShowProgress = Value;
@@ -116,5 +123,5 @@ void TpgnProgress::reject()
 {
     // An operation that offers no Cancel button cannot be cancelled by a key either.
     if (CancelB->isVisibleTo(this))
-        SetTerminated(true);
+        Cancel();
 }

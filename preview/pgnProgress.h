@@ -6,6 +6,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+#include <utility>
+
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -36,6 +39,8 @@ public:
     bool ShowProgress() const { return FShowProgress; }
     // Shows or hides the bar; without it the message line moves down into the bar's place.
     void SetShowProgress(bool Value);
+    // Called when the user cancels (the Cancel button or Esc), after Terminated is set.
+    void SetOnCancel(std::function<void()> Value) { FOnCancel = std::move(Value); }
 
     QFrame* Panel = nullptr;
     QLabel* LMessage = nullptr;
@@ -47,9 +52,12 @@ public:
 
 private:
     void FormCreate();
+    // What the Cancel button and Esc do.
+    void Cancel();
 
     QString FMessage;
     int FPosition = 0;
     bool FTerminated = false;
     bool FShowProgress = true;
+    std::function<void()> FOnCancel;
 };

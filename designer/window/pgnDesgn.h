@@ -770,7 +770,8 @@ private:
     TKeyCommand KeyCommand(const QKeyEvent& Event, const QObject* Receiver) const;
     // Every event of the application passes here before its receiver sees it: a key pressed in
     // any control of the window goes through the key table first, and while a build runs the
-    // window's other input is held back. True when the event was taken.
+    // window's other input is held back and Ctrl+F2 in any other window (the build's progress
+    // window and preview) stops the script. True when the event was taken.
     bool FilterWindowInput(QObject* Watched, QEvent* Event);
     // Starts the move of pasted objects that follows the mouse; false when the surface offers none.
     bool SimulatePastedMove();

@@ -211,8 +211,17 @@ bool TpgnDesignerForm::FilterWindowInput(QObject* Watched, QEvent* Event)
         return false;
     }
     auto* control = qobject_cast<QWidget*>(Watched);
-    if (!control || (control != this && !isAncestorOf(control)))
+    if (!control)
         return false;
+    if (control != this && !isAncestorOf(control)) {
+        // The windows a build opens (the progress window, the preview) take the focus: Ctrl+F2
+        // pressed there stops the build's script as it does here.
+        if (!FPreviewRunning || Event->type() != QEvent::KeyPress ||
+            KeyCommand(*static_cast<QKeyEvent*>(Event), control) != TKeyCommand::Terminate)
+            return false;
+        Guarded([this] { StopScriptBClick(); });
+        return true;
+    }
     if (Event->type() == QEvent::KeyPress) {
         bool handled = false;
         Guarded([&] { handled = FormKeyDown(static_cast<QKeyEvent*>(Event), control); });

@@ -12,7 +12,10 @@
 #include "rtl/FormatSettings.h"
 #include "samples/pgnSampleTemplate.h"
 #include "script/kt_init.h"
+#include "tests/model/PrinterStandIn.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/PdfInfo.h"
+#include "tests/support/PrintDialogInput.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempFiles.h"
 
@@ -23,11 +26,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QLabel>
 #include <QPointer>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -306,6 +310,81 @@ TEST_F(Viewer, OpenTakesTheReportsSettingsOnlyWithThePagesAndFromTheFileOrTheDef
     EXPECT_EQ(report.ReportOptions()->Name(), "Three");
     EXPECT_FALSE(report.PreviewOptions()->OutlineVisible());
     EXPECT_EQ(report.PreviewOptions()->OutlineWidth(), 120);
+}
+
+// The pages take the keys as the window opens: End shows the last page without a click first.
+TEST_F(Viewer, TheWindowOpensWithTheKeysGoingToThePages)
+{
+    SilenceWatch watch;
+    std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(Sample);
+    ASSERT_TRUE(viewer && viewer->Form);
+    TpgnPreviewForm& form = *viewer->Form;
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, form.Preview()->Workspace()) << "not the page-number box";
+    QTest::keyClick(focused, Qt::Key_End);
+    EXPECT_EQ(form.Preview()->PageNo(), 3);
+    EXPECT_EQ(watch.Asked, 0);
+}
+
+// A job printed from the viewer carries the report's name, else the name of the file shown (the
+// viewer's report comes from no template file), also after File > Open.
+TEST_F(Viewer, APrintedJobIsNamedAfterTheReportElseTheFileShown)
+{
+    const QByteArray sample = sampleBytes();
+    ASSERT_TRUE(sample.contains("ReportOptions.Name=\"\""));
+    const QString named = write("named.qpg", QByteArray(sample).replace("ReportOptions.Name=\"\"",
+                                                                       "ReportOptions.Name=\"Quarterly report\""));
+    const QString other = write("other.qpg", sample);
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    modeltest::ScopedPrinters printers(pgnCreatePrinters<modeltest::TStandInPrinters>(
+        [&pdf](modeltest::TStandInPrinters& List) { List.Add(modeltest::pdfPrinter(QStringLiteral("PDF"), pdf)); }));
+    std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(Sample);
+    ASSERT_TRUE(viewer && viewer->Form && viewer->Report);
+    TpgnPreviewForm& form = *viewer->Form;
+    // The host's choice of output file, so the job lands in a PDF whatever printers the machine has.
+    viewer->Report->PrintOptions()->SetPrnOutFileName(pdf);
+
+    QString chosen;
+    QStringList refused;
+    int printDialogs = 0;
+    platform::ScopedModalDialogHook modals([&](QDialog& d) {
+        if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+            files->selectFile(chosen);
+            return mrOk;
+        }
+        if (!qobject_cast<QPrintDialog*>(&d))
+            return mrCancel;
+        ++printDialogs;
+        return testsupport::fillInPrintDialog(d, {QString(), 1, 3}, refused);
+    });
+    const struct
+    {
+        const char* What;
+        QString Opened; // empty: the file the viewer started on
+        QString Title;
+    } cases[] = {
+        {"no name, the file started on", QString(), Sample},
+        {"the report's name", named, QStringLiteral("Quarterly report")},
+        {"no name, the file opened", other, other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (!c.Opened.isEmpty()) {
+            chosen = c.Opened;
+            form.OpenBClick();
+            ASSERT_EQ(form.windowTitle(), "Paginor Viewer - " + QFileInfo(c.Opened).fileName());
+        }
+        QFile::remove(pdf);
+        printDialogs = 0;
+        ASSERT_TRUE(form.PrintB->isEnabled());
+        QTest::mouseClick(form.PrintB, Qt::LeftButton);
+        EXPECT_EQ(printDialogs, 1);
+        EXPECT_EQ(refused, QStringList());
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(testsupport::pdfInfoValue(testsupport::pdfinfo({pdf}), QStringLiteral("Title")), c.Title);
+    }
 }
 
 TEST_F(Viewer, OnlyTheFirstArgumentIsReadAndWithoutOneTheSampleIsOpened)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -66,6 +67,17 @@ protected:
         form->FormShow(form.get());
         form->SetUnits(duCM);
         return *form;
+    }
+
+    // The window opened, 1000 x 700, shown and active, so that keys go where Qt puts the focus.
+    TpgnDesignerForm& shown()
+    {
+        TpgnDesignerForm& f = open();
+        f.resize(1000, 700);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QCoreApplication::processEvents();
+        return f;
     }
 
     TpgnDesignerWorkspace& ws() { return *form->Workspace(); }

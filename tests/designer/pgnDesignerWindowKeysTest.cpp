@@ -56,16 +56,6 @@ protected:
 class DesignerWindowKeys : public testsupport::DesignerWindowFixture
 {
 protected:
-    TpgnDesignerForm& shown()
-    {
-        TpgnDesignerForm& f = open();
-        f.resize(1000, 700);
-        f.show();
-        QApplication::setActiveWindow(&f);
-        QCoreApplication::processEvents();
-        return f;
-    }
-
     // A text object Memo1 on the page shown, the page shown anew.
     static TpgnMemoView* addMemo(TpgnDesignerForm& F)
     {

@@ -2,7 +2,10 @@
 // the names of the template objects they were printed from; every one of them must reach the
 // designer and come back.
 
+#include "designer/controls/pgnHelperControls.h"
+#include "designer/inspector/pgnInsp.h"
 #include "designer/surface/pgnDesgnWorkspace.h"
+#include "designer/trees/pgnReportTree.h"
 #include "designer/window/pgnDesgn.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClassBand.h"
@@ -15,10 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -70,6 +76,41 @@ int textCount(TpgnComponent* Page)
     for (TpgnComponent* c : Page->AllObjects())
         count += dynamic_cast<TpgnCustomMemoView*>(c) != nullptr;
     return count;
+}
+
+// What the designer opened by the preview's Edit shows of the page.
+struct EditedPageSeen
+{
+    QString Page;      // the page's name
+    QString TreeNode;  // the report tree's node of the page
+    QString Inspector; // the inspector's entry of the selection, the page
+    int SharedNames = 0; // names that more than one object of the designer's report carries
+};
+
+// Runs the preview's Edit on page PageNo and notes what the designer shows; closed unchanged.
+EditedPageSeen editAndLook(TpgnPreview& Preview, int PageNo)
+{
+    Preview.SetPageNo(PageNo);
+    EditedPageSeen seen;
+    platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
+        auto* f = Dialog.findChild<TpgnDesignerForm*>();
+        if (!f || !f->Page())
+            return mrCancel;
+        seen.Page = f->Page()->Name();
+        const std::vector<TpgnComponent*>& shown = f->ReportTree()->Components();
+        const auto at = std::find(shown.begin(), shown.end(), f->Page());
+        if (at != shown.end())
+            seen.TreeNode = f->ReportTree()->Nodes()[static_cast<size_t>(at - shown.begin())]->text(0);
+        seen.Inspector = f->Inspector()->ObjectsCB->currentText();
+        QHash<QString, int> names;
+        for (TpgnComponent* c : f->Page()->Report()->AllObjects())
+            if (++names[c->Name().toCaseFolded()] == 2)
+                ++seen.SharedNames;
+        f->close();
+        return mrOk;
+    });
+    Preview.Edit();
+    return seen;
 }
 
 class PreviewPageEdit : public testsupport::DesignerWindowTest
@@ -164,4 +205,74 @@ TEST_F(PreviewPageEdit, EveryRepeatedObjectReachesTheDesignerAndComesBackUnderIt
     preview.Edit();
     EXPECT_TRUE(asked.isEmpty());
     check(shown(), "after closing unchanged");
+}
+
+// The designer shows the page it edits under a name: the name of the template page it was printed
+// from, or, where the store holds no such name (a page read from a file or written in whole), the
+// name a new page of its class gets. No object of the page shares the page's name meanwhile.
+TEST_F(PreviewPageEdit, TheEditedPageShowsUnderItsNameInTheReportTreeAndTheInspector)
+{
+    QFile sampleFile(QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qpg"));
+    ASSERT_TRUE(sampleFile.open(QIODevice::ReadOnly));
+    const QByteArray sample = sampleFile.readAll();
+    // A file whose template page is named like the text at its head.
+    const QByteArray pageTag("<sourcepages><TpgnReportPage ");
+    ASSERT_TRUE(sample.contains(pageTag));
+    QTemporaryDir dir;
+    const QString crafted = dir.filePath(QStringLiteral("crafted.qpg"));
+    {
+        QFile out(crafted);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(sample).replace(pageTag, pageTag + "Name=\"Title\" "));
+    }
+
+    const struct
+    {
+        const char* What;
+        QString Load; // empty: the page the fixture wrote in whole
+        int PageNo;
+        const char* Name;
+    } cases[] = {
+        {"a page written in whole", QString(), 1, "Page1"},
+        {"a page of a file that keeps no template page name", QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qpg"), 2,
+         "Page1"},
+        {"a page of a file whose template page is named like a text", crafted, 2, "Title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (!c.Load.isEmpty())
+            preview.LoadFromFile(c.Load);
+        ASSERT_GE(preview.PageCount(), c.PageNo);
+        const EditedPageSeen seen = editAndLook(preview, c.PageNo);
+        EXPECT_EQ(seen.Page, QString::fromLatin1(c.Name));
+        EXPECT_EQ(seen.TreeNode, QString::fromLatin1(c.Name));
+        EXPECT_EQ(seen.Inspector, QString::fromLatin1(c.Name) + QStringLiteral(": TpgnReportPage"));
+        EXPECT_EQ(seen.SharedNames, 0);
+    }
+
+    // Built here, from the template page "Sheet": the prepared page carries that name.
+    TpgnReport built(nullptr);
+    auto* page = new TpgnReportPage(&built);
+    page->SetName(QStringLiteral("Sheet"));
+    auto* title = new TpgnReportTitle(page);
+    title->SetName(QStringLiteral("ReportTitle1"));
+    title->SetBounds(0, 0, 700, 40);
+    auto* text = new TpgnMemoView(title);
+    text->SetName(QStringLiteral("Memo1"));
+    text->SetBounds(10, 10, 200, 20);
+    text->Memo()->SetText(QStringLiteral("Built"));
+    ASSERT_TRUE(built.PrepareReport(true)) << built.Errors().Text().toStdString();
+    TpgnPreview builtPreview;
+    builtPreview.SetReport(&built);
+    builtPreview.SetPreviewPages(built.PreviewPages());
+    built.SetPreview(&builtPreview);
+    builtPreview.resize(800, 600);
+    builtPreview.Init();
+    ASSERT_EQ(builtPreview.PageCount(), 1);
+    const EditedPageSeen seen = editAndLook(builtPreview, 1);
+    built.SetPreview(nullptr);
+    EXPECT_EQ(seen.Page, QStringLiteral("Sheet"));
+    EXPECT_EQ(seen.TreeNode, QStringLiteral("Sheet"));
+    EXPECT_EQ(seen.Inspector, QStringLiteral("Sheet: TpgnReportPage"));
+    EXPECT_EQ(seen.SharedNames, 0);
 }

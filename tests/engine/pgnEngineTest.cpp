@@ -15,6 +15,7 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnClassView.h"
 #include "model/pgnRes.h"
+#include "model/pgnVariables.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/TextMeasurer.h"
@@ -1083,6 +1084,36 @@ TEST_F(EngineTest, CancellingDuringTheFirstPageCopyStopsBeforeTheNext)
     Prepare();
     EXPECT_EQ(PageCount(), 1);
     EXPECT_FALSE(Report->Engine()->Running());
+}
+
+// A cancel that comes before an event procedure starts holds: the procedure does not start (it
+// would clear the script's stop), here for every row after the host cancelled on the first.
+TEST_F(EngineTest, ACancelledBuildStartsNoMoreEventProcedures)
+{
+    Report->ScriptText()->SetText(QStringLiteral("procedure Before(Sender: TpgnComponent);\n"
+                                                 "begin\n  Set('Ran', Get('Ran') + 1);\nend;\n\nbegin\n\nend."));
+    Report->Variables()->SetVariable(QStringLiteral("Ran"), rtl::Variant(0));
+    auto* master = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 0);
+    master->SetRowCount(3);
+    Memo(master, QStringLiteral("R"), QStringLiteral("row"))->SetOnBeforePrint(QStringLiteral("Before"));
+    int hostCalls = 0;
+    bool cancel = false;
+    Report->SetOnBeforePrint([&](TpgnReportComponent* c) {
+        if (c->Name() != QLatin1String("R"))
+            return;
+        ++hostCalls;
+        if (cancel)
+            Report->SetTerminated(true);
+    });
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "not cancelled");
+        cancel = cancelled;
+        hostCalls = 0;
+        Report->Variables()->SetVariable(QStringLiteral("Ran"), rtl::Variant(0));
+        Prepare();
+        EXPECT_EQ(hostCalls, cancelled ? 1 : 3);
+        EXPECT_EQ(Report->Variables()->GetVariable(QStringLiteral("Ran")), rtl::Variant(cancelled ? 0 : 3));
+    }
 }
 
 TEST_F(EngineTest, BadInputEndsInTheErrorListNotInACrash)

@@ -3,6 +3,7 @@
 #include "model/pgnPrinterQt.h"
 #include "platform/Canvas.h"
 #include "tests/model/PrinterStandIn.h"
+#include "tests/support/PdfInfo.h"
 #include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,6 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <map>
@@ -412,29 +410,7 @@ TEST(PrinterListTest, TheProcessWideListCanBeReplaced)
 // ---------------------------------------------------------------------------------------------
 // Qt printer writing PDF in place of a device
 
-QString pdfinfo(const QStringList& Arguments)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    if (program.isEmpty()) {
-        ADD_FAILURE() << "pdfinfo is missing: tools/setup.sh installs it (poppler-utils)";
-        return QString();
-    }
-    QProcess process;
-    process.start(program, Arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "pdfinfo failed: " << process.readAllStandardError().toStdString();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The value of a "Key: value" line of pdfinfo's report.
-QString infoValue(const QString& Info, const QString& Key)
-{
-    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(Key)),
-                                  QRegularExpression::MultilineOption);
-    return line.match(Info).captured(1).trimmed();
-}
+using testsupport::pdfinfo;
 
 class QtPrinterTest : public ::testing::Test
 {
@@ -503,14 +479,14 @@ TEST_F(QtPrinterTest, ThreePagesMakeAThreePagePdfDrawnOnTheCanvasOfThePrintableA
     EXPECT_FALSE(p->Printing());
     EXPECT_EQ(p->Canvas(), nullptr);
     EXPECT_EQ(p->Bin(), -1);
-    EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("3"));
+    EXPECT_EQ(testsupport::pdfInfoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("3"));
 
     // The printer prints the next document as well.
     p->BeginDoc();
     p->BeginPage();
     p->EndPage();
     p->EndDoc();
-    EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_EQ(testsupport::pdfInfoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
 }
 
 TEST_F(QtPrinterTest, PrintParamsSetTheDeviceAndReadItBack)
@@ -562,9 +538,9 @@ TEST_F(QtPrinterTest, PagesOfOneDocumentTakeTheirOwnPaper)
     p->EndDoc();
     const QString info =
         pdfinfo({QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), file});
-    EXPECT_TRUE(infoValue(info, QStringLiteral("Page    1 size")).startsWith(QStringLiteral("595 x 842 pts")))
+    EXPECT_TRUE(testsupport::pdfInfoValue(info, QStringLiteral("Page    1 size")).startsWith(QStringLiteral("595 x 842 pts")))
         << info.toStdString();
-    EXPECT_TRUE(infoValue(info, QStringLiteral("Page    2 size")).startsWith(QStringLiteral("842 x 595 pts")))
+    EXPECT_TRUE(testsupport::pdfInfoValue(info, QStringLiteral("Page    2 size")).startsWith(QStringLiteral("842 x 595 pts")))
         << info.toStdString();
 }
 
@@ -605,7 +581,7 @@ TEST_F(QtPrinterTest, FileNameAndTitleNameTheDocument)
     p->EndPage();
     p->EndDoc();
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("unused.pdf"))));
-    EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Title")), QStringLiteral("Quarterly report"));
+    EXPECT_EQ(testsupport::pdfInfoValue(pdfinfo({file}), QStringLiteral("Title")), QStringLiteral("Quarterly report"));
 }
 
 TEST_F(QtPrinterTest, WhatQtRefusesRaisesInsteadOfPassingAsPrinted)
@@ -640,7 +616,7 @@ TEST_F(QtPrinterTest, WhatQtRefusesRaisesInsteadOfPassingAsPrinted)
         p->BeginPage();
         p->EndPage();
         p->EndDoc();
-        EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("2"));
+        EXPECT_EQ(testsupport::pdfInfoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("2"));
     }
 }
 
@@ -664,7 +640,7 @@ TEST_F(QtPrinterTest, AbortEndsTheDocument)
     p->BeginPage();
     p->EndPage();
     p->EndDoc();
-    EXPECT_EQ(infoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_EQ(testsupport::pdfInfoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
 }
 
 // A device's papers are the ones the paper table knows, by size, under the table's names.

@@ -170,13 +170,14 @@ TEST_F(ProgressReport, WindowShowsTheMessageWithoutBarAndGoesAtTheEnd)
     EXPECT_TRUE(openWindows().isEmpty());
 }
 
-TEST_F(ProgressReport, EscInTheWindowTerminatesAtTheNextStep)
+// Not only at the next step, which a script looping in an event never reaches.
+TEST_F(ProgressReport, EscInTheWindowTerminatesAtOnce)
 {
     Report->InternalOnProgressStart(ptPrinting);
     ASSERT_EQ(openWindows().size(), 1);
     TpgnProgress* w = openWindows().first();
     w->reject();
-    EXPECT_FALSE(Report->Terminated());
+    EXPECT_TRUE(Report->Terminated());
     Report->InternalOnProgress(ptPrinting, 2);
     EXPECT_TRUE(Report->Terminated());
     Report->InternalOnProgressStop(ptPrinting);
@@ -196,17 +197,14 @@ TEST_F(ProgressReport, PrintingShowsEachPageAndCancelStopsTheRun)
         // The text of the page before this one is still shown.
         messages << window->Message();
         // A click that waits in the queue, as the user's would: it runs at the report's event
-        // pass of this page and is read at the next page.
+        // pass of this page and stops the run before the next page.
         if (Progress == 2) {
             QMetaObject::invokeMethod(window->CancelB, &QPushButton::click, Qt::QueuedConnection);
-        } else if (Progress == 3) {
-            // Cancel closed the window.
-            EXPECT_FALSE(window->isVisible());
         }
     });
     EXPECT_TRUE(Pages()->Print());
-    EXPECT_EQ(messages, QStringList({"", "Printing page 1", "Printing page 2"}));
-    EXPECT_EQ(Log, QStringList({"BeginDoc", "page 1", "page 2", "page 3", "Abort"}));
+    EXPECT_EQ(messages, QStringList({"", "Printing page 1"}));
+    EXPECT_EQ(Log, QStringList({"BeginDoc", "page 1", "page 2", "Abort"}));
     EXPECT_TRUE(Report->Terminated());
     EXPECT_TRUE(openWindows().isEmpty());
 }

@@ -422,6 +422,8 @@ void TpgnDesignerForm::BuildLayout()
     FScaleCB->setObjectName(QStringLiteral("ScaleCB"));
     FScaleCB->setEditable(true);
     FScaleCB->setInsertPolicy(QComboBox::NoInsert);
+    // A typed zoom is taken as typed: Qt's inline completion would make "20" the entry "200%".
+    FScaleCB->setCompleter(nullptr);
     FScaleCB->setMinimumWidth(90);
     bar->addWidget(FScaleCB);
     bar->addStretch(1);

@@ -23,6 +23,7 @@
 #include "model/pgnRes.h"
 #include "model/pgnVariables.h"
 #include "platform/MessageBox.h"
+#include "preview/pgnToolButton.h"
 #include "rtl/Format.h"
 #include "script/kt_iinterpreter.h"
 

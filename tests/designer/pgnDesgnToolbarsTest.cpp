@@ -221,6 +221,25 @@ TEST_F(ToolBarsWindow, TheZoomBoxReadsPercentagesAndPageFitsAndRefusesWhatIsNoNu
     }
 }
 
+// A zoom typed into the box is taken as typed: Qt's completion would make "20" the entry "200%".
+TEST_F(ToolBarsWindow, AZoomTypedIntoTheBoxIsTakenAsTyped)
+{
+    TpgnDesignerForm& f = shown();
+    const struct
+    {
+        const char* Typed;
+        double Scale;
+    } typed[] = {{"20", 0.2}, {"5", 0.05}, {"15", 0.15}, {"100", 1}, {"2000", 20}};
+    for (const auto& t : typed) {
+        QWidget* box = focus(f.ScaleCB());
+        ASSERT_TRUE(box == f.ScaleCB() || box == f.ScaleCB()->lineEdit());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromLatin1(t.Typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(f.Scale(), t.Scale) << t.Typed;
+    }
+}
+
 TEST_F(ToolBarsWindow, GridGuidesAndOptionsItemsDriveTheViewState)
 {
     page->HGuides().Add(QStringLiteral("50"));

@@ -645,6 +645,12 @@ public:
     {
         return FFont.textSize(Font, Text, MaxWidth, WordWrap);
     }
+    void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
+                   std::vector<platform::TextLine>& Lines) override
+    {
+        FFont.textLines(Font, Text, MaxWidth, WordWrap, Lines);
+    }
+    double lineHeight(const TCanvasFont& Font) override { return FFont.lineHeight(Font); }
 
 private:
     platform::FontTextMeasurer FFont{96};

@@ -98,22 +98,6 @@ struct FontSplit
     TpgnMemoView* Memo = nullptr;
 };
 
-// The strip 80 pixels above and below the bottom of Part's box, drawn at scale 1 on white; with a
-// box Extra pixels taller when Extra is given. Only a box's bottom can cut the lines of a part.
-QImage drawnBottom(TpgnMemoView& Part, double Extra = 0)
-{
-    const double height = Part.Height();
-    QImage image(static_cast<int>(Part.Width()) + 20, 160, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    Part.SetHeight(height + Extra);
-    {
-        platform::PainterCanvas canvas(image);
-        Part.Draw(canvas, 1, 1, 10 - Part.AbsLeft(), 80 - Part.AbsTop() - height);
-    }
-    Part.SetHeight(height);
-    return image;
-}
-
 QString withoutLineBreaks(QString Text)
 {
     return Text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
@@ -127,7 +111,7 @@ void expectWholeLinesOnce(const FontSplit& Split, const QString& Text, const std
     QString joined;
     for (const auto& [page, part] : Split.Parts()) {
         EXPECT_FALSE(part->Text().trimmed().isEmpty()) << What << " page " << page;
-        EXPECT_TRUE(drawnBottom(*part) == drawnBottom(*part, 80))
+        EXPECT_TRUE(testsupport::boxBottomImage(*part, 80) == testsupport::boxBottomImage(*part, 80, 80))
             << What << " page " << page << ": the box cuts a line\n"
             << part->Text().toStdString();
         joined += part->Text();
@@ -136,9 +120,18 @@ void expectWholeLinesOnce(const FontSplit& Split, const QString& Text, const std
 }
 
 // The families tools/setup.sh installs that draw Latin text.
-const char* const kFamilies[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Nimbus Sans",
-                                 "Nimbus Sans Narrow", "Nimbus Roman", "Nimbus Mono PS", "C059",
-                                 "P052", "URW Bookman", "URW Gothic", "Z003"};
+const char* const kFamilies[] = {"DejaVu Sans",
+                                 "DejaVu Serif",
+                                 "DejaVu Sans Mono",
+                                 "Nimbus Sans",
+                                 "Nimbus Sans Narrow",
+                                 "Nimbus Roman",
+                                 "Nimbus Mono PS",
+                                 "C059",
+                                 "P052",
+                                 "URW Bookman",
+                                 "URW Gothic",
+                                 "Z003"};
 
 // Thirty numbered lines, every fifth long enough to wrap; with tags, some words bold or italic.
 QString numberedLines(bool Tags)
@@ -172,7 +165,8 @@ TEST_P(SplitFontFamily, EveryPartDrawsItsLinesWholeAndTheTextOnce)
     for (const bool tags : {false, true}) {
         const QString text = numberedLines(tags);
         for (int size = 8; size <= 24; ++size) {
-            const std::string what = family.toStdString() + ' ' + std::to_string(size) + (tags ? " tags" : "");
+            const std::string what =
+                family.toStdString() + ' ' + std::to_string(size) + (tags ? " tags" : "");
             FontSplit split(family, size, tags, text, 100, 100, 80 * pg01cm);
             ASSERT_TRUE(split.Build()) << what;
             EXPECT_GT(split.PageCount(), 1) << what;
@@ -241,7 +235,8 @@ TEST(EngineSplit, SixtyLinesOfDejaVuSansStayWholeOnScreenAndPrinted)
     split.Report->PrintOptions()->SetShowDialog(false);
     split.Report->PrintOptions()->SetPrnOutFileName(file);
     ASSERT_TRUE(split.Pages()->Print());
-    const QString bbox = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QString bbox =
+        runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
     ASSERT_FALSE(bbox.isEmpty()) << "pdftotext gave nothing: install poppler-utils";
     // Each sheet's words, page by page; a line's number is the word after "Line".
     const QStringList sheets = bbox.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1);
@@ -301,16 +296,19 @@ TEST(EngineSplit, ATextFillingItsPagesExactlyMakesNoPageMore)
                 six = 5 * pitch + std::max(pitch, metrics.height());
             } else {
                 six = metrics
-                          .boundingRect(QRectF(0, 0, textWidth, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                          .boundingRect(QRectF(0, 0, textWidth, 1e9),
+                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                                         QStringLiteral("1\n2\n3\n4\n5\n6"))
                           .height();
             }
             const double room = six + 0.5 + 2;
             for (int count = 1; count <= 24; ++count) {
-                const std::string what = family.toStdString() + (tags ? " tags " : " ") + std::to_string(count);
+                const std::string what =
+                    family.toStdString() + (tags ? " tags " : " ") + std::to_string(count);
                 QStringList lines;
                 for (int k = 1; k <= count; ++k)
-                    lines << (tags ? QStringLiteral("<u>%1</u> gjpq").arg(k) : QStringLiteral("%1 gjpq").arg(k));
+                    lines << (tags ? QStringLiteral("<u>%1</u> gjpq").arg(k)
+                                   : QStringLiteral("%1 gjpq").arg(k));
                 const QString text = lines.join(QStringLiteral("\r\n"));
                 FontSplit split(family, f.Size, tags, text, 100, room / pg01cm + 10, width);
                 ASSERT_TRUE(split.Build()) << what;
@@ -318,7 +316,8 @@ TEST(EngineSplit, ATextFillingItsPagesExactlyMakesNoPageMore)
                 const auto parts = split.Parts();
                 ASSERT_EQ(parts.size(), static_cast<size_t>((count + 5) / 6)) << what;
                 for (size_t p = 0; p < parts.size(); ++p) {
-                    const QStringList got = parts[p].second->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+                    const QStringList got =
+                        parts[p].second->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
                     EXPECT_EQ(got, lines.mid(static_cast<qsizetype>(p) * 6, 6)) << what << " part " << p;
                 }
             }

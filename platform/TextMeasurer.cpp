@@ -292,7 +292,9 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
     if (Text.isEmpty())
         return;
     std::lock_guard<std::mutex> lock(FMutex);
-    const double leading = entry(Font).Metrics.leading();
+    Entry& e = entry(Font);
+    const double leading = e.Metrics.leading();
+    const double fontLine = e.Metrics.height();
     const QImage device = deviceAt(FDpi);
     const QFont font(qtFont(Font, FDpi), &device);
     // Unwrapped, a line is as wide as Qt's rectangle form makes it.
@@ -312,18 +314,30 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
         for (QChar& c : paragraph)
             if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
                 c = QLatin1Char(' ');
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(lineWidth);
-            // Every line's top on a whole pixel, as Qt places it.
+        // Every line's top on a whole pixel, as Qt places it.
+        const auto addLine = [&](qsizetype Start, double LineHeight) {
             height = std::ceil(height + leading);
-            const double lineHeight = line.ascent() + line.descent();
-            Lines.push_back({start + line.textStart(), height, height + lineHeight});
-            height += lineHeight;
+            Lines.push_back({Start, height, height + LineHeight});
+            height += LineHeight;
+        };
+        // A paragraph of the font's own simple characters whose advance leaves a line height of the
+        // width to spare (more than any glyph's overhang, which Qt's line breaking counts) is one
+        // line as high as the font: its widths are known, and shaping it again is spared.
+        const bool oneLine =
+            std::all_of(paragraph.cbegin(), paragraph.cend(), [&](QChar c) { return plain(e, c); }) &&
+            (!WordWrap || width(e, paragraph) + fontLine < lineWidth);
+        if (oneLine) {
+            addLine(start, fontLine);
+        } else {
+            QTextLayout layout(paragraph, font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(lineWidth);
+                addLine(start + line.textStart(), line.ascent() + line.descent());
+            }
+            layout.endLayout();
         }
-        layout.endLayout();
         if (end == Text.size())
             break;
         start = end + 1;

@@ -940,11 +940,15 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                 }
                 auto* s = dynamic_cast<TpgnStretcheable*>(c);
                 double U = 0;
+                // Whether this part took the last of what the object had to print.
+                bool tookLast = false;
                 if (s) {
                     s->SetSaveTop(T);
                     s->SetHeight(F - T);
                     if (F > T) {
+                        const bool hadMore = s->HasNextDataPart();
                         U = s->DrawPart();
+                        tookLast = hadMore && !s->HasNextDataPart();
                         const double S = s->SaveHeight();
                         if (U > std::fabs(U - S))
                             U = S;
@@ -953,13 +957,16 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                     }
                 }
                 const double H = s ? s->SaveHeight() : c->Height();
-                if (F >= T + H && !(s && s->HasNextDataPart())) {
+                // An object whose last lines this part took ends here, although the height saved
+                // for it reaches further: the rest of its box would print nothing on a page of
+                // its own.
+                if ((F >= T + H || tookLast) && !(s && s->HasNextDataPart())) {
                     c->SetHeight(H);
                     // Its last part: the saved height is what its earlier boxes left of the whole
                     // height, short by every blank strip below their last lines, so the box
                     // takes what the part itself needs, as far as the room reaches.
                     if (s && F > T)
-                        c->SetHeight(std::max(H, std::min(s->CalcHeight(), F - T)));
+                        c->SetHeight(std::min(std::max(H, s->CalcHeight()), F - T));
                     part.push_back(c);
                     remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
                     continue;

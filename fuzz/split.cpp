@@ -1,16 +1,19 @@
 // A text object split over pages by the band engine: a text with tags or without, in an object of
 // some width, height and top in a band that stretches and splits, on pages of some height.
-// Characters are measured with fixed advances, so a finding splits the same on every machine; the
-// platform's lines are as far apart as the layout's (the font's pixel size and 2), as Arial's are
-// at 10 points.
+// Characters are measured with fixed advances, so a finding splits the same on every machine (the
+// platform's lines are as far apart as the layout's, the font's pixel size and 2, as Arial's are
+// at 10 points), or with a real font, whose lines the platform draws at a pitch of its own and
+// whose glyphs reach below the layout's pitch.
 //
 // Input: byte 0 the switches (bit 0 tags, bit 1 word wrap, bits 2-3 horizontal alignment, bit 4 a
 // frame above and below, bit 5 no vertical gaps), byte 1 the object's width, byte 2 the page's
-// height, byte 3 the font size (low nibble) and line spacing (bits 4-5), byte 4 the advance of a
-// character, byte 5 the object's height and top; then the text as UTF-8.
+// height, byte 3 the font size (low nibble), line spacing (bits 4-5) and font (bits 6-7: fixed
+// advances, DejaVu Sans, Nimbus Sans, C059), byte 4 the advance of a character, byte 5 the
+// object's height and top; then the text as UTF-8.
 //
-// Oracle: every part lays out within its box, the last one included (its lines, laid out alone,
-// fit its text rectangle), and the parts hold the whole text exactly once.
+// Oracle: every part lays out within the inside of its box, the last one included (its lines,
+// laid out alone, fit), and the parts hold the whole text exactly once. With a real font, each
+// part also draws in its box what it draws in a taller one: its box cuts no glyph of its lines.
 
 #include "engine/pgnEngine.h"
 #include "engine/pgnEngineInit.h"
@@ -32,6 +35,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -57,8 +61,13 @@ QString withoutLineBreaks(QString Text)
     return Text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
 }
 
-// Whether the part's own lines fit the text rectangle of its box: what it measures, less what
-// measuring adds below the last line and around the text.
+// The families a real font is taken from (tools/setup.sh installs them; another machine's Qt
+// substitutes what it has).
+const char* const kFamilies[] = {"DejaVu Sans", "Nimbus Sans", "C059"};
+
+// Whether the part's own lines fit the inside of its box: what it measures, less what measuring
+// adds below the last line and around the text, within the text rectangle less the device pixel
+// it adds.
 void checkPartFits(TpgnMemoView& Part, int Page)
 {
     const double needs = Part.CalcHeight();
@@ -67,7 +76,7 @@ void checkPartFits(TpgnMemoView& Part, int Page)
     TBitmap bitmap(1, 1);
     Part.BeginDraw(bitmap.Canvas(), 1, 1, 0, 0);
     const double lines = needs - 4 - Part.AdjustCalcHeight();
-    const double room = Part.TextRect().height();
+    const double room = Part.TextRect().height() - 1;
     fuzzsupport::check(lines <= room + 1e-3, "a part does not lay out within its box",
                        QStringLiteral("page %1: lines %2 in %3 (box %4)\n%5")
                            .arg(Page)
@@ -75,6 +84,15 @@ void checkPartFits(TpgnMemoView& Part, int Page)
                            .arg(room)
                            .arg(Part.Height())
                            .arg(Part.Text()));
+}
+
+// Whether the part draws in its box what it draws in a box 100 pixels taller, more than any line
+// of the sizes here reaches: the clip at its bottom cuts no glyph.
+void checkPartDrawsWhole(TpgnMemoView& Part, int Page)
+{
+    fuzzsupport::check(testsupport::boxBottomImage(Part, 100) == testsupport::boxBottomImage(Part, 100, 100),
+                       "a part's box cuts its lines",
+                       QStringLiteral("page %1 (box %2)\n%3").arg(Page).arg(Part.Height()).arg(Part.Text()));
 }
 
 } // namespace
@@ -99,8 +117,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const double fontSize = 6 + (font & 15);
     static const double spacings[] = {2, 0, 5, -2};
     const double pixels = fontSize * 96 / 72;
-    auto measurer = std::make_shared<testsupport::FixedTextMeasurer>(2 + (advance % 64) * 0.25, pixels + 2);
-    const platform::ScopedTextMeasurer scoped(measurer);
+    const int family = font >> 6;
+    std::optional<platform::ScopedTextMeasurer> fixed;
+    if (family == 0)
+        fixed.emplace(
+            std::make_shared<testsupport::FixedTextMeasurer>(2 + (advance % 64) * 0.25, pixels + 2));
 
     std::unique_ptr<TpgnReport> report = testsupport::silentReport();
     auto* engine = dynamic_cast<TpgnEngine*>(report->Engine());
@@ -131,6 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (flags & 32)
         memo->SetGapY(0);
     memo->SetParentFont(false);
+    if (family > 0)
+        memo->Font()->SetName(QString::fromLatin1(kFamilies[family - 1]));
     memo->Font()->SetSize(fontSize);
     memo->SetLineSpacing(spacings[(font >> 4) & 3]);
     memo->SetText(text);
@@ -156,6 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             for (TpgnComponent* o : stored->Objects())
                 if (auto* part = dynamic_cast<TpgnMemoView*>(o)) {
                     checkPartFits(*part, p);
+                    if (family > 0)
+                        checkPartDrawsWhole(*part, p);
                     joined += part->Text();
                 }
     // A part's line break at its end is not kept apart from the one its lines end in; every

@@ -802,19 +802,33 @@ void TpgnCustomMemoView::InitPart()
 
 double TpgnCustomMemoView::DrawPart()
 {
-    const TpgnFont& font = *Font();
+    // Measured as drawn: in the font Draw takes.
+    const TpgnFont& font = UsedFont();
     TCanvas& c = MeasuringCanvas();
     BeginDraw(c, 1, 1, 0, 0);
-    const float lineHeight = static_cast<float>(FLineSpacing - font.Height());
-    int n = 0;
-    const double h = FPart.Measure(c, font, TextRect(), lineHeight, FRotation, FWordWrap, FAllowHTMLTags, n);
-    // n is the 1-based index of the first line that does not fit: a paragraph's first line
-    // counts from the line feed before it, which stays with this part; any other line from its
-    // own first character, which goes to the rest.
+    // Lines are fitted to the inside of the box: the text rectangle is a device pixel taller, which
+    // on a printer is a fraction of a report pixel, and a line in that pixel would lose its bottom.
+    // (A text turned a quarter is broken to that height, which must stay as drawing takes it.)
+    QRectF room = TextRect();
+    if (!swapsSides(FRotation))
+        room.setBottom(room.bottom() - 1);
     const QStringView rest = FPart.Rest();
-    n = std::clamp(n, 0, static_cast<int>(rest.size()));
-    if (n > 0 && rest[n - 1] != QLatin1Char('\n'))
-        --n;
+    int n = 0;
+    double h = 0;
+    if (IsAdvancedRendererNeeded()) {
+        const float lineHeight = static_cast<float>(FLineSpacing - font.Height());
+        h = FPart.Measure(c, font, room, lineHeight, FRotation, FWordWrap, FAllowHTMLTags, n);
+        // n is the 1-based index of the first line that does not fit: a paragraph's first line
+        // counts from the line feed before it, which stays with this part; any other line from its
+        // own first character, which goes to the rest.
+        n = std::clamp(n, 0, static_cast<int>(rest.size()));
+        if (n > 0 && rest[n - 1] != QLatin1Char('\n'))
+            --n;
+    } else {
+        // The platform draws the text with line breaks and a pitch of its own (the font's line
+        // spacing, at whole pixels): the part takes the lines it draws whole in the box.
+        h = FPart.MeasurePlain(c, font, room.width(), room.height(), FWordWrap, n);
+    }
     FMemo.SetText(rest.left(n).toString());
     FPart.Take(n);
     return h == 0 ? Height() : h + 2 * FGapY;

@@ -36,6 +36,21 @@ float scriptSize(float Size)
 
 } // namespace
 
+// ---- TTagStyles ----
+
+TTagStyles TTagStyles::Of(QStringView Text)
+{
+    TTagStyles tags;
+    for (qsizetype i = Text.indexOf(QLatin1Char('<')); i >= 0; i = Text.indexOf(QLatin1Char('<'), i + 1)) {
+        const QStringView tag = Text.mid(i);
+        const auto is = [&tag](QLatin1StringView Name) { return tag.startsWith(Name, Qt::CaseInsensitive); };
+        tags.Bold = tags.Bold || is(QLatin1StringView("<b>")) || is(QLatin1StringView("</b>"));
+        tags.Italic = tags.Italic || is(QLatin1StringView("<i>")) || is(QLatin1StringView("</i>"));
+        tags.Subscript = tags.Subscript || is(QLatin1StringView("<sub>"));
+    }
+    return tags;
+}
+
 // ---- TRun ----
 
 TRun::TRun(const QString& AText, const TStyleDescriptor& AStyle, TWord* AWord, float AWidth)
@@ -730,24 +745,58 @@ float TAdvancedTextRenderer::CalcHeight(int& CharsFit, TStyleDescriptor& Style) 
     CharsFit = 0;
     Style = TStyleDescriptor();
     const float height = FDisplayRect.Height();
-    if (FLineHeight > height)
+    const float reach = LineReach(TTagStyles::Of(FText));
+    if (reach > height)
         return 0;
+    // Each line's top, its pitches summed one by one.
+    float top = 0;
     float total = 0;
     bool found = false;
     for (const auto& paragraph : FParagraphs) {
         for (const auto& line : paragraph->Lines()) {
-            total += FLineHeight;
+            total = top + reach;
             if (!found && total > height) {
                 found = true;
                 CharsFit = line->OriginalCharIndex();
                 if (FHtmlTags)
                     Style = line->GetStyle();
             }
+            top += FLineHeight;
         }
     }
     if (!found)
         CharsFit = static_cast<int>(FText.size());
     return total;
+}
+
+float TAdvancedTextRenderer::LineReach(const TTagStyles& Tags) const
+{
+    platform::TextMeasurer& measurer = FCanvas.Measurer();
+    const TFontStyles base = FBaseCanvasFont.Style;
+    double reach = 0;
+    for (const bool flipBold : {false, true}) {
+        for (const bool flipItalic : {false, true}) {
+            if ((flipBold && !(FHtmlTags && Tags.Bold)) || (flipItalic && !(FHtmlTags && Tags.Italic)))
+                continue;
+            TCanvasFont font = FBaseCanvasFont;
+            for (const auto& [flip, style] : {std::pair{flipBold, fsBold}, std::pair{flipItalic, fsItalic}}) {
+                if (flip && base.Contains(style))
+                    font.Style.Exclude(style);
+                else if (flip)
+                    font.Style.Include(style);
+            }
+            reach = std::max(reach, measurer.lineHeight(font));
+            double pixels = 0;
+            if (FHtmlTags && Tags.Subscript &&
+                drawablePixels(scriptSize(FFont.Size()), FFont.PixelsPerInch(), pixels)) {
+                // Lowered as TRun::Top lowers it.
+                font.Size = pixels;
+                reach =
+                    std::max(reach, static_cast<double>(0.45f * FFontLineHeight) + measurer.lineHeight(font));
+            }
+        }
+    }
+    return std::max(FLineHeight, static_cast<float>(reach));
 }
 
 std::unique_ptr<TParagraph> TAdvancedTextRenderer::BreakParagraph(const QString& AText, int AOriginalCharIndex,
@@ -827,6 +876,9 @@ void TSplitLayout::Start(const QString& AText)
     FLastWithText = -1;
     FLineCount = 0;
     FSettings.reset();
+    FTagStyles.reset();
+    std::vector<platform::TextLine>().swap(FPlainLines);
+    FPlainSettings.reset();
 }
 
 void TSplitLayout::Take(qsizetype N)
@@ -982,7 +1034,12 @@ float TSplitLayout::Measure(TCanvas& ACanvas, const TpgnFont& AFont, const QRect
     TAdvancedTextRenderer breaker(ACanvas, AFont, ARect, ALineHeight, AAngle, AWordWrap, AHtmlTags);
     const float pitch = breaker.LineHeight();
     const float height = static_cast<float>(ARect.bottom()) - static_cast<float>(ARect.top());
-    if (pitch > height)
+    // What the whole text's tags allow, so that every part reaches as far whatever styles its
+    // lines carry over.
+    if (!FTagStyles)
+        FTagStyles = TTagStyles::Of(FText);
+    const float reach = breaker.LineReach(*FTagStyles);
+    if (reach > height)
         return 0;
 
     const Settings settings{AFont.Name(),
@@ -1006,22 +1063,59 @@ float TSplitLayout::Measure(TCanvas& ACanvas, const TpgnFont& AFont, const QRect
     }
 
     const qsizetype counted = CountedLines();
-    float total = 0;
+    // Each line's top, its pitches summed one by one.
+    float top = 0;
     bool found = false;
     qsizetype seen = 0;
     for (std::size_t i = FFirst; !found && seen < counted; ++i) {
         const Paragraph& p = FParagraphs[i];
         for (std::size_t k = p.Head; k < p.Lines.size(); ++k) {
-            total += pitch;
             ++seen;
-            if (total > height) {
+            if (top + reach > height) {
                 found = true;
                 CharsFit = static_cast<int>(p.Lines[k].Index - FOffset);
                 break;
             }
+            top += pitch;
         }
     }
     if (!found)
         CharsFit = static_cast<int>(FText.size() - FOffset);
-    return PitchSum(pitch, counted);
+    return counted == 0 ? 0 : PitchSum(pitch, counted - 1) + reach;
+}
+
+double TSplitLayout::MeasurePlain(TCanvas& ACanvas, const TpgnFont& AFont, double AWidth, double ARoom,
+                                  bool AWordWrap, int& CharsFit)
+{
+    CharsFit = 0;
+    // The rest as the part that takes all of it draws it: without its final line break. Only a
+    // line break left draws no line.
+    QStringView rest = Rest();
+    if (rest.endsWith(QLatin1Char('\n')))
+        rest.chop(rest.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    const qsizetype restSize = FText.size() - FOffset;
+    if (rest.isEmpty()) {
+        CharsFit = static_cast<int>(restSize);
+        return 0;
+    }
+    AFont.AssignToCanvas(ACanvas);
+    const PlainSettings settings{ACanvas.Font(), std::bit_cast<std::uint64_t>(AWidth), AWordWrap};
+    const auto startsBefore = [](const platform::TextLine& L, qsizetype Offset) { return L.Start < Offset; };
+    auto first = std::lower_bound(FPlainLines.begin(), FPlainLines.end(), FOffset, startsBefore);
+    if (settings != FPlainSettings || first == FPlainLines.end() || first->Start != FOffset) {
+        ACanvas.Measurer().textLines(ACanvas.Font(), rest.toString(), AWidth, AWordWrap, FPlainLines);
+        for (platform::TextLine& line : FPlainLines)
+            line.Start += FOffset;
+        FPlainSettings = settings;
+        first = FPlainLines.begin();
+    }
+    // The lines from any line on lie as laying out the text from there lays them, one top lower.
+    const double top = first->Top;
+    auto end = first;
+    while (end != FPlainLines.end() && end->Bottom - top <= ARoom)
+        ++end;
+    if (end == first)
+        return 0;
+    CharsFit = static_cast<int>(end == FPlainLines.end() ? restSize : end->Start - FOffset);
+    return FPlainLines.back().Bottom - top;
 }

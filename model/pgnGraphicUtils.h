@@ -11,6 +11,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,17 @@ struct TStyleDescriptor
     int BaseLine = 0;
 
     bool operator==(const TStyleDescriptor&) const = default;
+};
+
+// The styles the tags of a text can give its runs beside the style it starts in: bold and regular
+// where "<b>" or "</b>" occurs, italic and upright where "<i>" or "</i>" does, and subscript.
+struct TTagStyles
+{
+    bool Bold = false;
+    bool Italic = false;
+    bool Subscript = false;
+
+    static TTagStyles Of(QStringView Text);
 };
 
 // Where a word is about to begin while a paragraph is broken into lines: with the text after it,
@@ -236,14 +248,20 @@ public:
     TAdvancedTextRenderer& operator=(const TAdvancedTextRenderer&) = delete;
 
     void Draw();
-    // The height of all lines.
+    // The height of all lines, the last one's glyphs included.
     float CalcHeight() const;
-    // The same height; CharsFit becomes the character index of the first line whose bottom lies
+    // The same height; CharsFit becomes the character index of the first line whose glyphs reach
     // below the rectangle (the whole text's length when all fit, 0 when not even one line fits),
-    // Style the style in force there (with tags; else the null style).
+    // Style the style in force there (with tags; else the null style). The height is the lines'
+    // pitches down to the last line's top, and that line's reach (LineReach).
     float CalcHeight(int& CharsFit, TStyleDescriptor& Style) const;
     // The widest line plus one blank.
     float CalcWidth() const;
+    // How far below a line's top the glyphs drawn on it reach, at least the line pitch: the
+    // tallest line of the fonts its runs can take (with tags, the base font in every style Tags
+    // tells of, and a subscript's smaller font lowered), as the canvas's measurer gives them.
+    // Measured heights end there below the last line, so that its descenders count.
+    float LineReach(const TTagStyles& Tags) const;
     // Breaks AText, one paragraph without its line feed whose first character stands at
     // AOriginalCharIndex in a whole text, into lines as the constructor breaks a paragraph of that
     // text that starts in Style; Style becomes the style after it unless the watcher stopped the
@@ -354,12 +372,21 @@ public:
     // What is left to split.
     QStringView Rest() const { return QStringView(FText).mid(FOffset); }
     // The height of all lines of the rest laid out in ARect with these settings, and in CharsFit
-    // the index (within the rest) of the first line whose bottom lies below the rectangle, the
+    // the index (within the rest) of the first line whose glyphs reach below the rectangle, the
     // rest's length when all fit: what TAdvancedTextRenderer::CalcHeight(CharsFit, ...) gives for
-    // the rest (alignments, forced justification and PDF mode move no line). 0 with CharsFit 0
-    // when not even one line fits.
+    // the rest (alignments, forced justification and PDF mode move no line), except that a line
+    // reaches as far as the styles of the whole text allow. 0 with CharsFit 0 when not even one
+    // line fits.
     float Measure(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,
                   bool AWordWrap, bool AHtmlTags, int& CharsFit);
+    // The same for a text the canvas draws itself (FillText): its lines as the canvas's measurer
+    // lays them out AWidth wide (TextMeasurer::textLines), the rest without its final line break.
+    // The height of all lines of the rest, and in CharsFit the characters of the lines whose
+    // bottoms lie within ARoom, the rest's length when all do; 0 with CharsFit 0 when not even one
+    // does. The text is laid out once, since its lines from any line on are those of laying out
+    // the text from there.
+    double MeasurePlain(TCanvas& ACanvas, const TpgnFont& AFont, double AWidth, double ARoom, bool AWordWrap,
+                        int& CharsFit);
     // The rest loses its first N characters.
     void Take(qsizetype N);
 
@@ -408,8 +435,19 @@ private:
     // The sum of Count line pitches, added one by one in 32-bit floats.
     float PitchSum(float Pitch, qsizetype Count);
 
+    // What the canvas's lines depend on besides the text.
+    struct PlainSettings
+    {
+        TCanvasFont Font;
+        std::uint64_t Width = 0;
+        bool WordWrap = false;
+        bool operator==(const PlainSettings&) const = default;
+    };
+
     QString FText;
     qsizetype FOffset = 0;
+    // The styles the text's tags can give (found at the first Measure).
+    std::optional<TTagStyles> FTagStyles;
     std::vector<Paragraph> FParagraphs; // split at the first Measure
     std::size_t FFirst = 0;             // the paragraph the rest begins in
     qsizetype FLastWithText = -1;
@@ -420,4 +458,7 @@ private:
     std::vector<float> FPitchSums;
     // Where the lines of a paragraph being broken again have their first word start.
     std::vector<std::optional<TWrapPoint>> FPoints;
+    // The canvas's lines of the text from where they were laid out, their starts in the whole text.
+    std::vector<platform::TextLine> FPlainLines;
+    std::optional<PlainSettings> FPlainSettings;
 };

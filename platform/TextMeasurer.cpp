@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRawFont>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,11 @@ void TextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text, qs
         prefix.append(Text[k]);
         Widths.push_back(textWidth(Font, prefix));
     }
+}
+
+double TextMeasurer::lineHeight(const TCanvasFont& Font)
+{
+    return textSize(Font, QStringLiteral(" "), 0, false).height();
 }
 
 namespace {
@@ -277,6 +283,71 @@ QSizeF FontTextMeasurer::textSize(const TCanvasFont& Font, const QString& Text, 
     const double height =
         e.Metrics.boundingRect(QRectF(0, 0, 1e9, 1e9), Qt::AlignLeft | Qt::AlignTop, Text).height();
     return QSizeF(widest, height);
+}
+
+void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
+                                 std::vector<TextLine>& Lines)
+{
+    Lines.clear();
+    if (Text.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(FMutex);
+    Entry& e = entry(Font);
+    const double leading = e.Metrics.leading();
+    const double fontLine = e.Metrics.height();
+    const QImage device = deviceAt(FDpi);
+    const QFont font(qtFont(Font, FDpi), &device);
+    // Unwrapped, a line is as wide as Qt's rectangle form makes it.
+    const double lineWidth = !WordWrap ? 0x01000000 : MaxWidth > 0 && std::isfinite(MaxWidth) ? MaxWidth : 0;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    // Qt's rectangle form lays the whole text out as one, its line feeds made line separators;
+    // laid out paragraph by paragraph, each line breaks, and is as high, as it is there, and a long
+    // text is not held shaped at once.
+    double height = -leading;
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = Text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = Text.size();
+        QString paragraph = Text.mid(start, end - start);
+        for (QChar& c : paragraph)
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+                c = QLatin1Char(' ');
+        // Every line's top on a whole pixel, as Qt places it.
+        const auto addLine = [&](qsizetype Start, double LineHeight) {
+            height = std::ceil(height + leading);
+            Lines.push_back({Start, height, height + LineHeight});
+            height += LineHeight;
+        };
+        // A paragraph of the font's own simple characters whose advance leaves a line height of the
+        // width to spare (more than any glyph's overhang, which Qt's line breaking counts) is one
+        // line as high as the font: its widths are known, and shaping it again is spared.
+        const bool oneLine =
+            std::all_of(paragraph.cbegin(), paragraph.cend(), [&](QChar c) { return plain(e, c); }) &&
+            (!WordWrap || width(e, paragraph) + fontLine < lineWidth);
+        if (oneLine) {
+            addLine(start, fontLine);
+        } else {
+            QTextLayout layout(paragraph, font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(lineWidth);
+                addLine(start + line.textStart(), line.ascent() + line.descent());
+            }
+            layout.endLayout();
+        }
+        if (end == Text.size())
+            break;
+        start = end + 1;
+    }
+}
+
+double FontTextMeasurer::lineHeight(const TCanvasFont& Font)
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    return entry(Font).Metrics.height();
 }
 
 namespace {

@@ -13,6 +13,17 @@ class QFont;
 
 namespace platform {
 
+// One line of a text as the canvas lays it out: its first character in the text, and its top and
+// bottom (the top and the line's ascent and descent) below the first line's top.
+struct TextLine
+{
+    qsizetype Start = 0;
+    double Top = 0;
+    double Bottom = 0;
+
+    bool operator==(const TextLine&) const = default;
+};
+
 // Measures text for a canvas. Every canvas has one; layout code asks it through the canvas, so
 // tests can put fixed advances in place of a font's metrics. Results depend only on the arguments,
 // so an implementation may cache them.
@@ -30,6 +41,16 @@ public:
     // measure as textWidth does; a wrapped line ends before the blanks where it breaks. An empty
     // text measures 0 x 0.
     virtual QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) = 0;
+
+    // The lines of Text as the canvas's FillText lays them out from the top of its box, into Lines
+    // (emptied first): broken at line feeds and, with WordWrap, as textSize breaks them. The last
+    // line's bottom is textSize's height; an empty text has no lines.
+    virtual void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
+                           std::vector<TextLine>& Lines) = 0;
+
+    // How far below its top the glyphs of a line drawn in Font reach: the line's ascent and
+    // descent, the height textSize gives one line.
+    virtual double lineHeight(const TCanvasFont& Font);
 
     // The widths textWidth gives for Text's prefixes of From + 1 up to all its characters, in that
     // order, into Widths (emptied first). Layout asks this once for the word ahead instead of once
@@ -50,6 +71,12 @@ public:
     int logicalDpi() const { return FDpi; }
     double textWidth(const TCanvasFont& Font, const QString& Text) override;
     QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) override;
+    // As Qt's rectangle form of drawing text lays lines out: each paragraph by Qt's own layout (a
+    // CR or a tab drawn as a blank), every line's top taken up to a whole pixel, the font's leading
+    // between lines.
+    void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
+                   std::vector<TextLine>& Lines) override;
+    double lineHeight(const TCanvasFont& Font) override;
     // Where shaping only adjusts neighbouring pairs (kerning), a prefix measures its characters'
     // own advances plus the adjustments of the pairs inside it, and one measuring of the whole
     // text (with the cached characters and pairs) gives every prefix. That is used when the text

@@ -816,22 +816,25 @@ TEST(EngineLayout, CancellingStopsSplittingBetweenParts)
     EXPECT_EQ(memo->Height(), 20);
 }
 
-// One part of a split text object as a prepared page stores it: its text, its box and the height
-// its text needs laid out alone.
+// One part of a split text object as a prepared page stores it: its page, its text, its box and
+// the height its text needs laid out alone.
 struct SplitPart
 {
+    int Page;
     QString Text;
     double Box;
     double Needs;
 };
 
-// Splits Text, in a text object Width wide that grows to its actual height, over pages of 100 x 40
-// mm with margins of 5 mm (113.39 pixels of room each) in a band that stretches and splits; the
-// parts in page order. Lines are 20 pixels apart in the platform's drawing and in the layout's.
-std::vector<SplitPart> splitOnSmallPages(double Width, bool Tags, const QString& Text)
+// Splits Text, in a text object Width wide that grows to its actual height, over pages of 100 x
+// PaperHeight mm with margins of 5 mm (113.39 pixels of room each at 40 mm) in a band that
+// stretches and splits; the parts in page order. Lines are 20 pixels apart in the platform's
+// drawing and in the layout's.
+std::vector<SplitPart> splitOnSmallPages(double Width, bool Tags, const QString& Text,
+                                         double PaperHeight = 40)
 {
     Layout L;
-    L.Page->SetSizeAndDimensions(256, 100, 40);
+    L.Page->SetSizeAndDimensions(256, 100, PaperHeight);
     for (auto setMargin : {&TpgnReportPage::SetLeftMargin, &TpgnReportPage::SetRightMargin,
                            &TpgnReportPage::SetTopMargin, &TpgnReportPage::SetBottomMargin})
         (L.Page->*setMargin)(5);
@@ -851,7 +854,7 @@ std::vector<SplitPart> splitOnSmallPages(double Width, bool Tags, const QString&
         for (TpgnBand* stored : testsupport::storedBands(L.Pages(), p))
             for (TpgnComponent* o : stored->Objects())
                 if (auto* part = dynamic_cast<TpgnMemoView*>(o))
-                    parts.push_back({part->Text(), part->Height(), part->CalcHeight()});
+                    parts.push_back({p, part->Text(), part->Height(), part->CalcHeight()});
     return parts;
 }
 
@@ -891,6 +894,39 @@ TEST(EngineLayout, EverySplitPartGetsABoxHoldingItsText)
                 got << part.Text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
             }
             EXPECT_EQ(got, lines);
+        }
+}
+
+// Texts of 1 to 24 lines on pages whose 102.5 pixels of room hold five lines of 20 and the gaps
+// with half a pixel to spare, plain and with tags: the pages made are those the lines need; the
+// last part ends on the page its lines fill although the height saved for the text (the whole
+// height less the boxes before) reaches further.
+TEST(EngineLayout, ATextFillingItsPagesExactlyMakesNoPageMore)
+{
+    const double paperHeight = 102.5 / pg01cm + 10;
+    for (const bool tags : {false, true})
+        for (int count = 1; count <= 24; ++count) {
+            SCOPED_TRACE(QStringLiteral("%1 lines%2").arg(count).arg(tags ? " tags" : "").toStdString());
+            QStringList lines;
+            for (int k = 1; k <= count; ++k)
+                lines << QStringLiteral("line %1").arg(k);
+            const std::vector<SplitPart> parts =
+                splitOnSmallPages(200, tags, lines.join(QStringLiteral("\r\n")), paperHeight);
+            const int pages = (count + 4) / 5;
+            ASSERT_EQ(parts.size(), static_cast<size_t>(pages));
+            for (int p = 0; p < pages; ++p) {
+                EXPECT_EQ(parts[static_cast<size_t>(p)].Page, p);
+                EXPECT_EQ(
+                    parts[static_cast<size_t>(p)].Text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+                    lines.mid(p * 5, 5));
+            }
+            // A part that takes a page's room fills it; the last one its lines and measuring's 4,
+            // as far as the room reaches.
+            if (pages > 1) {
+                EXPECT_NEAR(parts.front().Box, 102.5, 1e-4);
+            }
+            const int last = count - (pages - 1) * 5;
+            EXPECT_NEAR(parts.back().Box, std::min(102.5, last * 20.0 + 4 + 2), 1e-4);
         }
 }
 

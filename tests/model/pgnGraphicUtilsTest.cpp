@@ -480,6 +480,67 @@ TEST_F(RendererTest, CalcHeightAndSplitPoint)
     }
 }
 
+// Fixed advances, and lines whose height depends on the font: 20 regular, 26 bold, 22 italic, 30
+// bold italic, two and a half times the size in a size other than the base's 13.33.
+class StyledLinesMeasurer : public testsupport::FixedTextMeasurer
+{
+public:
+    double lineHeight(const TCanvasFont& Font) override
+    {
+        if (std::abs(Font.Size - 40.0 / 3.0) > 1e-9)
+            return Font.Size * 2.5;
+        const bool bold = Font.Style.Contains(fsBold), italic = Font.Style.Contains(fsItalic);
+        return bold && italic ? 30 : bold ? 26 : italic ? 22 : 20;
+    }
+};
+
+// A line's glyphs reach as far below its top as the tallest font its runs can take: the base
+// font, in the styles the text's tags add or take away, and a subscript's smaller font lowered;
+// never less than the pitch. Measured heights end there below the last line, and a line fits only
+// with its reach.
+TEST(RendererReach, LinesReachAsFarAsTheTallestFontTheirTagsUse)
+{
+    const auto measurer = std::make_shared<StyledLinesMeasurer>();
+    testsupport::RecordingCanvas canvas{measurer};
+    struct Case
+    {
+        const char* Text;
+        bool Tags;
+        TFontStyles BaseStyle;
+        float Pitch;
+        float Reach;
+    };
+    // A subscript run is lowered 0.45 of the font's pixel size and 2 (15.33), its 6-point font's
+    // line 2.5 x 8 pixels.
+    const float sub = 0.45f * (40.0f / 3.0f + 2) + 20;
+    const Case cases[] = {
+        {"aa <b>bb</b>", false, {}, 10, 20},       // without tags a tag is text
+        {"aa <b>bb</b>", true, {}, 10, 26},        // bold
+        {"aa <I>bb</I>", true, {}, 10, 22},        // italic, in any case
+        {"<b>aa</b> <i>bb</i>", true, {}, 10, 30}, // bold and italic may meet
+        {"aa </b>bb", true, {fsBold}, 10, 26},     // bold base, plain by a tag
+        {"aa <sub>2</sub>", true, {}, 10, sub},    // lowered
+        {"aa <b>bb</b>", true, {}, 40, 40},        // the pitch when it is more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TpgnFont font;
+        font.SetStyle(c.BaseStyle);
+        const QString text = QString::fromLatin1(c.Text);
+        // Five lines, one word each.
+        const QString lines = (text + QStringLiteral("\n")).repeated(4) + text;
+        TAdvancedTextRenderer r(canvas, lines, font, QRectF(0, 0, 1000, 3 * c.Pitch + c.Reach), haLeft, vaTop,
+                                c.Pitch, 0, true, false, c.Tags, false);
+        EXPECT_FLOAT_EQ(r.LineReach(TTagStyles::Of(text)), c.Reach);
+        int charsFit = 0;
+        TStyleDescriptor style;
+        // Four lines fit the rectangle: the fourth's glyphs end at its bottom.
+        EXPECT_FLOAT_EQ(r.CalcHeight(charsFit, style), 4 * c.Pitch + c.Reach);
+        // The fifth line's index: the position of the line feed before it.
+        EXPECT_EQ(charsFit, 4 * (text.size() + 1));
+    }
+}
+
 TEST_F(RendererTest, SplitPointCarriesTheStyleInForce)
 {
     Layout l;
@@ -508,7 +569,8 @@ TEST_F(RendererTest, CalcWidthAndLineHeights)
     r = make(QStringLiteral("a\nb"), l);
     EXPECT_EQ(r->FontLineHeight(), 40.0f / 3.0f + 2);
     EXPECT_EQ(r->LineHeight(), r->FontLineHeight());
-    EXPECT_EQ(r->CalcHeight(), 2 * r->FontLineHeight());
+    // The last line's glyphs reach the measurer's line of 20 below its top.
+    EXPECT_EQ(r->CalcHeight(), r->FontLineHeight() + 20);
     EXPECT_FALSE(r->RightToLeft());
     EXPECT_FALSE(r->Wysiwyg());
 }
@@ -645,6 +707,12 @@ public:
     {
         return FFont.textSize(Font, Text, MaxWidth, WordWrap);
     }
+    void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
+                   std::vector<platform::TextLine>& Lines) override
+    {
+        FFont.textLines(Font, Text, MaxWidth, WordWrap, Lines);
+    }
+    double lineHeight(const TCanvasFont& Font) override { return FFont.lineHeight(Font); }
 
 private:
     platform::FontTextMeasurer FFont{96};

@@ -271,9 +271,10 @@ TEST_F(MemoDrawing, MeasuredHeightAndWidth)
     FMemo.Frame()->SetTyp({});
     FMemo.Frame()->SetDropShadow(false);
 
-    // The rich-text layout: lines of 3 + 13.33, and width + 4.
+    // The rich-text layout: lines 3 + 13.33 apart, the last one's glyphs reaching the measurer's
+    // line of 20 below its top, and width + 4.
     FMemo.SetLineSpacing(3);
-    EXPECT_NEAR(FMemo.CalcHeight(), 2 * (3 + 13.333333) + 4 + 2, 1e-4);
+    EXPECT_NEAR(FMemo.CalcHeight(), (3 + 13.333333) + 20 + 4 + 2, 1e-4);
     EXPECT_NEAR(FMemo.CalcWidth(), 120 + 10 + 4 + 4, 1e-4);
 
     // The highlight's font when it is active.
@@ -320,7 +321,8 @@ protected:
 
 TEST_F(MemoSplitting, PartsTakeTheLinesThatFitAndLoseNoCharacter)
 {
-    // 49 pixels of text rectangle hold three lines of 15.33.
+    // The platform draws plain text 20 pixels a line: the 48 pixels inside the box (a text
+    // rectangle of 49) hold three lines of 15.33 but two of 20.
     FMemo.SetText(QStringLiteral("L1\r\nL2\r\nL3\r\nL4\r\nL5"));
     FMemo.SetFirstParaBreak(true);
     FMemo.SetLastParaBreak(true);
@@ -328,17 +330,29 @@ TEST_F(MemoSplitting, PartsTakeTheLinesThatFitAndLoseNoCharacter)
     EXPECT_FALSE(FMemo.FirstParaBreak());
     EXPECT_FALSE(FMemo.LastParaBreak());
     // The height of all lines of the rest, + 2 x GapY.
-    EXPECT_NEAR(FMemo.DrawPart(), 5 * (2 + 13.333333) + 2, 1e-4);
-    EXPECT_EQ(FMemo.Text(), "L1\r\nL2\r\nL3\r\n");
-    EXPECT_EQ(FMemo.PartMemo(), "L4\r\nL5\r\n");
-    EXPECT_NEAR(FMemo.DrawPart(), 2 * (2 + 13.333333) + 2, 1e-4);
-    EXPECT_EQ(FMemo.Text(), "L4\r\nL5\r\n");
+    EXPECT_EQ(FMemo.DrawPart(), 5 * 20 + 2);
+    EXPECT_EQ(FMemo.Text(), "L1\r\nL2\r\n");
+    EXPECT_EQ(FMemo.PartMemo(), "L3\r\nL4\r\nL5\r\n");
+    EXPECT_EQ(FMemo.DrawPart(), 3 * 20 + 2);
+    EXPECT_EQ(FMemo.Text(), "L3\r\nL4\r\n");
+    EXPECT_EQ(FMemo.PartMemo(), "L5\r\n");
+    EXPECT_EQ(FMemo.DrawPart(), 20 + 2);
+    EXPECT_EQ(FMemo.Text(), "L5\r\n");
     EXPECT_EQ(FMemo.PartMemo(), "");
     EXPECT_FALSE(FMemo.FirstParaBreak());
     EXPECT_FALSE(FMemo.LastParaBreak());
 
+    // The same lines drawn by the rich-text layout are 15.33 apart, each reaching 20 below its
+    // top: the third one's glyphs end at 50.67, below the box.
+    FMemo.SetLineSpacing(2.0001);
+    FMemo.SetText(QStringLiteral("L1\r\nL2\r\nL3\r\nL4\r\nL5"));
+    FMemo.InitPart();
+    EXPECT_NEAR(FMemo.DrawPart(), 4 * (2.0001 + 13.333333) + 20 + 2, 1e-4);
+    EXPECT_EQ(FMemo.Text(), "L1\r\nL2\r\n");
+    FMemo.SetLineSpacing(2);
+
     // A wrapped paragraph splits between words: the blank stays with the first part.
-    FMemo.SetBounds(10, 20, 60, 34);
+    FMemo.SetBounds(10, 20, 60, 46);
     FMemo.SetText(QStringLiteral("aaa bbb ccc ddd eee fff ggg"));
     const QStringList wrapped = parts();
     EXPECT_EQ(wrapped, QStringList({"aaa bbb \r\n", "ccc ddd \r\n", "eee fff \r\n", "ggg\r\n"}));
@@ -350,6 +364,23 @@ TEST_F(MemoSplitting, PartsTakeTheLinesThatFitAndLoseNoCharacter)
     EXPECT_EQ(FMemo.DrawPart(), 10);
     EXPECT_EQ(FMemo.Text(), "");
     EXPECT_EQ(FMemo.PartMemo(), "L1\r\n");
+}
+
+// A part is measured in the font it is drawn in: the highlight's while it is active. With tags,
+// lines are 15.33 apart in the object's 10-point font and 28.67 in the highlight's 20 points; the
+// 48 pixels inside the box hold two of the first and one of the second.
+TEST_F(MemoSplitting, APartIsMeasuredInTheFontItIsDrawnIn)
+{
+    FMemo.SetAllowHTMLTags(true);
+    FMemo.Highlight()->Font()->SetSize(20);
+    for (const bool highlighted : {false, true}) {
+        SCOPED_TRACE(highlighted);
+        FMemo.Highlight()->SetActive(highlighted);
+        FMemo.SetText(QStringLiteral("L1\r\nL2\r\nL3"));
+        FMemo.InitPart();
+        FMemo.DrawPart();
+        EXPECT_EQ(FMemo.Text(), highlighted ? "L1\r\n" : "L1\r\nL2\r\n");
+    }
 }
 
 TEST_F(MemoSplitting, JoinedPartsGiveTheWholeText)
@@ -375,22 +406,61 @@ TEST_F(MemoSplitting, JoinedPartsGiveTheWholeText)
 }
 
 // The part splitting used to give by laying out the whole rest for every part: its text and the
-// height DrawPart returns; the rest loses the part.
-std::pair<QString, double> wholeRestPart(TpgnMemoView& Memo, QString& Rest)
+// height DrawPart returns; the rest loses the part. The rich-text layout's lines reach as far as
+// the styles of the whole text allow (Whole); the platform's lines of a plain text are those it
+// lays the rest out in. Lines fit the inside of the box, a pixel less than the text rectangle
+// unless the text is turned a quarter.
+std::pair<QString, double> wholeRestPart(TpgnMemoView& Memo, const QString& Whole, QString& Rest)
 {
     TBitmap bitmap(1, 1);
     TCanvas& canvas = bitmap.Canvas();
     Memo.BeginDraw(canvas, 1, 1, 0, 0);
     const TpgnFont& font = *Memo.Font();
-    const float lineHeight = static_cast<float>(Memo.LineSpacing() - font.Height());
-    const TAdvancedTextRenderer r(canvas, Rest, font, Memo.TextRect(), Memo.HAlign(), Memo.VAlign(), lineHeight,
-                                  Memo.Rotation(), Memo.WordWrap(), false, Memo.AllowHTMLTags(), false);
+    QRectF room = Memo.TextRect();
+    const int angle = (Memo.Rotation() % 360 + 360) % 360;
+    if (!((angle >= 90 && angle <= 179) || angle >= 270))
+        room.setBottom(room.bottom() - 1);
     int n = 0;
-    TStyleDescriptor style;
-    const double h = r.CalcHeight(n, style);
-    n = std::clamp(n, 0, static_cast<int>(Rest.size()));
-    if (n > 0 && Rest[n - 1] != QLatin1Char('\n'))
-        --n;
+    double h = 0;
+    if (Memo.IsAdvancedRendererNeeded()) {
+        const float lineHeight = static_cast<float>(Memo.LineSpacing() - font.Height());
+        const TAdvancedTextRenderer r(canvas, Rest, font, room, Memo.HAlign(), Memo.VAlign(), lineHeight,
+                                      Memo.Rotation(), Memo.WordWrap(), false, Memo.AllowHTMLTags(), false);
+        // TAdvancedTextRenderer::CalcHeight with the whole text's reach.
+        const float reach = r.LineReach(TTagStyles::Of(Whole));
+        if (reach <= static_cast<float>(room.height())) {
+            float top = 0;
+            bool found = false;
+            for (const auto& paragraph : r.Paragraphs())
+                for (const auto& line : paragraph->Lines()) {
+                    h = top + reach;
+                    if (!found && h > static_cast<float>(room.height())) {
+                        found = true;
+                        n = line->OriginalCharIndex();
+                    }
+                    top += r.LineHeight();
+                }
+            if (!found)
+                n = static_cast<int>(Rest.size());
+        }
+        n = std::clamp(n, 0, static_cast<int>(Rest.size()));
+        if (n > 0 && Rest[n - 1] != QLatin1Char('\n'))
+            --n;
+    } else {
+        QString text = Rest;
+        if (text.endsWith(QLatin1String("\r\n")))
+            text.chop(2);
+        std::vector<platform::TextLine> lines;
+        font.AssignToCanvas(canvas);
+        canvas.Measurer().textLines(canvas.Font(), text, room.width(), Memo.WordWrap(), lines);
+        n = static_cast<int>(Rest.size());
+        for (const platform::TextLine& line : lines)
+            if (line.Bottom > room.height()) {
+                n = static_cast<int>(line.Start);
+                break;
+            }
+        h = n > 0 && !lines.empty() ? lines.back().Bottom : 0;
+    }
     const QString part = Rest.left(n);
     Rest.remove(0, n);
     return {part, h == 0 ? Memo.Height() : h + 2 * Memo.GapY()};
@@ -412,10 +482,11 @@ template <class Body> void withFixedAndRealFonts(const Body& body)
 int checkPartsAgainstWholeRests(TpgnMemoView& Memo, const std::string& What, int Limit)
 {
     Memo.InitPart();
-    QString rest = Memo.PartMemo();
+    const QString whole = Memo.PartMemo();
+    QString rest = whole;
     int part = 0;
     for (; part < Limit && !rest.isEmpty(); ++part) {
-        const auto [expectedText, expectedHeight] = wholeRestPart(Memo, rest);
+        const auto [expectedText, expectedHeight] = wholeRestPart(Memo, whole, rest);
         EXPECT_EQ(Memo.DrawPart(), expectedHeight) << What << " part " << part;
         TpgnMemoView expected(nullptr);
         expected.SetText(expectedText);
@@ -495,7 +566,8 @@ TEST_F(MemoSplitting, APartsLastBlankOrTabAddsNoLine)
         SCOPED_TRACE(c.Text);
         FMemo.SetBounds(10, 20, c.Width, 50);
         FMemo.SetText(QString::fromLatin1(c.Text));
-        EXPECT_NEAR(FMemo.CalcHeight(), 15.333333 + 6, 1e-4);
+        // One line, its glyphs reaching the measurer's 20 below its top; + 4 + 2 x GapY.
+        EXPECT_NEAR(FMemo.CalcHeight(), 20 + 6, 1e-4);
     }
 }
 
@@ -504,7 +576,7 @@ TEST_F(MemoSplitting, APartsLastBlankOrTabAddsNoLine)
 // part.)
 TEST_F(MemoSplitting, RestOfAStretchCutByAPartLosesItsStyle)
 {
-    FMemo.SetBounds(10, 20, 60, 34);
+    FMemo.SetBounds(10, 20, 60, 38);
     FMemo.SetAllowHTMLTags(true);
     FMemo.SetText(QStringLiteral("aaa <b>bbb ccc</b> ddd"));
     FMemo.InitPart();

@@ -462,8 +462,8 @@ TEST_F(MemoData, TheRestFlowsIntoAnotherObjectWithoutExpressions)
     platform::ScopedTextMeasurer measurer(std::make_shared<testsupport::FixedTextMeasurer>());
     auto* next = new TpgnMemoView(&FReport);
     FMemo->SetFlowTo(next);
-    // Four lines of 15.33 pixels; 40 pixels hold two of them.
-    FMemo->SetBounds(0, 0, 200, 40);
+    // Four lines, which the platform draws 20 pixels apart; the 42 pixels inside the box hold two.
+    FMemo->SetBounds(0, 0, 200, 44);
     FMemo->SetText(QStringLiteral("one [Amount]\r\ntwo\r\n[Secret]\r\nfour"));
     FMemo->BeforePrint();
     FMemo->GetData();

@@ -134,6 +134,38 @@ TEST(FixedTextMeasurer, FixedAdvancesAndGreedyWrapping)
             << k.Text << " in " << k.MaxWidth;
 }
 
+// The lines are where the greedy wrapping breaks: a line after a break begins at its word, the
+// blanks before it staying with the line above.
+TEST(FixedTextMeasurer, LinesStartWhereTheWrappingBreaks)
+{
+    FixedTextMeasurer m(10, 20);
+    const TCanvasFont font;
+    using platform::TextLine;
+    struct Case
+    {
+        const char* Text;
+        double MaxWidth;
+        bool Wrap;
+        std::vector<TextLine> Lines;
+    };
+    const Case cases[] = {
+        {"", 100, true, {}},
+        {"aaa bbb", 1000, false, {{0, 0, 20}}},
+        {"aaa  bbb cc", 50, true, {{0, 0, 20}, {5, 20, 40}, {9, 40, 60}}},
+        {"a\n\nbb cc", 30, true, {{0, 0, 20}, {2, 20, 40}, {3, 40, 60}, {6, 60, 80}}},
+        {"a\n", 1000, false, {{0, 0, 20}, {2, 20, 40}}},
+    };
+    std::vector<TextLine> lines{{9, 9, 9}};
+    for (const Case& k : cases) {
+        const QString text = QString::fromLatin1(k.Text);
+        m.textLines(font, text, k.MaxWidth, k.Wrap, lines);
+        EXPECT_EQ(lines, k.Lines) << k.Text << " in " << k.MaxWidth;
+        EXPECT_EQ(lines.empty() ? 0 : lines.back().Bottom,
+                  m.textSize(font, text, k.MaxWidth, k.Wrap).height());
+    }
+    EXPECT_EQ(m.lineHeight(font), 20);
+}
+
 TEST(DefaultTextMeasurer, NewCanvasesTakeTheScopedOne)
 {
     const auto real = platform::defaultTextMeasurer(300);
@@ -218,6 +250,16 @@ std::vector<std::string> familiesToMeasure()
     return families;
 }
 
+// A family's test name: its letters and digits (all test names take), and its place.
+std::string familyTestName(const testing::TestParamInfo<std::string>& Info)
+{
+    std::string name;
+    for (char c : Info.param)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name + std::to_string(Info.index);
+}
+
 class FontFamilyPrefixes : public testing::TestWithParam<std::string>
 {
 };
@@ -255,14 +297,82 @@ TEST_P(FontFamilyPrefixes, PrefixWidthsAreThoseOfMeasuringEachPrefix)
 }
 
 INSTANTIATE_TEST_SUITE_P(FontTextMeasurer, FontFamilyPrefixes, testing::ValuesIn(familiesToMeasure()),
-                         [](const testing::TestParamInfo<std::string>& Info) {
-                             // Test names take letters and digits only.
-                             std::string name;
-                             for (char c : Info.param)
-                                 if (std::isalnum(static_cast<unsigned char>(c)))
-                                     name += c;
-                             return name + std::to_string(Info.index);
-                         });
+                         familyTestName);
+
+namespace {
+
+class FontFamilyLines : public testing::TestWithParam<std::string>
+{
+};
+
+} // namespace
+
+// The lines the measurer gives are those Qt's rectangle form lays out and draws: for every
+// installed family in several sizes, widths and texts (paragraphs, empty ones, words that wrap,
+// a word wider than the line, blanks, a tab, a CR), the text up to the end of each line lays
+// out to that line's bottom, the text from each line's start to the height of the lines from
+// there, and one line is as high as lineHeight says.
+TEST_P(FontFamilyLines, LinesAreThoseQtLaysOut)
+{
+    const QString family = QString::fromStdString(GetParam());
+    const QString texts[] = {
+        QStringLiteral("Total 12,50 gjpq\nsecond line\n\nafter an empty one"),
+        QStringLiteral(
+            "the quick brown fox jumps over the lazy dog and on and on, well-known words\tin a row"),
+        QStringLiteral("Supercalifragilisticexpialidocious and more  words\r with blanks   \n  leading"),
+        QStringLiteral("a\n"),
+    };
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    FontTextMeasurer m(96);
+    std::vector<platform::TextLine> lines;
+    int checked = 0;
+    for (const double size : {10.0 + 2.0 / 3.0, 16.0, 24.0, 32.0}) {
+        const TCanvasFont font{family, size, {}};
+        const QFontMetricsF qt(platform::qtFont(font, 96), &device);
+        EXPECT_EQ(m.lineHeight(font), m.textSize(font, QStringLiteral(" "), 0, false).height()) << size;
+        // Qt's own layout of a text laid out as the canvas draws it.
+        const auto qtHeight = [&](QString Text, double Width, bool Wrap) {
+            Text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            const int flags = Qt::AlignLeft | Qt::AlignTop | (Wrap ? Qt::TextWordWrap : 0);
+            return qt.boundingRect(QRectF(0, 0, Wrap ? Width : 1e9, 1e9), flags, Text).height();
+        };
+        for (const QString& text : texts) {
+            for (const double width : {60.0, 150.0, 1000.0}) {
+                for (const bool wrap : {true, false}) {
+                    m.textLines(font, text, width, wrap, lines);
+                    const std::string what = family.toStdString() + ' ' + std::to_string(size) + ' ' +
+                                             text.left(12).toStdString() + " in " + std::to_string(width);
+                    ASSERT_FALSE(lines.empty()) << what;
+                    EXPECT_EQ(lines.back().Bottom, m.textSize(font, text, width, wrap).height()) << what;
+                    EXPECT_EQ(lines.front().Start, 0) << what;
+                    for (std::size_t k = 0; k < lines.size(); ++k) {
+                        const platform::TextLine& line = lines[k];
+                        EXPECT_EQ(line.Bottom - line.Top, m.lineHeight(font)) << what << " line " << k;
+                        if (k + 1 < lines.size()) {
+                            EXPECT_LT(line.Start, lines[k + 1].Start) << what << " line " << k;
+                            QString upTo = text.left(lines[k + 1].Start);
+                            if (upTo.endsWith(QLatin1Char('\n')))
+                                upTo.chop(1);
+                            EXPECT_EQ(qtHeight(upTo, width, wrap), line.Bottom) << what << " line " << k;
+                        }
+                        if (line.Start < text.size()) {
+                            EXPECT_EQ(qtHeight(text.mid(line.Start), width, wrap),
+                                      lines.back().Bottom - line.Top)
+                                << what << " line " << k;
+                        }
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontTextMeasurer, FontFamilyLines, testing::ValuesIn(familiesToMeasure()),
+                         familyTestName);
 
 TEST(FontTextMeasurer, PrefixWidthsOfAnyMeasurerFollowTextWidth)
 {

@@ -11,6 +11,7 @@
 #include "model/pgnClassOptions.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
+#include "model/pgnClassView.h"
 #include "platform/Canvas.h"
 
 #include <QImage>
@@ -98,6 +99,33 @@ inline QImage pageImage(TpgnPreviewPages* Pages, int Index, double Scale)
     image.fill(Qt::white);
     platform::PainterCanvas canvas(image);
     Pages->DrawPage(Index, canvas, Scale, Scale, 0, 0);
+    return image;
+}
+
+// The strip Margin pixels above and below the bottom of View's box, drawn at scale 1 on white; with
+// a box Extra pixels taller when Extra is given. Background, frame sides and shadow are left out
+// (made transparent), since a taller box moves them; the text rectangle stays where they put it.
+// A split text's part whose strip is the same either way has no line its box cuts.
+inline QImage boxBottomImage(TpgnView& View, double Margin, double Extra = 0)
+{
+    const double height = View.Height();
+    const TAlphaColor color = View.Color();
+    TpgnFrame frame;
+    frame.Assign(View.Frame());
+    View.SetColor(0);
+    View.Frame()->SetColor(0);
+    View.Frame()->SetShadowColor(0);
+    QImage image(static_cast<int>(View.Width()) + 20, static_cast<int>(2 * Margin),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    View.SetHeight(height + Extra);
+    {
+        platform::PainterCanvas canvas(image);
+        View.Draw(canvas, 1, 1, 10 - View.AbsLeft(), Margin - View.AbsTop() - height);
+    }
+    View.SetHeight(height);
+    View.Frame()->Assign(&frame);
+    View.SetColor(color);
     return image;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace testsupport {
 
@@ -38,40 +39,75 @@ public:
     {
         ++FSizeCalls;
         FLastFont = Font;
-        if (Text.isEmpty())
-            return QSizeF(0, 0);
         double width = 0;
-        int lines = 0;
+        const std::vector<Line> lines = layout(Text, MaxWidth, WordWrap);
+        for (const Line& line : lines)
+            width = std::max(width, line.Chars * FAdvance);
+        return QSizeF(width, static_cast<double>(lines.size()) * FLineHeight);
+    }
+
+    void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
+                   std::vector<platform::TextLine>& Lines) override
+    {
+        FLastFont = Font;
+        Lines.clear();
+        double top = 0;
+        for (const Line& line : layout(Text, MaxWidth, WordWrap)) {
+            Lines.push_back({line.Start, top, top + FLineHeight});
+            top += FLineHeight;
+        }
+    }
+
+    double lineHeight(const TCanvasFont& Font) override
+    {
+        FLastFont = Font;
+        return FLineHeight;
+    }
+
+private:
+    // A line: its first character in the text, and the characters it is measured by.
+    struct Line
+    {
+        qsizetype Start;
+        qsizetype Chars;
+    };
+
+    // Greedy: words join a line while it stays within MaxWidth; the blanks where a line breaks are
+    // not part of it, and blanks that begin a line go with the word after them.
+    std::vector<Line> layout(const QString& Text, double MaxWidth, bool WordWrap) const
+    {
+        std::vector<Line> lines;
+        if (Text.isEmpty())
+            return lines;
+        qsizetype start = 0; // of the paragraph
         for (const QString& paragraph : Text.split(QLatin1Char('\n'))) {
             if (!WordWrap) {
-                width = std::max(width, paragraph.size() * FAdvance);
-                ++lines;
+                lines.push_back({start, paragraph.size()});
+                start += paragraph.size() + 1;
                 continue;
             }
-            // Greedy: words join a line while it stays within MaxWidth; the blanks where a line
-            // breaks are not part of it, and blanks that begin a line go with the word after them.
+            qsizetype lineStart = start;
             qsizetype lineChars = -1; // characters of the current line, -1 before its first word
             bool lineHasText = false;
+            qsizetype wordStart = start;
             for (const QString& word : paragraph.split(QLatin1Char(' '))) {
                 const qsizetype joined = lineChars < 0 ? word.size() : lineChars + 1 + word.size();
                 if (lineChars < 0 || !lineHasText || joined * FAdvance <= MaxWidth) {
                     lineChars = joined;
                     lineHasText = lineHasText || !word.isEmpty();
-                    continue;
+                } else if (!word.isEmpty()) {
+                    lines.push_back({lineStart, lineChars});
+                    lineStart = wordStart;
+                    lineChars = word.size();
                 }
-                if (word.isEmpty())
-                    continue;
-                width = std::max(width, lineChars * FAdvance);
-                ++lines;
-                lineChars = word.size();
+                wordStart += word.size() + 1;
             }
-            width = std::max(width, std::max<qsizetype>(lineChars, 0) * FAdvance);
-            ++lines;
+            lines.push_back({lineStart, std::max<qsizetype>(lineChars, 0)});
+            start += paragraph.size() + 1;
         }
-        return QSizeF(width, lines * FLineHeight);
+        return lines;
     }
 
-private:
     double FAdvance;
     double FLineHeight;
     int FWidthCalls = 0;

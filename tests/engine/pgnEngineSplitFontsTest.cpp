@@ -1,0 +1,358 @@
+// Text objects split over pages by the band engine with the machine's own fonts (those
+// tools/setup.sh installs: DejaVu and the URW base fonts; a family that is not installed is
+// skipped): every part draws its lines whole inside its box, on screen and printed, the parts
+// hold the text once, and a text that fills its pages exactly makes no page more.
+#include "engine/pgnEngine.h"
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassMemo.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "platform/Canvas.h"
+#include "platform/TextMeasurer.h"
+#include "script/kt_init.h"
+#include "tests/model/PrinterStandIn.h"
+#include "tests/support/EngineTemplates.h"
+#include "tests/support/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One report of pages PaperWidth x PaperHeight millimetres with margins of 5 mm (10 mm for A4),
+// whose data band stretches and splits, holding at its top one text object TextWidth pixels wide
+// that grows to its actual height.
+struct FontSplit
+{
+    FontSplit(const QString& Family, double Size, bool Tags, const QString& Text, double PaperWidth,
+              double PaperHeight, double TextWidth)
+    {
+        ktInitialize();
+        pgnEngineInitialize();
+        Report = testsupport::silentReport();
+        Engine = dynamic_cast<TpgnEngine*>(Report->Engine());
+        Page = testsupport::addA4Page(Report.get());
+        if (PaperWidth != 210 || PaperHeight != 297) {
+            Page->SetSizeAndDimensions(256, PaperWidth, PaperHeight);
+            for (auto setMargin : {&TpgnReportPage::SetLeftMargin, &TpgnReportPage::SetRightMargin,
+                                   &TpgnReportPage::SetTopMargin, &TpgnReportPage::SetBottomMargin})
+                (Page->*setMargin)(5);
+        }
+        Band = testsupport::addBand<TpgnMasterData>(Page, QStringLiteral("MasterData1"), 20, 0);
+        Band->SetAllowSplit(true);
+        Band->SetStretched(true);
+        Memo = new TpgnMemoView(Band);
+        Memo->SetName(QStringLiteral("Memo1"));
+        Memo->SetBounds(0, 0, TextWidth, 20);
+        Memo->SetStretchMode(smActualHeight);
+        Memo->SetAllowExpressions(false);
+        Memo->SetAllowHTMLTags(Tags);
+        Memo->SetParentFont(false);
+        Memo->Font()->SetName(Family);
+        Memo->Font()->SetSize(static_cast<float>(Size));
+        Memo->SetText(Text);
+    }
+
+    bool Build()
+    {
+        if (!Engine)
+            return false;
+        Report->SetOnManualBuild([this](TpgnPage*) { Engine->ShowBand(Band); });
+        return Engine->Run();
+    }
+    TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
+    int PageCount() const { return Pages()->GetCount(); }
+    // The stored parts of the text, in page order, with their pages.
+    std::vector<std::pair<int, TpgnMemoView*>> Parts() const
+    {
+        std::vector<std::pair<int, TpgnMemoView*>> parts;
+        for (int p = 0; p < PageCount(); ++p)
+            for (TpgnBand* band : testsupport::storedBands(Pages(), p))
+                for (TpgnComponent* o : band->Objects())
+                    if (auto* part = dynamic_cast<TpgnMemoView*>(o))
+                        parts.emplace_back(p, part);
+        return parts;
+    }
+
+    std::unique_ptr<TpgnReport> Report;
+    TpgnEngine* Engine = nullptr;
+    TpgnReportPage* Page = nullptr;
+    TpgnMasterData* Band = nullptr;
+    TpgnMemoView* Memo = nullptr;
+};
+
+QString withoutLineBreaks(QString Text)
+{
+    return Text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+}
+
+// Checks what every split must give: each part draws in its box what it draws in a box 80 pixels
+// taller (its clip cuts no line, descenders included), no part is empty, and the parts hold the
+// text once.
+void expectWholeLinesOnce(const FontSplit& Split, const QString& Text, const std::string& What)
+{
+    QString joined;
+    for (const auto& [page, part] : Split.Parts()) {
+        EXPECT_FALSE(part->Text().trimmed().isEmpty()) << What << " page " << page;
+        EXPECT_TRUE(testsupport::boxBottomImage(*part, 80) == testsupport::boxBottomImage(*part, 80, 80))
+            << What << " page " << page << ": the box cuts a line\n"
+            << part->Text().toStdString();
+        joined += part->Text();
+    }
+    EXPECT_EQ(withoutLineBreaks(joined), withoutLineBreaks(Text)) << What;
+}
+
+// The families tools/setup.sh installs that draw Latin text.
+const char* const kFamilies[] = {"DejaVu Sans",
+                                 "DejaVu Serif",
+                                 "DejaVu Sans Mono",
+                                 "Nimbus Sans",
+                                 "Nimbus Sans Narrow",
+                                 "Nimbus Roman",
+                                 "Nimbus Mono PS",
+                                 "C059",
+                                 "P052",
+                                 "URW Bookman",
+                                 "URW Gothic",
+                                 "Z003"};
+
+// Thirty numbered lines, every fifth long enough to wrap; with tags, some words bold or italic.
+QString numberedLines(bool Tags)
+{
+    QStringList lines;
+    for (int k = 1; k <= 30; ++k) {
+        QString line = QStringLiteral("%1 gjpq yQ").arg(k, 2, 10, QLatin1Char('0'));
+        if (k % 5 == 0)
+            line += QStringLiteral(" the quick brown fox jumps over the lazy dog, gjpq");
+        if (Tags && k % 3 == 0)
+            line = QStringLiteral("<b>%1</b> <i>%2</i>").arg(line.left(2), line.mid(3));
+        lines << line;
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+class SplitFontFamily : public testing::TestWithParam<const char*>
+{
+};
+
+} // namespace
+
+// Every size from 8 to 24 points, plain and with tags, on pages of 90 mm of room: the platform
+// draws plain lines at the font's own pitch, and the rich-text layout lets a line's glyphs reach
+// below its pitch; each part takes the lines its box holds whole as drawn.
+TEST_P(SplitFontFamily, EveryPartDrawsItsLinesWholeAndTheTextOnce)
+{
+    const QString family = QString::fromLatin1(GetParam());
+    if (!QFontDatabase::hasFamily(family))
+        GTEST_SKIP() << family.toStdString() << " is not installed";
+    for (const bool tags : {false, true}) {
+        const QString text = numberedLines(tags);
+        for (int size = 8; size <= 24; ++size) {
+            const std::string what =
+                family.toStdString() + ' ' + std::to_string(size) + (tags ? " tags" : "");
+            FontSplit split(family, size, tags, text, 100, 100, 80 * pg01cm);
+            ASSERT_TRUE(split.Build()) << what;
+            EXPECT_GT(split.PageCount(), 1) << what;
+            expectWholeLinesOnce(split, text, what);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineSplit, SplitFontFamily, testing::ValuesIn(kFamilies),
+                         [](const testing::TestParamInfo<const char*>& Info) {
+                             std::string name;
+                             for (const char* c = Info.param; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+namespace {
+
+QString runProgram(const QString& Program, const QStringList& Args)
+{
+    QProcess p;
+    p.start(Program, Args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// Sixty numbered lines in DejaVu Sans 18 points, 16 cm wide, over A4 pages: every line is whole
+// on a page and on one only, on screen and printed (the PDF read back by pdftotext: each line's
+// words lie inside the part's box on the sheet).
+TEST(EngineSplit, SixtyLinesOfDejaVuSansStayWholeOnScreenAndPrinted)
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    if (!QFontDatabase::hasFamily(family))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    QStringList lines;
+    for (int k = 1; k <= 60; ++k)
+        lines << QStringLiteral("Line %1 gjpq").arg(k, 2, 10, QLatin1Char('0'));
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    FontSplit split(family, 18, false, text, 210, 297, 160 * pg01cm);
+    ASSERT_TRUE(split.Build());
+    ASSERT_EQ(split.PageCount(), 2);
+    expectWholeLinesOnce(split, text, "screen");
+    // The platform draws the lines 28 pixels apart: the 1,046.93 pixels of an A4 page's room
+    // hold 37 of them (36 x 28 + 27.94 = 1,035.94 below the gap).
+    const auto parts = split.Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_TRUE(parts[0].second->Text().startsWith(QStringLiteral("Line 01 gjpq\r\n")));
+    EXPECT_TRUE(parts[0].second->Text().endsWith(QStringLiteral("Line 37 gjpq\r\n")));
+    EXPECT_TRUE(parts[1].second->Text().startsWith(QStringLiteral("Line 38 gjpq\r\n")));
+    // Each part's box on its page, inside the gaps; the pages are rebuilt when printed.
+    struct Box
+    {
+        double Top, Bottom;
+    };
+    std::vector<Box> boxes;
+    for (const auto& [page, part] : parts)
+        boxes.push_back({part->AbsTop() + part->GapY(), part->AbsTop() + part->Height() - part->GapY()});
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("split.pdf"));
+    const auto printers = modeltest::pdfPrinterInPlace(file, QMarginsF(0, 0, 0, 0));
+    split.Report->PrintOptions()->SetShowDialog(false);
+    split.Report->PrintOptions()->SetPrnOutFileName(file);
+    ASSERT_TRUE(split.Pages()->Print());
+    const QString bbox =
+        runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    ASSERT_FALSE(bbox.isEmpty()) << "pdftotext gave nothing: install poppler-utils";
+    // Each sheet's words, page by page; a line's number is the word after "Line".
+    const QStringList sheets = bbox.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1);
+    ASSERT_EQ(sheets.size(), 2);
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
+                                                 "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double pxToPt = 72.0 / 96.0, mmToPt = 72 / 25.4;
+    QStringList printed;
+    for (int s = 0; s < 2; ++s) {
+        // The part's box on the sheet, below the page's 10 mm margin.
+        const double top = 10 * mmToPt + boxes[static_cast<size_t>(s)].Top * pxToPt;
+        const double bottom = 10 * mmToPt + boxes[static_cast<size_t>(s)].Bottom * pxToPt;
+        QString previous;
+        for (auto m = word.globalMatch(sheets[s]); m.hasNext();) {
+            const auto w = m.next();
+            if (previous == QStringLiteral("Line")) {
+                printed << w.captured(3);
+                // pdftotext's box of a word is its font's height around the baseline.
+                EXPECT_GE(w.captured(1).toDouble(), top - 0.5) << "line " << w.captured(3).toStdString();
+                EXPECT_LE(w.captured(2).toDouble(), bottom + 0.5) << "line " << w.captured(3).toStdString();
+            }
+            previous = w.captured(3);
+        }
+    }
+    QStringList expected;
+    for (int k = 1; k <= 60; ++k)
+        expected << QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(printed, expected);
+}
+
+// A text whose lines fill their pages exactly, from 1 to 24 lines on pages that hold 6, plain and
+// with tags, in DejaVu Sans 20 points and in whatever font "Arial" 12 points is here: the pages
+// made are the pages the lines need, none with an empty part. The page's room is the height
+// Qt's own layout gives six lines (the rich-text layout: five pitches and the last line's
+// glyphs), half a pixel to spare, and the gaps above and below.
+TEST(EngineSplit, ATextFillingItsPagesExactlyMakesNoPageMore)
+{
+    struct Font
+    {
+        const char* Family;
+        double Size;
+    };
+    const Font fonts[] = {{"DejaVu Sans", 20}, {"Arial", 12}, {"Nimbus Roman", 14}};
+    const double width = 80 * pg01cm;
+    for (const Font& f : fonts) {
+        const QString family = QString::fromLatin1(f.Family);
+        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        device.setDotsPerMeterX(3780);
+        device.setDotsPerMeterY(3780);
+        const QFontMetricsF metrics(platform::qtFont(TCanvasFont{family, f.Size * 96 / 72, {}}, 96), &device);
+        for (const bool tags : {false, true}) {
+            // The object's text rectangle is its width less the gaps and one pixel more.
+            const double textWidth = width - 4 + 1;
+            double six = 0;
+            if (tags) {
+                const double pitch = 2 + f.Size * 96 / 72;
+                six = 5 * pitch + std::max(pitch, metrics.height());
+            } else {
+                six = metrics
+                          .boundingRect(QRectF(0, 0, textWidth, 1e9),
+                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                                        QStringLiteral("1\n2\n3\n4\n5\n6"))
+                          .height();
+            }
+            const double room = six + 0.5 + 2;
+            for (int count = 1; count <= 24; ++count) {
+                const std::string what =
+                    family.toStdString() + (tags ? " tags " : " ") + std::to_string(count);
+                QStringList lines;
+                for (int k = 1; k <= count; ++k)
+                    lines << (tags ? QStringLiteral("<u>%1</u> gjpq").arg(k)
+                                   : QStringLiteral("%1 gjpq").arg(k));
+                const QString text = lines.join(QStringLiteral("\r\n"));
+                FontSplit split(family, f.Size, tags, text, 100, room / pg01cm + 10, width);
+                ASSERT_TRUE(split.Build()) << what;
+                EXPECT_EQ(split.PageCount(), (count + 5) / 6) << what;
+                const auto parts = split.Parts();
+                ASSERT_EQ(parts.size(), static_cast<size_t>((count + 5) / 6)) << what;
+                for (size_t p = 0; p < parts.size(); ++p) {
+                    const QStringList got =
+                        parts[p].second->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+                    EXPECT_EQ(got, lines.mid(static_cast<qsizetype>(p) * 6, 6)) << what << " part " << p;
+                }
+            }
+        }
+    }
+}
+
+// "word gjpq " sixty times in DejaVu Sans 10 points, 200 pixels wide, on pages whose room holds
+// half its lines as Qt lays them out (each line's top at a whole pixel): two pages, both full.
+TEST(EngineSplit, AWrappedParagraphFillingTwoPagesMakesTwo)
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    if (!QFontDatabase::hasFamily(family))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const QString text = QStringLiteral("word gjpq ").repeated(60);
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    const QFontMetricsF metrics(platform::qtFont(TCanvasFont{family, 10 * 96.0 / 72, {}}, 96), &device);
+    // The text rectangle is the width less the gaps and one pixel more.
+    const auto laidOut = [&](const QString& Text) {
+        return metrics
+            .boundingRect(QRectF(0, 0, 200 - 4 + 1, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                          Text)
+            .height();
+    };
+    const double pitch = std::ceil(metrics.lineSpacing());
+    const int lines = static_cast<int>(std::lround((laidOut(text) - metrics.height()) / pitch)) + 1;
+    ASSERT_EQ(lines % 2, 0) << lines;
+    const double room = (lines / 2 - 1) * pitch + metrics.height() + 0.5 + 2;
+    FontSplit split(family, 10, false, text, 100, room / pg01cm + 10, 200);
+    ASSERT_TRUE(split.Build());
+    EXPECT_EQ(split.PageCount(), 2);
+    const auto parts = split.Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(laidOut(parts[0].second->Text().trimmed()), laidOut(parts[1].second->Text().trimmed()));
+    expectWholeLinesOnce(split, text, "word gjpq");
+}

@@ -70,7 +70,7 @@ constexpr int kDpi = 1200;
 class TextCollector : public TCanvas
 {
 public:
-    explicit TextCollector(QTextStream& Out) : TCanvas(platform::defaultTextMeasurer(kDpi)), FOut(Out) {}
+    explicit TextCollector(QTextStream& Out) : TCanvas(platform::defaultTextMeasurer()), FOut(Out) {}
     int Page = 0;
     void DrawLine(const QPointF&, const QPointF&, double) override {}
     void FillRect(const QRectF&, double, double, double) override {}

@@ -107,7 +107,7 @@ void BM_LayoutFontMetricsCold(benchmark::State& state)
     TBitmap bitmap(1, 1);
     TpgnFont font;
     for (auto _ : state) {
-        bitmap.Canvas().SetMeasurer(std::make_shared<platform::FontTextMeasurer>(96));
+        bitmap.Canvas().SetMeasurer(std::make_shared<platform::FontTextMeasurer>());
         int charsFit = 0;
         TStyleDescriptor style;
         TAdvancedTextRenderer r(bitmap.Canvas(), text(), font, QRectF(0, 0, kWidth, kPageHeight), haBlock, vaTop, 0,

@@ -163,6 +163,9 @@ public:
     // Never raises: a page that cannot be read back draws nothing.
     void DrawPage(int Index, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX,
                   double OffsetY) override;
+    // Draws page Index straight onto Canvas, as a page bitmap of the preview is drawn, never
+    // through the bitmaps kept (a printer's canvas draws the page as printed).
+    void DrawPageDirect(int Index, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
     bool ObjectOver(int Index, double X, double Y, Qt::MouseButton Button, uint32_t Shift, double Scale,
                     double OffsetX, double OffsetY, bool Click, int& Cursor, bool DBClick) override;
     void AddFrom(IpgnReport* Report) override;
@@ -254,7 +257,6 @@ private:
     // Drops a cached page and, with the file cache, its element; with FromSource only the
     // element of a page the file it was read from still holds.
     void EvictPage(CacheEntry<TpgnReportPage>& Entry, bool FromSource = false);
-    void DrawPageDirect(int Index, TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY);
     void WritePageFull(TpgnXMLItem* Item, TpgnReportPage* Page);
     void ClearCaches();
     // Reading steps after the document is loaded; raise on a damaged file.

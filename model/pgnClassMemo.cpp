@@ -87,14 +87,6 @@ QString swapSeparators(const QString& Text, QChar LocaleDec, QChar Dec, QChar Lo
 
 // Makes the new font Into a copy of Font whose height is scaled by Scale; the copy raises no change
 // event. Into is the caller's, on the stack: every drawn text takes one.
-void makeScaledFont(TpgnFont& Into, const TpgnFont& Font, double Scale)
-{
-    Into.SetPixelsPerInch(Font.PixelsPerInch());
-    Into.Assign(&Font);
-    if (Scale != 1)
-        Into.SetHeight(static_cast<float>(static_cast<double>(Font.Height()) * Scale));
-}
-
 } // namespace
 
 // ---- enumerations ----
@@ -282,6 +274,19 @@ QRectF TpgnCustomMemoView::TextRect() const
     return QRectF(QPointF(FTextLeft, FTextTop), QPointF(FTextRight, FTextBottom));
 }
 
+QRectF TpgnCustomMemoView::OwnTextRect() const
+{
+    // The sides and gaps of an empty box at scale 1 give the insets.
+    const QRectF insets = TextRectIn(DeviceBounds{}, 1, 1);
+    double w = Width();
+    double h = Height();
+    if (Frame()->DropShadow()) {
+        w -= Frame()->ShadowWidth();
+        h -= Frame()->ShadowWidth();
+    }
+    return QRectF(insets.left(), insets.top(), w + insets.width(), h + insets.height());
+}
+
 const TpgnFont& TpgnCustomMemoView::UsedFont() const
 {
     return FHighlight.Active() ? *FHighlight.Font() : *Font();
@@ -310,7 +315,7 @@ TCanvas& TpgnCustomMemoView::MeasuringCanvas()
     TCanvas& c = FMeasureBitmap->Canvas();
     // Whatever measurer new canvases take now, so a measurer installed after the object was
     // made is the one it measures with.
-    c.SetMeasurer(platform::defaultTextMeasurer(96));
+    c.SetMeasurer(platform::defaultTextMeasurer());
     return c;
 }
 
@@ -402,34 +407,29 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
         text = NormalizedText();
     }
 
-    // A printed text is laid out at the printer's resolution. Elsewhere its lines are laid out at
-    // the report's own resolution, in the text rectangle of scale 1, and the drawing is scaled:
-    // a font scaled to the zoom measures, rounds and hints its widths otherwise, so a text would
-    // break and stop differently at every zoom.
-    const bool ownResolution = !IsPrinting();
-    const double layoutScale = ownResolution ? 1 : ScaleY;
-    const TpgnFont& used = UsedFont();
-    TpgnFont font;
-    makeScaledFont(font, used, layoutScale);
-    // The pitch comes from the unscaled height, so a drawing at scale 2 is the one at scale 1
-    // enlarged.
-    const double unscaledPitch = FLineSpacing - used.Height();
-    QRectF box = TextRect();
+    // Every device draws the lines laid out at the report's own resolution, in the text rectangle of
+    // scale 1 (the one CalcHeight and splitting measure) with the unscaled font, from the object's
+    // exact place (not the whole device pixels its frame is drawn at), and the drawing is scaled
+    // from there: the screen at every zoom and the printer at its resolution break and place every
+    // line where the layout did.
+    const TpgnFont& font = UsedFont();
+    const double pitch = FLineSpacing - font.Height();
+    QRectF box = OwnTextRect();
+    const QPointF origin(AbsLeft() * ScaleX + OffsetX + box.left() * ScaleX,
+                         AbsTop() * ScaleY + OffsetY + box.top() * ScaleY);
     std::optional<QTransform> zoom;
-    if (ownResolution) {
-        box.setSize(TextRectIn(OwnBounds(), 1, 1).size());
-        if (ScaleX != 1 || ScaleY != 1) {
-            zoom = QTransform(ScaleX, 0, 0, ScaleY, box.left(), box.top()) * Canvas.Matrix();
-            box.moveTopLeft(QPointF(0, 0));
-        }
+    if (ScaleX != 1 || ScaleY != 1) {
+        zoom = QTransform(ScaleX, 0, 0, ScaleY, origin.x(), origin.y()) * Canvas.Matrix();
+        box.moveTopLeft(QPointF(0, 0));
+    } else {
+        box.moveTopLeft(origin);
     }
 
     if (IsAdvancedRendererNeeded()) {
-        TAdvancedTextRenderer renderer(Canvas, text, font, box, FHAlign, FVAlign,
-                                       static_cast<float>(unscaledPitch * layoutScale), FRotation, FWordWrap, false,
-                                       FAllowHTMLTags, false);
+        TAdvancedTextRenderer renderer(Canvas, text, font, box, FHAlign, FVAlign, static_cast<float>(pitch),
+                                       FRotation, FWordWrap, false, FAllowHTMLTags, false);
         if (FUnderlines && FRotation == 0)
-            DrawUnderlines(unscaledPitch * ScaleY);
+            DrawUnderlines(pitch * ScaleY);
         if (!zoom) {
             renderer.Draw();
             return;
@@ -443,7 +443,7 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
 
     const TCanvasSaveState state = Canvas.SaveState();
     if (FUnderlines && FRotation == 0)
-        DrawUnderlines(unscaledPitch * ScaleY);
+        DrawUnderlines(pitch * ScaleY);
     if (zoom)
         Canvas.SetMatrix(*zoom);
     DrawSimpleText(text, font, box);
@@ -533,7 +533,7 @@ double TpgnCustomMemoView::CalcHeight()
     const TpgnFont& font = UsedFont();
     TCanvas& c = MeasuringCanvas();
     BeginDraw(c, 1, 1, 0, 0);
-    const QRectF r = TextRect();
+    const QRectF r = OwnTextRect();
     const QRectF box(r.left(), r.top(), r.width(), 10000);
     if (IsAdvancedRendererNeeded()) {
         // Only the lines count: they are broken as for splitting, without what drawing needs.
@@ -556,7 +556,7 @@ double TpgnCustomMemoView::CalcWidth()
     const TpgnFont& font = UsedFont();
     TCanvas& c = MeasuringCanvas();
     BeginDraw(c, 1, 1, 0, 0);
-    const QRectF r = TextRect();
+    const QRectF r = OwnTextRect();
     const QRectF box(r.left(), r.top(), 10000, 10000);
     if (IsAdvancedRendererNeeded()) {
         TAdvancedTextRenderer renderer(c, text, font, box, FHAlign, FVAlign, 0, FRotation, FWordWrap, false,
@@ -576,7 +576,7 @@ QString TpgnCustomMemoView::WrapText(bool WrapWords)
     const TpgnFont& font = *Font();
     TCanvas& c = MeasuringCanvas();
     BeginDraw(c, 1, 1, 0, 0);
-    const TAdvancedTextRenderer renderer(c, text, font, TextRect(), FHAlign, FVAlign,
+    const TAdvancedTextRenderer renderer(c, text, font, OwnTextRect(), FHAlign, FVAlign,
                                          static_cast<float>(FLineSpacing - font.Height()), FRotation, FWordWrap,
                                          false, FAllowHTMLTags, false);
     // A paragraph's lines after its first begin at their 1-based index: a break goes before each.
@@ -806,10 +806,10 @@ double TpgnCustomMemoView::DrawPart()
     const TpgnFont& font = UsedFont();
     TCanvas& c = MeasuringCanvas();
     BeginDraw(c, 1, 1, 0, 0);
-    // Lines are fitted to the inside of the box: the text rectangle is a device pixel taller, which
-    // on a printer is a fraction of a report pixel, and a line in that pixel would lose its bottom.
-    // (A text turned a quarter is broken to that height, which must stay as drawing takes it.)
-    QRectF room = TextRect();
+    // Lines are fitted to the inside of the box: the text rectangle reaches a pixel past it, which
+    // drawing clips to, and a line in that pixel would lose its bottom. (A text turned a quarter is
+    // broken to that height, which must stay as drawing takes it.)
+    QRectF room = OwnTextRect();
     if (!swapsSides(FRotation))
         room.setBottom(room.bottom() - 1);
     const QStringView rest = FPart.Rest();
@@ -825,8 +825,8 @@ double TpgnCustomMemoView::DrawPart()
         if (n > 0 && rest[n - 1] != QLatin1Char('\n'))
             --n;
     } else {
-        // The platform draws the text with line breaks and a pitch of its own (the font's line
-        // spacing, at whole pixels): the part takes the lines it draws whole in the box.
+        // The canvas draws the lines its measurer lays out, at the font's line spacing: the part
+        // takes the lines whose bottoms lie in the box.
         h = FPart.MeasurePlain(c, font, room.width(), room.height(), FWordWrap, n);
     }
     FMemo.SetText(rest.left(n).toString());

@@ -194,6 +194,9 @@ public:
     void SetPrintScale(double Value) { FPrintScale = Value; }
     // The text rectangle of the last BeginDraw, device pixels (32-bit floats).
     QRectF TextRect() const;
+    // The text rectangle at scale 1 from the object's own bounds, unrounded: where every device's
+    // layout of the text is made, and what measuring and splitting fit the text to.
+    QRectF OwnTextRect() const;
 
 private:
     // The highlight's font while it is active, else the object's.

@@ -28,6 +28,18 @@ bool drawablePixels(float Size, float PixelsPerInch, double& Pixels)
     return Pixels > 0 && std::isfinite(Pixels);
 }
 
+// How far past the room a line's bottom may reach and still fit: the rounding of sums of pitches,
+// far below a device pixel.
+constexpr double kFitMargin = 1e-6;
+
+// Text without the line breaks (and CRs) that end it.
+QStringView withoutEndingBreaks(QStringView Text)
+{
+    while (!Text.isEmpty() && (Text.back() == QLatin1Char('\n') || Text.back() == QLatin1Char('\r')))
+        Text.chop(1);
+    return Text;
+}
+
 // A sub- or superscript size: the base size scaled and kept as a 32-bit float, as the font stores it.
 float scriptSize(float Size)
 {
@@ -1088,11 +1100,9 @@ double TSplitLayout::MeasurePlain(TCanvas& ACanvas, const TpgnFont& AFont, doubl
                                   bool AWordWrap, int& CharsFit)
 {
     CharsFit = 0;
-    // The rest as the part that takes all of it draws it: without its final line break. Only a
-    // line break left draws no line.
-    QStringView rest = Rest();
-    if (rest.endsWith(QLatin1Char('\n')))
-        rest.chop(rest.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    // The line breaks that end the text draw empty lines only: they go with the part that takes
+    // the last written line and make no part of their own.
+    const QStringView rest = withoutEndingBreaks(Rest());
     const qsizetype restSize = FText.size() - FOffset;
     if (rest.isEmpty()) {
         CharsFit = static_cast<int>(restSize);
@@ -1110,9 +1120,11 @@ double TSplitLayout::MeasurePlain(TCanvas& ACanvas, const TpgnFont& AFont, doubl
         first = FPlainLines.begin();
     }
     // The lines from any line on lie as laying out the text from there lays them, one top lower.
+    // A line fits when its bottom is within the room in the report's own units; the margin only
+    // absorbs the rounding of adding up the pitches.
     const double top = first->Top;
     auto end = first;
-    while (end != FPlainLines.end() && end->Bottom - top <= ARoom)
+    while (end != FPlainLines.end() && end->Bottom - top <= ARoom + kFitMargin)
         ++end;
     if (end == first)
         return 0;

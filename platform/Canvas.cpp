@@ -1,13 +1,11 @@
 #include "platform/Canvas.h"
 
-#include "platform/FontTables.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
-#include <QRawFont>
+#include <QGlyphRun>
 #include <QWidget>
 
 #include <algorithm>
@@ -22,7 +20,7 @@
 TCanvas::TCanvas(std::shared_ptr<platform::TextMeasurer> Measurer) : FMeasurer(std::move(Measurer))
 {
     if (!FMeasurer)
-        FMeasurer = platform::defaultTextMeasurer(96);
+        FMeasurer = platform::defaultTextMeasurer();
 }
 
 TCanvas::~TCanvas() = default;
@@ -343,30 +341,8 @@ bool finite(const QPolygonF& Points)
 
 } // namespace
 
-struct PainterCanvas::CharInks
-{
-    TCanvasFont Font;
-    QRawFont Raw;
-    ShapingGlyphs Shaping;
-    // Whether the font has tables that kern pairs; a font without them (Type 1) kerns none,
-    // which spares shaping each pair to find that out.
-    bool Kerns = true;
-    struct Char
-    {
-        enum : quint8 { Unknown, Usable, Unusable } State = Unknown;
-        bool HasInk = false;
-        double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
-        // How far the ink reaches past the advance as Qt's line breaking counts it (whole
-        // pixels of the hinted glyph, which the unhinted box above does not tell).
-        double Overhang = 0;
-    };
-    std::array<Char, 256> Chars;
-    // What each pair (first << 8 | second) measures beyond its two characters' advances.
-    std::unordered_map<quint16, double> Pairs;
-};
-
 PainterCanvas::PainterCanvas(QPainter& Painter)
-    : TCanvas(defaultTextMeasurer(dpiOf(Painter.device()))), FPainter(&Painter), FDeviceDpi(dpiOf(Painter.device()))
+    : TCanvas(defaultTextMeasurer()), FPainter(&Painter), FDeviceDpi(dpiOf(Painter.device()))
 {
     if (Active()) {
         // Everything the canvas changes is put back for the painter's owner.
@@ -380,7 +356,7 @@ PainterCanvas::PainterCanvas(QPainter& Painter)
 }
 
 PainterCanvas::PainterCanvas(QPaintDevice& Device)
-    : TCanvas(defaultTextMeasurer(dpiOf(&Device))), FOwnPainter(std::make_unique<QPainter>()),
+    : TCanvas(defaultTextMeasurer()), FOwnPainter(std::make_unique<QPainter>()),
       FDeviceDpi(dpiOf(&Device))
 {
     FPainter = FOwnPainter.get();
@@ -388,7 +364,7 @@ PainterCanvas::PainterCanvas(QPaintDevice& Device)
     Prepare();
 }
 
-PainterCanvas::PainterCanvas() : TCanvas(defaultTextMeasurer(96)), FOwnPainter(std::make_unique<QPainter>())
+PainterCanvas::PainterCanvas() : TCanvas(defaultTextMeasurer()), FOwnPainter(std::make_unique<QPainter>())
 {
     FPainter = FOwnPainter.get();
 }
@@ -431,8 +407,7 @@ void PainterCanvas::Restart(QPaintDevice* Device)
     FQtFont.reset();
     FPainterFont.reset();
     FTextPen.reset();
-    FCharInks.clear();
-    FInks = nullptr;
+    FPlacement.Valid = false;
     InitMatrix(QTransform());
     if (Device != nullptr) {
         FOwnPainter->begin(Device);
@@ -560,185 +535,39 @@ void PainterCanvas::DrawBitmap(const QImage& Bitmap, const QRectF& SrcRect, cons
     FPainter->drawImage(DstRect, Bitmap, SrcRect);
 }
 
-void PainterCanvas::UseFont()
+void PainterCanvas::UseQtFont()
 {
     if (!FQtFont || FQtFontOf != Font()) {
         FQtFont = std::make_unique<QFont>(qtFont(Font(), FDeviceDpi));
         FPainterFont.reset();
         FQtFontOf = Font();
-        FMetrics = std::make_unique<QFontMetricsF>(*FQtFont, FPainter->device());
-        // Qt lays the first line out one ascent down, whatever the font's leading, and aligns it
-        // by its ascent and descent.
-        FAscent = FMetrics->ascent();
-        FLineHeight = FAscent + FMetrics->descent();
-        FAdvance = -1;
-        FInks = nullptr;
-        FLine.reset();
+    }
+    // Qt resolves the font again on every setFont: hand it over only when the painter holds another.
+    if (!FPainterFont || !FPainter->font().isCopyOf(*FPainterFont)) {
+        FPainter->setFont(*FQtFont);
+        FPainterFont = FPainter->font();
     }
 }
 
-void PainterCanvas::GlyphInk(const QString& AText, LineInk& Ink)
+const PainterCanvas::Placement& PainterCanvas::Place(const QRectF& ARect, const QString& AText, bool WordWrap,
+                                                     TTextAlign ATextAlign, TTextAlign AVTextAlign)
 {
-    if (!FInks) {
-        const auto known = std::find_if(FCharInks.begin(), FCharInks.end(),
-                                        [&](const std::unique_ptr<CharInks>& c) { return c->Font == FQtFontOf; });
-        if (known != FCharInks.end()) {
-            FInks = known->get();
-        } else {
-            auto made = std::make_unique<CharInks>();
-            made->Font = FQtFontOf;
-            made->Raw = QRawFont::fromFont(QFont(*FQtFont, FPainter->device()));
-            // Only the font that draws can answer: its size shows in the ascent.
-            if (made->Raw.isValid() && std::abs(made->Raw.ascent() - FAscent) < 1e-6) {
-                made->Shaping = shapingGlyphs(made->Raw);
-                made->Kerns = !made->Raw.fontTable("GPOS").isEmpty() || !made->Raw.fontTable("kern").isEmpty();
-            }
-            // A few fonts per report; the oldest makes room.
-            if (FCharInks.size() >= 16)
-                FCharInks.erase(FCharInks.begin());
-            FCharInks.push_back(std::move(made));
-            FInks = FCharInks.back().get();
-        }
-    }
-    if (FLine && AText == FLineText) {
-        Ink = *FLine;
-        return;
-    }
-    Ink = LineInk();
-    FLine.reset();
-    char16_t previous = 0;
-    bool first = true;
-    for (const QChar c : AText) {
-        if (c.unicode() >= FInks->Chars.size())
-            return;
-        CharInks::Char& ch = FInks->Chars[c.unicode()];
-        if (ch.State == CharInks::Char::Unknown) {
-            ch.State = CharInks::Char::Unusable;
-            const QList<quint32> glyphs = FInks->Raw.glyphIndexesForString(QString(c));
-            // Shaping an invalid font's table set (Valid false) may touch any glyph.
-            if (glyphs.size() == 1 && glyphs[0] != 0 && FInks->Shaping.Valid && !FInks->Shaping.contains(glyphs[0])) {
-                const QRectF box = FInks->Raw.boundingRect(glyphs[0]);
-                ch.State = CharInks::Char::Usable;
-                // As shaping gives it, which may differ from the glyph's own advance.
-                ch.Advance = FMetrics->horizontalAdvance(QString(c));
-                ch.HasInk = box.width() > 0 && box.height() > 0;
-                ch.Left = box.left();
-                ch.Top = box.top();
-                ch.Right = box.right();
-                ch.Bottom = box.bottom();
-                ch.Overhang = std::max(0.0, -FMetrics->rightBearing(c));
-            }
-        }
-        if (ch.State != CharInks::Char::Usable)
-            return;
-        const bool atOrigin = first;
-        if (!first && FInks->Kerns) {
-            const auto key = static_cast<quint16>(previous << 8 | c.unicode());
-            auto pair = FInks->Pairs.find(key);
-            if (pair == FInks->Pairs.end()) {
-                const QChar both[] = {QChar(previous), c};
-                pair = FInks->Pairs
-                           .emplace(key, FMetrics->horizontalAdvance(QString(both, 2)) -
-                                             FInks->Chars[previous].Advance - ch.Advance)
-                           .first;
-            }
-            // A pair's adjustment moves the second glyph and all after it.
-            Ink.Advance += pair->second;
-        }
-        first = false;
-        previous = c.unicode();
-        const double x = Ink.Advance; // where this glyph starts
-        Ink.Advance += ch.Advance;
-        Ink.Reach = std::max(Ink.Reach, Ink.Advance + ch.Overhang);
-        if (!ch.HasInk)
-            continue;
-        if (atOrigin) {
-            // The first glyph stands at the origin itself, whatever the rounding of the advances.
-            Ink.FirstLeft = ch.Left;
-        } else {
-            Ink.LaterLeft = std::min(Ink.LaterLeft, x + ch.Left);
-        }
-        if (!Ink.Any) {
-            Ink.Any = true;
-            Ink.Left = x + ch.Left;
-            Ink.Top = ch.Top;
-            Ink.Right = x + ch.Right;
-            Ink.Bottom = ch.Bottom;
-        } else {
-            Ink.Left = std::min(Ink.Left, x + ch.Left);
-            Ink.Top = std::min(Ink.Top, ch.Top);
-            Ink.Right = std::max(Ink.Right, x + ch.Right);
-            Ink.Bottom = std::max(Ink.Bottom, ch.Bottom);
-        }
-    }
-    Ink.Known = true;
-    FLineText = AText;
-    FLine = Ink;
-}
-
-double PainterCanvas::Advance(const QString& AText)
-{
-    if (FAdvance < 0 || AText != FAdvanceText) {
-        FAdvance = FMetrics->horizontalAdvance(AText);
-        FAdvanceText = AText;
-    }
-    return FAdvance;
-}
-
-// No line feed, tab or other control character, and no wrap or a line narrower than the box (the
-// margin covers Qt's 1/64 pixel rounding of widths). Qt's line breaking counts, beside the
-// advance, the ink of a word's last glyph that reaches past it (an italic f, a bold V): a box
-// that holds the advance but not that ink breaks the line. A line aligned right or centred is
-// placed by its advance without its trailing blanks, which Qt's layout measures apart: a text
-// ending in a blank is left to it.
-bool PainterCanvas::OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                                LineInk* Ink)
-{
-    for (const QChar c : AText)
-        if (c.unicode() < 0x20)
-            return false;
-    if (ATextAlign != TTextAlign::Leading && !AText.isEmpty() && AText.back().isSpace())
-        return false;
-    if (!WordWrap)
-        return true;
-    LineInk line;
-    GlyphInk(AText, line);
-    if (Ink)
-        *Ink = line;
-    const double limit = ARect.width() - 1.0 / 32;
-    if (line.Known) {
-        // The advance from glyphs and pairs decides where it is a pixel away from the limit, which
-        // spares shaping the text; closer, the shaped advance does. Any glyph's overhang counts,
-        // not only a word's last: more than Qt counts, never less.
-        if (line.Reach + 1 < limit)
-            return true;
-        if (line.Advance - 1 >= limit)
-            return false;
-        return Advance(AText) + (line.Reach - line.Advance) < limit;
-    }
-    // Shaping may put other glyphs at the end (a ligature, another font's), whose overhang only
-    // Qt's layout knows: within a line height of the limit it decides. Of the fonts measured, no
-    // glyph's ink reaches further past its advance than that.
-    return Advance(AText) + FMetrics->height() < limit;
-}
-
-// Qt's layout: the line's advance and its height (ascent and descent) aligned in the box, the
-// line's top taken to whole 64ths of a pixel (toward zero) before the ascent is added.
-QPointF PainterCanvas::LineOrigin(const QRectF& ARect, const QString& AText, TTextAlign ATextAlign,
-                                  TTextAlign AVTextAlign)
-{
-    double xoff = 0;
-    if (ATextAlign == TTextAlign::Trailing)
-        xoff = ARect.width() - Advance(AText);
-    else if (ATextAlign == TTextAlign::Center)
-        xoff = (ARect.width() - Advance(AText)) / 2;
-    double yoff = 0;
-    if (AVTextAlign == TTextAlign::Trailing)
-        yoff = ARect.height() - FLineHeight;
-    else if (AVTextAlign == TTextAlign::Center)
-        yoff = (ARect.height() - FLineHeight) / 2;
-    const double top = std::trunc((ARect.y() + yoff) * 64) / 64;
-    return QPointF(ARect.x() + xoff, top + FAscent);
+    TextMeasurer* measurer = &Measurer();
+    Placement& p = FPlacement;
+    if (p.Valid && p.Measurer == measurer && p.Font == Font() && p.Rect == ARect && p.Given == AText &&
+        p.WordWrap == WordWrap && p.HAlign == ATextAlign && p.VAlign == AVTextAlign)
+        return p;
+    p.Valid = true;
+    p.Measurer = measurer;
+    p.Font = Font();
+    p.Rect = ARect;
+    p.Given = AText;
+    p.WordWrap = WordWrap;
+    p.HAlign = ATextAlign;
+    p.VAlign = AVTextAlign;
+    p.Text = drawnText(AText);
+    placeLines(*measurer, p.Font, ARect, p.Text, WordWrap, ATextAlign, AVTextAlign, p.Lines);
+    return p;
 }
 
 void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
@@ -746,13 +575,6 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
 {
     if (!Active() || !visible(AOpacity) || AText.isEmpty() || Fill().Kind == bkNone || !finite(ARect))
         return;
-    UseFont();
-    // Qt resolves the font again on every setFont, and the text engine then looks its font
-    // engine up afresh: hand it over only when the painter holds another font.
-    if (!FPainterFont || !FPainter->font().isCopyOf(*FPainterFont)) {
-        FPainter->setFont(*FQtFont);
-        FPainterFont = FPainter->font();
-    }
     // Qt draws text with the pen: the fill colour goes there, made into a pen only when the
     // painter holds another (a stroke, the host or another colour set one since).
     if (!FTextPen || FTextPen->color().rgba() != Fill().Color || !(FPainter->pen() == *FTextPen)) {
@@ -760,20 +582,36 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
         FTextPen = FPainter->pen();
     }
     FPainter->setOpacity(AOpacity);
-    const bool rightToLeft = Flags.Contains(ftRightToLeft);
-    if (!rightToLeft && OneLineFits(ARect, AText, WordWrap, ATextAlign)) {
-        // The same pixels as the rectangle form, without laying the text out again.
-        FPainter->drawText(LineOrigin(ARect, AText, ATextAlign, AVTextAlign), AText);
+    if (Flags.Contains(ftRightToLeft)) {
+        // Right to left, Qt's layout mirrors the leading and trailing edges (AlignLeft is the
+        // leading one until it is made absolute).
+        UseQtFont();
+        int flags = horizontal(ATextAlign) | vertical(AVTextAlign) | Qt::TextDontClip | Qt::TextForceRightToLeft;
+        if (WordWrap)
+            flags |= Qt::TextWordWrap;
+        FPainter->drawText(ARect, flags, AText);
         return;
     }
-    // Right to left, Qt's layout mirrors the leading and trailing edges (AlignLeft is the leading
-    // one until it is made absolute).
-    int flags = horizontal(ATextAlign) | vertical(AVTextAlign) | Qt::TextDontClip;
-    if (rightToLeft)
-        flags |= Qt::TextForceRightToLeft;
-    if (WordWrap)
-        flags |= Qt::TextWordWrap;
-    FPainter->drawText(ARect, flags, AText);
+    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign);
+    TextMeasurer& measurer = Measurer();
+    const bool underline = Font().Style.Contains(fsUnderline);
+    const bool strikeOut = Font().Style.Contains(fsStrikeOut);
+    for (const PlacedLine& line : placed.Lines) {
+        if (line.Length == 0 || !finite(line.Origin))
+            continue;
+        const QString text = placed.Text.mid(line.Start, line.Length);
+        if (measurer.lineGlyphs(Font(), text, FRuns)) {
+            // Every glyph where the layout measured it, on any device.
+            for (QGlyphRun& run : FRuns) {
+                run.setUnderline(underline);
+                run.setStrikeOut(strikeOut);
+                FPainter->drawGlyphRun(line.Origin, run);
+            }
+        } else {
+            UseQtFont();
+            FPainter->drawText(line.Origin, text);
+        }
+    }
 }
 
 bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
@@ -787,37 +625,30 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
         return false;
     if (AText.isEmpty())
         return true;
-    UseFont();
-    LineInk line;
-    if (!OneLineFits(ARect, AText, WordWrap, ATextAlign, &line))
-        return false;
-    const QPointF origin = LineOrigin(ARect, AText, ATextAlign, AVTextAlign);
+    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign);
     const QRectF box = m.mapRect(ARect);
     // Device pixels in canvas units, for the spares below.
     const double px = 1 / m.m11();
     const double py = 1 / m.m22();
-    // Every pixel the ink touches, around the line's origin, must lie wholly inside the box. A
-    // pixel to spare up and down for hinting, half a pixel at the end for rounding of glyph
-    // positions.
-    const auto inside = [&](const QRectF& Glyphs) {
-        const QRectF ink =
-            m.mapRect(QRectF(QPointF(origin.x() + Glyphs.left(), origin.y() + Glyphs.top() - py),
-                             QPointF(origin.x() + Glyphs.right() + 0.5 * px, origin.y() + Glyphs.bottom() + py)));
-        return std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
-               std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom());
-    };
-    // The glyphs' own ink where they stand spares shaping the text once more where it shows the
-    // text inside (with a quarter pixel to spare at each side for the rounding of positions, but
-    // none left of a glyph at the origin, which shaping places there as well); else the text's
-    // exact ink decides.
-    if (line.Known) {
-        if (!line.Any)
-            return true; // blanks draw nothing
-        const double left = std::min(line.FirstLeft, line.LaterLeft - 0.25 * px);
-        if (inside(QRectF(QPointF(left, line.Top), QPointF(line.Right + 0.25 * px, line.Bottom))))
-            return true;
+    TextMeasurer& measurer = Measurer();
+    for (const PlacedLine& line : placed.Lines) {
+        if (line.Length == 0)
+            continue;
+        const QRectF glyphs = measurer.lineInk(Font(), placed.Text.mid(line.Start, line.Length));
+        if (glyphs.isEmpty())
+            continue; // blanks draw nothing
+        // Every pixel the ink touches must lie wholly inside the box: a pixel to spare up and down,
+        // where a screen takes the baseline to a whole pixel, and a quarter at the sides, where it
+        // takes a glyph's place to a fraction of one.
+        const QRectF ink = m.mapRect(QRectF(QPointF(line.Origin.x() + glyphs.left() - 0.25 * px,
+                                                    line.Origin.y() + glyphs.top() - py),
+                                            QPointF(line.Origin.x() + glyphs.right() + 0.25 * px,
+                                                    line.Origin.y() + glyphs.bottom() + py)));
+        if (!(std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
+              std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom())))
+            return false;
     }
-    return inside(FMetrics->tightBoundingRect(AText));
+    return true;
 }
 
 void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity)

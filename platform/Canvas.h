@@ -252,63 +252,42 @@ private:
     bool ApplyFill(double AOpacity);
     // Saves the painter for the innermost saved state before its matrix or clip changes.
     void SavePainterOnce();
-    // Hands the canvas's font to the painter (Qt's form made again only when the font changed).
-    void UseFont();
-    struct LineInk;
-    // Whether AText, aligned in ARect (horizontally by ATextAlign), is laid out as one line that
-    // the canvas places itself; with word wrap, what the glyphs tell of the line goes to Ink
-    // when given.
-    bool OneLineFits(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                     LineInk* Ink = nullptr);
-    // Where Qt's layout puts the baseline's start of AText as one line aligned in ARect.
-    QPointF LineOrigin(const QRectF& ARect, const QString& AText, TTextAlign ATextAlign, TTextAlign AVTextAlign);
-    // The width of AText in the present font; the last one is kept, because a memo asks whether
-    // its text stays inside and then draws it, and each measuring shapes the text anew.
-    double Advance(const QString& AText);
-    // One line of AText in the present font, from each character's own glyph and advance and the
-    // adjustment of each pair: its advance, and the ink's extent around the origin on the
-    // baseline. Known is false where shaping may do more than
-    // place each glyph after the one before with pair kerning (characters past Latin-1 or not the
-    // font's own, glyphs its substitution or contextual rules reach): then only shaping tells.
-    struct LineInk
+    // Hands Qt's form of the canvas's font to the painter, for texts drawn by Qt's own layout (made
+    // again only when the font changed, handed over only when the painter holds another).
+    void UseQtFont();
+    // A text laid out in a box by the measurer: its lines in Text (the text given as drawnText
+    // gives it).
+    struct Placement
     {
-        bool Known = false;
-        bool Any = false; // false for a text of blanks
-        double Advance = 0, Left = 0, Top = 0, Right = 0, Bottom = 0;
-        // The furthest any glyph's end plus its overhang reaches, as Qt's line breaking counts
-        // it; at least the advance.
-        double Reach = 0;
-        // Left apart: of the inked glyph at the origin, and of the inked glyphs after it (each
-        // infinite when there is none).
-        double FirstLeft = std::numeric_limits<double>::infinity();
-        double LaterLeft = std::numeric_limits<double>::infinity();
+        bool Valid = false;
+        TextMeasurer* Measurer = nullptr;
+        TCanvasFont Font;
+        QRectF Rect;
+        QString Given;
+        bool WordWrap = false;
+        TTextAlign HAlign = TTextAlign::Leading;
+        TTextAlign VAlign = TTextAlign::Leading;
+        QString Text;
+        std::vector<PlacedLine> Lines;
     };
-    void GlyphInk(const QString& AText, LineInk& Ink);
+    // The lines of AText aligned in ARect. The last placement is kept, since a memo asks whether its
+    // text stays inside and then draws it.
+    const Placement& Place(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                           TTextAlign AVTextAlign);
 
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;
     int FDeviceDpi = 96;
-    // The font last handed to the painter, and Qt's form of it.
+    // The font last made for Qt's layout, and Qt's form of it.
     TCanvasFont FQtFontOf;
     std::unique_ptr<QFont> FQtFont;
-    // The painter's font as FillText last set it; none once FQtFont changes.
+    // The painter's font as UseQtFont last set it; none once FQtFont changes.
     std::optional<QFont> FPainterFont;
     // The painter's pen as FillText last set it, of the fill colour then.
     std::optional<QPen> FTextPen;
-    std::unique_ptr<QFontMetricsF> FMetrics;
-    double FAscent = 0;
-    double FLineHeight = 0; // ascent and descent: the height of one line in Qt's layout
-    QString FAdvanceText;
-    double FAdvance = -1; // of FAdvanceText in the present font; below 0 when none is kept
-    // Per font: the ink and advance of each Latin-1 character's glyph and the adjustment of each
-    // pair, found on first use. Measuring and the ink check otherwise shape the text twice more
-    // than drawing it does.
-    struct CharInks;
-    std::vector<std::unique_ptr<CharInks>> FCharInks;
-    CharInks* FInks = nullptr; // of the present font
-    // The last line GlyphInk told of, since the memo asks about a text and then draws it.
-    QString FLineText;
-    std::optional<LineInk> FLine; // of FLineText in the present font; none when nothing is kept
+    Placement FPlacement;
+    // Kept between texts.
+    std::vector<QGlyphRun> FRuns;
     // One flag per saved state: whether the painter was saved for it. Every drawing call sets the
     // pen, brush, font and opacity it uses, so only matrix and clip need the painter's own save;
     // a state saved without either changing writes no save and restore pair to the device.

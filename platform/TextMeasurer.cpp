@@ -5,13 +5,11 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <mutex>
 #include <optional>
 
@@ -19,60 +17,32 @@ namespace platform {
 
 namespace {
 
-// Widths kept per font before the cache starts again; a page of text has far fewer words.
+// The size every face is measured at. Unhinted outlines scale linearly, so one size serves all;
+// Qt keeps positions in 64ths of a pixel, a 64th of this size is far below anything a device
+// shows, and a paragraph of some 400,000 characters still fits Qt's fixed-point positions.
+constexpr double kReferencePixels = 128;
+// What a size that cannot be drawn is measured as (the canvas font's default).
+constexpr double kFallbackPixels = 12;
+// Faces of sizes above this are not drawn from glyphs: Qt's fixed-point positions would overflow.
+constexpr double kMaxGlyphPixels = 100000;
+// Widths kept per face before the cache starts again; a page of text has far fewer words.
 constexpr qsizetype kMaxCachedWidths = 20000;
-// Fonts kept at once; a layout alternates between a few (regular, bold, sub- and superscript).
-constexpr std::size_t kMaxCachedFonts = 16;
+// Shaped lines kept per face: a text is asked whether it stays inside its box, then drawn.
+constexpr qsizetype kMaxCachedLines = 4096;
+// Faces kept at once; a layout alternates between a few (regular, bold, italic).
+constexpr std::size_t kMaxCachedFaces = 16;
+// Faces at drawn sizes kept per face; a report draws a face at a few sizes.
+constexpr std::size_t kMaxSizedFaces = 8;
+// The longest text whose prefixes are summed from its characters and pairs; a longer one is
+// measured by shaping.
+constexpr qsizetype kMaxSummedText = 4096;
+// The widest line Qt's layout is given, in reference pixels: past that its positions overflow.
+constexpr double kMaxLayoutWidth = 1 << 24;
 
-// A device that reports a resolution, for measuring at it.
-QImage deviceAt(int LogicalDpi)
+double pixelsOf(const TCanvasFont& Font)
 {
-    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const int dotsPerMeter = static_cast<int>(std::lround(LogicalDpi / 0.0254));
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    return image;
+    return Font.Size > 0 && std::isfinite(Font.Size) ? Font.Size : kFallbackPixels;
 }
-
-} // namespace
-
-QFont qtFont(const TCanvasFont& Font, int LogicalDpi)
-{
-    QFont font(Font.Family);
-    // Qt fonts take whole pixel sizes only; a point size at the device's resolution keeps the
-    // fraction.
-    if (Font.Size > 0 && std::isfinite(Font.Size) && LogicalDpi > 0)
-        font.setPointSizeF(Font.Size * 72.0 / LogicalDpi);
-    font.setBold(Font.Style.Contains(fsBold));
-    font.setItalic(Font.Style.Contains(fsItalic));
-    font.setUnderline(Font.Style.Contains(fsUnderline));
-    font.setStrikeOut(Font.Style.Contains(fsStrikeOut));
-    return font;
-}
-
-void TextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From,
-                                std::vector<double>& Widths)
-{
-    Widths.clear();
-    From = std::max<qsizetype>(From, 0);
-    if (From >= Text.size())
-        return;
-    // One buffer that grows by a character, so that measuring a prefix allocates nothing.
-    thread_local QString prefix;
-    prefix.truncate(0);
-    prefix.append(QStringView(Text).left(From));
-    for (qsizetype k = From; k < Text.size(); ++k) {
-        prefix.append(Text[k]);
-        Widths.push_back(textWidth(Font, prefix));
-    }
-}
-
-double TextMeasurer::lineHeight(const TCanvasFont& Font)
-{
-    return textSize(Font, QStringLiteral(" "), 0, false).height();
-}
-
-namespace {
 
 // A character that shaping leaves alone: left-to-right or neutral, Latin or common, one unit, no
 // mark, control or format character.
@@ -107,46 +77,191 @@ bool simpleChar(QChar C)
     }
 }
 
+// Characters of Text without the blanks that end it.
+qsizetype trimmedLength(QStringView Text)
+{
+    qsizetype n = Text.size();
+    while (n > 0 && Text[n - 1] == QLatin1Char(' '))
+        --n;
+    return n;
+}
+
 } // namespace
 
-struct FontTextMeasurer::Entry
+QFont qtFont(const TCanvasFont& Font, int LogicalDpi)
 {
-    Entry(const TCanvasFont& F, int Dpi, const QImage& Device) : Font(F), Metrics(qtFont(F, Dpi), &Device) {}
+    QFont font(Font.Family);
+    // Qt takes a point size at the device's resolution, which it rounds to whole pixels.
+    if (Font.Size > 0 && std::isfinite(Font.Size) && LogicalDpi > 0)
+        font.setPointSizeF(Font.Size * 72.0 / LogicalDpi);
+    font.setBold(Font.Style.Contains(fsBold));
+    font.setItalic(Font.Style.Contains(fsItalic));
+    font.setUnderline(Font.Style.Contains(fsUnderline));
+    font.setStrikeOut(Font.Style.Contains(fsStrikeOut));
+    return font;
+}
 
-    TCanvasFont Font;
+QString drawnText(QString Text)
+{
+    for (QChar& c : Text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            c = QLatin1Char(' ');
+    return Text;
+}
+
+void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& Rect, const QString& Text,
+                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, std::vector<PlacedLine>& Lines)
+{
+    Lines.clear();
+    thread_local std::vector<TextLine> lines;
+    Measurer.textLines(Font, Text, Rect.width(), WordWrap, lines);
+    if (lines.empty())
+        return;
+    const double block = lines.back().Bottom;
+    double yoff = 0;
+    if (Vertical == TTextAlign::Trailing)
+        yoff = Rect.height() - block;
+    else if (Vertical == TTextAlign::Center)
+        yoff = (Rect.height() - block) / 2;
+    const double baseline = Rect.top() + yoff + Measurer.ascent(Font);
+    for (const TextLine& line : lines) {
+        double xoff = 0;
+        if (Horizontal == TTextAlign::Trailing)
+            xoff = Rect.width() - line.Width;
+        else if (Horizontal == TTextAlign::Center)
+            xoff = (Rect.width() - line.Width) / 2;
+        Lines.push_back({line.Start, line.Length, QPointF(Rect.left() + xoff, baseline + line.Top)});
+    }
+}
+
+void TextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From,
+                                std::vector<double>& Widths)
+{
+    Widths.clear();
+    From = std::max<qsizetype>(From, 0);
+    if (From >= Text.size())
+        return;
+    // One buffer that grows by a character, so that measuring a prefix allocates nothing.
+    thread_local QString prefix;
+    prefix.truncate(0);
+    prefix.append(QStringView(Text).left(From));
+    for (qsizetype k = From; k < Text.size(); ++k) {
+        prefix.append(Text[k]);
+        Widths.push_back(textWidth(Font, prefix));
+    }
+}
+
+double TextMeasurer::lineHeight(const TCanvasFont& Font)
+{
+    return textSize(Font, QStringLiteral(" "), 0, false).height();
+}
+
+double TextMeasurer::ascent(const TCanvasFont& Font)
+{
+    return 0.8 * lineHeight(Font);
+}
+
+bool TextMeasurer::lineGlyphs(const TCanvasFont&, const QString&, std::vector<QGlyphRun>& Runs)
+{
+    Runs.clear();
+    return false;
+}
+
+QRectF TextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text)
+{
+    if (Text.trimmed().isEmpty())
+        return QRectF();
+    const double up = ascent(Font);
+    return QRectF(0, -up, textWidth(Font, Text), lineHeight(Font));
+}
+
+// ---- FontTextMeasurer ----
+
+struct FontTextMeasurer::Shaped
+{
+    // Glyphs of one face, placed from the origin, at the reference size.
+    struct Run
+    {
+        QRawFont Raw;
+        QList<quint32> Glyphs;
+        QList<QPointF> Positions;
+    };
+    std::vector<Run> Runs;
+    std::optional<QRectF> Ink;
+};
+
+struct FontTextMeasurer::Face
+{
+    Face(const QString& AFamily, bool ABold, bool AItalic)
+        : Family(AFamily), Bold(ABold), Italic(AItalic), Font(referenceFont()), Metrics(Font)
+    {
+        Ascent = Metrics.ascent();
+        Descent = Metrics.descent();
+        Pitch = Ascent + Descent + std::max(0.0, Metrics.leading());
+    }
+
+    QFont referenceFont() const
+    {
+        QFont font(Family);
+        font.setPixelSize(static_cast<int>(kReferencePixels));
+        // The outlines' own advances, as at any size and on any device.
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setBold(Bold);
+        font.setItalic(Italic);
+        return font;
+    }
+
+    QString Family;
+    bool Bold;
+    bool Italic;
+    QFont Font;
     QFontMetricsF Metrics;
+    double Ascent = 0;
+    double Descent = 0;
+    double Pitch = 0; // from one line's top to the next one's
     QHash<QString, double> Widths;
     // Advances of single characters, what a pair measures beyond its two characters (kerning),
     // and the prefix widths of texts found to be made of these.
     QHash<char16_t, double> Singles;
     QHash<quint32, double> Pairs;
     QHash<QString, std::vector<double>> Prefixes;
-    // The font's own face, the glyphs its tables may shape beyond pairs (read on first need), and
+    // The face's own font, the glyphs its tables may shape beyond pairs (read on first need), and
     // per character whether it is simple and drawn by this face from a glyph outside those.
     QRawFont Raw;
     std::optional<ShapingGlyphs> Shaping;
     QHash<char16_t, bool> Plain;
+    QHash<QString, Shaped> Lines;
+    QHash<quint32, QRectF> GlyphInks; // of Raw's glyphs
+    struct SizedFace
+    {
+        QRawFont Reference;
+        double Pixels;
+        QRawFont Face;
+    };
+    std::vector<SizedFace> Sized;
 };
 
-FontTextMeasurer::FontTextMeasurer(int LogicalDpi) : FDpi(LogicalDpi > 0 ? LogicalDpi : 96) {}
+FontTextMeasurer::FontTextMeasurer() = default;
 
 FontTextMeasurer::~FontTextMeasurer() = default;
 
-FontTextMeasurer::Entry& FontTextMeasurer::entry(const TCanvasFont& Font)
+FontTextMeasurer::Face& FontTextMeasurer::face(const TCanvasFont& Font)
 {
-    if (FLast != nullptr && FLast->Font == Font)
+    const bool bold = Font.Style.Contains(fsBold);
+    const bool italic = Font.Style.Contains(fsItalic);
+    const auto same = [&](const Face& F) { return F.Bold == bold && F.Italic == italic && F.Family == Font.Family; };
+    if (FLast != nullptr && same(*FLast))
         return *FLast;
-    for (const auto& e : FEntries) {
-        if (e->Font == Font) {
-            FLast = e.get();
+    for (const auto& f : FFaces) {
+        if (same(*f)) {
+            FLast = f.get();
             return *FLast;
         }
     }
-    if (FEntries.size() >= kMaxCachedFonts)
-        FEntries.clear();
-    const QImage device = deviceAt(FDpi);
-    FEntries.push_back(std::make_unique<Entry>(Font, FDpi, device));
-    FLast = FEntries.back().get();
+    if (FFaces.size() >= kMaxCachedFaces)
+        FFaces.clear();
+    FFaces.push_back(std::make_unique<Face>(Font.Family, bold, italic));
+    FLast = FFaces.back().get();
     return *FLast;
 }
 
@@ -155,67 +270,93 @@ double FontTextMeasurer::textWidth(const TCanvasFont& Font, const QString& Text)
     if (Text.isEmpty())
         return 0;
     std::lock_guard<std::mutex> lock(FMutex);
-    return width(Font, Text);
+    return width(face(Font), Text) * pixelsOf(Font) / kReferencePixels;
 }
 
-double FontTextMeasurer::width(const TCanvasFont& Font, const QString& Text)
+double FontTextMeasurer::width(Face& F, const QString& Text)
 {
-    return width(entry(Font), Text);
-}
-
-double FontTextMeasurer::width(Entry& e, const QString& Text)
-{
-    const auto it = e.Widths.constFind(Text);
-    if (it != e.Widths.constEnd())
+    const auto it = F.Widths.constFind(Text);
+    if (it != F.Widths.constEnd())
         return *it;
     // The advance, not the bounding rectangle: that drops trailing blanks.
-    const double advance = e.Metrics.horizontalAdvance(Text);
-    if (e.Widths.size() >= kMaxCachedWidths)
-        e.Widths.clear();
-    e.Widths.insert(Text, advance);
+    const double advance = F.Metrics.horizontalAdvance(Text);
+    if (F.Widths.size() >= kMaxCachedWidths)
+        F.Widths.clear();
+    F.Widths.insert(Text, advance);
     return advance;
 }
 
-double FontTextMeasurer::single(Entry& E, char16_t C)
+double FontTextMeasurer::single(Face& F, char16_t C)
 {
-    const auto it = E.Singles.constFind(C);
-    if (it != E.Singles.constEnd())
+    const auto it = F.Singles.constFind(C);
+    if (it != F.Singles.constEnd())
         return *it;
-    const double advance = width(E, QString(QChar(C)));
-    E.Singles.insert(C, advance);
+    const double advance = width(F, QString(QChar(C)));
+    F.Singles.insert(C, advance);
     return advance;
 }
 
-bool FontTextMeasurer::plain(Entry& E, QChar C)
+bool FontTextMeasurer::plain(Face& F, QChar C)
 {
-    const auto it = E.Plain.constFind(C.unicode());
-    if (it != E.Plain.constEnd())
+    const auto it = F.Plain.constFind(C.unicode());
+    if (it != F.Plain.constEnd())
         return *it;
     bool result = simpleChar(C);
-    if (result && !E.Shaping) {
-        E.Raw = QRawFont::fromFont(qtFont(E.Font, FDpi));
-        E.Shaping = shapingGlyphs(E.Raw);
+    if (result && !F.Shaping) {
+        F.Raw = QRawFont::fromFont(F.Font);
+        F.Shaping = shapingGlyphs(F.Raw);
     }
-    result = result && E.Raw.isValid() && E.Raw.supportsCharacter(C);
+    result = result && F.Raw.isValid() && F.Raw.supportsCharacter(C);
     if (result) {
-        const QList<quint32> glyphs = E.Raw.glyphIndexesForString(QString(C));
-        result = glyphs.size() == 1 && glyphs[0] != 0 && !E.Shaping->contains(glyphs[0]);
+        const QList<quint32> glyphs = F.Raw.glyphIndexesForString(QString(C));
+        result = glyphs.size() == 1 && glyphs[0] != 0 && !F.Shaping->contains(glyphs[0]);
     }
-    E.Plain.insert(C.unicode(), result);
+    F.Plain.insert(C.unicode(), result);
     return result;
 }
 
-double FontTextMeasurer::pairAdjustment(Entry& E, char16_t A, char16_t B)
+bool FontTextMeasurer::allPlain(Face& F, QStringView Text)
+{
+    return std::all_of(Text.begin(), Text.end(), [&](QChar c) { return plain(F, c); });
+}
+
+double FontTextMeasurer::pairAdjustment(Face& F, char16_t A, char16_t B)
 {
     const quint32 key = (quint32(A) << 16) | B;
-    const auto it = E.Pairs.constFind(key);
-    if (it != E.Pairs.constEnd())
+    const auto it = F.Pairs.constFind(key);
+    if (it != F.Pairs.constEnd())
         return *it;
     const QChar pair[2] = {QChar(A), QChar(B)};
     // Differences of whole 64ths of a pixel: exact in a double.
-    const double adjustment = width(E, QString(pair, 2)) - single(E, A) - single(E, B);
-    E.Pairs.insert(key, adjustment);
+    const double adjustment = width(F, QString(pair, 2)) - single(F, A) - single(F, B);
+    F.Pairs.insert(key, adjustment);
     return adjustment;
+}
+
+bool FontTextMeasurer::summedPrefixes(Face& F, const QString& Text, std::vector<double>& All)
+{
+    All.clear();
+    const qsizetype n = Text.size();
+    if (n == 0 || n > kMaxSummedText || !allPlain(F, Text))
+        return false;
+    const auto known = F.Prefixes.constFind(Text);
+    if (known != F.Prefixes.constEnd()) {
+        All = *known;
+        return true;
+    }
+    // Each character's advance and each pair's adjustment are whole 64ths of a pixel, so the sums
+    // are exactly what shaping the text gives (the tests hold them to it in every installed face).
+    All.reserve(static_cast<std::size_t>(n));
+    double x = single(F, Text[0].unicode());
+    All.push_back(x);
+    for (qsizetype i = 1; i < n; ++i) {
+        x += pairAdjustment(F, Text[i - 1].unicode(), Text[i].unicode()) + single(F, Text[i].unicode());
+        All.push_back(x);
+    }
+    if (F.Prefixes.size() >= kMaxCachedWidths)
+        F.Prefixes.clear();
+    F.Prefixes.insert(Text, All);
+    return true;
 }
 
 void FontTextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From,
@@ -227,62 +368,40 @@ void FontTextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text
     if (From >= n)
         return;
     std::lock_guard<std::mutex> lock(FMutex);
-    Entry& e = entry(Font);
-    const auto known = e.Prefixes.constFind(Text);
-    if (known != e.Prefixes.constEnd()) {
-        Widths.assign(known->begin() + From, known->end());
-        return;
-    }
-    bool sums = n <= 4096;
-    for (qsizetype i = 0; sums && i < n; ++i)
-        sums = plain(e, Text[i]);
+    Face& f = face(Font);
+    const double scale = pixelsOf(Font) / kReferencePixels;
     std::vector<double> all;
-    if (sums) {
-        all.reserve(static_cast<std::size_t>(n));
-        double x = single(e, Text[0].unicode());
-        all.push_back(x);
-        for (qsizetype i = 1; i < n; ++i) {
-            x += pairAdjustment(e, Text[i - 1].unicode(), Text[i].unicode()) + single(e, Text[i].unicode());
-            all.push_back(x);
-        }
-        // The whole text must measure the same: shaping that spans more than two characters would
-        // show here.
-        sums = width(e, Text) == all.back();
-    }
-    if (!sums) {
-        QString prefix;
-        prefix.reserve(n);
-        prefix.append(QStringView(Text).left(From));
-        for (qsizetype k = From; k < n; ++k) {
-            prefix.append(Text[k]);
-            Widths.push_back(width(e, prefix));
-        }
+    if (summedPrefixes(f, Text, all)) {
+        for (auto it = all.begin() + From; it != all.end(); ++it)
+            Widths.push_back(*it * scale);
         return;
     }
-    Widths.assign(all.begin() + From, all.end());
-    if (e.Prefixes.size() >= kMaxCachedWidths)
-        e.Prefixes.clear();
-    e.Prefixes.insert(Text, std::move(all));
+    QString prefix;
+    prefix.reserve(n);
+    prefix.append(QStringView(Text).left(From));
+    for (qsizetype k = From; k < n; ++k) {
+        prefix.append(Text[k]);
+        Widths.push_back(width(f, prefix) * scale);
+    }
 }
 
 QSizeF FontTextMeasurer::textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap)
 {
     if (Text.isEmpty())
         return QSizeF(0, 0);
-    std::lock_guard<std::mutex> lock(FMutex);
-    Entry& e = entry(Font);
-    if (WordWrap) {
-        const double limit = MaxWidth > 0 && std::isfinite(MaxWidth) ? MaxWidth : 0;
-        return e.Metrics
-            .boundingRect(QRectF(0, 0, limit, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, Text)
-            .size();
-    }
+    std::vector<TextLine> lines;
+    textLines(Font, Text, MaxWidth, WordWrap, lines);
     double widest = 0;
-    for (const QString& line : Text.split(QLatin1Char('\n')))
-        widest = std::max(widest, line.isEmpty() ? 0.0 : width(Font, line));
-    const double height =
-        e.Metrics.boundingRect(QRectF(0, 0, 1e9, 1e9), Qt::AlignLeft | Qt::AlignTop, Text).height();
-    return QSizeF(widest, height);
+    if (WordWrap) {
+        for (const TextLine& line : lines)
+            widest = std::max(widest, line.Width);
+    } else {
+        // An unwrapped line is as wide as its advance, its blanks included.
+        for (const TextLine& line : lines)
+            if (line.Length > 0)
+                widest = std::max(widest, textWidth(Font, Text.mid(line.Start, line.Length)));
+    }
+    return QSizeF(widest, lines.empty() ? 0 : lines.back().Bottom);
 }
 
 void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
@@ -292,49 +411,50 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
     if (Text.isEmpty())
         return;
     std::lock_guard<std::mutex> lock(FMutex);
-    Entry& e = entry(Font);
-    const double leading = e.Metrics.leading();
-    const double fontLine = e.Metrics.height();
-    const QImage device = deviceAt(FDpi);
-    const QFont font(qtFont(Font, FDpi), &device);
-    // Unwrapped, a line is as wide as Qt's rectangle form makes it.
-    const double lineWidth = !WordWrap ? 0x01000000 : MaxWidth > 0 && std::isfinite(MaxWidth) ? MaxWidth : 0;
+    Face& f = face(Font);
+    const double scale = pixelsOf(Font) / kReferencePixels;
+    const double height = f.Ascent + f.Descent;
+    // The width in reference pixels; unwrapped, a line is as wide as Qt's layout allows.
+    double lineWidth = kMaxLayoutWidth;
+    if (WordWrap)
+        lineWidth = MaxWidth > 0 && std::isfinite(MaxWidth) ? std::min(MaxWidth / scale, kMaxLayoutWidth) : 0;
     QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    // Qt's rectangle form lays the whole text out as one, its line feeds made line separators;
-    // laid out paragraph by paragraph, each line breaks, and is as high, as it is there, and a long
-    // text is not held shaped at once.
-    double height = -leading;
+    option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    std::vector<double> prefixes;
+    double top = 0;
+    const auto addLine = [&](qsizetype Start, qsizetype Length, double Width) {
+        Lines.push_back({Start, Length, top * scale, (top + height) * scale, Width * scale});
+        top += f.Pitch;
+    };
     qsizetype start = 0;
     for (;;) {
         qsizetype end = Text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = Text.size();
         QString paragraph = Text.mid(start, end - start);
+        // Drawn as blanks: the canvas draws every line on its own, without tab stops.
         for (QChar& c : paragraph)
             if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
                 c = QLatin1Char(' ');
-        // Every line's top on a whole pixel, as Qt places it.
-        const auto addLine = [&](qsizetype Start, double LineHeight) {
-            height = std::ceil(height + leading);
-            Lines.push_back({Start, height, height + LineHeight});
-            height += LineHeight;
-        };
-        // A paragraph of the font's own simple characters whose advance leaves a line height of the
+        const qsizetype trimmed = trimmedLength(paragraph);
+        // A paragraph of the face's simple characters whose advance leaves a line height of the
         // width to spare (more than any glyph's overhang, which Qt's line breaking counts) is one
-        // line as high as the font: its widths are known, and shaping it again is spared.
-        const bool oneLine =
-            std::all_of(paragraph.cbegin(), paragraph.cend(), [&](QChar c) { return plain(e, c); }) &&
-            (!WordWrap || width(e, paragraph) + fontLine < lineWidth);
-        if (oneLine) {
-            addLine(start, fontLine);
+        // line: its widths are summed from its characters, and laying it out is spared.
+        if (paragraph.isEmpty()) {
+            addLine(start, 0, 0);
+        } else if (summedPrefixes(f, paragraph, prefixes) && (!WordWrap || prefixes.back() + height < lineWidth)) {
+            addLine(start, paragraph.size(), trimmed == 0 ? 0 : prefixes[static_cast<std::size_t>(trimmed - 1)]);
         } else {
-            QTextLayout layout(paragraph, font);
+            QTextLayout layout(paragraph, f.Font);
             layout.setTextOption(option);
             layout.beginLayout();
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(lineWidth);
-                addLine(start + line.textStart(), line.ascent() + line.descent());
+                const qsizetype from = line.textStart();
+                // As wide as its characters drawn on their own, as the canvas draws them (a word
+                // wider than the line included, which Qt's own positions stop at the line's end).
+                const QString drawn = paragraph.mid(from, trimmedLength(QStringView(paragraph).mid(from, line.textLength())));
+                addLine(start + from, line.textLength(), drawn.isEmpty() ? 0 : width(f, drawn));
             }
             layout.endLayout();
         }
@@ -347,7 +467,125 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
 double FontTextMeasurer::lineHeight(const TCanvasFont& Font)
 {
     std::lock_guard<std::mutex> lock(FMutex);
-    return entry(Font).Metrics.height();
+    const Face& f = face(Font);
+    return (f.Ascent + f.Descent) * pixelsOf(Font) / kReferencePixels;
+}
+
+double FontTextMeasurer::ascent(const TCanvasFont& Font)
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    return face(Font).Ascent * pixelsOf(Font) / kReferencePixels;
+}
+
+FontTextMeasurer::Shaped& FontTextMeasurer::shaped(Face& F, const QString& Text)
+{
+    const auto known = F.Lines.find(Text);
+    if (known != F.Lines.end())
+        return *known;
+    Shaped s;
+    std::vector<double> all;
+    if (summedPrefixes(F, Text, all)) {
+        // Each glyph ends where its prefix ends: it starts its own advance before that.
+        Shaped::Run run;
+        run.Raw = F.Raw;
+        run.Glyphs = F.Raw.glyphIndexesForString(Text);
+        run.Positions.reserve(Text.size());
+        for (qsizetype i = 0; i < Text.size(); ++i)
+            run.Positions.push_back(QPointF(all[static_cast<std::size_t>(i)] - single(F, Text[i].unicode()), 0));
+        s.Runs.push_back(std::move(run));
+    } else if (!Text.isEmpty()) {
+        QTextLayout layout(Text, F.Font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(kMaxLayoutWidth);
+        layout.endLayout();
+        if (line.isValid()) {
+            // Qt places the glyphs from the line's top: the baseline is one ascent down.
+            const double baseline = line.ascent();
+            for (const QGlyphRun& glyphs : line.glyphRuns()) {
+                Shaped::Run run;
+                run.Raw = glyphs.rawFont();
+                run.Glyphs = glyphs.glyphIndexes();
+                run.Positions = glyphs.positions();
+                for (QPointF& p : run.Positions)
+                    p.ry() -= baseline;
+                s.Runs.push_back(std::move(run));
+            }
+        }
+    }
+    if (F.Lines.size() >= kMaxCachedLines)
+        F.Lines.clear();
+    return *F.Lines.insert(Text, std::move(s));
+}
+
+QRawFont FontTextMeasurer::sized(Face& F, const QRawFont& Raw, double Pixels)
+{
+    for (const Face::SizedFace& s : F.Sized)
+        if (s.Pixels == Pixels && s.Reference == Raw)
+            return s.Face;
+    QRawFont face = Raw;
+    face.setPixelSize(Pixels);
+    if (F.Sized.size() >= kMaxSizedFaces)
+        F.Sized.erase(F.Sized.begin());
+    F.Sized.push_back({Raw, Pixels, face});
+    return face;
+}
+
+bool FontTextMeasurer::lineGlyphs(const TCanvasFont& Font, const QString& Text, std::vector<QGlyphRun>& Runs)
+{
+    Runs.clear();
+    const double pixels = pixelsOf(Font);
+    if (pixels > kMaxGlyphPixels)
+        return false;
+    std::lock_guard<std::mutex> lock(FMutex);
+    Face& f = face(Font);
+    const double scale = pixels / kReferencePixels;
+    for (const Shaped::Run& run : shaped(f, Text).Runs) {
+        QGlyphRun glyphs;
+        glyphs.setRawFont(sized(f, run.Raw, pixels));
+        glyphs.setGlyphIndexes(run.Glyphs);
+        QList<QPointF> positions = run.Positions;
+        for (QPointF& p : positions)
+            p *= scale;
+        glyphs.setPositions(positions);
+        Runs.push_back(std::move(glyphs));
+    }
+    return true;
+}
+
+QRectF FontTextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text)
+{
+    std::lock_guard<std::mutex> lock(FMutex);
+    Face& f = face(Font);
+    const double scale = pixelsOf(Font) / kReferencePixels;
+    Shaped* s = &shaped(f, Text);
+    if (!s->Ink) {
+        QRectF ink;
+        for (const Shaped::Run& run : s->Runs) {
+            const bool own = run.Raw == f.Raw;
+            for (qsizetype i = 0; i < run.Glyphs.size() && i < run.Positions.size(); ++i) {
+                const quint32 glyph = run.Glyphs[i];
+                QRectF box;
+                if (own) {
+                    auto it = f.GlyphInks.constFind(glyph);
+                    if (it == f.GlyphInks.constEnd())
+                        it = f.GlyphInks.insert(glyph, run.Raw.boundingRect(glyph));
+                    box = *it;
+                } else {
+                    box = run.Raw.boundingRect(glyph);
+                }
+                if (box.width() > 0 && box.height() > 0)
+                    ink |= box.translated(run.Positions[i]);
+            }
+        }
+        s->Ink = ink;
+    }
+    const QRectF ink = *s->Ink;
+    return QRectF(ink.left() * scale, ink.top() * scale, ink.width() * scale, ink.height() * scale);
 }
 
 namespace {
@@ -366,18 +604,14 @@ std::shared_ptr<TextMeasurer>& installedMeasurer()
 
 } // namespace
 
-std::shared_ptr<TextMeasurer> defaultTextMeasurer(int LogicalDpi)
+std::shared_ptr<TextMeasurer> defaultTextMeasurer()
 {
     std::lock_guard<std::mutex> lock(defaultMutex());
     if (installedMeasurer())
         return installedMeasurer();
     // Never freed: Qt's fonts must not be released after the application has gone.
-    static auto* shared = new std::map<int, std::shared_ptr<TextMeasurer>>();
-    const int dpi = LogicalDpi > 0 ? LogicalDpi : 96;
-    std::shared_ptr<TextMeasurer>& measurer = (*shared)[dpi];
-    if (!measurer)
-        measurer = std::make_shared<FontTextMeasurer>(dpi);
-    return measurer;
+    static auto* shared = new std::shared_ptr<TextMeasurer>(std::make_shared<FontTextMeasurer>());
+    return *shared;
 }
 
 ScopedTextMeasurer::ScopedTextMeasurer(std::shared_ptr<TextMeasurer> Measurer)

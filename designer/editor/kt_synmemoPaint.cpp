@@ -79,7 +79,7 @@ void TktSyntaxMemo::OpenSearchDialog()
 void TktSyntaxMemo::MeasureCell()
 {
     if (!FMeasurer)
-        FMeasurer = platform::defaultTextMeasurer(96);
+        FMeasurer = platform::defaultTextMeasurer();
     TCanvasFont base = FFontSettings->Font();
     base.Style = {};
     const QSizeF w = FMeasurer->textSize(base, QStringLiteral("W"), 1000, false);

@@ -295,7 +295,7 @@ TpgnObjectInspector::TpgnObjectInspector(TpgnCustomDesigner* Designer, QWidget* 
 
     // The row height: the text height of "Wg" in the form's font, from the canvas measurer.
     {
-        auto measurer = platform::defaultTextMeasurer(96);
+        auto measurer = platform::defaultTextMeasurer();
         FRowHeight = static_cast<int>(std::lround(
             measurer->textSize(rowFont(false), QStringLiteral("Wg"), std::numeric_limits<double>::max(), false)
                 .height() +
@@ -896,7 +896,7 @@ void TpgnObjectInspector::dropDown()
     for (int i = 0; i < LB->count(); ++i)
         LB->item(i)->setSizeHint(QSize(0, FRowHeight));
     TCanvasFont font = rowFont(false);
-    auto measurer = platform::defaultTextMeasurer(96);
+    auto measurer = platform::defaultTextMeasurer();
     double widest = 0;
     for (const QString& v : editor.Values())
         widest = std::max(widest, measurer->textWidth(font, v));

@@ -12,7 +12,8 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QSaveFile>
-#include <QTextLayout>
+#include <QGlyphRun>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -444,76 +445,33 @@ TktInstance adoptGraphic(TktMethodHelper* Caller, std::unique_ptr<rtl::Persisten
     return ktAdoptObject(Caller ? Caller->Program() : nullptr, std::move(Obj));
 }
 
-// Text laid out in lines as a painter canvas draws it: broken at line feeds and, with WordWrap,
-// between words to fit Width (a longer word keeps a line of its own).
-class TextLines
-{
-public:
-    TextLines(const QFont& Font, const QString& Text, double Width, bool WordWrap)
-        : FLayout(QString(Text).replace(u'\n', QChar::LineSeparator), Font)
-    {
-        QTextOption option;
-        option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-        FLayout.setTextOption(option);
-        // Qt keeps widths in fixed point: an unwrapped line gets all the room it can take.
-        double width = 1e6;
-        if (WordWrap)
-            width = Width > 0 && std::isfinite(Width) ? std::min(Width, width) : 0;
-        FLayout.beginLayout();
-        double y = 0;
-        for (QTextLine line = FLayout.createLine(); line.isValid(); line = FLayout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-        }
-        FLayout.endLayout();
-        FHeight = y;
-    }
-
-    int Count() const { return FLayout.lineCount(); }
-    QTextLine Line(int Index) const { return FLayout.lineAt(Index); }
-    // The characters of a line without the blanks and line feed it ends with.
-    QString Text(int Index) const
-    {
-        const QTextLine line = FLayout.lineAt(Index);
-        QString text = FLayout.text().mid(line.textStart(), line.textLength());
-        while (!text.isEmpty() && (text.back().isSpace() || text.back() == QChar::LineSeparator))
-            text.chop(1);
-        return text;
-    }
-    double Height() const { return FHeight; }
-
-private:
-    QTextLayout FLayout;
-    double FHeight = 0;
-};
-
-// Where Size starts in a room of Room from Start, as Align puts it.
-double aligned(double Start, double Room, double Size, TTextAlign Align)
-{
-    switch (Align) {
-    case TTextAlign::Leading: return Start;
-    case TTextAlign::Trailing: return Start + Room - Size;
-    case TTextAlign::Center: break;
-    }
-    return Start + (Room - Size) / 2;
-}
-
-// The outlines of Text laid out in ARect as FillText lays it out: each line aligned across by
-// ATextAlign, the block of lines down by AVTextAlign.
-QPainterPath textPath(const QFont& Font, const QRectF& ARect, const QString& Text, bool WordWrap,
-                      TTextAlign ATextAlign, TTextAlign AVTextAlign)
+// The outlines of Text laid out in ARect as FillText lays it out and draws it: the canvas
+// measurer's lines, each aligned across by ATextAlign, the block of lines down by AVTextAlign, every
+// glyph where the measurer places it.
+QPainterPath textPath(TCanvas& C, const QRectF& ARect, const QString& Text, bool WordWrap, TTextAlign ATextAlign,
+                      TTextAlign AVTextAlign)
 {
     QPainterPath path;
     if (!std::isfinite(ARect.left()) || !std::isfinite(ARect.top()) || !std::isfinite(ARect.width()) ||
         !std::isfinite(ARect.height()))
         return path;
-    const TextLines lines(Font, Text, ARect.width(), WordWrap);
-    const double top = aligned(ARect.top(), ARect.height(), lines.Height(), AVTextAlign);
-    for (int i = 0; i < lines.Count(); ++i) {
-        const QTextLine line = lines.Line(i);
-        const double left = aligned(ARect.left(), ARect.width(), line.naturalTextWidth(), ATextAlign);
-        path.addText(QPointF(left, top + line.y() + line.ascent()), Font, lines.Text(i));
+    const QString drawn = platform::drawnText(Text);
+    std::vector<platform::PlacedLine> lines;
+    platform::placeLines(C.Measurer(), C.Font(), ARect, drawn, WordWrap, ATextAlign, AVTextAlign, lines);
+    std::vector<QGlyphRun> runs;
+    for (const platform::PlacedLine& line : lines) {
+        const QString text = drawn.mid(line.Start, line.Length);
+        if (!C.Measurer().lineGlyphs(C.Font(), text, runs)) {
+            // A measurer without glyphs: the text as Qt lays it out from the line's origin.
+            path.addText(line.Origin, platform::qtFont(C.Font(), 96), text);
+            continue;
+        }
+        for (const QGlyphRun& run : runs) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                path.addPath(run.rawFont().pathForGlyph(glyphs[i]).translated(line.Origin + positions[i]));
+        }
     }
     return path;
 }
@@ -653,16 +611,22 @@ Variant canvasMethod(TktCanvas& Obj, const QString& n, TktMethodHelper* Caller)
         r->setSize(size);
     } else if (n == QLatin1String("MEASURELINES")) {
         auto& info = argument<TktLineMetricInfo>(p(0), "TLineMetricInfo");
-        const TextLines lines(platform::qtFont(c.Font(), 96), p(2).toString(), ktRectOf(p(1)).width(),
-                              p(3).toBool());
+        const QString text = platform::drawnText(p(2).toString());
+        std::vector<platform::TextLine> lines;
+        c.Measurer().textLines(c.Font(), text, ktRectOf(p(1)).width(), p(3).toBool(), lines);
         std::vector<TktLineMetricInfo::Line> result;
-        for (int i = 0; i < lines.Count(); ++i)
-            result.push_back({lines.Line(i).textStart(), int(lines.Text(i).size())});
+        for (const platform::TextLine& line : lines) {
+            // Without the blanks the line ends with.
+            qsizetype length = line.Length;
+            while (length > 0 && text[line.Start + length - 1] == QLatin1Char(' '))
+                --length;
+            result.push_back({static_cast<int>(line.Start), static_cast<int>(length)});
+        }
         info.SetLines(std::move(result));
     } else if (n == QLatin1String("TEXTTOPATH")) {
         TktPathData& path = argument<TktPathData>(p(0), "TPathData");
-        const QPainterPath text = textPath(platform::qtFont(c.Font(), 96), ktRectOf(p(1)), p(2).toString(),
-                                           p(3).toBool(), textAlignOf(p(4)), textAlignOf(p(5)));
+        const QPainterPath text =
+            textPath(c, ktRectOf(p(1)), p(2).toString(), p(3).toBool(), textAlignOf(p(4)), textAlignOf(p(5)));
         QPainterPath joined = path.Path();
         joined.addPath(text);
         path.SetPath(joined);

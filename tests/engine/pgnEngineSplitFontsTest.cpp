@@ -154,8 +154,8 @@ class SplitFontFamily : public testing::TestWithParam<const char*>
 
 } // namespace
 
-// Every size from 8 to 24 points, plain and with tags, on pages of 90 mm of room: the platform
-// draws plain lines at the font's own pitch, and the rich-text layout lets a line's glyphs reach
+// Every size from 8 to 24 points, plain and with tags, on pages of 90 mm of room: the canvas draws
+// plain lines at the font's own line spacing, and the rich-text layout lets a line's glyphs reach
 // below its pitch; each part takes the lines its box holds whole as drawn.
 TEST_P(SplitFontFamily, EveryPartDrawsItsLinesWholeAndTheTextOnce)
 {
@@ -213,8 +213,8 @@ TEST(EngineSplit, SixtyLinesOfDejaVuSansStayWholeOnScreenAndPrinted)
     ASSERT_TRUE(split.Build());
     ASSERT_EQ(split.PageCount(), 2);
     expectWholeLinesOnce(split, text, "screen");
-    // The platform draws the lines 28 pixels apart: the 1,046.93 pixels of an A4 page's room
-    // hold 37 of them (36 x 28 + 27.94 = 1,035.94 below the gap).
+    // The lines lie 27.94 pixels apart (ascent and descent; the face has no leading): the
+    // 1,046.93 pixels of an A4 page's room hold 37 of them (37 x 27.94 = 1,033.8 below the gap).
     const auto parts = split.Parts();
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_TRUE(parts[0].second->Text().startsWith(QStringLiteral("Line 01 gjpq\r\n")));
@@ -268,10 +268,12 @@ TEST(EngineSplit, SixtyLinesOfDejaVuSansStayWholeOnScreenAndPrinted)
 }
 
 // A text whose lines fill their pages exactly, from 1 to 24 lines on pages that hold 6, plain and
-// with tags, in DejaVu Sans 20 points and in whatever font "Arial" 12 points is here: the pages
-// made are the pages the lines need, none with an empty part. The page's room is the height
-// Qt's own layout gives six lines (the rich-text layout: five pitches and the last line's
-// glyphs), half a pixel to spare, and the gaps above and below.
+// with tags, in DejaVu Sans 20 points, in whatever font "Arial" 12 points is here and in Nimbus
+// Roman 14 points, ending in its last written line, in an empty line or in twenty: the pages made
+// are the pages the written lines need, each part holding written lines. The page's room is
+// exactly the height six lines take as the measurer lays them out (the rich-text layout: five
+// pitches and the last line's glyphs) and the gaps above and below, to the last fraction of a
+// pixel.
 TEST(EngineSplit, ATextFillingItsPagesExactlyMakesNoPageMore)
 {
     struct Font
@@ -281,78 +283,74 @@ TEST(EngineSplit, ATextFillingItsPagesExactlyMakesNoPageMore)
     };
     const Font fonts[] = {{"DejaVu Sans", 20}, {"Arial", 12}, {"Nimbus Roman", 14}};
     const double width = 80 * pg01cm;
+    const std::shared_ptr<platform::TextMeasurer> measurer = platform::defaultTextMeasurer();
     for (const Font& f : fonts) {
         const QString family = QString::fromLatin1(f.Family);
-        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
-        device.setDotsPerMeterX(3780);
-        device.setDotsPerMeterY(3780);
-        const QFontMetricsF metrics(platform::qtFont(TCanvasFont{family, f.Size * 96 / 72, {}}, 96), &device);
+        const TCanvasFont canvasFont{family, f.Size * 96 / 72, {}};
         for (const bool tags : {false, true}) {
             // The object's text rectangle is its width less the gaps and one pixel more.
             const double textWidth = width - 4 + 1;
             double six = 0;
             if (tags) {
-                const double pitch = 2 + f.Size * 96 / 72;
-                six = 5 * pitch + std::max(pitch, metrics.height());
+                // In 32-bit floats, as the rich-text layout adds its pitches.
+                const float pitch = 2.0f + static_cast<float>(f.Size) * 96.0f / 72.0f;
+                float top = 0;
+                for (int k = 0; k < 5; ++k)
+                    top += pitch;
+                six = top + std::max(pitch, static_cast<float>(measurer->lineHeight(canvasFont)));
             } else {
-                six = metrics
-                          .boundingRect(QRectF(0, 0, textWidth, 1e9),
-                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                        QStringLiteral("1\n2\n3\n4\n5\n6"))
-                          .height();
+                six = measurer->textSize(canvasFont, QStringLiteral("1\n2\n3\n4\n5\n6"), textWidth, true).height();
             }
-            const double room = six + 0.5 + 2;
+            const double room = six + 2;
             for (int count = 1; count <= 24; ++count) {
-                const std::string what =
-                    family.toStdString() + (tags ? " tags " : " ") + std::to_string(count);
-                QStringList lines;
-                for (int k = 1; k <= count; ++k)
-                    lines << (tags ? QStringLiteral("<u>%1</u> gjpq").arg(k)
-                                   : QStringLiteral("%1 gjpq").arg(k));
-                const QString text = lines.join(QStringLiteral("\r\n"));
-                FontSplit split(family, f.Size, tags, text, 100, room / pg01cm + 10, width);
-                ASSERT_TRUE(split.Build()) << what;
-                EXPECT_EQ(split.PageCount(), (count + 5) / 6) << what;
-                const auto parts = split.Parts();
-                ASSERT_EQ(parts.size(), static_cast<size_t>((count + 5) / 6)) << what;
-                for (size_t p = 0; p < parts.size(); ++p) {
-                    const QStringList got =
-                        parts[p].second->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-                    EXPECT_EQ(got, lines.mid(static_cast<qsizetype>(p) * 6, 6)) << what << " part " << p;
+                for (const int empty : {0, 1, 20}) {
+                    const std::string what = family.toStdString() + (tags ? " tags " : " ") + std::to_string(count) +
+                                             " lines and " + std::to_string(empty) + " empty";
+                    QStringList lines;
+                    for (int k = 1; k <= count; ++k)
+                        lines << (tags ? QStringLiteral("<u>%1</u> gjpq").arg(k) : QStringLiteral("%1 gjpq").arg(k));
+                    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n").repeated(empty);
+                    FontSplit split(family, f.Size, tags, text, 100, room / pg01cm + 10, width);
+                    ASSERT_TRUE(split.Build()) << what;
+                    EXPECT_EQ(split.PageCount(), (count + 5) / 6) << what;
+                    const auto parts = split.Parts();
+                    ASSERT_EQ(parts.size(), static_cast<size_t>((count + 5) / 6)) << what;
+                    for (size_t p = 0; p < parts.size(); ++p) {
+                        const QStringList got =
+                            parts[p].second->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+                        EXPECT_EQ(got, lines.mid(static_cast<qsizetype>(p) * 6, 6)) << what << " part " << p;
+                    }
                 }
             }
         }
     }
 }
 
-// "word gjpq " sixty times in DejaVu Sans 10 points, 200 pixels wide, on pages whose room holds
-// half its lines as Qt lays them out (each line's top at a whole pixel): two pages, both full.
+// "word gjpq " sixty times in DejaVu Sans 10 points, 200 pixels wide, on pages whose room is exactly
+// what half its lines take as the measurer lays them out: two pages, both full.
 TEST(EngineSplit, AWrappedParagraphFillingTwoPagesMakesTwo)
 {
     const QString family = QStringLiteral("DejaVu Sans");
     if (!QFontDatabase::hasFamily(family))
         GTEST_SKIP() << "DejaVu Sans is not installed";
     const QString text = QStringLiteral("word gjpq ").repeated(60);
-    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
-    device.setDotsPerMeterX(3780);
-    device.setDotsPerMeterY(3780);
-    const QFontMetricsF metrics(platform::qtFont(TCanvasFont{family, 10 * 96.0 / 72, {}}, 96), &device);
+    const std::shared_ptr<platform::TextMeasurer> measurer = platform::defaultTextMeasurer();
+    const TCanvasFont font{family, 10 * 96.0 / 72, {}};
     // The text rectangle is the width less the gaps and one pixel more.
     const auto laidOut = [&](const QString& Text) {
-        return metrics
-            .boundingRect(QRectF(0, 0, 200 - 4 + 1, 1e9), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                          Text)
-            .height();
+        std::vector<platform::TextLine> lines;
+        measurer->textLines(font, Text, 200 - 4 + 1, true, lines);
+        return lines;
     };
-    const double pitch = std::ceil(metrics.lineSpacing());
-    const int lines = static_cast<int>(std::lround((laidOut(text) - metrics.height()) / pitch)) + 1;
-    ASSERT_EQ(lines % 2, 0) << lines;
-    const double room = (lines / 2 - 1) * pitch + metrics.height() + 0.5 + 2;
+    const std::vector<platform::TextLine> lines = laidOut(text);
+    ASSERT_EQ(lines.size() % 2, 0u) << lines.size();
+    const double room = lines[lines.size() / 2 - 1].Bottom + 2;
     FontSplit split(family, 10, false, text, 100, room / pg01cm + 10, 200);
     ASSERT_TRUE(split.Build());
     EXPECT_EQ(split.PageCount(), 2);
     const auto parts = split.Parts();
     ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(laidOut(parts[0].second->Text().trimmed()), laidOut(parts[1].second->Text().trimmed()));
+    EXPECT_EQ(laidOut(parts[0].second->Text().trimmed()).size(), lines.size() / 2);
+    EXPECT_EQ(laidOut(parts[1].second->Text().trimmed()).size(), lines.size() / 2);
     expectWholeLinesOnce(split, text, "word gjpq");
 }

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QWidget>
 
 #include <cmath>
@@ -287,13 +289,16 @@ TEST(FontTest, AssignToCanvasSetsPixelSizeStyleAndTextColour)
     EXPECT_EQ(canvas.Stroke(), stroke) << "the stroke is not the text's";
 
     // Text is drawn in the font's colour even though the canvas had no fill before, and the
-    // device gets the font at its pixel size.
+    // glyphs come from the face at its pixel size.
     canvas.FillText(QRectF(0, 0, 120, 60), QStringLiteral("XXXX"), false, 1, TTextAlign::Center);
-    const QFont drawn = static_cast<platform::PainterCanvas&>(canvas).Painter().font();
-    EXPECT_NEAR(drawn.pointSizeF() * bitmap.Image().logicalDpiY() / 72.0, 40.0 / 3.0, 1e-6);
-    EXPECT_EQ(drawn.family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_TRUE(drawn.bold());
-    EXPECT_FALSE(drawn.italic());
+    std::vector<QGlyphRun> runs;
+    ASSERT_TRUE(canvas.Measurer().lineGlyphs(canvas.Font(), QStringLiteral("XXXX"), runs));
+    ASSERT_EQ(runs.size(), 1u);
+    const QRawFont drawn = runs[0].rawFont();
+    EXPECT_NEAR(drawn.pixelSize(), 40.0 / 3.0, 1e-6);
+    EXPECT_EQ(drawn.familyName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_GE(drawn.weight(), static_cast<int>(QFont::Bold));
+    EXPECT_EQ(drawn.style(), QFont::StyleNormal);
     int red = 0;
     for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)

@@ -675,7 +675,7 @@ TEST_F(RendererTest, DrawTurnsAboutTheRectangleCentre)
 // has its width.
 TEST(RendererMetricsTest, RunWidthsAreTheMeasuredWidths)
 {
-    testsupport::RecordingCanvas canvas(platform::defaultTextMeasurer(96));
+    testsupport::RecordingCanvas canvas(platform::defaultTextMeasurer());
     TpgnFont font;
     const QString text = QStringLiteral("Wrapped <b>words</b> and anextraordinarilylongword, <i>cut</i> where "
                                         "they run past\tthe edge of a narrow column.");
@@ -715,7 +715,7 @@ public:
     double lineHeight(const TCanvasFont& Font) override { return FFont.lineHeight(Font); }
 
 private:
-    platform::FontTextMeasurer FFont{96};
+    platform::FontTextMeasurer FFont;
 };
 
 // Every line, word and run with its exact widths and places.
@@ -763,7 +763,7 @@ TEST(RendererMetricsTest, PrefixesMeasuredAtOnceLayOutAsEachPrefixMeasured)
     TpgnFont font;
     for (const double width : {90.0, 600.0}) {
         for (const TpgnHAlign align : {haBlock, haLeft}) {
-            testsupport::RecordingCanvas batch(std::make_shared<platform::FontTextMeasurer>(96));
+            testsupport::RecordingCanvas batch(std::make_shared<platform::FontTextMeasurer>());
             testsupport::RecordingCanvas each(std::make_shared<TEachPrefixMeasurer>());
             TAdvancedTextRenderer a(batch, text, font, QRectF(0, 0, width, 5000), align, vaTop, 0, 0, true, false,
                                     true, false);

@@ -6,15 +6,17 @@
 #include "model/pgnClassMemo.h"
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -183,7 +185,9 @@ TEST_F(MemoDrawing, RendererPathForJustificationTagsOrOtherLineSpacing)
 
 TEST_F(MemoDrawing, HighlightAndScaleDrawWithACopyOfTheFont)
 {
-    // Printed, the text is drawn at the printer's scale in a copy of the font scaled to it.
+    // Printed or shown, the text is laid out at scale 1, in the text rectangle of scale 1 and the
+    // object's own font (the highlight's while it is active), and the drawing is scaled from the
+    // text rectangle's exact corner: a printer draws the lines the screen shows.
     FMemo.SetText(QStringLiteral("x"));
     FMemo.SetColor(0xFF00FF00);
     FMemo.Highlight()->SetActive(true);
@@ -191,26 +195,25 @@ TEST_F(MemoDrawing, HighlightAndScaleDrawWithACopyOfTheFont)
     FMemo.SetIsPrinting(true);
     QStringList log = drawn(2);
     EXPECT_EQ(log[0], "fillrect 20,40 220,140 #FFFFFF00");
-    EXPECT_EQ(log[3], "text 24,42 217,139 \"x\" wrap leading,leading Arial 26.666666666666668 #FFFF0000");
+    EXPECT_EQ(log.mid(1), QStringList({"save 0", "matrix 2,0,0,2,24,42", "clip 0,0 97,49",
+                                       "text 0,0 97,49 \"x\" wrap leading,leading Arial 13.333333333333334 #FFFF0000",
+                                       "restore 0"}));
     EXPECT_EQ(FMemo.Color(), 0xFF00FF00u);
 
     FMemo.Highlight()->SetActive(false);
     FMemo.Font()->SetSize(12);
     FMemo.SetParentFont(false);
     FMemo.Font()->SetOnChange([](rtl::Persistent*) { ADD_FAILURE() << "the object's font changed"; });
-    log = drawn(1.5);
-    EXPECT_EQ(log[0], "fillrect 15,30 165,105 #FF00FF00");
-    EXPECT_TRUE(log[3].contains(QLatin1String(" Arial 24 #FF000000"))) << log[3].toStdString();
-    EXPECT_EQ(FMemo.Font()->Size(), 12.0f);
-
-    // On a screen the text is laid out at scale 1, in the text rectangle of scale 1 and the
-    // object's own font, and the drawing scaled from the zoomed rectangle's corner.
-    FMemo.SetIsPrinting(false);
-    log = drawn(1.5);
-    EXPECT_EQ(log.mid(1), QStringList({"save 0", "matrix 1.5,0,0,1.5,18,31.5", "clip 0,0 97,49",
-                                       "text 0,0 97,49 \"x\" wrap leading,leading Arial 16 #FF000000",
-                                       "restore 0"}));
-    EXPECT_EQ(FMemo.Font()->Size(), 12.0f);
+    for (const bool printing : {true, false}) {
+        FMemo.SetIsPrinting(printing);
+        log = drawn(1.5);
+        EXPECT_EQ(log[0], "fillrect 15,30 165,105 #FF00FF00");
+        EXPECT_EQ(log.mid(1), QStringList({"save 0", "matrix 1.5,0,0,1.5,18,31.5", "clip 0,0 97,49",
+                                           "text 0,0 97,49 \"x\" wrap leading,leading Arial 16 #FF000000",
+                                           "restore 0"}))
+            << printing;
+        EXPECT_EQ(FMemo.Font()->Size(), 12.0f);
+    }
     FMemo.Font()->SetOnChange(nullptr);
 }
 
@@ -416,7 +419,7 @@ std::pair<QString, double> wholeRestPart(TpgnMemoView& Memo, const QString& Whol
     TCanvas& canvas = bitmap.Canvas();
     Memo.BeginDraw(canvas, 1, 1, 0, 0);
     const TpgnFont& font = *Memo.Font();
-    QRectF room = Memo.TextRect();
+    QRectF room = Memo.OwnTextRect();
     const int angle = (Memo.Rotation() % 360 + 360) % 360;
     if (!((angle >= 90 && angle <= 179) || angle >= 270))
         room.setBottom(room.bottom() - 1);
@@ -447,9 +450,10 @@ std::pair<QString, double> wholeRestPart(TpgnMemoView& Memo, const QString& Whol
         if (n > 0 && Rest[n - 1] != QLatin1Char('\n'))
             --n;
     } else {
+        // The line breaks that end the text go with the last written line.
         QString text = Rest;
-        if (text.endsWith(QLatin1String("\r\n")))
-            text.chop(2);
+        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
         std::vector<platform::TextLine> lines;
         font.AssignToCanvas(canvas);
         canvas.Measurer().textLines(canvas.Font(), text, room.width(), Memo.WordWrap(), lines);
@@ -472,7 +476,7 @@ template <class Body> void withFixedAndRealFonts(const Body& body)
     for (const bool realFonts : {false, true}) {
         std::optional<platform::ScopedTextMeasurer> real;
         if (realFonts)
-            real.emplace(std::make_shared<platform::FontTextMeasurer>(96));
+            real.emplace(std::make_shared<platform::FontTextMeasurer>());
         body(realFonts);
     }
 }
@@ -756,89 +760,46 @@ TEST(MemoPixels, UnclippedTextsAreThePixelsOfClippedOnes)
 
 // ---- Zoom: real fonts, since how a font scaled to a zoom rounds and hints is what differs ----
 
-// A device of 96 dots per inch that keeps, for every text item painted, its text and where its
-// baseline starts on the device.
-class TextItemEngine : public QPaintEngine
-{
-public:
-    struct Item
-    {
-        QString Text;
-        QPointF At;
-    };
-    TextItemEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState& State) override
-    {
-        if (State.state() & QPaintEngine::DirtyTransform)
-            FTransform = State.transform();
-    }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawRects(const QRectF*, int) override {}
-    void drawLines(const QLineF*, int) override {}
-    void drawTextItem(const QPointF& P, const QTextItem& Item) override { Items.push_back({Item.text(), FTransform.map(P)}); }
-    Type type() const override { return QPaintEngine::User; }
-
-    std::vector<Item> Items;
-
-private:
-    QTransform FTransform;
-};
-
-class TextItemDevice : public QPaintDevice
-{
-public:
-    QPaintEngine* paintEngine() const override { return &Engine; }
-    mutable TextItemEngine Engine;
-
-protected:
-    int metric(PaintDeviceMetric Metric) const override
-    {
-        switch (Metric) {
-        case PdmWidth:
-        case PdmHeight: return 4000;
-        case PdmWidthMM:
-        case PdmHeightMM: return 4000 * 254 / 960;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return static_cast<int>(QPaintDevice::devicePixelRatioFScale());
-        default: return QPaintDevice::metric(Metric);
-        }
-    }
-};
-
-// One line a memo draws: the texts on one baseline, left to right and joined by a blank, and
-// where the line starts, in report pixels.
+// One line a memo draws: its words on one baseline, joined by a blank, and where the line's first
+// word starts, in report pixels from the memo's corner.
 struct DrawnLine
 {
     QString Text;
     QPointF At;
 };
 
-// The lines a memo at (0, 0) draws at Zoom.
-std::vector<DrawnLine> linesAtZoom(TpgnMemoView& Memo, double Zoom)
+// Memos drawn one below the other, kStep report pixels apart.
+constexpr double kStep = 40;
+
+// The lines each of Memos draws at Zoom, read back by pdftotext from a PDF whose points are report
+// pixels at every zoom, in which they stand one below the other.
+std::vector<std::vector<DrawnLine>> linesAtZoom(const std::vector<std::unique_ptr<TpgnMemoView>>& Memos, double Zoom)
 {
-    TextItemDevice device;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("zoom.pdf"));
     {
-        platform::PainterCanvas canvas(device);
-        Memo.Draw(canvas, Zoom, Zoom, 0, 0);
+        // A PDF takes whole dots per inch: five device pixels of the zoom to a dot.
+        QPdfWriter writer(file);
+        writer.setResolution(static_cast<int>(std::lround(96 * Zoom * 5)));
+        writer.setPageSize(QPageSize(QSizeF(400, kStep * static_cast<double>(Memos.size() + 1) / 96 * 25.4),
+                                     QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        platform::PainterCanvas canvas(writer);
+        canvas.SetMatrix(QTransform::fromScale(5, 5));
+        for (std::size_t i = 0; i < Memos.size(); ++i)
+            Memos[i]->Draw(canvas, Zoom, Zoom, 0, kStep * static_cast<double>(i) * Zoom);
     }
-    std::vector<TextItemEngine::Item> items = device.Engine.Items;
-    std::stable_sort(items.begin(), items.end(), [](const TextItemEngine::Item& a, const TextItemEngine::Item& b) {
-        return a.At.y() != b.At.y() ? a.At.y() < b.At.y() : a.At.x() < b.At.x();
-    });
-    std::vector<DrawnLine> lines;
-    for (const TextItemEngine::Item& item : items) {
-        if (lines.empty() || item.At.y() / Zoom != lines.back().At.y())
-            lines.push_back({item.Text, item.At / Zoom});
+    std::vector<std::vector<DrawnLine>> lines(Memos.size());
+    const double ptToPx = 96.0 / 72.0;
+    for (const testsupport::PdfWord& w : testsupport::pdfWords(file)) {
+        const double y = w.YMin * ptToPx;
+        const auto memo = static_cast<std::size_t>(std::clamp(std::floor(y / kStep), 0.0, double(Memos.size() - 1)));
+        const QPointF at(w.XMin * ptToPx, y - kStep * static_cast<double>(memo));
+        std::vector<DrawnLine>& own = lines[memo];
+        if (own.empty() || std::abs(own.back().At.y() - at.y()) > 1)
+            own.push_back({w.Text, at});
         else
-            lines.back().Text += u' ' + item.Text;
+            own.back().Text += u' ' + w.Text;
     }
     return lines;
 }
@@ -867,50 +828,56 @@ bool sameLines(const std::vector<DrawnLine>& A, const std::vector<DrawnLine>& B)
 TEST(MemoZoom, LinesBreakAndStopTheSameAtEveryZoom)
 {
     // Box widths from well short of each text to a little past it (a date in a box of 2.10 cm
-    // among them): the lines drawn at every zoom are those drawn at zoom 1, through the
-    // platform's text drawing and through the rich-text layout, wrapped or not, aligned left,
-    // right or centred.
+    // among them): the lines drawn at every zoom are those drawn at zoom 1, each where it stands
+    // at zoom 1, through the canvas's text drawing and through the rich-text layout, wrapped or
+    // not, aligned left, right or centred. A font scaled to the zoom would round and hint its
+    // widths otherwise at every size.
     const QString texts[] = {QStringLiteral("13 Dec 2026"), QStringLiteral("Customer 17 & Sons"),
                              QStringLiteral("AVATAR Wolf, Tay. To"), QStringLiteral("Invoice total due")};
     const TpgnHAlign aligns[] = {haLeft, haRight, haCenter};
-    int turn = 0, broken = 0, whole = 0;
+    std::vector<std::unique_ptr<TpgnMemoView>> memos;
+    int turn = 0;
     for (const QString& text : texts) {
         TpgnMemoView probe(nullptr);
         probe.SetText(text);
         const double need = probe.CalcWidth();
         for (double width = need - 30; width <= need - 4; width += 0.75) {
-            TpgnMemoView memo(nullptr);
-            memo.SetBounds(0, 0, width, 18.9);
-            memo.SetText(text);
-            memo.SetHAlign(aligns[turn % 3]);
-            memo.SetWordWrap(turn % 5 != 4);
+            auto memo = std::make_unique<TpgnMemoView>(nullptr);
+            memo->SetBounds(0, 0, width, 18.9);
+            memo->SetText(text);
+            memo->SetHAlign(aligns[turn % 3]);
+            memo->SetWordWrap(turn % 5 != 4);
             if (turn % 4 == 3)
-                memo.SetLineSpacing(3); // the rich-text layout
+                memo->SetLineSpacing(3); // the rich-text layout
             ++turn;
-            const std::vector<DrawnLine> atOne = linesAtZoom(memo, 1);
-            ASSERT_FALSE(atOne.empty());
-            ++(atOne.size() > 1 ? broken : whole);
-            for (const double zoom : {0.5, 0.8, 1.5, 2.0}) {
-                const std::vector<DrawnLine> lines = linesAtZoom(memo, zoom);
-                EXPECT_TRUE(sameLines(lines, atOne))
-                    << describeLines(lines) << "at zoom 1: " << describeLines(atOne) << text.toStdString() << " width "
-                    << width << " zoom " << zoom << " align " << memo.HAlign() << " line spacing "
-                    << memo.LineSpacing();
-            }
+            memos.push_back(std::move(memo));
         }
+    }
+    // The date of 2.10 cm, last.
+    auto date = std::make_unique<TpgnMemoView>(nullptr);
+    date->SetBounds(0, 0, 2.10 / 2.54 * 96, 18.9);
+    date->SetText(QStringLiteral("13 Dec 2026"));
+    memos.push_back(std::move(date));
+
+    const std::vector<std::vector<DrawnLine>> atOne = linesAtZoom(memos, 1);
+    int broken = 0, whole = 0;
+    for (std::size_t i = 0; i < memos.size(); ++i) {
+        ASSERT_FALSE(atOne[i].empty()) << i;
+        ++(atOne[i].size() > 1 ? broken : whole);
+    }
+    for (const double zoom : {0.5, 0.8, 1.5, 2.0}) {
+        const std::vector<std::vector<DrawnLine>> lines = linesAtZoom(memos, zoom);
+        for (std::size_t i = 0; i < memos.size(); ++i)
+            EXPECT_TRUE(sameLines(lines[i], atOne[i]))
+                << describeLines(lines[i]) << "at zoom 1: " << describeLines(atOne[i]) << memos[i]->Text().toStdString()
+                << " width " << memos[i]->Width() << " zoom " << zoom << " align " << memos[i]->HAlign()
+                << " line spacing " << memos[i]->LineSpacing();
+        ASSERT_EQ(lines.back().size(), 1u) << zoom << ' ' << describeLines(lines.back());
+        EXPECT_EQ(lines.back()[0].Text, QStringLiteral("13 Dec 2026"));
     }
     // The widths reach both sides of each text's break.
     EXPECT_GT(broken, 10);
     EXPECT_GT(whole, 10);
-    // The date of 2.10 cm stays whole.
-    TpgnMemoView date(nullptr);
-    date.SetBounds(0, 0, 2.10 / 2.54 * 96, 18.9);
-    date.SetText(QStringLiteral("13 Dec 2026"));
-    for (const double zoom : {0.5, 0.8, 1.0, 1.5, 2.0}) {
-        const std::vector<DrawnLine> lines = linesAtZoom(date, zoom);
-        ASSERT_EQ(lines.size(), 1u) << zoom << ' ' << describeLines(lines);
-        EXPECT_EQ(lines[0].Text, QStringLiteral("13 Dec 2026"));
-    }
 }
 
 TEST(MemoZoom, UnclippedTextsAreThePixelsOfClippedOnesAtEveryZoom)

@@ -292,7 +292,7 @@ TEST_F(DMPClass, TextDrawsInItsCellsWithTheFrameBetweenCells)
                            "line 34.5,26.5 139.5,26.5 w=1 #FF000000 solid",
                            "line 34.5,60.5 139.5,60.5 w=1 #FF000000 solid"}));
     EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
-              QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 #FF000000"}));
+              QStringList({"text 38.400001525878906,34 10038.400001525879,10034 \"1\" nowrap leading,leading Courier New 16 #FF000000"}));
 
     // Two lines lie one cell apart, also in the page's bold; at scale 2 everything doubles.
     Memo->Frame()->SetTyp({});
@@ -302,22 +302,20 @@ TEST_F(DMPClass, TextDrawsInItsCellsWithTheFrameBetweenCells)
     canvas.clearLog();
     Memo->Draw(canvas, 1, 1, 9.6, 17);
     EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
-              QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
-                           "text 38,51 10038,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000"}));
-    canvas.clearLog();
-    Memo->SetIsPrinting(true);
-    Memo->Draw(canvas, 2, 2, 19.2, 34);
-    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
-              QStringList({"text 77,68 10077,10068 \"1\" nowrap leading,leading Courier New 32 bold #FF000000",
-                           "text 77,102 10077,10102 \"2\" nowrap leading,leading Courier New 32 bold #FF000000"}));
-    // On a screen the lines are laid out at scale 1 and the drawing doubled.
-    Memo->SetIsPrinting(false);
-    canvas.clearLog();
-    Memo->Draw(canvas, 2, 2, 19.2, 34);
-    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("matrix ")), QStringList({"matrix 2,0,0,2,77,68"}));
-    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
-              QStringList({"text 0,0 10000,10000 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
-                           "text 0,17 10000,10017 \"2\" nowrap leading,leading Courier New 16 bold #FF000000"}));
+              QStringList({"text 38.400001525878906,34 10038.400001525879,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
+                           "text 38.400001525878906,51 10038.400001525879,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000"}));
+    // Printed or shown, the lines are laid out at scale 1 and the drawing doubled.
+    for (const bool printing : {true, false}) {
+        Memo->SetIsPrinting(printing);
+        canvas.clearLog();
+        Memo->Draw(canvas, 2, 2, 19.2, 34);
+        EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("matrix ")), QStringList({"matrix 2,0,0,2,76.8,68"}))
+            << printing;
+        EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
+                  QStringList({"text 0,0 10000,10000 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
+                               "text 0,17 10000,10017 \"2\" nowrap leading,leading Courier New 16 bold #FF000000"}))
+            << printing;
+    }
 }
 
 // The example's page built by hand into the store: a header 17 high, rows at 17, 34 and 51 with
@@ -355,9 +353,9 @@ TEST_F(DMPClass, RowsDrawFromTheStoreOneCellApart)
     Engine->SetRunning(false);
 
     const QStringList texts = {
-        "text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
-        "text 38,51 10038,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000",
-        "text 38,68 10038,10068 \"3\" nowrap leading,leading Courier New 16 bold #FF000000"};
+        "text 38.400001525878906,34 10038.400001525879,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
+        "text 38.400001525878906,51 10038.400001525879,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000",
+        "text 38.400001525878906,68 10038.400001525879,10068 \"3\" nowrap leading,leading Courier New 16 bold #FF000000"};
     // Each row's text frame line half a cell below the text, then the row's line through the middle
     // of its cells (24 + 9.6, 8.5 + 17 + the row's top), halves rounded to even: 59.5 gives 60.
     const QStringList lines = {"line 34.5,60.5 139.5,60.5 w=1 #FF000000 solid",

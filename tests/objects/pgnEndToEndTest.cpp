@@ -482,9 +482,9 @@ TEST_F(DotMatrixEndToEnd, RowsOneCellApartInCourier)
         }
         EXPECT_EQ(row, 3) << when;
         EXPECT_EQ(Drawn(QStringLiteral("text ")),
-                  QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
-                               "text 38,51 10038,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000",
-                               "text 38,68 10038,10068 \"3\" nowrap leading,leading Courier New 16 bold #FF000000"}))
+                  QStringList({"text 38.400001525878906,34 10038.400001525879,10034 \"1\" nowrap leading,leading Courier New 16 bold #FF000000",
+                               "text 38.400001525878906,51 10038.400001525879,10051 \"2\" nowrap leading,leading Courier New 16 bold #FF000000",
+                               "text 38.400001525878906,68 10038.400001525879,10068 \"3\" nowrap leading,leading Courier New 16 bold #FF000000"}))
             << when;
     }
 }
@@ -498,9 +498,9 @@ TEST_F(DotMatrixEndToEnd, StretchedRowsMakeRoomForTheFrameLine)
     EXPECT_EQ(Bands(), QStringList({"TpgnPageHeader 0 17", "TpgnMasterData 17 34", "TpgnMasterData 51 34",
                                     "TpgnMasterData 85 34"}));
     EXPECT_EQ(Drawn(QStringLiteral("text ")),
-              QStringList({"text 38,34 10038,10034 \"1\" nowrap leading,leading Courier New 16 #FF000000",
-                           "text 38,68 10038,10068 \"2\" nowrap leading,leading Courier New 16 #FF000000",
-                           "text 38,102 10038,10102 \"3\" nowrap leading,leading Courier New 16 #FF000000"}));
+              QStringList({"text 38.400001525878906,34 10038.400001525879,10034 \"1\" nowrap leading,leading Courier New 16 #FF000000",
+                           "text 38.400001525878906,68 10038.400001525879,10068 \"2\" nowrap leading,leading Courier New 16 #FF000000",
+                           "text 38.400001525878906,102 10038.400001525879,10102 \"3\" nowrap leading,leading Courier New 16 #FF000000"}));
 }
 
 } // namespace

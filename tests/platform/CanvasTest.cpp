@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,13 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cmath>
@@ -303,11 +307,14 @@ TEST(PainterCanvas, TextTakesTheFillColourNeverTheStroke)
         for (int x = 0; x < 120; ++x)
             ASSERT_LT(qBlue(s.At(x, y)) - qGreen(s.At(x, y)), 2) << "stroke colour in text at " << x << ',' << y;
 
-    // The font reached Qt at the pixel size asked for.
-    auto& canvas = static_cast<platform::PainterCanvas&>(s.Canvas());
-    const QFont qt = canvas.Painter().font();
-    EXPECT_NEAR(qt.pointSizeF() * s.Bitmap.Image().logicalDpiY() / 72.0, 24.0, 1e-9);
-    EXPECT_TRUE(qt.bold());
+    // The glyphs are drawn from the face at the pixel size asked for, unrounded.
+    std::vector<QGlyphRun> runs;
+    ASSERT_TRUE(s.Canvas().Measurer().lineGlyphs(TCanvasFont{QStringLiteral("DejaVu Sans"), 24.5, {fsBold}},
+                                                 QStringLiteral("XXXX"), runs));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].rawFont().pixelSize(), 24.5);
+    EXPECT_EQ(runs[0].rawFont().familyName(), QStringLiteral("DejaVu Sans"));
+    EXPECT_GE(runs[0].rawFont().weight(), static_cast<int>(QFont::Bold));
 
     // Leading and trailing put the text at either end.
     Sheet left(120, 40), right(120, 40);
@@ -325,125 +332,51 @@ TEST(PainterCanvas, TextTakesTheFillColourNeverTheStroke)
     EXPECT_GT(rightInk, 10);
 }
 
-TEST(PainterCanvas, OneLineFromTheTopLeftLandsWhereQtPutsIt)
-{
-    // Unwrapped, leading-aligned text of one line is drawn from its baseline; the pixels must be
-    // those of Qt's rectangle form.
-    for (const char* family : {"DejaVu Sans", "DejaVu Serif", "Arial", "Liberation Mono"}) {
-        for (double size : {9.7, 40.0 / 3.0, 21.0}) {
-            const TCanvasFont font{QString::fromLatin1(family), size, size > 20 ? TFontStyles{fsBold} : TFontStyles{}};
-            const QRectF rect(3.25, 4.5, 10000, 10000);
-            Sheet canvas(160, 40), qt(160, 40);
-            canvas.Canvas().SetFont(font);
-            canvas.Canvas().FillText(rect, QStringLiteral("Total: 42,00 Ag"), false, 1, TTextAlign::Leading,
-                                     TTextAlign::Leading);
-            QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
-            p.setFont(platform::qtFont(font, 96));
-            p.setPen(Qt::black);
-            p.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QStringLiteral("Total: 42,00 Ag"));
-            EXPECT_FALSE(canvas.Blank());
-            EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image()) << family << ' ' << size;
-        }
-    }
-}
-
 namespace {
 
-// Whether Text, drawn wrapped into Rect on a sheet of Size by the canvas and by Qt's wrapping
-// rectangle form, shows and gives the same pixels.
-bool wrapsAsQtDoes(const TCanvasFont& Font, const QString& Text, const QRectF& Rect, QSize Size)
+// The ink a text drawn into Rect should leave: each line's glyphs around the origin its layout
+// gives it (the measurer's lines, aligned by their widths in the box, their baselines one ascent
+// below their tops).
+QRectF expectedInk(platform::TextMeasurer& M, const TCanvasFont& Font, const QString& Text, const QRectF& Rect,
+                   bool Wrap, TTextAlign Horizontal, TTextAlign Vertical)
 {
-    Sheet canvas(Size.width(), Size.height()), qt(Size.width(), Size.height());
-    canvas.Canvas().SetFont(Font);
-    canvas.Canvas().FillText(Rect, Text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
-    QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
-    p.setFont(platform::qtFont(Font, 96));
-    p.setPen(Qt::black);
-    p.drawText(Rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip | Qt::TextWordWrap, Text);
-    return !canvas.Blank() && canvas.Bitmap.Image() == qt.Bitmap.Image();
+    std::vector<platform::TextLine> lines;
+    M.textLines(Font, Text, Rect.width(), Wrap, lines);
+    const double block = lines.empty() ? 0 : lines.back().Bottom;
+    const double y = Vertical == TTextAlign::Leading    ? 0
+                     : Vertical == TTextAlign::Trailing ? Rect.height() - block
+                                                        : (Rect.height() - block) / 2;
+    QRectF ink;
+    for (const platform::TextLine& line : lines) {
+        const double x = Horizontal == TTextAlign::Leading    ? 0
+                         : Horizontal == TTextAlign::Trailing ? Rect.width() - line.Width
+                                                              : (Rect.width() - line.Width) / 2;
+        const QPointF origin(Rect.left() + x, Rect.top() + y + line.Top + M.ascent(Font));
+        ink |= M.lineInk(Font, Text.mid(line.Start, line.Length)).translated(origin);
+    }
+    return ink;
+}
+
+// The box around every pixel of Sheet that is not white.
+QRect inkOf(const QImage& Image)
+{
+    QRect ink;
+    for (int y = 0; y < Image.height(); ++y)
+        for (int x = 0; x < Image.width(); ++x)
+            if (Image.pixel(x, y) != kSheetWhite)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
 }
 
 } // namespace
 
-TEST(PainterCanvas, WrappedTextOfOneLineGetsTheSamePixelsAsQtsLayout)
+TEST(PainterCanvas, TextLandsWhereItsLayoutPlacesIt)
 {
-    // With word wrap on, a text narrower than its box takes the one-line form; it must look as
-    // Qt's wrapping rectangle form does. A text wider than the box still breaks.
-    struct Case
-    {
-        const char* Text;
-        double Width;
-    };
-    const Case cases[] = {
-        {"Customer 17 & Sons", 300}, {"  leading and trailing blanks  ", 300}, {"Total: 42,00 Ag", 200},
-        {"fits exactly?", 0},        {"two words", 40},                          {"tab\there", 300},
-    };
-    const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
-    for (const Case& c : cases) {
-        const QString text = QString::fromLatin1(c.Text);
-        const double width = c.Width > 0 ? c.Width : QFontMetricsF(platform::qtFont(font, 96)).horizontalAdvance(text);
-        const QRectF rect(3.25, 4.5, width, 60);
-        EXPECT_TRUE(wrapsAsQtDoes(font, text, rect, QSize(320, 70))) << c.Text;
-    }
-}
-
-TEST(PainterCanvas, WrappedTextNearItsBoxWidthBreaksWhereQtsLayoutDoes)
-{
-    // Box widths from three pixels short of the text's advance to four past it: whether the
-    // canvas keeps one line (told from glyphs and kerned pairs away from the limit) must match
-    // Qt's wrapping rectangle form, pixel for pixel, in every font and size. Fonts with kerning
-    // tables and a Type 1 font (which has none, so no pair is shaped) are among them; in bold
-    // and italic the last glyph's ink reaches past its advance (a V, an f), which Qt's line
-    // breaking counts. A font not installed is skipped; the default font runs everywhere.
-    const QString fallback = QGuiApplication::font().family();
-    const TCanvasFont fonts[] = {
-        {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
-        {QStringLiteral("Nimbus Sans"), 15, {}},
-        {QStringLiteral("C059"), 17, {fsItalic}},
-        {QStringLiteral("Nimbus Roman"), 13.33, {fsBold}},
-        {QStringLiteral("DejaVu Serif"), 14, {fsItalic}},
-        {fallback, 40.0 / 3.0, {}},
-        {fallback, 17, {fsBold, fsItalic}},
-    };
-    const QString texts[] = {QStringLiteral("AVATAR Wolf, Tay. To"), QStringLiteral("Customer 17 & Sons"),
-                             QStringLiteral("Yacht LTA \u00c5V"), QStringLiteral("a cliff"), QStringLiteral("Hello world/"),
-                             QStringLiteral("x Y  ")};
-    for (const TCanvasFont& font : fonts) {
-        if (!QFontDatabase::hasFamily(font.Family))
-            continue;
-        const QFontMetricsF metrics(platform::qtFont(font, 96));
-        for (const QString& text : texts) {
-            const double advance = metrics.horizontalAdvance(text);
-            for (double d = -3; d <= 4; d += 0.5) {
-                const QRectF rect(3, 4, advance + d, 60);
-                EXPECT_TRUE(wrapsAsQtDoes(font, text, rect, QSize(static_cast<int>(advance) + 20, 70)))
-                    << text.toStdString() << ' ' << font.Family.toStdString() << ' ' << font.Size << " width " << d;
-            }
-        }
-    }
-}
-
-namespace {
-
-Qt::Alignment qtAlignment(TTextAlign Horizontal, TTextAlign Vertical)
-{
-    const Qt::Alignment h = Horizontal == TTextAlign::Leading    ? Qt::AlignLeft
-                            : Horizontal == TTextAlign::Trailing ? Qt::AlignRight
-                                                                 : Qt::AlignHCenter;
-    const Qt::Alignment v = Vertical == TTextAlign::Leading    ? Qt::AlignTop
-                            : Vertical == TTextAlign::Trailing ? Qt::AlignBottom
-                                                               : Qt::AlignVCenter;
-    return h | v;
-}
-
-} // namespace
-
-TEST(PainterCanvas, OneLineInEveryAlignmentLandsWhereQtPutsIt)
-{
-    // A line aligned right, centred, to the bottom or the middle is placed by the canvas as Qt's
-    // layout places it: the same pixels as Qt's rectangle form, for boxes whose sides fall on
-    // any fraction of a pixel (the line's top goes to whole 64ths), wrapped or not, in fonts
-    // with and without a leading, kerned pairs and blanks at either end among the texts.
+    // Every line is drawn glyph by glyph where the measurer's layout puts it, in every alignment,
+    // wrapped or not, on boxes whose sides fall on any fraction of a pixel: the ink on the sheet
+    // is the ink the layout's glyphs leave, within the pixel antialiasing touches and the half
+    // pixel a baseline is taken to on the screen. Fonts with and
+    // without kerning tables and a leading, ligatures and blanks at either end are among them.
     const QString fallback = QGuiApplication::font().family();
     const TCanvasFont fonts[] = {
         {QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}},
@@ -451,10 +384,11 @@ TEST(PainterCanvas, OneLineInEveryAlignmentLandsWhereQtPutsIt)
         {QStringLiteral("P052"), 40.0 / 3.0, {fsBold}},
         {fallback, 15, {}},
     };
-    const QString texts[] = {QStringLiteral("Total: 42,00 Ag"), QStringLiteral("AVATAR Wolf, Tay."),
-                             QStringLiteral("  two blanks first"), QStringLiteral("a blank last ")};
+    const QString texts[] = {QStringLiteral("Total: 42,00 Ag"), QStringLiteral("AVATAR Wolf, Tay. office"),
+                             QStringLiteral("  two blanks first"), QStringLiteral("a blank last "),
+                             QStringLiteral("a longer text that breaks\nover several lines of the box")};
     const TTextAlign aligns[] = {TTextAlign::Leading, TTextAlign::Center, TTextAlign::Trailing};
-    int step = 0;
+    int step = 0, drawn = 0;
     for (const TCanvasFont& font : fonts) {
         if (!QFontDatabase::hasFamily(font.Family))
             continue;
@@ -462,27 +396,64 @@ TEST(PainterCanvas, OneLineInEveryAlignmentLandsWhereQtPutsIt)
             for (const TTextAlign horizontal : aligns) {
                 for (const TTextAlign vertical : aligns) {
                     for (const bool wrap : {false, true}) {
-                        // The sides' fractions take turns through the cases.
                         const double f = (step++ % 13) / 13.0;
-                        const QRectF rect(3.25 + f, 4 + 2 * f, 230 + f / 3, 31.5 - f);
-                        Sheet canvas(250, 40), qt(250, 40);
-                        canvas.Canvas().SetFont(font);
-                        canvas.Canvas().FillText(rect, text, wrap, 1, horizontal, vertical);
-                        QPainter& p = static_cast<platform::PainterCanvas&>(qt.Canvas()).Painter();
-                        p.setFont(platform::qtFont(font, 96));
-                        p.setPen(Qt::black);
-                        int flags = qtAlignment(horizontal, vertical) | Qt::TextDontClip;
-                        if (wrap)
-                            flags |= Qt::TextWordWrap;
-                        p.drawText(rect, flags, text);
-                        EXPECT_FALSE(canvas.Blank());
-                        EXPECT_TRUE(canvas.Bitmap.Image() == qt.Bitmap.Image())
-                            << text.toStdString() << ' ' << font.Family.toStdString() << " align "
-                            << static_cast<int>(horizontal) << static_cast<int>(vertical) << " wrap " << wrap
-                            << " fraction " << f;
+                        const QRectF rect(3.25 + f, 4 + 2 * f, 230 + f / 3, 61.5 - f);
+                        Sheet sheet(250, 70);
+                        sheet.Canvas().SetFont(font);
+                        sheet.Canvas().FillText(rect, text, wrap, 1, horizontal, vertical);
+                        const QRectF expected =
+                            expectedInk(sheet.Canvas().Measurer(), font, text, rect, wrap, horizontal, vertical);
+                        const QRect ink = inkOf(sheet.Bitmap.Image());
+                        const std::string what = text.toStdString() + ' ' + font.Family.toStdString() + " align " +
+                                                 std::to_string(static_cast<int>(horizontal)) +
+                                                 std::to_string(static_cast<int>(vertical)) + " wrap " +
+                                                 std::to_string(wrap) + " fraction " + std::to_string(f);
+                        ASSERT_FALSE(ink.isEmpty()) << what;
+                        EXPECT_NEAR(ink.left(), expected.left(), 1.5) << what;
+                        EXPECT_NEAR(ink.right() + 1, expected.right(), 1.5) << what;
+                        EXPECT_NEAR(ink.top(), expected.top(), 1.5) << what;
+                        EXPECT_NEAR(ink.bottom() + 1, expected.bottom(), 1.5) << what;
+                        ++drawn;
                     }
                 }
             }
+        }
+    }
+    EXPECT_GT(drawn, 200);
+}
+
+TEST(PainterCanvas, EveryResolutionDrawsTheGlyphsAtTheSamePlaces)
+{
+    // A wrapped paragraph in a box of fractional sides, drawn at the screen's resolution and at a
+    // printer's (the canvas scaled to it), in PDFs read back by pdftotext: the same words at the
+    // same places, to a hundredth of a point. Qt would round 10 points to 13 pixels on the screen
+    // and break the paragraph elsewhere there.
+    const QString text = QStringLiteral("The report of the quarter: office AVATAR fluffy, Wolf & Tay. "
+                                        "Totals of 12,50 and 7,25 carried over to the next page.");
+    const TCanvasFont font{QStringLiteral("C059"), 40.0 / 3.0, {}};
+    QTemporaryDir dir;
+    std::vector<std::vector<testsupport::PdfWord>> words;
+    for (const int dpi : {96, 300, 1200}) {
+        const QString file = dir.filePath(QStringLiteral("at%1.pdf").arg(dpi));
+        {
+            QPdfWriter writer(file);
+            writer.setResolution(dpi);
+            writer.setPageSize(QPageSize(QPageSize::A6));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+            platform::PainterCanvas canvas(writer);
+            canvas.SetMatrix(QTransform::fromScale(dpi / 96.0, dpi / 96.0));
+            canvas.SetFont(font);
+            canvas.FillText(QRectF(10.4, 12.7, 201.3, 200), text, true, 1, TTextAlign::Leading, TTextAlign::Leading);
+        }
+        words.push_back(testsupport::pdfWords(file));
+    }
+    ASSERT_GT(words[0].size(), 20u);
+    for (std::size_t k = 1; k < words.size(); ++k) {
+        ASSERT_EQ(words[k].size(), words[0].size());
+        for (std::size_t i = 0; i < words[0].size(); ++i) {
+            EXPECT_EQ(words[k][i].Text, words[0][i].Text) << i;
+            EXPECT_NEAR(words[k][i].XMin, words[0][i].XMin, 0.01) << words[0][i].Text.toStdString();
+            EXPECT_NEAR(words[k][i].YMin, words[0][i].YMin, 0.01) << words[0][i].Text.toStdString();
         }
     }
 }
@@ -533,11 +504,12 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
         {"Ag", QRectF(2.5, 2.5, 300, 11), false, TTextAlign::Leading, false},               // descender below
         {"Ag", QRectF(2, 2, 300, 20), false, TTextAlign::Center, true},
         {"Customer 17 & Sons", QRectF(2, 2, 300, 20), true, TTextAlign::Center, true},
-        {"Customer 17 & Sons", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, false},  // ends at the side
+        {"Customer 17 & Sons", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, true},   // the s's bearing
         {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Trailing, false},   // runs out left
         {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Center, false},     // and right
-        {"blank last ", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, false},          // laid out by Qt
-        {"two\nlines", QRectF(2, 2, 300, 40), false, TTextAlign::Leading, false},
+        {"blank last ", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, false},          // the t at the side
+        {"two\nlines", QRectF(2, 2, 300, 40), false, TTextAlign::Leading, true},
+        {"two\nlines", QRectF(2, 2, 300, 25), false, TTextAlign::Leading, false},           // second one below
     };
     const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
     for (const Case& c : cases) {
@@ -616,7 +588,7 @@ TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
     EXPECT_GT(crossing, 100);
 }
 
-TEST(PainterCanvas, AWidthMeasuredBeforeServesOnlyTheSameTextInTheSameFont)
+TEST(PainterCanvas, ALayoutKeptServesOnlyTheSameTextInTheSameFont)
 {
     // One canvas asked in turn about two texts in two sizes (the same text in another size, then
     // another text in the same size), over box widths around where they stop fitting, answers

@@ -9,8 +9,10 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -29,7 +31,7 @@ TCanvasFont sans(double Size, TFontStyles Style = {})
 
 TEST(FontTextMeasurer, TrailingAndLoneBlanksHaveTheirAdvance)
 {
-    FontTextMeasurer m(96);
+    FontTextMeasurer m;
     const TCanvasFont font = sans(20);
     const double blank = m.textWidth(font, QStringLiteral(" "));
     EXPECT_GT(blank, 3.0);
@@ -37,19 +39,20 @@ TEST(FontTextMeasurer, TrailingAndLoneBlanksHaveTheirAdvance)
     EXPECT_NEAR(m.textWidth(font, QStringLiteral("ab  ")), m.textWidth(font, QStringLiteral("ab")) + 2 * blank, 1e-9);
     EXPECT_EQ(m.textWidth(font, QString()), 0.0);
 
-    // The same as Qt's advance for that font at that resolution.
-    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
-    device.setDotsPerMeterX(3780);
-    device.setDotsPerMeterY(3780);
-    const QFontMetricsF qt(platform::qtFont(font, 96), &device);
-    EXPECT_EQ(m.textWidth(font, QStringLiteral("Total ")), qt.horizontalAdvance(QStringLiteral("Total ")));
+    // Qt's advance of the face at that size in its design metrics (not hinted), to the rounding of
+    // each glyph's advance to Qt's 64ths of a pixel.
+    QFont face(QStringLiteral("DejaVu Sans"));
+    face.setPixelSize(20);
+    face.setHintingPreference(QFont::PreferNoHinting);
+    EXPECT_NEAR(m.textWidth(font, QStringLiteral("Total ")), QFontMetricsF(face).horizontalAdvance(QStringLiteral("Total ")),
+                0.1);
 }
 
 TEST(FontTextMeasurer, CachedWidthsEqualFreshOnes)
 {
     const QStringList words = {QStringLiteral("W"), QStringLiteral("Wo"), QStringLiteral("Wor"), QStringLiteral("Word"),
                                QStringLiteral("Word "), QStringLiteral("fi"), QStringLiteral("AV")};
-    FontTextMeasurer warm(96);
+    FontTextMeasurer warm;
     // Several fonts in turn, so that entries of several fonts are kept side by side.
     for (int round = 0; round < 3; ++round)
         for (const QString& w : words)
@@ -58,7 +61,7 @@ TEST(FontTextMeasurer, CachedWidthsEqualFreshOnes)
     for (const QString& w : words) {
         for (double size : {10.0, 13.5, 20.0}) {
             for (TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}}) {
-                FontTextMeasurer fresh(96);
+                FontTextMeasurer fresh;
                 EXPECT_EQ(warm.textWidth(sans(size, style), w), fresh.textWidth(sans(size, style), w))
                     << w.toStdString() << ' ' << size;
             }
@@ -66,23 +69,41 @@ TEST(FontTextMeasurer, CachedWidthsEqualFreshOnes)
     }
 }
 
-TEST(FontTextMeasurer, FollowsSizeStyleAndResolution)
+// Every size is the reference size scaled: no size is rounded to whole pixels and nothing is
+// hinted, so widths, heights and line breaks follow the size exactly, whatever device draws.
+TEST(FontTextMeasurer, MetricsScaleExactlyWithTheSize)
 {
-    FontTextMeasurer at96(96);
-    FontTextMeasurer at600(600);
-    const QString text = QStringLiteral("Monthly totals");
-    const double w10 = at96.textWidth(sans(10), text);
-    const double w20 = at96.textWidth(sans(20), text);
-    EXPECT_NEAR(w20 / w10, 2.0, 0.15);
-    EXPECT_GT(at96.textWidth(sans(20, {fsBold}), text), w20);
-    // A size is in device pixels: the same pixel size measures about the same at any resolution.
-    EXPECT_NEAR(at600.textWidth(sans(20), text) / w20, 1.0, 0.05);
-    EXPECT_EQ(at600.logicalDpi(), 600);
+    FontTextMeasurer m;
+    const QString text = QStringLiteral("Monthly totals, AVAToday");
+    for (const QString& family : {QStringLiteral("DejaVu Sans"), QStringLiteral("C059"), QStringLiteral("Nimbus Sans")}) {
+        const TCanvasFont small{family, 10, {}};
+        for (const double size : {13.0 + 1.0 / 3.0, 9.0 + 1.0 / 3.0, 20.0, 123.25}) {
+            const TCanvasFont font{family, size, {}};
+            const double k = size / 10;
+            EXPECT_NEAR(m.textWidth(font, text), k * m.textWidth(small, text), 1e-9) << family.toStdString() << size;
+            EXPECT_NEAR(m.lineHeight(font), k * m.lineHeight(small), 1e-9) << family.toStdString() << size;
+            EXPECT_NEAR(m.ascent(font), k * m.ascent(small), 1e-9) << family.toStdString() << size;
+            std::vector<platform::TextLine> big;
+            std::vector<platform::TextLine> lines;
+            m.textLines(font, text + QStringLiteral(" and more words here"), 150 * k, true, big);
+            m.textLines(small, text + QStringLiteral(" and more words here"), 150, true, lines);
+            ASSERT_EQ(big.size(), lines.size());
+            for (std::size_t i = 0; i < big.size(); ++i) {
+                EXPECT_EQ(big[i].Start, lines[i].Start);
+                EXPECT_NEAR(big[i].Top, k * lines[i].Top, 1e-9);
+                EXPECT_NEAR(big[i].Width, k * lines[i].Width, 1e-9);
+            }
+        }
+        EXPECT_GT(m.textWidth(TCanvasFont{family, 20, {fsBold}}, text), m.textWidth(TCanvasFont{family, 20, {}}, text));
+    }
+    // Qt rounds a point size to whole pixels at 96 dots per inch (10 points drawn 13 pixels high):
+    // a font of 13.33 pixels measures a third of a pixel an em more than one of 13.
+    EXPECT_GT(m.textWidth(sans(13.0 + 1.0 / 3.0), text), m.textWidth(sans(13), text) * 1.02);
 }
 
 TEST(FontTextMeasurer, SizeOfLinesAndWrappedText)
 {
-    FontTextMeasurer m(96);
+    FontTextMeasurer m;
     const TCanvasFont font = sans(16);
     const QSizeF one = m.textSize(font, QStringLiteral("alpha"), 1000, false);
     EXPECT_EQ(one.width(), m.textWidth(font, QStringLiteral("alpha")));
@@ -150,12 +171,13 @@ TEST(FixedTextMeasurer, LinesStartWhereTheWrappingBreaks)
     };
     const Case cases[] = {
         {"", 100, true, {}},
-        {"aaa bbb", 1000, false, {{0, 0, 20}}},
-        {"aaa  bbb cc", 50, true, {{0, 0, 20}, {5, 20, 40}, {9, 40, 60}}},
-        {"a\n\nbb cc", 30, true, {{0, 0, 20}, {2, 20, 40}, {3, 40, 60}, {6, 60, 80}}},
-        {"a\n", 1000, false, {{0, 0, 20}, {2, 20, 40}}},
+        {"aaa bbb", 1000, false, {{0, 7, 0, 20, 70}}},
+        {"aaa  bbb cc", 50, true, {{0, 4, 0, 20, 30}, {5, 3, 20, 40, 30}, {9, 2, 40, 60, 20}}},
+        {"a\n\nbb cc", 30, true, {{0, 1, 0, 20, 10}, {2, 0, 20, 40, 0}, {3, 2, 40, 60, 20}, {6, 2, 60, 80, 20}}},
+        {"a\n", 1000, false, {{0, 1, 0, 20, 10}, {2, 0, 20, 40, 0}}},
+        {"ab  ", 1000, false, {{0, 4, 0, 20, 20}}},
     };
-    std::vector<TextLine> lines{{9, 9, 9}};
+    std::vector<TextLine> lines{{9, 9, 9, 9, 9}};
     for (const Case& k : cases) {
         const QString text = QString::fromLatin1(k.Text);
         m.textLines(font, text, k.MaxWidth, k.Wrap, lines);
@@ -168,24 +190,27 @@ TEST(FixedTextMeasurer, LinesStartWhereTheWrappingBreaks)
 
 TEST(DefaultTextMeasurer, NewCanvasesTakeTheScopedOne)
 {
-    const auto real = platform::defaultTextMeasurer(300);
-    const auto* font = dynamic_cast<FontTextMeasurer*>(real.get());
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->logicalDpi(), 300);
-    // One per resolution, shared by every canvas.
-    EXPECT_EQ(platform::defaultTextMeasurer(300), real);
-    EXPECT_NE(platform::defaultTextMeasurer(96), real);
+    const auto real = platform::defaultTextMeasurer();
+    ASSERT_NE(dynamic_cast<FontTextMeasurer*>(real.get()), nullptr);
+    // One, shared by every canvas of every device: a printer's canvas measures as the screen's.
+    EXPECT_EQ(platform::defaultTextMeasurer(), real);
+    QImage screen(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QImage paper(10, 10, QImage::Format_ARGB32_Premultiplied);
+    paper.setDotsPerMeterX(47244);
+    paper.setDotsPerMeterY(47244);
+    EXPECT_EQ(&platform::PainterCanvas(screen).Measurer(), real.get());
+    EXPECT_EQ(&platform::PainterCanvas(paper).Measurer(), real.get());
 
     auto fixed = std::make_shared<FixedTextMeasurer>(7);
     {
         platform::ScopedTextMeasurer guard(fixed);
-        EXPECT_EQ(platform::defaultTextMeasurer(96), fixed);
+        EXPECT_EQ(platform::defaultTextMeasurer(), fixed);
         {
             auto inner = std::make_shared<FixedTextMeasurer>(3);
             platform::ScopedTextMeasurer nested(inner);
-            EXPECT_EQ(platform::defaultTextMeasurer(96), inner);
+            EXPECT_EQ(platform::defaultTextMeasurer(), inner);
         }
-        EXPECT_EQ(platform::defaultTextMeasurer(600), fixed);
+        EXPECT_EQ(platform::defaultTextMeasurer(), fixed);
 
         testsupport::RecordingCanvas recording;
         recording.SetFont(sans(12));
@@ -198,7 +223,7 @@ TEST(DefaultTextMeasurer, NewCanvasesTakeTheScopedOne)
         platform::PainterCanvas painter(image);
         EXPECT_EQ(painter.TextSize(QStringLiteral("ab cd"), 30, true), QSizeF(14, 40));
     }
-    EXPECT_NE(dynamic_cast<FontTextMeasurer*>(platform::defaultTextMeasurer(96).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FontTextMeasurer*>(platform::defaultTextMeasurer().get()), nullptr);
 
     // A canvas can be given its own.
     testsupport::RecordingCanvas canvas;
@@ -276,8 +301,8 @@ TEST_P(FontFamilyPrefixes, PrefixWidthsAreThoseOfMeasuringEachPrefix)
     for (TFontStyles style : {TFontStyles{}, TFontStyles{fsBold}, TFontStyles{fsItalic}}) {
         for (double size : {8.0, 13.333333333333334, 21.5}) {
             const TCanvasFont font{family, size, style};
-            FontTextMeasurer batch(96);
-            FontTextMeasurer each(96);
+            FontTextMeasurer batch;
+            FontTextMeasurer each;
             std::vector<double> widths;
             for (const QString& w : words) {
                 for (qsizetype from : {qsizetype(0), qsizetype(2)}) {
@@ -305,14 +330,22 @@ class FontFamilyLines : public testing::TestWithParam<std::string>
 {
 };
 
+// Whether Text holds a blank between two other characters: a line of one word may be wider than
+// its box.
+bool severalWords(QStringView Text)
+{
+    return Text.trimmed().contains(QLatin1Char(' '));
+}
+
 } // namespace
 
-// The lines the measurer gives are those Qt's rectangle form lays out and draws: for every
-// installed family in several sizes, widths and texts (paragraphs, empty ones, words that wrap,
-// a word wider than the line, blanks, a tab, a CR), the text up to the end of each line lays
-// out to that line's bottom, the text from each line's start to the height of the lines from
-// there, and one line is as high as lineHeight says.
-TEST_P(FontFamilyLines, LinesAreThoseQtLaysOut)
+// The lines the measurer lays out, for every installed family in several sizes, widths and texts
+// (paragraphs, empty ones, words that wrap, a word wider than the line, blanks, a tab, a CR): they
+// hold the text in order, a line feed ending each paragraph; a wrapped line of several words fits
+// its width; lines follow each other at one pitch, each as high as lineHeight; the text from any
+// line on lays out in the lines from there (what splitting relies on); and a line's glyphs end
+// where its measured width does.
+TEST_P(FontFamilyLines, LinesHoldTheTextFitAndFollowAtOnePitch)
 {
     const QString family = QString::fromStdString(GetParam());
     const QString texts[] = {
@@ -322,22 +355,14 @@ TEST_P(FontFamilyLines, LinesAreThoseQtLaysOut)
         QStringLiteral("Supercalifragilisticexpialidocious and more  words\r with blanks   \n  leading"),
         QStringLiteral("a\n"),
     };
-    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
-    device.setDotsPerMeterX(3780);
-    device.setDotsPerMeterY(3780);
-    FontTextMeasurer m(96);
+    FontTextMeasurer m;
     std::vector<platform::TextLine> lines;
+    std::vector<platform::TextLine> from;
+    std::vector<QGlyphRun> runs;
     int checked = 0;
     for (const double size : {10.0 + 2.0 / 3.0, 16.0, 24.0, 32.0}) {
         const TCanvasFont font{family, size, {}};
-        const QFontMetricsF qt(platform::qtFont(font, 96), &device);
         EXPECT_EQ(m.lineHeight(font), m.textSize(font, QStringLiteral(" "), 0, false).height()) << size;
-        // Qt's own layout of a text laid out as the canvas draws it.
-        const auto qtHeight = [&](QString Text, double Width, bool Wrap) {
-            Text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            const int flags = Qt::AlignLeft | Qt::AlignTop | (Wrap ? Qt::TextWordWrap : 0);
-            return qt.boundingRect(QRectF(0, 0, Wrap ? Width : 1e9, 1e9), flags, Text).height();
-        };
         for (const QString& text : texts) {
             for (const double width : {60.0, 150.0, 1000.0}) {
                 for (const bool wrap : {true, false}) {
@@ -347,22 +372,51 @@ TEST_P(FontFamilyLines, LinesAreThoseQtLaysOut)
                     ASSERT_FALSE(lines.empty()) << what;
                     EXPECT_EQ(lines.back().Bottom, m.textSize(font, text, width, wrap).height()) << what;
                     EXPECT_EQ(lines.front().Start, 0) << what;
+                    const double pitch = lines.size() > 1 ? lines[1].Top - lines[0].Top : 0;
+                    EXPECT_GE(pitch, lines.size() > 1 ? m.lineHeight(font) : 0.0) << what;
                     for (std::size_t k = 0; k < lines.size(); ++k) {
                         const platform::TextLine& line = lines[k];
-                        EXPECT_EQ(line.Bottom - line.Top, m.lineHeight(font)) << what << " line " << k;
+                        const QString drawn = text.mid(line.Start, line.Length);
+                        EXPECT_NEAR(line.Bottom - line.Top, m.lineHeight(font), 1e-9) << what << " line " << k;
+                        EXPECT_NEAR(line.Top, k * pitch, 1e-9 * (k + 1)) << what << " line " << k;
+                        EXPECT_FALSE(drawn.contains(QLatin1Char('\n'))) << what << " line " << k;
+                        const qsizetype end = line.Start + line.Length;
                         if (k + 1 < lines.size()) {
-                            EXPECT_LT(line.Start, lines[k + 1].Start) << what << " line " << k;
-                            QString upTo = text.left(lines[k + 1].Start);
-                            if (upTo.endsWith(QLatin1Char('\n')))
-                                upTo.chop(1);
-                            EXPECT_EQ(qtHeight(upTo, width, wrap), line.Bottom) << what << " line " << k;
-                        }
-                        if (line.Start < text.size()) {
-                            EXPECT_EQ(qtHeight(text.mid(line.Start), width, wrap),
-                                      lines.back().Bottom - line.Top)
+                            const qsizetype next = lines[k + 1].Start;
+                            EXPECT_TRUE(next == end || (next == end + 1 && text[end] == QLatin1Char('\n')))
                                 << what << " line " << k;
+                        } else {
+                            EXPECT_EQ(end, text.size()) << what;
                         }
+                        if (wrap && severalWords(drawn)) {
+                            EXPECT_LE(line.Width, width + 1e-9) << what << " line " << k;
+                        }
+                        // The glyphs end where the width measured ends (trailing blanks aside).
+                        QString trimmed = drawn;
+                        trimmed.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+                        while (trimmed.endsWith(QLatin1Char(' ')))
+                            trimmed.chop(1);
+                        EXPECT_NEAR(line.Width, m.textWidth(font, trimmed), 1e-3) << what << " line " << k;
+                        if (!trimmed.isEmpty()) {
+                            ASSERT_TRUE(m.lineGlyphs(font, trimmed, runs)) << what;
+                            double last = -1;
+                            for (const QGlyphRun& run : runs)
+                                for (const QPointF& p : run.positions())
+                                    last = std::max(last, p.x());
+                            EXPECT_GE(last, 0) << what << " line " << k;
+                            EXPECT_LT(last, line.Width + 1e-6) << what << " line " << k;
+                        }
+                        // From this line on, the lines are those of laying out the text from here
+                        // (an empty last line aside: an empty text has no lines).
                         ++checked;
+                        if (line.Start == text.size())
+                            continue;
+                        m.textLines(font, text.mid(line.Start), width, wrap, from);
+                        ASSERT_EQ(from.size(), lines.size() - k) << what << " line " << k;
+                        for (std::size_t i = 0; i < from.size(); ++i) {
+                            EXPECT_EQ(from[i].Start + line.Start, lines[k + i].Start) << what << " line " << k;
+                            EXPECT_NEAR(from[i].Top + line.Top, lines[k + i].Top, 1e-9 * (k + i + 1));
+                        }
                     }
                 }
             }

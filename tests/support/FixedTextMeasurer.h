@@ -2,7 +2,8 @@
 
 // A text measurer with fixed advances, so that layout, wrapping and splitting come out the same on
 // every machine: every character (UTF-16 unit, blanks, tabs and line feeds inside a line included)
-// is Advance wide and every line LineHeight high, whatever the font.
+// is Advance wide and every line LineHeight high, whatever the font; the baseline lies four fifths
+// of a line down. It knows no glyphs: a canvas draws its lines with the device's own layout.
 
 #include "platform/TextMeasurer.h"
 
@@ -53,7 +54,11 @@ public:
         Lines.clear();
         double top = 0;
         for (const Line& line : layout(Text, MaxWidth, WordWrap)) {
-            Lines.push_back({line.Start, top, top + FLineHeight});
+            // Aligned by its characters without the blanks that end it.
+            qsizetype drawn = line.Chars;
+            while (drawn > 0 && Text[line.Start + drawn - 1] == QLatin1Char(' '))
+                --drawn;
+            Lines.push_back({line.Start, line.Chars, top, top + FLineHeight, static_cast<double>(drawn) * FAdvance});
             top += FLineHeight;
         }
     }

@@ -96,7 +96,7 @@ public:
     // Width and Height are what the canvas reports as its device's size.
     explicit RecordingCanvas(std::shared_ptr<platform::TextMeasurer> Measurer = nullptr, int AWidth = 1000,
                              int AHeight = 1000)
-        : TCanvas(Measurer ? std::move(Measurer) : platform::defaultTextMeasurer(96)), FWidth(AWidth), FHeight(AHeight)
+        : TCanvas(Measurer ? std::move(Measurer) : platform::defaultTextMeasurer()), FWidth(AWidth), FHeight(AHeight)
     {}
 
     // The calls so far, one line each.

@@ -1,0 +1,300 @@
+// Paper shows what the preview shows. For every family the machine has (tools/setup.sh installs
+// DejaVu and the URW base fonts, which Qt lists under two foundries), text objects at sizes from
+// 7 to 24 points, plain and with tags, wrapped and not, and single-line texts of automatic width,
+// are built into pages that split them, printed through the print path into a PDF at the
+// printer's resolution, and drawn as the preview draws its pages at zoom 1, 1.5 and 2 into PDFs of
+// the screen's resolution times the zoom. Read back with pdftotext, every word stands in all of
+// them in the same place (within half a point), inside its object's box, and every word of every
+// part is on its page.
+#include "engine/pgnEngine.h"
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassMemo.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "platform/Canvas.h"
+#include "script/kt_init.h"
+#include "tests/model/PrinterStandIn.h"
+#include "tests/support/EngineTemplates.h"
+#include "tests/support/PdfWords.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kLayoutPxToPt = 72.0 / 96.0;
+constexpr double kLayoutMmToPt = 72.0 / 25.4;
+// The page's margins, in millimetres.
+constexpr double kLayoutMargin = 10;
+const double kLayoutSizes[] = {7, 8, 9, 10, 11, 12, 14, 18, 24};
+
+// One text object of the report: its font size, whether it reads tags, wraps, or takes the width
+// its line needs.
+struct LayoutSample
+{
+    double Size;
+    bool Tags;
+    bool Wrap;
+    bool AutoWidth;
+};
+
+// Numbered lines with kerning pairs, ligatures, descenders and punctuation; wrapped, lines long
+// enough to wrap at every size in 16 cm; unwrapped, short enough for the box; with tags, some
+// words bold, italic or underlined. An automatic width gets one line.
+QString layoutSampleText(int Index, const LayoutSample& S)
+{
+    const QString phrase = S.Tags ? QStringLiteral("<b>office</b> AVATAR <i>fluffy</i> gjpq Tomorrow, <u>12,50</u> "
+                                                   "the quick brown fox; Wolf & Tay. ")
+                                  : QStringLiteral("office AVATAR fluffy gjpq Tomorrow, 12,50 the quick brown fox; "
+                                                   "Wolf & Tay. ");
+    const QString id = QStringLiteral("S%1").arg(Index, 3, 10, QLatin1Char('0'));
+    if (S.AutoWidth)
+        return id + QStringLiteral(" Total 12,50 office AVATAR");
+    QStringList lines;
+    for (int k = 1; k <= 5; ++k) {
+        QString line = QStringLiteral("%1-%2 ").arg(id).arg(k);
+        if (S.Wrap)
+            line += phrase.repeated(k == 1 ? 1 : 4);
+        else
+            line += S.Tags ? QStringLiteral("<b>office</b> AVATAR <i>gjpq</i> To") : QStringLiteral("office AVATAR gjpq To");
+        lines << line.trimmed();
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString withoutTags(QString Text)
+{
+    static const QRegularExpression tag(QStringLiteral("</?(b|i|u)>"));
+    return Text.remove(tag);
+}
+
+// The words a text shows, as pdftotext reads them back.
+QStringList shownWords(const QString& Text)
+{
+    return withoutTags(Text).normalized(QString::NormalizationForm_KC).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                                             Qt::SkipEmptyParts);
+}
+
+// A report on A4 pages with margins of 10 mm: one band a sample, each holding one text object
+// 16 cm wide (or of automatic width) in Family that grows to its actual height and splits.
+struct LayoutReport
+{
+    explicit LayoutReport(const QString& Family)
+    {
+        ktInitialize();
+        pgnEngineInitialize();
+        Report = testsupport::silentReport();
+        Engine = dynamic_cast<TpgnEngine*>(Report->Engine());
+        Page = testsupport::addA4Page(Report.get());
+        for (const bool autoWidth : {false, true})
+            for (const double size : kLayoutSizes)
+                for (const bool tags : {false, true})
+                    for (const bool wrap : {true, false}) {
+                        if (autoWidth && !wrap)
+                            continue;
+                        const LayoutSample s{size, tags, wrap, autoWidth};
+                        const int index = static_cast<int>(Samples.size());
+                        auto* band = testsupport::addBand<TpgnMasterData>(
+                            Page, QStringLiteral("Band%1").arg(index), 20, 30.0 * index);
+                        band->SetAllowSplit(true);
+                        band->SetStretched(true);
+                        auto* memo = new TpgnMemoView(band);
+                        memo->SetName(QStringLiteral("Memo%1").arg(index));
+                        memo->SetBounds(0, 0, autoWidth ? 20 : 160 * pg01cm, 20);
+                        memo->SetStretchMode(smActualHeight);
+                        memo->SetAllowExpressions(false);
+                        memo->SetAllowHTMLTags(tags);
+                        memo->SetWordWrap(wrap);
+                        memo->SetAutoWidth(autoWidth);
+                        memo->SetParentFont(false);
+                        memo->Font()->SetName(Family);
+                        memo->Font()->SetSize(static_cast<float>(size));
+                        memo->SetText(layoutSampleText(index, s));
+                        Samples.push_back(s);
+                        Bands.push_back(band);
+                    }
+    }
+
+    bool Build()
+    {
+        if (!Engine)
+            return false;
+        Report->SetOnManualBuild([this](TpgnPage*) {
+            for (TpgnBand* band : Bands)
+                Engine->ShowBand(band);
+        });
+        return Engine->Run();
+    }
+
+    TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
+
+    std::unique_ptr<TpgnReport> Report;
+    TpgnEngine* Engine = nullptr;
+    TpgnReportPage* Page = nullptr;
+    std::vector<LayoutSample> Samples;
+    std::vector<TpgnBand*> Bands;
+};
+
+// The pages drawn as the preview draws its page bitmaps at Zoom, into a PDF of 96 x Zoom dots per
+// inch.
+void drawAsPreview(TpgnPreviewPages& Pages, double Zoom, const QString& File)
+{
+    QPdfWriter writer(File);
+    writer.setResolution(static_cast<int>(std::lround(96 * Zoom)));
+    writer.setPageSize(QPageSize(QSizeF(210, 297), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    platform::PainterCanvas canvas(writer);
+    for (int i = 0; i < Pages.GetCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        Pages.DrawPageDirect(i, canvas, Zoom, Zoom, 0, 0);
+    }
+}
+
+std::string describeWord(const testsupport::PdfWord& W)
+{
+    return QStringLiteral("\"%1\" page %2 at %3,%4")
+        .arg(W.Text)
+        .arg(W.Page + 1)
+        .arg(W.XMin)
+        .arg(W.YMin)
+        .toStdString();
+}
+
+// The same words, in the same order, on the same sheets, within half a point of each other.
+void expectSameWords(const std::vector<testsupport::PdfWord>& Got, const std::vector<testsupport::PdfWord>& Expected,
+                     const std::string& What)
+{
+    ASSERT_EQ(Got.size(), Expected.size()) << What;
+    int wrong = 0;
+    for (std::size_t i = 0; i < Got.size() && wrong < 10; ++i) {
+        const testsupport::PdfWord& g = Got[i];
+        const testsupport::PdfWord& e = Expected[i];
+        const bool same = g.Text == e.Text && g.Page == e.Page && std::abs(g.XMin - e.XMin) <= 0.5 &&
+                          std::abs(g.YMin - e.YMin) <= 0.5;
+        if (!same) {
+            ++wrong;
+            ADD_FAILURE() << What << ": word " << i << ' ' << describeWord(g) << ", the preview has " << describeWord(e);
+        }
+    }
+}
+
+// Every stored part shows its words on its page, in order, each inside the part's box (half a
+// point to spare for pdftotext's boxes, which are the font's height around the baseline).
+void expectWordsInTheirBoxes(LayoutReport& R, const std::vector<testsupport::PdfWord>& Words, const std::string& What)
+{
+    std::size_t next = 0;
+    int wrong = 0;
+    TpgnPreviewPages& pages = *R.Pages();
+    for (int p = 0; p < pages.GetCount() && wrong < 10; ++p) {
+        for (TpgnBand* band : testsupport::storedBands(&pages, p)) {
+            for (TpgnComponent* o : band->Objects()) {
+                auto* part = dynamic_cast<TpgnMemoView*>(o);
+                if (!part)
+                    continue;
+                const double left = kLayoutMargin * kLayoutMmToPt + part->AbsLeft() * kLayoutPxToPt;
+                const double top = kLayoutMargin * kLayoutMmToPt + part->AbsTop() * kLayoutPxToPt;
+                const double right = left + part->Width() * kLayoutPxToPt;
+                const double bottom = top + part->Height() * kLayoutPxToPt;
+                for (const QString& expected : shownWords(part->Text())) {
+                    if (next >= Words.size()) {
+                        ADD_FAILURE() << What << ": \"" << expected.toStdString() << "\" of page " << p + 1
+                                      << " is on no page";
+                        return;
+                    }
+                    const testsupport::PdfWord& w = Words[next++];
+                    if (w.Text != expected || w.Page != p) {
+                        ADD_FAILURE() << What << ": " << describeWord(w) << " where \"" << expected.toStdString()
+                                      << "\" of page " << p + 1 << " was due";
+                        return;
+                    }
+                    if (w.XMin < left - 0.5 || w.XMax > right + 0.5 || w.YMin < top - 0.5 || w.YMax > bottom + 0.5) {
+                        ++wrong;
+                        ADD_FAILURE() << What << ": " << describeWord(w) << " to " << w.XMax << ',' << w.YMax
+                                      << " lies outside its box " << left << ',' << top << " to " << right << ','
+                                      << bottom;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(next, Words.size()) << What << ": words drawn that no part holds";
+}
+
+// The families the machine has that draw Latin text, each foundry Qt lists apart, without Qt's
+// generic names.
+std::vector<std::string> latinFamilies()
+{
+    std::vector<std::string> families;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+        if (family == QStringLiteral("Sans Serif") || family == QStringLiteral("Serif") ||
+            family == QStringLiteral("Monospace") || QFontDatabase::isPrivateFamily(family))
+            continue;
+        if (QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
+            continue;
+        families.push_back(family.toStdString());
+    }
+    if (families.empty())
+        families.push_back("DejaVu Sans"); // skipped below when missing
+    return families;
+}
+
+class PrintedLayout : public testing::TestWithParam<std::string>
+{
+};
+
+} // namespace
+
+TEST_P(PrintedLayout, PaperAndEveryZoomShowTheWordsThePreviewPlaces)
+{
+    const QString family = QString::fromStdString(GetParam());
+    if (!QFontDatabase::hasFamily(family))
+        GTEST_SKIP() << GetParam() << " is not installed";
+    LayoutReport report(family);
+    ASSERT_TRUE(report.Build());
+    ASSERT_GT(report.Pages()->GetCount(), 1);
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    {
+        const auto printers = modeltest::pdfPrinterInPlace(printed, QMarginsF(0, 0, 0, 0));
+        report.Report->PrintOptions()->SetShowDialog(false);
+        report.Report->PrintOptions()->SetPrnOutFileName(printed);
+        ASSERT_TRUE(report.Pages()->Print());
+    }
+    const QString atOne = dir.filePath(QStringLiteral("zoom1.pdf"));
+    drawAsPreview(*report.Pages(), 1, atOne);
+    const std::vector<testsupport::PdfWord> preview = testsupport::pdfWords(atOne);
+    ASSERT_FALSE(preview.empty());
+    expectWordsInTheirBoxes(report, preview, GetParam() + " preview");
+    expectSameWords(testsupport::pdfWords(printed), preview, GetParam() + " printed");
+    for (const double zoom : {1.5, 2.0}) {
+        const QString file = dir.filePath(QStringLiteral("zoom%1.pdf").arg(zoom));
+        drawAsPreview(*report.Pages(), zoom, file);
+        expectSameWords(testsupport::pdfWords(file), preview, GetParam() + " zoom " + std::to_string(zoom));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineLayout, PrintedLayout, testing::ValuesIn(latinFamilies()),
+                         [](const testing::TestParamInfo<std::string>& Info) {
+                             std::string name;
+                             for (const char c : Info.param)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name + std::to_string(Info.index);
+                         });

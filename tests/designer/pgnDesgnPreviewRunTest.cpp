@@ -1,6 +1,7 @@
 // File > Preview from the designer as a person meets it: an event script that never ends stops
-// from every window the build shows (the designer, the progress window, the preview), and the
-// preview opens with the keys going to the pages.
+// from every window the build shows (the designer, the progress window, the preview), also with
+// the designer shown modally as a host shows it, where the progress window's input goes through the
+// window system as a person's does; and the preview opens with the keys going to the pages.
 
 #include "designer/window/pgnDesgn.h"
 

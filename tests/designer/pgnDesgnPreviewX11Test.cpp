@@ -27,13 +27,16 @@ namespace {
 // The programs the test needs from the machine.
 const char* const kX11Programs[] = {"Xvfb", "openbox", "xdotool", "xprop"};
 
-// Starts Program so that it dies with this test process, whatever ends it.
+// Starts Program so that it dies with this test process, whatever ends it. Its error output joins
+// its standard output when KeepErrors, else it is dropped (unread, it must not fill a pipe).
 void x11Start(QProcess& Process, const QString& Program, const QStringList& Arguments,
-              const QProcessEnvironment& Environment)
+              const QProcessEnvironment& Environment, bool KeepErrors = false)
 {
     Process.setProcessEnvironment(Environment);
-    // What it says besides its answer is never read, so it must not fill a pipe.
-    Process.setStandardErrorFile(QProcess::nullDevice());
+    if (KeepErrors)
+        Process.setProcessChannelMode(QProcess::MergedChannels);
+    else
+        Process.setStandardErrorFile(QProcess::nullDevice());
     Process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     Process.start(Program, Arguments);
 }
@@ -157,6 +160,14 @@ public:
         }
     }
 
+    // Keeps what is left of the output of the program, which has ended.
+    void ReadRest()
+    {
+        for (const QByteArray& line : Process.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                Seen << QString::fromLocal8Bit(line).trimmed();
+    }
+
     QProcess Process;
     QStringList Seen;
 };
@@ -178,8 +189,14 @@ TEST(DesignerPreviewX11, ThePersonStopsALoopingScriptFromTheProgressWindowOnTop)
     X11DesignerRun run;
     QProcessEnvironment env = desktop.Environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Under the sanitizers: libxkbcommon-x11 hands strndup a name that has its length but no end,
+    // which is valid, and which AddressSanitizer's strict string checks take for an overflow.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":strict_string_checks=0"));
     const QString screen = testsupport::screenshotPath(QStringLiteral("designer_progress_x11.png"));
-    x11Start(run.Process, QStringLiteral(PGN_PROGRESS_X11_EXE), {QStringLiteral("2"), screen}, env);
+    // What the program writes on its error output shows among its lines when a step fails.
+    x11Start(run.Process, QStringLiteral(PGN_PROGRESS_X11_EXE), {QStringLiteral("2"), screen}, env, true);
     ASSERT_TRUE(run.Process.waitForStarted(5000));
 
     // Round 1 clicks Cancel, round 2 presses Escape.
@@ -216,14 +233,17 @@ TEST(DesignerPreviewX11, ThePersonStopsALoopingScriptFromTheProgressWindowOnTop)
                         {QStringLiteral("mousemove"), QStringLiteral("--sync"), progress[2], progress[3],
                          QStringLiteral("click"), QStringLiteral("1")});
         const QStringList stopped = run.WaitFor("stopped", 5000);
-        ASSERT_EQ(stopped.size(), 2) << "the build still ran 5 s after the input\n"
+        ASSERT_EQ(stopped.size(), 2) << "the build did not stop within 5 s of the input\n"
                                      << run.Seen.join(QLatin1Char('\n')).toStdString();
         // The script's loop lets input in every 100 ms; the designer is then restored.
         EXPECT_LT(sinceInput.elapsed(), 2000) << "the build stopped at once";
     }
     EXPECT_TRUE(run.Process.waitForFinished(10000));
+    run.ReadRest();
     EXPECT_EQ(run.Process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.Process.exitCode(), 0) << run.Seen.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(run.Seen.filter(QStringLiteral("message")).isEmpty()) << run.Seen.join(QLatin1Char('\n')).toStdString();
+    // No message box came up on the way.
+    for (const QString& line : run.Seen)
+        EXPECT_FALSE(line.startsWith(QLatin1String("message "))) << line.toStdString();
     EXPECT_LT(whole.elapsed(), 30000);
 }

@@ -11,6 +11,7 @@
 #include "rtl/IniFile.h"
 #include "script/kt_iinterpreter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -627,6 +628,36 @@ bool wantsWindow(bool OldStyle, bool Show, TpgnProgressType ProgressType)
 
 } // namespace
 
+QWidget* TpgnReport::ProgressOwner() const
+{
+    // A window that is shown and is no passing one (a menu, a tool tip).
+    const auto usable = [](QWidget* W) {
+        return W && W->isVisible() && W->windowType() != Qt::Popup && W->windowType() != Qt::ToolTip;
+    };
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!usable(modal))
+        modal = nullptr;
+    QWidget* active = QApplication::activeWindow();
+    if (!usable(active))
+        active = nullptr;
+    // The designer builds from its own window, which may sit in the dialog that shows it modally.
+    if (usable(FDesigner) && FDesigner->window() == (modal ? modal : active))
+        return FDesigner;
+    // While a modal window runs only it takes input: the command came from it, and the progress
+    // window must be inside it to take input itself.
+    if (modal)
+        return modal;
+    if (active)
+        return active;
+    if (FPreview && usable(FPreview->window()))
+        return FPreview->window();
+    if (usable(FPreviewFormWindow))
+        return FPreviewFormWindow;
+    if (usable(FDesigner))
+        return FDesigner;
+    return nullptr;
+}
+
 void TpgnReport::InternalOnProgressStart(TpgnProgressType ProgressType)
 {
     if (FEngineOptions->EnableThreadSafe())
@@ -636,7 +667,7 @@ void TpgnReport::InternalOnProgressStart(TpgnProgressType ProgressType)
     if (wantsWindow(FOldStyleProgress, FShowProgress, ProgressType)) {
         FProgress.reset();
         if (const TpgnProgressWindowClass& make = ProgressWindowClassRef()) {
-            FProgress = make();
+            FProgress = make(ProgressOwner());
             if (FProgress) {
                 // Cancel stops the work at once, also a script that never comes back to a step.
                 FProgress->SetOnCancel([this] { SetTerminated(true); });

@@ -153,6 +153,12 @@ public:
     virtual void InternalOnProgressStart(TpgnProgressType ProgressType);
     virtual void InternalOnProgress(TpgnProgressType ProgressType, int Progress);
     virtual void InternalOnProgressStop(TpgnProgressType ProgressType);
+    // The window a progress window of this report belongs to, the one whose command started the
+    // operation: the report's designer when its window is the active modal one or, without one,
+    // the active one (its Preview builds), else the active modal window, else the active window,
+    // else the report's shown preview window or designer; nullptr when there is none. Inside the active modal window's hierarchy whenever
+    // one runs, so the progress window takes the clicks and keys Qt withholds from the others.
+    QWidget* ProgressOwner() const;
     // Lets pending window events run (a click on Cancel among them) without waiting for any.
     // Does nothing with EngineOptions.EnableThreadSafe.
     void AppHandleMessage();

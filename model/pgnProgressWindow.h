@@ -2,12 +2,14 @@
 
 // The progress window as the report sees it. The report lives below the widgets, so the window
 // comes from a class slot that the preview library fills at start-up; until then the report only
-// calls its host events.
+// calls its host events. The report names the window it belongs to (TpgnReport::ProgressOwner).
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 class IpgnProgressWindow
 {
@@ -29,7 +31,11 @@ public:
     virtual void SetOnCancel(std::function<void()> Value) { (void)Value; }
 };
 
-using TpgnProgressWindowClass = std::function<std::unique_ptr<IpgnProgressWindow>()>;
+// Makes a progress window that belongs to Owner: shown on top of it and, being inside Owner's
+// window hierarchy, taking input while Owner is modal (Qt blocks every window outside the active
+// modal window). Owner nullptr: a window of its own. When Owner goes first, the progress window
+// goes with it.
+using TpgnProgressWindowClass = std::function<std::unique_ptr<IpgnProgressWindow>(QWidget* Owner)>;
 
 // The installed progress-window class; empty until the preview library starts. Main thread only.
 const TpgnProgressWindowClass& ProgressWindowClassRef();

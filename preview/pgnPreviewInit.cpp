@@ -11,6 +11,7 @@
 #include "script/gui/kt_ievents.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 #include <mutex>
@@ -18,24 +19,47 @@
 
 namespace {
 
-// The report's progress window on the widget that shows it.
+// The report's progress window on the widget that shows it, a window of its owner's: on top of
+// it, and reached while the owner is modal. An owner that goes first takes the window with it.
 class TProgressWindow : public IpgnProgressWindow
 {
 public:
+    explicit TProgressWindow(QWidget* Owner) : FForm(new TpgnProgress(Owner)) {}
+    ~TProgressWindow() override { delete FForm.data(); }
+    TProgressWindow(const TProgressWindow&) = delete;
+    TProgressWindow& operator=(const TProgressWindow&) = delete;
+
     void Execute(int MaxValue, const QString& Msg, bool Canceled, bool Progress) override
     {
-        FForm.Execute(MaxValue, Msg, Canceled, Progress);
+        if (FForm)
+            FForm->Execute(MaxValue, Msg, Canceled, Progress);
     }
-    QString Message() const override { return FForm.Message(); }
-    void SetMessage(const QString& Value) override { FForm.SetMessage(Value); }
-    int Position() const override { return FForm.Position(); }
-    void SetPosition(int Value) override { FForm.SetPosition(Value); }
-    bool Terminated() const override { return FForm.Terminated(); }
-    void Hide() override { FForm.hide(); }
-    void SetOnCancel(std::function<void()> Value) override { FForm.SetOnCancel(std::move(Value)); }
+    QString Message() const override { return FForm ? FForm->Message() : QString(); }
+    void SetMessage(const QString& Value) override
+    {
+        if (FForm)
+            FForm->SetMessage(Value);
+    }
+    int Position() const override { return FForm ? FForm->Position() : 0; }
+    void SetPosition(int Value) override
+    {
+        if (FForm)
+            FForm->SetPosition(Value);
+    }
+    bool Terminated() const override { return FForm && FForm->Terminated(); }
+    void Hide() override
+    {
+        if (FForm)
+            FForm->hide();
+    }
+    void SetOnCancel(std::function<void()> Value) override
+    {
+        if (FForm)
+            FForm->SetOnCancel(std::move(Value));
+    }
 
 private:
-    TpgnProgress FForm;
+    QPointer<TpgnProgress> FForm;
 };
 
 // The report's preview window on the window that shows it: a child of the window, so it goes with it.
@@ -85,7 +109,9 @@ void pgnPreviewInitialize()
     static std::once_flag once;
     std::call_once(once, [] {
         pgnEngineInitialize();
-        SetProgressWindowClassRef([]() -> std::unique_ptr<IpgnProgressWindow> { return std::make_unique<TProgressWindow>(); });
+        SetProgressWindowClassRef([](QWidget* Owner) -> std::unique_ptr<IpgnProgressWindow> {
+            return std::make_unique<TProgressWindow>(Owner);
+        });
         SetPreviewWindowClassRef({[]() -> IpgnPreviewWindow* { return adapterOf(new TpgnPreviewForm(nullptr)); }, &windowOf});
     });
 }

@@ -67,9 +67,13 @@ void TpgnProgress::Execute(int MaxValue, const QString& Msg, bool Canceled, bool
     SetPosition(0);
     Bar->setMaximum(MaxValue);
     SetMessage(Msg);
-    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+    // Centred on the screen of the window it belongs to (a window of its own: the primary one).
+    const QScreen* Screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (Screen)
         move(Screen->availableGeometry().center() - rect().center());
     show();
+    // Being transient for its owner keeps it above it; the keys go to it, so Esc cancels.
+    activateWindow();
 }
 
 void TpgnProgress::Tick()

@@ -15,7 +15,9 @@ class QProgressBar;
 class QPushButton;
 
 // Frameless and modeless, 271 x 147, centred on the screen. The operation runs on the main thread
-// without returning to the event loop, so Message and Position repaint at once.
+// without returning to the event loop, so Message and Position repaint at once. AOwner is the window
+// the operation was started from: the progress window is a window of its own over it (transient
+// for it), so it stays on top of it and takes input while AOwner is modal.
 class TpgnProgress : public QDialog
 {
 public:

@@ -4,6 +4,8 @@
 # The barcode decoders (zbar-tools, zxing-cpp-tools, dmtx-utils) and zint's module dumps check the symbols
 # the system draws. The URW fonts bring ligatures, so text measuring is tested on such fonts everywhere;
 # lua5.4 is the anchor of the script benchmarks. lld links the test programs faster than GNU ld.
+# xvfb, openbox, xdotool and x11-utils (xprop) run the designer test that needs a real X server with a
+# window manager: real clicks and keys (XTest) and the window manager's stacking.
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   clang libclang-rt-dev llvm
   zbar-tools zxing-cpp-tools zint dmtx-utils
   lua5.4
+  xvfb openbox xdotool x11-utils
 )
 
 missing=()

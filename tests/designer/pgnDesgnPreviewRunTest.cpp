@@ -1,6 +1,7 @@
 // File > Preview from the designer as a person meets it: an event script that never ends stops
-// from every window the build shows (the designer, the progress window, the preview), and the
-// preview opens with the keys going to the pages.
+// from every window the build shows (the designer, the progress window, the preview), also with
+// the designer shown modally as a host shows it, where the progress window's input goes through the
+// window system as a person's does; and the preview opens with the keys going to the pages.
 
 #include "designer/window/pgnDesgn.h"
 
@@ -12,6 +13,7 @@
 #include "preview/pgnPreviewForm.h"
 #include "preview/pgnProgress.h"
 #include "preview/pgnToolButton.h"
+#include "tests/support/Screenshots.h"
 #include "tests/designer/DesignerWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +21,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -34,6 +39,16 @@ TpgnProgress* shownProgressWindow()
         if (auto* p = dynamic_cast<TpgnProgress*>(w); p && p->isVisible())
             return p;
     return nullptr;
+}
+
+// Clicks Control through its window's QWindow, as the window system delivers a click: Qt drops it
+// when a modal window blocks that window (QTest::mouseClick on the widget would bypass the check).
+void clickThroughWindow(QWidget& Control)
+{
+    QWidget* window = Control.window();
+    ASSERT_TRUE(window->windowHandle());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      Control.mapTo(window, Control.rect().center()));
 }
 
 // Shows a modal host as exec() would and makes it the active window, so that the keys go where
@@ -114,7 +129,7 @@ TEST_F(DesignerPreviewRun, ALoopingEventStopsFromEveryWindowOfTheBuild)
          [] {
              TpgnProgress* progress = shownProgressWindow();
              ASSERT_TRUE(progress && progress->CancelB->isVisible());
-             QTest::mouseClick(progress->CancelB, Qt::LeftButton);
+             clickThroughWindow(*progress->CancelB);
          }},
         {"Ctrl+F2 in the progress window", true, "progress", ctrlF2},
         {"Ctrl+F2 in the designer", true, "designer",
@@ -217,4 +232,135 @@ TEST_F(DesignerPreviewRun, ThePreviewOpensWithTheKeysGoingToThePages)
     EXPECT_EQ(focused, QStringLiteral("pages"));
     EXPECT_EQ(afterEnd, 3);
     EXPECT_EQ(afterHome, 1);
+}
+
+namespace {
+
+// What a person met in the progress window of a Preview from the designer shown modally.
+struct ModalPreviewRun
+{
+    bool Acted = false;             // the progress window was there, building, and the person acted
+    std::string Parent;             // the progress window's parent: "designer" or its class
+    bool OverHost = false;          // its transient parent is the designer's modal dialog
+    bool OnTop = false;             // Qt finds the progress window at its Cancel button's centre
+    qint64 StoppedAfter = -1;       // ms from the person's act to the end of the build
+    bool PreviewRunningAfter = true;
+    int Previews = 0;               // previews of what was built
+};
+
+class DesignerModalPreviewRun : public DesignerPreviewRun
+{
+protected:
+    // The designer shown as a host shows it (DesignReport(true): a modal dialog, application
+    // modal as exec() makes it), a text whose OnBeforePrint loops for ever, File > Preview's
+    // button clicked through the designer's QWindow. 200 ms into the build the person does Act
+    // in the progress window. Grab names a PNG of the progress window over the designer.
+    ModalPreviewRun run(const std::function<void(TpgnProgress&)>& Act, const char* Grab = nullptr)
+    {
+        report.ScriptText()->SetText(
+            QStringLiteral("procedure Memo1OnBeforePrint(Sender: TpgnComponent);\n"
+                           "begin\n  while True do ;\nend;\n\nbegin\n\nend."));
+        ModalPreviewRun out;
+        platform::ScopedModalDialogHook hook([&](QDialog& Host) {
+            // The designer's class has no meta-object of its own: findChild would take the preview's
+            // main window for it.
+            TpgnDesignerForm* f = nullptr;
+            for (QWidget* w : Host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!f)
+                    f = dynamic_cast<TpgnDesignerForm*>(w);
+            if (!f) {
+                ++out.Previews;
+                return mrCancel;
+            }
+            Host.setWindowModality(Qt::ApplicationModal);
+            Host.resize(1000, 700);
+            Host.show();
+            QApplication::setActiveWindow(&Host);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::activeModalWidget(), &Host);
+            addTitleWithEvent(*f);
+
+            QObject pass; // the timers go with this run
+            QElapsedTimer sinceClick;
+            QElapsedTimer sinceAct;
+            QTimer person;
+            person.setParent(&pass);
+            person.callOnTimeout([&] {
+                TpgnProgress* progress = shownProgressWindow();
+                const bool building = report.Engine() && report.Engine()->Running();
+                if (out.Acted || !progress || !building || sinceClick.elapsed() < 200)
+                    return;
+                out.Acted = true;
+                QWidget* parent = progress->parentWidget();
+                out.Parent = !parent        ? std::string("none")
+                             : parent == f ? std::string("designer")
+                                           : std::string(parent->metaObject()->className());
+                out.OverHost = progress->windowHandle() && Host.windowHandle() &&
+                               progress->windowHandle()->transientParent() == Host.windowHandle();
+                const QPoint cancel = progress->CancelB->mapToGlobal(progress->CancelB->rect().center());
+                out.OnTop = QApplication::widgetAt(cancel) == progress->CancelB;
+                if (Grab) {
+                    // The designer's window with the progress window drawn where it lies over it.
+                    QPixmap shot = Host.grab();
+                    QPainter painter(&shot);
+                    painter.drawPixmap(Host.mapFromGlobal(progress->mapToGlobal(QPoint(0, 0))), progress->grab());
+                    painter.end();
+                    shot.save(testsupport::screenshotPath(QLatin1String(Grab)));
+                }
+                sinceAct.start();
+                Act(*progress);
+            });
+            person.start(10);
+            // Should nothing stop the script, the test ends it rather than hang.
+            QTimer::singleShot(3000, &pass, [this] { report.SetTerminated(true); });
+            TpgnToolButton* button = f->Button(QStringLiteral("PreviewB"));
+            EXPECT_TRUE(button && button->isVisible() && button->isEnabled());
+            sinceClick.start();
+            if (button)
+                clickThroughWindow(*button);
+            if (sinceAct.isValid())
+                out.StoppedAfter = sinceAct.elapsed();
+            out.PreviewRunningAfter = f->PreviewRunning();
+            return mrCancel;
+        });
+        report.DesignReport(true);
+        return out;
+    }
+
+    // What every run must show: the progress window on the designer, on top and reached, and the
+    // build ended at once by the person's act.
+    void expectStoppedFromTheProgressWindow(const ModalPreviewRun& Run)
+    {
+        ASSERT_TRUE(Run.Acted) << "the progress window was shown during the build";
+        EXPECT_EQ(Run.Parent, "designer") << "the progress window belongs to the designer";
+        EXPECT_TRUE(Run.OverHost) << "and stands over the designer's window";
+        EXPECT_TRUE(Run.OnTop);
+        EXPECT_GE(Run.StoppedAfter, 0);
+        EXPECT_LT(Run.StoppedAfter, 1000) << "the build stopped at once";
+        EXPECT_FALSE(Run.PreviewRunningAfter);
+        EXPECT_EQ(Run.Previews, 1) << "the preview of what was built";
+        EXPECT_EQ(shownProgressWindow(), nullptr);
+    }
+};
+
+} // namespace
+
+// The case: the designer modal as a host shows it, File > Preview, a script looping in
+// OnBeforePrint. A click on Cancel given to the progress window's QWindow, where Qt drops input to
+// windows a modal window blocks, stops the build: the progress window belongs to the designer.
+TEST_F(DesignerModalPreviewRun, CancelInTheProgressWindowStopsALoopingScript)
+{
+    const ModalPreviewRun run = this->run([](TpgnProgress& Progress) { clickThroughWindow(*Progress.CancelB); },
+                                          "designer_modal_preview_progress.png");
+    expectStoppedFromTheProgressWindow(run);
+}
+
+// Escape given to the progress window's QWindow does what Cancel does.
+TEST_F(DesignerModalPreviewRun, EscapeInTheProgressWindowStopsALoopingScript)
+{
+    const ModalPreviewRun run = this->run([](TpgnProgress& Progress) {
+        ASSERT_TRUE(Progress.windowHandle());
+        QTest::keyClick(Progress.windowHandle(), Qt::Key_Escape);
+    });
+    expectStoppedFromTheProgressWindow(run);
 }

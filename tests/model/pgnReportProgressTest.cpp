@@ -3,6 +3,8 @@
 #include "tests/support/EngineStandIns.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ struct WindowLog
     QStringList Calls;
     int Open = 0;
     bool Cancel = false;
+    QList<QWidget*> Owners; // the window each was made for
 };
 
 class TFakeWindow : public IpgnProgressWindow
@@ -46,6 +49,27 @@ public:
 private:
     WindowLog& FLog;
     QString FMessage;
+};
+
+// A designer window that does nothing, to show as the report's.
+class TStubDesigner : public TpgnCustomDesigner
+{
+public:
+    explicit TStubDesigner(IpgnReport* Report) : TpgnCustomDesigner(nullptr, Report) {}
+    rtl::StringList* GetCode() override { return &FCode; }
+    void FormShow(QObject*) override {}
+    QString InsertExpression(const QString& Expr) override { return Expr; }
+    void Lock() override {}
+    void ReloadPages(int) override {}
+    void ReloadReport() override {}
+    void UpdateDataTree() override {}
+    void UpdatePage() override {}
+    void UpdateInspector() override {}
+    void Done() override {}
+    void Init() override {}
+
+private:
+    rtl::StringList FCode;
 };
 
 class ReportProgress : public ::testing::Test
@@ -79,7 +103,10 @@ protected:
     void useFakeWindow()
     {
         SetProgressWindowClassRef(
-            [this]() -> std::unique_ptr<IpgnProgressWindow> { return std::make_unique<TFakeWindow>(Log); });
+            [this](QWidget* Owner) -> std::unique_ptr<IpgnProgressWindow> {
+                Log.Owners << Owner;
+                return std::make_unique<TFakeWindow>(Log);
+            });
     }
     void runOnce(TpgnProgressType Type, int Position)
     {
@@ -198,4 +225,67 @@ TEST_F(ReportProgress, ThreadSafeEngineReportsNothing)
     EXPECT_TRUE(Events.isEmpty());
     EXPECT_TRUE(Log.Calls.isEmpty());
     EXPECT_FALSE(Report->Terminated());
+}
+
+// The progress window belongs to the window whose command started the operation: the report's
+// designer when its window is the active one (also inside the dialog that shows it modally), else
+// the active modal window (the only one that takes input then), else the active window, else the
+// report's designer still shown; none else.
+TEST_F(ReportProgress, TheWindowBelongsToTheWindowThatStartedTheOperation)
+{
+    useFakeWindow();
+    const auto owner = [&] {
+        Report->InternalOnProgressStart(ptPrinting);
+        Report->InternalOnProgressStop(ptPrinting);
+        return Log.Owners.isEmpty() ? nullptr : Log.Owners.takeLast();
+    };
+    const auto activate = [](QWidget* W) {
+        QApplication::setActiveWindow(W);
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(owner(), nullptr) << "no window shown";
+
+    QWidget host;
+    host.show();
+    activate(&host);
+    EXPECT_EQ(owner(), &host) << "the active window";
+
+    TStubDesigner designer(Report.get());
+    Report->SetDesigner(&designer);
+    designer.show();
+    activate(&designer);
+    EXPECT_EQ(owner(), &designer) << "the designer, active";
+    activate(&host);
+    EXPECT_EQ(owner(), &host) << "the host's window, active while the designer is open";
+    designer.hide();
+    activate(nullptr);
+    EXPECT_EQ(owner(), nullptr) << "none active, and the report shows no preview or designer";
+
+    // The designer shown modally sits in a dialog, as DesignReport(true) shows it.
+    QDialog modalHost;
+    auto* layout = new QVBoxLayout(&modalHost);
+    layout->addWidget(&designer);
+    modalHost.setWindowModality(Qt::ApplicationModal);
+    modalHost.show();
+    designer.show();
+    activate(&modalHost);
+    EXPECT_EQ(owner(), &designer) << "the designer in its modal dialog";
+    activate(nullptr);
+    EXPECT_EQ(owner(), &designer) << "the modal designer, not active";
+
+    // A modal window over it (the preview shown from the designer).
+    QDialog preview;
+    preview.setWindowModality(Qt::ApplicationModal);
+    preview.show();
+    activate(&preview);
+    EXPECT_EQ(owner(), &preview) << "the modal window over the designer";
+    activate(&host);
+    EXPECT_EQ(owner(), &preview) << "a blocked window is never the owner";
+    preview.hide();
+    modalHost.hide();
+    layout->removeWidget(&designer);
+    designer.setParent(nullptr);
+    Report->SetDesigner(nullptr);
+    host.hide();
+    activate(nullptr);
 }

@@ -563,7 +563,7 @@ TEST_F(ReportRun, MessagesGoToThePreviewWindowAndInTheOldStyleToTheProgressWindo
         void Hide() override {}
         QStringList& Log;
     };
-    SetProgressWindowClassRef([&]() -> std::unique_ptr<IpgnProgressWindow> { return std::make_unique<TWindow>(progress); });
+    SetProgressWindowClassRef([&](QWidget*) -> std::unique_ptr<IpgnProgressWindow> { return std::make_unique<TWindow>(progress); });
     engine().Action = [](TpgnReport& r) {
         r.InternalOnProgressStart(ptRunning);
         r.Engine()->SetRunning(true);

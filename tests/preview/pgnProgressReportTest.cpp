@@ -8,7 +8,11 @@
 #include "tests/support/RecordingCanvas.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -221,4 +225,49 @@ TEST_F(ProgressReport, PrintingWithoutCancelRunsToTheEnd)
     Report->SetOnProgress([](TpgnReport*, TpgnProgressType, int) { EXPECT_TRUE(openWindows().isEmpty()); });
     EXPECT_TRUE(Pages()->Print());
     EXPECT_EQ(Log, QStringList({"BeginDoc", "page 1", "page 2", "page 3", "EndDoc"}));
+}
+
+// A host runs the report from its own modal window (a dialog shown with exec()): the progress
+// window belongs to that window, so a click on Cancel and Escape given to the progress window's
+// QWindow, where Qt drops input to windows a modal window blocks, reach it and stop the work.
+TEST_F(ProgressReport, AHostsModalWindowOwnsTheWindowWhichTakesTheInput)
+{
+    QDialog host;
+    host.setWindowModality(Qt::ApplicationModal);
+    host.resize(400, 300);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QCoreApplication::processEvents();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        Report->SetTerminated(false);
+        Report->InternalOnProgressStart(ptExporting);
+        ASSERT_EQ(openWindows().size(), 1);
+        TpgnProgress* w = openWindows().first();
+        EXPECT_EQ(w->parentWidget(), &host);
+        ASSERT_TRUE(w->windowHandle() && host.windowHandle());
+        EXPECT_EQ(w->windowHandle()->transientParent(), host.windowHandle());
+        if (escape)
+            QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              w->CancelB->mapTo(w, w->CancelB->rect().center()));
+        EXPECT_TRUE(Report->Terminated()) << "at once, before the next step";
+        EXPECT_FALSE(w->isVisible());
+        Report->InternalOnProgressStop(ptExporting);
+    }
+    host.hide();
+    // An owner that goes during the work takes its progress window with it; the report's end of
+    // the work is then harmless.
+    auto owner = std::make_unique<QDialog>();
+    owner->show();
+    QApplication::setActiveWindow(owner.get());
+    Report->InternalOnProgressStart(ptPrinting);
+    ASSERT_EQ(openWindows().size(), 1);
+    const QPointer<TpgnProgress> w = openWindows().first();
+    EXPECT_EQ(w->parentWidget(), owner.get());
+    owner.reset();
+    EXPECT_TRUE(w.isNull());
+    Report->InternalOnProgress(ptPrinting, 2);
+    Report->InternalOnProgressStop(ptPrinting);
 }

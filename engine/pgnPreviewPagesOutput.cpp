@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -101,6 +102,27 @@ bool namesNoPage(const QString& Numbers, const rtl::StringList& List, int PageCo
         if (listedPage(List, n, PageCount) >= 0)
             return false;
     return true;
+}
+
+// What a page list that names no page of a report of PageCount pages is answered with: the
+// page-list hint (text 9), and how many pages there are to name.
+QString pageListHint(int PageCount)
+{
+    const QString count = PageCount == 1 ? QStringLiteral("The report has 1 page.")
+                                         : QStringLiteral("The report has %1 pages.").arg(PageCount);
+    return pgnGet(9) + QLatin1Char('\n') + count;
+}
+
+// The name of the report's print job: the report's name, else the name of its template's file,
+// else of the file its pages were read from (the viewer's report has no template); a file's name
+// without its folder, which Qt's print-to-file would put after the folder it suggests.
+QString jobName(TpgnReport& Report, const TpgnPreviewPages& Pages)
+{
+    const QString name = Report.ReportOptions()->Name();
+    if (!name.isEmpty())
+        return name;
+    const QString file = !Report.FileName().isEmpty() ? Report.FileName() : Pages.FileName();
+    return QFileInfo(file).fileName();
 }
 
 // What the print loop needs of a page; taken while the page is at hand so that no page is held
@@ -251,14 +273,7 @@ void PrintRun::Run(const rtl::StringList& PageList, double SheetWidth, double Sh
     FReport.SetTerminated(false);
     FReport.InternalOnProgressStart(ptPrinting);
     try {
-        // The job is named after the report, else its template's file, else the file the pages
-        // were read from (the viewer's report has no template).
-        QString title = FReport.ReportOptions()->Name();
-        if (title.isEmpty())
-            title = FReport.FileName();
-        if (title.isEmpty())
-            title = FPages.FileName();
-        FPrinter->SetTitle(title);
+        FPrinter->SetTitle(jobName(FReport, FPages));
         FCopies = std::max(FOptions.Copies(), 1);
         if (FOptions.Collate()) {
             for (int copy = 1; copy <= FCopies; ++copy) {
@@ -542,13 +557,14 @@ bool PrintRun::PrintSplit(int Index, int CopyNo)
 
 // The print dialog on the current printer's device; false when cancelled. The pages, copies and
 // collation chosen go to Options, never stay on the device: the print loop sends every page and copy
-// itself.
-bool RunPrintDialog(TpgnPrintOptions& Options, int PageCount)
+// itself. The device's document is named JobName already, for what the dialog suggests.
+bool RunPrintDialog(TpgnPrintOptions& Options, int PageCount, const QString& JobName)
 {
     TpgnCustomPrinter* current = pgnPrinters().GetCurrentPrinter();
     auto* qtPrinter = dynamic_cast<TpgnPrinter*>(current);
     QPrinter scratch(QPrinter::HighResolution);
     QPrinter& device = qtPrinter ? qtPrinter->Printer() : scratch;
+    device.setDocName(JobName);
     const int last = std::max(PageCount, 1);
     device.setCopyCount(std::max(Options.Copies(), 1));
     device.setCollateCopies(Options.Collate());
@@ -578,7 +594,10 @@ bool RunPrintDialog(TpgnPrintOptions& Options, int PageCount)
         }
         if (!accepted || !(unread || noPage))
             break;
-        pgnErrorMsg(pgnGet(9));
+        pgnErrorMsg(pageListHint(PageCount));
+        // Shown again, the dialog holds the list as typed, chosen, so that Print as it stands
+        // never prints every page.
+        platform::keepPageListChosen(dialog);
     }
     if (accepted) {
         if (device.printRange() == QPrinter::PageRange)
@@ -663,7 +682,7 @@ bool TpgnPreviewPages::Print()
             }
         } final{*this, report};
 
-        if (options.ShowDialog() && !RunPrintDialog(options, GetCount())) {
+        if (options.ShowDialog() && !RunPrintDialog(options, GetCount(), jobName(report, *this))) {
             FCopyNo = 0;
             return false;
         }
@@ -694,7 +713,7 @@ bool TpgnPreviewPages::Print()
             pgnParsePageNumbers(options.PageNumbers(), pageList, GetCount());
             if (namesNoPage(options.PageNumbers(), pageList, GetCount())) {
                 // Said before the printer begins a document, which would come out empty.
-                pgnErrorMsg(pgnGet(9));
+                pgnErrorMsg(pageListHint(GetCount()));
                 result = false;
             } else {
                 ClearPageCache();
@@ -755,6 +774,11 @@ bool TpgnPreviewPages::Export(TpgnCustomExportFilter* Filter)
     try {
         rtl::StringList pageList;
         pgnParsePageNumbers(Filter->PageNumbers(), pageList, GetCount());
+        if (namesNoPage(Filter->PageNumbers(), pageList, GetCount())) {
+            // Its empty list would mean every page: the filter gets none and is not started.
+            pgnErrorMsg(pageListHint(GetCount()));
+            return false;
+        }
         TBitmap scratch(1, 1);
         if (dotMatrix && report && report->OnPrintReport())
             report->OnPrintReport()(report);

@@ -147,6 +147,27 @@ void TpgnCustomPrinter::AddPaper(const QString& AName, int ANumber)
     FPapers.AddObject(AName, numberAsObject(ANumber));
 }
 
+void TpgnCustomPrinter::AddCustomPaper(const QString& AName, double AWidth, double AHeight)
+{
+    FCustomPaperSizes[FPapers.Count()] = QSizeF(AWidth, AHeight);
+    AddPaper(AName, pgnCustomPaper);
+}
+
+bool TpgnCustomPrinter::PaperSizeAt(int Index, double& Width, double& Height) const
+{
+    if (Index < 0 || Index >= FPapers.Count())
+        return false;
+    const int number = NumberOf(FPapers, Index);
+    if (number != pgnCustomPaper)
+        return pgnGetPaperDimensions(number, Width, Height);
+    const auto own = FCustomPaperSizes.find(Index);
+    if (own == FCustomPaperSizes.end())
+        return false;
+    Width = own->second.width();
+    Height = own->second.height();
+    return true;
+}
+
 void TpgnCustomPrinter::StorePaper(int APaperSize, double APaperWidth, double APaperHeight,
                                    TPrinterOrientation AOrientation)
 {

@@ -12,10 +12,12 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QSizeF>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -103,6 +105,10 @@ public:
     int PaperNameToNumber(const QString& APaper) const;
     // The number carried by the entry at Index of Bins or Papers.
     static int NumberOf(const rtl::StringList& List, int Index);
+    // The size of the paper at Index of Papers in millimetres, upright (as the table gives it): the
+    // table's for a paper of the table, the device's own for a custom paper the device names
+    // (AddCustomPaper). False, leaving both alone, for the plain custom size and outside the list.
+    bool PaperSizeAt(int Index, double& Width, double& Height) const;
 
     const QString& Name() const { return FName; }
     const QString& Port() const { return FPort; }
@@ -147,11 +153,16 @@ protected:
                     TPrinterOrientation AOrientation);
     // Appends a paper with its number to Papers.
     void AddPaper(const QString& AName, int ANumber);
+    // Appends a paper the table has no row for: the custom size (256) under the device's name, with
+    // the device's size, upright, in millimetres.
+    void AddCustomPaper(const QString& AName, double AWidth, double AHeight);
 
     QString FName;
     QString FPort;
     rtl::StringList FBins;
     rtl::StringList FPapers;
+    // The sizes of the custom papers a device names, by their position in FPapers.
+    std::map<int, QSizeF> FCustomPaperSizes;
     int FBin = -1;
     int FDuplex = -1;
     TCanvas* FCanvas = nullptr;

@@ -11,6 +11,8 @@
 #include <QPrintEngine>
 #include <QPrinter>
 
+#include <cmath>
+
 // ---------------------------------------------------------------------------------------------
 // TpgnPrinter
 
@@ -66,6 +68,37 @@ TPrinterOrientation orientationOf(const QPrinter& Printer)
     return Printer.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
 }
 
+// Whether Qt knew a device's paper by the device's own name for it (its key, turned or not): for a
+// key it does not know, Qt takes the standard paper of the same size, or of a size within about a
+// millimetre, and gives that paper's size (a print server's "RA4" comes as German Std Fanfold).
+bool namedByDevice(const QPageSize& Size)
+{
+    QString key = Size.key();
+    if (key.endsWith(QLatin1String("Rotated")))
+        key.chop(7);
+    else if (key.endsWith(QLatin1String(".Transverse")))
+        key.chop(11);
+    return key == QPageSize::key(Size.id());
+}
+
+// The table's number of a device's paper; -1 when the table has no row for it. A paper Qt knows by
+// the device's name is the row of the same standard paper (Qt's Windows number), when that row
+// has its size within half a millimetre (Qt numbers a few papers by a row of another size); a
+// paper that is no standard paper to Qt is the first row of its size.
+int tablePaperOf(const QPageSize& Size)
+{
+    const QSizeF mm = Size.size(QPageSize::Millimeter);
+    if (Size.id() == QPageSize::Custom)
+        return pgnPaperOfSize(mm.width(), mm.height());
+    if (!namedByDevice(Size))
+        return -1;
+    const int number = Size.windowsId();
+    double width = 0, height = 0;
+    if (number == pgnCustomPaper || !pgnGetPaperDimensions(number, width, height))
+        return -1;
+    return std::abs(width - mm.width()) < 0.5 && std::abs(height - mm.height()) < 0.5 ? number : -1;
+}
+
 } // namespace
 
 void TpgnPrinter::Init()
@@ -83,14 +116,23 @@ void TpgnPrinter::Init()
     FDefDuplex = 0;
     FBin = -1;
     FDuplex = -1;
-    // Page dialogs list these, under the table's names: devices name one paper differently (a
-    // print server may call Letter "ANSI A"). A paper the table does not know is still reached
-    // as a custom size.
+    // Page dialogs list these. A paper of the table goes under the table's name, once: devices
+    // name one paper differently (a print server may call Letter "US Letter"). Any other paper
+    // goes under the device's name as a custom size of its own, never under the name of another
+    // paper of about its size.
     for (const QPageSize& size : FPageSizes) {
+        if (!size.isValid())
+            continue;
+        const int number = tablePaperOf(size);
+        if (number > 0) {
+            if (PaperIndex(number) < 0)
+                AddPaper(pgnPaperName(number), number);
+            continue;
+        }
+        const QString name = size.name().isEmpty() ? size.key() : size.name();
         const QSizeF mm = size.size(QPageSize::Millimeter);
-        const int number = pgnPaperOfSize(mm.width(), mm.height());
-        if (number > 0 && PaperIndex(number) < 0)
-            AddPaper(pgnPaperName(number), number);
+        if (!name.isEmpty() && FPapers.IndexOf(name) < 0)
+            AddCustomPaper(name, mm.width(), mm.height());
     }
     FInitialized = true;
 }

@@ -52,9 +52,14 @@ public:
 
     // Reads the defaults from the device: paper 256 with the device's size and orientation, bin 0,
     // duplex 0; the current paper is the same. Papers gets, after the custom size, each paper of
-    // the device that the paper table holds (the first row of the same size within half a
-    // millimetre), under the table's name for it, each number once. Only the first call does
-    // anything.
+    // the device in its order: a paper the table holds under the table's name for it, each number
+    // once; any other under the device's name for it, as a custom size with the device's size
+    // (PaperSizeAt), each name once. The table holds a paper that Qt knows by the device's own
+    // name for it (its key) when the row of the same standard paper (Qt's Windows number) has its
+    // size within half a millimetre; a paper that is no standard paper to Qt, when a row has its
+    // size (the first such row). A paper whose key Qt does not know, which Qt gives the size and
+    // number of a standard paper within a millimetre of it, is the device's own. Only the first
+    // call does anything.
     void Init() override;
     // Ends the document, as EndDoc does.
     void Abort() override;

@@ -23,7 +23,9 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <cmath>
 #include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -79,10 +81,41 @@ void pgnSetViewPaper(TpgnCustomPrinter& Printer, int Index, double Width, double
     const int Number = Index >= 0 && Index < Printer.Papers().Count()
                            ? TpgnCustomPrinter::NumberOf(Printer.Papers(), Index)
                            : pgnCustomPaper;
-    if (Number == pgnCustomPaper && Turning)
+    double OwnWidth = 0, OwnHeight = 0;
+    if (Number == pgnCustomPaper && Printer.PaperSizeAt(Index, OwnWidth, OwnHeight)) {
+        // A paper the device names, of a size the table does not have.
+        if (Orientation == poLandscape)
+            std::swap(OwnWidth, OwnHeight);
+        Printer.SetViewParams(Number, OwnWidth, OwnHeight, Orientation);
+    } else if (Number == pgnCustomPaper && Turning)
         Printer.SetViewParams(Number, Height, Width, Orientation);
     else
         Printer.SetViewParams(Number, Width, Height, Orientation);
+}
+
+int pgnPaperIndexOfPage(const TpgnCustomPrinter& Printer, int PaperSize, double Width, double Height,
+                        TPrinterOrientation Orientation, bool* BySize)
+{
+    if (BySize)
+        *BySize = false;
+    if (PaperSize != pgnCustomPaper) {
+        const int Own = Printer.PaperIndex(PaperSize);
+        if (Own >= 0)
+            return Own;
+    }
+    for (int I = 0; I < Printer.Papers().Count(); ++I) {
+        double W = 0, H = 0;
+        if (!Printer.PaperSizeAt(I, W, H))
+            continue;
+        if (Orientation == poLandscape)
+            std::swap(W, H);
+        if (std::abs(W - Width) < 0.5 && std::abs(H - Height) < 0.5) {
+            if (BySize)
+                *BySize = true;
+            return I;
+        }
+    }
+    return Printer.PaperIndex(pgnCustomPaper);
 }
 
 TpgnPageSettingsForm::TpgnPageSettingsForm(QWidget* AOwner)
@@ -142,7 +175,11 @@ TpgnPageSettingsForm::TpgnPageSettingsForm(QWidget* AOwner)
 
     connect(OKB, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(CancelB, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(SizeCB, &QComboBox::activated, this, [this] { SizeCBClickShowingErrors(); });
+    connect(SizeCB, &QComboBox::activated, this, [this] {
+        // A paper chosen is the page's paper, even the one shown for the page's size.
+        FShownBySize = false;
+        SizeCBClickShowingErrors();
+    });
     // One of the two buttons is always turned off when the other is turned on: the size follows
     // the portrait button alone, so it is set once per change.
     connect(PortraitRB, &QRadioButton::toggled, this, [this] { PortraitRBChange(); });
@@ -239,15 +276,17 @@ void TpgnPageSettingsForm::FormShow()
         L->setText(UnitText);
 
     SizeCB->clear();
+    FShownPaper = -1;
+    FShownBySize = false;
     if (const TpgnCustomPrinter* Printer = pgnPrinters().GetCurrentPrinter()) {
         const rtl::StringList& Papers = Printer->Papers();
         for (int I = 0; I < Papers.Count(); ++I)
             SizeCB->addItem(pgnPaperName(Papers, I));
         if (Page) {
-            int Index = Printer->PaperIndex(Page->PaperSize());
-            if (Index < 0)
-                Index = Printer->PaperIndex(pgnCustomPaper);
+            const int Index = pgnPaperIndexOfPage(*Printer, Page->PaperSize(), Page->PaperWidth(),
+                                                  Page->PaperHeight(), Page->Orientation(), &FShownBySize);
             SizeCB->setCurrentIndex(Index < 0 ? 0 : Index);
+            FShownPaper = SizeCB->currentIndex();
         }
     }
 
@@ -334,6 +373,10 @@ void TpgnPageSettingsForm::FormClose(TModalResult Result)
         const int Index = SizeCB->currentIndex();
         if (Index >= 0 && Index < Printer->Papers().Count())
             Number = TpgnCustomPrinter::NumberOf(Printer->Papers(), Index);
+        // A paper shown for the page's size leaves the page's number as it was, unless another
+        // paper is chosen.
+        if (FShownBySize && Index == FShownPaper)
+            Number = Page->PaperSize();
     }
 
     Page->SetOrientation(PortraitRB->isChecked() ? poPortrait : poLandscape);

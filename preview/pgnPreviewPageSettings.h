@@ -40,16 +40,26 @@ QString pgnPaperName(const rtl::StringList& Papers, int Index);
 // Sets Printer's view paper for what a page dialog shows: the paper at Index of its Papers (the
 // custom size when Index names none), Width x Height as typed, in millimetres, and Orientation.
 // The printer keeps a custom size as given, so Turning (a change of orientation) gives it with
-// width and height exchanged; a standard size takes the table's, turned for landscape.
+// width and height exchanged; a standard size takes the table's, turned for landscape, and a
+// custom paper the device names its own size (PaperSizeAt), turned the same way.
 void pgnSetViewPaper(TpgnCustomPrinter& Printer, int Index, double Width, double Height,
                      TPrinterOrientation Orientation, bool Turning);
+// The position in Printer's Papers that a page dialog shows for a page of paper number PaperSize,
+// Width x Height millimetres as oriented: the entry of that number; for a number the printer does
+// not list, the custom size (256) among them, the first paper of that size within half a
+// millimetre (PaperSizeAt, turned for landscape); else the custom size; -1 when the list has
+// none. BySize tells whether the size chose it, when the page's own number is to be kept unless
+// another paper is chosen: a new report's A4 page is a custom size (256) of 210 x 297 mm.
+int pgnPaperIndexOfPage(const TpgnCustomPrinter& Printer, int PaperSize, double Width, double Height,
+                        TPrinterOrientation Orientation, bool* BySize = nullptr);
 
 // A fixed 286 x 359 window. The caller sets Page and Report, calls ShowModal and, after OK,
 // rebuilds every page when GetNeedRebuild is true.
 //
 // Choosing a paper or turning the sheet sets the current printer's view parameters (the edits then
 // show the size the printer took). The paper list shows the current printer's papers in its order;
-// a paper without a name shows the standard size's name, or "w × h mm".
+// a paper without a name shows the standard size's name, or "w × h mm". It chooses the page's
+// paper as pgnPaperIndexOfPage finds it.
 class TpgnPageSettingsForm : public QDialog
 {
 public:
@@ -139,4 +149,8 @@ private:
         double MM = 0;
     };
     std::map<const QLineEdit*, Shown> FShown;
+    // The paper the list showed for the page, and whether the page's size chose it and no paper
+    // has been chosen since.
+    int FShownPaper = -1;
+    bool FShownBySize = false;
 };

@@ -157,7 +157,11 @@ TpgnPageEditorForm::TpgnPageEditorForm(QWidget* AOwner, TpgnReportPage* Page)
 
     AddButtons(OKB, CancelB);
 
-    connect(SizeCB, &QComboBox::activated, this, [this] { SizeCBClick(); });
+    connect(SizeCB, &QComboBox::activated, this, [this] {
+        // A paper chosen is the page's paper, even the one shown for the page's size.
+        FShownBySize = false;
+        SizeCBClick();
+    });
     // One of the two is turned off whenever the other is turned on: following one is enough.
     connect(PortraitRB, &QRadioButton::toggled, this, [this] { PortraitRBClick(); });
     connect(WidthE, &QLineEdit::textEdited, this, [this] { WidthEChange(); });
@@ -173,8 +177,10 @@ void TpgnPageEditorForm::Load()
     if (Printer) {
         for (int I = 0; I < Printer->Papers().Count(); ++I)
             SizeCB->addItem(pgnPaperName(Printer->Papers(), I));
-        int Index = Printer->PaperIndex(FPage->PaperSize());
-        SizeCB->setCurrentIndex(Index >= 0 ? Index : Printer->PaperIndex(pgnCustomPaper));
+        int Index = pgnPaperIndexOfPage(*Printer, FPage->PaperSize(), FPage->PaperWidth(), FPage->PaperHeight(),
+                                        FPage->Orientation(), &FShownBySize);
+        SizeCB->setCurrentIndex(Index);
+        FShownPaper = SizeCB->currentIndex();
         addAll(Tray1CB, Printer->Bins());
         addAll(Tray2CB, Printer->Bins());
         for (auto [Box, Bin] : {std::pair{Tray1CB, FPage->Bin()}, std::pair{Tray2CB, FPage->BinOtherPages()}}) {
@@ -271,7 +277,9 @@ TpgnPageEditorForm::Values TpgnPageEditorForm::ReadValues() const
     Values V;
     const TpgnCustomPrinter* Printer = pgnPrinters().GetCurrentPrinter();
     V.Orientation = PortraitRB->isChecked() ? poPortrait : poLandscape;
-    V.Paper = numberAt(SizeCB, Printer ? &Printer->Papers() : nullptr, FPage->PaperSize());
+    V.Paper = FShownBySize && SizeCB->currentIndex() == FShownPaper
+                  ? FPage->PaperSize()
+                  : numberAt(SizeCB, Printer ? &Printer->Papers() : nullptr, FPage->PaperSize());
     V.Width = FLengths.MM(WidthE, true);
     V.Height = FLengths.MM(HeightE, false);
     V.Left = FLengths.MM(MarginLeftE, true);

@@ -77,4 +77,9 @@ private:
     // gives back that text.
     QStringList FShownPositions;
     QStringList FStoredPositions;
+    // The paper the size list showed for the page, and whether the page's size chose it (a custom
+    // size of a listed paper's size) and no paper has been chosen since: the page then keeps its
+    // own number.
+    int FShownPaper = -1;
+    bool FShownBySize = false;
 };

@@ -328,8 +328,9 @@ TEST_F(Viewer, TheWindowOpensWithTheKeysGoingToThePages)
     EXPECT_EQ(watch.Asked, 0);
 }
 
-// A job printed from the viewer carries the report's name, else the name of the file shown (the
-// viewer's report comes from no template file), also after File > Open.
+// A job printed from the viewer carries the report's name, else the name of the file shown without
+// its folder (the viewer's report comes from no template file), also after File > Open; the print
+// dialog's printer carries it already, for the file Qt's print-to-file suggests.
 TEST_F(Viewer, APrintedJobIsNamedAfterTheReportElseTheFileShown)
 {
     const QByteArray sample = sampleBytes();
@@ -347,16 +348,18 @@ TEST_F(Viewer, APrintedJobIsNamedAfterTheReportElseTheFileShown)
     viewer->Report->PrintOptions()->SetPrnOutFileName(pdf);
 
     QString chosen;
-    QStringList refused;
+    QStringList refused, docNames;
     int printDialogs = 0;
     platform::ScopedModalDialogHook modals([&](QDialog& d) {
         if (auto* files = qobject_cast<QFileDialog*>(&d)) {
             files->selectFile(chosen);
             return mrOk;
         }
-        if (!qobject_cast<QPrintDialog*>(&d))
+        auto* print = qobject_cast<QPrintDialog*>(&d);
+        if (!print)
             return mrCancel;
         ++printDialogs;
+        docNames << print->printer()->docName();
         return testsupport::fillInPrintDialog(d, {QString(), 1, 3}, refused);
     });
     const struct
@@ -365,9 +368,9 @@ TEST_F(Viewer, APrintedJobIsNamedAfterTheReportElseTheFileShown)
         QString Opened; // empty: the file the viewer started on
         QString Title;
     } cases[] = {
-        {"no name, the file started on", QString(), Sample},
+        {"no name, the file started on", QString(), QFileInfo(Sample).fileName()},
         {"the report's name", named, QStringLiteral("Quarterly report")},
-        {"no name, the file opened", other, other},
+        {"no name, the file opened", other, QStringLiteral("other.qpg")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -378,9 +381,11 @@ TEST_F(Viewer, APrintedJobIsNamedAfterTheReportElseTheFileShown)
         }
         QFile::remove(pdf);
         printDialogs = 0;
+        docNames.clear();
         ASSERT_TRUE(form.PrintB->isEnabled());
         QTest::mouseClick(form.PrintB, Qt::LeftButton);
         EXPECT_EQ(printDialogs, 1);
+        EXPECT_EQ(docNames, QStringList{c.Title});
         EXPECT_EQ(refused, QStringList());
         ASSERT_TRUE(QFile::exists(pdf));
         EXPECT_EQ(testsupport::pdfInfoValue(testsupport::pdfinfo({pdf}), QStringLiteral("Title")), c.Title);

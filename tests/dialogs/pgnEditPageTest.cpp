@@ -5,14 +5,18 @@
 
 #include "model/pgnClassBand.h"
 #include "model/pgnDsgnIntf.h"
+#include "model/pgnPrinterQt.h"
 #include "tests/dialogs/ReportDialogFixture.h"
+#include "tests/support/QueuePapers.h"
 #include "tests/support/Screenshots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -178,6 +182,64 @@ TEST_F(PageOptions, APrintersOwnPapersAndLandscapeTurnsThePage)
         EXPECT_NEAR(page->PaperWidth(), c.WidthAfter, 0.01);
         EXPECT_NEAR(page->PaperHeight(), c.HeightAfter, 0.01);
     }
+}
+
+// File > New Report, File > Page Settings, on a print server's queue whose page is A4: the new page
+// holds the custom size's number with A4's size (the printer's default), and shows as "A4"; the
+// queue's B4 (ISO) under its own name. OK as it stands leaves the report as it was.
+TEST_F(PageOptions, ANewReportsPageShowsAsThePaperOfItsSize)
+{
+    const modeltest::ScopedPrinters queue(pgnCreatePrinters<modeltest::TStandInPrinters>([](modeltest::TStandInPrinters& l) {
+        auto printer = std::make_unique<TpgnPrinter>(QStringLiteral("PDF"), QString(), testsupport::cupsPdfQueuePapers());
+        printer->Printer().setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
+                                                     QPageLayout::Millimeter));
+        l.Add(std::move(printer));
+    }));
+    TpgnDesignerForm& f = open(duCM);
+    f.NewReportCmdExecute(nullptr);
+    TpgnReportPage* page = page1();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->PaperSize(), pgnCustomPaper);
+    EXPECT_NEAR(page->PaperWidth(), 210, 0.01);
+    EXPECT_NEAR(page->PaperHeight(), 297, 0.01);
+    const QByteArray before = saved();
+    QStringList listed;
+    answer = [&](QDialog& d) {
+        auto& form = dynamic_cast<TpgnPageEditorForm&>(d);
+        for (int i = 0; i < form.SizeCB->count(); ++i)
+            listed << form.SizeCB->itemText(i);
+        EXPECT_EQ(form.SizeCB->currentText(), QStringLiteral("A4"));
+        EXPECT_EQ(form.WidthE->text(), QStringLiteral("21"));
+        EXPECT_EQ(form.HeightE->text(), QStringLiteral("29.70"));
+        return mrOk;
+    };
+    f.PageSettingsCmdExecute();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(listed, QStringList({"Custom", "A4", "B4 (ISO)", "B5 (ISO)", "RA4", "Letter", "ANSI A", "Envelope B4",
+                                   "Envelope B5", "German Std Fanfold"}));
+    EXPECT_EQ(saved(), before);
+
+    // B4 (ISO) chosen by a click in the list is stored as the table's B4 (ISO) and shown again so.
+    answer = [&](QDialog& d) {
+        auto& form = dynamic_cast<TpgnPageEditorForm&>(d);
+        const int index = form.SizeCB->findText(QStringLiteral("B4 (ISO)"));
+        form.SizeCB->setCurrentIndex(index);
+        emit form.SizeCB->activated(index);
+        EXPECT_EQ(form.WidthE->text(), QStringLiteral("25"));
+        EXPECT_EQ(form.HeightE->text(), QStringLiteral("35.30"));
+        return mrOk;
+    };
+    f.PageSettingsCmdExecute();
+    EXPECT_EQ(page1()->PaperSize(), 42);
+    EXPECT_NEAR(page1()->PaperWidth(), 250, 0.01);
+    EXPECT_NEAR(page1()->PaperHeight(), 353, 0.01);
+    answer = [&](QDialog& d) {
+        EXPECT_EQ(dynamic_cast<TpgnPageEditorForm&>(d).SizeCB->currentText(), QStringLiteral("B4 (ISO)"));
+        return mrCancel;
+    };
+    f.PageSettingsCmdExecute();
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(PageOptions, BadLengthShowsTheMessageAndTheDialogAgain)

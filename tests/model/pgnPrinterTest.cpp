@@ -4,6 +4,7 @@
 #include "platform/Canvas.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/PdfInfo.h"
+#include "tests/support/QueuePapers.h"
 #include "tests/support/Raised.h"
 
 #include <gtest/gtest.h>
@@ -643,12 +644,13 @@ TEST_F(QtPrinterTest, AbortEndsTheDocument)
     EXPECT_EQ(testsupport::pdfInfoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
 }
 
-// A device's papers are the ones the paper table knows, by size, under the table's names.
+// A device's papers that the paper table knows are listed under the table's names; any other under
+// the device's name as a custom size of its own.
 TEST(PrinterListTest, QtPrintersListTheDevicesPapersThatTheTableKnows)
 {
     const QList<QPageSize> office{QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter),
-                                  // Not in the table: reached as a custom size.
-                                  QPageSize(QSizeF(100, 100), QPageSize::Millimeter),
+                                  // Not in the table: a custom size of its own.
+                                  QPageSize(QSizeF(100, 100), QPageSize::Millimeter, QStringLiteral("Square")),
                                   // A second name for a size already listed.
                                   QPageSize(QSizeF(210, 297), QPageSize::Millimeter, QStringLiteral("A4 plain")),
                                   QPageSize(QPageSize::A5)};
@@ -669,8 +671,18 @@ TEST(PrinterListTest, QtPrintersListTheDevicesPapersThatTheTableKnows)
     EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
                                                             {QStringLiteral("A4"), 9},
                                                             {QStringLiteral("Letter"), 1},
+                                                            {QStringLiteral("Square"), 256},
                                                             {QStringLiteral("A5"), 11}}));
     EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter")), 1);
+    // Each paper's size, upright; the plain custom size has none.
+    double w = 0, h = 0;
+    EXPECT_FALSE(p.PaperSizeAt(0, w, h));
+    EXPECT_TRUE(p.PaperSizeAt(2, w, h));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(215.9, 279.4));
+    EXPECT_TRUE(p.PaperSizeAt(3, w, h));
+    EXPECT_NEAR(w, 100, 0.01);
+    EXPECT_NEAR(h, 100, 0.01);
+    EXPECT_FALSE(p.PaperSizeAt(5, w, h));
 
     // Pages are laid out on them as on the virtual printer's.
     TpgnCustomPrinter& current = *l->GetCurrentPrinter();
@@ -715,6 +727,77 @@ TEST(PrinterListTest, APrintServersNamesForAPaperGiveWayToTheTablesName)
         EXPECT_EQ(papers, q.Papers);
         EXPECT_EQ(p.PaperNameToNumber(QStringLiteral("Letter")), 1);
     }
+}
+
+// A queue's papers as Qt reports them: each is the table's row of the same standard paper, under
+// the table's name, or the queue's own paper under its own name, as a custom size of its size. Never
+// the row of another paper of the same size: "B4 (ISO)" is not "Envelope B4", nor is "RA4" the
+// fanfold Qt takes it for by its size.
+TEST(PrinterListTest, AQueuesPapersAreTheTablesSamePapersOrTheirOwn)
+{
+    auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
+        QList<TpgnPrinterDevice>{{QStringLiteral("PDF"), QString(), testsupport::cupsPdfQueuePapers()}},
+        QStringLiteral("PDF"));
+    const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
+    std::vector<std::pair<QString, int>> papers;
+    for (int i = 0; i < p.Papers().Count(); ++i)
+        papers.emplace_back(p.Papers().Strings(i), TpgnCustomPrinter::NumberOf(p.Papers(), i));
+    EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
+                                                            {QStringLiteral("A4"), 9},
+                                                            {QStringLiteral("B4 (ISO)"), 42},
+                                                            // The table has no ISO B5.
+                                                            {QStringLiteral("B5 (ISO)"), 256},
+                                                            {QStringLiteral("RA4"), 256},
+                                                            {QStringLiteral("Letter"), 1},
+                                                            // A name Qt does not know for Letter.
+                                                            {QStringLiteral("ANSI A"), 256},
+                                                            {QStringLiteral("Envelope B4"), 33},
+                                                            {QStringLiteral("Envelope B5"), 34},
+                                                            {QStringLiteral("German Std Fanfold"), 40}}));
+    // A custom paper of the queue has the size Qt gives it.
+    double w = 0, h = 0;
+    ASSERT_TRUE(p.PaperSizeAt(3, w, h));
+    EXPECT_NEAR(w, 176, 0.2);
+    EXPECT_NEAR(h, 250, 0.2);
+    ASSERT_TRUE(p.PaperSizeAt(4, w, h));
+    EXPECT_NEAR(w, 215.9, 0.2);
+    EXPECT_NEAR(h, 304.8, 0.2);
+    ASSERT_TRUE(p.PaperSizeAt(2, w, h));
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(250.0, 353.0));
+}
+
+// Papers as Qt names them by their ids: the row of the same standard paper when it has the paper's
+// size; a paper Qt knows no standard for, the first row of its size; else the paper's own name.
+TEST(PrinterListTest, QtsPaperIdsChooseTheRowOfTheSamePaper)
+{
+    const QList<QPageSize> sizes{
+        QPageSize(QPageSize::EnvelopeB4), QPageSize(QPageSize::B4), QPageSize(QPageSize::B5),
+        QPageSize(QPageSize::JisB5),
+        // Qt numbers it as the table's Tabloid Extra, which is 8 mm narrower.
+        QPageSize(QPageSize::TabloidExtra),
+        // No standard paper to Qt: by size.
+        QPageSize(QSizeF(215, 275), QPageSize::Millimeter, QStringLiteral("Quarto of the queue"), QPageSize::ExactMatch),
+        QPageSize(QSize(609, 864), QStringLiteral("RA4"), QPageSize::ExactMatch),
+        // A name given twice.
+        QPageSize(QSize(609, 864), QStringLiteral("RA4"), QPageSize::ExactMatch)};
+    auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
+        QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), sizes}}, QStringLiteral("Office"));
+    const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
+    std::vector<std::pair<QString, int>> papers;
+    for (int i = 0; i < p.Papers().Count(); ++i)
+        papers.emplace_back(p.Papers().Strings(i), TpgnCustomPrinter::NumberOf(p.Papers(), i));
+    EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
+                                                            {QStringLiteral("Envelope B4"), 33},
+                                                            {QStringLiteral("B4 (ISO)"), 42},
+                                                            {QStringLiteral("B5"), 256},
+                                                            {QStringLiteral("B5 (JIS)"), 13},
+                                                            {QStringLiteral("Tabloid Extra"), 256},
+                                                            {QStringLiteral("Quarto"), 15},
+                                                            {QStringLiteral("RA4"), 256}}));
+    double w = 0, h = 0;
+    ASSERT_TRUE(p.PaperSizeAt(5, w, h));
+    EXPECT_NEAR(w, 304.8, 0.01);
+    EXPECT_NEAR(h, 457.2, 0.01);
 }
 
 TEST(PaperTableTest, PaperOfSizeFindsTheFirstRowWithinHalfAMillimetre)

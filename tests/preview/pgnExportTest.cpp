@@ -3,7 +3,9 @@
 #include "engine/pgnPreviewPagesOutput.h"
 
 #include "model/pgnClass.h"
+#include "platform/MessageBox.h"
 #include "tests/support/EngineStandIns.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -196,5 +198,54 @@ TEST(ExportTest, StopsAndFailures)
     {
         Fixture f(2);
         EXPECT_FALSE(f.Pages()->Export(nullptr));
+    }
+}
+
+// A page list that names no page of the report gives the filter no page, not every page: the export
+// fails and says why, as printing does, before the filter starts. A list naming some pages exports
+// those; a blank list every page.
+TEST(ExportTest, APageListNamingNoPageExportsNothingAndSaysWhy)
+{
+    const QString hint = QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12\n"
+                                        "The report has 5 pages.");
+    struct Case
+    {
+        QString Numbers;
+        bool ShowDialog;
+        QStringList Log; // the filter's calls, without the objects
+        QStringList Messages;
+    };
+    const Case cases[] = {
+        {QStringLiteral("7-9"), false, {}, {hint}},
+        {QStringLiteral("0"), false, {}, {hint}},
+        {QStringLiteral("6-"), false, {}, {hint}},
+        // The filter's own dialog comes first.
+        {QStringLiteral("7-9"), true, {"ShowModal"}, {hint}},
+        {QStringLiteral("2,7-9"), false, {"Start", "StartPage 1", "FinishPage 1", "Finish"}, {}},
+        {QStringLiteral(" "), false,
+         {"Start", "StartPage 0", "FinishPage 0", "StartPage 1", "FinishPage 1", "StartPage 2", "FinishPage 2",
+          "StartPage 3", "FinishPage 3", "StartPage 4", "FinishPage 4", "Finish"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Numbers.toStdString());
+        Fixture f(5);
+        f.Filter.SetPageNumbers(c.Numbers);
+        f.Filter.SetShowDialog(c.ShowDialog);
+        QStringList messages;
+        platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& R) {
+            messages << R.Text;
+            return mrOk;
+        });
+        EXPECT_EQ(f.Pages()->Export(&f.Filter), c.Messages.isEmpty());
+        QStringList calls;
+        for (const QString& entry : f.Filter.Log)
+            if (entry == QStringLiteral("ShowModal") || entry == QStringLiteral("Start") ||
+                entry == QStringLiteral("Finish") || entry.startsWith(QStringLiteral("StartPage")) ||
+                entry.startsWith(QStringLiteral("FinishPage")))
+                calls << entry;
+        EXPECT_EQ(calls, c.Log);
+        EXPECT_EQ(messages, c.Messages);
+        EXPECT_EQ(f.Report->Errors().Count(), 0);
     }
 }

@@ -10,6 +10,7 @@
 #include "rtl/StringList.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/QueuePapers.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -313,6 +314,107 @@ TEST_F(PageSettingsTest, UnknownPaperNumberShowsTheCustomEntry)
         return mrOk;
     });
     ExpectPage(256, 120, 80, poPortrait, {10, 10, 10, 10});
+}
+
+// A page whose size is a listed paper's shows that paper, though it holds the custom size's number
+// (as a new report's page on a printer of the machine does); OK without another choice keeps that
+// number, and choosing from the list gives the chosen paper's.
+TEST_F(PageSettingsTest, APageOfAListedPapersSizeShowsThatPaper)
+{
+    struct Case
+    {
+        double Width, Height;
+        TPrinterOrientation Orientation;
+        const char* Shown;
+    };
+    const Case Cases[] = {
+        {210, 297, poPortrait, "A4"},
+        {297, 210, poLandscape, "A4"},
+        {210.3, 296.8, poPortrait, "A4"},
+        {148, 210, poPortrait, "A5"},
+        // Upright as a landscape page: no paper.
+        {210, 297, poLandscape, "Custom"},
+        {100, 150, poPortrait, "Custom"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Shown);
+        Page->SetOrientation(C.Orientation);
+        Page->SetSizeAndDimensions(pgnCustomPaper, C.Width, C.Height);
+        Show([&](TpgnPageSettingsForm& F) {
+            EXPECT_EQ(F.SizeCB->currentText(), QLatin1String(C.Shown));
+            return mrOk;
+        });
+        ExpectPage(pgnCustomPaper, C.Width, C.Height, C.Orientation, {10, 10, 10, 10});
+    }
+
+    // Turned without another choice: still the custom size, turned.
+    Page->SetOrientation(poPortrait);
+    Page->SetSizeAndDimensions(pgnCustomPaper, 210, 297);
+    Show([](TpgnPageSettingsForm& F) {
+        F.LandscapeRB->click();
+        EXPECT_EQ(F.SizeCB->currentText(), QStringLiteral("A4"));
+        return mrOk;
+    });
+    ExpectPage(pgnCustomPaper, 297, 210, poLandscape, {10, 10, 10, 10});
+
+    // Another paper chosen, then the one shown again: the choice counts.
+    Page->SetOrientation(poPortrait);
+    Page->SetSizeAndDimensions(pgnCustomPaper, 210, 297);
+    Show([](TpgnPageSettingsForm& F) {
+        Choose(F, 8);
+        Choose(F, 9);
+        return mrOk;
+    });
+    ExpectPage(9, 210, 297, poPortrait, {10, 10, 10, 10});
+}
+
+// On a print server's queue the list shows the queue's papers under their own names ("B4 (ISO)",
+// not "Envelope B4"); a paper the table has no row for is chosen with its own size, and turns.
+TEST_F(PageSettingsTest, AQueuesOwnPapersAreChosenWithTheirSizes)
+{
+    Printers.reset();
+    Printers = std::make_unique<modeltest::ScopedPrinters>(pgnCreatePrinters<modeltest::TStandInDevices>(
+        QList<TpgnPrinterDevice>{{QStringLiteral("PDF"), QString(), testsupport::cupsPdfQueuePapers()}},
+        QStringLiteral("PDF")));
+    const auto ChooseNamed = [](TpgnPageSettingsForm& F, const char* Name) {
+        const int Index = F.SizeCB->findText(QLatin1String(Name));
+        ASSERT_GE(Index, 0) << Name;
+        F.SizeCB->setCurrentIndex(Index);
+        emit F.SizeCB->activated(Index);
+    };
+    Page->SetPaperSize(42);
+    Show([&](TpgnPageSettingsForm& F) {
+        QStringList Listed;
+        for (int I = 0; I < F.SizeCB->count(); ++I)
+            Listed << F.SizeCB->itemText(I);
+        EXPECT_EQ(Listed, QStringList({"Custom", "A4", "B4 (ISO)", "B5 (ISO)", "RA4", "Letter", "ANSI A",
+                                       "Envelope B4", "Envelope B5", "German Std Fanfold"}));
+        EXPECT_EQ(F.SizeCB->currentText(), QStringLiteral("B4 (ISO)"));
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"25", "35.30"}));
+        ChooseNamed(F, "B5 (ISO)");
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"17.60", "25"}));
+        F.LandscapeRB->click();
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"25", "17.60"}));
+        EXPECT_EQ(F.SizeCB->currentText(), QStringLiteral("B5 (ISO)"));
+        return mrOk;
+    });
+    EXPECT_EQ(Page->PaperSize(), pgnCustomPaper);
+    EXPECT_NEAR(Page->PaperWidth(), 250, 0.2);
+    EXPECT_NEAR(Page->PaperHeight(), 176, 0.2);
+    EXPECT_EQ(Page->Orientation(), poLandscape);
+
+    // Shown again under its own name, found by its size.
+    Show([&](TpgnPageSettingsForm& F) {
+        EXPECT_EQ(F.SizeCB->currentText(), QStringLiteral("B5 (ISO)"));
+        F.PortraitRB->click();
+        ChooseNamed(F, "RA4");
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"21.59", "30.48"}));
+        return mrOk;
+    });
+    EXPECT_EQ(Page->PaperSize(), pgnCustomPaper);
+    EXPECT_NEAR(Page->PaperWidth(), 215.9, 0.2);
+    EXPECT_NEAR(Page->PaperHeight(), 304.8, 0.2);
+    EXPECT_EQ(Page->Orientation(), poPortrait);
 }
 
 TEST_F(PageSettingsTest, TurningTheSheet)

@@ -10,6 +10,7 @@
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
 #include "tests/support/PrintDialogInput.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -577,7 +578,8 @@ TEST(PrintTest, PrintDialogPagesAndCopiesGoOutOnce)
         QStringList Texts;
         QStringList Messages;
     };
-    const QString hint = QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12");
+    const QString hint = QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12\n"
+                                        "The report has 5 pages.");
     const Case cases[] = {
         {{{QStringLiteral("3")}}, {"P3"}, {}},
         {{{QStringLiteral("1,3")}}, {"P1", "P3"}, {}},
@@ -629,7 +631,8 @@ TEST(PrintTest, PrintDialogPagesAndCopiesGoOutOnce)
 // out is read back from the PDF.
 TEST(PrintTest, PageListNamingNoPageOfTheReportPrintsNothing)
 {
-    const QString hint = QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12");
+    const QString hint = QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12\n"
+                                        "The report has 4 pages.");
     struct Case
     {
         QString Numbers;
@@ -666,8 +669,12 @@ TEST(PrintTest, PageListNamingNoPageOfTheReportPrintsNothing)
             o->SetShowDialog(typed);
             QStringList refused, messages;
             int shown = 0;
+            QString shownAgain;
             platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
-                return shown++ == 0 ? fillInPrintDialog(Dialog, {c.Numbers, 0, 0, c.Copies, true}, refused) : mrCancel;
+                if (shown++ == 0)
+                    return fillInPrintDialog(Dialog, {c.Numbers, 0, 0, c.Copies, true}, refused);
+                shownAgain = testsupport::printDialogPages(Dialog);
+                return mrCancel;
             });
             platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& R) {
                 messages << R.Text;
@@ -681,6 +688,8 @@ TEST(PrintTest, PageListNamingNoPageOfTheReportPrintsNothing)
                 EXPECT_FALSE(printed);
                 EXPECT_EQ(messages.join(u'|').toStdString(), hint.toStdString());
                 EXPECT_EQ(shown, typed ? 2 : 0);
+                // Asked again with the list as typed.
+                EXPECT_EQ(shownAgain, typed ? QStringLiteral("Pages ") + c.Numbers : QString());
                 EXPECT_EQ(pagesAsked, 0);
                 EXPECT_TRUE(begun.isEmpty());
                 EXPECT_FALSE(QFile::exists(file));
@@ -700,6 +709,108 @@ TEST(PrintTest, PageListNamingNoPageOfTheReportPrintsNothing)
             EXPECT_EQ(o->Copies(), typed ? 1 : c.Copies);
             EXPECT_EQ(f.Pages()->CopyNo(), 0);
         }
+    }
+}
+
+// After the page-list hint, Qt's print dialog comes back with the list as typed, chosen: Print as it
+// stands gives the hint again and prints nothing, never every page; a list put right prints its
+// pages. The message says how many pages the report has.
+TEST(PrintTest, ThePrintDialogComesBackWithTheTypedList)
+{
+    const QString hint = QStringLiteral("Enter page numbers and/or page ranges, separated by commas. For example, 1,3,5-12\n"
+                                        "The report has 4 pages.");
+    struct Case
+    {
+        const char* Name;
+        QString Typed;
+        QString Retyped; // typed at the third showing; empty: cancelled there
+        QStringList Texts;
+    };
+    const Case cases[] = {
+        {"cancelled", QStringLiteral("7-9"), QString(), {}},
+        {"put right", QStringLiteral("7-9"), QStringLiteral("2-3"), {"P2", "P3"}},
+        {"not read", QStringLiteral("x"), QStringLiteral("4"), {"P4"}},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrintFixture f(4);
+        QList<int> begun;
+        const QString file = dir.filePath(QStringLiteral("again%1.pdf").arg(++n));
+        f.UsePdfFile(file, begun);
+        f.Report->PrintOptions()->SetShowDialog(true);
+        QStringList refused, messages, pagesShown;
+        int shown = 0;
+        platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
+            pagesShown << testsupport::printDialogPages(Dialog);
+            switch (shown++) {
+            case 0:
+                return fillInPrintDialog(Dialog, {c.Typed}, refused);
+            case 1:
+                return testsupport::pressPrint(Dialog, refused);
+            default:
+                return c.Retyped.isEmpty() ? mrCancel : fillInPrintDialog(Dialog, {c.Retyped}, refused);
+            }
+        });
+        platform::ScopedMessageBoxHook boxes([&](const platform::MessageBoxRequest& R) {
+            messages << R.Text;
+            return mrOk;
+        });
+        const bool printed = f.Pages()->Print();
+        EXPECT_EQ(refused.join(u'|').toStdString(), "");
+        EXPECT_EQ(pagesShown, (QStringList{QStringLiteral("All"), QStringLiteral("Pages ") + c.Typed,
+                                           QStringLiteral("Pages ") + c.Typed}));
+        EXPECT_EQ(messages, (QStringList{hint, hint}));
+        EXPECT_EQ(printed, !c.Texts.isEmpty());
+        if (c.Texts.isEmpty()) {
+            EXPECT_TRUE(begun.isEmpty());
+            EXPECT_FALSE(QFile::exists(file));
+        } else {
+            EXPECT_EQ(pdfPageTexts(file, static_cast<int>(c.Texts.size())), c.Texts);
+            const QString info = run(QStringLiteral("pdfinfo"), {file});
+            EXPECT_EQ(QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt(),
+                      c.Texts.size());
+        }
+    }
+}
+
+// A job is named after the report, else the file of its template without the folder; so is the print
+// dialog's printer, whose name Qt's print-to-file puts after the folder it suggests.
+TEST(PrintTest, TheJobIsNamedAfterTheReportElseTheFileWithoutItsFolder)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QString Name;
+        QString File;
+        QString Title;
+    } cases[] = {
+        {QStringLiteral("Quarterly"), dir.filePath(QStringLiteral("reports/four.qtm")), QStringLiteral("Quarterly")},
+        {QString(), dir.filePath(QStringLiteral("reports/four.qtm")), QStringLiteral("four.qtm")},
+        {QString(), QStringLiteral("four.qtm"), QStringLiteral("four.qtm")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title.toStdString());
+        PrintFixture f(2);
+        QList<int> begun;
+        const QString file = dir.filePath(QStringLiteral("job%1.pdf").arg(++n));
+        f.UsePdfFile(file, begun);
+        f.Report->ReportOptions()->SetName(c.Name);
+        f.Report->SetFileName(c.File);
+        f.Report->PrintOptions()->SetShowDialog(true);
+        QStringList refused, docNames;
+        platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
+            docNames << dynamic_cast<QPrintDialog&>(Dialog).printer()->docName();
+            return fillInPrintDialog(Dialog, {QString(), 1, 2}, refused);
+        });
+        EXPECT_TRUE(f.Pages()->Print());
+        EXPECT_EQ(refused, QStringList());
+        EXPECT_EQ(docNames, QStringList{c.Title});
+        EXPECT_EQ(pgnPrinters().GetCurrentPrinter()->Title(), c.Title);
+        const auto title = QRegularExpression(QStringLiteral("Title:\\s+(.*)")).match(run(QStringLiteral("pdfinfo"), {file}));
+        EXPECT_EQ(title.captured(1).trimmed(), c.Title);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Fills in Qt's own print dialog as a person does, by its widgets: the "Pages" list or the
-// from-to range, copies and collation, then OK. Any message box Qt raises meanwhile is closed and
-// noted in Refused.
+// from-to range, copies and collation, then OK; or reads which pages it has chosen, or presses
+// Print as it stands. Any message box Qt raises meanwhile is closed and noted in Refused.
 
 #include "platform/ModalDialog.h"
 
@@ -46,10 +46,58 @@ inline void retypeInPrintDialog(QWidget* Widget, const QString& Text)
     QTest::keyClicks(Widget, Text);
 }
 
+// Shows Qt's print dialog unless it is shown already: shown again, Qt would choose its pages anew.
+inline void showPrintDialog(QDialog& Dialog)
+{
+    if (!Dialog.isVisible())
+        Dialog.show();
+}
+
+// The pages Qt's print dialog has chosen, as a person reads them: "All", "Pages from 1 to 4" or
+// "Pages 7-9" (its "Pages" list). Shows the dialog first.
+inline QString printDialogPages(QDialog& Dialog)
+{
+    showPrintDialog(Dialog);
+    auto* allRB = printDialogChild<QRadioButton>(Dialog, "printAll");
+    auto* rangeRB = printDialogChild<QRadioButton>(Dialog, "printRange");
+    auto* pagesRB = printDialogChild<QRadioButton>(Dialog, "pagesRadioButton");
+    auto* pagesE = printDialogChild<QLineEdit>(Dialog, "pagesLineEdit");
+    auto* fromS = printDialogChild<QSpinBox>(Dialog, "from");
+    auto* toS = printDialogChild<QSpinBox>(Dialog, "to");
+    if (!allRB || !rangeRB || !pagesRB || !pagesE || !fromS || !toS)
+        return QString();
+    if (pagesRB->isChecked())
+        return QStringLiteral("Pages ") + pagesE->text();
+    if (rangeRB->isChecked())
+        return QStringLiteral("Pages from %1 to %2").arg(fromS->value()).arg(toS->value());
+    return allRB->isChecked() ? QStringLiteral("All") : QStringLiteral("nothing chosen");
+}
+
+// Presses Print in Qt's print dialog as it stands (shown first). Any message box Qt raises meanwhile
+// is closed and noted in Refused.
+inline TModalResult pressPrint(QDialog& Dialog, QStringList& Refused)
+{
+    showPrintDialog(Dialog);
+    auto* buttons = Dialog.findChild<QDialogButtonBox*>();
+    if (!buttons)
+        return mrCancel;
+    QTimer closer;
+    closer.callOnTimeout([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                Refused << box->windowTitle() + QStringLiteral(": ") + box->text();
+                box->done(QMessageBox::Ok);
+            }
+    });
+    closer.start(20);
+    Dialog.setResult(QDialog::Rejected);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    return Dialog.result() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
 inline TModalResult fillInPrintDialog(QDialog& Dialog, const PrintDialogInput& In, QStringList& Refused)
 {
-    Dialog.setResult(QDialog::Rejected);
-    Dialog.show();
+    showPrintDialog(Dialog);
     auto* pagesRB = printDialogChild<QRadioButton>(Dialog, "pagesRadioButton");
     auto* pagesE = printDialogChild<QLineEdit>(Dialog, "pagesLineEdit");
     auto* rangeRB = printDialogChild<QRadioButton>(Dialog, "printRange");
@@ -73,17 +121,7 @@ inline TModalResult fillInPrintDialog(QDialog& Dialog, const PrintDialogInput& I
     }
     retypeInPrintDialog(copiesS, QString::number(In.Copies));
     collateCB->setChecked(In.Collate);
-    QTimer closer;
-    closer.callOnTimeout([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                Refused << box->windowTitle() + QStringLiteral(": ") + box->text();
-                box->done(QMessageBox::Ok);
-            }
-    });
-    closer.start(20);
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    return Dialog.result() == QDialog::Accepted ? mrOk : mrCancel;
+    return pressPrint(Dialog, Refused);
 }
 
 } // namespace testsupport

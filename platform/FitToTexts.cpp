@@ -1,7 +1,7 @@
 #include "platform/FitToTexts.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -368,7 +368,6 @@ int TitleNeed(const QWidget& W)
         return 0;
     QStyleOptionTitleBar option;
     option.initFrom(&W);
-    option.text = W.windowTitle();
     option.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
     const int button = W.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &W);

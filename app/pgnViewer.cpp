@@ -58,7 +58,7 @@ std::unique_ptr<TpgnViewer> pgnStartViewer(const QString& FileName)
     QString loadError;
     if (!FileName.isEmpty() && report.PreviewPages()) {
         try {
-            report.PreviewPages()->LoadFromFile(FileName, false);
+            pgnLoadPreparedReport(*report.PreviewPages(), FileName);
         } catch (const std::exception& E) {
             loadError = QString::fromUtf8(E.what());
         }

@@ -146,7 +146,7 @@ void FillFontsList(rtl::StringList& List)
     // Qt's font database needs a GUI application; without one the families cannot be had.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
         for (const QString& family : QFontDatabase::families())
-            names.Add(family);
+            names.Add(pgnFontFamily(family));
     }
 
     List.Clear();
@@ -154,6 +154,14 @@ void FillFontsList(rtl::StringList& List)
         List.Add(QStringLiteral("Unable to retrieve fonts"));
     else
         List.AddStrings(names);
+}
+
+QString pgnFontFamily(const QString& Name)
+{
+    if (!Name.endsWith(u']'))
+        return Name;
+    const qsizetype foundry = Name.lastIndexOf(QLatin1String(" ["));
+    return foundry > 0 ? Name.left(foundry) : Name;
 }
 
 namespace {

@@ -80,8 +80,13 @@ private:
 inline constexpr float pgnScreenPixelsPerInch = 96.0f;
 
 // Fills List with the installed font families, sorted (case-insensitive) and each once; when the
-// families cannot be had, List holds the one line "Unable to retrieve fonts".
+// families cannot be had, List holds the one line "Unable to retrieve fonts". A family that several
+// foundries provide is listed once, by its own name (pgnFontFamily), the name templates store.
 void FillFontsList(rtl::StringList& List);
+
+// The family of a font name as Qt lists it: Qt names a family that several foundries provide
+// "Family [Foundry]", a name no other machine's list holds; any other name is its own family.
+QString pgnFontFamily(const QString& Name);
 
 // Plain text on the system clipboard; without a GUI application nothing is stored and the text read
 // is empty.

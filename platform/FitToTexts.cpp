@@ -1,5 +1,6 @@
 #include "platform/FitToTexts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTitleBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -263,8 +265,8 @@ void ReachFollowers(const std::vector<TFitItem>& Items, TFitAxis& A)
 }
 
 // Moves and grows Items, the controls of one container, along Axis; Extent is the container's size
-// along it. Returns its new size along Axis.
-int Reflow(std::vector<TFitItem>& Items, int Extent, Qt::Orientation Axis)
+// along it, Least the size it must reach at least. Returns its new size along Axis.
+int Reflow(std::vector<TFitItem>& Items, int Extent, Qt::Orientation Axis, int Least)
 {
     const size_t n = Items.size();
     TFitAxis a{Axis, std::vector<int>(n), std::vector<int>(n), std::vector<int>(n), std::vector<int>(n), {}};
@@ -312,7 +314,7 @@ int Reflow(std::vector<TFitItem>& Items, int Extent, Qt::Orientation Axis)
             break;
     }
     // The container holds its controls with the margin each had, up to FitMargin.
-    int newExtent = Extent;
+    int newExtent = std::max(Extent, Least);
     for (size_t k = 0; k < n; ++k) {
         a.NewStart[k] = a.Start[k] + shift[k];
         if (!Items[k].W->isHidden())
@@ -340,6 +342,38 @@ void MakeRoomForTitle(std::vector<TFitItem>& Items, const QGroupBox& Group)
         i.W->move(i.W->x(), i.W->y() + lack);
         i.Old.translate(0, lack);
     }
+}
+
+// Makes W Size large; a size fixed along an axis stays fixed, at the new size, and no maximum
+// keeps it smaller.
+void GrowTo(QWidget& W, QSize Size)
+{
+    const QSize min = W.minimumSize();
+    const QSize max = W.maximumSize();
+    W.setMaximumSize(max.width() == min.width() ? Size.width() : std::max(max.width(), Size.width()),
+                     max.height() == min.height() ? Size.height() : std::max(max.height(), Size.height()));
+    W.setMinimumSize(max.width() == min.width() ? Size.width() : min.width(),
+                     max.height() == min.height() ? Size.height() : min.height());
+    W.resize(Size);
+}
+
+// The width a window needs for its title bar to show its title whole; 0 for a widget that is no
+// window or has no title. The desktop draws the bar, in its own font and buttons, so this is an
+// estimate on the generous side: the title in the title-bar font made bold (as desktops commonly
+// draw titles), four square buttons as high as the style's title bar (menu, minimise, maximise,
+// close) and a margin at either end.
+int TitleNeed(const QWidget& W)
+{
+    if (!W.isWindow() || W.windowTitle().isEmpty())
+        return 0;
+    QStyleOptionTitleBar option;
+    option.initFrom(&W);
+    option.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    const int button = W.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &W);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(W.windowTitle()) + 4 * button + 2 * FitMargin;
 }
 
 // A control a layout manages: it asks for the room its text needs.
@@ -402,18 +436,11 @@ bool Fit(QWidget& W, bool Root)
     if (auto* group = qobject_cast<QGroupBox*>(&W))
         MakeRoomForTitle(items, *group);
     const QSize old = W.size();
-    const int width = Reflow(items, old.width(), Qt::Horizontal);
-    const int height = Reflow(items, old.height(), Qt::Vertical);
+    const int width = Reflow(items, old.width(), Qt::Horizontal, Root ? TitleNeed(W) : 0);
+    const int height = Reflow(items, old.height(), Qt::Vertical, 0);
     if (width == old.width() && height == old.height())
         return grew;
-    // A size fixed along an axis stays fixed, at the new size; no maximum keeps it smaller.
-    const QSize min = W.minimumSize();
-    const QSize max = W.maximumSize();
-    W.setMaximumSize(max.width() == min.width() ? width : std::max(max.width(), width),
-                     max.height() == min.height() ? height : std::max(max.height(), height));
-    W.setMinimumSize(max.width() == min.width() ? width : min.width(),
-                     max.height() == min.height() ? height : min.height());
-    W.resize(width, height);
+    GrowTo(W, QSize(width, height));
     return true;
 }
 
@@ -431,6 +458,9 @@ void platform::fitToTexts(QWidget& Window)
     if (QLayout* layout = Window.layout()) {
         layout->activate();
         Window.resize(Window.size().expandedTo(Window.minimumSizeHint()));
+        // The layout takes the controls along when the title asks for more.
+        if (const int title = TitleNeed(Window); title > Window.width())
+            GrowTo(Window, QSize(title, Window.height()));
     }
     // The pages not shown take the size the page shown has now, their controls following.
     for (QStackedWidget* stack : Window.findChildren<QStackedWidget*>())

@@ -15,6 +15,8 @@ namespace platform {
 //   the group's far edge (OK and Cancel) move with that edge; other controls keep their places.
 // - A control in a layout gets the minimum size its text needs, and a window with a layout the
 //   size its minimum asks for.
+// - The window grows as wide as the desktop's title bar needs to show its whole title (an estimate
+//   on the generous side: the bold title beside four buttons), its controls following as above.
 // Nothing shrinks, so the given sizes are minimums, and a window whose texts fit is left as it is.
 // Qt's compound controls (lists, combo boxes, tab bars) and widgets whose Qt property
 // "PlacesItself" is true lay out their own parts and are left alone.

@@ -1377,7 +1377,7 @@ bool TpgnPreview::LoadFromFile(const QString& FileName)
             FWindow->UpdateControls();
     };
     try {
-        loaded = pages->LoadFromFile(FileName, false);
+        loaded = pgnLoadPreparedReport(*pages, FileName);
     } catch (...) {
         // The store keeps the pages it held: they stay shown as they were.
         Unlock();
@@ -1391,6 +1391,19 @@ bool TpgnPreview::LoadFromFile(const QString& FileName)
     }
     finish();
     return loaded;
+}
+
+bool pgnLoadPreparedReport(TpgnCustomPreviewPages& Pages, const QString& FileName)
+{
+    try {
+        return Pages.LoadFromFile(FileName, false);
+    } catch (const rtl::EFileError&) {
+        throw; // it names the file already
+    } catch (const rtl::Exception& E) {
+        rtl::raiseFileError("open", FileName, E.message());
+    } catch (const std::exception& E) {
+        rtl::raiseFileError("open", FileName, QString::fromUtf8(E.what()));
+    }
 }
 
 void TpgnPreview::SaveToFile()

@@ -402,3 +402,9 @@ private:
     mutable int32_t FReportHandle = 0;
     bool FOutputRunning = false;
 };
+
+// Reads a prepared report's file into Pages (TpgnCustomPreviewPages::LoadFromFile: false for a
+// missing file). A file that cannot be read raises rtl::EFileError "Cannot open file "<FileName>".
+// <the reader's reason>": the reader's own messages ("Invalid file format", a conversion's) name
+// neither the file nor that it was not opened.
+bool pgnLoadPreparedReport(TpgnCustomPreviewPages& Pages, const QString& FileName);

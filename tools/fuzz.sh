@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ (clang, in build/fuzz) and runs them.
 #
-#   tools/fuzz.sh                    every target for 60 seconds, in parallel (one core each)
+#   tools/fuzz.sh                    every target for 60 seconds (all, below)
 #   tools/fuzz.sh TARGET [SECONDS]   one target (see list)
-#   tools/fuzz.sh all [SECONDS]      all of them
+#   tools/fuzz.sh all [SECONDS]      all of them, each for SECONDS, at most one per core at a
+#                                    time: with more targets than cores the others run in turn
 #   tools/fuzz.sh check              every target once over its seeds and the reproducers in
 #                                    fuzz/corpus/<target>/ (the test command replays the same files
 #                                    in its sanitizer build, without libFuzzer)
@@ -107,13 +108,23 @@ summary() { # target
 }
 
 if [ "$what" = all ]; then
-  pids=()
-  for t in "${targets[@]}"; do
-    run_target "$t" "$seconds" &
-    pids+=($!)
-  done
+  # At most one target per core at a time: more at once shared the cores, and inputs that each run
+  # in well under a second were reported as timeouts.
+  cores=$(nproc)
+  running=0
   status=0
-  for p in "${pids[@]}"; do wait "$p" || status=1; done
+  for t in "${targets[@]}"; do
+    if ((running >= cores)); then
+      wait -n || status=1
+      running=$((running - 1))
+    fi
+    run_target "$t" "$seconds" &
+    running=$((running + 1))
+  done
+  while ((running > 0)); do
+    wait -n || status=1
+    running=$((running - 1))
+  done
   for t in "${targets[@]}"; do summary "$t"; done
   exit $status
 fi

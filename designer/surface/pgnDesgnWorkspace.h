@@ -369,6 +369,13 @@ private:
 
     // Mouse helpers.
     bool Contain(TpgnComponent* C, double X, double Y) const;
+    // The topmost report component under the report point (X, Y), by Contain; nullptr for none.
+    TpgnComponent* ObjectAt(double X, double Y) const;
+    // Whether the object a press at the report point (X, Y) would select is no band and reaches
+    // across Band's sizing edge (its bottom, or a vertical band's right): the edge lies under the
+    // object there, so a click on the object selects it instead of sizing the band. An object that
+    // only meets the edge leaves it to the band.
+    bool CoversBandEdge(const TpgnBand* Band, double X, double Y) const;
     // The handle of C under the surface point (X, Y).
     TpgnCursorType HandleAt(TpgnComponent* C, double X, double Y) const;
     bool CheckMove(Qt::KeyboardModifiers Shift, double& DX, double& DY);

@@ -137,6 +137,30 @@ bool TpgnDesignerWorkspace::OnHandle(double HX, double HY, double X, double Y) c
     return HandleSquare(HX, HY).contains(RoundInt(std::floor(X)), RoundInt(std::floor(Y)));
 }
 
+TpgnComponent* TpgnDesignerWorkspace::ObjectAt(double X, double Y) const
+{
+    for (std::size_t i = FObjects->size(); i-- > 0;) {
+        TpgnComponent* c = (*FObjects)[i];
+        if (dynamic_cast<TpgnReportComponent*>(c) && Contain(c, X, Y))
+            return c;
+    }
+    return nullptr;
+}
+
+bool TpgnDesignerWorkspace::CoversBandEdge(const TpgnBand* Band, double X, double Y) const
+{
+    const TpgnComponent* c = ObjectAt(X, Y);
+    if (!c || dynamic_cast<const TpgnBand*>(c))
+        return false;
+    const TpgnRect r = AbsRect(c);
+    if (Band->Vertical()) {
+        const double edge = Band->Left() + Band->Width();
+        return r.Left < edge && edge < r.Right;
+    }
+    const double edge = Band->Top() + Band->Height();
+    return r.Top < edge && edge < r.Bottom;
+}
+
 TpgnCursorType TpgnDesignerWorkspace::HandleAt(TpgnComponent* C, double X, double Y) const
 {
     const double l = C->AbsLeft();
@@ -205,14 +229,7 @@ void TpgnDesignerWorkspace::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifi
     }
     if (FMode1 == dmNone) {
         selecting = true;
-        TpgnComponent* found = nullptr;
-        for (std::size_t i = FObjects->size(); i-- > 0;) {
-            TpgnComponent* c = (*FObjects)[i];
-            if (dynamic_cast<TpgnReportComponent*>(c) && Contain(c, px, py)) {
-                found = c;
-                break;
-            }
-        }
+        TpgnComponent* found = ObjectAt(px, py);
         if (found) {
             if (IsContainer(found)) {
                 if (found->ContainerMouseDown(this, RoundInt(X), RoundInt(Y))) {
@@ -359,13 +376,12 @@ void TpgnDesignerWorkspace::Hover(Qt::KeyboardModifiers Shift, double X, double 
             auto* band = dynamic_cast<TpgnBand*>(c);
             if (!band)
                 continue;
-            if (!band->Vertical() && std::fabs(py - (band->Top() + band->Height())) <= 2) {
-                SetCursorNumber(crVSplit);
-            } else if (band->Vertical() && std::fabs(px - (band->Left() + band->Width())) <= 2) {
-                SetCursorNumber(crHSplit);
-            } else {
+            const bool edge = band->Vertical() ? std::fabs(px - (band->Left() + band->Width())) <= 2
+                                               : std::fabs(py - (band->Top() + band->Height())) <= 2;
+            // Where an object reaches across the edge, a press there is the object's.
+            if (!edge || CoversBandEdge(band, px, py))
                 continue;
-            }
+            SetCursorNumber(band->Vertical() ? crHSplit : crVSplit);
             FMode1 = dmSizeBand;
             FSizedBand = band;
             break;

@@ -1623,10 +1623,17 @@ void TpgnDesignerForm::showEvent(QShowEvent* Event)
 
 int TpgnDesignerForm::AskSave()
 {
-    const QString text = FIsPreviewDesigner
-                             ? pgnResources().Get(QStringLiteral("dsSavePreviewChanges"))
-                             : pgnResources().Get(QStringLiteral("dsSaveChangesTo")) + QLatin1Char(' ') +
-                                   GetReportName() + QLatin1Char('?');
+    QString text;
+    if (FIsPreviewDesigner) {
+        text = pgnResources().Get(QStringLiteral("dsSavePreviewChanges"));
+    } else {
+        // The table's text ends with its blank ("Save changes to "); one is added only where a
+        // table's does not, so the name follows one blank.
+        text = pgnResources().Get(QStringLiteral("dsSaveChangesTo"));
+        if (!text.isEmpty() && !text.back().isSpace())
+            text += QLatin1Char(' ');
+        text += GetReportName() + QLatin1Char('?');
+    }
     return pgnConfirmMsg(text, {mbYes, mbNo, mbCancel});
 }
 

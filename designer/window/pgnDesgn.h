@@ -280,8 +280,8 @@ public:
     // A component editor's item: a fresh editor runs its command; a change records a snapshot.
     void OnComponentMenuClick(QAction* Item);
     // The window's key table, for a key Qt delivers to Receiver, a control of the window (the one
-    // with the focus); true when handled. While a build runs only the keys that run or stop the
-    // script act.
+    // with the focus); true when handled, also when the command failed (its error is shown). While
+    // a build runs only the keys that run or stop the script act.
     bool FormKeyDown(QKeyEvent* Event, const QObject* Receiver);
     // The surface reports the cursor or the selection (report pixels): the position texts and
     // the rulers' marks follow, in the current units. On the code tab the texts hold the caret's
@@ -768,6 +768,8 @@ private:
     };
     // The row of the key table that Event, delivered to Receiver, matches, its condition met.
     TKeyCommand KeyCommand(const QKeyEvent& Event, const QObject* Receiver) const;
+    // Runs the command of a row of the key table; raises as the command does.
+    void RunKeyCommand(TKeyCommand Command);
     // Every event of the application passes here before its receiver sees it: a key pressed in
     // any control of the window goes through the key table first, and while a build runs the
     // window's other input is held back and Ctrl+F2 in any other window (the build's progress

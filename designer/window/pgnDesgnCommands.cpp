@@ -275,12 +275,23 @@ TpgnDesignerForm::TKeyCommand TpgnDesignerForm::KeyCommand(const QKeyEvent& Even
 bool TpgnDesignerForm::FormKeyDown(QKeyEvent* Event, const QObject* Receiver)
 {
     const TKeyCommand command = KeyCommand(*Event, Receiver);
+    if (command == TKeyCommand::None)
+        return false;
     if (FPreviewRunning && command != TKeyCommand::Terminate && command != TKeyCommand::Run &&
         command != TKeyCommand::RunToCursor && command != TKeyCommand::Step)
         return false;
-    switch (command) {
+    // The key is the window's even when its command fails: passed on, the control would run the
+    // command again (Enter in the font size box through the box's own signal), and a bad size
+    // showed its error twice.
+    Guarded([&] { RunKeyCommand(command); });
+    return true;
+}
+
+void TpgnDesignerForm::RunKeyCommand(TKeyCommand Command)
+{
+    switch (Command) {
     case TKeyCommand::None:
-        return false;
+        break;
     case TKeyCommand::FontSize:
         ToolButtonClick(FFontSizeCB);
         break;
@@ -318,7 +329,6 @@ bool TpgnDesignerForm::FormKeyDown(QKeyEvent* Event, const QObject* Receiver)
         RunScriptBClick(true);
         break;
     }
-    return true;
 }
 
 // ---- clipboard and editing ----

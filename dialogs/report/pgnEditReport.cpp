@@ -123,7 +123,11 @@ void TpgnReportEditorForm::Load()
     PrintersLB->addItem(pgnResources().Get(QStringLiteral("prDefault")));
     const TpgnCustomPrinters& Printers = pgnPrinters();
     PrintersLB->addItems(Printers.Printers().toQStringList());
-    PrintersLB->setCurrentRow(-1);
+    // The report's printer is highlighted, "Default" too, as the printer list finds a name (in any
+    // letter case); one the list lacks highlights nothing.
+    const QList<QListWidgetItem*> Current =
+        PrintersLB->findItems(FReport->PrintOptions()->Printer(), Qt::MatchFixedString);
+    PrintersLB->setCurrentRow(Current.isEmpty() ? -1 : PrintersLB->row(Current.first()));
     CollateCB->setChecked(FReport->PrintOptions()->Collate());
     CopiesE->setText(QString::number(FReport->PrintOptions()->Copies()));
     DoublePassCB->setChecked(FReport->EngineOptions()->DoublePass());

@@ -206,7 +206,10 @@ TEST_F(Viewer, AFileThatCannotBeReadIsToldOfAndAMissingOneIsNot)
         });
         std::unique_ptr<TpgnViewer> viewer = pgnStartViewer(c.File);
         ASSERT_TRUE(viewer && viewer->Form) << c.What;
-        EXPECT_EQ(told, c.Message ? QStringList{QString::fromLatin1(c.Message)} : QStringList()) << c.What;
+        // The message names the file and says it was not opened, with the reader's reason.
+        EXPECT_EQ(told, c.Message ? QStringList{QStringLiteral("Cannot open file \"%1\". %2").arg(c.File, QLatin1String(c.Message))}
+                                  : QStringList())
+            << c.What;
         EXPECT_EQ(windowShown, c.Message != nullptr) << c.What;
         EXPECT_TRUE(viewer->Form->isVisible()) << c.What;
         EXPECT_EQ(viewer->Form->windowTitle(), c.Title) << c.What;
@@ -246,7 +249,7 @@ TEST_F(Viewer, AFailedOpenKeepsTheReportShownAndItsTitle)
     TpgnPreviewForm& form = *viewer->Form;
     form.Preview()->SetPageNo(2);
     form.OpenBClick();
-    EXPECT_EQ(answers.Told, QStringList{QStringLiteral("Invalid file format")});
+    EXPECT_EQ(answers.Told, QStringList{QStringLiteral("Cannot open file \"%1\". Invalid file format").arg(answers.Chosen)});
     EXPECT_EQ(form.windowTitle(), "Paginor Viewer - sample.qpg");
     EXPECT_EQ(form.Preview()->PageCount(), 3);
     EXPECT_EQ(form.Preview()->PageNo(), 2);
@@ -292,7 +295,9 @@ TEST_F(Viewer, OpenTakesTheReportsSettingsOnlyWithThePagesAndFromTheFileOrTheDef
 
     answers.Chosen = broken;
     QTest::mouseClick(form.OpenB, Qt::LeftButton);
-    EXPECT_EQ(answers.Told, QStringList({"'3x' is not a valid integer value"}));
+    // The box names the file and says it was not opened; the reader's reason follows.
+    EXPECT_EQ(answers.Told,
+              QStringList({QStringLiteral("Cannot open file \"%1\". '3x' is not a valid integer value").arg(broken)}));
     EXPECT_EQ(report.PreviewPages()->Count(), 1);
     EXPECT_EQ(form.Preview()->PageCount(), 1);
     EXPECT_EQ(form.Panel0->text(), "Page 1 of 1");

@@ -16,10 +16,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -128,6 +132,31 @@ TEST_F(ToolBarsWindow, BadBoxTextsShowTheErrorOnceAndChangeNothing)
     f.SelectedObjects().clear();
     button("BoldB")->click();
     EXPECT_EQ(undoCount(), start + 2);
+}
+
+// Typed into the focused size box and Enter pressed, as a user does: the window's key table takes
+// Enter, so a size that is no whole number shows its error once, not again through the box.
+TEST_F(ToolBarsWindow, ASizeThatIsNoWholeNumberShowsOneErrorAndChangesNothing)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    TpgnDesignerForm& f = shown();
+    select({"Memo1"});
+    const int start = undoCount();
+    QComboBox* size = f.Box(QStringLiteral("FontSizeCB"));
+    for (const char* typed : {"abc", "12.5", "1e9"}) {
+        SCOPED_TRACE(typed);
+        asked.clear();
+        typeAndEnter(focus(size), QString::fromLatin1(typed));
+        EXPECT_EQ(asked, QStringList{QStringLiteral("'%1' is not a valid integer value").arg(QLatin1String(typed))});
+        EXPECT_EQ(memoOf(find("Memo1"))->Font()->Size(), 10);
+        EXPECT_EQ(undoCount(), start);
+    }
+    // A whole number applies, once.
+    asked.clear();
+    typeAndEnter(focus(size), QStringLiteral("14"));
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_EQ(memoOf(find("Memo1"))->Font()->Size(), 14);
+    EXPECT_EQ(undoCount(), start + 1);
 }
 
 TEST_F(ToolBarsWindow, TheFrameWidthBoxTakesDigitsOneSeparatorAndEditingKeys)
@@ -537,4 +566,52 @@ TEST_F(ToolBarsWindow, TheFontDialogsChoiceShowsOnTheTextBarAtOnce)
     EXPECT_EQ(undoCount(), 2);
     EXPECT_TRUE(button("UndoB")->isEnabled());
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+}
+
+// A family two foundries provide is listed once, by its own name, in the font dialog and the name
+// box; chosen there, the template stores that name, which every machine's font list holds.
+TEST_F(ToolBarsWindow, AFamilyChosenInTheFontDialogIsStoredWithoutItsFoundry)
+{
+    if (QFontDatabase::families().filter(QRegularExpression(QStringLiteral("^C059( \\[|$)"))).isEmpty())
+        GTEST_SKIP() << "C059 (fonts-urw-base35) is not installed";
+    memo("Memo1", 10, 10, 100, 20);
+    TpgnDesignerForm& f = shown();
+    select({"Memo1"});
+    QComboBox* name = f.Box(QStringLiteral("FontNameCB"));
+    QStringList boxed;
+    for (int i = 0; i < name->count(); ++i)
+        if (name->itemText(i).startsWith(QLatin1String("C059")))
+            boxed << name->itemText(i);
+    EXPECT_EQ(boxed, QStringList{QStringLiteral("C059")});
+    QStringList listed;
+    platform::ScopedModalDialogHook hook([&](QDialog& D) {
+        auto* dialog = qobject_cast<TpgnFontForm*>(&D);
+        if (!dialog)
+            return mrCancel;
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        for (int i = 0; i < dialog->FontLB->count(); ++i)
+            if (dialog->FontLB->item(i)->text().startsWith(QLatin1String("C059")))
+                listed << dialog->FontLB->item(i)->text();
+        const QList<QListWidgetItem*> c059 = dialog->FontLB->findItems(QStringLiteral("C059"), Qt::MatchExactly);
+        if (c059.size() != 1)
+            return mrCancel;
+        dialog->FontLB->scrollToItem(c059.first());
+        QTest::mouseClick(dialog->FontLB->viewport(), Qt::LeftButton, {},
+                          dialog->FontLB->visualItemRect(c059.first()).center());
+        QTest::mouseClick(dialog->OkB, Qt::LeftButton);
+        return static_cast<TModalResult>(dialog->result());
+    });
+    QTest::mouseClick(button("FontB"), Qt::LeftButton);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("C059")});
+    EXPECT_EQ(memoOf(find("Memo1"))->Font()->Name(), QStringLiteral("C059"));
+    EXPECT_EQ(name->currentText(), QStringLiteral("C059"));
+
+    const QString file = dir.filePath(QStringLiteral("c059.qtm"));
+    report.SaveToFile(file);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    EXPECT_TRUE(text.contains("Font.Name=\"C059\"")) << text.toStdString();
+    EXPECT_FALSE(text.contains("C059 [")) << text.toStdString();
 }

@@ -250,6 +250,77 @@ TEST(SurfaceMouse, BandEdgeDragKeepsRoomForTheLowestObject)
     EXPECT_EQ(f.modified, 1);
 }
 
+// Where an object reaches across a band's sizing edge, the edge lies under it: a click there, at
+// the default zoom and through Qt's events, selects the object. Where no object crosses it (beside
+// the object, or on one that only meets it) the edge still sizes its band.
+TEST(SurfaceMouse, AClickWhereAnObjectCrossesItsBandsEdgeSelectsTheObject)
+{
+    MouseFixture f;
+    f.ws->SetGridAlign(false);
+    f.ws->SetFreeBandsPlacement(true);
+    auto* band = f.add<TpgnMasterData>("MasterData1", 0, 100, 700, 60);       // its edge at 160
+    auto* hanging = f.add<TpgnMemoView>("Hanging", 10, 40, 100, 26, band);   // 140 to 166
+    auto* flush = f.add<TpgnMemoView>("Flush", 200, 30, 100, 30, band);      // 130 to 160
+    auto* side = f.add<TpgnMasterData>("MasterData2", 600, 200, 60, 300);    // its edge at 660
+    side->SetVertical(true);
+    auto* across = f.add<TpgnMemoView>("Across", 650, 300, 30, 20);          // 650 to 680
+    f.reload();
+    // Shown: a move without a button reaches the surface as the pointer does, through the window.
+    QScrollArea area;
+    area.setWidget(&f.host);
+    area.resize(1000, 700);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_EQ(f.ws->Scale(), 1);
+    const auto at = [&](double X, double Y) { return QPoint(int(f.sx(X)), int(f.sx(Y))); };
+    const auto click = [&](double X, double Y) {
+        f.select({f.page});
+        QTest::mouseMove(f.ws, at(X, Y));
+        QTest::mouseClick(f.ws, Qt::LeftButton, {}, at(X, Y));
+    };
+    const struct
+    {
+        double X, Y;
+        TpgnComponent* Selected;
+    } clicks[] = {
+        {50, 150, hanging}, {50, 158, hanging}, {50, 159, hanging}, {50, 160, hanging},
+        {50, 161, hanging}, {50, 162, hanging}, {50, 165, hanging}, {658, 310, across},
+        {660, 310, across}, {662, 310, across},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(testing::Message() << c.X << ", " << c.Y);
+        click(c.X, c.Y);
+        EXPECT_EQ(f.selection, TpgnObjectList{c.Selected});
+        EXPECT_EQ(f.ws->CursorNumber(), crArrow);
+    }
+    EXPECT_EQ(band->Height(), 60);
+    EXPECT_EQ(side->Width(), 60);
+    EXPECT_EQ(f.modified, 0);
+
+    // The edge beside the objects, and on the text that only meets it, sizes the band.
+    const struct
+    {
+        double X, Y;
+        int Cursor;
+    } edges[] = {{400, 159, crVSplit}, {250, 158, crVSplit}, {250, 160, crVSplit}, {660, 250, crHSplit}};
+    for (const auto& e : edges) {
+        SCOPED_TRACE(testing::Message() << e.X << ", " << e.Y);
+        f.select({f.page});
+        QTest::mouseMove(f.ws, at(e.X, e.Y));
+        EXPECT_EQ(f.ws->Mode(), TpgnDesignMode1::dmSizeBand);
+        EXPECT_EQ(f.ws->CursorNumber(), e.Cursor);
+    }
+    f.select({f.page});
+    QTest::mouseMove(f.ws, at(250, 159));
+    QTest::mousePress(f.ws, Qt::LeftButton, {}, at(250, 159));
+    QTest::mouseMove(f.ws, at(250, 179));
+    QTest::mouseRelease(f.ws, Qt::LeftButton, {}, at(250, 179));
+    EXPECT_EQ(band->Height(), 80);
+    EXPECT_EQ(f.selection, TpgnObjectList{f.page});
+    EXPECT_EQ(boundsOf(flush), (std::vector<double>{200, 30, 100, 30}));
+    area.takeWidget();
+}
+
 TEST(SurfaceMouse, DraggingAnObjectOntoAnotherBandMovesItThereOnRelease)
 {
     MouseFixture f;

@@ -193,6 +193,6 @@ TEST_F(DesignSample, TheHostsReportListsItsDataDropsFieldsAndPreviewsTheCommitte
     EXPECT_EQ(droppedDataSet, sample->Items.get());
     // Closing asked about the dropped text (the text store's phrase ends in a blank); nothing else
     // was said or logged.
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Save changes to  sample.qtm?")});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Save changes to sample.qtm?")});
     EXPECT_EQ(logged.Texts, QStringList());
 }

@@ -35,6 +35,7 @@
 #include "tests/support/TempFiles.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnFMX.h"
+#include "model/pgnRes.h"
 #include "samples/pgnSampleTemplate.h"
 #include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
@@ -161,7 +162,7 @@ TEST_F(DesignerWindow, NewReportAnsweredNoBuildsThePagesBandsAndFooterText)
 
     answer = mrNo;
     f.NewReportCmdExecute(nullptr);
-    EXPECT_EQ(asked.last(), QStringLiteral("Save changes to  Untitled.qtm?"));
+    EXPECT_EQ(asked.last(), QStringLiteral("Save changes to Untitled.qtm?"));
     EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo + 1) << "undo can return to the previous report";
     EXPECT_FALSE(f.Modified());
     EXPECT_EQ(tabTexts(f.Tabs()), (QStringList{"Code", "Data", "Page1"}));
@@ -182,6 +183,23 @@ TEST_F(DesignerWindow, NewReportAnsweredNoBuildsThePagesBandsAndFooterText)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Paginor - Untitled.qtm"));
     EXPECT_EQ(f.GetCode()->Text(), QStringLiteral("begin\n\nend.\n"));
     EXPECT_EQ(report.ScriptLanguage(), QStringLiteral("PascalScript"));
+}
+
+// The file's name follows one blank, whether the string table's text ends with its own blank (as
+// the designer's table does) or, in a host's table, not.
+TEST_F(DesignerWindow, AskingToSaveNamesTheFileAfterOneBlank)
+{
+    TpgnDesignerForm& f = open();
+    const QString kept = pgnResources().Get(QStringLiteral("dsSaveChangesTo"));
+    ASSERT_EQ(kept, QStringLiteral("Save changes to "));
+    for (const char* text : {"Save changes to ", "Save changes to"}) {
+        pgnResources().Add(QStringLiteral("dsSaveChangesTo"), QString::fromLatin1(text));
+        asked.clear();
+        answer = mrCancel;
+        EXPECT_EQ(f.AskSave(), mrCancel);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Save changes to Untitled.qtm?")}) << text;
+    }
+    pgnResources().Add(QStringLiteral("dsSaveChangesTo"), kept);
 }
 
 TEST_F(DesignerWindow, UndoRestoresTheLoadedStateAndRedoTheMovedOne)
@@ -853,7 +871,7 @@ TEST_F(DesignerWindow, ClosingAppliesAValueTypedIntoTheInspectorFirst)
     EXPECT_FALSE(f.close());
     EXPECT_EQ(memo->Name(), QStringLiteral("Total"));
     EXPECT_TRUE(f.Modified());
-    EXPECT_EQ(asked.last(), QStringLiteral("Save changes to  sample.qtm?"));
+    EXPECT_EQ(asked.last(), QStringLiteral("Save changes to sample.qtm?"));
     EXPECT_EQ(insp.ObjectsCB->currentText(), QStringLiteral("Total: TpgnMemoView"));
 }
 

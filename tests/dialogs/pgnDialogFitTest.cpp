@@ -1,6 +1,6 @@
-// Every dialog of the designer, and the preview's page setup, as it is shown: no caption, label,
-// check box or button text is cut, at the default font and at 125 % of it. Each is grabbed (every
-// tab) for a person to look at.
+// Every dialog of the designer, and the preview's page setup, as it is shown: no title, caption,
+// label, check box or button text is cut, at the default font and at 125 % of it. Each is grabbed
+// (every tab) for a person to look at.
 
 #include "tests/dialogs/ReportDialogFixture.h"
 
@@ -21,6 +21,7 @@
 #include "preview/pgnPreviewPageSettings.h"
 #include "preview/pgnProgress.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TitleBarRoom.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -131,6 +132,9 @@ QRect textRect(const QWidget* W, int NeedW)
 QStringList cutTexts(QWidget& Dialog)
 {
     QStringList problems;
+    // The desktop's title bar shows the whole title.
+    if (const int title = testsupport::titleBarRoom(Dialog); title > Dialog.width())
+        problems << QStringLiteral("title \"%1\": %2 wide, needs %3").arg(Dialog.windowTitle()).arg(Dialog.width()).arg(title);
     for (QWidget* w : Dialog.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&Dialog) || insideScrolledContent(w, &Dialog))
             continue;

@@ -76,7 +76,7 @@ TEST_F(ReportSettings, LoadsAndApplies)
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Report Settings"));
         EXPECT_EQ(items(form.PrintersLB),
                   QStringList({QStringLiteral("Default"), QStringLiteral("Office"), QStringLiteral("Cellar")}));
-        EXPECT_EQ(form.PrintersLB->currentItem(), nullptr);
+        EXPECT_EQ(form.PrintersLB->currentRow(), 0) << "the report's printer, Default";
         EXPECT_EQ(form.CopiesE->text(), QStringLiteral("2"));
         EXPECT_TRUE(form.CollateCB->isChecked());
         EXPECT_TRUE(form.PrintIfEmptyCB->isChecked());
@@ -118,6 +118,32 @@ TEST_F(ReportSettings, LoadsAndApplies)
     EXPECT_EQ(o->VersionMajor() + o->VersionMinor() + o->VersionRelease() + o->VersionBuild(),
               QStringLiteral("12344"));
     EXPECT_TRUE(report.ParentReport().isEmpty());
+}
+
+// The printer list highlights the report's printer, "Default" included, found as the printer list
+// finds a name; a printer the list lacks highlights nothing.
+TEST_F(ReportSettings, ThePrinterListHighlightsTheReportsPrinter)
+{
+    open();
+    const struct
+    {
+        const char* Printer;
+        const char* Highlighted; // nullptr: none
+    } cases[] = {
+        {"Default", "Default"}, {"Cellar", "Cellar"}, {"office", "Office"}, {"Attic", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Printer);
+        report.PrintOptions()->SetPrinter(QString::fromLatin1(c.Printer));
+        QString highlighted = QStringLiteral("(none)");
+        answer = [&](QDialog& d) {
+            const QListWidgetItem* item = dynamic_cast<TpgnReportEditorForm&>(d).PrintersLB->currentItem();
+            highlighted = item ? item->text() : QStringLiteral("(none)");
+            return mrCancel;
+        };
+        EXPECT_FALSE(pgnRunDesignerDialog(QStringLiteral("TpgnReportEditorForm"), &report));
+        EXPECT_EQ(highlighted, c.Highlighted ? QString::fromLatin1(c.Highlighted) : QStringLiteral("(none)"));
+    }
 }
 
 TEST_F(ReportSettings, OkWithoutEditsAndCancelChangeNothing)

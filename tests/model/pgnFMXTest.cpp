@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
@@ -341,6 +342,48 @@ TEST(FmxTest, FillFontsListGivesSortedDistinctFamilies)
     for (int i = 1; i < list.Count(); ++i)
         EXPECT_LT(QString::compare(list.Strings(i - 1), list.Strings(i), Qt::CaseInsensitive), 0)
             << list.Strings(i - 1).toStdString() << " / " << list.Strings(i).toStdString();
+}
+
+TEST(FmxTest, FontsListNamesEachFamilyOnceWithoutItsFoundry)
+{
+    // Qt lists a family that two foundries provide twice, "C059 [UKWN]" and "C059 [urw]" (the URW
+    // fonts tools/setup.sh installs do so): the list holds the family's name once.
+    rtl::StringList list;
+    FillFontsList(list);
+    QStringList bracketed;
+    for (const QString& family : QFontDatabase::families()) {
+        if (family == pgnFontFamily(family))
+            continue;
+        bracketed << family;
+        EXPECT_GE(list.IndexOf(pgnFontFamily(family)), 0) << family.toStdString();
+    }
+    for (int i = 0; i < list.Count(); ++i)
+        EXPECT_EQ(bracketed.indexOf(list.Strings(i)), -1) << list.Strings(i).toStdString();
+    if (QFontDatabase::families().contains(QStringLiteral("C059 [urw]"))) {
+        EXPECT_GE(list.IndexOf(QStringLiteral("C059")), 0);
+        EXPECT_EQ(list.IndexOf(QStringLiteral("C059 [urw]")), -1);
+    }
+}
+
+TEST(FmxTest, FontFamilyDropsTheFoundryQtAdds)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Family;
+    } cases[] = {
+        {"C059 [urw]", "C059"},
+        {"C059 [UKWN]", "C059"},
+        {"D050000L [URW ]", "D050000L"},
+        {"Nimbus Sans [urw]", "Nimbus Sans"},
+        {"DejaVu Sans", "DejaVu Sans"},
+        {"", ""},
+        {"Odd [name] Sans", "Odd [name] Sans"}, // no foundry at the end
+        {"[urw]", "[urw]"},                     // nothing before it: no family to keep
+        {"Sans [a] [b]", "Sans [a]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pgnFontFamily(QString::fromLatin1(c.Name)), QString::fromLatin1(c.Family)) << c.Name;
 }
 
 TEST(FmxTest, ClipboardCarriesPlainText)

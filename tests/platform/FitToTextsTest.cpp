@@ -4,6 +4,8 @@
 
 #include "platform/FitToTexts.h"
 
+#include "tests/support/TitleBarRoom.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -66,6 +68,7 @@ struct FormFixture
 TEST(FitToTexts, AWindowWhoseTextsFitStaysAsItWas)
 {
     FormFixture f(QStringLiteral("A"));
+    f.dialog.setWindowTitle(QStringLiteral("Form"));
     std::vector<QRect> before;
     const QList<QWidget*> all = f.dialog.findChildren<QWidget*>();
     for (QWidget* w : all)
@@ -117,6 +120,34 @@ TEST(FitToTexts, ButtonsOfOneRowGrowTogetherAndTheTitleGetsItsRoom)
     EXPECT_EQ(f.cancel->x() - f.ok->x(), f.ok->width() + 6);
     EXPECT_EQ(f.dialog.width() - (f.cancel->x() + f.cancel->width()), 8);
     EXPECT_GE(f.label->y(), f.group->fontMetrics().height());
+}
+
+// A title the desktop would cut short widens the window, and its controls follow the new edge as
+// for a grown text; a window with a layout grows too.
+TEST(FitToTexts, AWindowGrowsToShowItsWholeTitle)
+{
+    FormFixture f(QStringLiteral("A"));
+    f.dialog.setWindowTitle(QStringLiteral("A title far longer than the window that shows it in its bar"));
+    const int need = testsupport::titleBarRoom(f.dialog);
+    ASSERT_GT(need, 300);
+    platform::fitToTexts(f.dialog);
+    EXPECT_GE(f.dialog.width(), need);
+    EXPECT_LT(f.dialog.width(), need + 40) << "not much more";
+    EXPECT_EQ(f.dialog.minimumSize(), f.dialog.maximumSize()) << "a fixed size stays fixed";
+    EXPECT_EQ(f.dialog.height(), 160);
+    EXPECT_EQ(f.dialog.width() - (f.group->x() + f.group->width()), 8) << "what reached across stretches";
+    EXPECT_EQ(f.dialog.width() - (f.cancel->x() + f.cancel->width()), 8) << "OK and Cancel follow the edge";
+    EXPECT_EQ(f.cancel->x() - f.ok->x(), 81);
+    EXPECT_EQ(f.label->geometry(), QRect(12, 20, 40, 22));
+    EXPECT_EQ(f.edit->geometry(), QRect(52, 20, 60, 22));
+
+    QDialog laidOut;
+    auto* layout = new QHBoxLayout(&laidOut);
+    layout->addWidget(new QLineEdit(&laidOut));
+    laidOut.setWindowTitle(f.dialog.windowTitle());
+    laidOut.resize(150, 60);
+    platform::fitToTexts(laidOut);
+    EXPECT_GE(laidOut.width(), need);
 }
 
 // Pages of a tab control and a button in a layout ask the layout for their room.

@@ -496,6 +496,7 @@ TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesTheRepo
     QFile Sample(kSample);
     ASSERT_TRUE(Sample.open(QIODevice::ReadOnly));
     const QByteArray Whole = Sample.readAll();
+    ASSERT_TRUE(Whole.contains("ReportOptions.Name=\"\""));
 
     // A file that cannot be read leaves the report shown before, on its page.
     const struct
@@ -508,8 +509,11 @@ TEST_F(PreviewFormTest, OpeningABrokenFileShowsTheReadersMessageAndLeavesTheRepo
     } Cases[] = {
         {"good.qpg", Whole, true, nullptr, 1},
         {"missing.qpg", QByteArray(), false, "Cannot open file \"%1\". No such file or directory", 2},
-        {"notes.txt", "Just some text, no report.\n", true, "Invalid file format", 2},
-        {"cut.qpg", Whole.left(Whole.size() / 2), true, "Invalid file format", 2},
+        {"notes.txt", "Just some text, no report.\n", true, "Cannot open file \"%1\". Invalid file format", 2},
+        {"cut.qpg", Whole.left(Whole.size() / 2), true, "Cannot open file \"%1\". Invalid file format", 2},
+        // A bad character reference in the report's settings.
+        {"four.qpg", QByteArray(Whole).replace("ReportOptions.Name=\"\"", "ReportOptions.Name=\"&#3x;\""), true,
+         "Cannot open file \"%1\". '3x' is not a valid integer value", 2},
         {"again.qpg", Whole, true, nullptr, 1},
     };
     for (const auto& C : Cases) {

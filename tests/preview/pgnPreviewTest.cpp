@@ -636,7 +636,7 @@ TEST(Preview, DamagedFilesLeaveThePagesShownAsTheyWere)
 TEST(Preview, AnUnreadablePageOfAFileWithAnIndexTellsWhyWhenShown)
 {
     // A file with an index is read page by page as they are shown: a page broken inside shows
-    // blank, and the user is told, once per opening, what opening the whole file would have said.
+    // blank, and the user is told, once per opening, the reason reading the whole file gives.
     QByteArray bytes = sampleBytes();
     const qsizetype page = bytes.indexOf("<page0 ld=\"0\">"); // the third page, read when shown
     ASSERT_GT(page, 0);
@@ -657,7 +657,7 @@ TEST(Preview, AnUnreadablePageOfAFileWithAnIndexTellsWhyWhenShown)
     {
         Viewer w(false);
         try {
-            w.Preview->LoadFromFile(whole);
+            w.Pages()->LoadFromFile(whole); // the reader's reason, without the preview's file name
             ADD_FAILURE() << "the file without its index opened";
         } catch (const rtl::Exception& E) {
             expected = E.message();

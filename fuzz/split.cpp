@@ -66,17 +66,15 @@ QString withoutLineBreaks(QString Text)
 const char* const kFamilies[] = {"DejaVu Sans", "Nimbus Sans", "C059"};
 
 // Whether the part's own lines fit the inside of its box: what it measures, less what measuring
-// adds below the last line and around the text, within the text rectangle less the device pixel
-// it adds.
+// adds below the last line and around the text, within its own text rectangle less the pixel that
+// reaches past the box.
 void checkPartFits(TpgnMemoView& Part, int Page)
 {
     const double needs = Part.CalcHeight();
     if (needs == 0)
         return;
-    TBitmap bitmap(1, 1);
-    Part.BeginDraw(bitmap.Canvas(), 1, 1, 0, 0);
     const double lines = needs - 4 - Part.AdjustCalcHeight();
-    const double room = Part.TextRect().height() - 1;
+    const double room = Part.OwnTextRect().height() - 1;
     fuzzsupport::check(lines <= room + 1e-3, "a part does not lay out within its box",
                        QStringLiteral("page %1: lines %2 in %3 (box %4)\n%5")
                            .arg(Page)

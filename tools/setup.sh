@@ -5,12 +5,14 @@
 # the system draws. The URW fonts bring ligatures, so text measuring is tested on such fonts everywhere;
 # lua5.4 is the anchor of the script benchmarks. lld links the test programs faster than GNU ld.
 # xvfb, openbox, xdotool and x11-utils (xprop) run the designer test that needs a real X server with a
-# window manager: real clicks and keys (XTest) and the window manager's stacking.
+# window manager: real clicks and keys (XTest) and the window manager's stacking. Qt's private headers
+# (qt6-base-private-dev, which include CUPS's: libcups2-dev) let tests make a print queue's papers as
+# Qt's own print device makes them.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ ccache pkg-config lld
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libcups2-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-urw-base35 poppler-utils
   clang libclang-rt-dev llvm

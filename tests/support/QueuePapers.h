@@ -1,38 +1,25 @@
 #pragma once
 
-// Papers of a print server's queue as Qt reports them, without a print server.
-//
-// Qt's print support makes each paper of a CUPS queue from the key, the size in points and the
-// name that the queue's PPD gives (QPlatformPrintDevice::createPageSize): the standard paper Qt
-// knows by that key; for a key it does not know, the standard paper of that size or of a size
-// within 3 points, which then has that paper's size; else a custom size. Key and name stay the
-// queue's. The constructor that does this is kept by QPageSize for Qt's print devices only, so
-// this header reaches it as Qt's print device does; QPageSize's public constructors give every
-// paper Qt's own key, and cannot make a queue's "RA4" as Qt reports it.
+// Papers of a print server's queue as Qt reports them, without a print server: made by the routine
+// Qt's print devices make a queue's papers with (from the key, the size in points and the name the
+// queue's PPD gives): the standard paper Qt knows by that key; for a key it does not know, the
+// standard paper of that size or of a size within 3 points, which then has that paper's size; else a
+// custom size. Key and name stay the queue's. QPageSize's public constructors give every paper Qt's
+// own key, and cannot make a queue's "RA4" as Qt reports it.
 
 #include <QList>
 #include <QPageSize>
 #include <QSize>
 #include <QString>
 
-// Declared here as Qt's print device, which QPageSize befriends; only this one function is
-// declared, under a name of our own, so nothing of Qt's own class is replaced.
-class QPlatformPrintDevice
-{
-public:
-    static QPageSize pgnStandInQueuePaper(const QString& Key, const QSize& Points, const QString& Name)
-    {
-        return QPageSize(Key, Points, Name);
-    }
-};
+#include <qpa/qplatformprintdevice.h>
 
 namespace testsupport {
 
 // A paper of a queue's PPD: "*PageSize Key/Name: ... [Width Height]", in points.
 inline QPageSize queuePaper(const char* Key, int Width, int Height, const char* Name)
 {
-    return QPlatformPrintDevice::pgnStandInQueuePaper(QLatin1String(Key), QSize(Width, Height),
-                                                      QLatin1String(Name));
+    return QPlatformPrintDevice::createPageSize(QLatin1String(Key), QSize(Width, Height), QLatin1String(Name));
 }
 
 // Papers of the CUPS-PDF queue (Debian's printer-driver-cups-pdf) as its PPD gives them, then

@@ -1,7 +1,6 @@
 #include "platform/Canvas.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>

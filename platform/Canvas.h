@@ -19,7 +19,6 @@
 #include <QTransform>
 
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,7 +26,6 @@
 class QIODevice;
 class QPaintDevice;
 class QPainter;
-class QFontMetricsF;
 class QWidget;
 class TBitmap;
 

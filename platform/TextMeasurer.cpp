@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,13 @@ bool simpleChar(QChar C)
     case QChar::DirON: return true;
     default: return false;
     }
+}
+
+template <class T, std::size_t N> std::array<T, N> filled(T Value)
+{
+    std::array<T, N> a;
+    a.fill(Value);
+    return a;
 }
 
 // Characters of Text without the blanks that end it.
@@ -220,8 +228,10 @@ struct FontTextMeasurer::Face
     double Descent = 0;
     double Pitch = 0; // from one line's top to the next one's
     QHash<QString, double> Widths;
-    // Advances of single characters, what a pair measures beyond its two characters (kerning),
-    // and the prefix widths of texts found to be made of these.
+    // Advances of single characters (of Latin-1 at hand, below 0 until known), what a pair
+    // measures beyond its two characters (kerning), and the prefix widths of texts found to be
+    // made of these.
+    std::array<double, 256> LatinSingles = filled<double, 256>(-1);
     QHash<char16_t, double> Singles;
     QHash<quint32, double> Pairs;
     QHash<QString, std::vector<double>> Prefixes;
@@ -229,6 +239,7 @@ struct FontTextMeasurer::Face
     // per character whether it is simple and drawn by this face from a glyph outside those.
     QRawFont Raw;
     std::optional<ShapingGlyphs> Shaping;
+    std::array<qint8, 256> LatinPlain = filled<qint8, 256>(-1); // -1 until known, else 0 or 1
     QHash<char16_t, bool> Plain;
     QHash<QString, Shaped> Lines;
     QHash<quint32, QRectF> GlyphInks; // of Raw's glyphs
@@ -288,17 +299,25 @@ double FontTextMeasurer::width(Face& F, const QString& Text)
 
 double FontTextMeasurer::single(Face& F, char16_t C)
 {
+    if (C < F.LatinSingles.size() && F.LatinSingles[C] >= 0)
+        return F.LatinSingles[C];
     const auto it = F.Singles.constFind(C);
     if (it != F.Singles.constEnd())
         return *it;
     const double advance = width(F, QString(QChar(C)));
-    F.Singles.insert(C, advance);
+    if (C < F.LatinSingles.size())
+        F.LatinSingles[C] = advance;
+    else
+        F.Singles.insert(C, advance);
     return advance;
 }
 
 bool FontTextMeasurer::plain(Face& F, QChar C)
 {
-    const auto it = F.Plain.constFind(C.unicode());
+    const char16_t u = C.unicode();
+    if (u < F.LatinPlain.size() && F.LatinPlain[u] >= 0)
+        return F.LatinPlain[u] == 1;
+    const auto it = F.Plain.constFind(u);
     if (it != F.Plain.constEnd())
         return *it;
     bool result = simpleChar(C);
@@ -311,7 +330,10 @@ bool FontTextMeasurer::plain(Face& F, QChar C)
         const QList<quint32> glyphs = F.Raw.glyphIndexesForString(QString(C));
         result = glyphs.size() == 1 && glyphs[0] != 0 && !F.Shaping->contains(glyphs[0]);
     }
-    F.Plain.insert(C.unicode(), result);
+    if (u < F.LatinPlain.size())
+        F.LatinPlain[u] = result ? 1 : 0;
+    else
+        F.Plain.insert(u, result);
     return result;
 }
 
@@ -331,6 +353,22 @@ double FontTextMeasurer::pairAdjustment(Face& F, char16_t A, char16_t B)
     const double adjustment = width(F, QString(pair, 2)) - single(F, A) - single(F, B);
     F.Pairs.insert(key, adjustment);
     return adjustment;
+}
+
+bool FontTextMeasurer::summedWidths(Face& F, QStringView Text, qsizetype Upto, double& Whole, double& Prefix)
+{
+    const qsizetype n = Text.size();
+    if (n == 0 || n > kMaxSummedText || !allPlain(F, Text))
+        return false;
+    double x = single(F, Text[0].unicode());
+    Prefix = Upto >= 1 ? x : 0;
+    for (qsizetype i = 1; i < n; ++i) {
+        x += pairAdjustment(F, Text[i - 1].unicode(), Text[i].unicode()) + single(F, Text[i].unicode());
+        if (i + 1 == Upto)
+            Prefix = x;
+    }
+    Whole = x;
+    return true;
 }
 
 bool FontTextMeasurer::summedPrefixes(Face& F, const QString& Text, std::vector<double>& All)
@@ -420,7 +458,8 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
         lineWidth = MaxWidth > 0 && std::isfinite(MaxWidth) ? std::min(MaxWidth / scale, kMaxLayoutWidth) : 0;
     QTextOption option;
     option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    std::vector<double> prefixes;
+    double whole = 0;
+    double drawnWidth = 0;
     double top = 0;
     const auto addLine = [&](qsizetype Start, qsizetype Length, double Width) {
         Lines.push_back({Start, Length, top * scale, (top + height) * scale, Width * scale});
@@ -442,8 +481,9 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
         // line: its widths are summed from its characters, and laying it out is spared.
         if (paragraph.isEmpty()) {
             addLine(start, 0, 0);
-        } else if (summedPrefixes(f, paragraph, prefixes) && (!WordWrap || prefixes.back() + height < lineWidth)) {
-            addLine(start, paragraph.size(), trimmed == 0 ? 0 : prefixes[static_cast<std::size_t>(trimmed - 1)]);
+        } else if (summedWidths(f, paragraph, trimmed, whole, drawnWidth) &&
+                   (!WordWrap || whole + height < lineWidth)) {
+            addLine(start, paragraph.size(), drawnWidth);
         } else {
             QTextLayout layout(paragraph, f.Font);
             layout.setTextOption(option);

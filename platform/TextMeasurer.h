@@ -123,8 +123,11 @@ private:
     // Whether C takes part in shaping only by its advance and its pairs' adjustments.
     bool plain(Face& F, QChar C);
     bool allPlain(Face& F, QStringView Text);
-    // The advances of Text's prefixes from the pairs, when they sum to what shaping gives.
+    // The advances of Text's prefixes summed from its characters and pairs, for a text of plain
+    // characters (false for any other): all of them, or the whole text's and the first Upto
+    // characters' (0 when Upto is 0).
     bool summedPrefixes(Face& F, const QString& Text, std::vector<double>& All);
+    bool summedWidths(Face& F, QStringView Text, qsizetype Upto, double& Whole, double& Prefix);
     Shaped& shaped(Face& F, const QString& Text);
     // The face Raw at Pixels, kept for the next line of that size.
     QRawFont sized(Face& F, const QRawFont& Raw, double Pixels);

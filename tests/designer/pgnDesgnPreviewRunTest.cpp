@@ -15,6 +15,7 @@
 #include "preview/pgnToolButton.h"
 #include "tests/support/Screenshots.h"
 #include "tests/designer/DesignerWindowFixture.h"
+#include "tests/designer/TitleWithEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -63,20 +64,6 @@ void showAsExecWould(QDialog& Host)
 class DesignerPreviewRun : public testsupport::DesignerWindowFixture
 {
 protected:
-    // Page1 gets a report title whose text runs Memo1OnBeforePrint.
-    void addTitleWithEvent(TpgnDesignerForm& F)
-    {
-        auto* band = new TpgnReportTitle(F.Page());
-        band->SetName(QStringLiteral("ReportTitle1"));
-        band->SetBounds(0, 20, 700, 40);
-        auto* memo = new TpgnMemoView(band);
-        memo->SetName(QStringLiteral("Memo1"));
-        memo->SetBounds(10, 10, 200, 20);
-        memo->SetText(QStringLiteral("Title"));
-        memo->SetOnBeforePrint(QStringLiteral("Memo1OnBeforePrint"));
-        F.SetPage(F.Page());
-    }
-
     // Clicks File > Preview's button as a person does; answers how long the designer was busy.
     qint64 clickPreview(TpgnDesignerForm& F)
     {
@@ -100,7 +87,7 @@ TEST_F(DesignerPreviewRun, ALoopingEventStopsFromEveryWindowOfTheBuild)
         QStringLiteral("procedure Memo1OnBeforePrint(Sender: TpgnComponent);\n"
                        "begin\n  while True do ;\nend;\n\nbegin\n\nend."));
     TpgnDesignerForm& f = shown();
-    addTitleWithEvent(f);
+    testsupport::addTitleWithEvent(f);
     QWidget* surface = f.Workspace();
 
     // The window that has the focus, by kind.
@@ -278,7 +265,7 @@ protected:
             QApplication::setActiveWindow(&Host);
             QCoreApplication::processEvents();
             EXPECT_EQ(QApplication::activeModalWidget(), &Host);
-            addTitleWithEvent(*f);
+            testsupport::addTitleWithEvent(*f);
 
             QObject pass; // the timers go with this run
             QElapsedTimer sinceClick;

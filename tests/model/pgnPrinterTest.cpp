@@ -644,6 +644,19 @@ TEST_F(QtPrinterTest, AbortEndsTheDocument)
     EXPECT_EQ(testsupport::pdfInfoValue(pdfinfo({file}), QStringLiteral("Pages")), QStringLiteral("1"));
 }
 
+namespace {
+
+// A printer's papers as its list shows them: each name with its table number.
+std::vector<std::pair<QString, int>> listedPapers(const TpgnCustomPrinter& P)
+{
+    std::vector<std::pair<QString, int>> papers;
+    for (int i = 0; i < P.Papers().Count(); ++i)
+        papers.emplace_back(P.Papers().Strings(i), TpgnCustomPrinter::NumberOf(P.Papers(), i));
+    return papers;
+}
+
+} // namespace
+
 // A device's papers that the paper table knows are listed under the table's names; any other under
 // the device's name as a custom size of its own.
 TEST(PrinterListTest, QtPrintersListTheDevicesPapersThatTheTableKnows)
@@ -665,10 +678,7 @@ TEST(PrinterListTest, QtPrintersListTheDevicesPapersThatTheTableKnows)
 
     l->SetPrinterIndex(0);
     const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
-    std::vector<std::pair<QString, int>> papers;
-    for (int i = 0; i < p.Papers().Count(); ++i)
-        papers.emplace_back(p.Papers().Strings(i), TpgnCustomPrinter::NumberOf(p.Papers(), i));
-    EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
+    EXPECT_EQ(listedPapers(p), (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
                                                             {QStringLiteral("A4"), 9},
                                                             {QStringLiteral("Letter"), 1},
                                                             {QStringLiteral("Square"), 256},
@@ -739,10 +749,7 @@ TEST(PrinterListTest, AQueuesPapersAreTheTablesSamePapersOrTheirOwn)
         QList<TpgnPrinterDevice>{{QStringLiteral("PDF"), QString(), testsupport::cupsPdfQueuePapers()}},
         QStringLiteral("PDF"));
     const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
-    std::vector<std::pair<QString, int>> papers;
-    for (int i = 0; i < p.Papers().Count(); ++i)
-        papers.emplace_back(p.Papers().Strings(i), TpgnCustomPrinter::NumberOf(p.Papers(), i));
-    EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
+    EXPECT_EQ(listedPapers(p), (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
                                                             {QStringLiteral("A4"), 9},
                                                             {QStringLiteral("B4 (ISO)"), 42},
                                                             // The table has no ISO B5.
@@ -783,10 +790,7 @@ TEST(PrinterListTest, QtsPaperIdsChooseTheRowOfTheSamePaper)
     auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
         QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), sizes}}, QStringLiteral("Office"));
     const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
-    std::vector<std::pair<QString, int>> papers;
-    for (int i = 0; i < p.Papers().Count(); ++i)
-        papers.emplace_back(p.Papers().Strings(i), TpgnCustomPrinter::NumberOf(p.Papers(), i));
-    EXPECT_EQ(papers, (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
+    EXPECT_EQ(listedPapers(p), (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
                                                             {QStringLiteral("Envelope B4"), 33},
                                                             {QStringLiteral("B4 (ISO)"), 42},
                                                             {QStringLiteral("B5"), 256},

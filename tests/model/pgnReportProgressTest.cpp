@@ -1,5 +1,6 @@
 #include "model/pgnClass.h"
 #include "model/pgnProgressWindow.h"
+#include "tests/model/DesignerStandIn.h"
 #include "tests/support/EngineStandIns.h"
 
 #include <QApplication>
@@ -49,27 +50,6 @@ public:
 private:
     WindowLog& FLog;
     QString FMessage;
-};
-
-// A designer window that does nothing, to show as the report's.
-class TStubDesigner : public TpgnCustomDesigner
-{
-public:
-    explicit TStubDesigner(IpgnReport* Report) : TpgnCustomDesigner(nullptr, Report) {}
-    rtl::StringList* GetCode() override { return &FCode; }
-    void FormShow(QObject*) override {}
-    QString InsertExpression(const QString& Expr) override { return Expr; }
-    void Lock() override {}
-    void ReloadPages(int) override {}
-    void ReloadReport() override {}
-    void UpdateDataTree() override {}
-    void UpdatePage() override {}
-    void UpdateInspector() override {}
-    void Done() override {}
-    void Init() override {}
-
-private:
-    rtl::StringList FCode;
 };
 
 class ReportProgress : public ::testing::Test
@@ -250,7 +230,8 @@ TEST_F(ReportProgress, TheWindowBelongsToTheWindowThatStartedTheOperation)
     activate(&host);
     EXPECT_EQ(owner(), &host) << "the active window";
 
-    TStubDesigner designer(Report.get());
+    // A designer window that does nothing, to show as the report's.
+    modeltest::TIdleDesigner designer(nullptr, Report.get());
     Report->SetDesigner(&designer);
     designer.show();
     activate(&designer);

@@ -24,6 +24,7 @@
 #include "platform/ModalDialog.h"
 #include "preview/pgnProgress.h"
 #include "preview/pgnToolButton.h"
+#include "tests/designer/TitleWithEvent.h"
 #include "tests/model/PrinterStandIn.h"
 
 #include <QApplication>
@@ -107,15 +108,7 @@ int main(int argc, char** argv)
         if (!f)
             return mrCancel;
 
-        auto* band = new TpgnReportTitle(f->Page());
-        band->SetName(QStringLiteral("ReportTitle1"));
-        band->SetBounds(0, 20, 700, 40);
-        auto* memo = new TpgnMemoView(band);
-        memo->SetName(QStringLiteral("Memo1"));
-        memo->SetBounds(10, 10, 200, 20);
-        memo->SetText(QStringLiteral("Title"));
-        memo->SetOnBeforePrint(QStringLiteral("Memo1OnBeforePrint"));
-        f->SetPage(f->Page());
+        testsupport::addTitleWithEvent(*f);
         Host.resize(1000, 700);
 
         // What the person is told, step by step; the timer also runs inside a build, whenever the

@@ -383,8 +383,8 @@ public:
     // lays them out AWidth wide (TextMeasurer::textLines), the rest without the line breaks that
     // end it (the part that takes the last written line takes them too). The height of all lines
     // of the rest, and in CharsFit the characters of the lines whose bottoms lie within ARoom, the
-    // rest's length when all do; 0 with CharsFit 0 when not even one does. The text is laid out once, since its lines from any line on are those of laying out
-    // the text from there.
+    // rest's length when all do; 0 with CharsFit 0 when not even one does. The text is laid out
+    // once, since its lines from any line on are those of laying out the text from there.
     double MeasurePlain(TCanvas& ACanvas, const TpgnFont& AFont, double AWidth, double ARoom, bool AWordWrap,
                         int& CharsFit);
     // The rest loses its first N characters.

@@ -355,41 +355,44 @@ double FontTextMeasurer::pairAdjustment(Face& F, char16_t A, char16_t B)
     return adjustment;
 }
 
-bool FontTextMeasurer::summedWidths(Face& F, QStringView Text, qsizetype Upto, double& Whole, double& Prefix)
+template <class Each> bool FontTextMeasurer::sumAdvances(Face& F, QStringView Text, Each&& AtPrefix)
 {
     const qsizetype n = Text.size();
     if (n == 0 || n > kMaxSummedText || !allPlain(F, Text))
         return false;
+    // Each character's advance and each pair's adjustment are whole 64ths of a pixel, so the sums
+    // are exactly what shaping the text gives (the tests hold them to it in every installed face).
     double x = single(F, Text[0].unicode());
-    Prefix = Upto >= 1 ? x : 0;
+    AtPrefix(qsizetype(1), x);
     for (qsizetype i = 1; i < n; ++i) {
         x += pairAdjustment(F, Text[i - 1].unicode(), Text[i].unicode()) + single(F, Text[i].unicode());
-        if (i + 1 == Upto)
-            Prefix = x;
+        AtPrefix(i + 1, x);
     }
-    Whole = x;
     return true;
+}
+
+bool FontTextMeasurer::summedWidths(Face& F, QStringView Text, qsizetype Upto, double& Whole, double& Prefix)
+{
+    Prefix = 0;
+    return sumAdvances(F, Text, [&](qsizetype Length, double Width) {
+        if (Length == Upto)
+            Prefix = Width;
+        Whole = Width;
+    });
 }
 
 bool FontTextMeasurer::summedPrefixes(Face& F, const QString& Text, std::vector<double>& All)
 {
     All.clear();
-    const qsizetype n = Text.size();
-    if (n == 0 || n > kMaxSummedText || !allPlain(F, Text))
-        return false;
     const auto known = F.Prefixes.constFind(Text);
     if (known != F.Prefixes.constEnd()) {
         All = *known;
         return true;
     }
-    // Each character's advance and each pair's adjustment are whole 64ths of a pixel, so the sums
-    // are exactly what shaping the text gives (the tests hold them to it in every installed face).
-    All.reserve(static_cast<std::size_t>(n));
-    double x = single(F, Text[0].unicode());
-    All.push_back(x);
-    for (qsizetype i = 1; i < n; ++i) {
-        x += pairAdjustment(F, Text[i - 1].unicode(), Text[i].unicode()) + single(F, Text[i].unicode());
-        All.push_back(x);
+    All.reserve(static_cast<std::size_t>(std::min(Text.size(), kMaxSummedText)));
+    if (!sumAdvances(F, Text, [&](qsizetype, double Width) { All.push_back(Width); })) {
+        All.clear();
+        return false;
     }
     if (F.Prefixes.size() >= kMaxCachedWidths)
         F.Prefixes.clear();
@@ -470,11 +473,8 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
         qsizetype end = Text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = Text.size();
-        QString paragraph = Text.mid(start, end - start);
-        // Drawn as blanks: the canvas draws every line on its own, without tab stops.
-        for (QChar& c : paragraph)
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-                c = QLatin1Char(' ');
+        // As the canvas draws it: every line on its own, without tab stops.
+        const QString paragraph = drawnText(Text.mid(start, end - start));
         const qsizetype trimmed = trimmedLength(paragraph);
         // A paragraph of the face's simple characters whose advance leaves a line height of the
         // width to spare (more than any glyph's overhang, which Qt's line breaking counts) is one

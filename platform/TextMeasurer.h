@@ -128,6 +128,8 @@ private:
     // characters' (0 when Upto is 0).
     bool summedPrefixes(Face& F, const QString& Text, std::vector<double>& All);
     bool summedWidths(Face& F, QStringView Text, qsizetype Upto, double& Whole, double& Prefix);
+    // The summing both use: AtPrefix(length, width) for every prefix, shortest first.
+    template <class Each> bool sumAdvances(Face& F, QStringView Text, Each&& AtPrefix);
     Shaped& shaped(Face& F, const QString& Text);
     // The face Raw at Pixels, kept for the next line of that size.
     QRawFont sized(Face& F, const QRawFont& Raw, double Pixels);

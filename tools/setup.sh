@@ -14,7 +14,7 @@ packages=(
   cmake ninja-build g++ ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libcups2-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-urw-base35 poppler-utils
+  fonts-dejavu-core fonts-urw-base35 fonts-liberation poppler-utils
   clang libclang-rt-dev llvm
   zbar-tools zxing-cpp-tools zint dmtx-utils
   lua5.4

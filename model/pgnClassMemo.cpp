@@ -446,11 +446,14 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
         DrawUnderlines(pitch * ScaleY);
     if (zoom)
         Canvas.SetMatrix(*zoom);
-    DrawSimpleText(text, font, box);
+    // The object's own box, in the text rectangle's coordinates.
+    const QRectF own = OwnTextRect();
+    DrawSimpleText(text, font, box, QRectF(box.topLeft() - own.topLeft(), QSizeF(Width(), Height())));
     Canvas.RestoreState(state);
 }
 
-void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Font, const QRectF& Box)
+void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Font, const QRectF& Box,
+                                        const QRectF& Bounds)
 {
     TCanvas& c = *Canvas();
     const QTransform saved = c.Matrix();
@@ -458,9 +461,11 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
     Font.AssignToCanvas(c);
     const TTextAlign horizontal = pgnHAlignToTextAlign(FHAlign);
     const TTextAlign vertical = pgnVAlignToTextAlign(FVAlign);
-    // A text inside its box needs no clip (each clip is a path of its own in a PDF).
-    if (FRotation != 0 || !c.TextStaysInside(r, Text, FWordWrap, horizontal, vertical))
-        c.IntersectClipRect(r);
+    // A line that fits the text rectangle is drawn whole, its glyphs' overhang (an italic's reach,
+    // a descender) within the object's own box; only lines that do not fit are clipped to the text
+    // rectangle. A text that stays inside needs no clip (each clip is a path of its own in a PDF).
+    if (FRotation != 0 || !c.TextStaysInside(r, Text, FWordWrap, horizontal, vertical, Bounds, {ftClipOverflow}))
+        c.IntersectClipRect(Bounds);
     if (FRotation != 0) {
         const int angle = normalizedAngle(FRotation);
         const QPointF centre = r.center();
@@ -471,7 +476,7 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
             std::swap(w, h);
         r = QRectF(-w / 2, -h / 2, w, h);
     }
-    c.FillText(r, Text, FWordWrap, 1, horizontal, vertical);
+    c.FillText(r, Text, FWordWrap, 1, horizontal, vertical, {ftClipOverflow});
 }
 
 void TpgnCustomMemoView::DrawUnderlines(double LinePitch)

@@ -211,8 +211,8 @@ private:
     // The text rectangle inside Bounds at these scales: the sides drawn and the gaps taken off.
     QRectF TextRectIn(const DeviceBounds& Bounds, double ScaleX, double ScaleY) const;
     void DrawUnderlines(double LinePitch);
-    // The platform's text drawing of Text in Box (canvas coordinates).
-    void DrawSimpleText(const QString& Text, const TpgnFont& Font, const QRectF& Box);
+    // The platform's text drawing of Text in Box, Bounds the object's own box (canvas coordinates).
+    void DrawSimpleText(const QString& Text, const TpgnFont& Font, const QRectF& Box, const QRectF& Bounds);
 
     bool FAllowExpressions = true;
     bool FAllowHTMLTags = false;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QGlyphRun>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -265,7 +266,8 @@ void TCanvas::DrawBitmap(const TBitmap& Bitmap, const QRectF& SrcRect, const QRe
     DrawBitmap(Bitmap.Image(), SrcRect, DstRect, AOpacity, HighSpeed);
 }
 
-bool TCanvas::TextStaysInside(const QRectF&, const QString&, bool, TTextAlign, TTextAlign)
+bool TCanvas::TextStaysInside(const QRectF&, const QString&, bool, TTextAlign, TTextAlign, const QRectF&,
+                              TFillTextFlags)
 {
     return false;
 }
@@ -295,26 +297,6 @@ namespace {
 int dpiOf(const QPaintDevice* Device)
 {
     return Device != nullptr && Device->logicalDpiY() > 0 ? Device->logicalDpiY() : 96;
-}
-
-Qt::Alignment horizontal(TTextAlign Align)
-{
-    switch (Align) {
-    case TTextAlign::Leading: return Qt::AlignLeft;
-    case TTextAlign::Trailing: return Qt::AlignRight;
-    case TTextAlign::Center: break;
-    }
-    return Qt::AlignHCenter;
-}
-
-Qt::Alignment vertical(TTextAlign Align)
-{
-    switch (Align) {
-    case TTextAlign::Leading: return Qt::AlignTop;
-    case TTextAlign::Trailing: return Qt::AlignBottom;
-    case TTextAlign::Center: break;
-    }
-    return Qt::AlignVCenter;
 }
 
 bool visible(double Opacity)
@@ -538,6 +520,9 @@ void PainterCanvas::UseQtFont()
 {
     if (!FQtFont || FQtFontOf != Font()) {
         FQtFont = std::make_unique<QFont>(qtFont(Font(), FDeviceDpi));
+        // The canvas draws the rules itself, from the line's measured place.
+        FQtFont->setUnderline(false);
+        FQtFont->setStrikeOut(false);
         FPainterFont.reset();
         FQtFontOf = Font();
     }
@@ -549,12 +534,12 @@ void PainterCanvas::UseQtFont()
 }
 
 const PainterCanvas::Placement& PainterCanvas::Place(const QRectF& ARect, const QString& AText, bool WordWrap,
-                                                     TTextAlign ATextAlign, TTextAlign AVTextAlign)
+                                                     TTextAlign ATextAlign, TTextAlign AVTextAlign, bool RightToLeft)
 {
     TextMeasurer* measurer = &Measurer();
     Placement& p = FPlacement;
     if (p.Valid && p.Measurer == measurer && p.Font == Font() && p.Rect == ARect && p.Given == AText &&
-        p.WordWrap == WordWrap && p.HAlign == ATextAlign && p.VAlign == AVTextAlign)
+        p.WordWrap == WordWrap && p.HAlign == ATextAlign && p.VAlign == AVTextAlign && p.RightToLeft == RightToLeft)
         return p;
     p.Valid = true;
     p.Measurer = measurer;
@@ -564,8 +549,8 @@ const PainterCanvas::Placement& PainterCanvas::Place(const QRectF& ARect, const 
     p.WordWrap = WordWrap;
     p.HAlign = ATextAlign;
     p.VAlign = AVTextAlign;
-    p.Text = drawnText(AText);
-    placeLines(*measurer, p.Font, ARect, p.Text, WordWrap, ATextAlign, AVTextAlign, p.Lines);
+    p.RightToLeft = RightToLeft;
+    placeLines(*measurer, p.Font, ARect, drawnText(AText), WordWrap, ATextAlign, AVTextAlign, RightToLeft, p.Lines);
     return p;
 }
 
@@ -581,42 +566,71 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
         FTextPen = FPainter->pen();
     }
     FPainter->setOpacity(AOpacity);
-    if (Flags.Contains(ftRightToLeft)) {
-        // Right to left, Qt's layout mirrors the leading and trailing edges (AlignLeft is the
-        // leading one until it is made absolute).
-        UseQtFont();
-        int flags = horizontal(ATextAlign) | vertical(AVTextAlign) | Qt::TextDontClip | Qt::TextForceRightToLeft;
-        if (WordWrap)
-            flags |= Qt::TextWordWrap;
-        FPainter->drawText(ARect, flags, AText);
-        return;
+    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign, Flags.Contains(ftRightToLeft));
+    const bool clipOverflow = Flags.Contains(ftClipOverflow);
+    // Set while lines that do not fit are drawn: they alone are clipped to the box.
+    std::optional<TCanvasSaveState> overflow;
+    for (const PlacedLine& line : placed.Lines) {
+        if (line.Text.isEmpty() || !finite(line.Origin))
+            continue;
+        if (clipOverflow) {
+            const bool fits = lineFits(line, ARect);
+            if (!fits && !overflow) {
+                overflow = SaveState();
+                IntersectClipRect(ARect);
+            } else if (fits && overflow) {
+                RestoreState(*overflow);
+                overflow.reset();
+            }
+        }
+        DrawTextLine(line);
     }
-    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign);
+    if (overflow)
+        RestoreState(*overflow);
+}
+
+void PainterCanvas::DrawTextLine(const PlacedLine& Line)
+{
     TextMeasurer& measurer = Measurer();
+    if (measurer.lineGlyphs(Font(), Line.Text, Line.RightToLeft, FRuns)) {
+        // Every glyph where the layout measured it, on any device.
+        for (const QGlyphRun& run : FRuns)
+            FPainter->drawGlyphRun(Line.Origin, run);
+    } else {
+        // A measurer without glyphs: the line as Qt lays it out from its origin.
+        UseQtFont();
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(Line.RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        QTextLayout layout(Line.Text, *FQtFont, FPainter->device());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine qtLine = layout.createLine();
+        layout.endLayout();
+        if (qtLine.isValid())
+            qtLine.draw(FPainter, QPointF(Line.Origin.x(), Line.Origin.y() - qtLine.ascent()));
+    }
+    // The rules span the line's measured width, under the glyphs' own transformation.
     const bool underline = Font().Style.Contains(fsUnderline);
     const bool strikeOut = Font().Style.Contains(fsStrikeOut);
-    for (const PlacedLine& line : placed.Lines) {
-        if (line.Length == 0 || !finite(line.Origin))
+    if (!underline && !strikeOut)
+        return;
+    const TextDecorations d = measurer.decorations(Font());
+    const QColor color = QColor::fromRgba(Fill().Color);
+    for (const double offset : {underline ? d.Underline : qQNaN(), strikeOut ? d.StrikeOut : qQNaN()}) {
+        if (std::isnan(offset))
             continue;
-        const QString text = placed.Text.mid(line.Start, line.Length);
-        if (measurer.lineGlyphs(Font(), text, FRuns)) {
-            // Every glyph where the layout measured it, on any device.
-            for (QGlyphRun& run : FRuns) {
-                run.setUnderline(underline);
-                run.setStrikeOut(strikeOut);
-                FPainter->drawGlyphRun(line.Origin, run);
-            }
-        } else {
-            UseQtFont();
-            FPainter->drawText(line.Origin, text);
-        }
+        const QRectF rule(Line.Origin.x(), Line.Origin.y() + offset - d.Thickness / 2, Line.Width, d.Thickness);
+        if (finite(rule))
+            FPainter->fillRect(rule, color);
     }
 }
 
 bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                                    TTextAlign AVTextAlign)
+                                    TTextAlign AVTextAlign, const QRectF& Bounds, TFillTextFlags Flags)
 {
-    if (!Active() || !finite(ARect) || FPainter->viewTransformEnabled())
+    if (!Active() || !finite(ARect) || !finite(Bounds) || FPainter->viewTransformEnabled())
         return false;
     // A translation, or a zoom that scales both axes up or down without turning.
     const QTransform& m = FPainter->worldTransform();
@@ -624,27 +638,47 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
         return false;
     if (AText.isEmpty())
         return true;
-    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign);
-    const QRectF box = m.mapRect(ARect);
+    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign, Flags.Contains(ftRightToLeft));
+    const QRectF box = m.mapRect(Bounds);
+    const auto inside = [&](const QRectF& Device) {
+        return std::floor(Device.left()) >= std::ceil(box.left()) && std::floor(Device.top()) >= std::ceil(box.top()) &&
+               std::ceil(Device.right()) <= std::floor(box.right()) &&
+               std::ceil(Device.bottom()) <= std::floor(box.bottom());
+    };
     // Device pixels in canvas units, for the spares below.
     const double px = 1 / m.m11();
     const double py = 1 / m.m22();
     TextMeasurer& measurer = Measurer();
+    const bool underline = Font().Style.Contains(fsUnderline);
+    const bool strikeOut = Font().Style.Contains(fsStrikeOut);
     for (const PlacedLine& line : placed.Lines) {
-        if (line.Length == 0)
+        if (line.Text.isEmpty())
             continue;
-        const QRectF glyphs = measurer.lineInk(Font(), placed.Text.mid(line.Start, line.Length));
+        QRectF glyphs = measurer.lineInk(Font(), line.Text, line.RightToLeft);
+        if (underline || strikeOut) {
+            const TextDecorations d = measurer.decorations(Font());
+            for (const double offset : {underline ? d.Underline : qQNaN(), strikeOut ? d.StrikeOut : qQNaN()})
+                if (!std::isnan(offset))
+                    glyphs |= QRectF(0, offset - d.Thickness / 2, line.Width, d.Thickness);
+        }
         if (glyphs.isEmpty())
             continue; // blanks draw nothing
         // Every pixel the ink touches must lie wholly inside the box: a pixel to spare up and down,
         // where a screen takes the baseline to a whole pixel, and a quarter at the sides, where it
         // takes a glyph's place to a fraction of one.
-        const QRectF ink = m.mapRect(QRectF(QPointF(line.Origin.x() + glyphs.left() - 0.25 * px,
-                                                    line.Origin.y() + glyphs.top() - py),
-                                            QPointF(line.Origin.x() + glyphs.right() + 0.25 * px,
-                                                    line.Origin.y() + glyphs.bottom() + py)));
-        if (!(std::floor(ink.left()) >= std::ceil(box.left()) && std::floor(ink.top()) >= std::ceil(box.top()) &&
-              std::ceil(ink.right()) <= std::floor(box.right()) && std::ceil(ink.bottom()) <= std::floor(box.bottom())))
+        QRectF ink = m.mapRect(QRectF(QPointF(line.Origin.x() + glyphs.left() - 0.25 * px,
+                                              line.Origin.y() + glyphs.top() - py),
+                                      QPointF(line.Origin.x() + glyphs.right() + 0.25 * px,
+                                              line.Origin.y() + glyphs.bottom() + py)));
+        // A line that does not fit is clipped to the text's box, every pixel it touches included.
+        if (Flags.Contains(ftClipOverflow) && !lineFits(line, ARect)) {
+            const QRectF clip = m.mapRect(ARect);
+            ink &= QRectF(QPointF(std::floor(clip.left()), std::floor(clip.top())),
+                          QPointF(std::ceil(clip.right()), std::ceil(clip.bottom())));
+            if (ink.isEmpty())
+                continue;
+        }
+        if (!inside(ink))
             return false;
     }
     return true;

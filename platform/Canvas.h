@@ -106,14 +106,22 @@ public:
     void DrawBitmap(const TBitmap& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
                     bool HighSpeed);
     // Text in the fill colour and the font, aligned in ARect; line feeds break lines and WordWrap
-    // breaks between words to fit the width. Text may run outside ARect: clip to keep it inside.
+    // breaks between words to fit the width. Text may run outside ARect: clip to keep it inside,
+    // or give ftClipOverflow, which clips to ARect only the lines that do not fit it (a line that
+    // fits keeps the ink its glyphs reach past its advance: an italic's overhang, a descender).
     virtual void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
                           TTextAlign ATextAlign, TTextAlign AVTextAlign = TTextAlign::Center,
                           TFillTextFlags Flags = {}) = 0;
-    // Whether FillText with these arguments leaves every pixel outside ARect untouched, so that a
-    // clip to ARect would change nothing; false where the canvas cannot tell.
+    // Whether FillText with these arguments leaves every pixel outside Bounds untouched, so that a
+    // clip to Bounds would change nothing; false where the canvas cannot tell.
     virtual bool TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                                 TTextAlign AVTextAlign);
+                                 TTextAlign AVTextAlign, const QRectF& Bounds, TFillTextFlags Flags = {});
+    // The same for Bounds ARect, without flags.
+    bool TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
+                         TTextAlign AVTextAlign)
+    {
+        return TextStaysInside(ARect, AText, WordWrap, ATextAlign, AVTextAlign, ARect);
+    }
     // A widget painted into ARect, scaled from its own size.
     virtual void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) = 0;
 
@@ -215,8 +223,9 @@ public:
                     bool HighSpeed) override;
     void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity, TTextAlign ATextAlign,
                   TTextAlign AVTextAlign = TTextAlign::Center, TFillTextFlags Flags = {}) override;
+    using TCanvas::TextStaysInside;
     bool TextStaysInside(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                         TTextAlign AVTextAlign) override;
+                         TTextAlign AVTextAlign, const QRectF& Bounds, TFillTextFlags Flags = {}) override;
     void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) override;
     using TCanvas::DrawRect;
     using TCanvas::FillRect;
@@ -253,8 +262,7 @@ private:
     // Hands Qt's form of the canvas's font to the painter, for texts drawn by Qt's own layout (made
     // again only when the font changed, handed over only when the painter holds another).
     void UseQtFont();
-    // A text laid out in a box by the measurer: its lines in Text (the text given as drawnText
-    // gives it).
+    // A text laid out in a box by the measurer.
     struct Placement
     {
         bool Valid = false;
@@ -265,13 +273,15 @@ private:
         bool WordWrap = false;
         TTextAlign HAlign = TTextAlign::Leading;
         TTextAlign VAlign = TTextAlign::Leading;
-        QString Text;
+        bool RightToLeft = false;
         std::vector<PlacedLine> Lines;
     };
     // The lines of AText aligned in ARect. The last placement is kept, since a memo asks whether its
     // text stays inside and then draws it.
     const Placement& Place(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                           TTextAlign AVTextAlign);
+                           TTextAlign AVTextAlign, bool RightToLeft);
+    // One placed line: its glyphs at its origin, and its rules.
+    void DrawTextLine(const PlacedLine& Line);
 
     QPainter* FPainter = nullptr;
     std::unique_ptr<QPainter> FOwnPainter;

@@ -2,15 +2,20 @@
 
 #include "platform/FontTables.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPainterPath>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -18,27 +23,33 @@ namespace platform {
 
 namespace {
 
-// The size every face is measured at. Unhinted outlines scale linearly, so one size serves all;
-// Qt keeps positions in 64ths of a pixel, a 64th of this size is far below anything a device
-// shows, and a paragraph of some 400,000 characters still fits Qt's fixed-point positions.
+// The size every face is measured at. Unhinted outlines scale linearly, so one size serves all; Qt
+// keeps positions in 64ths of a pixel, and a 64th of this size is far below anything a device shows.
 constexpr double kReferencePixels = 128;
 // What a size that cannot be drawn is measured as (the canvas font's default).
 constexpr double kFallbackPixels = 12;
 // Faces of sizes above this are not drawn from glyphs: Qt's fixed-point positions would overflow.
 constexpr double kMaxGlyphPixels = 100000;
-// Widths kept per face before the cache starts again; a page of text has far fewer words.
-constexpr qsizetype kMaxCachedWidths = 20000;
-// Shaped lines kept per face: a text is asked whether it stays inside its box, then drawn.
-constexpr qsizetype kMaxCachedLines = 4096;
-// Faces kept at once; a layout alternates between a few (regular, bold, italic).
+// What the caches of all threads together may hold. A page of text needs a small part of it; a
+// report of a million different rows must not keep them all.
+constexpr std::size_t kCacheBudget = std::size_t(48) << 20;
+// Faces kept per thread; a layout alternates between a few (regular, bold, italic).
 constexpr std::size_t kMaxCachedFaces = 16;
 // Faces at drawn sizes kept per face; a report draws a face at a few sizes.
 constexpr std::size_t kMaxSizedFaces = 8;
-// The longest text whose prefixes are summed from its characters and pairs; a longer one is
-// measured by shaping.
-constexpr qsizetype kMaxSummedText = 4096;
-// The widest line Qt's layout is given, in reference pixels: past that its positions overflow.
-constexpr double kMaxLayoutWidth = 1 << 24;
+// The longest piece of a text Qt measures or shapes at once. Qt keeps positions in 64ths of a pixel
+// in 32 bits, which at the reference size hold some 200,000 characters: a longer text is measured
+// and shaped in pieces whose advances are added up in doubles.
+constexpr qsizetype kMaxPiece = 4096;
+// How far back from a piece's longest end a blank is looked for to end it at.
+constexpr qsizetype kPieceSlack = 512;
+// The characters line breaking looks at first from a line's start; twice as many each time the
+// line needs more.
+constexpr qsizetype kFirstWindow = 256;
+// Break opportunities this close to the end of a window that stops before the paragraph's end are
+// not taken: the rules decide them by the characters around, some of which lie past the window.
+constexpr qsizetype kBreakContext = 32;
+constexpr char16_t kSoftHyphen = 0x00AD;
 
 double pixelsOf(const TCanvasFont& Font)
 {
@@ -78,6 +89,64 @@ bool simpleChar(QChar C)
     }
 }
 
+// Characters that end a line wherever they stand (besides the line feed, which ends a paragraph).
+bool lineSeparator(QChar C)
+{
+    switch (C.unicode()) {
+    case 0x000B:
+    case 0x000C:
+    case 0x0085:
+    case 0x2028:
+    case 0x2029: return true;
+    default: return false;
+    }
+}
+
+// What a line ends with and does not draw: blanks and line separators.
+bool trailingBlank(QChar C)
+{
+    return C == QLatin1Char(' ') || lineSeparator(C);
+}
+
+qsizetype trimmedLength(QStringView Text)
+{
+    qsizetype n = Text.size();
+    while (n > 0 && trailingBlank(Text[n - 1]))
+        --n;
+    return n;
+}
+
+// A paragraph runs right to left when its first letter of a strong direction does.
+bool rightToLeft(QStringView Paragraph)
+{
+    for (const QChar c : Paragraph) {
+        switch (c.direction()) {
+        case QChar::DirL: return false;
+        case QChar::DirR:
+        case QChar::DirAL: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+// Where the piece of Text that starts at Start ends: at most kMaxPiece characters on, after a blank
+// where one lies near that end, else before a character that does not begin one (a low surrogate
+// or a mark) so that no character is cut from its marks.
+qsizetype pieceEnd(QStringView Text, qsizetype Start)
+{
+    const qsizetype longest = Start + kMaxPiece;
+    if (longest >= Text.size())
+        return Text.size();
+    for (qsizetype k = longest; k > longest - kPieceSlack; --k)
+        if (Text[k - 1] == QLatin1Char(' '))
+            return k;
+    qsizetype k = longest;
+    while (k > Start + 1 && (Text[k].isLowSurrogate() || Text[k].isMark()))
+        --k;
+    return k;
+}
+
 template <class T, std::size_t N> std::array<T, N> filled(T Value)
 {
     std::array<T, N> a;
@@ -85,16 +154,543 @@ template <class T, std::size_t N> std::array<T, N> filled(T Value)
     return a;
 }
 
-// Characters of Text without the blanks that end it.
-qsizetype trimmedLength(QStringView Text)
+} // namespace
+
+// ---- Caches bounded by memory ----
+
+// Named, not anonymous: a thread's state, declared in the header, holds these.
+namespace textcache {
+
+// The memory of one thread's caches. Each cache keeps two generations; what is used is found in
+// the newer one or moved there. When the newer generations together pass the thread's share of
+// the budget, every cache drops its older generation and its newer one becomes the older: what was
+// used since stays, the rest goes. The bytes counted are the texts' and values' own plus an
+// allowance for the table's node.
+class CacheGenerationBase;
+
+class CacheLedger
 {
-    qsizetype n = Text.size();
-    while (n > 0 && Text[n - 1] == QLatin1Char(' '))
-        --n;
-    return n;
+public:
+    std::vector<CacheGenerationBase*> Caches;
+    std::size_t Newer = 0; // bytes in the newer generations
+    std::size_t Older = 0;
+
+    // Before each request: starts a generation when the newer one is past Limit.
+    void settle(std::size_t Limit);
+};
+
+class CacheGenerationBase
+{
+public:
+    virtual ~CacheGenerationBase() = default;
+    virtual void rotate() = 0;
+};
+
+void CacheLedger::settle(std::size_t Limit)
+{
+    if (Newer <= Limit)
+        return;
+    for (CacheGenerationBase* c : Caches)
+        c->rotate();
+    Older = Newer;
+    Newer = 0;
+}
+
+// What a table node costs beyond its key and value.
+constexpr std::size_t kNodeBytes = 48;
+
+std::size_t textBytes(const QString& Text)
+{
+    return static_cast<std::size_t>(Text.size()) * sizeof(QChar) + 32;
+}
+
+template <class Key, class Value> class GenerationCache : public CacheGenerationBase
+{
+public:
+    explicit GenerationCache(CacheLedger& Ledger) : FLedger(Ledger) { Ledger.Caches.push_back(this); }
+
+    // The value kept for K, or nullptr. A value of the older generation moves to the newer one.
+    Value* find(const Key& K)
+    {
+        const auto it = FNewer.find(K);
+        if (it != FNewer.end())
+            return &it->Held;
+        const auto old = FOlder.find(K);
+        if (old == FOlder.end())
+            return nullptr;
+        Entry e = std::move(*old);
+        FOlder.erase(old);
+        FLedger.Older -= std::min(FLedger.Older, e.Bytes);
+        FLedger.Newer += e.Bytes;
+        return &FNewer.insert(K, std::move(e))->Held;
+    }
+
+    // Keeps V for K, Bytes what it holds. A value too large for the thread's share is not kept:
+    // the reference then stays good until the next put.
+    Value& put(const Key& K, Value V, std::size_t Bytes, std::size_t Limit)
+    {
+        Bytes += kNodeBytes;
+        if (Bytes > Limit / 8) {
+            FSpill = std::move(V);
+            return FSpill;
+        }
+        FLedger.Newer += Bytes;
+        return FNewer.insert(K, Entry{std::move(V), Bytes})->Held;
+    }
+
+    void rotate() override
+    {
+        FOlder = std::move(FNewer);
+        FNewer = QHash<Key, Entry>();
+    }
+
+private:
+    struct Entry
+    {
+        Value Held;
+        std::size_t Bytes = 0;
+    };
+    CacheLedger& FLedger;
+    QHash<Key, Entry> FNewer;
+    QHash<Key, Entry> FOlder;
+    Value FSpill{};
+};
+
+// A text measured in one face, drawn in one paragraph direction.
+struct TextKey
+{
+    quint32 Face = 0;
+    bool RightToLeft = false;
+    QString Text;
+
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& Key, size_t Seed)
+{
+    return qHashMulti(Seed, Key.Face, Key.RightToLeft, Key.Text);
+}
+
+// A character or a pair of one face.
+quint64 faceKey(quint32 Face, quint32 Value)
+{
+    return (quint64(Face) << 32) | Value;
+}
+
+} // namespace textcache
+
+namespace {
+
+// The threads' states: how many exist, for each one's share of the budget.
+std::atomic<int>& liveStates()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+std::atomic<quint64>& lastMeasurerId()
+{
+    static std::atomic<quint64> id{0};
+    return id;
 }
 
 } // namespace
+
+// ---- Per thread: faces and caches ----
+
+struct FontTextMeasurer::Face
+{
+    Face(quint32 AId, const QString& AFamily, bool ABold, bool AItalic)
+        : Id(AId), Family(AFamily), Bold(ABold), Italic(AItalic), Font(referenceFont()), Metrics(Font)
+    {
+        Ascent = Metrics.ascent();
+        Descent = Metrics.descent();
+        Pitch = Ascent + Descent + std::max(0.0, Metrics.leading());
+        Decorations = {Metrics.underlinePos(), -Metrics.strikeOutPos(), Metrics.lineWidth()};
+    }
+
+    QFont referenceFont() const
+    {
+        QFont font(Family);
+        font.setPixelSize(static_cast<int>(kReferencePixels));
+        // The outlines' own advances, as at any size and on any device.
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setBold(Bold);
+        font.setItalic(Italic);
+        return font;
+    }
+
+    quint32 Id;
+    QString Family;
+    bool Bold;
+    bool Italic;
+    QFont Font;
+    QFontMetricsF Metrics;
+    double Ascent = 0;
+    double Descent = 0;
+    double Pitch = 0; // from one line's top to the next one's
+    TextDecorations Decorations;
+    // Advances of Latin-1 characters (below 0 until known) and whether each is plain (-1 until
+    // known, else 0 or 1); others are in the thread's caches.
+    std::array<double, 256> LatinSingles = filled<double, 256>(-1);
+    std::array<qint8, 256> LatinPlain = filled<qint8, 256>(-1);
+    // The face's own font and the glyphs its tables may shape beyond pairs (read on first need).
+    QRawFont Raw;
+    std::optional<ShapingGlyphs> Shaping;
+    struct SizedFace
+    {
+        QRawFont Reference;
+        double Pixels;
+        QRawFont Sized;
+    };
+    std::vector<SizedFace> Sized;
+};
+
+namespace textcache {
+
+// Glyphs of a line, placed from the origin at the reference size, and their ink once asked.
+struct Shaped
+{
+    struct Run
+    {
+        QRawFont Raw;
+        QList<quint32> Glyphs;
+        QList<QPointF> Positions;
+    };
+    std::vector<Run> Runs;
+    std::optional<QRectF> Ink;
+
+    std::size_t bytes() const
+    {
+        std::size_t n = sizeof(Shaped);
+        for (const Run& r : Runs)
+            n += sizeof(Run) + static_cast<std::size_t>(r.Glyphs.size()) * (sizeof(quint32) + sizeof(QPointF));
+        return n;
+    }
+};
+
+} // namespace textcache
+
+using textcache::CacheLedger;
+using textcache::GenerationCache;
+using textcache::Shaped;
+using textcache::TextKey;
+using textcache::faceKey;
+using textcache::textBytes;
+
+struct FontTextMeasurer::State
+{
+    State() : Widths(Ledger), Lines(Ledger), Singles(Ledger), Pairs(Ledger), Plain(Ledger), Inks(Ledger)
+    {
+        liveStates().fetch_add(1);
+    }
+    ~State() { liveStates().fetch_sub(1); }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // This thread's share of the budget, for one generation.
+    static std::size_t generationLimit()
+    {
+        return kCacheBudget / 2 / static_cast<std::size_t>(std::max(1, liveStates().load(std::memory_order_relaxed)));
+    }
+    void settle() { Ledger.settle(generationLimit()); }
+
+    CacheLedger Ledger;
+    std::vector<std::unique_ptr<Face>> Faces;
+    Face* Last = nullptr;
+    quint32 NextFace = 0;
+    // Widths of texts shaped (at the reference size), the glyphs of lines, characters' advances
+    // beyond Latin-1, what a pair measures beyond its two characters (kerning), whether a character
+    // beyond Latin-1 is plain, and the ink of a face's own glyphs.
+    GenerationCache<TextKey, double> Widths;
+    GenerationCache<TextKey, Shaped> Lines;
+    GenerationCache<quint64, double> Singles;
+    GenerationCache<quint64, double> Pairs;
+    GenerationCache<quint64, bool> Plain;
+    GenerationCache<quint64, QRectF> Inks;
+};
+
+namespace {
+
+// The states of the calling thread, by measurer. A thread's states go with it; those of the main
+// thread stay to the end of the process, since Qt's fonts must not be released after the
+// application has gone.
+struct ThreadStates
+{
+    struct Entry
+    {
+        quint64 Id;
+        FontTextMeasurer::State* State;
+    };
+    std::vector<Entry> Entries;
+    quint64 LastId = 0;
+    FontTextMeasurer::State* Last = nullptr;
+
+    ~ThreadStates()
+    {
+        const bool qtAlive = QCoreApplication::instance() != nullptr;
+        for (const Entry& e : Entries) {
+            if (qtAlive) {
+                delete e.State;
+            } else {
+                // Never freed, and reachable from here to the end.
+                static std::mutex keptMutex;
+                static auto* kept = new std::vector<FontTextMeasurer::State*>;
+                const std::lock_guard<std::mutex> lock(keptMutex);
+                kept->push_back(e.State);
+            }
+        }
+    }
+
+    void forget(quint64 Id)
+    {
+        if (LastId == Id) {
+            LastId = 0;
+            Last = nullptr;
+        }
+        for (auto it = Entries.begin(); it != Entries.end(); ++it) {
+            if (it->Id == Id) {
+                delete it->State;
+                Entries.erase(it);
+                return;
+            }
+        }
+    }
+};
+
+thread_local ThreadStates threadStates;
+
+} // namespace
+
+// ---- Helpers on a face ----
+
+namespace {
+
+using MeasurerState = FontTextMeasurer::State;
+using MeasurerFace = FontTextMeasurer::Face;
+
+MeasurerFace& faceOf(MeasurerState& S, const TCanvasFont& Font)
+{
+    const bool bold = Font.Style.Contains(fsBold);
+    const bool italic = Font.Style.Contains(fsItalic);
+    const auto same = [&](const MeasurerFace& F) { return F.Bold == bold && F.Italic == italic && F.Family == Font.Family; };
+    if (S.Last != nullptr && same(*S.Last))
+        return *S.Last;
+    for (const auto& f : S.Faces) {
+        if (same(*f)) {
+            S.Last = f.get();
+            return *S.Last;
+        }
+    }
+    if (S.Faces.size() >= kMaxCachedFaces)
+        S.Faces.erase(S.Faces.begin());
+    S.Faces.push_back(std::make_unique<MeasurerFace>(S.NextFace++, Font.Family, bold, italic));
+    S.Last = S.Faces.back().get();
+    return *S.Last;
+}
+
+// The advance of Text as Qt shapes it, in pieces it can hold.
+double shapedAdvance(MeasurerFace& F, QStringView Text)
+{
+    double advance = 0;
+    for (qsizetype start = 0; start < Text.size();) {
+        const qsizetype end = pieceEnd(Text, start);
+        // The advance, not the bounding rectangle: that drops trailing blanks.
+        advance += F.Metrics.horizontalAdvance(Text.mid(start, end - start).toString());
+        start = end;
+    }
+    return advance;
+}
+
+double singleOf(MeasurerState& S, MeasurerFace& F, char16_t C)
+{
+    if (C < F.LatinSingles.size() && F.LatinSingles[C] >= 0)
+        return F.LatinSingles[C];
+    const quint64 key = faceKey(F.Id, C);
+    if (const double* known = S.Singles.find(key))
+        return *known;
+    const double advance = F.Metrics.horizontalAdvance(QString(QChar(C)));
+    if (C < F.LatinSingles.size())
+        F.LatinSingles[C] = advance;
+    else
+        S.Singles.put(key, advance, sizeof(double), MeasurerState::generationLimit());
+    return advance;
+}
+
+bool plainOf(MeasurerState& S, MeasurerFace& F, QChar C)
+{
+    const char16_t u = C.unicode();
+    if (u < F.LatinPlain.size() && F.LatinPlain[u] >= 0)
+        return F.LatinPlain[u] == 1;
+    const quint64 key = faceKey(F.Id, u);
+    if (const bool* known = S.Plain.find(key))
+        return *known;
+    bool result = simpleChar(C);
+    if (result && !F.Shaping) {
+        F.Raw = QRawFont::fromFont(F.Font);
+        F.Shaping = shapingGlyphs(F.Raw);
+    }
+    result = result && F.Raw.isValid() && F.Raw.supportsCharacter(C);
+    if (result) {
+        const QList<quint32> glyphs = F.Raw.glyphIndexesForString(QString(C));
+        result = glyphs.size() == 1 && glyphs[0] != 0 && !F.Shaping->contains(glyphs[0]);
+    }
+    if (u < F.LatinPlain.size())
+        F.LatinPlain[u] = result ? 1 : 0;
+    else
+        S.Plain.put(key, result, sizeof(bool), MeasurerState::generationLimit());
+    return result;
+}
+
+bool allPlain(MeasurerState& S, MeasurerFace& F, QStringView Text)
+{
+    return std::all_of(Text.begin(), Text.end(), [&](QChar c) { return plainOf(S, F, c); });
+}
+
+double pairAdjustment(MeasurerState& S, MeasurerFace& F, char16_t A, char16_t B)
+{
+    const quint64 key = faceKey(F.Id, (quint32(A) << 16) | B);
+    if (const double* known = S.Pairs.find(key))
+        return *known;
+    const QChar pair[2] = {QChar(A), QChar(B)};
+    // Differences of whole 64ths of a pixel: exact in a double.
+    const double adjustment =
+        F.Metrics.horizontalAdvance(QString(pair, 2)) - singleOf(S, F, A) - singleOf(S, F, B);
+    S.Pairs.put(key, adjustment, sizeof(double), MeasurerState::generationLimit());
+    return adjustment;
+}
+
+// For a text of plain characters: AtPrefix(length, width) for every prefix, shortest first, the
+// widths summed from the characters' advances and the pairs' adjustments (false for any other
+// text). Each is a whole number of 64ths of a pixel, so the sums are exactly what shaping the text
+// gives (the tests hold them to it in every installed face), at any length.
+template <class Each> bool sumAdvances(MeasurerState& S, MeasurerFace& F, QStringView Text, Each&& AtPrefix)
+{
+    const qsizetype n = Text.size();
+    if (n == 0 || !allPlain(S, F, Text))
+        return false;
+    double x = singleOf(S, F, Text[0].unicode());
+    AtPrefix(qsizetype(1), x);
+    for (qsizetype i = 1; i < n; ++i) {
+        x += pairAdjustment(S, F, Text[i - 1].unicode(), Text[i].unicode()) + singleOf(S, F, Text[i].unicode());
+        AtPrefix(i + 1, x);
+    }
+    return true;
+}
+
+// The advance of Text at the reference size: summed where it is plain, else shaped (and kept).
+double widthOf(MeasurerState& S, MeasurerFace& F, const QString& Text)
+{
+    if (Text.isEmpty())
+        return 0;
+    double whole = 0;
+    if (sumAdvances(S, F, Text, [&](qsizetype, double Width) { whole = Width; }))
+        return whole;
+    TextKey key{F.Id, false, Text};
+    if (const double* known = S.Widths.find(key))
+        return *known;
+    const double advance = shapedAdvance(F, Text);
+    const std::size_t bytes = textBytes(key.Text) + sizeof(TextKey) + sizeof(double);
+    S.Widths.put(std::move(key), advance, bytes, MeasurerState::generationLimit());
+    return advance;
+}
+
+QRawFont sizedFace(MeasurerFace& F, const QRawFont& Raw, double Pixels)
+{
+    for (const MeasurerFace::SizedFace& s : F.Sized)
+        if (s.Pixels == Pixels && s.Reference == Raw)
+            return s.Sized;
+    QRawFont sized = Raw;
+    sized.setPixelSize(Pixels);
+    if (F.Sized.size() >= kMaxSizedFaces)
+        F.Sized.erase(F.Sized.begin());
+    F.Sized.push_back({Raw, Pixels, sized});
+    return sized;
+}
+
+// Shapes Text as one line in the paragraph direction, piece by piece, into Out: each piece's glyphs
+// where Qt's layout puts them, the pieces one after the other by their advances (from the right in
+// a right-to-left paragraph).
+void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Out)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // From the line's left end whatever the direction: the pieces are placed here.
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    const double total = RightToLeft ? shapedAdvance(F, Text) : 0;
+    double before = 0;
+    for (qsizetype start = 0; start < Text.size();) {
+        const qsizetype end = pieceEnd(Text, start);
+        const QString piece = Text.mid(start, end - start).toString();
+        start = end;
+        const double advance = F.Metrics.horizontalAdvance(piece);
+        const double left = RightToLeft ? total - before - advance : before;
+        before += advance;
+        QTextLayout layout(piece, F.Font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(advance + kReferencePixels);
+        layout.endLayout();
+        if (!line.isValid())
+            continue;
+        // Qt places the glyphs from the line's top: the baseline is one ascent down.
+        const QPointF offset(left, -line.ascent());
+        for (const QGlyphRun& glyphs : line.glyphRuns()) {
+            Shaped::Run run;
+            run.Raw = glyphs.rawFont();
+            run.Glyphs = glyphs.glyphIndexes();
+            run.Positions = glyphs.positions();
+            for (QPointF& p : run.Positions)
+                p += offset;
+            Out.Runs.push_back(std::move(run));
+        }
+    }
+}
+
+// The glyphs of Text drawn as one line (kept for the next request).
+Shaped& shapedOf(MeasurerState& S, MeasurerFace& F, const QString& Text, bool RightToLeft)
+{
+    TextKey key{F.Id, RightToLeft, Text};
+    if (Shaped* known = S.Lines.find(key))
+        return *known;
+    Shaped s;
+    Shaped::Run run;
+    const bool summed = !RightToLeft && sumAdvances(S, F, Text, [&](qsizetype Length, double Width) {
+                            // Each glyph ends where its prefix ends: it starts its own advance before.
+                            const char16_t c = Text[Length - 1].unicode();
+                            run.Positions.push_back(QPointF(Width - singleOf(S, F, c), 0));
+                        });
+    if (summed) {
+        run.Raw = F.Raw;
+        run.Glyphs = F.Raw.glyphIndexesForString(Text);
+        s.Runs.push_back(std::move(run));
+    } else if (!Text.isEmpty()) {
+        shapePieces(F, Text, RightToLeft, s);
+    }
+    const std::size_t bytes = textBytes(Text) + sizeof(TextKey) + s.bytes();
+    return S.Lines.put(std::move(key), std::move(s), bytes, MeasurerState::generationLimit());
+}
+
+// Where a glyph of Raw leaves ink around its origin, from its outline: that holds a slant Qt gives
+// a face without italics, which the font's own boxes do not.
+QRectF glyphInk(MeasurerState& S, MeasurerFace& F, const QRawFont& Raw, quint32 Glyph)
+{
+    if (!(Raw == F.Raw))
+        return Raw.pathForGlyph(Glyph).boundingRect();
+    const quint64 key = faceKey(F.Id, Glyph);
+    if (const QRectF* known = S.Inks.find(key))
+        return *known;
+    const QRectF ink = Raw.pathForGlyph(Glyph).boundingRect();
+    S.Inks.put(key, ink, sizeof(QRectF), MeasurerState::generationLimit());
+    return ink;
+}
+
+} // namespace
+
+// ---- Free functions ----
 
 QFont qtFont(const TCanvasFont& Font, int LogicalDpi)
 {
@@ -117,8 +713,24 @@ QString drawnText(QString Text)
     return Text;
 }
 
+QString lineText(QStringView Text, const TextLine& Line)
+{
+    const qsizetype start = std::clamp<qsizetype>(Line.Start, 0, Text.size());
+    const QStringView line = Text.mid(start, std::clamp<qsizetype>(Line.Length, 0, Text.size() - start));
+    QString drawn = line.left(trimmedLength(line)).toString();
+    if (drawn.endsWith(QChar(kSoftHyphen))) {
+        // A soft hyphen shows only where the line breaks at it.
+        if (Line.Hyphen)
+            drawn.back() = QLatin1Char('-');
+        else
+            drawn.chop(1);
+    }
+    return drawn;
+}
+
 void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& Rect, const QString& Text,
-                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, std::vector<PlacedLine>& Lines)
+                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, bool RightToLeft,
+                std::vector<PlacedLine>& Lines)
 {
     Lines.clear();
     thread_local std::vector<TextLine> lines;
@@ -131,16 +743,40 @@ void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& R
         yoff = Rect.height() - block;
     else if (Vertical == TTextAlign::Center)
         yoff = (Rect.height() - block) / 2;
-    const double baseline = Rect.top() + yoff + Measurer.ascent(Font);
+    const double top = Rect.top() + yoff;
+    const double ascent = Measurer.ascent(Font);
+    // Right to left, the leading edge is the right one.
+    if (RightToLeft && Horizontal != TTextAlign::Center)
+        Horizontal = Horizontal == TTextAlign::Leading ? TTextAlign::Trailing : TTextAlign::Leading;
     for (const TextLine& line : lines) {
         double xoff = 0;
         if (Horizontal == TTextAlign::Trailing)
             xoff = Rect.width() - line.Width;
         else if (Horizontal == TTextAlign::Center)
             xoff = (Rect.width() - line.Width) / 2;
-        Lines.push_back({line.Start, line.Length, QPointF(Rect.left() + xoff, baseline + line.Top)});
+        PlacedLine placed;
+        placed.Start = line.Start;
+        placed.Length = line.Length;
+        placed.Origin = QPointF(Rect.left() + xoff, top + line.Top + ascent);
+        placed.Text = lineText(Text, line);
+        placed.Width = line.Width;
+        placed.RightToLeft = RightToLeft || line.RightToLeft;
+        placed.Box = QRectF(Rect.left() + xoff, top + line.Top, line.Width, line.Bottom - line.Top);
+        Lines.push_back(std::move(placed));
     }
 }
+
+bool lineFits(const PlacedLine& Line, const QRectF& Rect)
+{
+    // The sums that place a line may end a few bits past an edge it meets exactly.
+    const double e = 1e-9 * std::max({1.0, std::abs(Rect.left()), std::abs(Rect.right()), std::abs(Rect.top()),
+                                      std::abs(Rect.bottom())});
+    const QRectF& b = Line.Box;
+    return b.left() >= Rect.left() - e && b.right() <= Rect.right() + e && b.top() >= Rect.top() - e &&
+           b.bottom() <= Rect.bottom() + e;
+}
+
+// ---- TextMeasurer defaults ----
 
 void TextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From,
                                 std::vector<double>& Widths)
@@ -169,13 +805,13 @@ double TextMeasurer::ascent(const TCanvasFont& Font)
     return 0.8 * lineHeight(Font);
 }
 
-bool TextMeasurer::lineGlyphs(const TCanvasFont&, const QString&, std::vector<QGlyphRun>& Runs)
+bool TextMeasurer::lineGlyphs(const TCanvasFont&, const QString&, bool, std::vector<QGlyphRun>& Runs)
 {
     Runs.clear();
     return false;
 }
 
-QRectF TextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text)
+QRectF TextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text, bool)
 {
     if (Text.trimmed().isEmpty())
         return QRectF();
@@ -183,221 +819,57 @@ QRectF TextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text)
     return QRectF(0, -up, textWidth(Font, Text), lineHeight(Font));
 }
 
+TextDecorations TextMeasurer::decorations(const TCanvasFont& Font)
+{
+    const double height = lineHeight(Font);
+    const double up = ascent(Font);
+    return {(height - up) / 2, -up / 3, std::max(height / 16, 0.0)};
+}
+
 // ---- FontTextMeasurer ----
 
-struct FontTextMeasurer::Shaped
+FontTextMeasurer::FontTextMeasurer() : FId(lastMeasurerId().fetch_add(1) + 1) {}
+
+FontTextMeasurer::~FontTextMeasurer()
 {
-    // Glyphs of one face, placed from the origin, at the reference size.
-    struct Run
-    {
-        QRawFont Raw;
-        QList<quint32> Glyphs;
-        QList<QPointF> Positions;
-    };
-    std::vector<Run> Runs;
-    std::optional<QRectF> Ink;
-};
+    // The states other threads made for this measurer go when those threads end.
+    threadStates.forget(FId);
+}
 
-struct FontTextMeasurer::Face
+FontTextMeasurer::State& FontTextMeasurer::state()
 {
-    Face(const QString& AFamily, bool ABold, bool AItalic)
-        : Family(AFamily), Bold(ABold), Italic(AItalic), Font(referenceFont()), Metrics(Font)
-    {
-        Ascent = Metrics.ascent();
-        Descent = Metrics.descent();
-        Pitch = Ascent + Descent + std::max(0.0, Metrics.leading());
-    }
-
-    QFont referenceFont() const
-    {
-        QFont font(Family);
-        font.setPixelSize(static_cast<int>(kReferencePixels));
-        // The outlines' own advances, as at any size and on any device.
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setBold(Bold);
-        font.setItalic(Italic);
-        return font;
-    }
-
-    QString Family;
-    bool Bold;
-    bool Italic;
-    QFont Font;
-    QFontMetricsF Metrics;
-    double Ascent = 0;
-    double Descent = 0;
-    double Pitch = 0; // from one line's top to the next one's
-    QHash<QString, double> Widths;
-    // Advances of single characters (of Latin-1 at hand, below 0 until known), what a pair
-    // measures beyond its two characters (kerning), and the prefix widths of texts found to be
-    // made of these.
-    std::array<double, 256> LatinSingles = filled<double, 256>(-1);
-    QHash<char16_t, double> Singles;
-    QHash<quint32, double> Pairs;
-    QHash<QString, std::vector<double>> Prefixes;
-    // The face's own font, the glyphs its tables may shape beyond pairs (read on first need), and
-    // per character whether it is simple and drawn by this face from a glyph outside those.
-    QRawFont Raw;
-    std::optional<ShapingGlyphs> Shaping;
-    std::array<qint8, 256> LatinPlain = filled<qint8, 256>(-1); // -1 until known, else 0 or 1
-    QHash<char16_t, bool> Plain;
-    QHash<QString, Shaped> Lines;
-    QHash<quint32, QRectF> GlyphInks; // of Raw's glyphs
-    struct SizedFace
-    {
-        QRawFont Reference;
-        double Pixels;
-        QRawFont Face;
-    };
-    std::vector<SizedFace> Sized;
-};
-
-FontTextMeasurer::FontTextMeasurer() = default;
-
-FontTextMeasurer::~FontTextMeasurer() = default;
-
-FontTextMeasurer::Face& FontTextMeasurer::face(const TCanvasFont& Font)
-{
-    const bool bold = Font.Style.Contains(fsBold);
-    const bool italic = Font.Style.Contains(fsItalic);
-    const auto same = [&](const Face& F) { return F.Bold == bold && F.Italic == italic && F.Family == Font.Family; };
-    if (FLast != nullptr && same(*FLast))
-        return *FLast;
-    for (const auto& f : FFaces) {
-        if (same(*f)) {
-            FLast = f.get();
-            return *FLast;
+    ThreadStates& states = threadStates;
+    if (states.LastId != FId) {
+        auto it = std::find_if(states.Entries.begin(), states.Entries.end(),
+                               [&](const ThreadStates::Entry& e) { return e.Id == FId; });
+        if (it == states.Entries.end()) {
+            states.Entries.push_back({FId, new State});
+            it = states.Entries.end() - 1;
         }
+        states.LastId = FId;
+        states.Last = it->State;
     }
-    if (FFaces.size() >= kMaxCachedFaces)
-        FFaces.clear();
-    FFaces.push_back(std::make_unique<Face>(Font.Family, bold, italic));
-    FLast = FFaces.back().get();
-    return *FLast;
+    states.Last->settle();
+    return *states.Last;
+}
+
+std::size_t FontTextMeasurer::cachedBytes()
+{
+    const State& s = state();
+    return s.Ledger.Newer + s.Ledger.Older;
+}
+
+std::size_t FontTextMeasurer::cacheBudget()
+{
+    return kCacheBudget;
 }
 
 double FontTextMeasurer::textWidth(const TCanvasFont& Font, const QString& Text)
 {
     if (Text.isEmpty())
         return 0;
-    std::lock_guard<std::mutex> lock(FMutex);
-    return width(face(Font), Text) * pixelsOf(Font) / kReferencePixels;
-}
-
-double FontTextMeasurer::width(Face& F, const QString& Text)
-{
-    const auto it = F.Widths.constFind(Text);
-    if (it != F.Widths.constEnd())
-        return *it;
-    // The advance, not the bounding rectangle: that drops trailing blanks.
-    const double advance = F.Metrics.horizontalAdvance(Text);
-    if (F.Widths.size() >= kMaxCachedWidths)
-        F.Widths.clear();
-    F.Widths.insert(Text, advance);
-    return advance;
-}
-
-double FontTextMeasurer::single(Face& F, char16_t C)
-{
-    if (C < F.LatinSingles.size() && F.LatinSingles[C] >= 0)
-        return F.LatinSingles[C];
-    const auto it = F.Singles.constFind(C);
-    if (it != F.Singles.constEnd())
-        return *it;
-    const double advance = width(F, QString(QChar(C)));
-    if (C < F.LatinSingles.size())
-        F.LatinSingles[C] = advance;
-    else
-        F.Singles.insert(C, advance);
-    return advance;
-}
-
-bool FontTextMeasurer::plain(Face& F, QChar C)
-{
-    const char16_t u = C.unicode();
-    if (u < F.LatinPlain.size() && F.LatinPlain[u] >= 0)
-        return F.LatinPlain[u] == 1;
-    const auto it = F.Plain.constFind(u);
-    if (it != F.Plain.constEnd())
-        return *it;
-    bool result = simpleChar(C);
-    if (result && !F.Shaping) {
-        F.Raw = QRawFont::fromFont(F.Font);
-        F.Shaping = shapingGlyphs(F.Raw);
-    }
-    result = result && F.Raw.isValid() && F.Raw.supportsCharacter(C);
-    if (result) {
-        const QList<quint32> glyphs = F.Raw.glyphIndexesForString(QString(C));
-        result = glyphs.size() == 1 && glyphs[0] != 0 && !F.Shaping->contains(glyphs[0]);
-    }
-    if (u < F.LatinPlain.size())
-        F.LatinPlain[u] = result ? 1 : 0;
-    else
-        F.Plain.insert(u, result);
-    return result;
-}
-
-bool FontTextMeasurer::allPlain(Face& F, QStringView Text)
-{
-    return std::all_of(Text.begin(), Text.end(), [&](QChar c) { return plain(F, c); });
-}
-
-double FontTextMeasurer::pairAdjustment(Face& F, char16_t A, char16_t B)
-{
-    const quint32 key = (quint32(A) << 16) | B;
-    const auto it = F.Pairs.constFind(key);
-    if (it != F.Pairs.constEnd())
-        return *it;
-    const QChar pair[2] = {QChar(A), QChar(B)};
-    // Differences of whole 64ths of a pixel: exact in a double.
-    const double adjustment = width(F, QString(pair, 2)) - single(F, A) - single(F, B);
-    F.Pairs.insert(key, adjustment);
-    return adjustment;
-}
-
-template <class Each> bool FontTextMeasurer::sumAdvances(Face& F, QStringView Text, Each&& AtPrefix)
-{
-    const qsizetype n = Text.size();
-    if (n == 0 || n > kMaxSummedText || !allPlain(F, Text))
-        return false;
-    // Each character's advance and each pair's adjustment are whole 64ths of a pixel, so the sums
-    // are exactly what shaping the text gives (the tests hold them to it in every installed face).
-    double x = single(F, Text[0].unicode());
-    AtPrefix(qsizetype(1), x);
-    for (qsizetype i = 1; i < n; ++i) {
-        x += pairAdjustment(F, Text[i - 1].unicode(), Text[i].unicode()) + single(F, Text[i].unicode());
-        AtPrefix(i + 1, x);
-    }
-    return true;
-}
-
-bool FontTextMeasurer::summedWidths(Face& F, QStringView Text, qsizetype Upto, double& Whole, double& Prefix)
-{
-    Prefix = 0;
-    return sumAdvances(F, Text, [&](qsizetype Length, double Width) {
-        if (Length == Upto)
-            Prefix = Width;
-        Whole = Width;
-    });
-}
-
-bool FontTextMeasurer::summedPrefixes(Face& F, const QString& Text, std::vector<double>& All)
-{
-    All.clear();
-    const auto known = F.Prefixes.constFind(Text);
-    if (known != F.Prefixes.constEnd()) {
-        All = *known;
-        return true;
-    }
-    All.reserve(static_cast<std::size_t>(std::min(Text.size(), kMaxSummedText)));
-    if (!sumAdvances(F, Text, [&](qsizetype, double Width) { All.push_back(Width); })) {
-        All.clear();
-        return false;
-    }
-    if (F.Prefixes.size() >= kMaxCachedWidths)
-        F.Prefixes.clear();
-    F.Prefixes.insert(Text, All);
-    return true;
+    State& s = state();
+    return widthOf(s, faceOf(s, Font), Text) * pixelsOf(Font) / kReferencePixels;
 }
 
 void FontTextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From,
@@ -408,22 +880,18 @@ void FontTextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text
     const qsizetype n = Text.size();
     if (From >= n)
         return;
-    std::lock_guard<std::mutex> lock(FMutex);
-    Face& f = face(Font);
+    State& s = state();
+    Face& f = faceOf(s, Font);
     const double scale = pixelsOf(Font) / kReferencePixels;
-    std::vector<double> all;
-    if (summedPrefixes(f, Text, all)) {
-        for (auto it = all.begin() + From; it != all.end(); ++it)
-            Widths.push_back(*it * scale);
+    if (sumAdvances(s, f, Text, [&](qsizetype Length, double Width) {
+            if (Length > From)
+                Widths.push_back(Width * scale);
+        }))
         return;
-    }
-    QString prefix;
-    prefix.reserve(n);
-    prefix.append(QStringView(Text).left(From));
-    for (qsizetype k = From; k < n; ++k) {
-        prefix.append(Text[k]);
-        Widths.push_back(width(f, prefix) * scale);
-    }
+    Widths.clear();
+    // Prefixes are not kept: each is asked once, by the layout of a word that does not fit.
+    for (qsizetype k = From + 1; k <= n; ++k)
+        Widths.push_back(shapedAdvance(f, QStringView(Text).left(k)) * scale);
 }
 
 QSizeF FontTextMeasurer::textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap)
@@ -445,29 +913,112 @@ QSizeF FontTextMeasurer::textSize(const TCanvasFont& Font, const QString& Text, 
     return QSizeF(widest, lines.empty() ? 0 : lines.back().Bottom);
 }
 
+namespace {
+
+// A place where a line may end, within the paragraph.
+struct LineBreak
+{
+    qsizetype At = 0;
+    bool Mandatory = false; // after a line separator, or the paragraph's end
+};
+
+// Breaks one paragraph (without line feeds) into lines of at most LineWidth (reference pixels):
+// Emit(start, length, width, hyphen) for each. Each line is laid out from its own first character:
+// the break opportunities are found anew from there, so the lines from any line on are those of
+// laying out the rest of the paragraph.
+template <class EmitLine>
+void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, double LineWidth, bool WordWrap, EmitLine&& Emit)
+{
+    const qsizetype n = Paragraph.size();
+    const auto hasSeparator = [](QStringView Text) { return std::any_of(Text.begin(), Text.end(), lineSeparator); };
+    // The drawn width of Paragraph[From, To), with the hyphen of a soft hyphen it breaks at.
+    const auto lineWidthOf = [&](qsizetype From, qsizetype To, bool Hyphen) {
+        TextLine line{From, To - From, 0, 0, 0, false, Hyphen};
+        return widthOf(S, F, lineText(Paragraph, line));
+    };
+    const auto hyphenAt = [&](qsizetype At) { return At < n && At > 0 && Paragraph[At - 1] == QChar(kSoftHyphen); };
+
+    // Most paragraphs are one line: nothing separates lines inside and its drawn width fits.
+    if (!hasSeparator(Paragraph)) {
+        const double whole = lineWidthOf(0, n, false);
+        if (!WordWrap || whole <= LineWidth) {
+            Emit(0, n, whole, false);
+            return;
+        }
+    }
+    std::vector<LineBreak> breaks;
+    std::vector<double> widths;
+    qsizetype pos = 0;
+    while (pos < n) {
+        qsizetype window = std::min(n - pos, kFirstWindow);
+        for (;;) {
+            const bool complete = pos + window == n;
+            const QStringView text = Paragraph.mid(pos, window);
+            breaks.clear();
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+            for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary()) {
+                if (!complete && b > window - kBreakContext)
+                    break;
+                const bool mandatory = (b == window && complete) ||
+                                       finder.boundaryReasons().testFlag(QTextBoundaryFinder::MandatoryBreak);
+                if (WordWrap || mandatory)
+                    breaks.push_back({b, mandatory});
+                if (mandatory)
+                    break;
+            }
+            if (breaks.empty()) {
+                window = std::min(n - pos, window * 2);
+                continue;
+            }
+            // The last break whose line fits (the line's width grows with its end), else the first:
+            // a word wider than the line keeps a line of its own.
+            widths.assign(breaks.size(), -1);
+            const auto widthAt = [&](std::size_t K) {
+                if (widths[K] < 0)
+                    widths[K] = lineWidthOf(pos, pos + breaks[K].At, hyphenAt(pos + breaks[K].At));
+                return widths[K];
+            };
+            std::size_t lo = 0; // breaks before lo fit, lo itself is the first not known to
+            std::size_t hi = breaks.size();
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if (!WordWrap || widthAt(mid) <= LineWidth)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            const bool allFit = lo == breaks.size();
+            if (allFit && !breaks.back().Mandatory) {
+                // The line may go on past the window.
+                window = std::min(n - pos, window * 2);
+                continue;
+            }
+            const std::size_t k = lo == 0 ? 0 : lo - 1;
+            const qsizetype end = pos + breaks[k].At;
+            const bool hyphen = hyphenAt(end);
+            Emit(pos, end - pos, widthAt(k), hyphen);
+            pos = end;
+            break;
+        }
+    }
+}
+
+} // namespace
+
 void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
                                  std::vector<TextLine>& Lines)
 {
     Lines.clear();
     if (Text.isEmpty())
         return;
-    std::lock_guard<std::mutex> lock(FMutex);
-    Face& f = face(Font);
+    State& s = state();
+    Face& f = faceOf(s, Font);
     const double scale = pixelsOf(Font) / kReferencePixels;
-    const double height = f.Ascent + f.Descent;
-    // The width in reference pixels; unwrapped, a line is as wide as Qt's layout allows.
-    double lineWidth = kMaxLayoutWidth;
-    if (WordWrap)
-        lineWidth = MaxWidth > 0 && std::isfinite(MaxWidth) ? std::min(MaxWidth / scale, kMaxLayoutWidth) : 0;
-    QTextOption option;
-    option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    double whole = 0;
-    double drawnWidth = 0;
-    double top = 0;
-    const auto addLine = [&](qsizetype Start, qsizetype Length, double Width) {
-        Lines.push_back({Start, Length, top * scale, (top + height) * scale, Width * scale});
-        top += f.Pitch;
-    };
+    const double pitch = f.Pitch * scale;
+    const double height = (f.Ascent + f.Descent) * scale;
+    // The width in reference pixels.
+    const double lineWidth = WordWrap && MaxWidth > 0 && std::isfinite(MaxWidth) ? MaxWidth / scale : 0;
+    std::size_t index = 0;
     qsizetype start = 0;
     for (;;) {
         qsizetype end = Text.indexOf(QLatin1Char('\n'), start);
@@ -475,29 +1026,16 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
             end = Text.size();
         // As the canvas draws it: every line on its own, without tab stops.
         const QString paragraph = drawnText(Text.mid(start, end - start));
-        const qsizetype trimmed = trimmedLength(paragraph);
-        // A paragraph of the face's simple characters whose advance leaves a line height of the
-        // width to spare (more than any glyph's overhang, which Qt's line breaking counts) is one
-        // line: its widths are summed from its characters, and laying it out is spared.
-        if (paragraph.isEmpty()) {
-            addLine(start, 0, 0);
-        } else if (summedWidths(f, paragraph, trimmed, whole, drawnWidth) &&
-                   (!WordWrap || whole + height < lineWidth)) {
-            addLine(start, paragraph.size(), drawnWidth);
-        } else {
-            QTextLayout layout(paragraph, f.Font);
-            layout.setTextOption(option);
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(lineWidth);
-                const qsizetype from = line.textStart();
-                // As wide as its characters drawn on their own, as the canvas draws them (a word
-                // wider than the line included, which Qt's own positions stop at the line's end).
-                const QString drawn = paragraph.mid(from, trimmedLength(QStringView(paragraph).mid(from, line.textLength())));
-                addLine(start + from, line.textLength(), drawn.isEmpty() ? 0 : width(f, drawn));
-            }
-            layout.endLayout();
-        }
+        const bool rtl = rightToLeft(paragraph);
+        const auto add = [&](qsizetype From, qsizetype Length, double Width, bool Hyphen) {
+            // The k-th line's top is k pitches down, whichever line a layout starts from.
+            const double top = static_cast<double>(index++) * pitch;
+            Lines.push_back({start + From, Length, top, top + height, Width * scale, rtl, Hyphen});
+        };
+        if (paragraph.isEmpty())
+            add(0, 0, 0, false);
+        else
+            breakParagraph(s, f, paragraph, lineWidth, WordWrap, add);
         if (end == Text.size())
             break;
         start = end + 1;
@@ -506,87 +1044,38 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
 
 double FontTextMeasurer::lineHeight(const TCanvasFont& Font)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
-    const Face& f = face(Font);
+    State& s = state();
+    const Face& f = faceOf(s, Font);
     return (f.Ascent + f.Descent) * pixelsOf(Font) / kReferencePixels;
 }
 
 double FontTextMeasurer::ascent(const TCanvasFont& Font)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
-    return face(Font).Ascent * pixelsOf(Font) / kReferencePixels;
+    State& s = state();
+    return faceOf(s, Font).Ascent * pixelsOf(Font) / kReferencePixels;
 }
 
-FontTextMeasurer::Shaped& FontTextMeasurer::shaped(Face& F, const QString& Text)
+TextDecorations FontTextMeasurer::decorations(const TCanvasFont& Font)
 {
-    const auto known = F.Lines.find(Text);
-    if (known != F.Lines.end())
-        return *known;
-    Shaped s;
-    std::vector<double> all;
-    if (summedPrefixes(F, Text, all)) {
-        // Each glyph ends where its prefix ends: it starts its own advance before that.
-        Shaped::Run run;
-        run.Raw = F.Raw;
-        run.Glyphs = F.Raw.glyphIndexesForString(Text);
-        run.Positions.reserve(Text.size());
-        for (qsizetype i = 0; i < Text.size(); ++i)
-            run.Positions.push_back(QPointF(all[static_cast<std::size_t>(i)] - single(F, Text[i].unicode()), 0));
-        s.Runs.push_back(std::move(run));
-    } else if (!Text.isEmpty()) {
-        QTextLayout layout(Text, F.Font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(kMaxLayoutWidth);
-        layout.endLayout();
-        if (line.isValid()) {
-            // Qt places the glyphs from the line's top: the baseline is one ascent down.
-            const double baseline = line.ascent();
-            for (const QGlyphRun& glyphs : line.glyphRuns()) {
-                Shaped::Run run;
-                run.Raw = glyphs.rawFont();
-                run.Glyphs = glyphs.glyphIndexes();
-                run.Positions = glyphs.positions();
-                for (QPointF& p : run.Positions)
-                    p.ry() -= baseline;
-                s.Runs.push_back(std::move(run));
-            }
-        }
-    }
-    if (F.Lines.size() >= kMaxCachedLines)
-        F.Lines.clear();
-    return *F.Lines.insert(Text, std::move(s));
+    State& s = state();
+    const TextDecorations& d = faceOf(s, Font).Decorations;
+    const double scale = pixelsOf(Font) / kReferencePixels;
+    return {d.Underline * scale, d.StrikeOut * scale, d.Thickness * scale};
 }
 
-QRawFont FontTextMeasurer::sized(Face& F, const QRawFont& Raw, double Pixels)
-{
-    for (const Face::SizedFace& s : F.Sized)
-        if (s.Pixels == Pixels && s.Reference == Raw)
-            return s.Face;
-    QRawFont face = Raw;
-    face.setPixelSize(Pixels);
-    if (F.Sized.size() >= kMaxSizedFaces)
-        F.Sized.erase(F.Sized.begin());
-    F.Sized.push_back({Raw, Pixels, face});
-    return face;
-}
-
-bool FontTextMeasurer::lineGlyphs(const TCanvasFont& Font, const QString& Text, std::vector<QGlyphRun>& Runs)
+bool FontTextMeasurer::lineGlyphs(const TCanvasFont& Font, const QString& Text, bool RightToLeft,
+                                  std::vector<QGlyphRun>& Runs)
 {
     Runs.clear();
     const double pixels = pixelsOf(Font);
     if (pixels > kMaxGlyphPixels)
         return false;
-    std::lock_guard<std::mutex> lock(FMutex);
-    Face& f = face(Font);
+    State& s = state();
+    Face& f = faceOf(s, Font);
     const double scale = pixels / kReferencePixels;
-    for (const Shaped::Run& run : shaped(f, Text).Runs) {
+    for (const Shaped::Run& run : shapedOf(s, f, Text, RightToLeft).Runs) {
         QGlyphRun glyphs;
-        glyphs.setRawFont(sized(f, run.Raw, pixels));
+        glyphs.setRawFont(sizedFace(f, run.Raw, pixels));
         glyphs.setGlyphIndexes(run.Glyphs);
         QList<QPointF> positions = run.Positions;
         for (QPointF& p : positions)
@@ -597,36 +1086,28 @@ bool FontTextMeasurer::lineGlyphs(const TCanvasFont& Font, const QString& Text, 
     return true;
 }
 
-QRectF FontTextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text)
+QRectF FontTextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text, bool RightToLeft)
 {
-    std::lock_guard<std::mutex> lock(FMutex);
-    Face& f = face(Font);
+    State& s = state();
+    Face& f = faceOf(s, Font);
     const double scale = pixelsOf(Font) / kReferencePixels;
-    Shaped* s = &shaped(f, Text);
-    if (!s->Ink) {
+    Shaped& shaped = shapedOf(s, f, Text, RightToLeft);
+    if (!shaped.Ink) {
         QRectF ink;
-        for (const Shaped::Run& run : s->Runs) {
-            const bool own = run.Raw == f.Raw;
+        for (const Shaped::Run& run : shaped.Runs) {
             for (qsizetype i = 0; i < run.Glyphs.size() && i < run.Positions.size(); ++i) {
-                const quint32 glyph = run.Glyphs[i];
-                QRectF box;
-                if (own) {
-                    auto it = f.GlyphInks.constFind(glyph);
-                    if (it == f.GlyphInks.constEnd())
-                        it = f.GlyphInks.insert(glyph, run.Raw.boundingRect(glyph));
-                    box = *it;
-                } else {
-                    box = run.Raw.boundingRect(glyph);
-                }
+                const QRectF box = glyphInk(s, f, run.Raw, run.Glyphs[i]);
                 if (box.width() > 0 && box.height() > 0)
                     ink |= box.translated(run.Positions[i]);
             }
         }
-        s->Ink = ink;
+        shaped.Ink = ink;
     }
-    const QRectF ink = *s->Ink;
+    const QRectF ink = *shaped.Ink;
     return QRectF(ink.left() * scale, ink.top() * scale, ink.width() * scale, ink.height() * scale);
 }
+
+// ---- The default measurer ----
 
 namespace {
 

@@ -17,10 +17,12 @@ class QFont;
 namespace platform {
 
 // One line of a text as the canvas lays it out and draws it: its first character in the text and
-// how many characters it draws (a line feed ends a line and belongs to none; a wrapped line keeps
+// how many characters it holds (a line feed ends a line and belongs to none; a wrapped line keeps
 // the blanks where it breaks), its top and bottom (the top and the font's ascent and descent)
-// below the first line's top, and the advance of its characters without the blanks that end it,
-// which aligning the line places.
+// below the first line's top, and the advance of what it draws (lineText: without the blanks that
+// end it, with the hyphen of a soft hyphen it breaks at), which aligning the line places. The k-th
+// line of a layout has its top at k pitches, so the lines from any line on lie as laying out the
+// text from there lays them, to the last bit.
 struct TextLine
 {
     qsizetype Start = 0;
@@ -28,8 +30,25 @@ struct TextLine
     double Top = 0;
     double Bottom = 0;
     double Width = 0;
+    // The direction of the line's paragraph, from its first letter of a strong direction: the
+    // line's characters are ordered for drawing as in that paragraph.
+    bool RightToLeft = false;
+    // The line breaks at a soft hyphen, which it shows as a hyphen.
+    bool Hyphen = false;
 
     bool operator==(const TextLine&) const = default;
+};
+
+// What Line of Text draws: its characters without the blanks (and line separators) that end it; a
+// soft hyphen it breaks at is a hyphen, one that ends it elsewhere draws nothing.
+QString lineText(QStringView Text, const TextLine& Line);
+
+// Where a font's rules lie, below the baseline (above it where negative), and how thick they are.
+struct TextDecorations
+{
+    double Underline = 0;
+    double StrikeOut = 0;
+    double Thickness = 0;
 };
 
 // Measures and lays out text for a canvas, once for every device: a canvas draws each line at the
@@ -70,73 +89,72 @@ public:
 
     // The glyphs that draw Text as one line in Font, into Runs (emptied first): each glyph where
     // the measured widths put it from the line's origin (the start of its baseline), the last one
-    // ending textWidth's advance away, in faces of the font's size. False where the measurer knows
-    // no glyphs; the canvas then draws the text from the origin as the device lays it out.
-    virtual bool lineGlyphs(const TCanvasFont& Font, const QString& Text, std::vector<QGlyphRun>& Runs);
+    // ending textWidth's advance away, in faces of the font's size, in the order of a paragraph
+    // running right to left or left to right. False where the measurer knows no glyphs; the canvas
+    // then draws the text from the origin as the device lays it out. The runs belong to the
+    // calling thread: draw them there.
+    virtual bool lineGlyphs(const TCanvasFont& Font, const QString& Text, bool RightToLeft,
+                            std::vector<QGlyphRun>& Runs);
     // Where the glyphs of Text drawn as one line leave ink, around the origin; empty for a text of
     // blanks. The default is the advance from the ascent above the baseline to the descent below.
-    virtual QRectF lineInk(const TCanvasFont& Font, const QString& Text);
+    virtual QRectF lineInk(const TCanvasFont& Font, const QString& Text, bool RightToLeft);
+    // Where underline and strike-out go. The default derives them from the line's height.
+    virtual TextDecorations decorations(const TCanvasFont& Font);
 };
 
 // Real font metrics, the same for every device: a font is measured at one reference size in its
 // design metrics (no hinting, no size rounded to a whole pixel) and scaled to the size asked, and a
-// text is drawn from the glyphs and positions of that measuring. Widths and glyphs are cached per
-// face and text, so repeated measuring of the same word is cheap and gives the same number. Calls
-// from several threads are serialised.
+// text is drawn from the glyphs and positions of that measuring. Each thread that measures has its
+// own faces and caches (Qt ties a font's glyphs to the thread that made them), so threads never
+// wait for each other and the runs a thread gets are its own to draw. The caches of all threads
+// together hold at most a fixed amount of memory, whatever the texts; the same text measures the
+// same in every thread and on every call.
 class FontTextMeasurer : public TextMeasurer
 {
 public:
     FontTextMeasurer();
     ~FontTextMeasurer() override;
+    FontTextMeasurer(const FontTextMeasurer&) = delete;
+    FontTextMeasurer& operator=(const FontTextMeasurer&) = delete;
 
     double textWidth(const TCanvasFont& Font, const QString& Text) override;
     QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) override;
-    // Each paragraph broken by Qt's own layout (a CR or a tab taken as a blank); lines follow each
-    // other at the font's line spacing (ascent, descent and a leading above 0), unrounded.
+    // Each paragraph broken where the Unicode line-breaking rules allow (a CR or a tab taken as a
+    // blank), each line filled with as much as fits; a word wider than the line keeps a line of
+    // its own. Every line is laid out as the text from its first character would be, so the lines
+    // from any line on are those of laying out the rest. Lines follow each other at the font's
+    // line spacing (ascent, descent and a leading above 0), unrounded.
     void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
                    std::vector<TextLine>& Lines) override;
     double lineHeight(const TCanvasFont& Font) override;
     double ascent(const TCanvasFont& Font) override;
-    // Where shaping only adjusts neighbouring pairs (kerning), a prefix measures its characters'
-    // own advances plus the adjustments of the pairs inside it, and one measuring of the whole
-    // text (with the cached characters and pairs) gives every prefix. That is used when the text
-    // is of simple left-to-right characters (Latin and common ones: no marks, surrogates,
-    // controls or right-to-left text) that the font draws itself from glyphs no substitution or
-    // contextual positioning of its tables starts at (a ligature's first letter is not such a
-    // glyph), and the whole text measures exactly what the pairs predict; any other text has each
-    // prefix measured.
+    // Where shaping only adjusts neighbouring pairs (kerning), a text measures its characters' own
+    // advances plus the adjustments of its pairs, summed: that is used when the text is of simple
+    // left-to-right characters (Latin and common ones: no marks, surrogates, controls or
+    // right-to-left text) that the font draws itself from glyphs no substitution or contextual
+    // positioning of its tables starts at (a ligature's first letter is not such a glyph); any
+    // other text is shaped, a long one in pieces.
     void prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From, std::vector<double>& Widths) override;
     // Such a text's glyphs are its characters' own at the summed advances; any other is shaped
-    // by Qt's layout.
-    bool lineGlyphs(const TCanvasFont& Font, const QString& Text, std::vector<QGlyphRun>& Runs) override;
-    QRectF lineInk(const TCanvasFont& Font, const QString& Text) override;
+    // by Qt's layout in the paragraph's direction.
+    bool lineGlyphs(const TCanvasFont& Font, const QString& Text, bool RightToLeft, std::vector<QGlyphRun>& Runs) override;
+    // From the glyphs' outlines, as drawn (a slant Qt gives a face without italics included).
+    QRectF lineInk(const TCanvasFont& Font, const QString& Text, bool RightToLeft) override;
+    TextDecorations decorations(const TCanvasFont& Font) override;
+
+    // The bytes this thread's caches hold now (for tests of the bound).
+    std::size_t cachedBytes();
+    // What the caches of all threads together may hold.
+    static std::size_t cacheBudget();
+
+    struct State;
+    struct Face;
 
 private:
-    struct Face;
-    struct Shaped;
-    // All with the mutex held. Metrics of a face are at the reference size.
-    Face& face(const TCanvasFont& Font);
-    double width(Face& F, const QString& Text);
-    // The advance of one character alone; what a pair measures beyond its two characters.
-    double single(Face& F, char16_t C);
-    double pairAdjustment(Face& F, char16_t A, char16_t B);
-    // Whether C takes part in shaping only by its advance and its pairs' adjustments.
-    bool plain(Face& F, QChar C);
-    bool allPlain(Face& F, QStringView Text);
-    // The advances of Text's prefixes summed from its characters and pairs, for a text of plain
-    // characters (false for any other): all of them, or the whole text's and the first Upto
-    // characters' (0 when Upto is 0).
-    bool summedPrefixes(Face& F, const QString& Text, std::vector<double>& All);
-    bool summedWidths(Face& F, QStringView Text, qsizetype Upto, double& Whole, double& Prefix);
-    // The summing both use: AtPrefix(length, width) for every prefix, shortest first.
-    template <class Each> bool sumAdvances(Face& F, QStringView Text, Each&& AtPrefix);
-    Shaped& shaped(Face& F, const QString& Text);
-    // The face Raw at Pixels, kept for the next line of that size.
-    QRawFont sized(Face& F, const QRawFont& Raw, double Pixels);
+    State& state();
 
-    std::mutex FMutex;
-    std::vector<std::unique_ptr<Face>> FFaces;
-    Face* FLast = nullptr;
+    // Told apart from every other measurer, including one made later at the same address.
+    const quint64 FId;
 };
 
 // A line of a text placed in a box as a canvas draws it: its characters in the text and the start
@@ -146,6 +164,12 @@ struct PlacedLine
     qsizetype Start = 0;
     qsizetype Length = 0;
     QPointF Origin;
+    // What the line draws (lineText), how wide, and in which paragraph direction.
+    QString Text;
+    double Width = 0;
+    bool RightToLeft = false;
+    // The box of its advance: from the origin across its width, from its top to its bottom.
+    QRectF Box;
 };
 
 // Text as a canvas draws it: a CR or a tab is a blank.
@@ -153,9 +177,15 @@ QString drawnText(QString Text);
 
 // The lines of Text (as drawnText gives it) laid out by Measurer in Rect, into Lines (emptied
 // first): each aligned across by its width, the block of lines down by its height, every baseline
-// one ascent below its line's top.
+// one ascent below its line's top. RightToLeft makes every paragraph run right to left, its
+// leading edge the right one; otherwise each takes the direction of its first strong letter and
+// the leading edge is the left one.
 void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& Rect, const QString& Text,
-                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, std::vector<PlacedLine>& Lines);
+                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, bool RightToLeft,
+                std::vector<PlacedLine>& Lines);
+
+// Whether a placed line fits Rect: its advance box inside, to a rounding's width.
+bool lineFits(const PlacedLine& Line, const QRectF& Rect);
 
 // The Qt font for Font on a device of LogicalDpi dots per inch. A size that is not positive and
 // finite leaves Qt's default size.

@@ -457,13 +457,12 @@ QPainterPath textPath(TCanvas& C, const QRectF& ARect, const QString& Text, bool
         return path;
     const QString drawn = platform::drawnText(Text);
     std::vector<platform::PlacedLine> lines;
-    platform::placeLines(C.Measurer(), C.Font(), ARect, drawn, WordWrap, ATextAlign, AVTextAlign, lines);
+    platform::placeLines(C.Measurer(), C.Font(), ARect, drawn, WordWrap, ATextAlign, AVTextAlign, false, lines);
     std::vector<QGlyphRun> runs;
     for (const platform::PlacedLine& line : lines) {
-        const QString text = drawn.mid(line.Start, line.Length);
-        if (!C.Measurer().lineGlyphs(C.Font(), text, runs)) {
+        if (!C.Measurer().lineGlyphs(C.Font(), line.Text, line.RightToLeft, runs)) {
             // A measurer without glyphs: the text as Qt lays it out from the line's origin.
-            path.addText(line.Origin, platform::qtFont(C.Font(), 96), text);
+            path.addText(line.Origin, platform::qtFont(C.Font(), 96), line.Text);
             continue;
         }
         for (const QGlyphRun& run : runs) {
@@ -615,13 +614,9 @@ Variant canvasMethod(TktCanvas& Obj, const QString& n, TktMethodHelper* Caller)
         std::vector<platform::TextLine> lines;
         c.Measurer().textLines(c.Font(), text, ktRectOf(p(1)).width(), p(3).toBool(), lines);
         std::vector<TktLineMetricInfo::Line> result;
-        for (const platform::TextLine& line : lines) {
-            // Without the blanks the line ends with.
-            qsizetype length = line.Length;
-            while (length > 0 && text[line.Start + length - 1] == QLatin1Char(' '))
-                --length;
-            result.push_back({static_cast<int>(line.Start), static_cast<int>(length)});
-        }
+        // Each without the blanks it ends with.
+        for (const platform::TextLine& line : lines)
+            result.push_back({static_cast<int>(line.Start), static_cast<int>(platform::lineText(text, line).size())});
         info.SetLines(std::move(result));
     } else if (n == QLatin1String("TEXTTOPATH")) {
         TktPathData& path = argument<TktPathData>(p(0), "TPathData");

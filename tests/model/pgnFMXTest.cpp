@@ -293,7 +293,7 @@ TEST(FontTest, AssignToCanvasSetsPixelSizeStyleAndTextColour)
     // glyphs come from the face at its pixel size.
     canvas.FillText(QRectF(0, 0, 120, 60), QStringLiteral("XXXX"), false, 1, TTextAlign::Center);
     std::vector<QGlyphRun> runs;
-    ASSERT_TRUE(canvas.Measurer().lineGlyphs(canvas.Font(), QStringLiteral("XXXX"), runs));
+    ASSERT_TRUE(canvas.Measurer().lineGlyphs(canvas.Font(), QStringLiteral("XXXX"), false, runs));
     ASSERT_EQ(runs.size(), 1u);
     const QRawFont drawn = runs[0].rawFont();
     EXPECT_NEAR(drawn.pixelSize(), 40.0 / 3.0, 1e-6);

@@ -78,8 +78,10 @@ TEST_F(MemoDrawing, TextRectangleLiesInsideTheSidesDrawnLessTheGaps)
 
 TEST_F(MemoDrawing, SimplePathFillsTheTextClippedAndRotated)
 {
+    // A canvas that cannot tell whether the text stays inside clips it to the object's own box:
+    // a glyph's overhang within it shows, and the canvas clips the lines that do not fit.
     FMemo.SetText(QStringLiteral("Hello\r\nworld\r\n"));
-    EXPECT_EQ(drawn(), QStringList({"save 0", "clip 12,21 109,70",
+    EXPECT_EQ(drawn(), QStringList({"save 0", "clip 10,20 110,70",
                                     "text 12,21 109,70 \"Hello\nworld\" wrap leading,leading Arial "
                                     "13.333333333333334 #FF000000",
                                     "restore 0"}));
@@ -106,7 +108,7 @@ TEST_F(MemoDrawing, SimplePathFillsTheTextClippedAndRotated)
         FMemo.SetRotation(c.Rotation);
         const QStringList log = drawn();
         ASSERT_EQ(log.size(), 5) << c.Rotation;
-        EXPECT_EQ(log[1], "clip 12,21 109,70");
+        EXPECT_EQ(log[1], "clip 10,20 110,70");
         EXPECT_TRUE(log[2].startsWith(QLatin1String("matrix ")) && log[2].endsWith(QLatin1String(",60.5,45.5")))
             << log[2].toStdString();
         EXPECT_TRUE(log[3].startsWith(QLatin1String("text ") + QLatin1String(c.Rect) + QLatin1String(" ")))
@@ -195,7 +197,7 @@ TEST_F(MemoDrawing, HighlightAndScaleDrawWithACopyOfTheFont)
     FMemo.SetIsPrinting(true);
     QStringList log = drawn(2);
     EXPECT_EQ(log[0], "fillrect 20,40 220,140 #FFFFFF00");
-    EXPECT_EQ(log.mid(1), QStringList({"save 0", "matrix 2,0,0,2,24,42", "clip 0,0 97,49",
+    EXPECT_EQ(log.mid(1), QStringList({"save 0", "matrix 2,0,0,2,24,42", "clip -2,-1 98,49",
                                        "text 0,0 97,49 \"x\" wrap leading,leading Arial 13.333333333333334 #FFFF0000",
                                        "restore 0"}));
     EXPECT_EQ(FMemo.Color(), 0xFF00FF00u);
@@ -208,7 +210,7 @@ TEST_F(MemoDrawing, HighlightAndScaleDrawWithACopyOfTheFont)
         FMemo.SetIsPrinting(printing);
         log = drawn(1.5);
         EXPECT_EQ(log[0], "fillrect 15,30 165,105 #FF00FF00");
-        EXPECT_EQ(log.mid(1), QStringList({"save 0", "matrix 1.5,0,0,1.5,18,31.5", "clip 0,0 97,49",
+        EXPECT_EQ(log.mid(1), QStringList({"save 0", "matrix 1.5,0,0,1.5,18,31.5", "clip -2,-1 98,49",
                                            "text 0,0 97,49 \"x\" wrap leading,leading Arial 16 #FF000000",
                                            "restore 0"}))
             << printing;
@@ -714,7 +716,11 @@ class AlwaysClippingCanvas : public platform::PainterCanvas
 {
 public:
     using platform::PainterCanvas::PainterCanvas;
-    bool TextStaysInside(const QRectF&, const QString&, bool, TTextAlign, TTextAlign) override { return false; }
+    bool TextStaysInside(const QRectF&, const QString&, bool, TTextAlign, TTextAlign, const QRectF&,
+                         TFillTextFlags) override
+    {
+        return false;
+    }
 };
 
 TEST(MemoPixels, UnclippedTextsAreThePixelsOfClippedOnes)

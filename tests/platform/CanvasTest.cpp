@@ -310,7 +310,7 @@ TEST(PainterCanvas, TextTakesTheFillColourNeverTheStroke)
     // The glyphs are drawn from the face at the pixel size asked for, unrounded.
     std::vector<QGlyphRun> runs;
     ASSERT_TRUE(s.Canvas().Measurer().lineGlyphs(TCanvasFont{QStringLiteral("DejaVu Sans"), 24.5, {fsBold}},
-                                                 QStringLiteral("XXXX"), runs));
+                                                 QStringLiteral("XXXX"), false, runs));
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].rawFont().pixelSize(), 24.5);
     EXPECT_EQ(runs[0].rawFont().familyName(), QStringLiteral("DejaVu Sans"));
@@ -352,7 +352,7 @@ QRectF expectedInk(platform::TextMeasurer& M, const TCanvasFont& Font, const QSt
                          : Horizontal == TTextAlign::Trailing ? Rect.width() - line.Width
                                                               : (Rect.width() - line.Width) / 2;
         const QPointF origin(Rect.left() + x, Rect.top() + y + line.Top + M.ascent(Font));
-        ink |= M.lineInk(Font, Text.mid(line.Start, line.Length)).translated(origin);
+        ink |= M.lineInk(Font, platform::lineText(Text, line), line.RightToLeft).translated(origin);
     }
     return ink;
 }
@@ -507,7 +507,7 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
         {"Customer 17 & Sons", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, true},   // the s's bearing
         {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Trailing, false},   // runs out left
         {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Center, false},     // and right
-        {"blank last ", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, false},          // the t at the side
+        {"blank last ", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, true},           // the t's ink ends inside
         {"two\nlines", QRectF(2, 2, 300, 40), false, TTextAlign::Leading, true},
         {"two\nlines", QRectF(2, 2, 300, 25), false, TTextAlign::Leading, false},           // second one below
     };

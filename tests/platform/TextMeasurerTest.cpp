@@ -398,7 +398,7 @@ TEST_P(FontFamilyLines, LinesHoldTheTextFitAndFollowAtOnePitch)
                             trimmed.chop(1);
                         EXPECT_NEAR(line.Width, m.textWidth(font, trimmed), 1e-3) << what << " line " << k;
                         if (!trimmed.isEmpty()) {
-                            ASSERT_TRUE(m.lineGlyphs(font, trimmed, runs)) << what;
+                            ASSERT_TRUE(m.lineGlyphs(font, trimmed, line.RightToLeft, runs)) << what;
                             double last = -1;
                             for (const QGlyphRun& run : runs)
                                 for (const QPointF& p : run.positions())

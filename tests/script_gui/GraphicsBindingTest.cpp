@@ -312,7 +312,7 @@ TEST_F(Graphics, EachStrokeJoinDrawsItsOwnCornerAndRoundIsQtsRoundJoin)
 }
 
 // Right to left, leading alignment is the right edge, and the neutral "!" after "ab" stands left of
-// it, as "!ab" does drawn left to right. Such a text is laid out by Qt's own bidirectional layout.
+// it, as "!ab" does drawn left to right.
 TEST_F(Graphics, FillTextRightToLeftMirrorsTheLineAndItsNeutralCharacters)
 {
     TBitmap bitmap(300, 40);
@@ -336,18 +336,8 @@ TEST_F(Graphics, FillTextRightToLeftMirrorsTheLineAndItsNeutralCharacters)
         EXPECT_LT(inkOf(ltr).left(), 10);
         EXPECT_GT(inkOf(rtl).left(), 200);
         EXPECT_GT(inkOf(rtl).right(), 290);
-        // Qt's own layout, which lays a right-to-left text out, draws "!ab" left to right so.
-        QImage mirrored(rtl.size(), rtl.format());
-        mirrored.fill(Qt::white);
-        {
-            QPainter painter(&mirrored);
-            painter.setRenderHint(QPainter::TextAntialiasing, true);
-            painter.setFont(platform::qtFont(bitmap.Canvas().Font(), 96));
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, 0, 300, 40), Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip,
-                             QStringLiteral("!ab"));
-        }
-        EXPECT_EQ(rtl, mirrored);
+        // The same glyphs as "!ab" drawn left to right against the right edge.
+        EXPECT_EQ(rtl, draw(syntax, "!ab", "0", 2));
         // Trailing alignment is the left edge.
         EXPECT_LT(inkOf(draw(syntax, "ab!", "[ftRightToLeft]", 2)).left(), 10);
     }

@@ -337,6 +337,8 @@ struct FontTextMeasurer::Face
     // The face's own font and the glyphs its tables may shape beyond pairs (read on first need).
     QRawFont Raw;
     std::optional<ShapingGlyphs> Shaping;
+    // Whether Qt slants the face itself (read on first need).
+    std::optional<bool> SlantedByQt;
     struct SizedFace
     {
         QRawFont Reference;
@@ -517,6 +519,13 @@ double singleOf(MeasurerState& S, MeasurerFace& F, char16_t C)
     return advance;
 }
 
+// The face's own font, made on first need.
+void ensureRaw(MeasurerFace& F)
+{
+    if (!F.Raw.isValid())
+        F.Raw = QRawFont::fromFont(F.Font);
+}
+
 bool plainOf(MeasurerState& S, MeasurerFace& F, QChar C)
 {
     const char16_t u = C.unicode();
@@ -527,7 +536,7 @@ bool plainOf(MeasurerState& S, MeasurerFace& F, QChar C)
         return *known;
     bool result = simpleChar(C);
     if (result && !F.Shaping) {
-        F.Raw = QRawFont::fromFont(F.Font);
+        ensureRaw(F);
         F.Shaping = shapingGlyphs(F.Raw);
     }
     result = result && F.Raw.isValid() && F.Raw.supportsCharacter(C);
@@ -674,16 +683,23 @@ Shaped& shapedOf(MeasurerState& S, MeasurerFace& F, const QString& Text, bool Ri
     return S.Lines.put(std::move(key), std::move(s), bytes, MeasurerState::generationLimit());
 }
 
-// Where a glyph of Raw leaves ink around its origin, from its outline: that holds a slant Qt gives
-// a face without italics, which the font's own boxes do not.
+// Where a glyph of Raw leaves ink around its origin. The font's own box serves, but for a face Qt
+// slants itself (the family has no italics), whose glyph boxes are those of the upright face: its
+// outline tells.
 QRectF glyphInk(MeasurerState& S, MeasurerFace& F, const QRawFont& Raw, quint32 Glyph)
 {
+    ensureRaw(F);
     if (!(Raw == F.Raw))
-        return Raw.pathForGlyph(Glyph).boundingRect();
+        return Raw.boundingRect(Glyph);
     const quint64 key = faceKey(F.Id, Glyph);
     if (const QRectF* known = S.Inks.find(key))
         return *known;
-    const QRectF ink = Raw.pathForGlyph(Glyph).boundingRect();
+    if (!F.SlantedByQt) {
+        const QString style = Raw.styleName();
+        F.SlantedByQt = F.Italic && !style.contains(QLatin1String("Italic"), Qt::CaseInsensitive) &&
+                        !style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive);
+    }
+    const QRectF ink = *F.SlantedByQt ? Raw.pathForGlyph(Glyph).boundingRect() : Raw.boundingRect(Glyph);
     S.Inks.put(key, ink, sizeof(QRectF), MeasurerState::generationLimit());
     return ink;
 }

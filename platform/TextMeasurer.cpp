@@ -491,6 +491,35 @@ MeasurerFace& faceOf(MeasurerState& S, const TCanvasFont& Font)
     return *S.Last;
 }
 
+// Text as Qt is given it. A character no font claims (a control character, one not assigned, half
+// a surrogate pair) would take a glyph of whichever other face the thread happened to load before,
+// so the same text would measure otherwise after other texts: a control character is given as a
+// word joiner, which draws nothing, the others as the replacement character. A line feed, a CR and
+// a tab keep their meaning.
+QString qtText(QStringView Text)
+{
+    QString given = Text.toString();
+    for (QChar& c : given) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+            if (c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t'))
+                c = QChar(0x2060);
+            break;
+        case QChar::Other_NotAssigned: c = QChar(QChar::ReplacementCharacter); break;
+        case QChar::Other_Surrogate: {
+            const qsizetype i = &c - given.data();
+            const bool paired = c.isHighSurrogate() ? i + 1 < given.size() && given[i + 1].isLowSurrogate()
+                                                    : i > 0 && given[i - 1].isHighSurrogate();
+            if (!paired)
+                c = QChar(QChar::ReplacementCharacter);
+            break;
+        }
+        default: break;
+        }
+    }
+    return given;
+}
+
 // The advance of Text as Qt shapes it, in pieces it can hold.
 double shapedAdvance(MeasurerFace& F, QStringView Text)
 {
@@ -498,7 +527,7 @@ double shapedAdvance(MeasurerFace& F, QStringView Text)
     for (qsizetype start = 0; start < Text.size();) {
         const qsizetype end = pieceEnd(Text, start);
         // The advance, not the bounding rectangle: that drops trailing blanks.
-        advance += F.Metrics.horizontalAdvance(Text.mid(start, end - start).toString());
+        advance += F.Metrics.horizontalAdvance(qtText(Text.mid(start, end - start)));
         start = end;
     }
     return advance;
@@ -631,7 +660,7 @@ void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Ou
     double before = 0;
     for (qsizetype start = 0; start < Text.size();) {
         const qsizetype end = pieceEnd(Text, start);
-        const QString piece = Text.mid(start, end - start).toString();
+        const QString piece = qtText(Text.mid(start, end - start));
         start = end;
         const double advance = F.Metrics.horizontalAdvance(piece);
         const double left = RightToLeft ? total - before - advance : before;

@@ -20,6 +20,7 @@
 #include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineTemplates.h"
+#include "tests/support/FontFamilies.h"
 #include "tests/support/PdfWords.h"
 
 #include <gtest/gtest.h>
@@ -241,7 +242,7 @@ void expectWordsInTheirBoxes(LayoutReport& R, const std::vector<testsupport::Pdf
 std::vector<std::string> latinFamilies()
 {
     std::vector<std::string> families;
-    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+    for (const QString& family : testsupport::familiesToTest(QFontDatabase::Latin)) {
         if (family == QStringLiteral("Sans Serif") || family == QStringLiteral("Serif") ||
             family == QStringLiteral("Monospace") || QFontDatabase::isPrivateFamily(family))
             continue;

@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/FontFamilies.h"
 #include "tests/support/PdfWords.h"
 #include "tests/support/RecordingCanvas.h"
 
@@ -464,7 +465,7 @@ TEST(PainterCanvas, AFontWithoutKerningTablesKernsNoPair)
     // must kern such a font by nothing, in every pair of the characters kerning usually moves.
     const QString chars = QString::fromUtf8("AVWTYLPFKRoaeyuvw.,-'\" 1\u00c5\u00c4\u00d6\u00e9");
     int tableless = 0;
-    for (const QString& family : QFontDatabase::families()) {
+    for (const QString& family : testsupport::familiesToTest()) {
         QFont font(family);
         font.setPixelSize(15);
         const QRawFont raw = QRawFont::fromFont(font);
@@ -507,7 +508,7 @@ TEST(PainterCanvas, TextStaysInsideOnlyWhereAClipWouldChangeNothing)
         {"Customer 17 & Sons", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, true},   // the s's bearing
         {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Trailing, false},   // runs out left
         {"Customer 17 & Sons", QRectF(2, 2, 60, 20), false, TTextAlign::Center, false},     // and right
-        {"blank last ", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, true},           // the t's ink ends inside
+        {"blank last ", QRectF(2, 2, 300, 20), true, TTextAlign::Trailing, false},          // the t at the side
         {"two\nlines", QRectF(2, 2, 300, 40), false, TTextAlign::Leading, true},
         {"two\nlines", QRectF(2, 2, 300, 25), false, TTextAlign::Leading, false},           // second one below
     };

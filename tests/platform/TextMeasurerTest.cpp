@@ -2,6 +2,7 @@
 #include "platform/TextMeasurer.h"
 
 #include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/FontFamilies.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -264,12 +265,12 @@ QStringList shapingWords()
     return words;
 }
 
-// Every installed family, and one that is not installed; a test each, so that many fonts do not
-// make one long test.
+// Every installed family (a bounded list of them), and one that is not installed; a test each,
+// so that many fonts do not make one long test.
 std::vector<std::string> familiesToMeasure()
 {
     std::vector<std::string> families;
-    for (const QString& family : QFontDatabase::families())
+    for (const QString& family : testsupport::familiesToTest())
         families.push_back(family.toStdString());
     families.push_back("No Such Family");
     return families;

@@ -1,0 +1,339 @@
+// The shared measurer under what a report's data can hold: lines of any length, words wider than
+// the line, control and missing characters, a million different rows, and threads of a host.
+#include "platform/Canvas.h"
+#include "platform/TextMeasurer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QImage>
+#include <QRawFont>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+using platform::FontTextMeasurer;
+using platform::TextLine;
+
+namespace {
+
+TCanvasFont dejaVu(double Size)
+{
+    return TCanvasFont{QStringLiteral("DejaVu Sans"), Size, {}};
+}
+
+// The lines of Text as "start+length" (and "-" for a shown hyphen), for messages and comparisons.
+std::string linesOf(const QString& Text, const std::vector<TextLine>& Lines)
+{
+    std::string s;
+    for (const TextLine& l : Lines)
+        s += '[' + Text.mid(l.Start, l.Length).toStdString() + (l.Hyphen ? "|-" : "") + ']';
+    return s;
+}
+
+// The x where the last glyph of Runs ends, its advance taken from its face.
+double glyphsEnd(const std::vector<QGlyphRun>& Runs)
+{
+    double end = 0;
+    for (const QGlyphRun& run : Runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            end = std::max(end, positions[i].x() + advances[i].x());
+    }
+    return end;
+}
+
+} // namespace
+
+// A line of any length measures its true width: Qt's fixed-point positions hold some 200,000
+// characters at the measuring size, so a longer line is measured and shaped in pieces. The width is
+// that of its repeated unit as often as it stands (kerning between two units included), for a line
+// of simple characters and for one that is shaped, and its glyphs end there.
+TEST(FontTextMeasurer, ALineOfAnyLengthMeasuresItsWholeWidth)
+{
+    FontTextMeasurer m;
+    const TCanvasFont font = dejaVu(16);
+    struct Case
+    {
+        QString Unit;
+        int Repeats;
+    };
+    const Case cases[] = {
+        {QStringLiteral("W"), 300000},
+        {QStringLiteral("Wa "), 120000},
+        {QStringLiteral("\u05e9"), 300000}, // Hebrew: shaped right to left
+        {QStringLiteral("e\u0301x"), 100000}, // a mark on every other letter
+    };
+    std::vector<QGlyphRun> runs;
+    for (const Case& c : cases) {
+        const QString text = c.Unit.repeated(c.Repeats);
+        const double unit = m.textWidth(font, c.Unit);
+        const double expected = unit + (m.textWidth(font, c.Unit.repeated(2)) - unit) * (c.Repeats - 1);
+        const double width = m.textWidth(font, text);
+        EXPECT_GT(width, 0) << c.Unit.toStdString();
+        EXPECT_NEAR(width, expected, expected * 0.001) << c.Unit.toStdString();
+        std::vector<TextLine> lines;
+        m.textLines(font, text, 0, false, lines);
+        ASSERT_EQ(lines.size(), 1u) << c.Unit.toStdString();
+        EXPECT_EQ(lines[0].Length, text.size());
+        EXPECT_NEAR(lines[0].Width, m.textWidth(font, platform::lineText(text, lines[0])), 1e-6 * expected);
+        ASSERT_TRUE(m.lineGlyphs(font, platform::lineText(text, lines[0]), lines[0].RightToLeft, runs));
+        EXPECT_NEAR(glyphsEnd(runs), lines[0].Width, expected * 0.001) << c.Unit.toStdString();
+    }
+}
+
+// A word wider than the line keeps one line of its own, however long; the words around it take
+// lines of their own.
+TEST(FontTextMeasurer, AWordWiderThanTheLineKeepsALineOfItsOwn)
+{
+    FontTextMeasurer m;
+    const TCanvasFont font = dejaVu(16);
+    for (const QChar letter : {QLatin1Char('a'), QLatin1Char('W')}) {
+        const QString word(100000, letter);
+        std::vector<TextLine> lines;
+        m.textLines(font, word, 500, true, lines);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].Length, word.size());
+        EXPECT_NEAR(lines[0].Width, m.textWidth(font, word), 1e-6);
+        const QString text = QStringLiteral("before ") + word + QStringLiteral(" after");
+        m.textLines(font, text, 500, true, lines);
+        EXPECT_EQ(linesOf(text, lines), "[before ][" + word.toStdString() + " ][after]");
+    }
+}
+
+// The lines from any line of a paragraph on are those of laying out the paragraph's rest (which
+// takes its direction from its own first letter), to the last bit: splitting a text across pages measures the rest again and must count the lines the
+// whole layout drew. Words wider than the line, numbers, punctuation that the line-breaking rules
+// join or part by what stands before, soft hyphens and other scripts, at widths from narrower than
+// any word to a few words.
+TEST(FontTextMeasurer, LinesFromAnyLineOnAreThoseOfLayingOutTheRest)
+{
+    FontTextMeasurer m;
+    const QString texts[] = {
+        QStringLiteral("1234 ...3A!!!!!!!!!!"),
+        QStringLiteral("see (http://example.com/a/very/long/path?x=1&y=2) and 12,345.67 8.9.10 1.2.3.4.5.6.7.8"),
+        QStringLiteral("aaaa-bbbb-cccc-dddd eeee \"quoted words\" [bracketed] 100% $5 ---"),
+        QStringLiteral("inter\u00adnation\u00adal\u00adiza\u00adtion re\u00adquires hy\u00adphens"),
+        QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd, 123. abc \u05d0\u05d1\u05d2\u05d3"),
+        QStringLiteral("\u6f22\u5b57\u306e\u6587\u7ae0\u3002\u3053\u308c\u306f\u30c6\u30b9\u30c8\u3067\u3059\u3002 mixed"),
+        QStringLiteral("   leading blanks and  double  blanks   "),
+    };
+    int checked = 0;
+    for (const double size : {16.0, 26.5}) {
+        const TCanvasFont font = dejaVu(size);
+        for (const QString& text : texts) {
+            for (double width = 10; width <= 200; width += 7.5) {
+                std::vector<TextLine> whole;
+                m.textLines(font, text, width, true, whole);
+                for (std::size_t k = 1; k < whole.size(); ++k) {
+                    std::vector<TextLine> rest;
+                    const qsizetype from = whole[k].Start;
+                    m.textLines(font, text.mid(from), width, true, rest);
+                    ASSERT_EQ(rest.size(), whole.size() - k)
+                        << text.toStdString() << " at " << width << " from line " << k << ": whole "
+                        << linesOf(text, whole) << " rest " << linesOf(text.mid(from), rest);
+                    for (std::size_t j = 0; j < rest.size(); ++j) {
+                        const TextLine& a = whole[k + j];
+                        const TextLine& b = rest[j];
+                        EXPECT_EQ(b.Start + from, a.Start);
+                        EXPECT_EQ(b.Length, a.Length);
+                        EXPECT_EQ(b.Width, a.Width);
+                        EXPECT_EQ(b.Hyphen, a.Hyphen);
+                        // The k-th line lies k pitches down from either start.
+                        EXPECT_EQ(b.Bottom, whole[j].Bottom);
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 300);
+}
+
+// A text measures the same on every call, in every thread and in a fresh measurer, whatever it
+// holds: NUL and other control characters, characters no installed face draws, marks, format
+// characters.
+TEST(FontTextMeasurer, TheSameTextLaysOutTheSameEveryTime)
+{
+    const QString texts[] = {
+        QStringLiteral("    ") + QString(20, QChar(0x6767)) + QString(4, QChar(0)) + QStringLiteral("!!!!!!!!!!*") +
+            QString(7, QChar(0x6767)) + QChar(0x02FF) + QStringLiteral(" "),
+        QString(3, QChar(0)) + QStringLiteral("abc") + QChar(0x0001) + QChar(0x001F) + QStringLiteral(" def") +
+            QChar(0xFEFF) + QChar(0x200B) + QStringLiteral("ghi"),
+        QStringLiteral("\U0001F600 \U0001F601\U0001F602 x\u0301\u0302\u0303 \u0E01\u0E34\u0E48 \uFFFD\uFFFF"),
+    };
+    const auto layout = [](FontTextMeasurer& M, const QString& Text, double Size, double Width) {
+        std::vector<TextLine> lines;
+        M.textLines(dejaVu(Size), Text, Width, true, lines);
+        return lines;
+    };
+    for (const QString& text : texts) {
+        for (const double size : {8.0, 12.0, 13.333333333333334, 16.0}) {
+            for (const double width : {40.0, 80.42, 200.0}) {
+                // The first measuring of these characters anywhere, in a thread of its own.
+                std::vector<TextLine> first;
+                std::thread([&] {
+                    FontTextMeasurer fresh;
+                    first = layout(fresh, text, size, width);
+                }).join();
+                FontTextMeasurer m;
+                for (int round = 0; round < 3; ++round) {
+                    EXPECT_EQ(layout(m, text, size, width), first) << size << ' ' << width << " round " << round;
+                    // Other requests between the rounds fill the caches.
+                    std::vector<double> widths;
+                    std::vector<QGlyphRun> runs;
+                    m.prefixWidths(dejaVu(size), text, 0, widths);
+                    m.lineGlyphs(dejaVu(size), text, false, runs);
+                    m.lineInk(dejaVu(size), text, false);
+                    m.textWidth(dejaVu(size), text.left(7));
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The process's resident memory, in bytes (0 where /proc is not there).
+double residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 : 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+} // namespace
+
+// What the measurer keeps does not grow with the number of different texts: 15,000 lines of about
+// 1,000 characters, each measured, laid out and drawn once in one of three faces, leave its caches
+// within the budget and the process's resident memory less than 100 MB larger. (Under the address
+// sanitizer, which keeps freed memory aside, fewer lines, and the caches' own count alone.)
+TEST(FontTextMeasurer, MemoryStaysBoundedWhateverTheTexts)
+{
+    const auto m = std::make_shared<FontTextMeasurer>();
+    const TCanvasFont fonts[] = {dejaVu(13.333333333333334), TCanvasFont{QStringLiteral("C059"), 13.333333333333334, {}},
+                                 TCanvasFont{QStringLiteral("Nimbus Sans"), 13.333333333333334, {}}};
+    QImage image(400, 40, QImage::Format_ARGB32_Premultiplied);
+    platform::PainterCanvas canvas(image);
+    canvas.SetMeasurer(m);
+    canvas.SetFillColor(0xFF000000);
+    uint32_t seed = 4711;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzAVTWYLP0123456789.,;-\u00e9\u00fc");
+    const auto line = [&] {
+        QString s;
+        while (s.size() < 1000) {
+            const int length = 1 + static_cast<int>(next() % 9);
+            for (int k = 0; k < length; ++k)
+                s += letters[static_cast<qsizetype>(next() % letters.size())];
+            s += QLatin1Char(' ');
+        }
+        return s;
+    };
+    const auto measureAndDraw = [&](int Index) {
+        canvas.SetFont(fonts[Index % 3]);
+        const QString text = line();
+        canvas.TextWidth(text);
+        canvas.TextSize(text, 380, true);
+        canvas.FillText(QRectF(10, 5, 380, 30), text, false, 1, TTextAlign::Leading, TTextAlign::Leading);
+    };
+    for (int i = 0; i < 30; ++i) // the faces, Qt's caches and the canvas made
+        measureAndDraw(i);
+    const double before = residentBytes();
+    const int lines = kAddressSanitizer ? 3000 : 15000;
+    std::size_t most = 0;
+    for (int i = 0; i < lines; ++i) {
+        measureAndDraw(i);
+        most = std::max(most, m->cachedBytes());
+    }
+    EXPECT_LE(most, FontTextMeasurer::cacheBudget());
+    const double grown = residentBytes() - before;
+    RecordProperty("ResidentGrowthMB", std::to_string(grown / 1e6));
+    RecordProperty("MostCachedMB", std::to_string(static_cast<double>(most) / 1e6));
+    if (!kAddressSanitizer) {
+        EXPECT_LT(grown, 100e6);
+    }
+}
+
+// Each thread measures with faces of its own (Qt ties a face's glyphs to the thread that made it),
+// and every thread gets the same numbers and lines.
+TEST(FontTextMeasurer, ThreadsMeasureTheSameWithFacesOfTheirOwn)
+{
+    const auto m = std::make_shared<FontTextMeasurer>();
+    const TCanvasFont font = dejaVu(13.333333333333334);
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog, AVATAR office \u05e9\u05dc\u05d5\u05dd");
+    std::vector<TextLine> mainLines;
+    m->textLines(font, text, 120, true, mainLines);
+    std::vector<QGlyphRun> mainRuns;
+    ASSERT_TRUE(m->lineGlyphs(font, QStringLiteral("office"), false, mainRuns));
+    struct Seen
+    {
+        std::vector<TextLine> Lines;
+        double Width = 0;
+        bool SameFace = true;
+        bool Drew = false;
+    };
+    Seen seen[2];
+    std::vector<std::thread> threads;
+    for (Seen& s : seen) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 50; ++round) {
+                m->textLines(font, text, 120, true, s.Lines);
+                s.Width = m->textWidth(font, text);
+                std::vector<QGlyphRun> runs;
+                m->lineGlyphs(font, QStringLiteral("office"), false, runs);
+                s.SameFace = !runs.empty() && runs[0].rawFont() == mainRuns[0].rawFont();
+                QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
+                image.fill(0);
+                platform::PainterCanvas canvas(image);
+                canvas.SetMeasurer(m);
+                canvas.SetFont(font);
+                canvas.SetFillColor(0xFF000000);
+                canvas.FillText(QRectF(0, 0, 200, 30), QStringLiteral("office"), false, 1, TTextAlign::Leading);
+                s.Drew = false;
+                for (int x = 0; x < image.width() && !s.Drew; ++x)
+                    for (int y = 0; y < image.height() && !s.Drew; ++y)
+                        s.Drew = qAlpha(image.pixel(x, y)) != 0;
+            }
+        });
+    }
+    // The main thread draws meanwhile.
+    for (int round = 0; round < 50; ++round) {
+        QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
+        platform::PainterCanvas canvas(image);
+        canvas.SetMeasurer(m);
+        canvas.SetFont(font);
+        canvas.FillText(QRectF(0, 0, 200, 30), text, true, 1, TTextAlign::Leading);
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.Lines, mainLines);
+        EXPECT_EQ(s.Width, m->textWidth(font, text));
+        EXPECT_FALSE(s.SameFace);
+        EXPECT_TRUE(s.Drew);
+    }
+}

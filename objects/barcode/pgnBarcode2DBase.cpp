@@ -168,16 +168,14 @@ bool TpgnBarcode2DBase::IsDark(int R, int C) const
     return index < FImage.size() && (FImage[index] >> (7 - C % 8)) & 1;
 }
 
-void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, bool IsPrinting, double FontPixels) const
+void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, double FontPixels) const
 {
     FFont->AssignToCanvas(Canvas);
-    if (!IsPrinting) {
-        // On screen the footer follows the zoom like the modules.
-        TCanvasFont font = Canvas.Font();
-        font.Size = FontPixels;
-        if (font.Size > 0 && std::isfinite(font.Size))
-            Canvas.SetFont(font);
-    }
+    // The footer follows the canvas's scale and Zoom like the modules, on the screen and on paper.
+    TCanvasFont font = Canvas.Font();
+    font.Size = FontPixels;
+    if (font.Size > 0 && std::isfinite(font.Size))
+        Canvas.SetFont(font);
     const TCanvasSaveState saved = Canvas.SaveState();
     QRectF rect = Rect;
     if (FRotation > 0) {
@@ -198,7 +196,7 @@ void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, bool IsP
     Canvas.RestoreState(saved);
 }
 
-void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y, bool IsPrinting)
+void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y)
 {
     double zx = ScaleX * FZoom;
     double zy = ScaleY * FZoom;
@@ -224,7 +222,7 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
         default: rect = QRectF(QPointF(X, Y + hPix), QPointF(X + wPix, Y + hPix + t)); break;
         }
         rect.translate(qx, qy);
-        DrawFooter(Canvas, rect, IsPrinting, fontPixels * FZoom * ScaleY);
+        DrawFooter(Canvas, rect, fontPixels * FZoom * ScaleY);
     }
 
     // Below scale 1 the modules are painted into a picture, which is then drawn scaled and smoothed,

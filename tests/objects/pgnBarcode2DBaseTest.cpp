@@ -29,7 +29,7 @@ public:
 QStringList drawLog(TpgnBarcode2DBase& s, double Scale, int X = 10, int Y = 20)
 {
     testsupport::RecordingCanvas canvas;
-    s.Draw2DBarcode(canvas, Scale, Scale, X, Y, false);
+    s.Draw2DBarcode(canvas, Scale, Scale, X, Y);
     return canvas.log();
 }
 
@@ -39,7 +39,7 @@ QImage drawImage(TpgnBarcode2DBase& s, double Scale, int Size = 80)
     image.fill(0xFF808080);
     {
         platform::PainterCanvas canvas(image);
-        s.Draw2DBarcode(canvas, Scale, Scale, 0, 0, false);
+        s.Draw2DBarcode(canvas, Scale, Scale, 0, 0);
     }
     return image;
 }

@@ -214,14 +214,16 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
     if (FShowText && rightAngle) {
         const double fontPixels = static_cast<double>(FFont->Size()) * 96 / 72;
         t = (R(fontPixels) + 4) * FZoom * ScaleY;
+        // The footer lies beyond the quiet zone on its side of the symbol: a decoder finds the
+        // symbol's edge by the light around it, and how near a font's glyphs come to the top of
+        // their line differs from font to font.
         QRectF rect;
         switch (rotation) {
-        case 90: rect = QRectF(QPointF(X + hPix, Y), QPointF(X + hPix + t, Y + wPix)); break;
-        case 180: rect = QRectF(QPointF(X, Y), QPointF(X + wPix, Y + t)); break;
-        case 270: rect = QRectF(QPointF(X, Y), QPointF(X + t, Y + wPix)); break;
-        default: rect = QRectF(QPointF(X, Y + hPix), QPointF(X + wPix, Y + hPix + t)); break;
+        case 90: rect = QRectF(X + hPix + 2 * qx, Y + qy, t, wPix); break;
+        case 180: rect = QRectF(X + qx, Y, wPix, t); break;
+        case 270: rect = QRectF(X, Y + qy, t, wPix); break;
+        default: rect = QRectF(X + qx, Y + hPix + 2 * qy, wPix, t); break;
         }
-        rect.translate(qx, qy);
         DrawFooter(Canvas, rect, fontPixels * FZoom * ScaleY);
     }
 

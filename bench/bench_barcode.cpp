@@ -77,7 +77,7 @@ void BM_DrawEan13WithText(benchmark::State& state)
     for (auto _ : state) {
         g.SetText("590123412345");
         g.SetCheckSum(true);
-        g.DrawBarcode(canvas, QRect(20, 10, 190, 80), true, 1, false);
+        g.DrawBarcode(canvas, QRect(20, 10, 190, 80), true, 1);
     }
 }
 BENCHMARK(BM_DrawEan13WithText)->Unit(benchmark::kMicrosecond);

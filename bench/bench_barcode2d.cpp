@@ -104,7 +104,7 @@ void BM_Draw144(benchmark::State& state)
     image.fill(Qt::white);
     platform::PainterCanvas canvas(image);
     for (auto _ : state)
-        dm.Draw2DBarcode(canvas, scale, scale, 0, 0, false);
+        dm.Draw2DBarcode(canvas, scale, scale, 0, 0);
 }
 BENCHMARK(BM_Draw144)->Arg(100)->Arg(50)->Unit(benchmark::kMicrosecond);
 

@@ -255,7 +255,7 @@ void TpgnBarcodeEditorForm::PaintSample(TCanvas& Canvas)
         bc.SetAngle(Angle());
         bc.SetCheckSum(CalcCheckSumCB->isChecked());
         bc.SetColor(0xFFFFFFFF);
-        bc.DrawBarcode(Canvas, area, ViewTextCB->isChecked(), 1.5f, false);
+        bc.DrawBarcode(Canvas, area, ViewTextCB->isChecked(), 1.5f);
         return;
     } catch (const rtl::Exception& e) {
         error = e.message();

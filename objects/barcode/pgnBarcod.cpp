@@ -877,7 +877,7 @@ float TpgnBarcode::GetWidth()
     return static_cast<float>(WidthOf(MakeData()));
 }
 
-void TpgnBarcode::DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText, float AZoom, bool IsPrinting)
+void TpgnBarcode::DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText, float AZoom)
 {
     // The symbol is encoded once, so the bars drawn are the bars measured even where encoding
     // rewrites Text.
@@ -940,7 +940,7 @@ void TpgnBarcode::DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText
     }
     DoLines(data, Canvas, stretch);
     if (ShowText)
-        OutText(Canvas, AZoom, stretch, w, IsPrinting);
+        OutText(Canvas, AZoom, stretch, w);
 }
 
 void TpgnBarcode::DoLines(const QByteArray& Data, TCanvas& Canvas, double Stretch)
@@ -969,13 +969,14 @@ void TpgnBarcode::DoLines(const QByteArray& Data, TCanvas& Canvas, double Stretc
     }
 }
 
-void TpgnBarcode::OutText(TCanvas& Canvas, float AZoom, double Stretch, double SymbolWidth, bool IsPrinting)
+void TpgnBarcode::OutText(TCanvas& Canvas, float AZoom, double Stretch, double SymbolWidth)
 {
     (void)Stretch; // the text follows AZoom, as its boxes do, however far the bars are stretched
     const double points = FFont.pointSizeF() > 0 ? FFont.pointSizeF() : FFont.pixelSize() * 72.0 / 96;
+    // Sized in report pixels and scaled by AZoom, on the screen and on a printer alike.
     TCanvasFont font;
     font.Family = FFont.family();
-    font.Size = points * 96 / 72;
+    font.Size = points * 96 / 72 * AZoom;
     if (FFont.bold())
         font.Style.Include(fsBold);
     if (FFont.italic())
@@ -984,8 +985,6 @@ void TpgnBarcode::OutText(TCanvas& Canvas, float AZoom, double Stretch, double S
         font.Style.Include(fsUnderline);
     if (FFont.strikeOut())
         font.Style.Include(fsStrikeOut);
-    if (!IsPrinting)
-        font.Size *= AZoom;
     Canvas.SetFont(font);
 
     const double th = std::nearbyint(points * 96 / 72) + 4;

@@ -89,8 +89,9 @@ public:
     float GetWidth();
     // Draws the symbol so that its bars fill ARect exactly, turned by Angle about ARect's centre;
     // with ShowText the human-readable text in boxes over the lower end of the bars. AZoom is the
-    // caller's scale for the text. Nothing is drawn when a module width is 0 or less.
-    void DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText, float AZoom, bool IsPrinting);
+    // caller's scale from report pixels to the canvas's, for the text and its boxes, whatever the
+    // device. Nothing is drawn when a module width is 0 or less.
+    void DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText, float AZoom);
 
     // The module string of Text (see the top of this header). Raises "Barcode must be numeric",
     // the encoders' messages, "%s: wrong BarcodeType" and "%s: internal Error".
@@ -149,7 +150,7 @@ private:
     // The summed widths of a module string.
     double WidthOf(const QByteArray& Data) const;
     void DoLines(const QByteArray& Data, TCanvas& Canvas, double Stretch);
-    void OutText(TCanvas& Canvas, float AZoom, double Stretch, double SymbolWidth, bool IsPrinting);
+    void OutText(TCanvas& Canvas, float AZoom, double Stretch, double SymbolWidth);
     void TextOutR(TCanvas& Canvas, const QRectF& Box, const QString& Text);
     [[noreturn]] void RaiseInternalError() const;
 

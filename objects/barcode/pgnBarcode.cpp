@@ -2,6 +2,7 @@
 
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
+#include "objects/pgnErrorText.h"
 #include "rtl/CodePage.h"
 #include "rtl/Rounding.h"
 
@@ -193,15 +194,9 @@ void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double
     if (FErrorText.isEmpty()) {
         // Each encoding starts from the object's own text (an encoding may extend it).
         bc.SetText(text);
-        bc.DrawBarcode(Canvas, area, FShowText, static_cast<float>(ScaleY), IsPrinting());
+        bc.DrawBarcode(Canvas, area, FShowText, static_cast<float>(ScaleY));
     } else {
-        TCanvasFont f;
-        f.Family = QStringLiteral("Arial");
-        f.Size = rtl::roundHalfEven(ScaleY * 8) * 96 / 72;
-        Canvas.SetFont(f);
-        Canvas.SetFillColor(0xFFFF0000);
-        Canvas.FillText(QRectF(QPointF(X() + 2, Y() + 2), QPointF(X1(), Y1())), FErrorText, true, 1,
-                        TTextAlign::Leading, TTextAlign::Leading);
+        pgnDrawErrorText(Canvas, *this, FErrorText);
     }
     DrawFrame();
 }

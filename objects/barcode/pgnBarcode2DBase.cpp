@@ -168,16 +168,14 @@ bool TpgnBarcode2DBase::IsDark(int R, int C) const
     return index < FImage.size() && (FImage[index] >> (7 - C % 8)) & 1;
 }
 
-void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, bool IsPrinting, double FontPixels) const
+void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, double FontPixels) const
 {
     FFont->AssignToCanvas(Canvas);
-    if (!IsPrinting) {
-        // On screen the footer follows the zoom like the modules.
-        TCanvasFont font = Canvas.Font();
-        font.Size = FontPixels;
-        if (font.Size > 0 && std::isfinite(font.Size))
-            Canvas.SetFont(font);
-    }
+    // The footer follows the canvas's scale and Zoom like the modules, on the screen and on paper.
+    TCanvasFont font = Canvas.Font();
+    font.Size = FontPixels;
+    if (font.Size > 0 && std::isfinite(font.Size))
+        Canvas.SetFont(font);
     const TCanvasSaveState saved = Canvas.SaveState();
     QRectF rect = Rect;
     if (FRotation > 0) {
@@ -198,7 +196,7 @@ void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, bool IsP
     Canvas.RestoreState(saved);
 }
 
-void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y, bool IsPrinting)
+void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y)
 {
     double zx = ScaleX * FZoom;
     double zy = ScaleY * FZoom;
@@ -216,15 +214,17 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
     if (FShowText && rightAngle) {
         const double fontPixels = static_cast<double>(FFont->Size()) * 96 / 72;
         t = (R(fontPixels) + 4) * FZoom * ScaleY;
+        // The footer lies beyond the quiet zone on its side of the symbol: a decoder finds the
+        // symbol's edge by the light around it, and how near a font's glyphs come to the top of
+        // their line differs from font to font.
         QRectF rect;
         switch (rotation) {
-        case 90: rect = QRectF(QPointF(X + hPix, Y), QPointF(X + hPix + t, Y + wPix)); break;
-        case 180: rect = QRectF(QPointF(X, Y), QPointF(X + wPix, Y + t)); break;
-        case 270: rect = QRectF(QPointF(X, Y), QPointF(X + t, Y + wPix)); break;
-        default: rect = QRectF(QPointF(X, Y + hPix), QPointF(X + wPix, Y + hPix + t)); break;
+        case 90: rect = QRectF(X + hPix + 2 * qx, Y + qy, t, wPix); break;
+        case 180: rect = QRectF(X + qx, Y, wPix, t); break;
+        case 270: rect = QRectF(X, Y + qy, t, wPix); break;
+        default: rect = QRectF(X + qx, Y + hPix + 2 * qy, wPix, t); break;
         }
-        rect.translate(qx, qy);
-        DrawFooter(Canvas, rect, IsPrinting, fontPixels * FZoom * ScaleY);
+        DrawFooter(Canvas, rect, fontPixels * FZoom * ScaleY);
     }
 
     // Below scale 1 the modules are painted into a picture, which is then drawn scaled and smoothed,

@@ -41,8 +41,9 @@ public:
     void Assign(const rtl::Persistent* Source) override;
     virtual int GetFooterHeight() const;
     // Draws the symbol with its top-left corner (quiet zone included) at the pixel (X, Y); the
-    // quiet zone itself is not painted. ScaleX and ScaleY are the canvas's scales.
-    virtual void Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y, bool IsPrinting);
+    // quiet zone itself is not painted. ScaleX and ScaleY are the canvas's scales (device pixels
+    // per report pixel), which size the footer's text too, whatever the device.
+    virtual void Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y);
 
     const std::vector<uint8_t>& Image() const { return FImage; }
     // Module rows and columns.
@@ -99,5 +100,5 @@ protected:
     int FQuiteZone = 3;
 
 private:
-    void DrawFooter(TCanvas& Canvas, const QRectF& Rect, bool IsPrinting, double FontPixels) const;
+    void DrawFooter(TCanvas& Canvas, const QRectF& Rect, double FontPixels) const;
 };

@@ -3,6 +3,7 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
+#include "objects/pgnErrorText.h"
 #include "rtl/Rounding.h"
 
 #include <algorithm>
@@ -216,19 +217,12 @@ void TpgnBarcode2DView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, doub
 
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!bc.ErrorText().isEmpty()) {
-        TCanvasFont f;
-        f.Family = QStringLiteral("Arial");
-        f.Size = rtl::roundHalfEven(ScaleY * 8) * 96 / 72;
-        Canvas.SetFont(f);
-        Canvas.SetFillColor(0xFFFF0000);
-        Canvas.SetStrokeColor(0xFF000000);
-        Canvas.FillText(QRectF(QPointF(X() + 2, Y() + 2), QPointF(X1(), Y1())), bc.ErrorText(), true, 1,
-                        TTextAlign::Leading, TTextAlign::Leading);
+        pgnDrawErrorText(Canvas, *this, bc.ErrorText());
         return;
     }
     if (FBrushStyle != bkNoneBrush)
         DrawBackground();
-    bc.Draw2DBarcode(Canvas, this->ScaleX(), this->ScaleY(), X(), Y(), IsPrinting());
+    bc.Draw2DBarcode(Canvas, this->ScaleX(), this->ScaleY(), X(), Y());
     DrawFrame();
 }
 

@@ -10,6 +10,7 @@
 #include "model/pgnUtils.h"
 #include "model/pgnXMLSerializer.h"
 #include "objects/chart/pgnChartHelpers.h"
+#include "objects/pgnErrorText.h"
 #include "platform/BitmapCodec.h"
 #include "rtl/Format.h"
 #include "rtl/Rounding.h"
@@ -596,13 +597,7 @@ void TpgnChartView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double O
         }
     }
     if (!FDrawError.isEmpty()) {
-        TCanvasFont f;
-        f.Family = QStringLiteral("Arial");
-        f.Size = rtl::roundHalfEven(ScaleY * 8) * 96 / 72;
-        Canvas.SetFont(f);
-        Canvas.SetFillColor(0xFFFF0000);
-        Canvas.FillText(QRectF(QPointF(X() + 2, Y() + 2), QPointF(X1(), Y1())), FDrawError, true, 1,
-                        TTextAlign::Leading, TTextAlign::Leading);
+        pgnDrawErrorText(Canvas, *this, FDrawError);
         DrawFrame();
         return;
     }

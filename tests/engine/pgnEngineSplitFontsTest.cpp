@@ -15,8 +15,8 @@
 #include "platform/Canvas.h"
 #include "platform/TextMeasurer.h"
 #include "script/kt_init.h"
-#include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineTemplates.h"
+#include "tests/support/PagePdfs.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -231,10 +231,7 @@ TEST(EngineSplit, SixtyLinesOfDejaVuSansStayWholeOnScreenAndPrinted)
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("split.pdf"));
-    const auto printers = modeltest::pdfPrinterInPlace(file, QMarginsF(0, 0, 0, 0));
-    split.Report->PrintOptions()->SetShowDialog(false);
-    split.Report->PrintOptions()->SetPrnOutFileName(file);
-    ASSERT_TRUE(split.Pages()->Print());
+    ASSERT_TRUE(testsupport::printToPdf(*split.Report, file));
     const QString bbox =
         runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
     ASSERT_FALSE(bbox.isEmpty()) << "pdftotext gave nothing: install poppler-utils";

@@ -6,7 +6,6 @@
 // the screen's resolution times the zoom. Read back with pdftotext, every word stands in all of
 // them in the same place (within half a point), inside its object's box, and every word of every
 // part is on its page.
-#include "engine/pgnEngine.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 
@@ -18,15 +17,14 @@
 #include "model/pgnClassReport.h"
 #include "platform/Canvas.h"
 #include "script/kt_init.h"
-#include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FontFamilies.h"
+#include "tests/support/PagePdfs.h"
 #include "tests/support/PdfWords.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -37,6 +35,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::describeWord;
 
 constexpr double kLayoutPxToPt = 72.0 / 96.0;
 constexpr double kLayoutMmToPt = 72.0 / 25.4;
@@ -100,7 +100,6 @@ struct LayoutReport
         ktInitialize();
         pgnEngineInitialize();
         Report = testsupport::silentReport();
-        Engine = dynamic_cast<TpgnEngine*>(Report->Engine());
         Page = testsupport::addA4Page(Report.get());
         for (const bool autoWidth : {false, true})
             for (const double size : kLayoutSizes)
@@ -131,51 +130,15 @@ struct LayoutReport
                     }
     }
 
-    bool Build()
-    {
-        if (!Engine)
-            return false;
-        Report->SetOnManualBuild([this](TpgnPage*) {
-            for (TpgnBand* band : Bands)
-                Engine->ShowBand(band);
-        });
-        return Engine->Run();
-    }
+    bool Build() { return testsupport::buildShowing(*Report, {{Page, Bands}}); }
 
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
 
     std::unique_ptr<TpgnReport> Report;
-    TpgnEngine* Engine = nullptr;
     TpgnReportPage* Page = nullptr;
     std::vector<LayoutSample> Samples;
     std::vector<TpgnBand*> Bands;
 };
-
-// The pages drawn as the preview draws its page bitmaps at Zoom, into a PDF of 96 x Zoom dots per
-// inch.
-void drawAsPreview(TpgnPreviewPages& Pages, double Zoom, const QString& File)
-{
-    QPdfWriter writer(File);
-    writer.setResolution(static_cast<int>(std::lround(96 * Zoom)));
-    writer.setPageSize(QPageSize(QSizeF(210, 297), QPageSize::Millimeter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    platform::PainterCanvas canvas(writer);
-    for (int i = 0; i < Pages.GetCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        Pages.DrawPageDirect(i, canvas, Zoom, Zoom, 0, 0);
-    }
-}
-
-std::string describeWord(const testsupport::PdfWord& W)
-{
-    return QStringLiteral("\"%1\" page %2 at %3,%4")
-        .arg(W.Text)
-        .arg(W.Page + 1)
-        .arg(W.XMin)
-        .arg(W.YMin)
-        .toStdString();
-}
 
 // The same words, in the same order, on the same sheets, within half a point of each other.
 void expectSameWords(const std::vector<testsupport::PdfWord>& Got, const std::vector<testsupport::PdfWord>& Expected,
@@ -272,21 +235,16 @@ TEST_P(PrintedLayout, PaperAndEveryZoomShowTheWordsThePreviewPlaces)
 
     QTemporaryDir dir;
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
-    {
-        const auto printers = modeltest::pdfPrinterInPlace(printed, QMarginsF(0, 0, 0, 0));
-        report.Report->PrintOptions()->SetShowDialog(false);
-        report.Report->PrintOptions()->SetPrnOutFileName(printed);
-        ASSERT_TRUE(report.Pages()->Print());
-    }
+    ASSERT_TRUE(testsupport::printToPdf(*report.Report, printed));
     const QString atOne = dir.filePath(QStringLiteral("zoom1.pdf"));
-    drawAsPreview(*report.Pages(), 1, atOne);
+    testsupport::drawAsPreview(*report.Pages(), 1, atOne);
     const std::vector<testsupport::PdfWord> preview = testsupport::pdfWords(atOne);
     ASSERT_FALSE(preview.empty());
     expectWordsInTheirBoxes(report, preview, GetParam() + " preview");
     expectSameWords(testsupport::pdfWords(printed), preview, GetParam() + " printed");
     for (const double zoom : {1.5, 2.0}) {
         const QString file = dir.filePath(QStringLiteral("zoom%1.pdf").arg(zoom));
-        drawAsPreview(*report.Pages(), zoom, file);
+        testsupport::drawAsPreview(*report.Pages(), zoom, file);
         expectSameWords(testsupport::pdfWords(file), preview, GetParam() + " zoom " + std::to_string(zoom));
     }
 }

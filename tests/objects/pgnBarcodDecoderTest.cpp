@@ -120,7 +120,7 @@ TEST(BarcodeRoundTripTest, EveryReaderReadsWhatTheModulesEncode)
         const bool upright = c.Angle == 90 || c.Angle == 270;
         const QImage image = testsupport::drawnImage(
             upright ? across : length, upright ? length : across, 20 * c.Modul + 20,
-            [&](TCanvas& canvas, const QRect& area) { g.DrawBarcode(canvas, area, c.ShowText, 1, false); });
+            [&](TCanvas& canvas, const QRect& area) { g.DrawBarcode(canvas, area, c.ShowText, 1); });
         harness.add(QStringLiteral("case%1").arg(index++), image);
         after.push_back(g.Text());
     }

@@ -21,7 +21,7 @@ TEST(BarcodeDrawTest, Ean13BarsFillTheRectangleAndTheTextSitsInItsBoxes)
     TpgnBarcode g(nullptr);
     g.SetText("5901234123457");
     RecordingCanvas canvas;
-    g.DrawBarcode(canvas, QRect(10, 20, 95, 50), true, 1, false);
+    g.DrawBarcode(canvas, QRect(10, 20, 95, 50), true, 1);
     const QStringList bars = linesStartingWith(canvas, QStringLiteral("line"));
     ASSERT_EQ(bars.size(), 30); // guards 2 + 2 + 2, two bars per digit
     EXPECT_EQ(bars[0], QStringLiteral("line 10.5,20 10.5,68 w=1 #FF000000 solid"));
@@ -69,7 +69,7 @@ TEST(BarcodeDrawTest, TextBoxesByType)
         g.SetText(c.Text);
         const int w = static_cast<int>(g.GetWidth());
         RecordingCanvas canvas;
-        g.DrawBarcode(canvas, QRect(10, 20, w, 50), true, c.Zoom, false);
+        g.DrawBarcode(canvas, QRect(10, 20, w, 50), true, c.Zoom);
         QStringList boxes;
         for (const QString& line : linesStartingWith(canvas, QStringLiteral("text ")))
             boxes << line.mid(5, line.indexOf(QStringLiteral(" nowrap")) - 5);
@@ -111,7 +111,7 @@ TEST(BarcodeDrawTest, AnglesTurnAboutTheCentre)
         else
             r.setWidth(w);
         RecordingCanvas canvas;
-        g.DrawBarcode(canvas, r, false, 1, false);
+        g.DrawBarcode(canvas, r, false, 1);
         const double centre = c.Angle == 180 ? 100 + w / 2.0 : 50 + w / 2.0;
         const QString matrix = QString(c.Matrix).replace(QStringLiteral("%C"), testsupport::canvasNumber(centre));
         EXPECT_EQ(canvas.log().value(1), matrix) << c.Angle;
@@ -131,7 +131,7 @@ TEST(BarcodeDrawTest, HalfBarsStandOnTheBottomAndStretchNeedNotBeWhole)
     const double w = g.GetWidth(); // 2 + 4 + 5 x (2 + 4) + 2 = 38
     ASSERT_EQ(w, 38);
     RecordingCanvas canvas;
-    g.DrawBarcode(canvas, QRect(0, 0, 57, 30), false, 1, false); // stretch 1.5
+    g.DrawBarcode(canvas, QRect(0, 0, 57, 30), false, 1); // stretch 1.5
     const QStringList bars = linesStartingWith(canvas, QStringLiteral("line"));
     ASSERT_EQ(bars.size(), 7);
     // Height 20: a full bar runs down 18 x 1.5 = 27; a half bar up (8 - 2) x 1.5 = 9.
@@ -160,7 +160,7 @@ TEST(BarcodeDrawTest, ZeroModuleWidthsDrawNothing)
         if (c.Typ == bcCodeMSI)
             g.SetText("12");
         RecordingCanvas canvas;
-        g.DrawBarcode(canvas, QRect(0, 0, 100, 40), true, 1, false);
+        g.DrawBarcode(canvas, QRect(0, 0, 100, 40), true, 1);
         EXPECT_EQ(canvas.log(), QStringList({"save 0", "restore 0"})) << c.Modul << " " << c.Ratio;
     }
 }
@@ -177,7 +177,7 @@ TEST(BarcodeDrawTest, TheBarsDrawnAreTheBarsMeasured)
     EXPECT_EQ(g.Text(), QByteArray("012348"));
     g.SetText("1234");
     RecordingCanvas canvas;
-    g.DrawBarcode(canvas, QRect(0, 0, static_cast<int>(w), 40), false, 1, false);
+    g.DrawBarcode(canvas, QRect(0, 0, static_cast<int>(w), 40), false, 1);
     EXPECT_EQ(g.Text(), QByteArray("012348"));
     // The stop's last bar (2 modules wide) ends at the rectangle's right edge.
     EXPECT_EQ(linesStartingWith(canvas, QStringLiteral("line")).back(),

@@ -29,7 +29,7 @@ public:
 QStringList drawLog(TpgnBarcode2DBase& s, double Scale, int X = 10, int Y = 20)
 {
     testsupport::RecordingCanvas canvas;
-    s.Draw2DBarcode(canvas, Scale, Scale, X, Y, false);
+    s.Draw2DBarcode(canvas, Scale, Scale, X, Y);
     return canvas.log();
 }
 
@@ -39,7 +39,7 @@ QImage drawImage(TpgnBarcode2DBase& s, double Scale, int Size = 80)
     image.fill(0xFF808080);
     {
         platform::PainterCanvas canvas(image);
-        s.Draw2DBarcode(canvas, Scale, Scale, 0, 0, false);
+        s.Draw2DBarcode(canvas, Scale, Scale, 0, 0);
     }
     return image;
 }
@@ -80,19 +80,20 @@ TEST(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
         int rotation;
         QStringList log;
     } cases[] = {
+        // The footer below, past the quiet zone (3 pixels) under the symbol.
         {0,
-         {"save 0", "text 13,25 17,41 \"12345678\" nowrap center,leading Arial 12 #FF000000", "restore 0",
+         {"save 0", "text 13,28 17,44 \"12345678\" nowrap center,leading Arial 12 #FF000000", "restore 0",
           "fillrect 13,23 15,25 #FF000000", "fillrect 15,23 17,25 #FFFFFFFF"}},
         // The footer to the right, text turned about its centre; the symbol turned a quarter left.
         {90,
-         {"save 0", "matrix 0,-1,1,0,23,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+         {"save 0", "matrix 0,-1,1,0,26,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
           "restore 0", "fillrect 13,25 15,27 #FF000000", "fillrect 13,23 15,25 #FFFFFFFF"}},
         // The footer above, the symbol upside down below it.
         {180,
-         {"save 0", "matrix -1,0,0,-1,15,31", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+         {"save 0", "matrix -1,0,0,-1,15,28", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
           "restore 0", "fillrect 15,39 17,41 #FF000000", "fillrect 13,39 15,41 #FFFFFFFF"}},
         {270,
-         {"save 0", "matrix 0,1,-1,0,21,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+         {"save 0", "matrix 0,1,-1,0,18,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
           "restore 0", "fillrect 29,23 31,25 #FF000000", "fillrect 29,25 31,27 #FFFFFFFF"}},
         // Any other angle: the modules as at 0, no footer.
         {45, {"fillrect 13,23 15,25 #FF000000", "fillrect 15,23 17,25 #FFFFFFFF"}},

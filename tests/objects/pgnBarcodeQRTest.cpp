@@ -29,7 +29,7 @@ QImage drawn(TpgnBarcodeQR& qr)
 {
     const int side = std::max(qr.GetWidth(), qr.GetHeight());
     return testsupport::drawnImage(side, side, 10 * qr.PixelSize(), [&](TCanvas& canvas, const QRect& area) {
-        qr.Draw2DBarcode(canvas, 1, 1, area.x(), area.y(), false);
+        qr.Draw2DBarcode(canvas, 1, 1, area.x(), area.y());
     });
 }
 

@@ -168,7 +168,7 @@ TEST_F(BarcodeViewTest, BadTextIsShownInRedAndKeepsTheSize)
                                          "text 7,8 125,56 \"Barcode must be numeric\" wrap leading,leading Arial "
                                          "10.666666666666666 #FFFF0000"}));
 
-    // The generator's other messages, at a larger scale.
+    // The generator's other messages, at a larger scale, which the inset follows as the size does.
     TpgnBarCodeView w(nullptr);
     w.SetBounds(0, 0, 100, 40);
     w.SetBarType(bcCode93);
@@ -176,7 +176,7 @@ TEST_F(BarcodeViewTest, BadTextIsShownInRedAndKeepsTheSize)
     RecordingCanvas big;
     w.Draw(big, 2, 2, 0, 0);
     EXPECT_EQ(big.log().value(0),
-              QStringLiteral("text 2,2 200,80 \"TpgnBarcode:Code93 bad Data <a~>\" wrap leading,leading Arial "
+              QStringLiteral("text 4,4 200,80 \"TpgnBarcode:Code93 bad Data <a~>\" wrap leading,leading Arial "
                              "21.333333333333332 #FFFF0000"));
 }
 

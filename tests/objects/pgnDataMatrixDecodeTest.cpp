@@ -15,7 +15,7 @@ QImage drawnDataMatrix(TpgnBarcode2DBase& Symbol, double Scale = 1)
     const int w = static_cast<int>(Symbol.GetWidth() * Scale) + 2;
     const int h = static_cast<int>(Symbol.GetHeight() * Scale) + 2;
     return testsupport::drawnImage(w, h, 40, [&](TCanvas& canvas, const QRect& area) {
-        Symbol.Draw2DBarcode(canvas, Scale, Scale, area.left(), area.top(), false);
+        Symbol.Draw2DBarcode(canvas, Scale, Scale, area.left(), area.top());
     });
 }
 

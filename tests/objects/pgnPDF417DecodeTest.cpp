@@ -16,7 +16,7 @@ QImage drawnPdf417(TpgnBarcode2DBase& Symbol, double Scale = 1)
     const int w = static_cast<int>((turned ? Symbol.GetHeight() : Symbol.GetWidth()) * Scale) + 2;
     const int h = static_cast<int>((turned ? Symbol.GetWidth() : Symbol.GetHeight()) * Scale) + 2;
     return testsupport::drawnImage(w, h, 40, [&](TCanvas& canvas, const QRect& area) {
-        Symbol.Draw2DBarcode(canvas, Scale, Scale, area.left(), area.top(), false);
+        Symbol.Draw2DBarcode(canvas, Scale, Scale, area.left(), area.top());
     });
 }
 

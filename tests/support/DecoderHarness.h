@@ -6,7 +6,7 @@
 //   testsupport::DecoderHarness harness;                  // a temporary folder for the PNGs
 //   for (const Case& c : cases)
 //       harness.add(c.name, testsupport::drawnImage(w, h, margin, [&](TCanvas& canvas, const QRect& area) {
-//           generator.DrawBarcode(canvas, area, false, 1, false);
+//           generator.DrawBarcode(canvas, area, false, 1);
 //       }));
 //   const testsupport::DecoderResults zxing = harness.runZXing();   // one ZXingReader process
 //   const testsupport::DecoderResults zbar = harness.runZbar({"-Supca.enable=1"});

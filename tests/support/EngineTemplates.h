@@ -1,8 +1,8 @@
 #pragma once
 
 // Templates built in code for the band engine: a report that prepares silently, A4 pages with
-// margins of 10 mm, bands across the printable width, data sets answering from a table, and the
-// bands stored on a prepared page.
+// margins of 10 mm, bands across the printable width, data sets answering from a table, a build
+// that shows the bands a test lists, and the bands stored on a prepared page.
 
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -18,7 +18,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -75,6 +77,21 @@ inline void answerFromTable(TpgnUserDataSet* DataSet, const QString& Name, const
             if (r >= 0 && r < static_cast<int>(Values.size()) && f >= 0)
                 Value = rtl::Variant(Values[static_cast<size_t>(r)][f]);
         });
+}
+
+// Prepares Report by hand: each page shows the bands Bands lists for it, in that order, instead of
+// its band tree. False when the report has no engine or the engine stopped.
+inline bool buildShowing(TpgnReport& Report, std::map<TpgnPage*, std::vector<TpgnBand*>> Bands)
+{
+    TpgnCustomEngine* engine = Report.Engine();
+    if (!engine)
+        return false;
+    Report.SetOnManualBuild([engine, Bands = std::move(Bands)](TpgnPage* Page) {
+        if (const auto shown = Bands.find(Page); shown != Bands.end())
+            for (TpgnBand* band : shown->second)
+                engine->ShowBand(band);
+    });
+    return engine->Run();
 }
 
 // The bands stored on prepared page Index, in order (none when there is no such page).

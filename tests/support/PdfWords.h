@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -64,17 +65,30 @@ inline std::vector<PdfWord> pdfWords(const QString& File)
         w.YMin = m.captured(2).toDouble();
         w.XMax = m.captured(3).toDouble();
         w.YMax = m.captured(4).toDouble();
-        // pdftotext writes the XML entities of &, < and >; ligatures come as their own characters.
+        // pdftotext writes the XML entities of &, <, >, " and '; ligatures come as their own
+        // characters.
         w.Text = m.captured(5)
                      .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
                      .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
                      .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                     .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
                      .replace(QStringLiteral("&amp;"), QStringLiteral("&"))
                      .normalized(QString::NormalizationForm_KC);
         words.push_back(w);
         at = m.capturedEnd();
     }
     return words;
+}
+
+// A word for a failure message: its text, sheet (from 1) and top left corner.
+inline std::string describeWord(const PdfWord& W)
+{
+    return QStringLiteral("\"%1\" page %2 at %3,%4")
+        .arg(W.Text)
+        .arg(W.Page + 1)
+        .arg(W.XMin)
+        .arg(W.YMin)
+        .toStdString();
 }
 
 } // namespace testsupport

@@ -1,0 +1,297 @@
+// Paper shows the texts of every report object that draws text where and as large as the preview
+// does: text, tagged text, system text and page numbers, every linear barcode type (and turned),
+// the three two-dimensional symbols (and turned), the messages the barcodes and the chart show
+// instead of what they cannot draw, and dot-matrix text. One report per font size (8 and 14
+// points, and the objects' own default) is built, drawn as the preview draws its pages at zoom 1
+// into a PDF of the screen's resolution and printed through the print path into a PDF at 1200
+// dots per inch; read back with pdftotext, every word the preview shows stands on paper on the
+// same sheet, its box's sides within 10 % of the preview's and its corner within a point.
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClass.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassMemo.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "objects/barcode/pgnBarcode.h"
+#include "objects/barcode/pgnBarcode2DView.h"
+#include "objects/barcode/pgnBarcodeProperties.h"
+#include "objects/chart/pgnChart.h"
+#include "objects/pgnDMPClass.h"
+#include "objects/pgnObjectsInit.h"
+#include "script/kt_init.h"
+#include "tests/support/EngineTemplates.h"
+#include "tests/support/PagePdfs.h"
+#include "tests/support/PdfWords.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::describeWord;
+using testsupport::PdfWord;
+
+// A linear barcode type with a text it encodes and the words it shows under its bars.
+struct LinearSample
+{
+    TpgnBarcodeType Typ;
+    QString Text;
+    QStringList Words;
+    int Rotation = 0;
+};
+
+const LinearSample kLinearSamples[] = {
+    {bcCode_2_5_interleaved, "123456", {"123456"}},
+    {bcCode_2_5_industrial, "123456", {"123456"}},
+    {bcCode_2_5_matrix, "123456", {"123456"}},
+    {bcCode39, "12345678", {"12345678"}},
+    {bcCode39Extended, "Ab12", {"Ab12"}},
+    {bcCode128A, "AB12", {"AB12"}},
+    {bcCode128B, "Ab12", {"Ab12"}},
+    {bcCode128C, "123456", {"123456"}},
+    {bcCode93, "AB12", {"AB12"}},
+    {bcCode93Extended, "Ab12", {"Ab12"}},
+    {bcCodeMSI, "123456", {"123456"}},
+    {bcCodePostNet, "12345", {"12345"}},
+    {bcCodeCodabar, "1234", {"1234"}},
+    {bcCodeEAN8, "55123457", {"5512", "3457"}},
+    {bcCodeEAN13, "5901234123457", {"5", "901234", "123457"}},
+    {bcCodeUPC_A, "036000291452", {"0", "36000", "29145", "2"}},
+    {bcCodeUPC_E0, "1234531", {"123453", "1"}},
+    {bcCodeUPC_E1, "1234538", {"123453", "8"}},
+    {bcCodeUPC_Supp2, "12", {"12"}},
+    {bcCodeUPC_Supp5, "52495", {"52495"}},
+    {bcCodeEAN128A, "ABC", {"ABC"}},
+    {bcCodeEAN128B, "Ab&FNC1;12", {"Ab12"}},
+    {bcCodeEAN128C, "1234", {"1234"}},
+    {bcCode39, "TURN90", {"TURN90"}, 90},
+    {bcCode39, "TURN180", {"TURN180"}, 180},
+    {bcCode39, "TURN270", {"TURN270"}, 270},
+    {bcCodeEAN13, "5901234123457", {"5", "901234", "123457"}, 90},
+};
+
+struct MatrixSample
+{
+    TpgnBarcode2DType Typ;
+    int Rotation;
+};
+
+const MatrixSample kMatrixSamples[] = {
+    {bc_QR, 0}, {bc_PDF417, 0}, {bc_datamatrix, 0}, {bc_QR, 90}, {bc_PDF417, 180}, {bc_datamatrix, 270},
+};
+
+// One report of every object that draws text, in rows of bands on an A4 page with margins of
+// 10 mm, and a text on a dot-matrix page after it; the text objects' and symbols' fonts at Size
+// points, or their own defaults.
+class TextObjectsReport
+{
+public:
+    explicit TextObjectsReport(std::optional<float> Size) : FSize(Size)
+    {
+        ktInitialize();
+        pgnObjectsInitialize();
+        pgnEngineInitialize();
+        Report = testsupport::silentReport();
+        Page = testsupport::addA4Page(Report.get());
+
+        auto* memo = Place<TpgnMemoView>(340, 40, {"Plain", "text", "object"});
+        memo->SetText(QStringLiteral("Plain text object"));
+        auto* tagged = Place<TpgnMemoView>(340, 40, {"Bold", "and", "italic", "tags"});
+        tagged->SetAllowHTMLTags(true);
+        tagged->SetText(QStringLiteral("<b>Bold</b> and <i>italic</i> tags"));
+        auto* pageNumber = Place<TpgnSysMemoView>(340, 40, {"Page", "1"});
+        pageNumber->SetText(QStringLiteral("Page [Page#]"));
+        auto* system = Place<TpgnSysMemoView>(340, 40, {"System", "text"});
+        system->SetText(QStringLiteral("System text"));
+        for (TpgnView* text : std::initializer_list<TpgnView*>{memo, tagged, pageNumber, system})
+            SetFontSize(*text);
+
+        for (const LinearSample& s : kLinearSamples) {
+            const bool upright = s.Rotation == 90 || s.Rotation == 270;
+            auto* bc = Place<TpgnBarCodeView>(upright ? 60 : 200, upright ? 200 : 60, s.Words);
+            bc->SetBarType(s.Typ);
+            bc->SetRotation(s.Rotation);
+            bc->SetText(s.Text);
+            SetFontSize(*bc);
+        }
+        for (const MatrixSample& s : kMatrixSamples) {
+            auto* bc = Place<TpgnBarcode2DView>(200, 200, {"12345678"});
+            bc->SetBarType(s.Typ);
+            bc->SetRotation(s.Rotation);
+            bc->SetText(QStringLiteral("12345678"));
+            SetFontSize(*bc);
+        }
+
+        // What cannot be drawn shows a message in red in the object's box.
+        auto* linearError = Place<TpgnBarCodeView>(200, 60, {"Barcode", "must", "be", "numeric"});
+        linearError->SetBarType(bcCodeEAN13);
+        linearError->SetText(QStringLiteral("12a"));
+        auto* matrixError = Place<TpgnBarcode2DView>(200, 60, {"The", "text", "is", "too", "big."});
+        matrixError->SetBarType(bc_datamatrix);
+        static_cast<TDataMatrixUniqueProperties*>(matrixError->Prop())->SetSymbolSize(Size10x10);
+        matrixError->SetText(QStringLiteral("A text far too long for ten by ten modules"));
+        auto* chart =
+            Place<TpgnChartView>(200, 60, {"'zz'", "is", "not", "a", "valid", "floating", "point", "value"});
+        chart->AddSeries(csPie);
+        TpgnSeriesItem* item = chart->SeriesData()->GetSeries(0);
+        item->SetDataType(dtFixedData);
+        item->SetSource(1, QStringLiteral(";a;b"));
+        item->SetSource(2, QStringLiteral(";1;zz")); // a pie takes no text that is no number
+
+        auto* dotPage = new TpgnDMPPage(Report.get());
+        dotPage->SetName(QStringLiteral("Page2"));
+        dotPage->SetDefaults();
+        auto* dotBand = new TpgnMasterData(dotPage);
+        dotBand->SetName(QStringLiteral("DotBand"));
+        dotBand->SetBounds(0, 0, 600, 34);
+        auto* dotText = new TpgnDMPMemoView(dotBand);
+        dotText->SetName(QStringLiteral("DotText"));
+        dotText->SetBounds(0, 0, 300, 17);
+        dotText->SetText(QStringLiteral("Dot matrix text"));
+        Bands[dotPage].push_back(dotBand);
+        ExpectedWords.push_back({"Dot", "matrix", "text"});
+    }
+
+    bool Build() { return testsupport::buildShowing(*Report, Bands); }
+
+    TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
+
+    std::unique_ptr<TpgnReport> Report;
+    TpgnReportPage* Page = nullptr;
+    std::map<TpgnPage*, std::vector<TpgnBand*>> Bands;
+    // The words each object shows, object by object.
+    std::vector<QStringList> ExpectedWords;
+
+private:
+    // A new object of Width x Height at the right of the last band's row, or in a new band below
+    // it when the row is full; it shows Words.
+    template <class T> T* Place(double Width, double Height, const QStringList& Words)
+    {
+        constexpr double gap = 16;
+        std::vector<TpgnBand*>& rows = Bands[Page];
+        if (rows.empty() || FRowRight + Width + gap > testsupport::kA4PrintableWidth) {
+            const double top = rows.empty() ? 0 : rows.back()->Top() + rows.back()->Height();
+            rows.push_back(
+                testsupport::addBand<TpgnMasterData>(Page, QStringLiteral("Row%1").arg(rows.size()), 0, top));
+            FRowRight = 0;
+        }
+        TpgnBand* band = rows.back();
+        auto* object = new T(band);
+        object->SetName(QStringLiteral("Object%1").arg(ExpectedWords.size()));
+        object->SetBounds(FRowRight + gap, gap, Width, Height);
+        band->SetHeight(std::max(band->Height(), Height + 2 * gap));
+        FRowRight += Width + gap;
+        ExpectedWords.push_back(Words);
+        return object;
+    }
+
+    void SetFontSize(TpgnView& View) const
+    {
+        if (!FSize)
+            return;
+        View.SetParentFont(false);
+        View.Font()->SetSize(*FSize);
+    }
+
+    std::optional<float> FSize;
+    double FRowRight = 0;
+};
+
+// Every word of Preview stands in Paper on the same sheet: the nearest of its text there, the
+// sides of its box within 10 % of the preview's and its top left corner within 1 point. Paper
+// holds no other word.
+void expectPaperShowsThePreview(const std::vector<PdfWord>& Paper, const std::vector<PdfWord>& Preview,
+                                const std::string& What)
+{
+    EXPECT_EQ(Paper.size(), Preview.size()) << What;
+    std::vector<bool> taken(Paper.size(), false);
+    int wrong = 0;
+    for (const PdfWord& e : Preview) {
+        if (wrong >= 10)
+            break;
+        std::size_t best = Paper.size();
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < Paper.size(); ++i) {
+            const PdfWord& p = Paper[i];
+            if (taken[i] || p.Page != e.Page || p.Text != e.Text)
+                continue;
+            const double distance = std::hypot(p.XMin - e.XMin, p.YMin - e.YMin);
+            if (distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        if (best == Paper.size()) {
+            ++wrong;
+            ADD_FAILURE() << What << ": " << describeWord(e) << " of the preview is not on paper";
+            continue;
+        }
+        taken[best] = true;
+        const PdfWord& p = Paper[best];
+        const auto near = [](double Got, double Expected) {
+            return std::abs(Got - Expected) <= 0.1 * Expected;
+        };
+        const double width = e.XMax - e.XMin;
+        const double height = e.YMax - e.YMin;
+        if (std::abs(p.XMin - e.XMin) > 1 || std::abs(p.YMin - e.YMin) > 1 || !near(p.XMax - p.XMin, width) ||
+            !near(p.YMax - p.YMin, height)) {
+            ++wrong;
+            ADD_FAILURE() << What << ": " << describeWord(p) << " is " << p.XMax - p.XMin << " x "
+                          << p.YMax - p.YMin << " on paper; the preview has " << describeWord(e) << ", "
+                          << width << " x " << height;
+        }
+    }
+}
+
+class ObjectTextsOnPaper : public testing::TestWithParam<std::optional<float>>
+{
+};
+
+} // namespace
+
+TEST_P(ObjectTextsOnPaper, PaperShowsEveryWordWhereThePreviewDoes)
+{
+    const std::string what =
+        GetParam() ? std::to_string(static_cast<int>(*GetParam())) + " pt" : "default font";
+    TextObjectsReport report(GetParam());
+    ASSERT_TRUE(report.Build()) << what;
+    ASSERT_GE(report.Pages()->GetCount(), 2) << what;
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    ASSERT_TRUE(testsupport::printToPdf(*report.Report, printed)) << what;
+    const QString shown = dir.filePath(QStringLiteral("preview.pdf"));
+    testsupport::drawAsPreview(*report.Pages(), 1, shown);
+    const std::vector<PdfWord> preview = testsupport::pdfWords(shown);
+
+    // The preview shows every object's words, so a text drawn nowhere cannot pass.
+    QStringList shownTexts;
+    for (const PdfWord& w : preview)
+        shownTexts << w.Text;
+    for (const QStringList& words : report.ExpectedWords)
+        for (const QString& word : words) {
+            EXPECT_TRUE(shownTexts.removeOne(word))
+                << what << ": \"" << word.toStdString() << "\" is not in the preview";
+        }
+    expectPaperShowsThePreview(testsupport::pdfWords(printed), preview, what);
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, ObjectTextsOnPaper,
+                         testing::Values(std::optional<float>(8), std::optional<float>(14), std::nullopt),
+                         [](const testing::TestParamInfo<std::optional<float>>& Info) {
+                             return Info.param ? std::to_string(static_cast<int>(*Info.param)) + "pt"
+                                               : std::string("DefaultFont");
+                         });

@@ -1,0 +1,53 @@
+#pragma once
+
+// Prepared pages as PDF, the two ways a user gets them: drawn as the preview draws its page
+// bitmaps, into a PDF of the screen's resolution times the zoom, and printed through the print
+// path to a PDF printer at its own resolution (Qt's, 1200 dots per inch). Read them back with
+// tests/support/PdfWords.h.
+
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClassOptions.h"
+#include "model/pgnClassReport.h"
+#include "platform/Canvas.h"
+#include "tests/model/PrinterStandIn.h"
+
+#include <QMarginsF>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSizeF>
+#include <QString>
+
+#include <cmath>
+
+namespace testsupport {
+
+// The pages drawn as the preview draws its page bitmaps at Zoom, into a PDF of 96 x Zoom dots per
+// inch on A4 sheets, each page's paper corner at the sheet's.
+inline void drawAsPreview(TpgnPreviewPages& Pages, double Zoom, const QString& File)
+{
+    QPdfWriter writer(File);
+    writer.setResolution(static_cast<int>(std::lround(96 * Zoom)));
+    writer.setPageSize(QPageSize(QSizeF(210, 297), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    platform::PainterCanvas canvas(writer);
+    for (int i = 0; i < Pages.GetCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        Pages.DrawPageDirect(i, canvas, Zoom, Zoom, 0, 0);
+    }
+}
+
+// The prepared pages of Report printed through the print path, without a dialog, to a PDF
+// printer whose sheet has no margins, into File; false when printing failed.
+inline bool printToPdf(TpgnReport& Report, const QString& File)
+{
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(Report.PreviewPages());
+    if (!pages)
+        return false;
+    const auto printers = modeltest::pdfPrinterInPlace(File, QMarginsF(0, 0, 0, 0));
+    Report.PrintOptions()->SetShowDialog(false);
+    Report.PrintOptions()->SetPrnOutFileName(File);
+    return pages->Print();
+}
+
+} // namespace testsupport

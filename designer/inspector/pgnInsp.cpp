@@ -98,6 +98,7 @@ public:
         int width = 0;
         if (TpgnPropertyEditor* editor = ownerDrawing()) {
             const double text = platform::defaultTextMeasurer()->textWidth(rowFont(false), Index.data().toString());
+            // Three pixels of room either side of the text, as Qt's own entries have.
             width = static_cast<int>(std::ceil(text)) + 6 + editor->GetExtraLBSize();
         } else {
             width = QStyledItemDelegate::sizeHint(Option, Index).width();

@@ -1025,16 +1025,21 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
     // A guess of the width of Paragraph[From, To) without the blanks that end it: the sum of its
     // characters' own advances, exact for a text of plain characters. Where it is far past the line,
     // no line of it can fit.
-    std::vector<double> sums(static_cast<std::size_t>(n) + 1, 0.0);
-    for (qsizetype i = 0; i < n; ++i)
-        sums[static_cast<std::size_t>(i) + 1] = sums[static_cast<std::size_t>(i)] + singleOf(S, F, Paragraph[i].unicode());
+    std::vector<double> sums; // of the first k characters, made on first need
     const auto guessedWidth = [&](qsizetype From, qsizetype To) {
+        if (sums.empty()) {
+            sums.resize(static_cast<std::size_t>(n) + 1, 0.0);
+            for (qsizetype i = 0; i < n; ++i)
+                sums[static_cast<std::size_t>(i) + 1] =
+                    sums[static_cast<std::size_t>(i)] + singleOf(S, F, Paragraph[i].unicode());
+        }
         return sums[static_cast<std::size_t>(From + trimmedLength(Paragraph.mid(From, To - From)))] -
                sums[static_cast<std::size_t>(From)];
     };
 
-    // Most paragraphs are one line: nothing separates lines inside and its drawn width fits.
-    if (!hasSeparator(Paragraph) && (!WordWrap || guessedWidth(0, n) <= 2 * LineWidth)) {
+    // Most paragraphs are one line: nothing separates lines inside and its drawn width fits. A short
+    // one is measured at once; a long one only when the guess leaves it a chance.
+    if (!hasSeparator(Paragraph) && (!WordWrap || n <= 256 || guessedWidth(0, n) <= 2 * LineWidth)) {
         const double whole = lineWidthOf(0, n, false);
         if (!WordWrap || whole <= LineWidth) {
             Emit(0, n, whole, false);

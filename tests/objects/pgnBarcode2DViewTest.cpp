@@ -29,14 +29,14 @@ protected:
     static void SetUpTestSuite() { pgnObjectsInitialize(); }
 };
 
-// The view drawn at scale 1 inside a margin of white.
-QImage drawView(TpgnBarcode2DView& View, int Margin = 40)
+// The view drawn at ScaleX x ScaleY inside a margin of white.
+QImage drawView(TpgnBarcode2DView& View, int Margin = 40, double ScaleX = 1, double ScaleY = 1)
 {
     TBitmap probe(1, 1);
-    View.Draw(probe.Canvas(), 1, 1, 0, 0); // sizes the object
-    return testsupport::drawnImage(static_cast<int>(View.Width()), static_cast<int>(View.Height()), Margin,
-                                   [&](TCanvas& Canvas, const QRect& Area) {
-                                       View.Draw(Canvas, 1, 1, Area.left(), Area.top());
+    View.Draw(probe.Canvas(), ScaleX, ScaleY, 0, 0); // sizes the object
+    return testsupport::drawnImage(static_cast<int>(View.Width() * ScaleX), static_cast<int>(View.Height() * ScaleY),
+                                   Margin, [&](TCanvas& Canvas, const QRect& Area) {
+                                       View.Draw(Canvas, ScaleX, ScaleY, Area.left(), Area.top());
                                    });
 }
 
@@ -246,6 +246,41 @@ TEST_F(Barcode2DViewTest, TurnedObjectsReadBack)
             EXPECT_EQ(testsupport::decodedTexts(zbar, name), QStringList{text}) << name.toStdString();
         }
     }
+}
+
+// On a canvas that scales X and Y apart, turned objects keep their footer off the symbol's quiet
+// zone and read back.
+TEST_F(Barcode2DViewTest, TurnedObjectsAtUnequalScalesReadBack)
+{
+    const QString text = QStringLiteral("Unequal scales 0123456789");
+    testsupport::DecoderHarness harness;
+    testsupport::DecoderHarness dataMatrix; // dmtxread searches long in a picture without its symbol
+    QStringList names;
+    for (TpgnBarcode2DType kind : {bc_PDF417, bc_datamatrix, bc_QR}) {
+        for (int rotation : {90, 270}) {
+            for (const auto& [scaleX, scaleY] : {std::pair{2.0, 1.0}, std::pair{1.0, 2.0}}) {
+                TpgnBarcode2DView v(nullptr);
+                v.SetBarType(kind);
+                if (kind == bc_QR)
+                    static_cast<TpgnQRProperties*>(v.Prop())->SetPixelSize(4);
+                v.SetText(text);
+                v.SetRotation(rotation);
+                const QString name =
+                    QStringLiteral("k%1r%2x%3y%4").arg(static_cast<int>(kind)).arg(rotation).arg(scaleX).arg(scaleY);
+                const QImage image = drawView(v, 40, scaleX, scaleY);
+                harness.add(name, image);
+                if (kind == bc_datamatrix)
+                    dataMatrix.add(name, image);
+                names << name;
+            }
+        }
+    }
+    const testsupport::DecoderResults zxing = harness.runZXing();
+    const QMap<QString, QByteArray> dmtx = testsupport::dmtxReadAll(dataMatrix);
+    for (const QString& name : names)
+        EXPECT_EQ(testsupport::decodedTexts(zxing, name), QStringList{text}) << name.toStdString();
+    for (const QString& name : dataMatrix.names())
+        EXPECT_EQ(dmtx.value(name), text.toLatin1()) << name.toStdString();
 }
 
 TEST_F(Barcode2DViewTest, PropertyObjectsForwardToTheirOwnSymbol)

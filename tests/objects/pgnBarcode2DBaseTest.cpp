@@ -119,28 +119,34 @@ TEST(Barcode2DBaseTest, TurnedAtUnequalScalesTheFooterStandsPastTheQuietZone)
     const struct {
         int rotation;
         double scaleX, scaleY;
-        QStringList log;
+        const char* footerMatrix;
+        const char* footerText; // the text's box about the footer's centre
+        int fontPixels;
+        const char* dark;
+        const char* light;
     } cases[] = {
-        // Modules 4 x 2 on X (16..20), quiet zone 6, footer 32 wide from 26 on, text of 24 pixels.
-        {90, 2, 1,
-         {"save 0", "matrix 0,-1,1,0,42,25", "text -2,-16 2,16 \"12345678\" nowrap center,leading Arial 24 #FF000000",
-          "restore 0", "fillrect 16,25 20,27 #FF000000", "fillrect 16,23 20,25 #FFFFFFFF"}},
+        // Modules 4 x 2 on X (16..20), quiet zone 6, footer 32 wide from 26 on.
+        {90, 2, 1, "0,-1,1,0,42,25", "-2,-16 2,16", 24, "16,25 20,27", "16,23 20,25"},
         // Footer 10..42, quiet zone 6, modules 48..52.
-        {270, 2, 1,
-         {"save 0", "matrix 0,1,-1,0,26,25", "text -2,-16 2,16 \"12345678\" nowrap center,leading Arial 24 #FF000000",
-          "restore 0", "fillrect 48,23 52,25 #FF000000", "fillrect 48,25 52,27 #FFFFFFFF"}},
+        {270, 2, 1, "0,1,-1,0,26,25", "-2,-16 2,16", 24, "48,23 52,25", "48,25 52,27"},
         // Modules 2 x 4 on Y (26..34), on X 13..15; quiet zone 3, footer 16 wide from 18 on.
-        {90, 1, 2,
-         {"save 0", "matrix 0,-1,1,0,26,30", "text -4,-8 4,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
-          "restore 0", "fillrect 13,30 15,34 #FF000000", "fillrect 13,26 15,30 #FFFFFFFF"}},
+        {90, 1, 2, "0,-1,1,0,26,30", "-4,-8 4,8", 12, "13,30 15,34", "13,26 15,30"},
         // Footer 10..26, quiet zone 3, modules 29..31.
-        {270, 1, 2,
-         {"save 0", "matrix 0,1,-1,0,18,30", "text -4,-8 4,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
-          "restore 0", "fillrect 29,26 31,30 #FF000000", "fillrect 29,30 31,34 #FFFFFFFF"}},
+        {270, 1, 2, "0,1,-1,0,18,30", "-4,-8 4,8", 12, "29,26 31,30", "29,30 31,34"},
     };
     for (const auto& c : cases) {
         s.SetRotation(c.rotation);
-        EXPECT_EQ(drawLogAtScales(s, c.scaleX, c.scaleY).join(u'\n').toStdString(), c.log.join(u'\n').toStdString())
+        const QStringList log = {
+            QStringLiteral("save 0"),
+            QStringLiteral("matrix %1").arg(QLatin1String(c.footerMatrix)),
+            QStringLiteral("text %1 \"12345678\" nowrap center,leading Arial %2 #FF000000")
+                .arg(QLatin1String(c.footerText))
+                .arg(c.fontPixels),
+            QStringLiteral("restore 0"),
+            QStringLiteral("fillrect %1 #FF000000").arg(QLatin1String(c.dark)),
+            QStringLiteral("fillrect %1 #FFFFFFFF").arg(QLatin1String(c.light)),
+        };
+        EXPECT_EQ(drawLogAtScales(s, c.scaleX, c.scaleY).join(u'\n').toStdString(), log.join(u'\n').toStdString())
             << c.rotation << " at " << c.scaleX << " x " << c.scaleY;
     }
 

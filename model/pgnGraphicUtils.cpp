@@ -28,8 +28,8 @@ bool drawablePixels(float Size, float PixelsPerInch, double& Pixels)
     return Pixels > 0 && std::isfinite(Pixels);
 }
 
-// How far past the room a line's bottom may reach and still fit: the rounding of sums of pitches,
-// far below a device pixel.
+// How far past the room a plain line's bottom may reach and still fit: the rounding of the room
+// as the engine computes it, far below a device pixel.
 constexpr double kFitMargin = 1e-6;
 
 // Text without the line breaks (and CRs) that end it.
@@ -1120,14 +1120,17 @@ double TSplitLayout::MeasurePlain(TCanvas& ACanvas, const TpgnFont& AFont, doubl
         first = FPlainLines.begin();
     }
     // The lines from any line on lie as laying out the text from there lays them, one top lower.
-    // A line fits when its bottom is within the room in the report's own units; the margin only
-    // absorbs the rounding of adding up the pitches.
-    const double top = first->Top;
-    auto end = first;
-    while (end != FPlainLines.end() && end->Bottom - top <= ARoom + kFitMargin)
-        ++end;
-    if (end == first)
+    // A line's top and bottom depend only on how many lines stand above it, so the k-th line of
+    // the rest reaches as far down as the k-th line laid out: the same number, where subtracting
+    // the rest's first top would round otherwise. A line fits when its bottom is within the room
+    // in the report's own units; the margin absorbs only the rounding of the room.
+    const auto from = static_cast<std::size_t>(first - FPlainLines.begin());
+    const std::size_t count = FPlainLines.size() - from;
+    std::size_t fit = 0;
+    while (fit < count && FPlainLines[fit].Bottom <= ARoom + kFitMargin)
+        ++fit;
+    if (fit == 0)
         return 0;
-    CharsFit = static_cast<int>(end == FPlainLines.end() ? restSize : end->Start - FOffset);
-    return FPlainLines.back().Bottom - top;
+    CharsFit = static_cast<int>(fit == count ? restSize : FPlainLines[from + fit].Start - FOffset);
+    return FPlainLines[count - 1].Bottom;
 }

@@ -32,6 +32,10 @@ bool drawablePixels(float Size, float PixelsPerInch, double& Pixels)
 // as the engine computes it, far below a device pixel.
 constexpr double kFitMargin = 1e-6;
 
+// A soft hyphen: a place where a word may end a line, drawn (as a hyphen) only there.
+constexpr QChar kSoftHyphen(0x00AD);
+constexpr QLatin1Char kHyphen('-');
+
 // Text without the line breaks (and CRs) that end it.
 QStringView withoutEndingBreaks(QStringView Text)
 {
@@ -118,6 +122,15 @@ TRun& TWord::AddRun(const QString& AText, const TStyleDescriptor& AStyle, float 
     FRuns.push_back(std::make_unique<TRun>(AText, AStyle, this, AWidth));
     FWidth = -1;
     return *FRuns.back();
+}
+
+void TWord::Truncate(const TMark& AMark)
+{
+    if (AMark.Runs < FRuns.size())
+        FRuns.resize(AMark.Runs);
+    FWidth = -1;
+    FWidthSum = AMark.Width;
+    FWidthOnly = FWidthOnly && AMark.HasText;
 }
 
 void TWord::AddWidth(float AWidth)
@@ -396,6 +409,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     bool wordStart = true;
     float runWidth = 0;
     int wordIndex = FOriginalCharIndex; // where the current word starts in the whole text
+    // The soft hyphens of the word being read, each a place where a line may end, and the last
+    // character the word holds (0-based).
+    using HyphenPoint = TAdvancedTextRenderer::HyphenPoint;
+    std::vector<HyphenPoint>& hyphens = renderer.FWrapHyphens;
+    hyphens.clear();
+    int wordEnd = -1;
 
     // The buffer's width is known without measuring again while it is what was last measured in
     // the present style (measuring depends only on font and text).
@@ -423,13 +442,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         return true;
     };
     // The width of the buffer after C was appended at Pos: from the prefixes of the word ahead,
-    // which reaches to the next blank, tab or tag (never the paragraph's last character, which is
-    // taken without measuring) and at most kPrefixLookAhead characters past Pos.
+    // which reaches to the next blank, tab or tag and at most kPrefixLookAhead characters past Pos.
     const auto bufferPrefixWidth = [&](int Pos) {
         const qsizetype n = buffer.size();
         if (!aheadValid || n > ahead.size() || ahead[n - 1] != buffer[n - 1] || n - 1 < aheadFrom) {
             qsizetype end = Pos + 1;
-            while (end < length - 1 && end - Pos <= kPrefixLookAhead) {
+            while (end < length && end - Pos <= kPrefixLookAhead) {
                 const QChar next = text[end];
                 if (next == QLatin1Char(' ') || next == QLatin1Char('\t') || (tags && next == QLatin1Char('<')))
                     break;
@@ -445,6 +463,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         }
         return static_cast<float>(aheadWidths[static_cast<std::size_t>(n - 1 - aheadFrom)]);
     };
+    // The word being read leaves its line for a new one, which starts where the word does.
+    const auto moveWordToNewLine = [&] {
+        std::unique_ptr<TWord> moved = std::move(line->Words().back());
+        line->Words().pop_back();
+        line = AddLine(wordIndex);
+        moved->SetLine(line);
+        line->Words().push_back(std::move(moved));
+    };
     // Adds the ended word to x; a word that runs past the right edge moves to a new line unless it
     // is alone on its line, when the line after it starts at NextIndex.
     const auto place = [&](int NextIndex) {
@@ -453,18 +479,68 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             return;
         x = 0;
         if (line->Words().size() > 1) {
-            std::unique_ptr<TWord> moved = std::move(line->Words().back());
-            line->Words().pop_back();
-            line = AddLine(wordIndex);
-            moved->SetLine(line);
-            line->Words().push_back(std::move(moved));
+            moveWordToNewLine();
             x = word->Width() + space;
         } else {
             line = AddLine(NextIndex);
         }
     };
+    // The next word begins at Pos (0-based), on the present line.
+    const auto startWord = [&](int Pos) {
+        line->Words().push_back(std::make_unique<TWord>(line));
+        word = line->Words().back().get();
+        buffer.truncate(0);
+        bufferMeasured = false;
+        aheadValid = false;
+        wordIndex = FOriginalCharIndex + Pos + 1;
+        wordStart = true;
+        runWidth = 0;
+        hyphens.clear();
+    };
 
     int pos = 0; // 0-based; the whole text's 1-based position of FText[pos] is FOriginalCharIndex + pos + 1
+    // The word read so far does not fit where it stands: it ends at its last soft hyphen whose
+    // part, with the hyphen it then shows, fits the line, and the rest of it is read again as a
+    // word that begins the next line. When none fits beside the words before it and the word
+    // overfills a line of its own too, it moves to a new line first. False when no soft hyphen
+    // serves.
+    const auto breakAtHyphen = [&](bool OverfillsAlone) {
+        const auto fitting = [&](float Filled) -> const HyphenPoint* {
+            for (auto it = hyphens.rbegin(); it != hyphens.rend(); ++it)
+                if (it->Pos < wordEnd && Filled + it->Width + space <= width)
+                    return &*it;
+            return nullptr;
+        };
+        const HyphenPoint* found = fitting(x);
+        if (!found && OverfillsAlone && line->Words().size() > 1) {
+            found = fitting(0);
+            if (found)
+                moveWordToNewLine();
+        }
+        if (!found)
+            return false;
+        const HyphenPoint point = *found;
+        word->Truncate(point.Kept);
+        buffer.truncate(0);
+        buffer.append(QStringView(text).mid(point.Pos - point.BufferLength + 1, point.BufferLength - 1));
+        buffer.append(kHyphen);
+        Style = point.Style;
+        runFont = renderer.RunCanvasFont(Style, false);
+        bufferMeasured = true;
+        bufferWidth = point.PartWidth;
+        flush();
+        line = AddLine(FOriginalCharIndex + point.Pos + 2);
+        x = 0;
+        pos = point.Pos + 1;
+        startWord(pos);
+        return true;
+    };
+    // Whether the watcher stops the breaking where the word at pos begins.
+    const auto watchedStop = [&] {
+        return Watcher && Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1,
+                                                         x, Style, line->Words().size() > 1});
+    };
+
     while (pos < length) {
         const QChar c = text[pos];
         if (tags && c == QLatin1Char('<')) {
@@ -475,8 +551,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 Style = next;
                 runFont = renderer.RunCanvasFont(Style, false);
                 pos += tagLength;
-                if (pos >= length)
+                if (pos >= length) {
+                    if (x + word->Width() + space > width && breakAtHyphen(word->Width() + space > width)) {
+                        if (watchedStop())
+                            return Style;
+                        continue;
+                    }
                     place(FOriginalCharIndex + length + 1);
+                }
                 continue;
             }
         }
@@ -487,34 +569,53 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         // Only a word that holds text can be over-wide: in a rectangle of negative width an
         // empty word would otherwise end at every character without ever taking one.
         const bool overWide = runWidth > width && (!buffer.isEmpty() || word->HasText());
-        if (!(blank || tab || last || overWide)) {
-            buffer += c;
+        if (!(blank || tab || overWide)) {
+            const bool softHyphen = c == kSoftHyphen && !wordStart;
+            // A soft hyphen that ends the paragraph ends a line: it shows as a hyphen.
+            buffer += softHyphen && last ? kHyphen : c;
             bufferMeasured = false;
             wordStart = false;
+            wordEnd = pos;
+            if (softHyphen && !last) {
+                // The part before it as a line that ends there draws it: with a hyphen.
+                const float partWidth = renderer.Measure(runFont, QStringView(buffer).chopped(1).toString() + kHyphen);
+                const TWord::TMark kept = word->Mark();
+                hyphens.push_back({pos, static_cast<int>(buffer.size()), kept, Style, partWidth, kept.Width + partWidth});
+            }
             if (wordWrap) {
                 runWidth = bufferPrefixWidth(pos);
                 bufferMeasured = true;
                 bufferWidth = runWidth;
-                // An over-wide word is cut three characters back, so that its end begins the next word.
-                if (runWidth > width && buffer.size() > 4) {
-                    buffer.chop(3);
-                    bufferMeasured = false;
-                    aheadValid = false;
-                    pos -= 3;
+                if (runWidth > width) {
+                    // An over-wide word ends at a soft hyphen where it can, else it is cut three
+                    // characters back, so that its end begins the next word.
+                    if (breakAtHyphen(true)) {
+                        if (watchedStop())
+                            return Style;
+                        continue;
+                    }
+                    if (buffer.size() > 4) {
+                        buffer.chop(3);
+                        bufferMeasured = false;
+                        aheadValid = false;
+                        pos -= 2;
+                        wordEnd = pos - 1;
+                        continue;
+                    }
                 }
             }
-            ++pos;
-            continue;
+            if (!last) {
+                ++pos;
+                continue;
+            }
         }
 
-        // The last character joins the word, unless it is a blank or a tab: that ends the word as
-        // it would anywhere else, so that a paragraph cut after a blank breaks into the same lines
-        // as the text it was cut from.
-        if (last && !blank && !tab) {
-            buffer += c;
-            bufferMeasured = false;
-            aheadValid = false;
-        }
+        // The word ends here: at a blank or tab, which is used up; at the paragraph's last
+        // character, which joined it above (a blank or tab there ends the word as it would
+        // anywhere else, so that a paragraph cut after a blank breaks into the same lines as the
+        // text it was cut from); or at the character after an over-wide word, which begins the
+        // next word.
+        const bool joined = !(blank || tab || overWide);
         if (tab)
             wordStart = false;
         if (wordStart && blank) {
@@ -528,11 +629,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             continue;
         }
 
-        // The word ends here. A blank or tab ends it and is used up, as is the last character,
-        // which joined it; any other character ends an over-wide word and begins the next one.
-        const bool usedUp = blank || tab || last;
+        const bool usedUp = blank || tab || joined;
         const int nextIndex = FOriginalCharIndex + pos + (usedUp ? 2 : 1);
         const bool hadText = flush();
+        if (hadText && x + word->Width() + space > width && breakAtHyphen(word->Width() + space > width)) {
+            if (watchedStop())
+                return Style;
+            continue;
+        }
         place(nextIndex);
         if (tab) {
             if (!hadText) {
@@ -548,22 +652,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             line->Words().push_back(std::make_unique<TTab>(line));
             x = renderer.GetTabPosition(x);
         }
-        if (!last) {
-            line->Words().push_back(std::make_unique<TWord>(line));
-            word = line->Words().back().get();
-            buffer.truncate(0);
-            bufferMeasured = false;
-            aheadValid = false;
-            wordIndex = nextIndex;
-            wordStart = true;
-            runWidth = 0;
-        }
         if (usedUp)
             ++pos;
-        if (Watcher && !last &&
-            Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1, x, Style,
-                                           line->Words().size() > 1}))
-            return Style;
+        if (pos < length) {
+            startWord(pos);
+            if (watchedStop())
+                return Style;
+        }
     }
     // A word alone on a line that it overfills starts a line for the words after it; at the
     // paragraph's end there are none, and that line, empty or holding only the tab that followed

@@ -125,6 +125,16 @@ public:
     void AddWidth(float AWidth);
     // Whether a run (or its width) was added.
     bool HasText() const { return !FRuns.empty() || FWidthOnly; }
+    // What the word holds so far, to go back to with Truncate.
+    struct TMark
+    {
+        std::size_t Runs = 0;
+        float Width = 0;
+        bool HasText = false;
+    };
+    TMark Mark() const { return TMark{FRuns.size(), Width(), HasText()}; }
+    // Drops what was added after AMark was taken.
+    void Truncate(const TMark& AMark);
     TLine* Line() const { return FLine; }
     void SetLine(TLine* Value) { FLine = Value; }
     float Left() const { return FLeft; }
@@ -305,6 +315,20 @@ public:
 private:
     friend class TParagraph;
     friend class TLine;
+    // A soft hyphen of a word being broken into lines, where a line may end: its position in the
+    // paragraph, the characters of the run being read up to it, what the word held before that
+    // run, the style, the width of the run's part that ends the line (with a hyphen in place of
+    // the soft hyphen) and of the word up to there.
+    struct HyphenPoint
+    {
+        int Pos = 0;
+        int BufferLength = 0;
+        TWord::TMark Kept;
+        TStyleDescriptor Style;
+        float PartWidth = 0;
+        float Width = 0;
+    };
+
     TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,
                           bool AWordWrap, bool AHtmlTags, bool ALinesOnly);
     float Measure(const TCanvasFont& AFont, const QString& AText) const;
@@ -351,10 +375,12 @@ private:
     float FSpaceWidth = 0;
     // The canvas font the base font gives, which run fonts start from.
     TCanvasFont FBaseCanvasFont;
-    // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths.
+    // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths, the
+    // soft hyphens of the word being read.
     QString FWrapBuffer;
     QString FWrapAhead;
     std::vector<double> FWrapAheadWidths;
+    std::vector<HyphenPoint> FWrapHyphens;
     TStyleDescriptor FEndStyle;
 };
 

@@ -223,15 +223,17 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
         // begins the next word and line.
         {45, true, "abcdefghij", "0@0: [ab]@0 | 3@20: [cd]@0 | 5@40: [ef]@0 | 7@60: [ghij]@0"},
         // Up to four characters are never cut back; the character after them ends the word and
-        // begins the next one.
+        // begins the next one. A paragraph's last word is no exception.
         {35, true, "abcdefgh", "0@0: [abcd]@0 | 5@20: [efgh]@0"},
-        {25, true, "abcd efgh", "0@0: [abc]@0 | 4@20: [d]@0 | 6@40: [efgh]@0"},
+        {25, true, "abcd efgh", "0@0: [abc]@0 | 4@20: [d]@0 | 6@40: [efg]@0 | 9@60: [h]@0"},
+        // The last character makes the last word too wide: it is cut as any other.
+        {95, true, "aa bbbbbbbbbb", "0@0: [aa]@0 | 4@20: [bbbbbbb]@0 | 11@40: [bbb]@0"},
         {45, true, "xy abcdefghijk z", "0@0: [xy]@0 | 4@20: [ab]@0 | 6@40: [cd]@0 | 8@60: [ef]@0 | 10@80: [gh]@0 | "
                                        "12@100: [ijk]@0 | 16@120: [z]@0"},
         // In a rectangle of negative width every word is one character long, but none is lost.
-        {-30, true, "ab cd", "0@0: [a]@0 | 2@20: [b]@0 | 4@40: [cd]@0"},
+        {-30, true, "ab cd", "0@0: [a]@0 | 2@20: [b]@0 | 4@40: [c]@0 | 5@60: [d]@0"},
         // Without word wrap a word is never cut; alone on its line it keeps the line, and at the
-        // paragraph's end no empty line follows it (nor after "efgh" above).
+        // paragraph's end no empty line follows it (nor after "h" above).
         {45, false, "abcdefghij", "0@0: [abcdefghij]@0"},
         {45, false, "abcdefghij k", "0@0: [abcdefghij]@0 | 12@20: [k]@0"},
     };
@@ -244,6 +246,69 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
         QString joined = QString::fromLatin1(c.Text);
         joined.remove(u' ');
         EXPECT_EQ(runTexts(*r), joined) << c.Text;
+    }
+}
+
+// Text with '~' for each soft hyphen, and the other way round.
+QString softHyphens(const char* Text)
+{
+    return QString::fromLatin1(Text).replace(u'~', QChar(0x00AD));
+}
+
+QString tildes(QString Text)
+{
+    return Text.replace(QChar(0x00AD), u'~');
+}
+
+// A word that does not fit its line ends it at its last soft hyphen whose part fits, shown as a
+// hyphen and measured with it (a soft hyphen is ten units here, as is the hyphen); the rest
+// begins the next line as a word of its own. A word that fits keeps its soft hyphens unseen.
+TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
+{
+    struct Case
+    {
+        float Width;
+        TpgnHAlign Align;
+        const char* Text;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // Too wide for any line: broken where each part fits a line of its own.
+        {60, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 | 4@20: [Wort-]@0 | 9@40: [tren-]@0 | 14@60: [nung]@0"},
+        // The first part fits beside "ab"; the rest does not fit a line and is broken again.
+        {90, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@0 | 14@40: [nung]@0"},
+        // Aligned by the widths drawn: the hyphen ends a right-aligned line at the right edge.
+        {90, haRight, "ab Wort~tren~nung", "0@0: [ab]@10 [Wort-]@40 | 9@20: [tren-]@40 | 14@40: [nung]@50"},
+        {90, haCenter, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@15 | 14@40: [nung]@20"},
+        {100, haBlock, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@40 | 9@20: [tren~nung]@0"},
+        // A word that fits its line is not broken.
+        {200, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort~tren~nung]@30"},
+        // A part that does not fit beside the words before leaves the word whole for the next
+        // line, where it fits.
+        {100, haLeft, "abcdefg Wo~rt", "0@0: [abcdefg]@0 | 9@20: [Wo~rt]@0"},
+        {120, haLeft, "abcdefg Wo~rt", "0@0: [abcdefg]@0 [Wo-]@80 | 12@20: [rt]@0"},
+        // A soft hyphen that ends the paragraph ends a line: it shows.
+        {200, haLeft, "ab Wort~", "0@0: [ab]@0 [Wort-]@30"},
+        // The part keeps its style; the rest starts in the style in force at the soft hyphen.
+        {90, haLeft, "ab <b>Wort~tren</b>nung", "0@0: [ab]@0 [Wort-:B]@30 | 12@20: [tren:B|nung]@0"},
+        // An over-wide word is cut three characters back where no soft hyphen serves, and at a
+        // soft hyphen where one does.
+        {45, haLeft, "abc~defghij", "0@0: [ab]@0 | 3@20: [c-]@0 | 5@40: [de]@0 | 7@60: [fg]@0 | 9@80: [hij]@0"},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.Rect = QRectF(0, 0, c.Width, 1000);
+        l.HAlign = c.Align;
+        auto r = make(softHyphens(c.Text), l);
+        EXPECT_EQ(tildes(describe(*r)), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
+        // Lines are measured as drawn: a line that ends in a hyphen is that much wider.
+        for (const auto& paragraph : r->Paragraphs())
+            for (const auto& line : paragraph->Lines()) {
+                float width = 0;
+                for (const auto& word : line->Words())
+                    width += word->Width() + r->SpaceWidth();
+                EXPECT_EQ(line->Width(), width) << c.Text;
+            }
     }
 }
 

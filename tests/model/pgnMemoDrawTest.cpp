@@ -511,6 +511,9 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
     QString longParagraph;
     for (int k = 0; k < 90; ++k)
         longParagraph += QStringLiteral("w%1 %2 ").arg(k).arg(QString(k % 7 + 1, QLatin1Char('x')));
+    QString softHyphens;
+    for (int k = 0; k < 50; ++k)
+        softHyphens += QStringLiteral("Wort%1\u00adtren\u00adnung%2 ").arg(k % 7).arg(QString(k % 4, QLatin1Char('m')));
     QString taggedLines;
     for (int k = 0; k < 40; ++k)
         taggedLines += QStringLiteral("line %1 <b>bold %2\r\nstill bold</b> <i>it</i> <sup>up</sup> x\r\n")
@@ -525,6 +528,7 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
                        "<sub>low</sub> <font color=\"#FF0000\">red\r\nred</font> end"),
         longParagraph,
         taggedLines,
+        softHyphens,
     };
     struct Layout
     {

@@ -36,6 +36,22 @@ constexpr double kFitMargin = 1e-6;
 constexpr QChar kSoftHyphen(0x00AD);
 constexpr QLatin1Char kHyphen('-');
 
+// How far a drawn line may pass its rectangle and still fit: the rounding of sums of 32-bit
+// floats, far below a device pixel.
+constexpr float kDrawFitMargin = 1e-3f;
+
+// Whether every device pixel that Ink, mapped by Device, touches lies inside Box (device
+// pixels): a pixel to spare up and down, where a screen takes the baseline to a whole pixel, and
+// a quarter at the sides, where it takes a glyph's place to a fraction of one.
+bool inkInside(const QTransform& Device, const QRectF& Ink, const QRectF& Box)
+{
+    const QRectF ink = Device.mapRect(Ink);
+    return std::floor(ink.left() - 0.25) >= std::ceil(Box.left()) &&
+           std::floor(ink.top() - 1) >= std::ceil(Box.top()) &&
+           std::ceil(ink.right() + 0.25) <= std::floor(Box.right()) &&
+           std::ceil(ink.bottom() + 1) <= std::floor(Box.bottom());
+}
+
 // Text without the line breaks (and CRs) that end it.
 QStringView withoutEndingBreaks(QStringView Text)
 {
@@ -100,6 +116,20 @@ std::unique_ptr<TpgnFont> TRun::GetFont(bool ForDrawing) const
     font->SetStyle(style);
     font->SetColor(FStyle.Color);
     return font;
+}
+
+QRectF TRun::Ink() const
+{
+    const TAdvancedTextRenderer& renderer = *FWord->Line()->Paragraph()->Renderer();
+    platform::TextMeasurer& measurer = renderer.Canvas().Measurer();
+    const TCanvasFont font = renderer.RunCanvasFont(FStyle, true);
+    // The canvas draws a CR as a blank.
+    const QRectF ink = FText.contains(QLatin1Char('\r')) ? measurer.lineInk(font, platform::drawnText(FText))
+                                                         : measurer.lineInk(font, FText);
+    if (ink.isEmpty())
+        return QRectF();
+    // Drawn from the run's top, its baseline one ascent lower.
+    return ink.translated(FLeft, Top() + measurer.ascent(font));
 }
 
 void TRun::Draw() const
@@ -264,6 +294,45 @@ float TLine::GetLeft() const
     return FWords.empty() ? 0 : FWords.front()->Left();
 }
 
+template <class Each> void TLine::ForEachRule(Each&& AEach) const
+{
+    const TAdvancedTextRenderer& renderer = *FParagraph->Renderer();
+    const float h = renderer.FontLineHeight();
+    const float d = renderer.RightToLeft() ? -0.1f * h : 0.1f * h;
+    // A rule of odd thickness lies on a pixel's middle, so that it covers whole pixels.
+    const bool odd = std::fmod(std::trunc(renderer.RuleThickness()), 2.0) != 0;
+    const auto adjY = [odd](double y) { return std::nearbyint(y) + (odd ? 0.5 : 0.0); };
+    for (const TTextRule& rule : FUnderlines) {
+        const double y = adjY(rule.Top + h - d);
+        AEach(QPointF(rule.Left + d, y), QPointF(rule.Right + d, y));
+    }
+    for (const TTextRule& rule : FStrikeouts) {
+        const double y = adjY(rule.Top + h / 2);
+        AEach(QPointF(rule.Left + d, y), QPointF(rule.Right + d, y));
+    }
+}
+
+bool TLine::HasInk() const
+{
+    return !FUnderlines.empty() || !FStrikeouts.empty() ||
+           std::any_of(FWords.begin(), FWords.end(), [](const auto& W) { return !W->Runs().empty(); });
+}
+
+QRectF TLine::Ink() const
+{
+    QRectF ink;
+    for (const auto& word : FWords)
+        for (const auto& run : word->Runs())
+            ink |= run->Ink();
+    // Rules have flat ends.
+    const double t = FParagraph->Renderer()->RuleThickness();
+    ForEachRule([&](const QPointF& From, const QPointF& To) {
+        ink |= QRectF(QPointF(std::min(From.x(), To.x()), From.y() - t / 2),
+                      QPointF(std::max(From.x(), To.x()), From.y() + t / 2));
+    });
+    return ink;
+}
+
 void TLine::Draw() const
 {
     for (const auto& word : FWords)
@@ -274,25 +343,12 @@ void TLine::Draw() const
 
     const TAdvancedTextRenderer& renderer = *FParagraph->Renderer();
     TCanvas& canvas = renderer.Canvas();
-    const float h = renderer.FontLineHeight();
-    const float d = renderer.RightToLeft() ? -0.1f * h : 0.1f * h;
-    const double t = std::nearbyint(static_cast<double>(renderer.Font().Size()) * 0.1);
-    // A rule of odd thickness lies on a pixel's middle, so that it covers whole pixels.
-    const bool odd = std::fmod(std::trunc(t), 2.0) != 0;
-    const auto adjY = [odd](double y) { return std::nearbyint(y) + (odd ? 0.5 : 0.0); };
     TCanvasStroke stroke;
     stroke.Color = renderer.Font().Color();
-    stroke.Thickness = t;
+    stroke.Thickness = renderer.RuleThickness();
     stroke.Dash = sdSolid;
     canvas.SetStroke(stroke);
-    for (const TTextRule& rule : FUnderlines) {
-        const double y = adjY(rule.Top + h - d);
-        canvas.DrawLine(QPointF(rule.Left + d, y), QPointF(rule.Right + d, y));
-    }
-    for (const TTextRule& rule : FStrikeouts) {
-        const double y = adjY(rule.Top + h / 2);
-        canvas.DrawLine(QPointF(rule.Left + d, y), QPointF(rule.Right + d, y));
-    }
+    ForEachRule([&canvas](const QPointF& From, const QPointF& To) { canvas.DrawLine(From, To); });
 }
 
 // ---- TParagraph ----
@@ -580,7 +636,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 // The part before it as a line that ends there draws it: with a hyphen.
                 const float partWidth = renderer.Measure(runFont, QStringView(buffer).chopped(1).toString() + kHyphen);
                 const TWord::TMark kept = word->Mark();
-                hyphens.push_back({pos, static_cast<int>(buffer.size()), kept, Style, partWidth, kept.Width + partWidth});
+                hyphens.push_back(
+                    {pos, static_cast<int>(buffer.size()), kept, Style, partWidth, kept.Width + partWidth});
             }
             if (wordWrap) {
                 runWidth = bufferPrefixWidth(pos);
@@ -750,10 +807,14 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
     while (!FParagraphs.empty() && FParagraphs.back()->IsEmpty())
         FParagraphs.pop_back();
 
+    FLayoutRect = FDisplayRect;
+    FReach = LineReach(TTagStyles::Of(FText));
     std::size_t lineCount = 0;
     for (const auto& paragraph : FParagraphs)
         lineCount += paragraph->Lines().size();
-    const float block = static_cast<float>(lineCount) * FLineHeight;
+    // The block is as high as it measures: the pitches down to the last line and that line's
+    // reach, so that a block aligned to the bottom keeps its last line's descenders.
+    const float block = lineCount == 0 ? 0 : static_cast<float>(lineCount - 1) * FLineHeight + FReach;
     float top = FDisplayRect.Top;
     if (FVertAlign == vaCenter)
         top += (FDisplayRect.Height() - block) / 2;
@@ -781,6 +842,11 @@ QRectF TAdvancedTextRenderer::DisplayRect() const
 TStyleDescriptor TAdvancedTextRenderer::BaseStyle() const
 {
     return TStyleDescriptor{FFont.Style(), FFont.Color(), 0};
+}
+
+double TAdvancedTextRenderer::RuleThickness() const
+{
+    return std::nearbyint(static_cast<double>(FFont.Size()) * 0.1);
 }
 
 TCanvasFont TAdvancedTextRenderer::RunCanvasFont(const TStyleDescriptor& Style, bool ForDrawing) const
@@ -822,22 +888,65 @@ float TAdvancedTextRenderer::GetTabPosition(float Pos) const
     return (std::trunc(Pos / kTabWidth) + 1) * kTabWidth;
 }
 
+bool TAdvancedTextRenderer::LineFits(const TLine& Line) const
+{
+    const Rect& r = FLayoutRect;
+    if (!(Line.Top() >= r.Top - kDrawFitMargin && Line.Top() + FReach <= r.Bottom + kDrawFitMargin))
+        return false;
+    return std::all_of(Line.Words().begin(), Line.Words().end(), [&r](const auto& W) {
+        return W->Left() >= r.Left - kDrawFitMargin && W->Left() + W->Width() <= r.Right + kDrawFitMargin;
+    });
+}
+
 void TAdvancedTextRenderer::Draw()
 {
+    Draw(DisplayRect());
+}
+
+void TAdvancedTextRenderer::Draw(const QRectF& OwnBox)
+{
     const QTransform saved = FCanvas.Matrix();
-    const TCanvasSaveState state = FCanvas.SaveState();
-    FCanvas.IntersectClipRect(DisplayRect());
+    QTransform turned = saved;
     if (FAngle != 0) {
         const float angle = static_cast<float>(-FAngle * std::numbers::pi / 180);
         const float cx = (FDisplayRect.Left + FDisplayRect.Right) / 2;
         const float cy = (FDisplayRect.Top + FDisplayRect.Bottom) / 2;
-        FCanvas.SetMatrix(CreateRotationAbout(angle, QPointF(cx, cy), saved));
+        turned = CreateRotationAbout(angle, QPointF(cx, cy), saved);
     }
-    for (const auto& paragraph : FParagraphs)
-        for (const auto& line : paragraph->Lines())
+    // Lines are drawn in runs of the same clip: none, the own box or the rectangle.
+    enum class Clip { None, OwnBox, Rectangle };
+    const QRectF deviceBox = saved.mapRect(OwnBox);
+    const auto clipOf = [&](const TLine& L) {
+        if (!LineFits(L))
+            return Clip::Rectangle;
+        const QRectF ink = L.Ink();
+        return ink.isNull() || inkInside(turned, ink, deviceBox) ? Clip::None : Clip::OwnBox;
+    };
+    std::optional<Clip> open;
+    TCanvasSaveState state;
+    for (const auto& paragraph : FParagraphs) {
+        for (const auto& line : paragraph->Lines()) {
+            if (!line->HasInk())
+                continue;
+            const Clip clip = clipOf(*line);
+            if (clip != open) {
+                // The saved state holds the matrix too.
+                if (open)
+                    FCanvas.RestoreState(state);
+                state = FCanvas.SaveState();
+                if (clip == Clip::OwnBox)
+                    FCanvas.IntersectClipRect(OwnBox);
+                else if (clip == Clip::Rectangle)
+                    FCanvas.IntersectClipRect(DisplayRect());
+                if (FAngle != 0)
+                    FCanvas.SetMatrix(turned);
+                open = clip;
+            }
             line->Draw();
-    // The saved state holds the matrix too.
-    FCanvas.RestoreState(state);
+        }
+    }
+    if (open)
+        FCanvas.RestoreState(state);
 }
 
 float TAdvancedTextRenderer::CalcHeight() const
@@ -852,7 +961,7 @@ float TAdvancedTextRenderer::CalcHeight(int& CharsFit, TStyleDescriptor& Style) 
     CharsFit = 0;
     Style = TStyleDescriptor();
     const float height = FDisplayRect.Height();
-    const float reach = LineReach(TTagStyles::Of(FText));
+    const float reach = FReach;
     if (reach > height)
         return 0;
     // Each line's top, its pitches summed one by one.

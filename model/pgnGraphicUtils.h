@@ -91,6 +91,8 @@ public:
     // Where the run's text starts vertically: the line's top, lowered for subscript and raised for
     // superscript.
     float Top() const;
+    // Where the run's glyphs leave ink, as drawn; empty for blanks.
+    QRectF Ink() const;
     // The run's font: the base font's name and resolution with the run's colour and style, 0.6 of
     // the base size off the normal baseline. ForDrawing leaves out underline and strike-out, which
     // the line draws as rules.
@@ -193,9 +195,16 @@ public:
     TStyleDescriptor GetStyle() const;
     // The first word's left; 0 without words.
     float GetLeft() const;
+    // Whether the line draws anything: runs or rules.
+    bool HasInk() const;
+    // Where its glyphs and rules leave ink, as drawn.
+    QRectF Ink() const;
     void Draw() const;
 
 private:
+    // Each rule as drawn: Each(from, to) along its middle, RuleThickness() thick.
+    template <class Each> void ForEachRule(Each&& AEach) const;
+
     std::vector<std::unique_ptr<TWord>> FWords;
     TParagraph* FParagraph;
     float FTop = 0;
@@ -257,6 +266,13 @@ public:
     TAdvancedTextRenderer(const TAdvancedTextRenderer&) = delete;
     TAdvancedTextRenderer& operator=(const TAdvancedTextRenderer&) = delete;
 
+    // Draws the text. A line that fits the rectangle (its words across, its top and reach down)
+    // is drawn whole where its glyphs' ink stays inside OwnBox (the whole box of what the text
+    // belongs to, around the rectangle), else clipped to OwnBox; a line that does not fit is
+    // clipped to the rectangle. No clip is set where none changes what is drawn, since a clip
+    // costs a path of its own in a PDF.
+    void Draw(const QRectF& OwnBox);
+    // Draws with the rectangle as the box.
     void Draw();
     // The height of all lines, the last one's glyphs included.
     float CalcHeight() const;
@@ -281,6 +297,9 @@ public:
     // The width lines are broken to: the rectangle's, or its height when the angle turns the text
     // upright.
     float LayoutWidth() const { return FLayoutWidth; }
+    // Whether a line of this layout lies in the rectangle: its words across, and down from its
+    // top as far as its glyphs reach (LineReach of the whole text).
+    bool LineFits(const TLine& Line) const;
     // Text on one line in the canvas's present font.
     float MeasureTextWidth(const QString& AText) const;
     // The next tab stop after Pos (stops every 64 units from 0).
@@ -311,6 +330,8 @@ public:
     TCanvasFont RunCanvasFont(const TStyleDescriptor& Style, bool ForDrawing) const;
     // The base font's style and colour, normal baseline.
     TStyleDescriptor BaseStyle() const;
+    // The thickness of underline and strike-out rules.
+    double RuleThickness() const;
 
 private:
     friend class TParagraph;
@@ -375,6 +396,10 @@ private:
     float FSpaceWidth = 0;
     // The canvas font the base font gives, which run fonts start from.
     TCanvasFont FBaseCanvasFont;
+    // The rectangle lines were laid out in (centred on the origin for a rotated text).
+    Rect FLayoutRect;
+    // How far below its top each line's glyphs reach (LineReach for the whole text).
+    float FReach = 0;
     // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths, the
     // soft hyphens of the word being read.
     QString FWrapBuffer;

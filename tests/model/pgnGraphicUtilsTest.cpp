@@ -495,20 +495,27 @@ TEST_F(RendererTest, VerticalPlacement)
         const char* Text;
         TpgnVAlign Align;
         float Top;
+        float Pitch;
         const char* Expected;
     };
     const Case cases[] = {
-        {"a", vaTop, 0, "0@0: [a]@0"},
-        {"a", vaCenter, 0, "0@40: [a]@0"},
-        {"a", vaBottom, 0, "0@79: [a]@0"},
-        {"a", vaBottom, 10, "0@89: [a]@0"},
-        {"a\nb", vaBottom, 0, "0@59: [a]@0 | 2@79: [b]@0"},
-        {"a\nb", vaCenter, 0, "0@30: [a]@0 | 2@50: [b]@0"},
+        {"a", vaTop, 0, 20, "0@0: [a]@0"},
+        {"a", vaCenter, 0, 20, "0@40: [a]@0"},
+        {"a", vaBottom, 0, 20, "0@79: [a]@0"},
+        {"a", vaBottom, 10, 20, "0@89: [a]@0"},
+        {"a\nb", vaBottom, 0, 20, "0@59: [a]@0 | 2@79: [b]@0"},
+        {"a\nb", vaCenter, 0, 20, "0@30: [a]@0 | 2@50: [b]@0"},
+        // Glyphs reaching 20 below a pitch of 15: the block is 15 + 20 high, and the last line's
+        // glyphs end a pixel above the bottom.
+        {"a\nb", vaBottom, 0, 15, "0@64: [a]@0 | 2@79: [b]@0"},
+        {"a\nb", vaCenter, 0, 15, "0@32.5: [a]@0 | 2@47.5: [b]@0"},
+        {"a\nb", vaTop, 0, 15, "0@0: [a]@0 | 2@15: [b]@0"},
     };
     for (const Case& c : cases) {
         Layout l;
         l.Rect = QRectF(0, c.Top, 100, 100);
         l.VAlign = c.Align;
+        l.Pitch = c.Pitch;
         EXPECT_EQ(layout(QString::fromLatin1(c.Text), l), QLatin1String(c.Expected)) << c.Text << ' ' << c.Align;
     }
 }
@@ -692,6 +699,56 @@ TEST_F(RendererTest, DrawRunsAndRules)
     EXPECT_EQ(line.Underlines()[0].Top, 20.0f);
     EXPECT_EQ(line.Underlines()[0].Bottom, 20.0f);
     EXPECT_TRUE(line.Strikeouts().empty());
+}
+
+// A line that fits the rectangle is drawn without a clip where its glyphs' ink (here the advance
+// from the ascent to the descent, 20 high from the line's top) and its rules stay inside the own
+// box, a pixel to spare up and down and a quarter at the sides; else it is clipped to the own box.
+// A line that does not fit (too low, too wide) is clipped to the rectangle. Lines of one clip are
+// drawn under one.
+TEST_F(RendererTest, DrawClipsOnlyTheLinesThatNeedIt)
+{
+    struct Case
+    {
+        const char* Text;
+        QRectF Rect;
+        QRectF OwnBox;
+        bool WordWrap;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"ab cd", QRectF(10, 20, 100, 40), QRectF(8, 19, 104, 42), true,
+         "save 0|text 10,20 \"ab\"|text 40,20 \"cd\"|restore 0"},
+        // Without room: the quarter pixel at the left side, the pixel below the rule.
+        {"ab cd", QRectF(10, 20, 100, 40), QRectF(10, 19, 104, 42), true,
+         "save 0|clip 10,19 114,61|text 10,20 \"ab\"|text 40,20 \"cd\"|restore 0"},
+        // The underline reaches past the word's end (to 31.53), the own box to 31.
+        {"<u>ab</u>", QRectF(10, 20, 20, 40), QRectF(8, 19, 23, 42), true,
+         "save 0|clip 8,19 31,61|text 10,20 \"ab\"|line|restore 0"},
+        {"ab", QRectF(10, 20, 20, 40), QRectF(8, 19, 23, 42), true, "save 0|text 10,20 \"ab\"|restore 0"},
+        // The third line reaches past the rectangle's bottom.
+        {"ab\ncd\nef", QRectF(10, 20, 100, 50), QRectF(8, 19, 104, 60), true,
+         "save 0|text 10,20 \"ab\"|text 10,40 \"cd\"|restore 0|save 0|clip 10,20 110,70|text 10,60 \"ef\"|restore 0"},
+        // Unwrapped, the first line is wider than the rectangle.
+        {"abcdefghijkl\ncd", QRectF(10, 20, 100, 50), QRectF(8, 19, 204, 60), false,
+         "save 0|clip 10,20 110,70|text 10,20 \"abcdefghijkl\"|restore 0|save 0|text 10,40 \"cd\"|restore 0"},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.Rect = c.Rect;
+        l.WordWrap = c.WordWrap;
+        auto r = make(QString::fromLatin1(c.Text), l);
+        Canvas.clearLog();
+        r->Draw(c.OwnBox);
+        QStringList log = Canvas.log();
+        // Only the places of the texts.
+        for (QString& entry : log)
+            if (entry.startsWith(QLatin1String("text ")))
+                entry = entry.section(u' ', 0, 1) + u' ' + entry.section(u' ', 3, 3);
+            else if (entry.startsWith(QLatin1String("line ")))
+                entry = QStringLiteral("line");
+        EXPECT_EQ(log.join(u'|'), QLatin1String(c.Expected)) << c.Text;
+    }
 }
 
 TEST_F(RendererTest, OddRuleThicknessLiesOnAPixelMiddle)

@@ -175,9 +175,10 @@ TEST_F(MemoDrawing, RendererPathForJustificationTagsOrOtherLineSpacing)
         FMemo.SetAllowHTMLTags(false);
         change();
         EXPECT_TRUE(FMemo.IsAdvancedRendererNeeded());
-        // Runs are drawn one by one, unwrapped, with the clip of the layout.
+        // Runs are drawn one by one, unwrapped; lines that fit, their ink inside the object's
+        // box, need no clip.
         const QStringList log = drawn();
-        EXPECT_TRUE(log.contains("clip 12,21 109,70"));
+        EXPECT_TRUE(log.filter(QLatin1String("clip")).isEmpty()) << log.join('\n').toStdString();
         EXPECT_EQ(log.filter(QLatin1String(" nowrap leading,leading ")).size(), 2) << log.join('\n').toStdString();
         EXPECT_TRUE(log.filter(QLatin1String(" wrap ")).isEmpty());
     }

@@ -608,7 +608,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 runFont = renderer.RunCanvasFont(Style, false);
                 pos += tagLength;
                 if (pos >= length) {
-                    if (x + word->Width() + space > width && breakAtHyphen(word->Width() + space > width)) {
+                    if (!hyphens.empty() && x + word->Width() + space > width &&
+                        breakAtHyphen(word->Width() + space > width)) {
                         if (watchedStop())
                             return Style;
                         continue;
@@ -646,7 +647,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 if (runWidth > width) {
                     // An over-wide word ends at a soft hyphen where it can, else it is cut three
                     // characters back, so that its end begins the next word.
-                    if (breakAtHyphen(true)) {
+                    if (!hyphens.empty() && breakAtHyphen(true)) {
                         if (watchedStop())
                             return Style;
                         continue;
@@ -689,7 +690,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         const bool usedUp = blank || tab || joined;
         const int nextIndex = FOriginalCharIndex + pos + (usedUp ? 2 : 1);
         const bool hadText = flush();
-        if (hadText && x + word->Width() + space > width && breakAtHyphen(word->Width() + space > width)) {
+        if (!hyphens.empty() && x + word->Width() + space > width && breakAtHyphen(word->Width() + space > width)) {
             if (watchedStop())
                 return Style;
             continue;
@@ -913,40 +914,39 @@ void TAdvancedTextRenderer::Draw(const QRectF& OwnBox)
         const float cy = (FDisplayRect.Top + FDisplayRect.Bottom) / 2;
         turned = CreateRotationAbout(angle, QPointF(cx, cy), saved);
     }
-    // Lines are drawn in runs of the same clip: none, the own box or the rectangle.
+    // The lines are drawn in three passes, each under one clip: none, the own box, the rectangle.
+    // (A clip takes a path in a PDF and, on a picture, work for the picture's whole height.)
     enum class Clip { None, OwnBox, Rectangle };
     const QRectF deviceBox = saved.mapRect(OwnBox);
-    const auto clipOf = [&](const TLine& L) {
-        if (!LineFits(L))
-            return Clip::Rectangle;
-        const QRectF ink = L.Ink();
-        return ink.isNull() || inkInside(turned, ink, deviceBox) ? Clip::None : Clip::OwnBox;
-    };
-    std::optional<Clip> open;
-    TCanvasSaveState state;
+    std::vector<std::pair<const TLine*, Clip>> lines;
     for (const auto& paragraph : FParagraphs) {
         for (const auto& line : paragraph->Lines()) {
             if (!line->HasInk())
                 continue;
-            const Clip clip = clipOf(*line);
-            if (clip != open) {
-                // The saved state holds the matrix too.
-                if (open)
-                    FCanvas.RestoreState(state);
-                state = FCanvas.SaveState();
-                if (clip == Clip::OwnBox)
-                    FCanvas.IntersectClipRect(OwnBox);
-                else if (clip == Clip::Rectangle)
-                    FCanvas.IntersectClipRect(DisplayRect());
-                if (FAngle != 0)
-                    FCanvas.SetMatrix(turned);
-                open = clip;
+            Clip clip = Clip::Rectangle;
+            if (LineFits(*line)) {
+                const QRectF ink = line->Ink();
+                clip = ink.isNull() || inkInside(turned, ink, deviceBox) ? Clip::None : Clip::OwnBox;
             }
-            line->Draw();
+            lines.emplace_back(line.get(), clip);
         }
     }
-    if (open)
+    for (const Clip clip : {Clip::None, Clip::OwnBox, Clip::Rectangle}) {
+        if (std::none_of(lines.begin(), lines.end(), [clip](const auto& L) { return L.second == clip; }))
+            continue;
+        // The saved state holds the matrix too.
+        const TCanvasSaveState state = FCanvas.SaveState();
+        if (clip == Clip::OwnBox)
+            FCanvas.IntersectClipRect(OwnBox);
+        else if (clip == Clip::Rectangle)
+            FCanvas.IntersectClipRect(DisplayRect());
+        if (FAngle != 0)
+            FCanvas.SetMatrix(turned);
+        for (const auto& [line, lineClip] : lines)
+            if (lineClip == clip)
+                line->Draw();
         FCanvas.RestoreState(state);
+    }
 }
 
 float TAdvancedTextRenderer::CalcHeight() const

@@ -233,15 +233,17 @@ TEST(MemoInk, RichTextLinesThatFitAreDrawnWhole)
                 overhangs += inkOutside(whole, area, text, [](const QPoint& P, const QRect& Inside) {
                     return P.x() < Inside.left();
                 }) > 0;
-            if (c.Name.starts_with("over-wide"))
+            if (c.Name.starts_with("over-wide")) {
                 EXPECT_EQ(inkOutside(whole, area, text.adjusted(0, 0, static_cast<int>(d.Scale), 0),
                                      [](const QPoint& P, const QRect& Inside) { return P.x() > Inside.right(); }),
                           0)
                     << c.Name << ' ' << drawingName(d);
+            }
         }
     }
-    if (families.contains(QStringLiteral("C059")) || families.contains(QStringLiteral("Liberation Serif")))
+    if (families.contains(QStringLiteral("C059")) || families.contains(QStringLiteral("Liberation Serif"))) {
         EXPECT_GT(overhangs, 6);
+    }
 }
 
 // A line broken at a soft hyphen ends in a hyphen, where the layout measured the line with it:
@@ -302,8 +304,9 @@ TEST(MemoInk, SoftHyphenBreaksShowAHyphen)
                 for (const auto& r : last.Runs())
                     drawn += r->Text();
                 EXPECT_EQ(found->Text, drawn.remove(QChar(0x00AD))) << c.Name;
-                if (memo.HAlign() == haRight)
+                if (memo.HAlign() == haRight) {
                     EXPECT_NEAR(right, rect.right(), 1e-3) << c.Name;
+                }
             }
         EXPECT_GE(hyphens, 1) << c.Name << " align " << memo.HAlign();
     }

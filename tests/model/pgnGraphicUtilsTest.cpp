@@ -101,6 +101,16 @@ protected:
                                                        L.Angle, L.WordWrap, L.ForceJustify, L.Tags, false);
     }
     QString layout(const QString& Text, const Layout& L = Layout()) { return describe(*make(Text, L)); }
+    // Text, with '~' for each soft hyphen, laid out in a column Width wide.
+    std::unique_ptr<TAdvancedTextRenderer> column(float Width, const char* Text, TpgnHAlign Align = haLeft,
+                                                  bool WordWrap = true)
+    {
+        Layout l;
+        l.Rect = QRectF(0, 0, Width, 1000);
+        l.HAlign = Align;
+        l.WordWrap = WordWrap;
+        return make(QString::fromLatin1(Text).replace(u'~', QChar(0x00AD)), l);
+    }
 
     std::shared_ptr<testsupport::FixedTextMeasurer> Measurer = std::make_shared<testsupport::FixedTextMeasurer>(10, 20);
     testsupport::RecordingCanvas Canvas{Measurer};
@@ -238,10 +248,7 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
         {45, false, "abcdefghij k", "0@0: [abcdefghij]@0 | 12@20: [k]@0"},
     };
     for (const Case& c : cases) {
-        Layout l;
-        l.Rect = QRectF(0, 0, c.Width, 1000);
-        l.WordWrap = c.WordWrap;
-        auto r = make(QString::fromLatin1(c.Text), l);
+        auto r = column(c.Width, c.Text, haLeft, c.WordWrap);
         EXPECT_EQ(describe(*r), QLatin1String(c.Expected)) << c.Text;
         QString joined = QString::fromLatin1(c.Text);
         joined.remove(u' ');
@@ -249,12 +256,7 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
     }
 }
 
-// Text with '~' for each soft hyphen, and the other way round.
-QString softHyphens(const char* Text)
-{
-    return QString::fromLatin1(Text).replace(u'~', QChar(0x00AD));
-}
-
+// Text with '~' for each soft hyphen.
 QString tildes(QString Text)
 {
     return Text.replace(QChar(0x00AD), u'~');
@@ -296,10 +298,7 @@ TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
         {45, haLeft, "abc~defghij", "0@0: [ab]@0 | 3@20: [c-]@0 | 5@40: [de]@0 | 7@60: [fg]@0 | 9@80: [hij]@0"},
     };
     for (const Case& c : cases) {
-        Layout l;
-        l.Rect = QRectF(0, 0, c.Width, 1000);
-        l.HAlign = c.Align;
-        auto r = make(softHyphens(c.Text), l);
+        auto r = column(c.Width, c.Text, c.Align);
         EXPECT_EQ(tildes(describe(*r)), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
         // Lines are measured as drawn: a line that ends in a hyphen is that much wider.
         for (const auto& paragraph : r->Paragraphs())

@@ -34,16 +34,6 @@ protected:
     void DoIntersectClipRect(const QRectF&) override {}
 };
 
-// The families these tests draw in, those installed of them.
-QStringList serifFamilies()
-{
-    QStringList families;
-    for (const char* family : {"C059", "Liberation Serif", "DejaVu Serif"})
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
-            families << QString::fromLatin1(family);
-    return families;
-}
-
 // A memo drawn for a case: its text in a font of a family, size and style, with tags.
 struct InkCase
 {
@@ -81,6 +71,21 @@ struct Drawing
 
 constexpr QSizeF kSheet(920, 2300);
 
+// The memos printed into File at a printer's 600 dots per inch, one report pixel a canvas unit,
+// clipped as they clip themselves or not at all.
+void printMemos(const InkCases& Cases, const QString& File, bool Clipped)
+{
+    QPdfWriter writer(File);
+    writer.setResolution(600);
+    writer.setPageSize(QPageSize(kSheet / 96 * 25.4, QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    std::unique_ptr<platform::PainterCanvas> canvas =
+        Clipped ? std::make_unique<platform::PainterCanvas>(writer) : std::make_unique<UnclippedCanvas>(writer);
+    canvas->SetMatrix(QTransform::fromScale(600.0 / 96, 600.0 / 96));
+    for (const InkCase& c : Cases)
+        c.Memo->Draw(*canvas, 1, 1, 0, 0);
+}
+
 // The memos drawn as Drawing says, clipped as they clip themselves or not at all.
 QImage drawMemos(const InkCases& Cases, const Drawing& D, bool Clipped)
 {
@@ -95,21 +100,10 @@ QImage drawMemos(const InkCases& Cases, const Drawing& D, bool Clipped)
             c.Memo->Draw(*canvas, D.Scale, D.Scale, 0, 0);
         return image;
     }
-    // Printed at a printer's 600 dots per inch, one report pixel a canvas unit, rendered at
-    // Scale x 96 dots per inch.
+    // Printed, rendered at Scale x 96 dots per inch.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("ink.pdf"));
-    {
-        QPdfWriter writer(file);
-        writer.setResolution(600);
-        writer.setPageSize(QPageSize(kSheet / 96 * 25.4, QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        std::unique_ptr<platform::PainterCanvas> canvas = Clipped ? std::make_unique<platform::PainterCanvas>(writer)
-                                                                  : std::make_unique<UnclippedCanvas>(writer);
-        canvas->SetMatrix(QTransform::fromScale(600.0 / 96, 600.0 / 96));
-        for (const InkCase& c : Cases)
-            c.Memo->Draw(*canvas, 1, 1, 0, 0);
-    }
+    printMemos(Cases, file, Clipped);
     if (!testsupport::requireTool(QStringLiteral("pdftoppm"), QStringLiteral("poppler-utils")))
         return {};
     testsupport::runTool(QStringLiteral("pdftoppm"),
@@ -182,18 +176,31 @@ std::string drawingName(const Drawing& D)
     return (D.Kind == Sheet::Screen ? "on the screen at " : "printed, rendered at ") + std::to_string(D.Scale);
 }
 
+// The families the tests draw in, those installed of them; none skips the test.
+class MemoInk : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* family : {"C059", "Liberation Serif", "DejaVu Serif"})
+            if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
+                Families << QString::fromLatin1(family);
+        if (Families.isEmpty())
+            GTEST_SKIP() << "none of C059, Liberation Serif and DejaVu Serif is installed";
+    }
+
+    QStringList Families;
+};
+
 // Lines that fit their text rectangle are drawn whole, every glyph as it is without a clip: an
 // italic's reach left of the line's start and the descenders of a bottom-aligned or centred
 // last line, in the gaps of the box; the hyphen that ends a line broken at a soft hyphen; a
 // paragraph's last word too wide for the line, broken like any other. Each memo is as high as it
 // measures.
-TEST(MemoInk, RichTextLinesThatFitAreDrawnWhole)
+TEST_F(MemoInk, RichTextLinesThatFitAreDrawnWhole)
 {
-    const QStringList families = serifFamilies();
-    if (families.isEmpty())
-        GTEST_SKIP() << "none of C059, Liberation Serif and DejaVu Serif is installed";
     InkCases cases;
-    for (const QString& family : families) {
+    for (const QString& family : Families) {
         for (float size = 7; size <= 18; ++size)
             addMemo(cases, "italic p", family, size, TFontStyles{fsItalic},
                     QStringLiteral("pa <b>pa</b>\r\n<b>pa</b> pa"));
@@ -241,7 +248,7 @@ TEST(MemoInk, RichTextLinesThatFitAreDrawnWhole)
             }
         }
     }
-    if (families.contains(QStringLiteral("C059")) || families.contains(QStringLiteral("Liberation Serif"))) {
+    if (Families.contains(QStringLiteral("C059")) || Families.contains(QStringLiteral("Liberation Serif"))) {
         EXPECT_GT(overhangs, 6);
     }
 }
@@ -249,29 +256,17 @@ TEST(MemoInk, RichTextLinesThatFitAreDrawnWhole)
 // A line broken at a soft hyphen ends in a hyphen, where the layout measured the line with it:
 // right-aligned, the hyphen ends at the text rectangle's right side. Read back from the PDF's
 // words.
-TEST(MemoInk, SoftHyphenBreaksShowAHyphen)
+TEST_F(MemoInk, SoftHyphenBreaksShowAHyphen)
 {
-    const QStringList families = serifFamilies();
-    if (families.isEmpty())
-        GTEST_SKIP() << "none of C059, Liberation Serif and DejaVu Serif is installed";
     InkCases cases;
-    for (const QString& family : families)
+    for (const QString& family : Families)
         for (const TpgnHAlign align : {haRight, haCenter, haBlock})
             addMemo(cases, "soft hyphens", family, 10, {},
                     QStringLiteral("Die Donau\u00addampf\u00adschiff\u00adfahrt und die Wort\u00adtren\u00adnung"))
                 .SetHAlign(align);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("hyphens.pdf"));
-    {
-        QPdfWriter writer(file);
-        writer.setResolution(600);
-        writer.setPageSize(QPageSize(kSheet / 96 * 25.4, QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        platform::PainterCanvas canvas(writer);
-        canvas.SetMatrix(QTransform::fromScale(600.0 / 96, 600.0 / 96));
-        for (const InkCase& c : cases)
-            c.Memo->Draw(canvas, 1, 1, 0, 0);
-    }
+    printMemos(cases, file, true);
     const std::vector<testsupport::PdfWord> words = testsupport::pdfWords(file);
     const double pxPerPt = 96.0 / 72.0;
     for (const InkCase& c : cases) {
@@ -314,13 +309,10 @@ TEST(MemoInk, SoftHyphenBreaksShowAHyphen)
 
 // Lines that do not fit are cut at the text rectangle: a word too wide for the line that is not
 // cut without word wrap, and the lines below the box (the others there are drawn whole).
-TEST(MemoInk, RichTextThatDoesNotFitIsClippedToItsTextRectangle)
+TEST_F(MemoInk, RichTextThatDoesNotFitIsClippedToItsTextRectangle)
 {
-    const QStringList families = serifFamilies();
-    if (families.isEmpty())
-        GTEST_SKIP() << "none of C059, Liberation Serif and DejaVu Serif is installed";
     InkCases cases;
-    for (const QString& family : families) {
+    for (const QString& family : Families) {
         addMemo(cases, "too wide", family, 12, {}, QStringLiteral("Incomprehensibilities")).SetWordWrap(false);
         addMemo(cases, "too many lines", family, 12, TFontStyles{fsItalic},
                 QStringLiteral("one <b>two</b>\r\nthree gjpqy\r\nfour\r\nfive gjpqy\r\nsix\r\nseven"));

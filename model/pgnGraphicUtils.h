@@ -1,8 +1,8 @@
 #pragma once
 
 // Rich-text layout: a text with a few inline tags (<b>, <i>, <u>, <strike>, <sub>, <sup>,
-// <font color=...>), tabs and line feeds is broken into paragraphs, lines, words and styled runs,
-// aligned in a rectangle, measured and drawn on a canvas. All layout happens in the constructor;
+// <font color=...>), tabs, soft hyphens and line feeds is broken into paragraphs, lines, words and
+// styled runs, aligned in a rectangle, measured and drawn on a canvas. All layout happens in the constructor;
 // a renderer serves one layout and is thrown away.
 
 #include "model/pgnFMX.h"

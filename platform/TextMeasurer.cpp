@@ -306,7 +306,9 @@ struct FontTextMeasurer::Face
         Ascent = Metrics.ascent();
         Descent = Metrics.descent();
         Pitch = Ascent + Descent + std::max(0.0, Metrics.leading());
-        Decorations = {Metrics.underlinePos(), -Metrics.strikeOutPos(), Metrics.lineWidth()};
+        // Qt gives where the underline's top lies (the font's own place for it) and the strike-out's
+        // middle; the rules are placed by their middles.
+        Decorations = {Metrics.underlinePos() + Metrics.lineWidth() / 2, -Metrics.strikeOutPos(), Metrics.lineWidth()};
     }
 
     QFont referenceFont() const

@@ -43,7 +43,8 @@ struct TextLine
 // soft hyphen it breaks at is a hyphen, one that ends it elsewhere draws nothing.
 QString lineText(QStringView Text, const TextLine& Line);
 
-// Where a font's rules lie, below the baseline (above it where negative), and how thick they are.
+// Where the middles of a font's rules lie, below the baseline (above it where negative), and how
+// thick the rules are.
 struct TextDecorations
 {
     double Underline = 0;

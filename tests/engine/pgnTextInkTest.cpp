@@ -520,10 +520,12 @@ TEST(TextInk, PrintedTextKeepsItsHyphensAndItsReach)
         }
         const std::string what = name.toStdString() + (fits ? " fits" : " does not fit");
         EXPECT_EQ(clipped(drawn.TextRect), !fits) << what << ": clipped to its text rectangle";
-        if (fits && wellInside)
+        if (fits && wellInside) {
             EXPECT_FALSE(clipped(drawn.Box)) << what << ": its ink stays well inside its box, which clips it";
-        if (fits && !inside)
+        }
+        if (fits && !inside) {
             EXPECT_TRUE(clipped(drawn.Box)) << what << ": its ink leaves its box, which does not clip it";
+        }
         fewestClips += !fits || !inside ? 1 : 0;
         mostClips += !fits || !wellInside ? 1 : 0;
     }

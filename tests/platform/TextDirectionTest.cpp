@@ -108,10 +108,12 @@ TEST(TextDirection, WrappedLinesMeetTheEdgeTheirAlignmentNames)
             EXPECT_NEAR(ink.right() + 1, glyphs.right(), 1.0) << what;
             EXPECT_GE(ink.left(), rect.left()) << what;
             EXPECT_LE(ink.right() + 1, rect.right()) << what;
-            if (c.Edge < 0)
+            if (c.Edge < 0) {
                 EXPECT_LT(ink.left() - rect.left(), blank / 2) << what;
-            if (c.Edge > 0)
+            }
+            if (c.Edge > 0) {
                 EXPECT_LT(rect.right() - (ink.right() + 1), blank / 2) << what;
+            }
         }
     }
 }

@@ -417,6 +417,8 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
     QRectF box = OwnTextRect();
     const QPointF origin(AbsLeft() * ScaleX + OffsetX + box.left() * ScaleX,
                          AbsTop() * ScaleY + OffsetY + box.top() * ScaleY);
+    // The object's whole rectangle around the text rectangle, which glyphs may reach into.
+    QRectF ownBox(-box.topLeft(), QSizeF(Width(), Height()));
     std::optional<QTransform> zoom;
     if (ScaleX != 1 || ScaleY != 1) {
         zoom = QTransform(ScaleX, 0, 0, ScaleY, origin.x(), origin.y()) * Canvas.Matrix();
@@ -424,6 +426,7 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
     } else {
         box.moveTopLeft(origin);
     }
+    ownBox.translate(box.topLeft());
 
     if (IsAdvancedRendererNeeded()) {
         TAdvancedTextRenderer renderer(Canvas, text, font, box, FHAlign, FVAlign, static_cast<float>(pitch),
@@ -431,12 +434,12 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
         if (FUnderlines && FRotation == 0)
             DrawUnderlines(pitch * ScaleY);
         if (!zoom) {
-            renderer.Draw();
+            renderer.Draw(ownBox);
             return;
         }
         const TCanvasSaveState state = Canvas.SaveState();
         Canvas.SetMatrix(*zoom);
-        renderer.Draw();
+        renderer.Draw(ownBox);
         Canvas.RestoreState(state);
         return;
     }

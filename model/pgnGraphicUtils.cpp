@@ -28,9 +28,29 @@ bool drawablePixels(float Size, float PixelsPerInch, double& Pixels)
     return Pixels > 0 && std::isfinite(Pixels);
 }
 
-// How far past the room a line's bottom may reach and still fit: the rounding of sums of pitches,
-// far below a device pixel.
+// How far past the room a plain line's bottom may reach and still fit: the rounding of the room
+// as the engine computes it, far below a device pixel.
 constexpr double kFitMargin = 1e-6;
+
+// A soft hyphen: a place where a word may end a line, drawn (as a hyphen) only there.
+constexpr QChar kSoftHyphen(0x00AD);
+constexpr QLatin1Char kHyphen('-');
+
+// How far a drawn line may pass its rectangle and still fit: the rounding of sums of 32-bit
+// floats, far below a device pixel.
+constexpr float kDrawFitMargin = 1e-3f;
+
+// Whether every device pixel that Ink, mapped by Device, touches lies inside Box (device
+// pixels): a pixel to spare up and down, where a screen takes the baseline to a whole pixel, and
+// a quarter at the sides, where it takes a glyph's place to a fraction of one.
+bool inkInside(const QTransform& Device, const QRectF& Ink, const QRectF& Box)
+{
+    const QRectF ink = Device.mapRect(Ink);
+    return std::floor(ink.left() - 0.25) >= std::ceil(Box.left()) &&
+           std::floor(ink.top() - 1) >= std::ceil(Box.top()) &&
+           std::ceil(ink.right() + 0.25) <= std::floor(Box.right()) &&
+           std::ceil(ink.bottom() + 1) <= std::floor(Box.bottom());
+}
 
 // Text without the line breaks (and CRs) that end it.
 QStringView withoutEndingBreaks(QStringView Text)
@@ -98,6 +118,20 @@ std::unique_ptr<TpgnFont> TRun::GetFont(bool ForDrawing) const
     return font;
 }
 
+QRectF TRun::Ink() const
+{
+    const TAdvancedTextRenderer& renderer = *FWord->Line()->Paragraph()->Renderer();
+    platform::TextMeasurer& measurer = renderer.Canvas().Measurer();
+    const TCanvasFont font = renderer.RunCanvasFont(FStyle, true);
+    // The canvas draws a CR as a blank.
+    const QRectF ink = FText.contains(QLatin1Char('\r')) ? measurer.lineInk(font, platform::drawnText(FText))
+                                                         : measurer.lineInk(font, FText);
+    if (ink.isEmpty())
+        return QRectF();
+    // Drawn from the run's top, its baseline one ascent lower.
+    return ink.translated(FLeft, Top() + measurer.ascent(font));
+}
+
 void TRun::Draw() const
 {
     const TAdvancedTextRenderer& renderer = *FWord->Line()->Paragraph()->Renderer();
@@ -118,6 +152,15 @@ TRun& TWord::AddRun(const QString& AText, const TStyleDescriptor& AStyle, float 
     FRuns.push_back(std::make_unique<TRun>(AText, AStyle, this, AWidth));
     FWidth = -1;
     return *FRuns.back();
+}
+
+void TWord::Truncate(const TMark& AMark)
+{
+    if (AMark.Runs < FRuns.size())
+        FRuns.resize(AMark.Runs);
+    FWidth = -1;
+    FWidthSum = AMark.Width;
+    FWidthOnly = FWidthOnly && AMark.HasText;
 }
 
 void TWord::AddWidth(float AWidth)
@@ -251,6 +294,45 @@ float TLine::GetLeft() const
     return FWords.empty() ? 0 : FWords.front()->Left();
 }
 
+template <class Each> void TLine::ForEachRule(Each&& AEach) const
+{
+    const TAdvancedTextRenderer& renderer = *FParagraph->Renderer();
+    const float h = renderer.FontLineHeight();
+    const float d = renderer.RightToLeft() ? -0.1f * h : 0.1f * h;
+    // A rule of odd thickness lies on a pixel's middle, so that it covers whole pixels.
+    const bool odd = std::fmod(std::trunc(renderer.RuleThickness()), 2.0) != 0;
+    const auto adjY = [odd](double y) { return std::nearbyint(y) + (odd ? 0.5 : 0.0); };
+    for (const TTextRule& rule : FUnderlines) {
+        const double y = adjY(rule.Top + h - d);
+        AEach(QPointF(rule.Left + d, y), QPointF(rule.Right + d, y));
+    }
+    for (const TTextRule& rule : FStrikeouts) {
+        const double y = adjY(rule.Top + h / 2);
+        AEach(QPointF(rule.Left + d, y), QPointF(rule.Right + d, y));
+    }
+}
+
+bool TLine::HasInk() const
+{
+    return !FUnderlines.empty() || !FStrikeouts.empty() ||
+           std::any_of(FWords.begin(), FWords.end(), [](const auto& W) { return !W->Runs().empty(); });
+}
+
+QRectF TLine::Ink() const
+{
+    QRectF ink;
+    for (const auto& word : FWords)
+        for (const auto& run : word->Runs())
+            ink |= run->Ink();
+    // Rules have flat ends.
+    const double t = FParagraph->Renderer()->RuleThickness();
+    ForEachRule([&](const QPointF& From, const QPointF& To) {
+        ink |= QRectF(QPointF(std::min(From.x(), To.x()), From.y() - t / 2),
+                      QPointF(std::max(From.x(), To.x()), From.y() + t / 2));
+    });
+    return ink;
+}
+
 void TLine::Draw() const
 {
     for (const auto& word : FWords)
@@ -261,25 +343,12 @@ void TLine::Draw() const
 
     const TAdvancedTextRenderer& renderer = *FParagraph->Renderer();
     TCanvas& canvas = renderer.Canvas();
-    const float h = renderer.FontLineHeight();
-    const float d = renderer.RightToLeft() ? -0.1f * h : 0.1f * h;
-    const double t = std::nearbyint(static_cast<double>(renderer.Font().Size()) * 0.1);
-    // A rule of odd thickness lies on a pixel's middle, so that it covers whole pixels.
-    const bool odd = std::fmod(std::trunc(t), 2.0) != 0;
-    const auto adjY = [odd](double y) { return std::nearbyint(y) + (odd ? 0.5 : 0.0); };
     TCanvasStroke stroke;
     stroke.Color = renderer.Font().Color();
-    stroke.Thickness = t;
+    stroke.Thickness = renderer.RuleThickness();
     stroke.Dash = sdSolid;
     canvas.SetStroke(stroke);
-    for (const TTextRule& rule : FUnderlines) {
-        const double y = adjY(rule.Top + h - d);
-        canvas.DrawLine(QPointF(rule.Left + d, y), QPointF(rule.Right + d, y));
-    }
-    for (const TTextRule& rule : FStrikeouts) {
-        const double y = adjY(rule.Top + h / 2);
-        canvas.DrawLine(QPointF(rule.Left + d, y), QPointF(rule.Right + d, y));
-    }
+    ForEachRule([&canvas](const QPointF& From, const QPointF& To) { canvas.DrawLine(From, To); });
 }
 
 // ---- TParagraph ----
@@ -396,6 +465,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     bool wordStart = true;
     float runWidth = 0;
     int wordIndex = FOriginalCharIndex; // where the current word starts in the whole text
+    // The soft hyphens of the word being read, each a place where a line may end, and the last
+    // character the word holds (0-based).
+    using HyphenPoint = TAdvancedTextRenderer::HyphenPoint;
+    std::vector<HyphenPoint>& hyphens = renderer.FWrapHyphens;
+    hyphens.clear();
+    int wordEnd = -1;
 
     // The buffer's width is known without measuring again while it is what was last measured in
     // the present style (measuring depends only on font and text).
@@ -423,13 +498,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         return true;
     };
     // The width of the buffer after C was appended at Pos: from the prefixes of the word ahead,
-    // which reaches to the next blank, tab or tag (never the paragraph's last character, which is
-    // taken without measuring) and at most kPrefixLookAhead characters past Pos.
+    // which reaches to the next blank, tab or tag and at most kPrefixLookAhead characters past Pos.
     const auto bufferPrefixWidth = [&](int Pos) {
         const qsizetype n = buffer.size();
         if (!aheadValid || n > ahead.size() || ahead[n - 1] != buffer[n - 1] || n - 1 < aheadFrom) {
             qsizetype end = Pos + 1;
-            while (end < length - 1 && end - Pos <= kPrefixLookAhead) {
+            while (end < length && end - Pos <= kPrefixLookAhead) {
                 const QChar next = text[end];
                 if (next == QLatin1Char(' ') || next == QLatin1Char('\t') || (tags && next == QLatin1Char('<')))
                     break;
@@ -445,6 +519,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         }
         return static_cast<float>(aheadWidths[static_cast<std::size_t>(n - 1 - aheadFrom)]);
     };
+    // The word being read leaves its line for a new one, which starts where the word does.
+    const auto moveWordToNewLine = [&] {
+        std::unique_ptr<TWord> moved = std::move(line->Words().back());
+        line->Words().pop_back();
+        line = AddLine(wordIndex);
+        moved->SetLine(line);
+        line->Words().push_back(std::move(moved));
+    };
     // Adds the ended word to x; a word that runs past the right edge moves to a new line unless it
     // is alone on its line, when the line after it starts at NextIndex.
     const auto place = [&](int NextIndex) {
@@ -453,18 +535,68 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             return;
         x = 0;
         if (line->Words().size() > 1) {
-            std::unique_ptr<TWord> moved = std::move(line->Words().back());
-            line->Words().pop_back();
-            line = AddLine(wordIndex);
-            moved->SetLine(line);
-            line->Words().push_back(std::move(moved));
+            moveWordToNewLine();
             x = word->Width() + space;
         } else {
             line = AddLine(NextIndex);
         }
     };
+    // The next word begins at Pos (0-based), on the present line.
+    const auto startWord = [&](int Pos) {
+        line->Words().push_back(std::make_unique<TWord>(line));
+        word = line->Words().back().get();
+        buffer.truncate(0);
+        bufferMeasured = false;
+        aheadValid = false;
+        wordIndex = FOriginalCharIndex + Pos + 1;
+        wordStart = true;
+        runWidth = 0;
+        hyphens.clear();
+    };
 
     int pos = 0; // 0-based; the whole text's 1-based position of FText[pos] is FOriginalCharIndex + pos + 1
+    // The word read so far does not fit where it stands: it ends at its last soft hyphen whose
+    // part, with the hyphen it then shows, fits the line, and the rest of it is read again as a
+    // word that begins the next line. When none fits beside the words before it and the word
+    // overfills a line of its own too, it moves to a new line first. False when no soft hyphen
+    // serves.
+    const auto breakAtHyphen = [&](bool OverfillsAlone) {
+        const auto fitting = [&](float Filled) -> const HyphenPoint* {
+            for (auto it = hyphens.rbegin(); it != hyphens.rend(); ++it)
+                if (it->Pos < wordEnd && Filled + it->Width + space <= width)
+                    return &*it;
+            return nullptr;
+        };
+        const HyphenPoint* found = fitting(x);
+        if (!found && OverfillsAlone && line->Words().size() > 1) {
+            found = fitting(0);
+            if (found)
+                moveWordToNewLine();
+        }
+        if (!found)
+            return false;
+        const HyphenPoint point = *found;
+        word->Truncate(point.Kept);
+        buffer.truncate(0);
+        buffer.append(QStringView(text).mid(point.Pos - point.BufferLength + 1, point.BufferLength - 1));
+        buffer.append(kHyphen);
+        Style = point.Style;
+        runFont = renderer.RunCanvasFont(Style, false);
+        bufferMeasured = true;
+        bufferWidth = point.PartWidth;
+        flush();
+        line = AddLine(FOriginalCharIndex + point.Pos + 2);
+        x = 0;
+        pos = point.Pos + 1;
+        startWord(pos);
+        return true;
+    };
+    // Whether the watcher stops the breaking where the word at pos begins.
+    const auto watchedStop = [&] {
+        return Watcher && Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1,
+                                                         x, Style, line->Words().size() > 1});
+    };
+
     while (pos < length) {
         const QChar c = text[pos];
         if (tags && c == QLatin1Char('<')) {
@@ -475,8 +607,15 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 Style = next;
                 runFont = renderer.RunCanvasFont(Style, false);
                 pos += tagLength;
-                if (pos >= length)
+                if (pos >= length) {
+                    if (!hyphens.empty() && x + word->Width() + space > width &&
+                        breakAtHyphen(word->Width() + space > width)) {
+                        if (watchedStop())
+                            return Style;
+                        continue;
+                    }
                     place(FOriginalCharIndex + length + 1);
+                }
                 continue;
             }
         }
@@ -487,34 +626,54 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         // Only a word that holds text can be over-wide: in a rectangle of negative width an
         // empty word would otherwise end at every character without ever taking one.
         const bool overWide = runWidth > width && (!buffer.isEmpty() || word->HasText());
-        if (!(blank || tab || last || overWide)) {
-            buffer += c;
+        if (!(blank || tab || overWide)) {
+            const bool softHyphen = c == kSoftHyphen && !wordStart;
+            // A soft hyphen that ends the paragraph ends a line: it shows as a hyphen.
+            buffer += softHyphen && last ? kHyphen : c;
             bufferMeasured = false;
             wordStart = false;
+            wordEnd = pos;
+            if (softHyphen && !last) {
+                // The part before it as a line that ends there draws it: with a hyphen.
+                const float partWidth = renderer.Measure(runFont, QStringView(buffer).chopped(1).toString() + kHyphen);
+                const TWord::TMark kept = word->Mark();
+                hyphens.push_back(
+                    {pos, static_cast<int>(buffer.size()), kept, Style, partWidth, kept.Width + partWidth});
+            }
             if (wordWrap) {
                 runWidth = bufferPrefixWidth(pos);
                 bufferMeasured = true;
                 bufferWidth = runWidth;
-                // An over-wide word is cut three characters back, so that its end begins the next word.
-                if (runWidth > width && buffer.size() > 4) {
-                    buffer.chop(3);
-                    bufferMeasured = false;
-                    aheadValid = false;
-                    pos -= 3;
+                if (runWidth > width) {
+                    // An over-wide word ends at a soft hyphen where it can, else it is cut three
+                    // characters back, so that its end begins the next word.
+                    if (!hyphens.empty() && breakAtHyphen(true)) {
+                        if (watchedStop())
+                            return Style;
+                        continue;
+                    }
+                    if (buffer.size() > 4) {
+                        buffer.chop(3);
+                        bufferMeasured = false;
+                        aheadValid = false;
+                        pos -= 2;
+                        wordEnd = pos - 1;
+                        continue;
+                    }
                 }
             }
-            ++pos;
-            continue;
+            if (!last) {
+                ++pos;
+                continue;
+            }
         }
 
-        // The last character joins the word, unless it is a blank or a tab: that ends the word as
-        // it would anywhere else, so that a paragraph cut after a blank breaks into the same lines
-        // as the text it was cut from.
-        if (last && !blank && !tab) {
-            buffer += c;
-            bufferMeasured = false;
-            aheadValid = false;
-        }
+        // The word ends here: at a blank or tab, which is used up; at the paragraph's last
+        // character, which joined it above (a blank or tab there ends the word as it would
+        // anywhere else, so that a paragraph cut after a blank breaks into the same lines as the
+        // text it was cut from); or at the character after an over-wide word, which begins the
+        // next word.
+        const bool joined = !(blank || tab || overWide);
         if (tab)
             wordStart = false;
         if (wordStart && blank) {
@@ -528,11 +687,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             continue;
         }
 
-        // The word ends here. A blank or tab ends it and is used up, as is the last character,
-        // which joined it; any other character ends an over-wide word and begins the next one.
-        const bool usedUp = blank || tab || last;
+        const bool usedUp = blank || tab || joined;
         const int nextIndex = FOriginalCharIndex + pos + (usedUp ? 2 : 1);
         const bool hadText = flush();
+        if (!hyphens.empty() && x + word->Width() + space > width && breakAtHyphen(word->Width() + space > width)) {
+            if (watchedStop())
+                return Style;
+            continue;
+        }
         place(nextIndex);
         if (tab) {
             if (!hadText) {
@@ -548,22 +710,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             line->Words().push_back(std::make_unique<TTab>(line));
             x = renderer.GetTabPosition(x);
         }
-        if (!last) {
-            line->Words().push_back(std::make_unique<TWord>(line));
-            word = line->Words().back().get();
-            buffer.truncate(0);
-            bufferMeasured = false;
-            aheadValid = false;
-            wordIndex = nextIndex;
-            wordStart = true;
-            runWidth = 0;
-        }
         if (usedUp)
             ++pos;
-        if (Watcher && !last &&
-            Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1, x, Style,
-                                           line->Words().size() > 1}))
-            return Style;
+        if (pos < length) {
+            startWord(pos);
+            if (watchedStop())
+                return Style;
+        }
     }
     // A word alone on a line that it overfills starts a line for the words after it; at the
     // paragraph's end there are none, and that line, empty or holding only the tab that followed
@@ -655,10 +808,14 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
     while (!FParagraphs.empty() && FParagraphs.back()->IsEmpty())
         FParagraphs.pop_back();
 
+    FLayoutRect = FDisplayRect;
+    FReach = LineReach(TTagStyles::Of(FText));
     std::size_t lineCount = 0;
     for (const auto& paragraph : FParagraphs)
         lineCount += paragraph->Lines().size();
-    const float block = static_cast<float>(lineCount) * FLineHeight;
+    // The block is as high as it measures: the pitches down to the last line and that line's
+    // reach, so that a block aligned to the bottom keeps its last line's descenders.
+    const float block = lineCount == 0 ? 0 : static_cast<float>(lineCount - 1) * FLineHeight + FReach;
     float top = FDisplayRect.Top;
     if (FVertAlign == vaCenter)
         top += (FDisplayRect.Height() - block) / 2;
@@ -686,6 +843,11 @@ QRectF TAdvancedTextRenderer::DisplayRect() const
 TStyleDescriptor TAdvancedTextRenderer::BaseStyle() const
 {
     return TStyleDescriptor{FFont.Style(), FFont.Color(), 0};
+}
+
+double TAdvancedTextRenderer::RuleThickness() const
+{
+    return std::nearbyint(static_cast<double>(FFont.Size()) * 0.1);
 }
 
 TCanvasFont TAdvancedTextRenderer::RunCanvasFont(const TStyleDescriptor& Style, bool ForDrawing) const
@@ -727,22 +889,64 @@ float TAdvancedTextRenderer::GetTabPosition(float Pos) const
     return (std::trunc(Pos / kTabWidth) + 1) * kTabWidth;
 }
 
+bool TAdvancedTextRenderer::LineFits(const TLine& Line) const
+{
+    const Rect& r = FLayoutRect;
+    if (!(Line.Top() >= r.Top - kDrawFitMargin && Line.Top() + FReach <= r.Bottom + kDrawFitMargin))
+        return false;
+    return std::all_of(Line.Words().begin(), Line.Words().end(), [&r](const auto& W) {
+        return W->Left() >= r.Left - kDrawFitMargin && W->Left() + W->Width() <= r.Right + kDrawFitMargin;
+    });
+}
+
 void TAdvancedTextRenderer::Draw()
 {
+    Draw(DisplayRect());
+}
+
+void TAdvancedTextRenderer::Draw(const QRectF& OwnBox)
+{
     const QTransform saved = FCanvas.Matrix();
-    const TCanvasSaveState state = FCanvas.SaveState();
-    FCanvas.IntersectClipRect(DisplayRect());
+    QTransform turned = saved;
     if (FAngle != 0) {
         const float angle = static_cast<float>(-FAngle * std::numbers::pi / 180);
         const float cx = (FDisplayRect.Left + FDisplayRect.Right) / 2;
         const float cy = (FDisplayRect.Top + FDisplayRect.Bottom) / 2;
-        FCanvas.SetMatrix(CreateRotationAbout(angle, QPointF(cx, cy), saved));
+        turned = CreateRotationAbout(angle, QPointF(cx, cy), saved);
     }
-    for (const auto& paragraph : FParagraphs)
-        for (const auto& line : paragraph->Lines())
-            line->Draw();
-    // The saved state holds the matrix too.
-    FCanvas.RestoreState(state);
+    // The lines are drawn in three passes, each under one clip: none, the own box, the rectangle.
+    // (A clip takes a path in a PDF and, on a picture, work for the picture's whole height.)
+    enum class Clip { None, OwnBox, Rectangle };
+    const QRectF deviceBox = saved.mapRect(OwnBox);
+    std::vector<std::pair<const TLine*, Clip>> lines;
+    for (const auto& paragraph : FParagraphs) {
+        for (const auto& line : paragraph->Lines()) {
+            if (!line->HasInk())
+                continue;
+            Clip clip = Clip::Rectangle;
+            if (LineFits(*line)) {
+                const QRectF ink = line->Ink();
+                clip = ink.isNull() || inkInside(turned, ink, deviceBox) ? Clip::None : Clip::OwnBox;
+            }
+            lines.emplace_back(line.get(), clip);
+        }
+    }
+    for (const Clip clip : {Clip::None, Clip::OwnBox, Clip::Rectangle}) {
+        if (std::none_of(lines.begin(), lines.end(), [clip](const auto& L) { return L.second == clip; }))
+            continue;
+        // The saved state holds the matrix too.
+        const TCanvasSaveState state = FCanvas.SaveState();
+        if (clip == Clip::OwnBox)
+            FCanvas.IntersectClipRect(OwnBox);
+        else if (clip == Clip::Rectangle)
+            FCanvas.IntersectClipRect(DisplayRect());
+        if (FAngle != 0)
+            FCanvas.SetMatrix(turned);
+        for (const auto& [line, lineClip] : lines)
+            if (lineClip == clip)
+                line->Draw();
+        FCanvas.RestoreState(state);
+    }
 }
 
 float TAdvancedTextRenderer::CalcHeight() const
@@ -757,7 +961,7 @@ float TAdvancedTextRenderer::CalcHeight(int& CharsFit, TStyleDescriptor& Style) 
     CharsFit = 0;
     Style = TStyleDescriptor();
     const float height = FDisplayRect.Height();
-    const float reach = LineReach(TTagStyles::Of(FText));
+    const float reach = FReach;
     if (reach > height)
         return 0;
     // Each line's top, its pitches summed one by one.
@@ -1120,14 +1324,17 @@ double TSplitLayout::MeasurePlain(TCanvas& ACanvas, const TpgnFont& AFont, doubl
         first = FPlainLines.begin();
     }
     // The lines from any line on lie as laying out the text from there lays them, one top lower.
-    // A line fits when its bottom is within the room in the report's own units; the margin only
-    // absorbs the rounding of adding up the pitches.
-    const double top = first->Top;
-    auto end = first;
-    while (end != FPlainLines.end() && end->Bottom - top <= ARoom + kFitMargin)
-        ++end;
-    if (end == first)
+    // A line's top and bottom depend only on how many lines stand above it, so the k-th line of
+    // the rest reaches as far down as the k-th line laid out: the same number, where subtracting
+    // the rest's first top would round otherwise. A line fits when its bottom is within the room
+    // in the report's own units; the margin absorbs only the rounding of the room.
+    const auto from = static_cast<std::size_t>(first - FPlainLines.begin());
+    const std::size_t count = FPlainLines.size() - from;
+    std::size_t fit = 0;
+    while (fit < count && FPlainLines[fit].Bottom <= ARoom + kFitMargin)
+        ++fit;
+    if (fit == 0)
         return 0;
-    CharsFit = static_cast<int>(end == FPlainLines.end() ? restSize : end->Start - FOffset);
-    return FPlainLines.back().Bottom - top;
+    CharsFit = static_cast<int>(fit == count ? restSize : FPlainLines[from + fit].Start - FOffset);
+    return FPlainLines[count - 1].Bottom;
 }

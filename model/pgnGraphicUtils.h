@@ -1,8 +1,8 @@
 #pragma once
 
 // Rich-text layout: a text with a few inline tags (<b>, <i>, <u>, <strike>, <sub>, <sup>,
-// <font color=...>), tabs and line feeds is broken into paragraphs, lines, words and styled runs,
-// aligned in a rectangle, measured and drawn on a canvas. All layout happens in the constructor;
+// <font color=...>), tabs, soft hyphens and line feeds is broken into paragraphs, lines, words and
+// styled runs, aligned in a rectangle, measured and drawn on a canvas. All layout happens in the constructor;
 // a renderer serves one layout and is thrown away.
 
 #include "model/pgnFMX.h"
@@ -91,6 +91,8 @@ public:
     // Where the run's text starts vertically: the line's top, lowered for subscript and raised for
     // superscript.
     float Top() const;
+    // Where the run's glyphs leave ink, as drawn; empty for blanks.
+    QRectF Ink() const;
     // The run's font: the base font's name and resolution with the run's colour and style, 0.6 of
     // the base size off the normal baseline. ForDrawing leaves out underline and strike-out, which
     // the line draws as rules.
@@ -125,6 +127,16 @@ public:
     void AddWidth(float AWidth);
     // Whether a run (or its width) was added.
     bool HasText() const { return !FRuns.empty() || FWidthOnly; }
+    // What the word holds so far, to go back to with Truncate.
+    struct TMark
+    {
+        std::size_t Runs = 0;
+        float Width = 0;
+        bool HasText = false;
+    };
+    TMark Mark() const { return TMark{FRuns.size(), Width(), HasText()}; }
+    // Drops what was added after AMark was taken.
+    void Truncate(const TMark& AMark);
     TLine* Line() const { return FLine; }
     void SetLine(TLine* Value) { FLine = Value; }
     float Left() const { return FLeft; }
@@ -183,9 +195,16 @@ public:
     TStyleDescriptor GetStyle() const;
     // The first word's left; 0 without words.
     float GetLeft() const;
+    // Whether the line draws anything: runs or rules.
+    bool HasInk() const;
+    // Where its glyphs and rules leave ink, as drawn.
+    QRectF Ink() const;
     void Draw() const;
 
 private:
+    // Each rule as drawn: Each(from, to) along its middle, RuleThickness() thick.
+    template <class Each> void ForEachRule(Each&& AEach) const;
+
     std::vector<std::unique_ptr<TWord>> FWords;
     TParagraph* FParagraph;
     float FTop = 0;
@@ -247,6 +266,13 @@ public:
     TAdvancedTextRenderer(const TAdvancedTextRenderer&) = delete;
     TAdvancedTextRenderer& operator=(const TAdvancedTextRenderer&) = delete;
 
+    // Draws the text. A line that fits the rectangle (its words across, its top and reach down)
+    // is drawn whole where its glyphs' ink stays inside OwnBox (the whole box of what the text
+    // belongs to, around the rectangle), else clipped to OwnBox; a line that does not fit is
+    // clipped to the rectangle. No clip is set where none changes what is drawn, since a clip
+    // costs a path of its own in a PDF.
+    void Draw(const QRectF& OwnBox);
+    // Draws with the rectangle as the box.
     void Draw();
     // The height of all lines, the last one's glyphs included.
     float CalcHeight() const;
@@ -271,6 +297,9 @@ public:
     // The width lines are broken to: the rectangle's, or its height when the angle turns the text
     // upright.
     float LayoutWidth() const { return FLayoutWidth; }
+    // Whether a line of this layout lies in the rectangle: its words across, and down from its
+    // top as far as its glyphs reach (LineReach of the whole text).
+    bool LineFits(const TLine& Line) const;
     // Text on one line in the canvas's present font.
     float MeasureTextWidth(const QString& AText) const;
     // The next tab stop after Pos (stops every 64 units from 0).
@@ -301,10 +330,26 @@ public:
     TCanvasFont RunCanvasFont(const TStyleDescriptor& Style, bool ForDrawing) const;
     // The base font's style and colour, normal baseline.
     TStyleDescriptor BaseStyle() const;
+    // The thickness of underline and strike-out rules.
+    double RuleThickness() const;
 
 private:
     friend class TParagraph;
     friend class TLine;
+    // A soft hyphen of a word being broken into lines, where a line may end: its position in the
+    // paragraph, the characters of the run being read up to it, what the word held before that
+    // run, the style, the width of the run's part that ends the line (with a hyphen in place of
+    // the soft hyphen) and of the word up to there.
+    struct HyphenPoint
+    {
+        int Pos = 0;
+        int BufferLength = 0;
+        TWord::TMark Kept;
+        TStyleDescriptor Style;
+        float PartWidth = 0;
+        float Width = 0;
+    };
+
     TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,
                           bool AWordWrap, bool AHtmlTags, bool ALinesOnly);
     float Measure(const TCanvasFont& AFont, const QString& AText) const;
@@ -351,10 +396,16 @@ private:
     float FSpaceWidth = 0;
     // The canvas font the base font gives, which run fonts start from.
     TCanvasFont FBaseCanvasFont;
-    // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths.
+    // The rectangle lines were laid out in (centred on the origin for a rotated text).
+    Rect FLayoutRect;
+    // How far below its top each line's glyphs reach (LineReach for the whole text).
+    float FReach = 0;
+    // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths, the
+    // soft hyphens of the word being read.
     QString FWrapBuffer;
     QString FWrapAhead;
     std::vector<double> FWrapAheadWidths;
+    std::vector<HyphenPoint> FWrapHyphens;
     TStyleDescriptor FEndStyle;
 };
 

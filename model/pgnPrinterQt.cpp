@@ -11,13 +11,23 @@
 #include <QPrintEngine>
 #include <QPrinter>
 
+// Qt's print device, which holds what a print server says of a queue; Qt's public classes give a
+// paper only as the standard paper Qt takes it for.
+#include <QtPrintSupport/private/qprintdevice_p.h>
+#include <qpa/qplatformprintersupport.h>
+#include <qpa/qplatformprintplugin.h>
+#if QT_CONFIG(cups)
+#include <QtPrintSupport/private/qcups_p.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------------------------------------
 // TpgnPrinter
 
-TpgnPrinter::TpgnPrinter(const QString& AName, const QString& APort, const QList<QPageSize>& APageSizes)
-    : TpgnCustomPrinter(AName, APort), FPageSizes(APageSizes)
+TpgnPrinter::TpgnPrinter(const QString& AName, const QString& APort, const QList<TpgnDevicePaper>& APapers)
+    : TpgnCustomPrinter(AName, APort), FDevicePapers(APapers)
 {
     if (APort.isEmpty()) {
         FPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -34,10 +44,19 @@ TpgnPrinter::~TpgnPrinter()
     FPainter.reset();
 }
 
+namespace {
+
+// The name a list shows for a device: its description, else its id (printerName()).
+QString deviceName(const QString& Description, const QString& Id)
+{
+    return Description.isEmpty() ? Id : Description;
+}
+
+} // namespace
+
 QString TpgnPrinter::NameOf(const QPrinterInfo& Info)
 {
-    const QString description = Info.description();
-    return description.isEmpty() ? Info.printerName() : description;
+    return deviceName(Info.description(), Info.printerName());
 }
 
 void TpgnPrinter::RaiseCannotPrint() const
@@ -69,8 +88,8 @@ TPrinterOrientation orientationOf(const QPrinter& Printer)
 }
 
 // Whether Qt knew a device's paper by the device's own name for it (its key, turned or not): for a
-// key it does not know, Qt takes the standard paper of the same size, or of a size within about a
-// millimetre, and gives that paper's size (a print server's "RA4" comes as German Std Fanfold).
+// key it does not know, Qt takes the standard paper of the same size, or of a size within 3 points,
+// and gives that paper's size (a print server's "RA4" comes as German Std Fanfold).
 bool namedByDevice(const QPageSize& Size)
 {
     QString key = Size.key();
@@ -81,18 +100,50 @@ bool namedByDevice(const QPageSize& Size)
     return key == QPageSize::key(Size.id());
 }
 
-// The table's number of a device's paper; -1 when the table has no row for it. A paper Qt knows by
-// the device's name is the row of the same standard paper (Qt's Windows number), when that row
-// has its size within half a millimetre (Qt numbers a few papers by a row of another size); a
-// paper that is no standard paper to Qt is the first row of its size.
-int tablePaperOf(const QPageSize& Size)
+// The device's size of a paper, upright, in millimetres: its own, else Qt's.
+QSizeF deviceMillimetres(const TpgnDevicePaper& Paper)
 {
-    const QSizeF mm = Size.size(QPageSize::Millimeter);
-    if (Size.id() == QPageSize::Custom)
+    return Paper.Points.isEmpty() ? Paper.Size.size(QPageSize::Millimeter) : Paper.Points * (25.4 / 72);
+}
+
+// Whether two sizes are one sheet, either way up, within Tolerance.
+bool sameSheet(QSizeF A, QSizeF B, double Tolerance)
+{
+    const auto near = [Tolerance](double X, double Y) { return std::abs(X - Y) <= Tolerance; };
+    return (near(A.width(), B.width()) && near(A.height(), B.height())) ||
+           (near(A.width(), B.height()) && near(A.height(), B.width()));
+}
+
+// Whether a device's paper is the standard paper Qt takes it for: Qt knows it by the device's key,
+// and the device's size misses the standard's by no more than Qt lets a size from a print server
+// miss a standard paper's (3 points), which whole points and a server's rounding do.
+bool isStandardPaper(const TpgnDevicePaper& Paper)
+{
+    // A hair over, so that 3 points exactly count after the conversion to millimetres.
+    const double threePoints = 3 * 25.4 / 72 + 1e-9;
+    return Paper.Size.id() != QPageSize::Custom && namedByDevice(Paper.Size) &&
+           sameSheet(deviceMillimetres(Paper), Paper.Size.size(QPageSize::Millimeter), threePoints);
+}
+
+// The size a device's paper is listed with, upright, in millimetres: a standard paper's own size,
+// else the device's.
+QSizeF paperMillimetres(const TpgnDevicePaper& Paper)
+{
+    return isStandardPaper(Paper) ? Paper.Size.size(QPageSize::Millimeter) : deviceMillimetres(Paper);
+}
+
+// The table's number of a device's paper; -1 when the table has no row for it. A standard paper
+// is the row of the same paper (Qt's Windows number), when that row has its size within half a
+// millimetre (Qt numbers a few papers by a row of another size); a paper that is no standard paper
+// to Qt is the first row of its size; any other paper is the device's own.
+int tablePaperOf(const TpgnDevicePaper& Paper)
+{
+    const QSizeF mm = paperMillimetres(Paper);
+    if (Paper.Size.id() == QPageSize::Custom)
         return pgnPaperOfSize(mm.width(), mm.height());
-    if (!namedByDevice(Size))
+    if (!isStandardPaper(Paper))
         return -1;
-    const int number = Size.windowsId();
+    const int number = Paper.Size.windowsId();
     double width = 0, height = 0;
     if (number == pgnCustomPaper || !pgnGetPaperDimensions(number, width, height))
         return -1;
@@ -100,6 +151,31 @@ int tablePaperOf(const QPageSize& Size)
 }
 
 } // namespace
+
+QList<TpgnDevicePaper> pgnDevicePapers(const QPrintDevice& Device)
+{
+    QList<TpgnDevicePaper> papers;
+#if QT_CONFIG(cups)
+    const ppd_file_t* ppd = Device.property(PDPK_PpdFile).value<ppd_file_t*>();
+#endif
+    for (const QPageSize& size : Device.supportedPageSizes()) {
+        TpgnDevicePaper paper{size, QSizeF()};
+#if QT_CONFIG(cups)
+        // The queue's description names each size by the key Qt keeps.
+        for (int i = 0; ppd && ppd->sizes && i < ppd->num_sizes; ++i) {
+            const ppd_size_t& own = ppd->sizes[i];
+            const QSizeF points(own.width, own.length);
+            if (QString::fromUtf8(own.name, qstrnlen(own.name, sizeof own.name)) == size.key() &&
+                std::isfinite(points.width()) && std::isfinite(points.height()) && !points.isEmpty()) {
+                paper.Points = points;
+                break;
+            }
+        }
+#endif
+        papers.append(paper);
+    }
+    return papers;
+}
 
 void TpgnPrinter::Init()
 {
@@ -120,17 +196,18 @@ void TpgnPrinter::Init()
     // name one paper differently (a print server may call Letter "US Letter"). Any other paper
     // goes under the device's name as a custom size of its own, never under the name of another
     // paper of about its size.
-    for (const QPageSize& size : FPageSizes) {
+    for (const TpgnDevicePaper& paper : FDevicePapers) {
+        const QPageSize& size = paper.Size;
         if (!size.isValid())
             continue;
-        const int number = tablePaperOf(size);
+        const int number = tablePaperOf(paper);
         if (number > 0) {
             if (PaperIndex(number) < 0)
                 AddPaper(pgnPaperName(number), number);
             continue;
         }
         const QString name = size.name().isEmpty() ? size.key() : size.name();
-        const QSizeF mm = size.size(QPageSize::Millimeter);
+        const QSizeF mm = paperMillimetres(paper);
         if (!name.isEmpty() && FPapers.IndexOf(name) < 0)
             AddCustomPaper(name, mm.width(), mm.height());
     }
@@ -257,9 +334,15 @@ void TpgnPrinter::ClearDialogChoices()
 
 QList<TpgnPrinterDevice> TpgnPrinters::Devices() const
 {
+    // The devices QPrinterInfo lists, in its order, asked for once each.
     QList<TpgnPrinterDevice> devices;
-    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
-        devices.append({TpgnPrinter::NameOf(info), info.printerName(), info.supportedPageSizes()});
+    QPlatformPrinterSupport* support = QPlatformPrinterSupportPlugin::get();
+    if (!support)
+        return devices;
+    for (const QString& id : support->availablePrintDeviceIds()) {
+        const QPrintDevice device = support->createPrintDevice(id);
+        devices.append({deviceName(device.name(), id), id, pgnDevicePapers(device)});
+    }
     return devices;
 }
 
@@ -273,7 +356,7 @@ void TpgnPrinters::FillPrinters()
 {
     Clear();
     for (const TpgnPrinterDevice& device : Devices())
-        AddPrinter(std::make_unique<TpgnPrinter>(device.Name, device.Port, device.PageSizes));
+        AddPrinter(std::make_unique<TpgnPrinter>(device.Name, device.Port, device.Papers));
 }
 
 TpgnPrintersClass ActualpgnPrinterClass()

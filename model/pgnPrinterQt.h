@@ -8,16 +8,30 @@
 #include <QList>
 #include <QPageSize>
 #include <QPrinterInfo>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class QPainter;
+class QPrintDevice;
 class QPrinter;
 namespace platform {
 class PainterCanvas;
 }
+
+// A paper a device takes: Qt's page size for it (the standard paper Qt takes it for, with the
+// device's key and name for it) and the size the device gives it, upright, in points; an empty
+// Points means Qt's size is the device's. Qt gives a paper whose key it knows the standard's size,
+// and a paper whose key it does not know the size of a standard paper within 3 points of it,
+// whatever the device says: a print server's "RA4" of 609 x 864 comes as German Std Fanfold,
+// 612 x 864.
+struct TpgnDevicePaper
+{
+    QPageSize Size;
+    QSizeF Points;
+};
 
 // What the machine tells of one of its printers: the name the list shows, the port (the device's
 // printerName()) and the papers the device takes.
@@ -25,8 +39,12 @@ struct TpgnPrinterDevice
 {
     QString Name;
     QString Port;
-    QList<QPageSize> PageSizes;
+    QList<TpgnDevicePaper> Papers;
 };
+
+// The papers of Qt's print device, in its order, each with the size the device's own description
+// gives it (a print server's PPD, which Qt's device holds); Qt's size where there is none.
+QList<TpgnDevicePaper> pgnDevicePapers(const QPrintDevice& Device);
 
 // A printer of the machine. It owns one high-resolution QPrinter for the device whose
 // printerName() is the port; a printer without a port writes PDF, to the QPrinter's output file.
@@ -39,8 +57,8 @@ struct TpgnPrinterDevice
 class TpgnPrinter : public TpgnCustomPrinter
 {
 public:
-    // APageSizes are the papers the device takes; Init lists those the paper table knows.
-    TpgnPrinter(const QString& AName, const QString& APort, const QList<QPageSize>& APageSizes = {});
+    // APapers are the papers the device takes, which Init lists.
+    TpgnPrinter(const QString& AName, const QString& APort, const QList<TpgnDevicePaper>& APapers = {});
     ~TpgnPrinter() override;
 
     // The name of a device as the list shows it: its description, or its printerName() when the
@@ -53,12 +71,13 @@ public:
     // Reads the defaults from the device: paper 256 with the device's size and orientation, bin 0,
     // duplex 0; the current paper is the same. Papers gets, after the custom size, each paper of
     // the device in its order: a paper the table holds under the table's name for it, each number
-    // once; any other under the device's name for it, as a custom size with the device's size
-    // (PaperSizeAt), each name once. The table holds a paper that Qt knows by the device's own
-    // name for it (its key) when the row of the same standard paper (Qt's Windows number) has its
-    // size within half a millimetre; a paper that is no standard paper to Qt, when a row has its
-    // size (the first such row). A paper whose key Qt does not know, which Qt gives the size and
-    // number of a standard paper within a millimetre of it, is the device's own. Only the first
+    // once; any other under the device's name for it, as a custom size (PaperSizeAt), each name
+    // once. A paper is the standard paper Qt takes it for when Qt knows it by the device's own
+    // name for it (its key) and the device gives it the standard's size within 3 points, either
+    // way up; it then has the standard's size, and the table holds it when the row of that paper
+    // (Qt's Windows number) has that size within half a millimetre. A paper that is no standard
+    // paper to Qt has the device's size, and the table holds it when a row has that size (the
+    // first such row). Any other paper is the device's own, of the device's size. Only the first
     // call does anything.
     void Init() override;
     // Ends the document, as EndDoc does.
@@ -101,7 +120,7 @@ private:
     bool EndPainting();
 
     QString FDriver;
-    QList<QPageSize> FPageSizes;
+    QList<TpgnDevicePaper> FDevicePapers;
     bool FIsFirst = false;
     // Whether FileName sent the device's output to a file.
     bool FOutputToFileName = false;
@@ -120,7 +139,8 @@ public:
     void FillPrinters() override;
 
 protected:
-    // The platform's enumeration, in Qt's order: each device named by TpgnPrinter::NameOf, its port
-    // its printerName(), with its supported page sizes. Lists in tests put their own in place.
+    // The platform's enumeration, in Qt's order: each device named as TpgnPrinter::NameOf names it,
+    // its port its printerName(), with its papers (pgnDevicePapers). Lists in tests put their own
+    // in place.
     virtual QList<TpgnPrinterDevice> Devices() const;
 };

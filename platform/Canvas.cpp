@@ -315,6 +315,22 @@ bool finite(const QRectF& R)
     return finite(R.topLeft()) && std::isfinite(R.width()) && std::isfinite(R.height());
 }
 
+// The underline and strike-out of a line Width wide drawn in Font, around its origin.
+std::vector<QRectF> lineRules(TextMeasurer& Measurer, const TCanvasFont& Font, double Width)
+{
+    std::vector<QRectF> rules;
+    const bool underline = Font.Style.Contains(fsUnderline);
+    const bool strikeOut = Font.Style.Contains(fsStrikeOut);
+    if (!underline && !strikeOut)
+        return rules;
+    const TextDecorations d = Measurer.decorations(Font);
+    if (underline)
+        rules.emplace_back(0, d.Underline - d.Thickness / 2, Width, d.Thickness);
+    if (strikeOut)
+        rules.emplace_back(0, d.StrikeOut - d.Thickness / 2, Width, d.Thickness);
+    return rules;
+}
+
 bool finite(const QPolygonF& Points)
 {
     return std::all_of(Points.begin(), Points.end(), [](const QPointF& p) { return finite(p); });
@@ -612,18 +628,10 @@ void PainterCanvas::DrawTextLine(const PlacedLine& Line)
             qtLine.draw(FPainter, QPointF(Line.Origin.x(), Line.Origin.y() - qtLine.ascent()));
     }
     // The rules span the line's measured width, under the glyphs' own transformation.
-    const bool underline = Font().Style.Contains(fsUnderline);
-    const bool strikeOut = Font().Style.Contains(fsStrikeOut);
-    if (!underline && !strikeOut)
-        return;
-    const TextDecorations d = measurer.decorations(Font());
-    const QColor color = QColor::fromRgba(Fill().Color);
-    for (const double offset : {underline ? d.Underline : qQNaN(), strikeOut ? d.StrikeOut : qQNaN()}) {
-        if (std::isnan(offset))
-            continue;
-        const QRectF rule(Line.Origin.x(), Line.Origin.y() + offset - d.Thickness / 2, Line.Width, d.Thickness);
-        if (finite(rule))
-            FPainter->fillRect(rule, color);
+    for (const QRectF& rule : lineRules(measurer, Font(), Line.Width)) {
+        const QRectF placed = rule.translated(Line.Origin);
+        if (finite(placed))
+            FPainter->fillRect(placed, QColor::fromRgba(Fill().Color));
     }
 }
 
@@ -649,18 +657,12 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
     const double px = 1 / m.m11();
     const double py = 1 / m.m22();
     TextMeasurer& measurer = Measurer();
-    const bool underline = Font().Style.Contains(fsUnderline);
-    const bool strikeOut = Font().Style.Contains(fsStrikeOut);
     for (const PlacedLine& line : placed.Lines) {
         if (line.Text.isEmpty())
             continue;
         QRectF glyphs = measurer.lineInk(Font(), line.Text, line.RightToLeft);
-        if (underline || strikeOut) {
-            const TextDecorations d = measurer.decorations(Font());
-            for (const double offset : {underline ? d.Underline : qQNaN(), strikeOut ? d.StrikeOut : qQNaN()})
-                if (!std::isnan(offset))
-                    glyphs |= QRectF(0, offset - d.Thickness / 2, line.Width, d.Thickness);
-        }
+        for (const QRectF& rule : lineRules(measurer, Font(), line.Width))
+            glyphs |= rule;
         if (glyphs.isEmpty())
             continue; // blanks draw nothing
         // Every pixel the ink touches must lie wholly inside the box: a pixel to spare up and down,

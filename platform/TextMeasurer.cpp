@@ -544,7 +544,7 @@ double singleOf(MeasurerState& S, MeasurerFace& F, char16_t C)
     const quint64 key = faceKey(F.Id, C);
     if (const double* known = S.Singles.find(key))
         return *known;
-    const double advance = F.Metrics.horizontalAdvance(QString(QChar(C)));
+    const double advance = F.Metrics.horizontalAdvance(qtText(QStringView(&C, 1)));
     if (C < F.LatinSingles.size())
         F.LatinSingles[C] = advance;
     else
@@ -981,6 +981,45 @@ QSizeF FontTextMeasurer::textSize(const TCanvasFont& Font, const QString& Text, 
 
 namespace {
 
+// How many of the first of N values a predicate holds for, which holds for a first stretch of them
+// and for none after: asked around Guess first, then in steps that double, then by halves.
+template <class Predicate> std::size_t leadingTrue(std::size_t N, std::size_t Guess, Predicate&& Holds)
+{
+    // Holds for every index below Lo, for none at or above Hi.
+    std::size_t lo = 0;
+    std::size_t hi = N;
+    Guess = std::min(Guess, N);
+    if (Guess > 0 && !Holds(Guess - 1)) {
+        hi = Guess - 1;
+        for (std::size_t step = 1; hi > 0; step *= 2) {
+            const std::size_t k = hi > step ? hi - step : 0;
+            if (Holds(k)) {
+                lo = k + 1;
+                break;
+            }
+            hi = k;
+        }
+    } else {
+        lo = Guess;
+        for (std::size_t step = 1; lo < N; step *= 2) {
+            const std::size_t k = std::min(N - 1, lo + step - 1);
+            if (!Holds(k)) {
+                hi = k;
+                break;
+            }
+            lo = k + 1;
+        }
+    }
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (Holds(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 // A place where a line may end, within the paragraph.
 struct LineBreak
 {
@@ -1004,8 +1043,24 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
     };
     const auto hyphenAt = [&](qsizetype At) { return At < n && At > 0 && Paragraph[At - 1] == QChar(kSoftHyphen); };
 
-    // Most paragraphs are one line: nothing separates lines inside and its drawn width fits.
-    if (!hasSeparator(Paragraph)) {
+    // A guess of the width of Paragraph[From, To) without the blanks that end it: the sum of its
+    // characters' own advances, exact for a text of plain characters. Where it is far past the line,
+    // no line of it can fit.
+    std::vector<double> sums; // of the first k characters, made on first need
+    const auto guessedWidth = [&](qsizetype From, qsizetype To) {
+        if (sums.empty()) {
+            sums.resize(static_cast<std::size_t>(n) + 1, 0.0);
+            for (qsizetype i = 0; i < n; ++i)
+                sums[static_cast<std::size_t>(i) + 1] =
+                    sums[static_cast<std::size_t>(i)] + singleOf(S, F, Paragraph[i].unicode());
+        }
+        return sums[static_cast<std::size_t>(From + trimmedLength(Paragraph.mid(From, To - From)))] -
+               sums[static_cast<std::size_t>(From)];
+    };
+
+    // Most paragraphs are one line: nothing separates lines inside and its drawn width fits. A short
+    // one is measured at once; a long one only when the guess leaves it a chance.
+    if (!hasSeparator(Paragraph) && (!WordWrap || n <= 256 || guessedWidth(0, n) <= 2 * LineWidth)) {
         const double whole = lineWidthOf(0, n, false);
         if (!WordWrap || whole <= LineWidth) {
             Emit(0, n, whole, false);
@@ -1044,22 +1099,18 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                     widths[K] = lineWidthOf(pos, pos + breaks[K].At, hyphenAt(pos + breaks[K].At));
                 return widths[K];
             };
-            std::size_t lo = 0; // breaks before lo fit, lo itself is the first not known to
-            std::size_t hi = breaks.size();
-            while (lo < hi) {
-                const std::size_t mid = lo + (hi - lo) / 2;
-                if (!WordWrap || widthAt(mid) <= LineWidth)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            const bool allFit = lo == breaks.size();
-            if (allFit && !breaks.back().Mandatory) {
+            std::size_t guess = 0;
+            while (guess < breaks.size() && guessedWidth(pos, pos + breaks[guess].At) <= LineWidth)
+                ++guess;
+            const std::size_t fitting =
+                leadingTrue(breaks.size(), WordWrap ? guess : breaks.size(),
+                            [&](std::size_t K) { return !WordWrap || widthAt(K) <= LineWidth; });
+            if (fitting == breaks.size() && !breaks.back().Mandatory) {
                 // The line may go on past the window.
                 window = std::min(n - pos, window * 2);
                 continue;
             }
-            const std::size_t k = lo == 0 ? 0 : lo - 1;
+            const std::size_t k = fitting == 0 ? 0 : fitting - 1;
             const qsizetype end = pos + breaks[k].At;
             const bool hyphen = hyphenAt(end);
             Emit(pos, end - pos, widthAt(k), hyphen);

@@ -6,8 +6,8 @@
 # lua5.4 is the anchor of the script benchmarks. lld links the test programs faster than GNU ld.
 # xvfb, openbox, xdotool and x11-utils (xprop) run the designer test that needs a real X server with a
 # window manager: real clicks and keys (XTest) and the window manager's stacking. Qt's private headers
-# (qt6-base-private-dev, which include CUPS's: libcups2-dev) let tests make a print queue's papers as
-# Qt's own print device makes them.
+# (qt6-base-private-dev, which include CUPS's: libcups2-dev) give the printer list the sizes a print
+# server's queue gives its papers (Qt's print device), and let tests make such a print device.
 set -euo pipefail
 
 packages=(

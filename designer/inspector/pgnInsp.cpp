@@ -66,17 +66,19 @@ bool isEventRow(const TpgnPropertyItem& Item)
 
 const char* const kBoldNames[] = {"Name", "Width", "Height", "Left", "Top"};
 
-// Draws the drop-down entries of an owner-drawn row through its editor.
-class TOwnerDrawDelegate : public QStyledItemDelegate
+// Draws and measures the drop-down's entries: each a row high and as wide as its text is drawn,
+// by the editor through the canvas in the rows' font for an owner-drawn row (after room of the
+// editor's own), else by Qt in the list's font.
+class TDropDownDelegate : public QStyledItemDelegate
 {
 public:
-    TOwnerDrawDelegate(QObject* Parent, std::function<TpgnPropertyEditor*()> Editor)
-        : QStyledItemDelegate(Parent), FEditor(std::move(Editor))
+    TDropDownDelegate(QObject* Parent, const TpgnObjectInspector& Inspector)
+        : QStyledItemDelegate(Parent), FInspector(Inspector)
     {}
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        TpgnPropertyEditor* editor = FEditor();
+        TpgnPropertyEditor* editor = ownerDrawing();
         if (!editor) {
             QStyledItemDelegate::paint(Painter, Option, Index);
             return;
@@ -91,8 +93,27 @@ public:
         }
     }
 
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        int width = 0;
+        if (TpgnPropertyEditor* editor = ownerDrawing()) {
+            const double text = platform::defaultTextMeasurer()->textWidth(rowFont(false), Index.data().toString());
+            // Three pixels of room either side of the text, as Qt's own entries have.
+            width = static_cast<int>(std::ceil(text)) + 6 + editor->GetExtraLBSize();
+        } else {
+            width = QStyledItemDelegate::sizeHint(Option, Index).width();
+        }
+        return QSize(width, FInspector.RowHeight());
+    }
+
 private:
-    std::function<TpgnPropertyEditor*()> FEditor;
+    TpgnPropertyEditor* ownerDrawing() const
+    {
+        TpgnPropertyItem* item = FInspector.Row(FInspector.ItemIndex());
+        return item && item->Editor->GetAttributes().Contains(paOwnerDraw) ? item->Editor.get() : nullptr;
+    }
+
+    const TpgnObjectInspector& FInspector;
 };
 
 QString objectEntryText(const rtl::Persistent* Obj)
@@ -282,16 +303,16 @@ TpgnObjectInspector::TpgnObjectInspector(TpgnCustomDesigner* Designer, QWidget* 
     Popup = new QFrame(this, Qt::Popup);
     Popup->setFrameShape(QFrame::NoFrame);
     LB = new QListWidget(Popup); // fills the pop-up, placed with it
-    LB->setFrameShape(QFrame::Box);
+    // One pixel of frame: a sunken box is two, which left the entries short of their height and
+    // brought a scroll bar.
+    LB->setFrameStyle(QFrame::Box | QFrame::Plain);
     LB->setLineWidth(1);
     LB->setMinimumSize(0, 0);
     LB->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LB->setUniformItemSizes(true);
-    LB->setItemDelegate(new TOwnerDrawDelegate(LB, [this]() -> TpgnPropertyEditor* {
-        TpgnPropertyItem* item = Row(FItemIndex);
-        return item && item->Editor->GetAttributes().Contains(paOwnerDraw) ? item->Editor.get() : nullptr;
-    }));
+    LB->setItemDelegate(new TDropDownDelegate(LB, *this));
     Popup->installEventFilter(this);
+    LB->installEventFilter(this);
 
     // The row height: the text height of "Wg" in the form's font, from the canvas measurer.
     {
@@ -892,20 +913,11 @@ void TpgnObjectInspector::dropDown()
     for (int i = 0; i < LB->count(); ++i)
         if (LB->item(i)->text() == current)
             LB->setCurrentRow(i);
-    const bool ownerDraw = editor.GetAttributes().Contains(paOwnerDraw);
-    for (int i = 0; i < LB->count(); ++i)
-        LB->item(i)->setSizeHint(QSize(0, FRowHeight));
-    TCanvasFont font = rowFont(false);
-    auto measurer = platform::defaultTextMeasurer();
-    double widest = 0;
-    for (const QString& v : editor.Values())
-        widest = std::max(widest, measurer->textWidth(font, v));
-    int width = static_cast<int>(std::lround(widest)) + 8;
-    if (ownerDraw)
-        width += editor.GetExtraLBSize();
+    // As wide as the widest entry as the list draws it, beside the scroll bar when not all show.
+    int width = LB->sizeHintForColumn(0) + 2 * LB->frameWidth();
     const int shown = std::min(8, LB->count());
     if (LB->count() > 8)
-        width += 8;
+        width += LB->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, LB);
     const int column = PB->width() - FSplitterPos;
     const QPoint anchor = Edit1->mapToGlobal(QPoint(0, Edit1->height()));
     int left;
@@ -916,7 +928,7 @@ void TpgnObjectInspector::dropDown()
         left = anchor.x() + static_cast<int>(std::lround(column - width)) - 2;
     }
     left = std::max(0, left);
-    const int height = static_cast<int>(std::lround(shown * FRowHeight)) + 2;
+    const int height = shown * FRowHeight + 2 * LB->frameWidth();
     Popup->setGeometry(left, anchor.y(), width, height);
     LB->setGeometry(0, 0, width, height);
     FDisableUpdate = true;
@@ -1004,6 +1016,14 @@ bool TpgnObjectInspector::eventFilter(QObject* Watched, QEvent* Event)
         }
         if (Event->type() == QEvent::MouseButtonDblClick) {
             guarded([&] { dialogButton(); });
+            return true;
+        }
+    } else if (Watched == LB && Event->type() == QEvent::KeyPress) {
+        // Enter chooses, as in a combo box's list; the list moves on the other keys itself and
+        // Escape closes the pop-up.
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            guarded([this] { listClicked(); });
             return true;
         }
     } else if (Watched == Popup && Event->type() == QEvent::Hide) {

@@ -143,16 +143,23 @@ void TpgnDesignerForm::ToolButtonClick(QObject* Sender)
     if (FUpdatingControls)
         return;
     const int tag = tagOf(Sender);
-    // The boxes' texts are read before any object changes, so a bad one changes nothing.
+    // The boxes' texts are read before any object changes, so a bad one changes nothing. The
+    // boxes then show the selection's values again: a click on the selected object changes no
+    // selection, so nothing else would put the refused text right.
     int fontSize = 0;
     double frameWidth = 0;
-    if (tag == 1)
-        fontSize = rtl::StrToInt(FFontSizeCB->currentText().trimmed());
-    if (tag == 29) {
-        const QString text = FFrameWidthCB->currentText();
-        if (text.trimmed().isEmpty())
-            return;
-        frameWidth = pgnStrToFloat(text);
+    try {
+        if (tag == 1)
+            fontSize = rtl::StrToInt(FFontSizeCB->currentText().trimmed());
+        if (tag == 29) {
+            const QString text = FFrameWidthCB->currentText();
+            if (text.trimmed().isEmpty())
+                return;
+            frameWidth = pgnStrToFloat(text);
+        }
+    } catch (const rtl::EConvertError&) {
+        UpdateControls();
+        throw;
     }
     const bool on = pressed(Sender);
     const bool wasChecked = qobject_cast<QAction*>(Sender) && static_cast<QAction*>(Sender)->isChecked();

@@ -127,7 +127,8 @@ void TpgnReportEditorForm::Load()
     // letter case); one the list lacks highlights nothing.
     const QList<QListWidgetItem*> Current =
         PrintersLB->findItems(FReport->PrintOptions()->Printer(), Qt::MatchFixedString);
-    PrintersLB->setCurrentRow(Current.isEmpty() ? -1 : PrintersLB->row(Current.first()));
+    FReportPrinterRow = Current.isEmpty() ? -1 : PrintersLB->row(Current.first());
+    PrintersLB->setCurrentRow(FReportPrinterRow);
     CollateCB->setChecked(FReport->PrintOptions()->Collate());
     CopiesE->setText(QString::number(FReport->PrintOptions()->Copies()));
     DoublePassCB->setChecked(FReport->EngineOptions()->DoublePass());
@@ -245,7 +246,10 @@ void TpgnReportEditorForm::ApplyValues()
 {
     const int Copies = rtl::StrToInt(CopiesE->text());
     if (const QListWidgetItem* Printer = PrintersLB->currentItem()) {
-        FReport->PrintOptions()->SetPrinter(Printer->text());
+        // The highlighted entry names the report's printer already, perhaps in other letters:
+        // kept, OK without another choice leaves the template as it was.
+        if (PrintersLB->row(Printer) != FReportPrinterRow)
+            FReport->PrintOptions()->SetPrinter(Printer->text());
         FReport->SelectPrinter();
     }
     FReport->PrintOptions()->SetCollate(CollateCB->isChecked());

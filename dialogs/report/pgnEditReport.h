@@ -80,4 +80,6 @@ private:
     // The picture shown; given to the report only when the picture dialog changed it.
     std::unique_ptr<TBitmap> FPicture;
     bool FPictureChanged = false;
+    // The printer entry highlighted for the report's printer; -1 when none is.
+    int FReportPrinterRow = -1;
 };

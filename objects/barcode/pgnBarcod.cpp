@@ -971,7 +971,6 @@ void TpgnBarcode::DoLines(const QByteArray& Data, TCanvas& Canvas, double Stretc
 
 void TpgnBarcode::OutText(TCanvas& Canvas, float AZoom, double Stretch, double SymbolWidth)
 {
-    (void)Stretch; // the text follows AZoom, as its boxes do, however far the bars are stretched
     const double points = FFont.pointSizeF() > 0 ? FFont.pointSizeF() : FFont.pixelSize() * 72.0 / 96;
     // Sized in report pixels and scaled by AZoom, on the screen and on a printer alike.
     TCanvasFont font;
@@ -987,11 +986,13 @@ void TpgnBarcode::OutText(TCanvas& Canvas, float AZoom, double Stretch, double S
         font.Style.Include(fsStrikeOut);
     Canvas.SetFont(font);
 
+    // The boxes' height follows the text; their places along the bars follow the bars, so each
+    // group of digits stands under its bars however far the caller's zoom stretched them.
     const double th = std::nearbyint(points * 96 / 72) + 4;
     const double zoom = AZoom;
     auto box = [&](int From, int Count, double X, double W) {
-        const double left = FDrawArea.left() + X * zoom;
-        const double right = W == 0 ? FDrawArea.right() : left + W * zoom;
+        const double left = FDrawArea.left() + X * Stretch;
+        const double right = W == 0 ? FDrawArea.right() : left + W * Stretch;
         const QByteArray part = Count < 0 ? FText.mid(From - 1) : FText.mid(From - 1, Count);
         TextOutR(Canvas, QRectF(QPointF(left, FDrawArea.bottom() - th * zoom), QPointF(right, FDrawArea.bottom())),
                  rtl::ansiToString(part));

@@ -88,9 +88,10 @@ public:
     // The symbol's width in pixels at zoom 1: the widths of the module string summed.
     float GetWidth();
     // Draws the symbol so that its bars fill ARect exactly, turned by Angle about ARect's centre;
-    // with ShowText the human-readable text in boxes over the lower end of the bars. AZoom is the
-    // caller's scale from report pixels to the canvas's, for the text and its boxes, whatever the
-    // device. Nothing is drawn when a module width is 0 or less.
+    // with ShowText the human-readable text in boxes over the lower end of the bars, each box under
+    // the bars it belongs to. AZoom is the caller's scale from report pixels to the canvas's for
+    // the text's size and its boxes' height, whatever the device. Nothing is drawn when a module
+    // width is 0 or less.
     void DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText, float AZoom);
 
     // The module string of Text (see the top of this header). Raises "Barcode must be numeric",

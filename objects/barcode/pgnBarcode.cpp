@@ -183,9 +183,11 @@ void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double
     if (FBrushStyle != bkNoneBrush)
         DrawBackground();
     // The side margins grow with Zoom as the object does, so the bars get exactly the symbol's
-    // zoomed width and whole modules stay whole.
-    const int lead = roundToInt(leading * FZoom * ScaleX);
-    const int trail = roundToInt(trailing * FZoom * ScaleX);
+    // zoomed width and whole modules stay whole. Margins, bars and the digits under them lie along
+    // the bars, and take the canvas's scale in that direction: a canvas may scale X and Y apart.
+    const double along = turned(FRotation) ? ScaleY : ScaleX;
+    const int lead = roundToInt(leading * FZoom * along);
+    const int trail = roundToInt(trailing * FZoom * along);
     QRect area = turned(FRotation) ? QRect(QPoint(X(), Y() + lead), QPoint(X1(), Y1() - trail))
                                    : QRect(QPoint(X() + lead, Y()), QPoint(X1() - trail, Y1()));
     // QRect's right and bottom are inclusive: the rectangle spans exactly X..X1 and Y..Y1.
@@ -194,7 +196,7 @@ void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double
     if (FErrorText.isEmpty()) {
         // Each encoding starts from the object's own text (an encoding may extend it).
         bc.SetText(text);
-        bc.DrawBarcode(Canvas, area, FShowText, static_cast<float>(ScaleY));
+        bc.DrawBarcode(Canvas, area, FShowText, static_cast<float>(along));
     } else {
         pgnDrawErrorText(Canvas, *this, FErrorText);
     }

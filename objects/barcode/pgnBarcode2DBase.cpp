@@ -202,18 +202,23 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
     double zy = ScaleY * FZoom;
     const double PW = FPixelWidth;
     const double PH = FPixelHeight;
-    double hPix = R(FHeight * PH * zy);
-    double wPix = R(FWidth * PW * zx);
-    const double qx = R(FQuiteZone * zx);
-    const double qy = R(FQuiteZone * zy);
-    double t = 0;
     // Any other angle draws the modules as at 0, without a footer.
     const bool rightAngle = isRightAngle(FRotation);
     const int rotation = rightAngle ? FRotation : 0;
+    const bool turned = rotation == 90 || rotation == 270;
+    // The symbol's rows and columns, each at the canvas's scale in the direction it is drawn in: a
+    // canvas may scale X and Y apart, and turned a quarter the rows lie along X.
+    double hPix = R(FHeight * PH * (turned ? zx : zy));
+    double wPix = R(FWidth * PW * (turned ? zy : zx));
+    const double qx = R(FQuiteZone * zx);
+    const double qy = R(FQuiteZone * zy);
+    double t = 0;
 
     if (FShowText && rightAngle) {
+        // The footer's height, and its text's, lie across the side of the symbol it stands by.
+        const double footerScale = FZoom * (turned ? ScaleX : ScaleY);
         const double fontPixels = static_cast<double>(FFont->Size()) * 96 / 72;
-        t = (R(fontPixels) + 4) * FZoom * ScaleY;
+        t = (R(fontPixels) + 4) * footerScale;
         // The footer lies beyond the quiet zone on its side of the symbol: a decoder finds the
         // symbol's edge by the light around it, and how near a font's glyphs come to the top of
         // their line differs from font to font.
@@ -224,7 +229,7 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
         case 270: rect = QRectF(X, Y + qy, t, wPix); break;
         default: rect = QRectF(X + qx, Y + hPix + 2 * qy, wPix, t); break;
         }
-        DrawFooter(Canvas, rect, fontPixels * FZoom * ScaleY);
+        DrawFooter(Canvas, rect, fontPixels * footerScale);
     }
 
     // Below scale 1 the modules are painted into a picture, which is then drawn scaled and smoothed,
@@ -237,7 +242,6 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
     QImage pixels;
     double shiftX = qx;
     double shiftY = qy;
-    const bool turned = rotation == 90 || rotation == 270;
     if (offscreen) {
         const double fullW = static_cast<double>(FWidth) * FPixelWidth;
         const double fullH = static_cast<double>(FHeight) * FPixelHeight;
@@ -319,10 +323,8 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
 
     if (!offscreen)
         return;
-    double dw = R(FWidth * PW * realZx);
-    double dh = R(FHeight * PH * realZy);
-    if (turned)
-        std::swap(dw, dh);
+    const double dw = turned ? R(FHeight * PH * realZx) : R(FWidth * PW * realZx);
+    const double dh = turned ? R(FWidth * PW * realZy) : R(FHeight * PH * realZy);
     const double across = rotation == 270 ? t0 : 0;
     const double down = rotation == 180 ? t0 : 0;
     const double left = R(X + across) + qx;

@@ -159,6 +159,57 @@ TEST_F(ToolBarsWindow, ASizeThatIsNoWholeNumberShowsOneErrorAndChangesNothing)
     EXPECT_EQ(undoCount(), start + 1);
 }
 
+// After the error for a size or frame width that is no number the box shows the selected text's
+// value again at once, and a click on the text (where Qt delivers it, to the window), which
+// changes no selection, leaves it so. Nothing changes.
+TEST_F(ToolBarsWindow, ABadBoxTextGivesWayToTheSelectedTextsValue)
+{
+    memo("Memo1", 10, 10, 100, 20);
+    TpgnDesignerForm& f = shown();
+    select({"Memo1"});
+    const int start = undoCount();
+    TpgnDesignerWorkspace* ws = f.Workspace();
+    // The middle of the text, in the surface's widget pixels.
+    const TpgnComponent* text = find("Memo1");
+    const QPoint onText(static_cast<int>((text->AbsLeft() + text->Width() / 2) * ws->Scale()) + pgnSurfaceInset,
+                        static_cast<int>((text->AbsTop() + text->Height() / 2) * ws->Scale()) + pgnSurfaceInset);
+    const struct
+    {
+        const char* Box;
+        const char* Typed;
+        const char* Message;
+        const char* Shown;
+    } cases[] = {
+        {"FontSizeCB", "abc", "'abc' is not a valid integer value", "10"},
+        {"FrameWidthCB", ".", "'.' is not a valid floating point value", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Box);
+        QComboBox* box = f.Box(QString::fromLatin1(c.Box));
+        ASSERT_EQ(box->currentText(), QString::fromLatin1(c.Shown));
+        asked.clear();
+        typeAndEnter(focus(box), QString::fromLatin1(c.Typed));
+        EXPECT_EQ(asked, QStringList{QString::fromLatin1(c.Message)});
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.Shown));
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, ws->mapTo(&f, onText));
+        EXPECT_EQ(f.SelectedObjects(), std::vector<TpgnComponent*>{find("Memo1")});
+        EXPECT_EQ(box->currentText(), QString::fromLatin1(c.Shown));
+    }
+    EXPECT_EQ(memoOf(find("Memo1"))->Font()->Size(), 10);
+    EXPECT_EQ(memoOf(find("Memo1"))->Frame()->Width(), 1);
+    EXPECT_EQ(undoCount(), start);
+
+    // Two texts selected show no size, and so does the box after the error.
+    memo("Memo2", 150, 10, 100, 20);
+    select({"Memo1", "Memo2"});
+    asked.clear();
+    QComboBox* size = f.Box(QStringLiteral("FontSizeCB"));
+    typeAndEnter(focus(size), QStringLiteral("1x"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("'1x' is not a valid integer value")});
+    EXPECT_EQ(size->currentText(), QString());
+    EXPECT_EQ(undoCount(), start);
+}
+
 TEST_F(ToolBarsWindow, TheFrameWidthBoxTakesDigitsOneSeparatorAndEditingKeys)
 {
     TpgnDesignerForm& f = open();

@@ -17,6 +17,7 @@
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
 #include <QMenu>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTest>
 
@@ -465,6 +469,86 @@ TEST_F(Inspector, DropDownListsTheValuesAtMostEightAtATime)
     EXPECT_EQ(insp.Popup->height(), 8 * insp.RowHeight() + 2);
     insp.Popup->hide();
     EXPECT_TRUE(insp.ComboBtn->isEnabled());
+}
+
+// A barcode's type list in an inspector as narrow as the designer docks it: the list shows its
+// names whole, wider than the value column, and takes the keys a Qt combo box's list takes: Down
+// and Up move, Enter chooses, Escape closes choosing nothing. Keys go where Qt sends them, to the
+// pop-up's window.
+TEST_F(Inspector, ADropDownShowsItsNamesWholeAndTakesTheKeysOfAComboBox)
+{
+    // The rows' measure of a name is narrower than the list's font draws it, as the rows' font at
+    // its size is beside Qt's widget font on a desktop.
+    platform::ScopedTextMeasurer narrow(std::make_shared<testsupport::FixedTextMeasurer>(4, 14));
+    auto* barcode = new TpgnBarcode2DView(band);
+    barcode->SetName("Barcode2D1");
+    barcode->SetBounds(0, 0, 100, 100);
+    barcode->SetBarType(bc_datamatrix);
+    TpgnObjectInspector insp(nullptr);
+    int modified = 0;
+    insp.OnModify = [&] { ++modified; };
+    insp.resize(180, 600);
+    insp.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&insp));
+    insp.Inspect({barcode});
+    const auto open = [&] {
+        insp.SetItemIndex(rowOf(insp, "BarType"));
+        QTest::mouseClick(insp.ComboBtn, Qt::LeftButton);
+        ASSERT_TRUE(insp.Popup->isVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(insp.Popup));
+        ASSERT_EQ(QApplication::focusWidget(), insp.LB);
+    };
+    const auto key = [&](Qt::Key Key) { QTest::keyClick(insp.Popup->windowHandle(), Key); };
+
+    open();
+    QListWidget& list = *insp.LB;
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.item(i)->text();
+    EXPECT_EQ(names, QStringList({"bc_datamatrix", "bc_PDF417", "bcCodeQR"}));
+    EXPECT_EQ(list.currentRow(), 0);
+    // Every name whole: Qt's item views elide a text wider than its entry less the style's text
+    // margins.
+    const QFontMetrics metrics(list.font());
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    for (int i = 0; i < list.count(); ++i)
+        EXPECT_LE(metrics.horizontalAdvance(names[i]) + 2 * margin, list.visualItemRect(list.item(i)).width())
+            << names[i].toStdString();
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible()) << "three entries show whole";
+    EXPECT_GT(insp.Popup->width(), insp.PB->width() - insp.SplitterPos() + 1);
+    EXPECT_EQ(list.geometry(), QRect(QPoint(0, 0), insp.Popup->size()));
+    testsupport::saveGrab(*insp.Popup, "inspector-bartype-list.png");
+
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(list.currentRow(), 2);
+    key(Qt::Key_Up);
+    EXPECT_EQ(list.currentRow(), 1);
+    EXPECT_EQ(barcode->BarType(), bc_datamatrix) << "moving chooses nothing";
+    key(Qt::Key_Return);
+    EXPECT_FALSE(insp.Popup->isVisible());
+    EXPECT_EQ(barcode->BarType(), bc_PDF417);
+    EXPECT_EQ(insp.Edit1->text(), "bc_PDF417");
+    EXPECT_EQ(modified, 1);
+    EXPECT_TRUE(insp.ComboBtn->isEnabled());
+
+    open();
+    EXPECT_EQ(list.currentRow(), 1);
+    key(Qt::Key_Down);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(insp.Popup->isVisible());
+    EXPECT_EQ(barcode->BarType(), bc_PDF417);
+    EXPECT_EQ(insp.Edit1->text(), "bc_PDF417");
+    EXPECT_EQ(modified, 1);
+
+    // Enter on the keypad chooses too.
+    open();
+    key(Qt::Key_Down);
+    key(Qt::Key_Enter);
+    EXPECT_FALSE(insp.Popup->isVisible());
+    EXPECT_EQ(barcode->BarType(), bc_QR);
+    EXPECT_EQ(modified, 2);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
 }
 
 TEST_F(Inspector, RegistrationsHideAndChooseEditors)

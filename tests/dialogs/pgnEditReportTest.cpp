@@ -12,8 +12,10 @@
 #include "model/pgnDsgnIntf.h"
 #include "platform/Canvas.h"
 #include "tests/dialogs/ReportDialogFixture.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -163,6 +165,64 @@ TEST_F(ReportSettings, OkWithoutEditsAndCancelChangeNothing)
     };
     EXPECT_FALSE(pgnRunDesignerDialog(QStringLiteral("TpgnReportEditorForm"), &report));
     EXPECT_EQ(saved(), before);
+}
+
+// Report > Options opened from the designer's menu on a report whose printer is spelled otherwise
+// than the list spells it, and OK pressed as a user does, with Enter or a click (also after a click
+// on the entry already highlighted): the template stays as it was, the printer's name with it.
+// Another entry chosen is stored as the list spells it.
+TEST_F(ReportSettings, OkWithoutAChangeKeepsThePrinterAsTheReportSpellsIt)
+{
+    TpgnDesignerForm& designer = open();
+    const auto press = [](QDialog& D, bool ByKey) {
+        auto& form = dynamic_cast<TpgnReportEditorForm&>(D);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        if (ByKey)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::mouseClick(form.OkB, Qt::LeftButton);
+        EXPECT_EQ(form.result(), mrOk);
+        return static_cast<TModalResult>(form.result());
+    };
+    const struct
+    {
+        const char* Stored;
+        bool ByKey;
+        bool ClickHighlighted;
+    } cases[] = {
+        {"office", true, false}, {"CELLAR", false, false}, {"default", true, false}, {"office", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Stored) + (c.ByKey ? " Enter" : " click") + (c.ClickHighlighted ? " again" : ""));
+        report.PrintOptions()->SetPrinter(QString::fromLatin1(c.Stored));
+        const QByteArray before = saved();
+        shown = 0;
+        answer = [&](QDialog& d) {
+            auto& form = dynamic_cast<TpgnReportEditorForm&>(d);
+            if (c.ClickHighlighted) {
+                form.show();
+                QListWidget& list = *form.PrintersLB;
+                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.currentItem()).center());
+            }
+            return press(d, c.ByKey);
+        };
+        designer.MenuItem(QStringLiteral("ReportSettingsMI"))->trigger();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(report.PrintOptions()->Printer(), QString::fromLatin1(c.Stored));
+        EXPECT_EQ(saved(), before);
+    }
+
+    answer = [&](QDialog& d) {
+        QListWidget& list = *dynamic_cast<TpgnReportEditorForm&>(d).PrintersLB;
+        d.show();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
+        return press(d, true);
+    };
+    designer.MenuItem(QStringLiteral("ReportSettingsMI"))->trigger();
+    EXPECT_EQ(report.PrintOptions()->Printer(), QStringLiteral("Cellar"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 TEST_F(ReportSettings, BadCopiesShowTheMessageAndTheDialogAgain)

@@ -59,6 +59,15 @@ private:
     QString FDefaultName;
 };
 
+// Papers of a device that gives them as Qt does: Qt's size is the device's.
+inline QList<TpgnDevicePaper> qtPapers(const QList<QPageSize>& Sizes)
+{
+    QList<TpgnDevicePaper> papers;
+    for (const QPageSize& size : Sizes)
+        papers.append({size, QSizeF()});
+    return papers;
+}
+
 // A Qt printer without a port: it writes PDF to FileName. Its page starts as Size with Margins
 // (millimetres, left, top, right, bottom), portrait.
 inline std::unique_ptr<TpgnPrinter> pdfPrinter(const QString& Name, const QString& FileName,
@@ -102,9 +111,9 @@ inline std::unique_ptr<ScopedPrinters> pdfPrinterInPlace(const QString& FileName
 // initialised.
 inline std::unique_ptr<ScopedPrinters> aFourAndLetterPrinterInPlace()
 {
-    const QList<QPageSize> sizes{QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)};
+    const QList<TpgnDevicePaper> papers = qtPapers({QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)});
     return std::make_unique<ScopedPrinters>(
-        pgnCreatePrinters<TStandInDevices>(QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), sizes}}));
+        pgnCreatePrinters<TStandInDevices>(QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), papers}}));
 }
 
 // The process-wide list holding only the virtual printer (A4 portrait, 5 mm margins), as on a

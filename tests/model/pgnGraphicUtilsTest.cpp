@@ -101,6 +101,16 @@ protected:
                                                        L.Angle, L.WordWrap, L.ForceJustify, L.Tags, false);
     }
     QString layout(const QString& Text, const Layout& L = Layout()) { return describe(*make(Text, L)); }
+    // Text, with '~' for each soft hyphen, laid out in a column Width wide.
+    std::unique_ptr<TAdvancedTextRenderer> column(float Width, const char* Text, TpgnHAlign Align = haLeft,
+                                                  bool WordWrap = true)
+    {
+        Layout l;
+        l.Rect = QRectF(0, 0, Width, 1000);
+        l.HAlign = Align;
+        l.WordWrap = WordWrap;
+        return make(QString::fromLatin1(Text).replace(u'~', QChar(0x00AD)), l);
+    }
 
     std::shared_ptr<testsupport::FixedTextMeasurer> Measurer = std::make_shared<testsupport::FixedTextMeasurer>(10, 20);
     testsupport::RecordingCanvas Canvas{Measurer};
@@ -223,27 +233,81 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
         // begins the next word and line.
         {45, true, "abcdefghij", "0@0: [ab]@0 | 3@20: [cd]@0 | 5@40: [ef]@0 | 7@60: [ghij]@0"},
         // Up to four characters are never cut back; the character after them ends the word and
-        // begins the next one.
+        // begins the next one. A paragraph's last word is no exception.
         {35, true, "abcdefgh", "0@0: [abcd]@0 | 5@20: [efgh]@0"},
-        {25, true, "abcd efgh", "0@0: [abc]@0 | 4@20: [d]@0 | 6@40: [efgh]@0"},
+        {25, true, "abcd efgh", "0@0: [abc]@0 | 4@20: [d]@0 | 6@40: [efg]@0 | 9@60: [h]@0"},
+        // The last character makes the last word too wide: it is cut as any other.
+        {95, true, "aa bbbbbbbbbb", "0@0: [aa]@0 | 4@20: [bbbbbbb]@0 | 11@40: [bbb]@0"},
         {45, true, "xy abcdefghijk z", "0@0: [xy]@0 | 4@20: [ab]@0 | 6@40: [cd]@0 | 8@60: [ef]@0 | 10@80: [gh]@0 | "
                                        "12@100: [ijk]@0 | 16@120: [z]@0"},
         // In a rectangle of negative width every word is one character long, but none is lost.
-        {-30, true, "ab cd", "0@0: [a]@0 | 2@20: [b]@0 | 4@40: [cd]@0"},
+        {-30, true, "ab cd", "0@0: [a]@0 | 2@20: [b]@0 | 4@40: [c]@0 | 5@60: [d]@0"},
         // Without word wrap a word is never cut; alone on its line it keeps the line, and at the
-        // paragraph's end no empty line follows it (nor after "efgh" above).
+        // paragraph's end no empty line follows it (nor after "h" above).
         {45, false, "abcdefghij", "0@0: [abcdefghij]@0"},
         {45, false, "abcdefghij k", "0@0: [abcdefghij]@0 | 12@20: [k]@0"},
     };
     for (const Case& c : cases) {
-        Layout l;
-        l.Rect = QRectF(0, 0, c.Width, 1000);
-        l.WordWrap = c.WordWrap;
-        auto r = make(QString::fromLatin1(c.Text), l);
+        auto r = column(c.Width, c.Text, haLeft, c.WordWrap);
         EXPECT_EQ(describe(*r), QLatin1String(c.Expected)) << c.Text;
         QString joined = QString::fromLatin1(c.Text);
         joined.remove(u' ');
         EXPECT_EQ(runTexts(*r), joined) << c.Text;
+    }
+}
+
+// Text with '~' for each soft hyphen.
+QString tildes(QString Text)
+{
+    return Text.replace(QChar(0x00AD), u'~');
+}
+
+// A word that does not fit its line ends it at its last soft hyphen whose part fits, shown as a
+// hyphen and measured with it (a soft hyphen is ten units here, as is the hyphen); the rest
+// begins the next line as a word of its own. A word that fits keeps its soft hyphens unseen.
+TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
+{
+    struct Case
+    {
+        float Width;
+        TpgnHAlign Align;
+        const char* Text;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // Too wide for any line: broken where each part fits a line of its own.
+        {60, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 | 4@20: [Wort-]@0 | 9@40: [tren-]@0 | 14@60: [nung]@0"},
+        // The first part fits beside "ab"; the rest does not fit a line and is broken again.
+        {90, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@0 | 14@40: [nung]@0"},
+        // Aligned by the widths drawn: the hyphen ends a right-aligned line at the right edge.
+        {90, haRight, "ab Wort~tren~nung", "0@0: [ab]@10 [Wort-]@40 | 9@20: [tren-]@40 | 14@40: [nung]@50"},
+        {90, haCenter, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@15 | 14@40: [nung]@20"},
+        {100, haBlock, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@40 | 9@20: [tren~nung]@0"},
+        // A word that fits its line is not broken.
+        {200, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort~tren~nung]@30"},
+        // A part that does not fit beside the words before leaves the word whole for the next
+        // line, where it fits.
+        {100, haLeft, "abcdefg Wo~rt", "0@0: [abcdefg]@0 | 9@20: [Wo~rt]@0"},
+        {120, haLeft, "abcdefg Wo~rt", "0@0: [abcdefg]@0 [Wo-]@80 | 12@20: [rt]@0"},
+        // A soft hyphen that ends the paragraph ends a line: it shows.
+        {200, haLeft, "ab Wort~", "0@0: [ab]@0 [Wort-]@30"},
+        // The part keeps its style; the rest starts in the style in force at the soft hyphen.
+        {90, haLeft, "ab <b>Wort~tren</b>nung", "0@0: [ab]@0 [Wort-:B]@30 | 12@20: [tren:B|nung]@0"},
+        // An over-wide word is cut three characters back where no soft hyphen serves, and at a
+        // soft hyphen where one does.
+        {45, haLeft, "abc~defghij", "0@0: [ab]@0 | 3@20: [c-]@0 | 5@40: [de]@0 | 7@60: [fg]@0 | 9@80: [hij]@0"},
+    };
+    for (const Case& c : cases) {
+        auto r = column(c.Width, c.Text, c.Align);
+        EXPECT_EQ(tildes(describe(*r)), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
+        // Lines are measured as drawn: a line that ends in a hyphen is that much wider.
+        for (const auto& paragraph : r->Paragraphs())
+            for (const auto& line : paragraph->Lines()) {
+                float width = 0;
+                for (const auto& word : line->Words())
+                    width += word->Width() + r->SpaceWidth();
+                EXPECT_EQ(line->Width(), width) << c.Text;
+            }
     }
 }
 
@@ -430,20 +494,27 @@ TEST_F(RendererTest, VerticalPlacement)
         const char* Text;
         TpgnVAlign Align;
         float Top;
+        float Pitch;
         const char* Expected;
     };
     const Case cases[] = {
-        {"a", vaTop, 0, "0@0: [a]@0"},
-        {"a", vaCenter, 0, "0@40: [a]@0"},
-        {"a", vaBottom, 0, "0@79: [a]@0"},
-        {"a", vaBottom, 10, "0@89: [a]@0"},
-        {"a\nb", vaBottom, 0, "0@59: [a]@0 | 2@79: [b]@0"},
-        {"a\nb", vaCenter, 0, "0@30: [a]@0 | 2@50: [b]@0"},
+        {"a", vaTop, 0, 20, "0@0: [a]@0"},
+        {"a", vaCenter, 0, 20, "0@40: [a]@0"},
+        {"a", vaBottom, 0, 20, "0@79: [a]@0"},
+        {"a", vaBottom, 10, 20, "0@89: [a]@0"},
+        {"a\nb", vaBottom, 0, 20, "0@59: [a]@0 | 2@79: [b]@0"},
+        {"a\nb", vaCenter, 0, 20, "0@30: [a]@0 | 2@50: [b]@0"},
+        // Glyphs reaching 20 below a pitch of 15: the block is 15 + 20 high, and the last line's
+        // glyphs end a pixel above the bottom.
+        {"a\nb", vaBottom, 0, 15, "0@64: [a]@0 | 2@79: [b]@0"},
+        {"a\nb", vaCenter, 0, 15, "0@32.5: [a]@0 | 2@47.5: [b]@0"},
+        {"a\nb", vaTop, 0, 15, "0@0: [a]@0 | 2@15: [b]@0"},
     };
     for (const Case& c : cases) {
         Layout l;
         l.Rect = QRectF(0, c.Top, 100, 100);
         l.VAlign = c.Align;
+        l.Pitch = c.Pitch;
         EXPECT_EQ(layout(QString::fromLatin1(c.Text), l), QLatin1String(c.Expected)) << c.Text << ' ' << c.Align;
     }
 }
@@ -627,6 +698,61 @@ TEST_F(RendererTest, DrawRunsAndRules)
     EXPECT_EQ(line.Underlines()[0].Top, 20.0f);
     EXPECT_EQ(line.Underlines()[0].Bottom, 20.0f);
     EXPECT_TRUE(line.Strikeouts().empty());
+}
+
+// A line that fits the rectangle is drawn without a clip where its glyphs' ink (here the advance
+// from the ascent to the descent, 20 high from the line's top) and its rules stay inside the own
+// box, a pixel to spare up and down and a quarter at the sides; else it is clipped to the own box.
+// A line that does not fit (too low, too wide) is clipped to the rectangle. The lines of each clip
+// are drawn under one, in the order none, own box, rectangle.
+TEST_F(RendererTest, DrawClipsOnlyTheLinesThatNeedIt)
+{
+    struct Case
+    {
+        const char* Text;
+        QRectF Rect;
+        QRectF OwnBox;
+        bool WordWrap;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"ab cd", QRectF(10, 20, 100, 40), QRectF(8, 19, 104, 42), true,
+         "save 0|text 10,20 \"ab\"|text 40,20 \"cd\"|restore 0"},
+        // Without room: the quarter pixel at the left side, the pixel below the rule.
+        {"ab cd", QRectF(10, 20, 100, 40), QRectF(10, 19, 104, 42), true,
+         "save 0|clip 10,19 114,61|text 10,20 \"ab\"|text 40,20 \"cd\"|restore 0"},
+        // The underline reaches past the word's end (to 31.53), the own box to 31.
+        {"<u>ab</u>", QRectF(10, 20, 20, 40), QRectF(8, 19, 23, 42), true,
+         "save 0|clip 8,19 31,61|text 10,20 \"ab\"|line|restore 0"},
+        {"ab", QRectF(10, 20, 20, 40), QRectF(8, 19, 23, 42), true, "save 0|text 10,20 \"ab\"|restore 0"},
+        // The third line reaches past the rectangle's bottom.
+        {"ab\ncd\nef", QRectF(10, 20, 100, 50), QRectF(8, 19, 104, 60), true,
+         "save 0|text 10,20 \"ab\"|text 10,40 \"cd\"|restore 0|save 0|clip 10,20 110,70|text 10,60 \"ef\"|restore 0"},
+        // Unwrapped, the first line is wider than the rectangle: drawn after the lines without a
+        // clip.
+        {"abcdefghijkl\ncd", QRectF(10, 20, 100, 50), QRectF(8, 19, 204, 60), false,
+         "save 0|text 10,40 \"cd\"|restore 0|save 0|clip 10,20 110,70|text 10,20 \"abcdefghijkl\"|restore 0"},
+        // Lines of one clip are drawn under one: those without, then those in the own box.
+        {"ab\n<u>WW</u>\ncd", QRectF(10, 20, 20, 70), QRectF(8, 19, 23, 72), true,
+         "save 0|text 10,20 \"ab\"|text 10,60 \"cd\"|restore 0|save 0|clip 8,19 31,91|text 10,40 \"WW\"|line|"
+         "restore 0"},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.Rect = c.Rect;
+        l.WordWrap = c.WordWrap;
+        auto r = make(QString::fromLatin1(c.Text), l);
+        Canvas.clearLog();
+        r->Draw(c.OwnBox);
+        QStringList log = Canvas.log();
+        // Only the places of the texts.
+        for (QString& entry : log)
+            if (entry.startsWith(QLatin1String("text ")))
+                entry = entry.section(u' ', 0, 1) + u' ' + entry.section(u' ', 3, 3);
+            else if (entry.startsWith(QLatin1String("line ")))
+                entry = QStringLiteral("line");
+        EXPECT_EQ(log.join(u'|'), QLatin1String(c.Expected)) << c.Text;
+    }
 }
 
 TEST_F(RendererTest, OddRuleThicknessLiesOnAPixelMiddle)

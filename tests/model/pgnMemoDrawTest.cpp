@@ -177,9 +177,10 @@ TEST_F(MemoDrawing, RendererPathForJustificationTagsOrOtherLineSpacing)
         FMemo.SetAllowHTMLTags(false);
         change();
         EXPECT_TRUE(FMemo.IsAdvancedRendererNeeded());
-        // Runs are drawn one by one, unwrapped, with the clip of the layout.
+        // Runs are drawn one by one, unwrapped; lines that fit, their ink inside the object's
+        // box, need no clip.
         const QStringList log = drawn();
-        EXPECT_TRUE(log.contains("clip 12,21 109,70"));
+        EXPECT_TRUE(log.filter(QLatin1String("clip")).isEmpty()) << log.join('\n').toStdString();
         EXPECT_EQ(log.filter(QLatin1String(" nowrap leading,leading ")).size(), 2) << log.join('\n').toStdString();
         EXPECT_TRUE(log.filter(QLatin1String(" wrap ")).isEmpty());
     }
@@ -513,6 +514,9 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
     QString longParagraph;
     for (int k = 0; k < 90; ++k)
         longParagraph += QStringLiteral("w%1 %2 ").arg(k).arg(QString(k % 7 + 1, QLatin1Char('x')));
+    QString softHyphens;
+    for (int k = 0; k < 50; ++k)
+        softHyphens += QStringLiteral("Wort%1\u00adtren\u00adnung%2 ").arg(k % 7).arg(QString(k % 4, QLatin1Char('m')));
     QString taggedLines;
     for (int k = 0; k < 40; ++k)
         taggedLines += QStringLiteral("line %1 <b>bold %2\r\nstill bold</b> <i>it</i> <sup>up</sup> x\r\n")
@@ -527,6 +531,7 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
                        "<sub>low</sub> <font color=\"#FF0000\">red\r\nred</font> end"),
         longParagraph,
         taggedLines,
+        softHyphens,
     };
     struct Layout
     {

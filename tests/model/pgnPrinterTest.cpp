@@ -668,7 +668,8 @@ TEST(PrinterListTest, QtPrintersListTheDevicesPapersThatTheTableKnows)
                                   QPageSize(QSizeF(210, 297), QPageSize::Millimeter, QStringLiteral("A4 plain")),
                                   QPageSize(QPageSize::A5)};
     auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
-        QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), office}, {QStringLiteral("Cellar"), QString(), {}}},
+        QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), modeltest::qtPapers(office)},
+                                 {QStringLiteral("Cellar"), QString(), {}}},
         QStringLiteral("cellar"));
     EXPECT_TRUE(l->HasPhysicalPrinters());
     EXPECT_EQ(l->Printers().toQStringList(), (QStringList{QStringLiteral("Office"), QStringLiteral("Cellar")}));
@@ -729,7 +730,7 @@ TEST(PrinterListTest, APrintServersNamesForAPaperGiveWayToTheTablesName)
     for (const auto& q : queues) {
         SCOPED_TRACE(q.Queue);
         auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
-            QList<TpgnPrinterDevice>{{QStringLiteral("Queue"), QString(), q.Sizes}}, QStringLiteral("Queue"));
+            QList<TpgnPrinterDevice>{{QStringLiteral("Queue"), QString(), modeltest::qtPapers(q.Sizes)}}, QStringLiteral("Queue"));
         const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
         std::vector<std::pair<QString, int>> papers;
         for (int i = 0; i < p.Papers().Count(); ++i)
@@ -761,16 +762,76 @@ TEST(PrinterListTest, AQueuesPapersAreTheTablesSamePapersOrTheirOwn)
                                                             {QStringLiteral("Envelope B4"), 33},
                                                             {QStringLiteral("Envelope B5"), 34},
                                                             {QStringLiteral("German Std Fanfold"), 40}}));
-    // A custom paper of the queue has the size Qt gives it.
+    // A standard paper the table lacks has the standard's size; the queue's own paper has the size
+    // the queue gives it, 609 x 864 points, not the fanfold's Qt reports.
     double w = 0, h = 0;
     ASSERT_TRUE(p.PaperSizeAt(3, w, h));
-    EXPECT_NEAR(w, 176, 0.2);
-    EXPECT_NEAR(h, 250, 0.2);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(176.0, 250.0));
     ASSERT_TRUE(p.PaperSizeAt(4, w, h));
-    EXPECT_NEAR(w, 215.9, 0.2);
-    EXPECT_NEAR(h, 304.8, 0.2);
+    EXPECT_DOUBLE_EQ(w, 609 * 25.4 / 72);
+    EXPECT_DOUBLE_EQ(h, 864 * 25.4 / 72);
     ASSERT_TRUE(p.PaperSizeAt(2, w, h));
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(250.0, 353.0));
+}
+
+// A queue's papers through Qt's print device, sized as the queue's PPD sizes them where Qt gives
+// them another size: a paper Qt does not know by its key (RA4, taken for the fanfold 3 points
+// wider) and one Qt knows by a key whose standard is another sheet (the PPD's Super B is 13 x 19
+// inches, Qt's 305 x 487 mm). A paper within 3 points of its standard is that standard paper,
+// either way up, with the standard's size: the table's row, else a custom size.
+TEST(PrinterListTest, AQueuesPaperHasTheQueuesSizeUnlessItIsAStandardPaper)
+{
+    const QList<TpgnDevicePaper> queue = testsupport::queuePapers({
+        {"A5", 421, 595, "A5"},
+        {"A4", 595, 842, "A4"},
+        {"A4Rotated", 842, 595, "A4 Rotated"},
+        {"RA4", 609, 864, "RA4"},
+        {"SuperB", 936, 1368, "Super B"},
+        {"B4", 727, 1029, "B4 (JIS)"},
+        {"Label", 144.5, 72.25, "Label"},
+    });
+    // What the device holds for each, in points.
+    std::vector<std::pair<QString, QSizeF>> points;
+    for (const TpgnDevicePaper& paper : queue)
+        points.emplace_back(paper.Size.key(), paper.Points);
+    EXPECT_EQ(points, (std::vector<std::pair<QString, QSizeF>>{{"A5", {421, 595}},
+                                                               {"A4", {595, 842}},
+                                                               {"A4Rotated", {842, 595}},
+                                                               {"RA4", {609, 864}},
+                                                               {"SuperB", {936, 1368}},
+                                                               {"B4", {727, 1029}},
+                                                               {"Label", {144.5, 72.25}}}));
+
+    auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
+        QList<TpgnPrinterDevice>{{QStringLiteral("PDF"), QString(), queue}}, QStringLiteral("PDF"));
+    const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
+    EXPECT_EQ(listedPapers(p), (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
+                                                            {QStringLiteral("A5"), 11},
+                                                            {QStringLiteral("A4"), 9},
+                                                            {QStringLiteral("RA4"), 256},
+                                                            {QStringLiteral("Super B"), 256},
+                                                            {QStringLiteral("B4 (JIS)"), 256},
+                                                            {QStringLiteral("Label"), 256}}));
+    const auto mm = [](double Points) { return Points * 25.4 / 72; };
+    const struct
+    {
+        int Index;
+        double Width, Height;
+    } sizes[] = {
+        {1, 148, 210},
+        {3, mm(609), mm(864)},
+        {4, mm(936), mm(1368)},
+        // The standard's; the table's B4 (JIS) is 250 x 354.
+        {5, 257, 364},
+        {6, mm(144.5), mm(72.25)},
+    };
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.Index);
+        double w = 0, h = 0;
+        ASSERT_TRUE(p.PaperSizeAt(s.Index, w, h));
+        EXPECT_DOUBLE_EQ(w, s.Width);
+        EXPECT_DOUBLE_EQ(h, s.Height);
+    }
 }
 
 // Papers as Qt names them by their ids: the row of the same standard paper when it has the paper's
@@ -788,7 +849,7 @@ TEST(PrinterListTest, QtsPaperIdsChooseTheRowOfTheSamePaper)
         // A name given twice.
         QPageSize(QSize(609, 864), QStringLiteral("RA4"), QPageSize::ExactMatch)};
     auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
-        QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), sizes}}, QStringLiteral("Office"));
+        QList<TpgnPrinterDevice>{{QStringLiteral("Office"), QString(), modeltest::qtPapers(sizes)}}, QStringLiteral("Office"));
     const TpgnCustomPrinter& p = *l->GetCurrentPrinter();
     EXPECT_EQ(listedPapers(p), (std::vector<std::pair<QString, int>>{{QStringLiteral("Custom"), 256},
                                                             {QStringLiteral("Envelope B4"), 33},

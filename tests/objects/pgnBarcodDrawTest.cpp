@@ -52,22 +52,26 @@ TEST(BarcodeDrawTest, TextBoxesByType)
         TpgnBarcodeType Typ;
         QByteArray Text;
         float Zoom;
+        int Stretch; // pixels per module
         QStringList Boxes;
     };
     const Case cases[] = {
         // UPC-A's last digit sits 2 pixels right of the 95-module symbol.
-        {bcCodeUPC_A, "036000291452", 1, {"4,54 8,70 \"0\"", "21,54 55,70 \"36000\"", "60,54 94,70 \"29145\"",
-                                          "107,54 111,70 \"2\""}},
-        {bcCodeEAN8, "55123457", 2, {"16,38 76,70 \"5512\"", "84,38 138,70 \"3457\""}},
-        {bcCodeUPC_E0, "1234531", 1, {"13,54 57,70 \"123453\"", "63,54 67,70 \"1\""}},
-        {bcCode128B, "&FNC1;AB&FNC1;", 1, {"10,54 %R,70 \"AB\""}},
-        {bcCode39, "ab", 1, {"10,54 %R,70 \"ab\""}},
+        {bcCodeUPC_A, "036000291452", 1, 1, {"4,54 8,70 \"0\"", "21,54 55,70 \"36000\"", "60,54 94,70 \"29145\"",
+                                             "107,54 111,70 \"2\""}},
+        // The zoom sizes the text and its boxes' height; the boxes stand under their bars.
+        {bcCodeEAN8, "55123457", 2, 1, {"13,38 43,70 \"5512\"", "47,38 74,70 \"3457\""}},
+        {bcCodeEAN13, "5901234123457", 1, 2,
+         {"-2,54 6,70 \"5\"", "16,54 104,70 \"901234\"", "112,54 194,70 \"123457\""}},
+        {bcCodeUPC_E0, "1234531", 1, 1, {"13,54 57,70 \"123453\"", "63,54 67,70 \"1\""}},
+        {bcCode128B, "&FNC1;AB&FNC1;", 1, 1, {"10,54 %R,70 \"AB\""}},
+        {bcCode39, "ab", 1, 1, {"10,54 %R,70 \"ab\""}},
     };
     for (const Case& c : cases) {
         TpgnBarcode g(nullptr);
         g.SetTyp(c.Typ);
         g.SetText(c.Text);
-        const int w = static_cast<int>(g.GetWidth());
+        const int w = static_cast<int>(g.GetWidth()) * c.Stretch;
         RecordingCanvas canvas;
         g.DrawBarcode(canvas, QRect(10, 20, w, 50), true, c.Zoom);
         QStringList boxes;

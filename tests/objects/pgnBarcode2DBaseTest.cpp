@@ -26,11 +26,16 @@ public:
     }
 };
 
-QStringList drawLog(TpgnBarcode2DBase& s, double Scale, int X = 10, int Y = 20)
+QStringList drawLogAtScales(TpgnBarcode2DBase& s, double ScaleX, double ScaleY, int X = 10, int Y = 20)
 {
     testsupport::RecordingCanvas canvas;
-    s.Draw2DBarcode(canvas, Scale, Scale, X, Y);
+    s.Draw2DBarcode(canvas, ScaleX, ScaleY, X, Y);
     return canvas.log();
+}
+
+QStringList drawLog(TpgnBarcode2DBase& s, double Scale, int X = 10, int Y = 20)
+{
+    return drawLogAtScales(s, Scale, Scale, X, Y);
 }
 
 QImage drawImage(TpgnBarcode2DBase& s, double Scale, int Size = 80)
@@ -102,6 +107,62 @@ TEST(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
         s.SetRotation(c.rotation);
         EXPECT_EQ(drawLog(s, 1).join(u'\n').toStdString(), c.log.join(u'\n').toStdString()) << c.rotation;
     }
+}
+
+// A canvas may scale X and Y apart (a printer's resolutions). Turned a quarter, the symbol's rows
+// lie along X and its columns along Y, and the footer beside it takes X's scale for its height and
+// its text's: it stands past the quiet zone, however the two scales differ.
+TEST(Barcode2DBaseTest, TurnedAtUnequalScalesTheFooterStandsPastTheQuietZone)
+{
+    // Two columns, one row: dark, light.
+    HandSymbol s(2, 1, {0x80});
+    const struct {
+        int rotation;
+        double scaleX, scaleY;
+        const char* footerMatrix;
+        const char* footerText; // the text's box about the footer's centre
+        int fontPixels;
+        const char* dark;
+        const char* light;
+    } cases[] = {
+        // Modules 4 x 2 on X (16..20), quiet zone 6, footer 32 wide from 26 on.
+        {90, 2, 1, "0,-1,1,0,42,25", "-2,-16 2,16", 24, "16,25 20,27", "16,23 20,25"},
+        // Footer 10..42, quiet zone 6, modules 48..52.
+        {270, 2, 1, "0,1,-1,0,26,25", "-2,-16 2,16", 24, "48,23 52,25", "48,25 52,27"},
+        // Modules 2 x 4 on Y (26..34), on X 13..15; quiet zone 3, footer 16 wide from 18 on.
+        {90, 1, 2, "0,-1,1,0,26,30", "-4,-8 4,8", 12, "13,30 15,34", "13,26 15,30"},
+        // Footer 10..26, quiet zone 3, modules 29..31.
+        {270, 1, 2, "0,1,-1,0,18,30", "-4,-8 4,8", 12, "29,26 31,30", "29,30 31,34"},
+    };
+    for (const auto& c : cases) {
+        s.SetRotation(c.rotation);
+        const QStringList log = {
+            QStringLiteral("save 0"),
+            QStringLiteral("matrix %1").arg(QLatin1String(c.footerMatrix)),
+            QStringLiteral("text %1 \"12345678\" nowrap center,leading Arial %2 #FF000000")
+                .arg(QLatin1String(c.footerText))
+                .arg(c.fontPixels),
+            QStringLiteral("restore 0"),
+            QStringLiteral("fillrect %1 #FF000000").arg(QLatin1String(c.dark)),
+            QStringLiteral("fillrect %1 #FFFFFFFF").arg(QLatin1String(c.light)),
+        };
+        EXPECT_EQ(drawLogAtScales(s, c.scaleX, c.scaleY).join(u'\n').toStdString(), log.join(u'\n').toStdString())
+            << c.rotation << " at " << c.scaleX << " x " << c.scaleY;
+    }
+
+    // Below scale 1 the picture of 8-pixel modules is drawn 4 pixels a row on X, 8 a column on Y;
+    // at 270 it stands past the footer (8 wide) and the quiet zone (2).
+    s.SetPixelWidth(8);
+    s.SetPixelHeight(8);
+    s.SetShowText(false);
+    s.SetRotation(90);
+    EXPECT_EQ(drawLogAtScales(s, 0.5, 1).join(u'\n'), QStringLiteral("bitmap 8x16 0,0 8,16 -> 12,23 16,39 smooth"));
+    s.SetShowText(true);
+    s.SetRotation(270);
+    const QStringList log = drawLogAtScales(s, 0.5, 1);
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_EQ(log[2], QStringLiteral("text -8,-4 8,4 \"12345678\" nowrap center,leading Arial 6 #FF000000"));
+    EXPECT_EQ(log[4], QStringLiteral("bitmap 8x16 0,0 8,16 -> 20,23 24,39 smooth"));
 }
 
 TEST(Barcode2DBaseTest, BelowScaleOneDrawsABitmap)

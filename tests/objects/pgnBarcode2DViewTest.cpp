@@ -29,14 +29,14 @@ protected:
     static void SetUpTestSuite() { pgnObjectsInitialize(); }
 };
 
-// The view drawn at scale 1 inside a margin of white.
-QImage drawView(TpgnBarcode2DView& View, int Margin = 40)
+// The view drawn at ScaleX x ScaleY inside a margin of white.
+QImage drawView(TpgnBarcode2DView& View, int Margin = 40, double ScaleX = 1, double ScaleY = 1)
 {
     TBitmap probe(1, 1);
-    View.Draw(probe.Canvas(), 1, 1, 0, 0); // sizes the object
-    return testsupport::drawnImage(static_cast<int>(View.Width()), static_cast<int>(View.Height()), Margin,
-                                   [&](TCanvas& Canvas, const QRect& Area) {
-                                       View.Draw(Canvas, 1, 1, Area.left(), Area.top());
+    View.Draw(probe.Canvas(), ScaleX, ScaleY, 0, 0); // sizes the object
+    return testsupport::drawnImage(static_cast<int>(View.Width() * ScaleX), static_cast<int>(View.Height() * ScaleY),
+                                   Margin, [&](TCanvas& Canvas, const QRect& Area) {
+                                       View.Draw(Canvas, ScaleX, ScaleY, Area.left(), Area.top());
                                    });
 }
 
@@ -204,23 +204,36 @@ TEST_F(Barcode2DViewTest, BoundFieldGivesTheText)
 }
 
 // The object turned a quarter, a half and three quarters: each kind drawn through the view (which
-// sizes itself and exchanges its sides) reads back as its text.
+// sizes itself and exchanges its sides) reads back as its text; turned a quarter also on canvases
+// that scale X and Y apart, where the footer must keep off the symbol's quiet zone.
 TEST_F(Barcode2DViewTest, TurnedObjectsReadBack)
 {
+    struct Turn
+    {
+        int Rotation;
+        double ScaleX, ScaleY;
+    };
+    const Turn turns[] = {{0, 1, 1}, {90, 1, 1}, {180, 1, 1}, {270, 1, 1},
+                          {90, 2, 1}, {90, 1, 2}, {270, 2, 1}, {270, 1, 2}};
     const QString text = QStringLiteral("Turned object 0123456789");
     testsupport::DecoderHarness harness;
+    testsupport::DecoderHarness dataMatrix; // dmtxread searches long in a picture without its symbol
     QStringList names;
     for (TpgnBarcode2DType kind : {bc_PDF417, bc_datamatrix, bc_QR}) {
-        for (int rotation : {0, 90, 180, 270}) {
+        for (const Turn& turn : turns) {
             TpgnBarcode2DView v(nullptr);
             v.SetBarType(kind);
             if (kind == bc_QR)
                 static_cast<TpgnQRProperties*>(v.Prop())->SetPixelSize(4);
             v.SetText(text);
-            v.SetRotation(rotation);
-            const QImage image = drawView(v);
-            const bool turned = rotation == 90 || rotation == 270;
-            const QString name = QStringLiteral("k%1r%2").arg(static_cast<int>(kind)).arg(rotation);
+            v.SetRotation(turn.Rotation);
+            const QImage image = drawView(v, 40, turn.ScaleX, turn.ScaleY);
+            const bool turned = turn.Rotation == 90 || turn.Rotation == 270;
+            const QString name = QStringLiteral("k%1r%2x%3y%4")
+                                     .arg(static_cast<int>(kind))
+                                     .arg(turn.Rotation)
+                                     .arg(turn.ScaleX)
+                                     .arg(turn.ScaleY);
             if (kind != bc_QR) {
                 // The footer's text lies along the symbol's foot, the sides exchanged when turned.
                 TpgnBarcode2DView flat(nullptr);
@@ -231,21 +244,22 @@ TEST_F(Barcode2DViewTest, TurnedObjectsReadBack)
                 EXPECT_DOUBLE_EQ(turned ? v.Height() : v.Width(), flat.Width()) << name.toStdString();
             }
             harness.add(name, image);
+            if (kind == bc_datamatrix)
+                dataMatrix.add(name, image);
             names << name;
         }
     }
     const testsupport::DecoderResults zxing = harness.runZXing();
     const testsupport::DecoderResults zbar = harness.runZbar();
-    const QMap<QString, QByteArray> dmtx = testsupport::dmtxReadAll(harness);
+    const QMap<QString, QByteArray> dmtx = testsupport::dmtxReadAll(dataMatrix);
     for (const QString& name : names) {
         EXPECT_EQ(testsupport::decodedTexts(zxing, name), QStringList{text}) << name.toStdString();
-        if (name.startsWith(QLatin1String("k0"))) {
-            EXPECT_EQ(dmtx.value(name), text.toLatin1()) << name.toStdString();
-        }
         if (name.startsWith(QLatin1String("k2"))) {
             EXPECT_EQ(testsupport::decodedTexts(zbar, name), QStringList{text}) << name.toStdString();
         }
     }
+    for (const QString& name : dataMatrix.names())
+        EXPECT_EQ(dmtx.value(name), text.toLatin1()) << name.toStdString();
 }
 
 TEST_F(Barcode2DViewTest, PropertyObjectsForwardToTheirOwnSymbol)

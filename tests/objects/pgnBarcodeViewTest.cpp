@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -127,6 +133,125 @@ TEST_F(BarcodeViewTest, DrawingSizesTheObjectToItsSymbol)
     t.Draw(turned, 1, 1, 0, 0);
     EXPECT_EQ(t.Width(), 40);
     EXPECT_EQ(t.Height(), t.BarCode().GetWidth());
+}
+
+// The object drawn into a white picture at ScaleX x ScaleY, a margin of 20 pixels around it, and
+// turned back so that its bars run from left to right.
+QImage drawnUpright(TpgnBarCodeView& View, double ScaleX, double ScaleY)
+{
+    RecordingCanvas measure;
+    View.Draw(measure, ScaleX, ScaleY, 0, 0); // takes the symbol's size
+    const int margin = 20;
+    QImage image(static_cast<int>(std::ceil(View.Width() * ScaleX)) + 2 * margin,
+                 static_cast<int>(std::ceil(View.Height() * ScaleY)) + 2 * margin, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        platform::PainterCanvas canvas(image);
+        View.Draw(canvas, ScaleX, ScaleY, margin, margin);
+    }
+    return image.transformed(QTransform().rotate(View.Rotation()));
+}
+
+// Whether each column of Image holds a pixel that Wanted takes.
+template <class Test> std::vector<bool> columnsWith(const QImage& Image, Test Wanted)
+{
+    std::vector<bool> columns(static_cast<size_t>(Image.width()), false);
+    for (int x = 0; x < Image.width(); ++x)
+        for (int y = 0; y < Image.height() && !columns[static_cast<size_t>(x)]; ++y)
+            columns[static_cast<size_t>(x)] = Wanted(Image.pixel(x, y));
+    return columns;
+}
+
+// The digits of EAN and UPC symbols stand under the bars they belong to, or beside the bars where
+// a digit is printed outside them, whatever the object's Zoom, the canvas's scales and the turn.
+TEST_F(BarcodeViewTest, DigitsStandUnderTheirBars)
+{
+    struct Group
+    {
+        double From, To; // in modules from the symbol's first bar
+    };
+    struct Case
+    {
+        TpgnBarcodeType Typ;
+        QString Text;
+        double Zoom;
+        double ScaleX, ScaleY;
+        int Rotation;
+        int Modules;
+        std::vector<Group> Groups;
+    };
+    // The groups: a digit beside the bars (8 modules of room before them, 9 after them), the data
+    // bars between the guards.
+    const std::vector<Group> ean13 = {{-8, 0}, {3, 45}, {50, 92}};
+    const std::vector<Group> upcA = {{-8, 0}, {10, 45}, {50, 85}, {95, 104}};
+    const std::vector<Group> ean8 = {{3, 31}, {36, 64}};
+    const std::vector<Group> upcE = {{3, 45}, {51, 60}};
+    const Case cases[] = {
+        {bcCodeEAN13, "5901234123457", 1, 1, 1, 0, 95, ean13},
+        {bcCodeEAN13, "5901234123457", 2, 1, 1, 0, 95, ean13},
+        {bcCodeEAN13, "5901234123457", 2, 1, 1, 90, 95, ean13},
+        {bcCodeUPC_A, "036000291452", 2, 1, 1, 270, 95, upcA},
+        {bcCodeEAN8, "55123457", 3, 1, 1, 180, 67, ean8},
+        // A canvas that scales X and Y apart, upright and turned.
+        {bcCodeEAN13, "5901234123457", 1, 2, 1, 0, 95, ean13},
+        {bcCodeEAN13, "5901234123457", 1, 1, 2, 0, 95, ean13},
+        {bcCodeUPC_E0, "1234531", 1.5, 2, 1, 0, 51, upcE},
+        {bcCodeEAN13, "5901234123457", 1.5, 2, 1, 90, 95, ean13},
+        {bcCodeUPC_A, "036000291452", 1, 1, 2, 270, 95, upcA},
+    };
+    const auto bar = [](QRgb p) { return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80; };
+    const auto ink = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 160 && qBlue(p) < 160; };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.Typ) + " zoom " + std::to_string(c.Zoom) + " scales " +
+                                 std::to_string(c.ScaleX) + " x " + std::to_string(c.ScaleY) + " turned " +
+                                 std::to_string(c.Rotation);
+        TpgnBarCodeView v(nullptr);
+        v.SetBounds(0, 0, 60, 60); // bars 60 long; the symbol sets the other side
+        v.SetBarType(c.Typ);
+        v.SetText(c.Text);
+        v.SetZoom(c.Zoom);
+        v.SetRotation(c.Rotation);
+        v.Font()->SetColor(0xFFFF0000); // red digits, black bars
+        const QImage image = drawnUpright(v, c.ScaleX, c.ScaleY);
+        const std::vector<bool> bars = columnsWith(image, bar);
+        const auto barsFrom = std::find(bars.begin(), bars.end(), true) - bars.begin();
+        const auto barsTo = bars.rend() - std::find(bars.rbegin(), bars.rend(), true);
+        const double module = static_cast<double>(barsTo - barsFrom) / c.Modules;
+        // Along the bars, the symbol takes its zoomed length at the canvas's scale that way.
+        const double along = c.Rotation == 90 || c.Rotation == 270 ? c.ScaleY : c.ScaleX;
+        EXPECT_NEAR(module, c.Zoom * along, 0.05) << what;
+
+        // Every column of the digits' ink lies within a group, a module to spare on each side for
+        // a wider font's digits; each group has ink, about its middle.
+        const std::vector<bool> inked = columnsWith(image, ink);
+        std::vector<Group> found(c.Groups.size(), Group{1e9, -1e9});
+        bool stray = false;
+        for (int x = 0; x < static_cast<int>(inked.size()) && !stray; ++x) {
+            if (!inked[static_cast<size_t>(x)])
+                continue;
+            const double from = static_cast<double>(x - barsFrom) / module;
+            const double to = static_cast<double>(x + 1 - barsFrom) / module;
+            const auto group = std::find_if(c.Groups.begin(), c.Groups.end(), [&](const Group& g) {
+                return from >= g.From - 1 && to <= g.To + 1;
+            });
+            if (group == c.Groups.end()) {
+                ADD_FAILURE() << what << ": ink at modules " << from << " to " << to << " stands under no group";
+                stray = true;
+                continue;
+            }
+            Group& f = found[static_cast<size_t>(group - c.Groups.begin())];
+            f.From = std::min(f.From, from);
+            f.To = std::max(f.To, to);
+        }
+        for (size_t i = 0; i < found.size() && !stray; ++i) {
+            const Group& e = c.Groups[i];
+            if (found[i].From > found[i].To) {
+                ADD_FAILURE() << what << ": no digits under group " << i;
+                continue;
+            }
+            EXPECT_NEAR((found[i].From + found[i].To) / 2, (e.From + e.To) / 2, 2) << what << ", group " << i;
+        }
+    }
 }
 
 TEST_F(BarcodeViewTest, HAlignKeepsItsEdge)

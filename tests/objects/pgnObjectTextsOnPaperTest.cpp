@@ -1,11 +1,11 @@
 // Paper shows the texts of every report object that draws text where and as large as the preview
-// does: text, tagged text, system text and page numbers, every linear barcode type (and turned),
-// the three two-dimensional symbols (and turned), the messages the barcodes and the chart show
-// instead of what they cannot draw, and dot-matrix text. One report per font size (8 and 14
-// points, and the objects' own default) is built, drawn as the preview draws its pages at zoom 1
-// into a PDF of the screen's resolution and printed through the print path into a PDF at 1200
-// dots per inch; read back with pdftotext, every word the preview shows stands on paper on the
-// same sheet, its box's sides within 10 % of the preview's and its corner within a point.
+// does: text, tagged text, system text and page numbers, every linear barcode type (and turned,
+// and zoomed), the three two-dimensional symbols (and turned), the messages the barcodes and the
+// chart show instead of what they cannot draw, and dot-matrix text. One report per font size (8
+// and 14 points, and the objects' own default) is built, drawn as the preview draws its pages at
+// zoom 1 into a PDF of the screen's resolution and printed through the print path into a PDF at
+// 1200 dots per inch; read back with pdftotext, every word the preview shows stands on paper on
+// the same sheet, its box's sides within 10 % of the preview's and its corner within a point.
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -51,6 +51,7 @@ struct LinearSample
     QString Text;
     QStringList Words;
     int Rotation = 0;
+    double Zoom = 1;
 };
 
 const LinearSample kLinearSamples[] = {
@@ -81,6 +82,8 @@ const LinearSample kLinearSamples[] = {
     {bcCode39, "TURN180", {"TURN180"}, 180},
     {bcCode39, "TURN270", {"TURN270"}, 270},
     {bcCodeEAN13, "5901234123457", {"5", "901234", "123457"}, 90},
+    {bcCodeEAN13, "5901234123457", {"5", "901234", "123457"}, 0, 2},
+    {bcCodeUPC_A, "036000291452", {"0", "36000", "29145", "2"}, 270, 2},
 };
 
 struct MatrixSample
@@ -121,9 +124,11 @@ public:
 
         for (const LinearSample& s : kLinearSamples) {
             const bool upright = s.Rotation == 90 || s.Rotation == 270;
-            auto* bc = Place<TpgnBarCodeView>(upright ? 60 : 200, upright ? 200 : 60, s.Words);
+            const double length = 200 * s.Zoom;
+            auto* bc = Place<TpgnBarCodeView>(upright ? 60 : length, upright ? length : 60, s.Words);
             bc->SetBarType(s.Typ);
             bc->SetRotation(s.Rotation);
+            bc->SetZoom(s.Zoom);
             bc->SetText(s.Text);
             SetFontSize(*bc);
         }

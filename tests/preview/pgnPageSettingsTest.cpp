@@ -12,6 +12,7 @@
 #include "tests/support/FormatPins.h"
 #include "tests/support/QueuePapers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -407,13 +409,19 @@ TEST_F(PageSettingsTest, AQueuesOwnPapersAreChosenWithTheirSizes)
     Show([&](TpgnPageSettingsForm& F) {
         EXPECT_EQ(F.SizeCB->currentText(), QStringLiteral("B5 (ISO)"));
         F.PortraitRB->click();
-        ChooseNamed(F, "RA4");
-        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"21.59", "30.48"}));
+        // Chosen with a key on the focused list: the queue's 609 x 864 points, not the fanfold Qt
+        // takes it for.
+        F.show();
+        QApplication::setActiveWindow(&F);
+        F.SizeCB->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
+        EXPECT_EQ(F.SizeCB->currentText(), QStringLiteral("RA4"));
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"21.48", "30.48"}));
         return mrOk;
     });
     EXPECT_EQ(Page->PaperSize(), pgnCustomPaper);
-    EXPECT_NEAR(Page->PaperWidth(), 215.9, 0.2);
-    EXPECT_NEAR(Page->PaperHeight(), 304.8, 0.2);
+    EXPECT_NEAR(Page->PaperWidth(), 214.84, 0.01);
+    EXPECT_NEAR(Page->PaperHeight(), 304.8, 0.01);
     EXPECT_EQ(Page->Orientation(), poPortrait);
 }
 

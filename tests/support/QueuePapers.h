@@ -1,42 +1,116 @@
 #pragma once
 
-// Papers of a print server's queue as Qt reports them, without a print server: made by the routine
-// Qt's print devices make a queue's papers with (from the key, the size in points and the name the
-// queue's PPD gives): the standard paper Qt knows by that key; for a key it does not know, the
-// standard paper of that size or of a size within 3 points, which then has that paper's size; else a
-// custom size. Key and name stay the queue's. QPageSize's public constructors give every paper Qt's
-// own key, and cannot make a queue's "RA4" as Qt reports it.
+// Papers of a print server's queue as Qt's print device for it gives them, without a print server:
+// a stand-in device whose papers are made by the routine Qt's print devices make a queue's papers
+// with (from the key, the size in whole points and the name the queue's PPD gives): the standard
+// paper Qt knows by that key, with the standard's size; for a key it does not know, the standard
+// paper of that size or of a size within 3 points, which then has that paper's size; else a custom
+// size. Key and name stay the queue's. Behind them the device holds the PPD's own sizes, as Qt's
+// device for a queue does. QPageSize's public constructors give every paper Qt's own key, and
+// cannot make a queue's "RA4" as Qt reports it.
+
+#include "model/pgnPrinterQt.h"
 
 #include <QList>
 #include <QPageSize>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
+#include <QtPrintSupport/private/qcups_p.h>
+#include <QtPrintSupport/private/qprintdevice_p.h>
 #include <qpa/qplatformprintdevice.h>
+#include <qpa/qplatformprintersupport.h>
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
 // A paper of a queue's PPD: "*PageSize Key/Name: ... [Width Height]", in points.
-inline QPageSize queuePaper(const char* Key, int Width, int Height, const char* Name)
+struct QueuePaper
 {
-    return QPlatformPrintDevice::createPageSize(QLatin1String(Key), QSize(Width, Height), QLatin1String(Name));
+    const char* Key;
+    double Width;
+    double Height;
+    const char* Name;
+};
+
+// A queue's print device: its papers in the PPD's order, and the PPD they come from.
+class QueuePrintDevice : public QPlatformPrintDevice
+{
+public:
+    explicit QueuePrintDevice(std::vector<QueuePaper> Papers) : FPapers(std::move(Papers))
+    {
+        for (const QueuePaper& p : FPapers) {
+            ppd_size_t size{};
+            std::strncpy(size.name, p.Key, sizeof size.name - 1);
+            size.width = static_cast<float>(p.Width);
+            size.length = static_cast<float>(p.Height);
+            FSizes.push_back(size);
+        }
+        FPpd.num_sizes = static_cast<int>(FSizes.size());
+        FPpd.sizes = FSizes.data();
+    }
+    bool isValid() const override { return true; }
+    QVariant property(QPrintDevice::PrintDevicePropertyKey Key) const override
+    {
+        if (Key == PDPK_PpdFile)
+            return QVariant::fromValue(const_cast<ppd_file_t*>(&FPpd));
+        return QPlatformPrintDevice::property(Key);
+    }
+
+protected:
+    void loadPageSizes() const override
+    {
+        m_pageSizes.clear();
+        for (const QueuePaper& p : FPapers)
+            m_pageSizes.append(createPageSize(QLatin1String(p.Key),
+                                              QSize(static_cast<int>(std::lround(p.Width)),
+                                                    static_cast<int>(std::lround(p.Height))),
+                                              QLatin1String(p.Name)));
+        m_havePageSizes = true;
+    }
+
+private:
+    std::vector<QueuePaper> FPapers;
+    std::vector<ppd_size_t> FSizes;
+    ppd_file_t FPpd{};
+};
+
+// Qt's print device over a queue of these papers; only a platform's printer support makes one.
+class QueuePrinterSupport : public QPlatformPrinterSupport
+{
+public:
+    static QPrintDevice device(std::vector<QueuePaper> Papers)
+    {
+        return createPrintDevice(new QueuePrintDevice(std::move(Papers)));
+    }
+};
+
+// The papers of a queue as the printer list takes them from Qt's print device.
+inline QList<TpgnDevicePaper> queuePapers(std::vector<QueuePaper> Papers)
+{
+    return pgnDevicePapers(QueuePrinterSupport::device(std::move(Papers)));
 }
 
 // Papers of the CUPS-PDF queue (Debian's printer-driver-cups-pdf) as its PPD gives them, then
 // envelopes and a fanfold of the same sizes as some of them, as other queues' PPDs give them.
-inline QList<QPageSize> cupsPdfQueuePapers()
+inline QList<TpgnDevicePaper> cupsPdfQueuePapers()
 {
-    return {
-        queuePaper("A4", 595, 842, "A4"),
-        queuePaper("ISOB4", 708, 1000, "B4 (ISO)"),
-        queuePaper("ISOB5", 498, 708, "B5 (ISO)"),
-        queuePaper("RA4", 609, 864, "RA4"),
-        queuePaper("Letter", 612, 792, "US Letter"),
-        queuePaper("AnsiA", 612, 792, "ANSI A"),
-        queuePaper("EnvISOB4", 708, 1001, "Envelope B4"),
-        queuePaper("EnvISOB5", 499, 709, "Envelope B5"),
-        queuePaper("FanFoldGerman", 612, 864, "German Std Fanfold"),
-    };
+    return queuePapers({
+        {"A4", 595, 842, "A4"},
+        {"ISOB4", 708, 1000, "B4 (ISO)"},
+        {"ISOB5", 498, 708, "B5 (ISO)"},
+        {"RA4", 609, 864, "RA4"},
+        {"Letter", 612, 792, "US Letter"},
+        {"AnsiA", 612, 792, "ANSI A"},
+        {"EnvISOB4", 708, 1001, "Envelope B4"},
+        {"EnvISOB5", 499, 709, "Envelope B5"},
+        {"FanFoldGerman", 612, 864, "German Std Fanfold"},
+    });
 }
 
 } // namespace testsupport

@@ -17,7 +17,6 @@
 
 #include <QBuffer>
 #include <QHash>
-#include <QMutexLocker>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -562,7 +561,7 @@ void TpgnComponent::ReadRoot(TpgnXMLSerializer& Serializer, TpgnXMLItem* Item)
         report->SetLoadingSerializer(&serializer);
     try {
         if (report && report->ThreadSafeLoading()) {
-            QMutexLocker lock(&LoadLock());
+            const std::lock_guard lock(LoadLock());
             serializer.ReadRootComponent(this, Item);
         } else {
             serializer.ReadRootComponent(this, Item);
@@ -839,9 +838,9 @@ uint8_t ShiftToByte(uint32_t Shift)
     return static_cast<uint8_t>(Shift & 0xFFu);
 }
 
-QRecursiveMutex& LoadLock()
+std::recursive_mutex& LoadLock()
 {
-    static QRecursiveMutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 

@@ -7,11 +7,11 @@
 #include "model/pgnFMX.h"
 #include "rtl/Reflection.h"
 
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -390,8 +390,9 @@ double Round8(double X);
 uint8_t ShiftToByte(uint32_t Shift);
 
 // Taken around reading a template when the report asks for thread-safe loading, and while a dialog
-// page is destroyed.
-QRecursiveMutex& LoadLock();
+// page is destroyed. A standard mutex, as every lock of the library: ThreadSanitizer sees those,
+// while Qt's recursive mutex locks inside Qt, which is not built for it.
+std::recursive_mutex& LoadLock();
 
 // The model library's one start-up: the text store first, then LoadLock, the report classes a
 // template may name (the abstract band bases never), and the script engine's messages from the

@@ -9,10 +9,10 @@
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <functional>
+#include <mutex>
 #include <vector>
 
 enum TpgnRangeBegin
@@ -243,7 +243,7 @@ public:
     int IndexOf(const TpgnDataSet* DataSet) const;
 
 private:
-    QRecursiveMutex FLock;
+    std::recursive_mutex FLock;
     std::vector<TpgnDataSet*> FItems;
 };
 

@@ -113,8 +113,11 @@ public:
     void AttachAfterReload()
     {
         for (TKept& k : FKept) {
-            if (k.ReportOwned)
+            if (k.ReportOwned) {
+                // Other threads read a data set's owner while they search the registry, under its lock.
+                TpgnDataSetRegistryLock lock;
                 FReport.InsertComponent(k.DataSet);
+            }
             TpgnComponent* parent = k.ParentName.isEmpty() ? nullptr : FReport.FindObject(k.ParentName);
             k.Parent = parent && parent != k.DataSet ? parent : &FReport;
             k.DataSet->SetParent(k.Parent);
@@ -148,8 +151,10 @@ private:
             ParentName = Parent == &Report ? QString() : Parent->Name();
             ReportOwned = DataSet->Owner() == &Report;
             DataSet->SetParent(nullptr);
-            if (Owners && ReportOwned)
+            if (Owners && ReportOwned) {
+                TpgnDataSetRegistryLock lock; // as in AttachAfterReload
                 Report.RemoveComponent(DataSet);
+            }
         }
     };
     using TItems = std::vector<std::pair<TpgnDataSet*, QString>>;

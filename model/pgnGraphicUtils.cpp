@@ -123,9 +123,9 @@ QRectF TRun::Ink() const
     const TAdvancedTextRenderer& renderer = *FWord->Line()->Paragraph()->Renderer();
     platform::TextMeasurer& measurer = renderer.Canvas().Measurer();
     const TCanvasFont font = renderer.RunCanvasFont(FStyle, true);
-    // The canvas draws a CR as a blank.
-    const QRectF ink = FText.contains(QLatin1Char('\r')) ? measurer.lineInk(font, platform::drawnText(FText))
-                                                         : measurer.lineInk(font, FText);
+    // As the canvas draws it: a CR as a blank, in the direction of its first strong letter.
+    const QString drawn = platform::drawnText(FText);
+    const QRectF ink = measurer.lineInk(font, drawn, platform::paragraphRightToLeft(drawn));
     if (ink.isEmpty())
         return QRectF();
     // Drawn from the run's top, its baseline one ascent lower.

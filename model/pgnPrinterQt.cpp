@@ -132,6 +132,37 @@ QSizeF paperMillimetres(const TpgnDevicePaper& Paper)
     return isStandardPaper(Paper) ? Paper.Size.size(QPageSize::Millimeter) : deviceMillimetres(Paper);
 }
 
+// The name a device's paper is listed under when the table has no row for it: the device's.
+QString deviceNameOf(const TpgnDevicePaper& Paper)
+{
+    return Paper.Size.name().isEmpty() ? Paper.Size.key() : Paper.Size.name();
+}
+
+// Qt's page size that prints on a device's paper. A paper of the device's own goes as its exact
+// size under the device's name: Qt takes a size near a standard paper for that paper, and made a
+// page of the queue's RA4 612 points wide, German Std Fanfold's width. A print server matches the
+// exact size to its own paper again (a CUPS queue takes "Custom.609x864" as its RA4). A standard
+// paper goes as Qt's, under the device's key for it.
+QPageSize printedPageSize(const TpgnDevicePaper& Paper)
+{
+    if (isStandardPaper(Paper) || Paper.Points.isEmpty())
+        return Paper.Size;
+    return QPageSize(Paper.Points, QPageSize::Point, deviceNameOf(Paper), QPageSize::ExactMatch);
+}
+
+// The first of Papers that is the device's own paper (no standard paper) of Upright's size, within
+// half a millimetre as given, as page dialogs find a page's paper; nullptr when none is.
+const TpgnDevicePaper* ownPaperOfSize(const QList<TpgnDevicePaper>& Papers, QSizeF Upright)
+{
+    for (const TpgnDevicePaper& paper : Papers) {
+        const QSizeF mm = deviceMillimetres(paper);
+        if (paper.Size.isValid() && !isStandardPaper(paper) && std::abs(mm.width() - Upright.width()) < 0.5 &&
+            std::abs(mm.height() - Upright.height()) < 0.5)
+            return &paper;
+    }
+    return nullptr;
+}
+
 // The table's number of a device's paper; -1 when the table has no row for it. A standard paper
 // is the row of the same paper (Qt's Windows number), when that row has its size within half a
 // millimetre (Qt numbers a few papers by a row of another size); a paper that is no standard paper
@@ -158,8 +189,12 @@ QList<TpgnDevicePaper> pgnDevicePapers(const QPrintDevice& Device)
 #if QT_CONFIG(cups)
     const ppd_file_t* ppd = Device.property(PDPK_PpdFile).value<ppd_file_t*>();
 #endif
+    const QString defaultKey = Device.defaultPageSize().key();
+    bool defaultFound = false;
     for (const QPageSize& size : Device.supportedPageSizes()) {
-        TpgnDevicePaper paper{size, QSizeF()};
+        TpgnDevicePaper paper{size, QSizeF(), false};
+        if (!defaultFound && !defaultKey.isEmpty() && size.key() == defaultKey)
+            paper.Default = defaultFound = true;
 #if QT_CONFIG(cups)
         // The queue's description names each size by the key Qt keeps.
         for (int i = 0; ppd && ppd->sizes && i < ppd->num_sizes; ++i) {
@@ -181,6 +216,13 @@ void TpgnPrinter::Init()
 {
     if (FInitialized)
         return;
+    // Qt starts every printer on the page size of its own choosing (A4), whatever paper the
+    // device takes when none is asked for.
+    for (const TpgnDevicePaper& paper : FDevicePapers)
+        if (paper.Default && paper.Size.isValid()) {
+            FPrinter->setPageSize(printedPageSize(paper));
+            break;
+        }
     UpdateDeviceCaps();
     FOrientation = orientationOf(*FPrinter);
     FDefOrientation = FOrientation;
@@ -206,7 +248,7 @@ void TpgnPrinter::Init()
                 AddPaper(pgnPaperName(number), number);
             continue;
         }
-        const QString name = size.name().isEmpty() ? size.key() : size.name();
+        const QString name = deviceNameOf(paper);
         const QSizeF mm = paperMillimetres(paper);
         if (!name.isEmpty() && FPapers.IndexOf(name) < 0)
             AddCustomPaper(name, mm.width(), mm.height());
@@ -289,7 +331,8 @@ void TpgnPrinter::SetPrintParams(int APaperSize, double APaperWidth, double APap
     // The page size is the sheet upright; the orientation turns it.
     const QSizeF upright =
         AOrientation == poLandscape ? QSizeF(APaperHeight, APaperWidth) : QSizeF(APaperWidth, APaperHeight);
-    const QPageSize size(upright, QPageSize::Millimeter);
+    const TpgnDevicePaper* own = ownPaperOfSize(FDevicePapers, upright);
+    const QPageSize size = own ? printedPageSize(*own) : QPageSize(upright, QPageSize::Millimeter);
     if (size.isValid())
         FPrinter->setPageSize(size);
     FPrinter->setPageOrientation(AOrientation == poLandscape ? QPageLayout::Landscape

@@ -26,11 +26,12 @@ class PainterCanvas;
 // Points means Qt's size is the device's. Qt gives a paper whose key it knows the standard's size,
 // and a paper whose key it does not know the size of a standard paper within 3 points of it,
 // whatever the device says: a print server's "RA4" of 609 x 864 comes as German Std Fanfold,
-// 612 x 864.
+// 612 x 864. Default marks the paper the device takes when none is asked for.
 struct TpgnDevicePaper
 {
     QPageSize Size;
     QSizeF Points;
+    bool Default = false;
 };
 
 // What the machine tells of one of its printers: the name the list shows, the port (the device's
@@ -43,7 +44,8 @@ struct TpgnPrinterDevice
 };
 
 // The papers of Qt's print device, in its order, each with the size the device's own description
-// gives it (a print server's PPD, which Qt's device holds); Qt's size where there is none.
+// gives it (a print server's PPD, which Qt's device holds), Qt's size where there is none; the
+// device's default paper (by its key) marked Default.
 QList<TpgnDevicePaper> pgnDevicePapers(const QPrintDevice& Device);
 
 // A printer of the machine. It owns one high-resolution QPrinter for the device whose
@@ -68,17 +70,18 @@ public:
     // The device, for the print dialog and for tests.
     QPrinter& Printer() const { return *FPrinter; }
 
-    // Reads the defaults from the device: paper 256 with the device's size and orientation, bin 0,
-    // duplex 0; the current paper is the same. Papers gets, after the custom size, each paper of
-    // the device in its order: a paper the table holds under the table's name for it, each number
-    // once; any other under the device's name for it, as a custom size (PaperSizeAt), each name
-    // once. A paper is the standard paper Qt takes it for when Qt knows it by the device's own
-    // name for it (its key) and the device gives it the standard's size within 3 points, either
-    // way up; it then has the standard's size, and the table holds it when the row of that paper
-    // (Qt's Windows number) has that size within half a millimetre. A paper that is no standard
-    // paper to Qt has the device's size, and the table holds it when a row has that size (the
-    // first such row). Any other paper is the device's own, of the device's size. Only the first
-    // call does anything.
+    // Reads the defaults from the device: paper 256 with the size of the device's default paper
+    // (the paper marked Default, which the device is given first, as SetPrintParams gives it) and
+    // the device's orientation, bin 0, duplex 0; the current paper is the same. Papers gets, after
+    // the custom size, each paper of the device in its order: a paper the table holds under the
+    // table's name for it, each number once; any other under the device's name for it, as a custom
+    // size (PaperSizeAt), each name once. A paper is the standard paper Qt takes it for when Qt
+    // knows it by the device's own name for it (its key) and the device gives it the standard's
+    // size within 3 points, either way up; it then has the standard's size, and the table holds it
+    // when the row of that paper (Qt's Windows number) has that size within half a millimetre. A
+    // paper that is no standard paper to Qt has the device's size, and the table holds it when a
+    // row has that size (the first such row). Any other paper is the device's own, of the device's
+    // size. Only the first call does anything.
     void Init() override;
     // Ends the document, as EndDoc does.
     void Abort() override;
@@ -93,7 +96,10 @@ public:
     void SetViewParams(int APaperSize, double APaperWidth, double APaperHeight,
                        TPrinterOrientation AOrientation) override;
     // Gives the size and orientation to the device's page layout and reads back what the device
-    // took. Bin, duplex and copies are ignored.
+    // took. A size that is a paper of the device's own (listed with the device's size, no standard
+    // paper), upright within half a millimetre, goes to Qt as that paper's exact size under the
+    // device's name for it; any other as Qt takes it, a standard paper within 3 points as that
+    // paper. Bin, duplex and copies are ignored.
     void SetPrintParams(int APaperSize, double APaperWidth, double APaperHeight,
                         TPrinterOrientation AOrientation, int ABin, int ADuplex, int ACopies) override;
     // The print loop sends every copy itself, so the device is kept at one copy (ClearDialogChoices).

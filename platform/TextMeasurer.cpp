@@ -116,8 +116,9 @@ qsizetype trimmedLength(QStringView Text)
     return n;
 }
 
-// A paragraph runs right to left when its first letter of a strong direction does.
-bool rightToLeft(QStringView Paragraph)
+} // namespace
+
+bool paragraphRightToLeft(QStringView Paragraph)
 {
     for (const QChar c : Paragraph) {
         switch (c.direction()) {
@@ -129,6 +130,8 @@ bool rightToLeft(QStringView Paragraph)
     }
     return false;
 }
+
+namespace {
 
 // Where the piece of Text that starts at Start ends: at most kMaxPiece characters on, after a blank
 // where one lies near that end, else before a character that does not begin one (a low surrogate
@@ -775,13 +778,8 @@ QString lineText(QStringView Text, const TextLine& Line)
     const qsizetype start = std::clamp<qsizetype>(Line.Start, 0, Text.size());
     const QStringView line = Text.mid(start, std::clamp<qsizetype>(Line.Length, 0, Text.size() - start));
     QString drawn = line.left(trimmedLength(line)).toString();
-    if (drawn.endsWith(QChar(kSoftHyphen))) {
-        // A soft hyphen shows only where the line breaks at it.
-        if (Line.Hyphen)
-            drawn.back() = QLatin1Char('-');
-        else
-            drawn.chop(1);
-    }
+    if (drawn.endsWith(QChar(kSoftHyphen)))
+        drawn.back() = QLatin1Char('-');
     return drawn;
 }
 
@@ -1028,7 +1026,7 @@ struct LineBreak
 };
 
 // Breaks one paragraph (without line feeds) into lines of at most LineWidth (reference pixels):
-// Emit(start, length, width, hyphen) for each. Each line is laid out from its own first character:
+// Emit(start, length, width) for each. Each line is laid out from its own first character:
 // the break opportunities are found anew from there, so the lines from any line on are those of
 // laying out the rest of the paragraph.
 template <class EmitLine>
@@ -1036,12 +1034,10 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
 {
     const qsizetype n = Paragraph.size();
     const auto hasSeparator = [](QStringView Text) { return std::any_of(Text.begin(), Text.end(), lineSeparator); };
-    // The drawn width of Paragraph[From, To), with the hyphen of a soft hyphen it breaks at.
-    const auto lineWidthOf = [&](qsizetype From, qsizetype To, bool Hyphen) {
-        TextLine line{From, To - From, 0, 0, 0, false, Hyphen};
-        return widthOf(S, F, lineText(Paragraph, line));
+    // The drawn width of Paragraph[From, To), a soft hyphen it ends with shown.
+    const auto lineWidthOf = [&](qsizetype From, qsizetype To) {
+        return widthOf(S, F, lineText(Paragraph, TextLine{From, To - From}));
     };
-    const auto hyphenAt = [&](qsizetype At) { return At < n && At > 0 && Paragraph[At - 1] == QChar(kSoftHyphen); };
 
     // A guess of the width of Paragraph[From, To) without the blanks that end it: the sum of its
     // characters' own advances, exact for a text of plain characters. Where it is far past the line,
@@ -1061,9 +1057,9 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
     // Most paragraphs are one line: nothing separates lines inside and its drawn width fits. A short
     // one is measured at once; a long one only when the guess leaves it a chance.
     if (!hasSeparator(Paragraph) && (!WordWrap || n <= 256 || guessedWidth(0, n) <= 2 * LineWidth)) {
-        const double whole = lineWidthOf(0, n, false);
+        const double whole = lineWidthOf(0, n);
         if (!WordWrap || whole <= LineWidth) {
-            Emit(0, n, whole, false);
+            Emit(0, n, whole);
             return;
         }
     }
@@ -1096,7 +1092,7 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
             widths.assign(breaks.size(), -1);
             const auto widthAt = [&](std::size_t K) {
                 if (widths[K] < 0)
-                    widths[K] = lineWidthOf(pos, pos + breaks[K].At, hyphenAt(pos + breaks[K].At));
+                    widths[K] = lineWidthOf(pos, pos + breaks[K].At);
                 return widths[K];
             };
             std::size_t guess = 0;
@@ -1112,8 +1108,7 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
             }
             const std::size_t k = fitting == 0 ? 0 : fitting - 1;
             const qsizetype end = pos + breaks[k].At;
-            const bool hyphen = hyphenAt(end);
-            Emit(pos, end - pos, widthAt(k), hyphen);
+            Emit(pos, end - pos, widthAt(k));
             pos = end;
             break;
         }
@@ -1143,14 +1138,14 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
             end = Text.size();
         // As the canvas draws it: every line on its own, without tab stops.
         const QString paragraph = drawnText(Text.mid(start, end - start));
-        const bool rtl = rightToLeft(paragraph);
-        const auto add = [&](qsizetype From, qsizetype Length, double Width, bool Hyphen) {
+        const bool rtl = paragraphRightToLeft(paragraph);
+        const auto add = [&](qsizetype From, qsizetype Length, double Width) {
             // The k-th line's top is k pitches down, whichever line a layout starts from.
             const double top = static_cast<double>(index++) * pitch;
-            Lines.push_back({start + From, Length, top, top + height, Width * scale, rtl, Hyphen});
+            Lines.push_back({start + From, Length, top, top + height, Width * scale, rtl});
         };
         if (paragraph.isEmpty())
-            add(0, 0, 0, false);
+            add(0, 0, 0);
         else
             breakParagraph(s, f, paragraph, lineWidth, WordWrap, add);
         if (end == Text.size())

@@ -20,7 +20,7 @@ namespace platform {
 // how many characters it holds (a line feed ends a line and belongs to none; a wrapped line keeps
 // the blanks where it breaks), its top and bottom (the top and the font's ascent and descent)
 // below the first line's top, and the advance of what it draws (lineText: without the blanks that
-// end it, with the hyphen of a soft hyphen it breaks at), which aligning the line places. The k-th
+// end it, a soft hyphen it ends with shown), which aligning the line places. The k-th
 // line of a layout has its top at k pitches, so the lines from any line on lie as laying out the
 // text from there lays them, to the last bit.
 struct TextLine
@@ -33,14 +33,13 @@ struct TextLine
     // The direction of the line's paragraph, from its first letter of a strong direction: the
     // line's characters are ordered for drawing as in that paragraph.
     bool RightToLeft = false;
-    // The line breaks at a soft hyphen, which it shows as a hyphen.
-    bool Hyphen = false;
 
     bool operator==(const TextLine&) const = default;
 };
 
 // What Line of Text draws: its characters without the blanks (and line separators) that end it; a
-// soft hyphen it breaks at is a hyphen, one that ends it elsewhere draws nothing.
+// soft hyphen it ends with is a hyphen (where it breaks, and at a paragraph's end, where a part of
+// a split text ends at such a break), one inside it draws nothing.
 QString lineText(QStringView Text, const TextLine& Line);
 
 // Where the middles of a font's rules lie, below the baseline (above it where negative), and how
@@ -179,6 +178,9 @@ struct PlacedLine
     // The box of its advance: from the origin across its width, from its top to its bottom.
     QRectF Box;
 };
+
+// Whether a paragraph runs right to left: its first letter of a strong direction does.
+bool paragraphRightToLeft(QStringView Paragraph);
 
 // Text as a canvas draws it: a CR or a tab is a blank.
 QString drawnText(QString Text);

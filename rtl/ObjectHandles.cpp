@@ -33,7 +33,13 @@ template <class Map> struct ExitFlagged
 
 } // namespace
 
-// The maps live in functions so the table works during static initialisation.
+// The lock and the maps live in functions so the table works during static initialisation.
+std::mutex& ObjectHandles::lock()
+{
+    static std::mutex m;
+    return m;
+}
+
 std::unordered_map<int32_t, ObjectHandles::Entry>& ObjectHandles::byHandle()
 {
     static ExitFlagged<std::unordered_map<int32_t, ObjectHandles::Entry>> map;
@@ -48,8 +54,10 @@ std::unordered_map<const void*, int32_t>& ObjectHandles::byAddress(int kind)
 
 HandleTarget::~HandleTarget()
 {
-    if (FHandle != 0 && !tablesGone)
+    if (FHandle != 0 && !tablesGone) {
+        const std::lock_guard guard(ObjectHandles::lock());
         ObjectHandles::release(this);
+    }
 }
 
 int32_t ObjectHandles::issue(Entry entry)
@@ -85,6 +93,7 @@ void ObjectHandles::sweep()
 
 int32_t ObjectHandles::handleOf(QObject* object)
 {
+    const std::lock_guard guard(lock());
     if (!object)
         return 0;
     auto& addresses = byAddress(Entry::kQObject);
@@ -101,6 +110,7 @@ int32_t ObjectHandles::handleOf(QObject* object)
 
 int32_t ObjectHandles::handleOf(HandleTarget* object)
 {
+    const std::lock_guard guard(lock());
     if (!object)
         return 0;
     if (object->FHandle == 0)
@@ -110,11 +120,13 @@ int32_t ObjectHandles::handleOf(HandleTarget* object)
 
 int32_t ObjectHandles::handleOfClass(const QMetaObject* classRef)
 {
+    const std::lock_guard guard(lock());
     return handleOfAddress(Entry::kClass, classRef);
 }
 
 int32_t ObjectHandles::handleOfClass(const ClassInfo* classRef)
 {
+    const std::lock_guard guard(lock());
     return handleOfAddress(Entry::kClassInfo, classRef);
 }
 
@@ -190,48 +202,63 @@ const ObjectHandles::Entry* ObjectHandles::entryOfKind(int32_t handle, Entry::Ki
 
 QObject* ObjectHandles::qobject(int32_t handle)
 {
+    const std::lock_guard guard(lock());
     const Entry* e = entryOfKind(handle, Entry::kQObject, "QObject");
     return e ? e->FQObject.data() : nullptr;
 }
 
 HandleTarget* ObjectHandles::target(int32_t handle)
 {
+    const std::lock_guard guard(lock());
     const Entry* e = entryOfKind(handle, Entry::kTarget, "object");
     return e ? e->FTarget : nullptr;
 }
 
 const QMetaObject* ObjectHandles::classOf(int32_t handle)
 {
+    const std::lock_guard guard(lock());
     const Entry* e = entryOfKind(handle, Entry::kClass, "class");
     return e ? static_cast<const QMetaObject*>(e->FAddress) : nullptr;
 }
 
-bool ObjectHandles::isLive(int32_t handle)
+const ObjectHandles::Entry* ObjectHandles::liveEntry(int32_t handle)
 {
     auto e = byHandle().find(handle);
-    return e != byHandle().end() && (e->second.FKind != Entry::kQObject || !e->second.FQObject.isNull());
+    if (e == byHandle().end() || (e->second.FKind == Entry::kQObject && e->second.FQObject.isNull()))
+        return nullptr;
+    return &e->second;
+}
+
+bool ObjectHandles::isLive(int32_t handle)
+{
+    const std::lock_guard guard(lock());
+    return liveEntry(handle) != nullptr;
 }
 
 const ClassInfo* ObjectHandles::classInfoOf(int32_t handle)
 {
+    const std::lock_guard guard(lock());
     const Entry* e = entryOfKind(handle, Entry::kClassInfo, "class");
     return e ? static_cast<const ClassInfo*>(e->FAddress) : nullptr;
 }
 
 bool ObjectHandles::isClass(int32_t handle)
 {
-    auto e = byHandle().find(handle);
-    return e != byHandle().end() &&
-           (e->second.FKind == Entry::kClass || e->second.FKind == Entry::kClassInfo);
+    const std::lock_guard guard(lock());
+    const Entry* e = liveEntry(handle);
+    return e && (e->FKind == Entry::kClass || e->FKind == Entry::kClassInfo);
 }
 
 bool ObjectHandles::isQObject(int32_t handle)
 {
-    return isLive(handle) && byHandle().find(handle)->second.FKind == Entry::kQObject;
+    const std::lock_guard guard(lock());
+    const Entry* e = liveEntry(handle);
+    return e && e->FKind == Entry::kQObject;
 }
 
 std::size_t ObjectHandles::size()
 {
+    const std::lock_guard guard(lock());
     return byHandle().size();
 }
 

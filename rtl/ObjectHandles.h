@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <mutex>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -44,7 +45,8 @@ public:
 // QObjects are watched through QPointer (their death is noticed on the next look-up); other objects
 // derive from HandleTarget, whose destructor removes the entry. Classes are identified by their
 // reflection record (ClassInfo) or, for Qt classes, their QMetaObject; both live as long as the
-// program. Single-threaded, like the script engine.
+// program. One table serves every thread (reports build in threads of a host, each with its own
+// script), so every call takes its lock; an object's handle is used in the thread that uses it.
 class ObjectHandles
 {
 public:
@@ -85,10 +87,14 @@ private:
         QPointer<QObject> FQObject; // kQObject
         HandleTarget* FTarget;      // kTarget
     };
+    // Held by every public call; the functions below assume it is.
+    static std::mutex& lock();
     static std::unordered_map<int32_t, Entry>& byHandle();
     static std::unordered_map<const void*, int32_t>& byAddress(int kind);
     static void release(HandleTarget* object);
     static const Entry& entryOf(int32_t handle);
+    // The entry of a live object or class; nullptr for any other handle.
+    static const Entry* liveEntry(int32_t handle);
     // entryOf for a handle that must name the wanted kind; nullptr for 0.
     static const Entry* entryOfKind(int32_t handle, Entry::Kind kind, const char* wanted);
     // The handle of a class address (nullptr: 0), issued on first use.

@@ -2,6 +2,7 @@
 # Sets up the machine, then builds and runs every test headless twice: once with AddressSanitizer and
 # UndefinedBehaviorSanitizer (undefined behaviour fails a test), once optimised as users run the code.
 # The sanitizer build also replays every fuzz target over its seeds and the reproducers of past findings.
+# Between the two, the thread tests run under ThreadSanitizer (a data race fails them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +14,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp:second_deadlock_stack=1"
 
 run_suites() { # build-folder cmake-arguments...
   local build=$1 start=$SECONDS
@@ -34,5 +36,10 @@ run_suites() { # build-folder cmake-arguments...
 echo "== sanitizer build (clang)"
 run_suites build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DPGN_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPGN_BUILD_BENCH=OFF
+# ThreadSanitizer cannot share a program with AddressSanitizer: its build is a third one, of the thread
+# tests and the libraries they link only (tests/CMakeLists.txt), so it adds little time.
+echo "== thread sanitizer build (clang)"
+run_suites build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DPGN_TSAN=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DPGN_BUILD_BENCH=OFF
 echo "== optimised build (GCC)"
 run_suites build/release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DPGN_BUILD_BENCH=ON

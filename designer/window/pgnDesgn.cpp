@@ -1283,30 +1283,39 @@ void TpgnDesignerForm::SetScale(double Value)
     FLeftRuler->SetScale(Value);
     if (FWorkspace)
         FWorkspace->SetScale(Value);
-    {
-        const QSignalBlocker block(FScaleCB);
-        ShowInBox(FScaleCB, QString::number(std::lround(Value * 100)) + QLatin1Char('%'));
-    }
+    ShowScale();
     if (FPage)
         UpdatePageDimensions();
 }
 
+void TpgnDesignerForm::ShowScale()
+{
+    const QSignalBlocker block(FScaleCB);
+    ShowInBox(FScaleCB, QString::number(std::lround(FScale * 100)) + QLatin1Char('%'));
+}
+
 void TpgnDesignerForm::ScaleCBClick()
 {
+    // What the box refuses gives way to the zoom in force: a click on the page changes nothing
+    // that would put the box right.
     auto* page = dynamic_cast<TpgnReportPage*>(FPage);
     QString text = FScaleCB->currentText();
     const int entry = FScaleCB->currentIndex();
     // A page without width or height has no page-width or whole-page zoom.
     if (page && entry == 6 && text == FScaleCB->itemText(6)) {
         const double width = page->PaperWidth() * 96 / 25.4;
-        if (!(width > 0) || !std::isfinite(width))
+        if (!(width > 0) || !std::isfinite(width)) {
+            ShowScale();
             return;
+        }
         text = QString::number(std::nearbyint((FScrollBox->width() - 40) / width * 100));
     } else if (page && entry == 7 && text == FScaleCB->itemText(7)) {
         const double width = std::nearbyint(page->PaperWidth() * 96 / 25.4);
         const double height = std::nearbyint(page->PaperHeight() * 96 / 25.4);
-        if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height))
+        if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) {
+            ShowScale();
             return;
+        }
         text = QString::number(
             std::nearbyint(std::min((FScrollBox->width() - 20) / width, (FScrollBox->height() - 20) / height) * 100));
     }
@@ -1316,10 +1325,18 @@ void TpgnDesignerForm::ScaleCBClick()
     text.remove(QLatin1Char(' '));
     if (text.isEmpty())
         return;
+    double value = 0;
+    try {
+        value = pgnStrToFloat(text);
+    } catch (const rtl::EConvertError&) {
+        ShowScale();
+        throw;
+    }
     // A zoom is never NaN or infinite.
-    const double value = pgnStrToFloat(text);
-    if (!std::isfinite(value))
+    if (!std::isfinite(value)) {
+        ShowScale();
         return;
+    }
     SetScale(value / 100);
     FScrollBox->setFocus();
 }

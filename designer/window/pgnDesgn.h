@@ -307,7 +307,9 @@ public:
     void NewDialogCmdExecute();
     void DeletePageCmdExecute();
     void TabChange(int Index);
-    // The zoom box's choice or typed text.
+    // The zoom box's choice or typed text. A text it refuses (no number, NaN or infinite, a fit
+    // on a page without width or height) gives way to the zoom in force, after the error of a text
+    // that is no number; an empty text changes nothing.
     void ScaleCBClick();
     void ClipboardTimer();
 
@@ -329,6 +331,8 @@ public:
     void EnableUndoRedo();
     void SetScale(double Value);
     double Scale() const { return FScale; }
+    // The zoom box shows the zoom in force, as a whole percentage.
+    void ShowScale();
     void SetUnits(TpgnDesignerUnits Value);
     TpgnDesignerUnits Units() const { return FUnits; }
     TpgnDesignerUnits OldUnits() const { return FOldUnits; }

@@ -161,8 +161,9 @@ TEST_F(ToolBarsWindow, ASizeThatIsNoWholeNumberShowsOneErrorAndChangesNothing)
 
 // After the error for a size or frame width that is no number the box shows the selected text's
 // value again at once, and a click on the text (where Qt delivers it, to the window), which
-// changes no selection, leaves it so. Nothing changes.
-TEST_F(ToolBarsWindow, ABadBoxTextGivesWayToTheSelectedTextsValue)
+// changes no selection, leaves it so; the zoom box likewise shows the zoom in force, also after a
+// zoom it refuses without an error (NaN, infinite). Nothing changes.
+TEST_F(ToolBarsWindow, ABadBoxTextGivesWayToTheValueInForce)
 {
     memo("Memo1", 10, 10, 100, 20);
     TpgnDesignerForm& f = shown();
@@ -177,19 +178,23 @@ TEST_F(ToolBarsWindow, ABadBoxTextGivesWayToTheSelectedTextsValue)
     {
         const char* Box;
         const char* Typed;
+        // nullptr: no error.
         const char* Message;
         const char* Shown;
     } cases[] = {
         {"FontSizeCB", "abc", "'abc' is not a valid integer value", "10"},
         {"FrameWidthCB", ".", "'.' is not a valid floating point value", "1"},
+        {"ScaleCB", "abc", "'abc' is not a valid floating point value", "100%"},
+        {"ScaleCB", "nan", nullptr, "100%"},
+        {"ScaleCB", "inf", nullptr, "100%"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Box);
+        SCOPED_TRACE(std::string(c.Box) + " " + c.Typed);
         QComboBox* box = f.Box(QString::fromLatin1(c.Box));
         ASSERT_EQ(box->currentText(), QString::fromLatin1(c.Shown));
         asked.clear();
         typeAndEnter(focus(box), QString::fromLatin1(c.Typed));
-        EXPECT_EQ(asked, QStringList{QString::fromLatin1(c.Message)});
+        EXPECT_EQ(asked, c.Message ? QStringList{QString::fromLatin1(c.Message)} : QStringList());
         EXPECT_EQ(box->currentText(), QString::fromLatin1(c.Shown));
         QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, ws->mapTo(&f, onText));
         EXPECT_EQ(f.SelectedObjects(), std::vector<TpgnComponent*>{find("Memo1")});
@@ -197,6 +202,7 @@ TEST_F(ToolBarsWindow, ABadBoxTextGivesWayToTheSelectedTextsValue)
     }
     EXPECT_EQ(memoOf(find("Memo1"))->Font()->Size(), 10);
     EXPECT_EQ(memoOf(find("Memo1"))->Frame()->Width(), 1);
+    EXPECT_EQ(f.Scale(), 1);
     EXPECT_EQ(undoCount(), start);
 
     // Two texts selected show no size, and so does the box after the error.

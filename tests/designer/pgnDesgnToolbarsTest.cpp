@@ -212,12 +212,13 @@ TEST_F(ToolBarsWindow, TheZoomBoxReadsPercentagesAndPageFitsAndRefusesWhatIsNoNu
     emit f.ScaleCB()->lineEdit()->returnPressed();
     EXPECT_EQ(asked, QStringList{QStringLiteral("'abc' is not a valid floating point value")});
 
-    // A page without width has no page-width or whole-page zoom.
+    // A page without width has no page-width or whole-page zoom; the box shows the zoom in force.
     static_cast<TpgnReportPage*>(f.Page())->SetPaperWidth(0);
     for (int entry : {6, 7}) {
         f.ScaleCB()->setCurrentIndex(entry);
         f.ScaleCBClick();
         EXPECT_EQ(f.Scale(), 1.5) << entry;
+        EXPECT_EQ(f.ScaleCB()->currentText(), QStringLiteral("150%")) << entry;
     }
 }
 

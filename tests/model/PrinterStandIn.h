@@ -64,7 +64,7 @@ inline QList<TpgnDevicePaper> qtPapers(const QList<QPageSize>& Sizes)
 {
     QList<TpgnDevicePaper> papers;
     for (const QPageSize& size : Sizes)
-        papers.append({size, QSizeF()});
+        papers.append({size, QSizeF(), false});
     return papers;
 }
 

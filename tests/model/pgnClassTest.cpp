@@ -469,7 +469,7 @@ public:
     {
         TTreeView::Loaded();
         LockWasFree = std::async(std::launch::async, [] {
-                          const bool free = LoadLock().tryLock();
+                          const bool free = LoadLock().try_lock();
                           if (free)
                               LoadLock().unlock();
                           return free;
@@ -489,7 +489,7 @@ bool lockIsFree()
 {
     return std::async(std::launch::async,
                       [] {
-                          const bool free = LoadLock().tryLock();
+                          const bool free = LoadLock().try_lock();
                           if (free)
                               LoadLock().unlock();
                           return free;

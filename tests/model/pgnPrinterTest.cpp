@@ -545,6 +545,61 @@ TEST_F(QtPrinterTest, PagesOfOneDocumentTakeTheirOwnPaper)
         << info.toStdString();
 }
 
+// A page of a queue's own paper goes to Qt as that paper's exact size under the queue's name for
+// it, either way up, and the PDF page has that size: Qt takes a size within 3 points of a standard
+// paper for that paper, and printed the queue's RA4 (609 x 864 points) 612 points wide, as German
+// Std Fanfold. A standard paper, and a size no paper of the queue has, go as Qt takes them.
+TEST_F(QtPrinterTest, APageOfAQueuesOwnPaperGoesToQtWithTheQueuesSize)
+{
+    const QString file = Path(QStringLiteral("queue.pdf"));
+    TpgnPrinter p(QStringLiteral("PDF"), QString(), testsupport::cupsPdfQueuePapers());
+    p.Printer().setOutputFileName(file);
+    p.Init();
+    const auto mm = [](double Points) { return Points * 25.4 / 72; };
+    const struct
+    {
+        int Paper;
+        double Width, Height;
+        TPrinterOrientation Orientation;
+        QPageSize::PageSizeId Id;
+        // The queue's name; nullptr (portrait cases only): the name Qt gives the size.
+        const char* Name;
+        QSize Points;
+        const char* Pdf;
+    } cases[] = {
+        {256, mm(609), mm(864), poPortrait, QPageSize::Custom, "RA4", QSize(609, 864), "609 x 864 pts"},
+        {256, mm(864), mm(609), poLandscape, QPageSize::Custom, "RA4", QSize(609, 864), "864 x 609 pts"},
+        // As a page dialog shows it, in hundredths of a millimetre.
+        {256, 214.84, 304.8, poPortrait, QPageSize::Custom, "RA4", QSize(609, 864), "609 x 864 pts"},
+        {40, 215.9, 304.8, poPortrait, QPageSize::FanFoldGerman, nullptr, QSize(612, 864), "612 x 864 pts"},
+        {9, 210, 297, poPortrait, QPageSize::A4, nullptr, QSize(595, 842), "595 x 842 pts"},
+        {256, 176, 250, poPortrait, QPageSize::B5, nullptr, QSize(499, 709), "499 x 709 pts"},
+        {256, 100, 150, poPortrait, QPageSize::Custom, nullptr, QSize(283, 425), "283 x 425 pts"},
+    };
+    // Each page's paper is set before the page begins, as the print loop does.
+    int page = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(++page);
+        p.SetPrintParams(c.Paper, c.Width, c.Height, c.Orientation, -1, -1, 1);
+        if (page == 1)
+            p.BeginDoc();
+        p.BeginPage();
+        const QPageSize size = p.Printer().pageLayout().pageSize();
+        EXPECT_EQ(size.id(), c.Id);
+        EXPECT_EQ(size.name(), c.Name ? QString::fromLatin1(c.Name)
+                                      : QPageSize(QSizeF(c.Width, c.Height), QPageSize::Millimeter).name());
+        EXPECT_EQ(size.sizePoints(), c.Points);
+        p.EndPage();
+    }
+    p.EndDoc();
+    const QString info = pdfinfo({QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                  QString::number(std::size(cases)), file});
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(testsupport::pdfInfoValue(info, QStringLiteral("Page %1 size").arg(i + 1, 4)).section(QStringLiteral(" ("), 0, 0),
+                  QString::fromLatin1(cases[i].Pdf))
+            << info.toStdString();
+}
+
 TEST_F(QtPrinterTest, ViewParamsChooseThePaperAndLeaveTheDeviceAndItsMarginsAlone)
 {
     auto p = pdfPrinter(QStringLiteral("PDF"), Path(QStringLiteral("view.pdf")));
@@ -831,6 +886,37 @@ TEST(PrinterListTest, AQueuesPaperHasTheQueuesSizeUnlessItIsAStandardPaper)
         ASSERT_TRUE(p.PaperSizeAt(s.Index, w, h));
         EXPECT_DOUBLE_EQ(w, s.Width);
         EXPECT_DOUBLE_EQ(h, s.Height);
+    }
+}
+
+// A queue's default paper is the printer's default and current paper, sized as it prints: its own
+// paper with the queue's size (RA4, not the fanfold Qt takes it for), a standard paper with the
+// standard's (the queue's ISO B5 is 498 x 708 points). Qt starts every printer on A4 whatever the
+// queue's default; the device starts on the default here.
+TEST(PrinterListTest, AQueuesDefaultPaperIsThePrintersDefaultAsItPrints)
+{
+    const struct
+    {
+        const char* Key;
+        double Width, Height;
+        QSize Points;
+    } defaults[] = {
+        {"RA4", 214.84, 304.8, QSize(609, 864)},
+        {"ISOB5", 176, 250, QSize(499, 709)},
+        {"Letter", 215.9, 279.4, QSize(612, 792)},
+        {"A4", 210, 297, QSize(595, 842)},
+    };
+    for (const auto& d : defaults) {
+        SCOPED_TRACE(d.Key);
+        auto l = pgnCreatePrinters<modeltest::TStandInDevices>(
+            QList<TpgnPrinterDevice>{{QStringLiteral("PDF"), QString(), testsupport::cupsPdfQueuePapers(d.Key)}},
+            QStringLiteral("PDF"));
+        const auto& p = dynamic_cast<const TpgnPrinter&>(*l->GetCurrentPrinter());
+        EXPECT_EQ(std::make_tuple(p.DefPaper(), p.DefPaperWidth(), p.DefPaperHeight(), p.DefOrientation()),
+                  std::make_tuple(256, d.Width, d.Height, poPortrait));
+        EXPECT_EQ(std::make_tuple(p.Paper(), p.PaperWidth(), p.PaperHeight(), p.Orientation()),
+                  std::make_tuple(256, d.Width, d.Height, poPortrait));
+        EXPECT_EQ(p.Printer().pageLayout().pageSize().sizePoints(), d.Points);
     }
 }
 

@@ -26,12 +26,12 @@ TCanvasFont dejaVu(double Size)
     return TCanvasFont{QStringLiteral("DejaVu Sans"), Size, {}};
 }
 
-// The lines of Text as "start+length" (and "-" for a shown hyphen), for messages and comparisons.
+// The lines of Text, each in brackets, for messages and comparisons.
 std::string linesOf(const QString& Text, const std::vector<TextLine>& Lines)
 {
     std::string s;
     for (const TextLine& l : Lines)
-        s += '[' + Text.mid(l.Start, l.Length).toStdString() + (l.Hyphen ? "|-" : "") + ']';
+        s += '[' + Text.mid(l.Start, l.Length).toStdString() + ']';
     return s;
 }
 
@@ -144,7 +144,6 @@ TEST(FontTextMeasurer, LinesFromAnyLineOnAreThoseOfLayingOutTheRest)
                         EXPECT_EQ(b.Start + from, a.Start);
                         EXPECT_EQ(b.Length, a.Length);
                         EXPECT_EQ(b.Width, a.Width);
-                        EXPECT_EQ(b.Hyphen, a.Hyphen);
                         // The k-th line lies k pitches down from either start.
                         EXPECT_EQ(b.Bottom, whole[j].Bottom);
                     }

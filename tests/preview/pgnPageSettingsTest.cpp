@@ -425,6 +425,24 @@ TEST_F(PageSettingsTest, AQueuesOwnPapersAreChosenWithTheirSizes)
     EXPECT_EQ(Page->Orientation(), poPortrait);
 }
 
+// A new report's page on a queue whose default paper is its own RA4 is that paper, of the queue's
+// 609 x 864 points, and shows as RA4.
+TEST_F(PageSettingsTest, ANewPageOnAQueuesOwnDefaultPaperShowsThatPaper)
+{
+    Printers.reset();
+    Printers = std::make_unique<modeltest::ScopedPrinters>(pgnCreatePrinters<modeltest::TStandInDevices>(
+        QList<TpgnPrinterDevice>{{QStringLiteral("PDF"), QString(), testsupport::cupsPdfQueuePapers("RA4")}},
+        QStringLiteral("PDF")));
+    Page->SetDefaults();
+    ExpectPage(pgnCustomPaper, 214.84, 304.8, poPortrait, {10, 10, 10, 10});
+    Show([&](TpgnPageSettingsForm& F) {
+        EXPECT_EQ(F.SizeCB->currentText(), QStringLiteral("RA4"));
+        EXPECT_EQ(Edits(F).mid(0, 2), QStringList({"21.48", "30.48"}));
+        return mrOk;
+    });
+    ExpectPage(pgnCustomPaper, 214.84, 304.8, poPortrait, {10, 10, 10, 10});
+}
+
 TEST_F(PageSettingsTest, TurningTheSheet)
 {
     // A standard paper shows its table size in the new orientation, once turned.

@@ -10,8 +10,10 @@
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
 #include "tests/support/PdfContents.h"
+#include "tests/support/PdfInfo.h"
 #include "tests/support/PrintDialogInput.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/QueuePapers.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +132,8 @@ private:
 
 struct PrintFixture
 {
-    explicit PrintFixture(int Count, int PaperSize = 11, double Width = 0, double Height = 0, bool Corner = false)
+    explicit PrintFixture(int Count, int PaperSize = 11, double Width = 0, double Height = 0, bool Corner = false,
+                          TPrinterOrientation Orientation = poPortrait)
     {
         pgnEngineInitialize();
         Report = std::make_unique<TpgnReport>(nullptr);
@@ -146,6 +149,7 @@ struct PrintFixture
             page->SetPaperWidth(Width);
             page->SetPaperHeight(Height);
         }
+        page->SetOrientation(Orientation);
         page->SetLeftMargin(10);
         page->SetTopMargin(10);
         auto* band = new TpgnMasterData(page);
@@ -203,6 +207,13 @@ struct PrintFixture
         device.setOutputFileName(File);
         Report->PrintOptions()->SetPrnOutFileName(File);
         return device;
+    }
+    // A print server's queue of these papers as the current printer, writing PDF to File.
+    void UseQueue(const QList<TpgnDevicePaper>& Papers, const QString& File)
+    {
+        Saved = pgnReplacePrinters(pgnCreatePrinters<modeltest::TStandInDevices>(
+            QList<TpgnPrinterDevice>{{QStringLiteral("Queue"), QString(), Papers}}, QStringLiteral("Queue")));
+        Report->PrintOptions()->SetPrnOutFileName(File);
     }
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
     QStringList PagesSent() const { return Log.filter(QStringLiteral("page ")); }
@@ -427,6 +438,31 @@ TEST(PrintTest, QtPrinterWritesPdf)
         if (!c.Texts.isEmpty()) {
             EXPECT_EQ(pdfPageTexts(file, c.Sheets), c.Texts);
         }
+    }
+}
+
+// A report page on a queue's own paper prints on that paper's size, either way up: the queue's RA4
+// is 609 x 864 points, not German Std Fanfold's 612 x 864 that Qt takes it for.
+TEST(PrintTest, APageOnAQueuesOwnPaperPrintsOnThePapersSize)
+{
+    QTemporaryDir dir;
+    const double width = 609 * 25.4 / 72, height = 864 * 25.4 / 72;
+    const struct
+    {
+        TPrinterOrientation Orientation;
+        const char* Size;
+    } cases[] = {{poPortrait, "609 x 864 pts"}, {poLandscape, "864 x 609 pts"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Size);
+        PrintFixture f(2, pgnCustomPaper, width, height, false, c.Orientation);
+        const QString file = dir.filePath(QStringLiteral("ra4.pdf"));
+        f.UseQueue(testsupport::cupsPdfQueuePapers(), file);
+        EXPECT_TRUE(f.Pages()->Print());
+        const QString info =
+            testsupport::pdfinfo({QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), file});
+        for (const char* page : {"Page    1 size", "Page    2 size"})
+            EXPECT_EQ(testsupport::pdfInfoValue(info, QLatin1String(page)), QString::fromLatin1(c.Size)) << info.toStdString();
+        EXPECT_EQ(pdfPageTexts(file, 2), (QStringList{"P1", "P2"}));
     }
 }
 

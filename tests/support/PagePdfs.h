@@ -21,20 +21,43 @@
 
 namespace testsupport {
 
-// The pages drawn as the preview draws its page bitmaps at Zoom, into a PDF of 96 x Zoom dots per
-// inch on A4 sheets, each page's paper corner at the sheet's.
-inline void drawAsPreview(TpgnPreviewPages& Pages, double Zoom, const QString& File)
+// Each page of Pages drawn by Draw(index, canvas) on its own A4 sheet, without margins, of a PDF of
+// Resolution dots per inch.
+template <class DrawOne> void drawOnPdfSheets(TpgnPreviewPages& Pages, int Resolution, const QString& File, DrawOne&& Draw)
 {
     QPdfWriter writer(File);
-    writer.setResolution(static_cast<int>(std::lround(96 * Zoom)));
+    writer.setResolution(Resolution);
     writer.setPageSize(QPageSize(QSizeF(210, 297), QPageSize::Millimeter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     platform::PainterCanvas canvas(writer);
     for (int i = 0; i < Pages.GetCount(); ++i) {
         if (i > 0)
             writer.newPage();
-        Pages.DrawPageDirect(i, canvas, Zoom, Zoom, 0, 0);
+        Draw(i, canvas);
     }
+}
+
+// The pages drawn as the preview draws its page bitmaps at Zoom, into a PDF of 96 x Zoom dots per
+// inch on A4 sheets, each page's paper corner at the sheet's.
+inline void drawAsPreview(TpgnPreviewPages& Pages, double Zoom, const QString& File)
+{
+    drawOnPdfSheets(Pages, static_cast<int>(std::lround(96 * Zoom)), File,
+                    [&](int Index, TCanvas& Canvas) { Pages.DrawPageDirect(Index, Canvas, Zoom, Zoom, 0, 0); });
+}
+
+// The pages drawn as the print path draws them on a printer of Qt's resolution (1200 dots per
+// inch) whose A4 sheets have no margins, into a PDF: a copy at a time, each page let go once drawn.
+// The print path itself takes the process's printer list, which is the main thread's; this draws
+// the same in any thread (but a PDF writer is no printer: a back picture not to be printed shows).
+inline void drawAsPrinted(TpgnPreviewPages& Pages, const QString& File)
+{
+    constexpr int resolution = 1200;
+    drawOnPdfSheets(Pages, resolution, File, [&](int Index, TCanvas& Canvas) {
+        Pages.SetCopyNo(1);
+        Pages.DrawPage(Index, Canvas, resolution / 96.0, resolution / 96.0, 0, 0);
+        Pages.ReleasePrintedPages();
+    });
+    Pages.SetCopyNo(0);
 }
 
 // The prepared pages of Report printed through the print path, without a dialog, to a PDF

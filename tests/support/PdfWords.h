@@ -4,13 +4,16 @@
 // a program nobody here wrote. A missing or failing pdftotext fails the test and names its
 // package.
 
+#include "tests/support/SpawnedProgram.h"
+
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -35,15 +38,19 @@ inline std::vector<PdfWord> pdfWords(const QString& File)
         ADD_FAILURE() << "pdftotext is missing: tools/setup.sh installs it (poppler-utils)";
         return {};
     }
-    QProcess process;
-    process.start(program, {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), File,
-                            QStringLiteral("-")});
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed on " << File.toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
+    QTemporaryDir dir;
+    const QString outFile = dir.filePath(QStringLiteral("words.html"));
+    const QString errFile = dir.filePath(QStringLiteral("errors.txt"));
+    const auto read = [](const QString& Name) {
+        QFile f(Name);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    if (runProgram(program, {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), File, QStringLiteral("-")},
+                   outFile, errFile, 120000) != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << File.toStdString() << ": " << read(errFile).toStdString();
         return {};
     }
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString out = read(outFile);
     static const QRegularExpression word(QStringLiteral("<word xMin=\"([-\\d.]+)\" yMin=\"([-\\d.]+)\" "
                                                         "xMax=\"([-\\d.]+)\" yMax=\"([-\\d.]+)\">([^<]*)</word>"));
     std::vector<PdfWord> words;

@@ -38,11 +38,13 @@ struct QueuePaper
     const char* Name;
 };
 
-// A queue's print device: its papers in the PPD's order, and the PPD they come from.
+// A queue's print device: its papers in the PPD's order, and the PPD they come from; the paper of
+// the key DefaultKey is its default (*DefaultPageSize).
 class QueuePrintDevice : public QPlatformPrintDevice
 {
 public:
-    explicit QueuePrintDevice(std::vector<QueuePaper> Papers) : FPapers(std::move(Papers))
+    explicit QueuePrintDevice(std::vector<QueuePaper> Papers, const char* DefaultKey = nullptr)
+        : FPapers(std::move(Papers)), FDefaultKey(DefaultKey)
     {
         for (const QueuePaper& p : FPapers) {
             ppd_size_t size{};
@@ -61,21 +63,36 @@ public:
             return QVariant::fromValue(const_cast<ppd_file_t*>(&FPpd));
         return QPlatformPrintDevice::property(Key);
     }
+    QPageSize defaultPageSize() const override
+    {
+        for (const QueuePaper& p : FPapers)
+            if (FDefaultKey && std::strcmp(p.Key, FDefaultKey) == 0)
+                return pageSize(p);
+        // A PPD without a default paper: Qt's device has none.
+        return QPageSize();
+    }
 
 protected:
     void loadPageSizes() const override
     {
         m_pageSizes.clear();
         for (const QueuePaper& p : FPapers)
-            m_pageSizes.append(createPageSize(QLatin1String(p.Key),
-                                              QSize(static_cast<int>(std::lround(p.Width)),
-                                                    static_cast<int>(std::lround(p.Height))),
-                                              QLatin1String(p.Name)));
+            m_pageSizes.append(pageSize(p));
         m_havePageSizes = true;
     }
 
 private:
+    // Qt's page size for a paper of the PPD: its key and name, its size in whole points.
+    static QPageSize pageSize(const QueuePaper& P)
+    {
+        return createPageSize(
+            QLatin1String(P.Key),
+            QSize(static_cast<int>(std::lround(P.Width)), static_cast<int>(std::lround(P.Height))),
+            QLatin1String(P.Name));
+    }
+
     std::vector<QueuePaper> FPapers;
+    const char* FDefaultKey;
     std::vector<ppd_size_t> FSizes;
     ppd_file_t FPpd{};
 };
@@ -84,21 +101,23 @@ private:
 class QueuePrinterSupport : public QPlatformPrinterSupport
 {
 public:
-    static QPrintDevice device(std::vector<QueuePaper> Papers)
+    static QPrintDevice device(std::vector<QueuePaper> Papers, const char* DefaultKey = nullptr)
     {
-        return createPrintDevice(new QueuePrintDevice(std::move(Papers)));
+        return createPrintDevice(new QueuePrintDevice(std::move(Papers), DefaultKey));
     }
 };
 
-// The papers of a queue as the printer list takes them from Qt's print device.
-inline QList<TpgnDevicePaper> queuePapers(std::vector<QueuePaper> Papers)
+// The papers of a queue as the printer list takes them from Qt's print device, the paper of the
+// key DefaultKey its default.
+inline QList<TpgnDevicePaper> queuePapers(std::vector<QueuePaper> Papers, const char* DefaultKey = nullptr)
 {
-    return pgnDevicePapers(QueuePrinterSupport::device(std::move(Papers)));
+    return pgnDevicePapers(QueuePrinterSupport::device(std::move(Papers), DefaultKey));
 }
 
 // Papers of the CUPS-PDF queue (Debian's printer-driver-cups-pdf) as its PPD gives them, then
-// envelopes and a fanfold of the same sizes as some of them, as other queues' PPDs give them.
-inline QList<TpgnDevicePaper> cupsPdfQueuePapers()
+// envelopes and a fanfold of the same sizes as some of them, as other queues' PPDs give them; the
+// paper of the key DefaultKey is the queue's default (the PPD's is A4).
+inline QList<TpgnDevicePaper> cupsPdfQueuePapers(const char* DefaultKey = "A4")
 {
     return queuePapers({
         {"A4", 595, 842, "A4"},
@@ -110,7 +129,7 @@ inline QList<TpgnDevicePaper> cupsPdfQueuePapers()
         {"EnvISOB4", 708, 1001, "Envelope B4"},
         {"EnvISOB5", 499, 709, "Envelope B5"},
         {"FanFoldGerman", 612, 864, "German Std Fanfold"},
-    });
+    }, DefaultKey);
 }
 
 } // namespace testsupport

@@ -811,7 +811,7 @@ void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& R
         placed.RightToLeft = RightToLeft || line.RightToLeft;
         // Lines are measured as their own text runs, which a line drawn the other way (in its
         // paragraph's direction, or all right to left) orders and kerns otherwise.
-        placed.Width = placed.RightToLeft != rightToLeft(placed.Text)
+        placed.Width = placed.RightToLeft != paragraphRightToLeft(placed.Text)
                            ? Measurer.lineWidth(Font, placed.Text, placed.RightToLeft)
                            : line.Width;
         double xoff = 0;

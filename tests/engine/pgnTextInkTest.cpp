@@ -21,6 +21,7 @@
 #include "tests/support/PagePdfs.h"
 #include "tests/support/PdfContents.h"
 #include "tests/support/PdfWords.h"
+#include "tests/support/UnclippedCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -321,29 +322,16 @@ struct InkSamples : InkReport
     QStringList Overflows;
 };
 
-// Memo's text drawn by a canvas on a white image of Size as the prepared pages draw the object at
-// Drawn's zoom (the page's corner at the image's), without the object's clip: only to the text
-// rectangle where ClipToText says.
-QImage textAlone(const QSize& Size, const TpgnMemoView& Memo, const DrawnText& Drawn, bool ClipToText)
+// Page Index of Pages drawn at Zoom on white, the paper's corner at (0, 0), on a canvas that
+// ignores every clip: what each object draws when nothing is cut.
+QImage unclippedPage(TpgnPreviewPages* Pages, int Index, double Zoom)
 {
-    QImage image(Size, QImage::Format_ARGB32_Premultiplied);
+    const QPoint size = Pages->GetPageSize(Index);
+    QImage image(static_cast<int>(size.x() * Zoom), static_cast<int>(size.y() * Zoom),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    platform::PainterCanvas canvas(image);
-    Memo.Font()->AssignToCanvas(canvas);
-    // The object's arithmetic: its place, the page's margin and its text rectangle, each scaled.
-    const double z = Drawn.Zoom;
-    const QRectF own = Memo.OwnTextRect();
-    const QPointF origin(Memo.AbsLeft() * z + kInkMargin * pg01cm * z + own.left() * z,
-                         Memo.AbsTop() * z + kInkMargin * pg01cm * z + own.top() * z);
-    QRectF rect(QPointF(0, 0), own.size());
-    if (z != 1)
-        canvas.SetMatrix(QTransform(z, 0, 0, z, origin.x(), origin.y()));
-    else
-        rect.moveTopLeft(origin);
-    if (ClipToText)
-        canvas.IntersectClipRect(rect);
-    canvas.FillText(rect, shownText(Memo), Memo.WordWrap(), 1, pgnHAlignToTextAlign(Memo.HAlign()),
-                    pgnVAlignToTextAlign(Memo.VAlign()));
+    testsupport::UnclippedCanvas canvas(image);
+    Pages->DrawPageDirect(Index, canvas, Zoom, Zoom, 0, 0);
     return image;
 }
 
@@ -367,17 +355,24 @@ void expectSamePixels(const QImage& Got, const QImage& Expected, const QRect& Sa
     }
 }
 
-// A text object that fits as Image shows it at Drawn's zoom: inside its box the pixels of its text
-// drawn without a clip, around it white. Answers whether that text leaves ink inside the box
-// left of the text rectangle (an italic's reach the object keeps).
-bool expectWholeText(const QImage& Image, const TpgnMemoView& Memo, const DrawnText& Drawn, const std::string& What)
+// A text object as Image shows it at Drawn's zoom beside Unclipped, the page drawn without any
+// clip: inside Area (its box, or its text rectangle for a line that does not fit) the same pixels,
+// around it white.
+void expectDrawnWithin(const QImage& Image, const QImage& Unclipped, const DrawnText& Drawn, const QRectF& Area,
+                       const std::string& What)
 {
-    const QImage alone = textAlone(Image.size(), Memo, Drawn, false);
+    const QRect touched = Drawn.pixels(Area);
+    expectSamePixels(Image, Unclipped, Drawn.pixelsInside(Area), touched, Drawn.pixels(Drawn.Box).adjusted(-8, -8, 8, 8),
+                     What);
+}
+
+// Whether the text of an object leaves ink on Unclipped left of its text rectangle, inside its box
+// (an italic's reach).
+bool reachesLeft(const QImage& Unclipped, const DrawnText& Drawn)
+{
     const QRect inside = Drawn.pixelsInside(Drawn.Box);
-    const QRect touched = Drawn.pixels(Drawn.Box);
-    expectSamePixels(Image, alone, inside, touched, touched.adjusted(-8, -8, 8, 8), What);
     const int textLeft = static_cast<int>(std::floor(Drawn.device(Drawn.TextRect).left()));
-    return !inkBox(alone, QRect(QPoint(inside.left(), inside.top()), QPoint(textLeft - 1, inside.bottom()))).isEmpty();
+    return !inkBox(Unclipped, QRect(QPoint(inside.left(), inside.top()), QPoint(textLeft - 1, inside.bottom()))).isEmpty();
 }
 
 // Each line of a text object with soft hyphens on Image that ends in one shows the hyphen: its
@@ -411,7 +406,7 @@ TEST(TextInk, AHyphenEndingALineIsShownWholeOnTheScreen)
 {
     // A text object whose lines break at soft hyphens, drawn through the prepared pages at zoom 1
     // and 2, aligned right, centred and left: a line broken at a soft hyphen shows a hyphen, and
-    // the object's pixels are those of its text drawn without any clip. The hyphen counts in the
+    // the object's pixels are those of the page drawn without any clip. The hyphen counts in the
     // line's width, so a right-aligned or centred line that ends with one is not pushed past the
     // text rectangle, where the clip of lines that do not fit would cut it.
     InkSamples samples;
@@ -420,13 +415,14 @@ TEST(TextInk, AHyphenEndingALineIsShownWholeOnTheScreen)
     ASSERT_TRUE(samples.Build());
     for (const double zoom : {1.0, 2.0}) {
         const QImage image = testsupport::pageImage(samples.Pages(), 0, zoom);
+        const QImage unclipped = unclippedPage(samples.Pages(), 0, zoom);
         for (const QString& name : samples.Hyphens) {
             TpgnMemoView* memo = samples.Printed(name);
             ASSERT_NE(memo, nullptr);
             const DrawnText drawn(*memo, zoom);
             const std::string what = name.toStdString() + " at zoom " + std::to_string(zoom);
             EXPECT_GE(expectHyphens(image, drawn, what), 3) << what;
-            expectWholeText(image, *memo, drawn, what);
+            expectDrawnWithin(image, unclipped, drawn, drawn.Box, what);
         }
     }
 }
@@ -435,42 +431,35 @@ TEST(TextInk, AnItalicReachLeftOfTheLineIsDrawnInsideTheObjectOnTheScreen)
 {
     // An italic "p" in C059 and Liberation Serif, italic and bold italic, 7 to 18 points, in a
     // text object drawn through the prepared pages at zoom 1 and 2: inside the object's box its
-    // pixels are those of its text drawn without a clip, so the ink of the tail left of the text
+    // pixels are those of the page drawn without any clip, so the ink of the tail left of the text
     // rectangle (in the object's gap) is drawn. A line too wide for its object is still clipped
-    // to the text rectangle.
+    // to the text rectangle: inside it the same pixels, outside white.
     InkSamples samples;
     if (samples.Reaches.isEmpty())
         GTEST_SKIP() << "neither C059 nor Liberation Serif is installed";
     ASSERT_TRUE(samples.Build());
     for (const double zoom : {1.0, 2.0}) {
         const QImage image = testsupport::pageImage(samples.Pages(), 0, zoom);
+        const QImage unclipped = unclippedPage(samples.Pages(), 0, zoom);
         int reaching = 0;
-        for (const QString& name : samples.Reaches) {
+        for (const QString& name : samples.Reaches + samples.Overflows) {
             TpgnMemoView* memo = samples.Printed(name);
             ASSERT_NE(memo, nullptr);
             const DrawnText drawn(*memo, zoom);
+            const bool overflows = samples.Overflows.contains(name);
             const std::string what = name.toStdString() + ' ' + memo->Font()->Name().toStdString() + ' ' +
                                      std::to_string(memo->Font()->Size()) + " pt at zoom " + std::to_string(zoom);
             ASSERT_EQ(drawn.Lines.size(), 1u) << what;
-            EXPECT_TRUE(platform::lineFits(drawn.Lines[0], drawn.TextRect)) << what;
-            reaching += expectWholeText(image, *memo, drawn, what) ? 1 : 0;
+            EXPECT_EQ(platform::lineFits(drawn.Lines[0], drawn.TextRect), !overflows) << what;
+            expectDrawnWithin(image, unclipped, drawn, overflows ? drawn.TextRect : drawn.Box, what);
+            if (overflows) {
+                EXPECT_TRUE(reachesLeft(unclipped, drawn)) << what << ": the clip cuts nothing";
+            } else {
+                reaching += reachesLeft(unclipped, drawn) ? 1 : 0;
+            }
         }
         // Most of them reach left of the text rectangle.
         EXPECT_GT(reaching, static_cast<int>(samples.Reaches.size()) / 2) << "zoom " << zoom;
-        for (const QString& name : samples.Overflows) {
-            TpgnMemoView* memo = samples.Printed(name);
-            ASSERT_NE(memo, nullptr);
-            const DrawnText drawn(*memo, zoom);
-            const std::string what = name.toStdString() + ' ' + memo->Font()->Name().toStdString() + " at zoom " +
-                                     std::to_string(zoom);
-            ASSERT_EQ(drawn.Lines.size(), 1u) << what;
-            EXPECT_FALSE(platform::lineFits(drawn.Lines[0], drawn.TextRect)) << what;
-            const QRect around = drawn.pixels(drawn.Box).adjusted(-8, -8, 8, 8);
-            expectSamePixels(image, textAlone(image.size(), *memo, drawn, true), around, around, around, what);
-            // The clip cut the tail of the first "p".
-            const QImage alone = textAlone(image.size(), *memo, drawn, false);
-            EXPECT_LT(inkBox(alone, around).left(), inkBox(image, around).left()) << what;
-        }
     }
 }
 

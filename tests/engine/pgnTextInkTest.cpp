@@ -21,7 +21,6 @@
 #include "tests/support/PagePdfs.h"
 #include "tests/support/PdfContents.h"
 #include "tests/support/PdfWords.h"
-#include "tests/support/UnclippedCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -322,19 +321,6 @@ struct InkSamples : InkReport
     QStringList Overflows;
 };
 
-// Page Index of Pages drawn at Zoom on white, the paper's corner at (0, 0), on a canvas that
-// ignores every clip: what each object draws when nothing is cut.
-QImage unclippedPage(TpgnPreviewPages* Pages, int Index, double Zoom)
-{
-    const QPoint size = Pages->GetPageSize(Index);
-    QImage image(static_cast<int>(size.x() * Zoom), static_cast<int>(size.y() * Zoom),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    testsupport::UnclippedCanvas canvas(image);
-    Pages->DrawPageDirect(Index, canvas, Zoom, Zoom, 0, 0);
-    return image;
-}
-
 // Whether Got shows what Expected shows in Same, and only white in Around outside Touched (the
 // pixels a box touches, which hold its partly covered edge); where not, a failure names What and
 // the first pixel that differs.
@@ -415,7 +401,7 @@ TEST(TextInk, AHyphenEndingALineIsShownWholeOnTheScreen)
     ASSERT_TRUE(samples.Build());
     for (const double zoom : {1.0, 2.0}) {
         const QImage image = testsupport::pageImage(samples.Pages(), 0, zoom);
-        const QImage unclipped = unclippedPage(samples.Pages(), 0, zoom);
+        const QImage unclipped = testsupport::unclippedPageImage(samples.Pages(), 0, zoom);
         for (const QString& name : samples.Hyphens) {
             TpgnMemoView* memo = samples.Printed(name);
             ASSERT_NE(memo, nullptr);
@@ -440,7 +426,7 @@ TEST(TextInk, AnItalicReachLeftOfTheLineIsDrawnInsideTheObjectOnTheScreen)
     ASSERT_TRUE(samples.Build());
     for (const double zoom : {1.0, 2.0}) {
         const QImage image = testsupport::pageImage(samples.Pages(), 0, zoom);
-        const QImage unclipped = unclippedPage(samples.Pages(), 0, zoom);
+        const QImage unclipped = testsupport::unclippedPageImage(samples.Pages(), 0, zoom);
         int reaching = 0;
         for (const QString& name : samples.Reaches + samples.Overflows) {
             TpgnMemoView* memo = samples.Printed(name);

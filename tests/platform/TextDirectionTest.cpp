@@ -62,9 +62,11 @@ TEST(TextDirection, WrappedLinesMeetTheEdgeTheirAlignmentNames)
     // A wrapped paragraph drawn with each alignment, read back line by line: every line's ink lies
     // inside the box (x 4 to 156) where its glyphs' ink lies from the line's origin, within a
     // pixel; a line aligned to an edge meets it. A line is drawn without the blank it breaks at:
-    // in a right-to-left line that blank stood at the visual left, so a left-aligned line began a
-    // blank's width in and a right-aligned one took a blank less room than measured. A Hebrew
-    // paragraph runs right to left of itself, a Latin one where the canvas is told to.
+    // in a right-to-left line that blank stood at the visual left and pushed the line a blank's
+    // width right. A line drawn the other way than its own text runs is placed by its advance
+    // drawn that way: under ftRightToLeft "on order." draws its period first, and the pair "r."
+    // is no longer kerned. A Hebrew paragraph runs right to left of itself, a Latin one where the
+    // canvas is told to.
     if (!QFontDatabase::hasFamily(kDirectionFamily))
         GTEST_SKIP() << "DejaVu Sans is not installed";
     const QString hebrew = QString::fromUtf8("שלום עולם, זהו טקסט בעברית שנשבר לכמה שורות בתוך התיבה הצרה הזאת.");

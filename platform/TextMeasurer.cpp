@@ -309,7 +309,9 @@ struct FontTextMeasurer::Face
         Ascent = Metrics.ascent();
         Descent = Metrics.descent();
         Pitch = Ascent + Descent + std::max(0.0, Metrics.leading());
-        Decorations = {Metrics.underlinePos(), -Metrics.strikeOutPos(), Metrics.lineWidth()};
+        // Qt gives where the underline's top lies (the font's own place for it) and the strike-out's
+        // middle; the rules are placed by their middles.
+        Decorations = {Metrics.underlinePos() + Metrics.lineWidth() / 2, -Metrics.strikeOutPos(), Metrics.lineWidth()};
     }
 
     QFont referenceFont() const
@@ -353,7 +355,8 @@ struct FontTextMeasurer::Face
 
 namespace textcache {
 
-// Glyphs of a line, placed from the origin at the reference size, and their ink once asked.
+// Glyphs of a line, placed from the origin at the reference size, their advance, and their ink
+// once asked.
 struct Shaped
 {
     struct Run
@@ -363,6 +366,7 @@ struct Shaped
         QList<QPointF> Positions;
     };
     std::vector<Run> Runs;
+    double Advance = 0;
     std::optional<QRectF> Ink;
 
     std::size_t bytes() const
@@ -650,8 +654,8 @@ QRawFont sizedFace(MeasurerFace& F, const QRawFont& Raw, double Pixels)
 }
 
 // Shapes Text as one line in the paragraph direction, piece by piece, into Out: each piece's glyphs
-// where Qt's layout puts them, the pieces one after the other by their advances (from the right in
-// a right-to-left paragraph).
+// where Qt's layout puts them, the pieces one after the other by their advances in that direction
+// (from the right in a right-to-left paragraph), and the sum of those.
 void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Out)
 {
     QTextOption option;
@@ -659,14 +663,16 @@ void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Ou
     option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     // From the line's left end whatever the direction: the pieces are placed here.
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
-    const double total = RightToLeft ? shapedAdvance(F, Text) : 0;
     double before = 0;
     for (qsizetype start = 0; start < Text.size();) {
         const qsizetype end = pieceEnd(Text, start);
         const QString piece = qtText(Text.mid(start, end - start));
         start = end;
-        const double advance = F.Metrics.horizontalAdvance(piece);
-        const double left = RightToLeft ? total - before - advance : before;
+        // Measured in the direction drawn: a text whose own first strong letter runs the other way
+        // is ordered otherwise there, and other pairs are kerned.
+        const double advance = F.Metrics.horizontalAdvance(piece, option);
+        // Right to left, from the line's right end until the whole advance is known.
+        const double left = RightToLeft ? -before - advance : before;
         before += advance;
         QTextLayout layout(piece, F.Font);
         layout.setTextOption(option);
@@ -689,6 +695,11 @@ void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Ou
             Out.Runs.push_back(std::move(run));
         }
     }
+    Out.Advance = before;
+    if (RightToLeft)
+        for (Shaped::Run& run : Out.Runs)
+            for (QPointF& p : run.Positions)
+                p.rx() += before;
 }
 
 // The glyphs of Text drawn as one line (kept for the next request).
@@ -703,6 +714,7 @@ Shaped& shapedOf(MeasurerState& S, MeasurerFace& F, const QString& Text, bool Ri
                             // Each glyph ends where its prefix ends: it starts its own advance before.
                             const char16_t c = Text[Length - 1].unicode();
                             run.Positions.push_back(QPointF(Width - singleOf(S, F, c), 0));
+                            s.Advance = Width;
                         });
     if (summed) {
         run.Raw = F.Raw;
@@ -792,19 +804,23 @@ void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& R
     if (RightToLeft && Horizontal != TTextAlign::Center)
         Horizontal = Horizontal == TTextAlign::Leading ? TTextAlign::Trailing : TTextAlign::Leading;
     for (const TextLine& line : lines) {
-        double xoff = 0;
-        if (Horizontal == TTextAlign::Trailing)
-            xoff = Rect.width() - line.Width;
-        else if (Horizontal == TTextAlign::Center)
-            xoff = (Rect.width() - line.Width) / 2;
         PlacedLine placed;
         placed.Start = line.Start;
         placed.Length = line.Length;
-        placed.Origin = QPointF(Rect.left() + xoff, top + line.Top + ascent);
         placed.Text = lineText(Text, line);
-        placed.Width = line.Width;
         placed.RightToLeft = RightToLeft || line.RightToLeft;
-        placed.Box = QRectF(Rect.left() + xoff, top + line.Top, line.Width, line.Bottom - line.Top);
+        // Lines are measured as their own text runs, which a line drawn the other way (in its
+        // paragraph's direction, or all right to left) orders and kerns otherwise.
+        placed.Width = placed.RightToLeft != paragraphRightToLeft(placed.Text)
+                           ? Measurer.lineWidth(Font, placed.Text, placed.RightToLeft)
+                           : line.Width;
+        double xoff = 0;
+        if (Horizontal == TTextAlign::Trailing)
+            xoff = Rect.width() - placed.Width;
+        else if (Horizontal == TTextAlign::Center)
+            xoff = (Rect.width() - placed.Width) / 2;
+        placed.Origin = QPointF(Rect.left() + xoff, top + line.Top + ascent);
+        placed.Box = QRectF(Rect.left() + xoff, top + line.Top, placed.Width, line.Bottom - line.Top);
         Lines.push_back(std::move(placed));
     }
 }
@@ -846,6 +862,11 @@ double TextMeasurer::lineHeight(const TCanvasFont& Font)
 double TextMeasurer::ascent(const TCanvasFont& Font)
 {
     return 0.8 * lineHeight(Font);
+}
+
+double TextMeasurer::lineWidth(const TCanvasFont& Font, const QString& Text, bool)
+{
+    return textWidth(Font, Text);
 }
 
 bool TextMeasurer::lineGlyphs(const TCanvasFont&, const QString&, bool, std::vector<QGlyphRun>& Runs)
@@ -1152,6 +1173,14 @@ TextDecorations FontTextMeasurer::decorations(const TCanvasFont& Font)
     const TextDecorations& d = faceOf(s, Font).Decorations;
     const double scale = pixelsOf(Font) / kReferencePixels;
     return {d.Underline * scale, d.StrikeOut * scale, d.Thickness * scale};
+}
+
+double FontTextMeasurer::lineWidth(const TCanvasFont& Font, const QString& Text, bool RightToLeft)
+{
+    if (Text.isEmpty())
+        return 0;
+    State& s = state();
+    return shapedOf(s, faceOf(s, Font), Text, RightToLeft).Advance * pixelsOf(Font) / kReferencePixels;
 }
 
 bool FontTextMeasurer::lineGlyphs(const TCanvasFont& Font, const QString& Text, bool RightToLeft,

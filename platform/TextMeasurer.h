@@ -42,7 +42,8 @@ struct TextLine
 // a split text ends at such a break), one inside it draws nothing.
 QString lineText(QStringView Text, const TextLine& Line);
 
-// Where a font's rules lie, below the baseline (above it where negative), and how thick they are.
+// Where the middles of a font's rules lie, below the baseline (above it where negative), and how
+// thick the rules are.
 struct TextDecorations
 {
     double Underline = 0;
@@ -86,9 +87,14 @@ public:
     // per character; the numbers are those of measuring each prefix.
     virtual void prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From, std::vector<double>& Widths);
 
+    // The advance of Text drawn as one line of a paragraph running right to left or left to
+    // right. It is textWidth's where that is the direction of Text's own first strong letter;
+    // drawn the other way, a line orders its characters otherwise, and other pairs are kerned.
+    // The default is textWidth's.
+    virtual double lineWidth(const TCanvasFont& Font, const QString& Text, bool RightToLeft);
     // The glyphs that draw Text as one line in Font, into Runs (emptied first): each glyph where
     // the measured widths put it from the line's origin (the start of its baseline), the last one
-    // ending textWidth's advance away, in faces of the font's size, in the order of a paragraph
+    // ending lineWidth's advance away, in faces of the font's size, in the order of a paragraph
     // running right to left or left to right. False where the measurer knows no glyphs; the canvas
     // then draws the text from the origin as the device lays it out. The runs belong to the
     // calling thread: draw them there.
@@ -134,6 +140,8 @@ public:
     // positioning of its tables starts at (a ligature's first letter is not such a glyph); any
     // other text is shaped, a long one in pieces.
     void prefixWidths(const TCanvasFont& Font, const QString& Text, qsizetype From, std::vector<double>& Widths) override;
+    // The advance of the glyphs lineGlyphs gives.
+    double lineWidth(const TCanvasFont& Font, const QString& Text, bool RightToLeft) override;
     // Such a text's glyphs are its characters' own at the summed advances; any other is shaped
     // by Qt's layout in the paragraph's direction.
     bool lineGlyphs(const TCanvasFont& Font, const QString& Text, bool RightToLeft, std::vector<QGlyphRun>& Runs) override;
@@ -163,7 +171,7 @@ struct PlacedLine
     qsizetype Start = 0;
     qsizetype Length = 0;
     QPointF Origin;
-    // What the line draws (lineText), how wide, and in which paragraph direction.
+    // What the line draws (lineText), how wide drawn (lineWidth) in which paragraph direction.
     QString Text;
     double Width = 0;
     bool RightToLeft = false;

@@ -7,6 +7,7 @@
 #include "model/pgnGraphicUtils.h"
 #include "tests/support/DecoderHarness.h"
 #include "tests/support/PdfWords.h"
+#include "tests/support/UnclippedCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,7 @@
 
 namespace {
 
-// A canvas that ignores every clip: what a memo draws when nothing is cut.
-class UnclippedCanvas : public platform::PainterCanvas
-{
-public:
-    using platform::PainterCanvas::PainterCanvas;
-
-protected:
-    void DoIntersectClipRect(const QRectF&) override {}
-};
+using testsupport::UnclippedCanvas;
 
 // A memo drawn for a case: its text in a font of a family, size and style, with tags.
 struct InkCase

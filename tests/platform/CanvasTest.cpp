@@ -2,6 +2,7 @@
 
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/FontFamilies.h"
+#include "tests/support/InkImages.h"
 #include "tests/support/PdfWords.h"
 #include "tests/support/RecordingCanvas.h"
 
@@ -358,17 +359,6 @@ QRectF expectedInk(platform::TextMeasurer& M, const TCanvasFont& Font, const QSt
     return ink;
 }
 
-// The box around every pixel of Sheet that is not white.
-QRect inkOf(const QImage& Image)
-{
-    QRect ink;
-    for (int y = 0; y < Image.height(); ++y)
-        for (int x = 0; x < Image.width(); ++x)
-            if (Image.pixel(x, y) != kSheetWhite)
-                ink |= QRect(x, y, 1, 1);
-    return ink;
-}
-
 } // namespace
 
 TEST(PainterCanvas, TextLandsWhereItsLayoutPlacesIt)
@@ -404,7 +394,7 @@ TEST(PainterCanvas, TextLandsWhereItsLayoutPlacesIt)
                         sheet.Canvas().FillText(rect, text, wrap, 1, horizontal, vertical);
                         const QRectF expected =
                             expectedInk(sheet.Canvas().Measurer(), font, text, rect, wrap, horizontal, vertical);
-                        const QRect ink = inkOf(sheet.Bitmap.Image());
+                        const QRect ink = testsupport::inkBox(sheet.Bitmap.Image());
                         const std::string what = text.toStdString() + ' ' + font.Family.toStdString() + " align " +
                                                  std::to_string(static_cast<int>(horizontal)) +
                                                  std::to_string(static_cast<int>(vertical)) + " wrap " +

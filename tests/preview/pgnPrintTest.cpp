@@ -9,6 +9,7 @@
 #include "platform/ModalDialog.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/EngineStandIns.h"
+#include "tests/support/PdfContents.h"
 #include "tests/support/PdfInfo.h"
 #include "tests/support/PrintDialogInput.h"
 #include "tests/support/QtPrinters.h"
@@ -482,32 +483,6 @@ TEST(PrintTest, PdfTextsStandWhereThePagePutsThem)
     EXPECT_NEAR(m.captured(2).toDouble(), 10 * mmToPt + 90 * pxToPt, 1 * mmToPt + 3);
 }
 
-// The page descriptions of a PDF written by Qt, inflated (every stream is Flate-compressed).
-QByteArray pdfContents(const QString& File)
-{
-    QFile f(File);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray pdf = f.readAll();
-    QByteArray all;
-    for (qsizetype at = pdf.indexOf("stream\n"); at >= 0; at = pdf.indexOf("stream\n", at)) {
-        at += 7;
-        const qsizetype end = pdf.indexOf("endstream", at);
-        if (end < 0)
-            break;
-        QByteArray packed = pdf.mid(at, end - at);
-        // qUncompress wants the size first; a generous guess lets it grow its buffer.
-        const quint32 guess = static_cast<quint32>(packed.size()) * 20 + 1024;
-        packed.prepend(static_cast<char>(guess & 0xFF));
-        packed.prepend(static_cast<char>((guess >> 8) & 0xFF));
-        packed.prepend(static_cast<char>((guess >> 16) & 0xFF));
-        packed.prepend(static_cast<char>((guess >> 24) & 0xFF));
-        all += qUncompress(packed);
-        at = end;
-    }
-    return all;
-}
-
 TEST(PrintTest, PdfClipsOnlyTextsThatOverflowTheirBox)
 {
     // Texts that fit their box (word wrap on or off) go to the PDF as text without a clip path;
@@ -557,7 +532,7 @@ TEST(PrintTest, PdfClipsOnlyTextsThatOverflowTheirBox)
     pages->SetEngine(nullptr);
     pgnReplacePrinters(std::move(saved));
 
-    const QByteArray contents = pdfContents(file);
+    const QByteArray contents = testsupport::pdfContents(file);
     ASSERT_TRUE(contents.contains("Tj") || contents.contains("TJ")) << "no text in the page description";
     // Qt ends a clip path with "W n" (or "W* n"): one clip, the overflowing text's.
     const qsizetype clips = contents.count("W n") + contents.count("W* n");

@@ -6,6 +6,7 @@
 #include "platform/Colors.h"
 #include "script/gui/kt_igraphicsrtti.h"
 #include "script/kt_iclassesrtti.h"
+#include "tests/support/InkImages.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <QPainter>
@@ -254,18 +255,6 @@ begin end.)");
 
 // ---- Pixels ----
 
-// The columns and rows of Image where a pixel is not white: left, top, right, bottom (inclusive);
-// an empty rectangle when there is none.
-QRect inkOf(const QImage& Image)
-{
-    QRect ink;
-    for (int y = 0; y < Image.height(); ++y)
-        for (int x = 0; x < Image.width(); ++x)
-            if (Image.pixel(x, y) != 0xFFFFFFFFu)
-                ink |= QRect(x, y, 1, 1);
-    return ink;
-}
-
 // A polyline with a right angle, stroked 16 pixels wide: mitred, the corner's point reaches
 // 11.3 pixels above it (to y 8.7), round 8 pixels (to 12), bevelled 5.7 (to 14.3).
 TEST_F(Graphics, EachStrokeJoinDrawsItsOwnCornerAndRoundIsQtsRoundJoin)
@@ -332,14 +321,14 @@ TEST_F(Graphics, FillTextRightToLeftMirrorsTheLineAndItsNeutralCharacters)
         SCOPED_TRACE(syntax);
         const QImage ltr = draw(syntax, "ab!", "0", 1);
         const QImage rtl = draw(syntax, "ab!", "[ftRightToLeft]", 1);
-        ASSERT_FALSE(inkOf(ltr).isEmpty());
-        EXPECT_LT(inkOf(ltr).left(), 10);
-        EXPECT_GT(inkOf(rtl).left(), 200);
-        EXPECT_GT(inkOf(rtl).right(), 290);
+        ASSERT_FALSE(testsupport::inkBox(ltr).isEmpty());
+        EXPECT_LT(testsupport::inkBox(ltr).left(), 10);
+        EXPECT_GT(testsupport::inkBox(rtl).left(), 200);
+        EXPECT_GT(testsupport::inkBox(rtl).right(), 290);
         // The same glyphs as "!ab" drawn left to right against the right edge.
         EXPECT_EQ(rtl, draw(syntax, "!ab", "0", 2));
         // Trailing alignment is the left edge.
-        EXPECT_LT(inkOf(draw(syntax, "ab!", "[ftRightToLeft]", 2)).left(), 10);
+        EXPECT_LT(testsupport::inkBox(draw(syntax, "ab!", "[ftRightToLeft]", 2)).left(), 10);
     }
 }
 

@@ -2,7 +2,8 @@
 
 // Templates built in code for the band engine: a report that prepares silently, A4 pages with
 // margins of 10 mm, bands across the printable width, data sets answering from a table, a build
-// that shows the bands a test lists, and the bands stored on a prepared page.
+// that shows the bands a test lists, the bands stored on a prepared page, and a prepared page drawn
+// on white as the preview draws it, or with no clip.
 
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -13,6 +14,7 @@
 #include "model/pgnClassReport.h"
 #include "model/pgnClassView.h"
 #include "platform/Canvas.h"
+#include "tests/support/UnclippedCanvas.h"
 
 #include <QImage>
 #include <QString>
@@ -107,15 +109,32 @@ inline std::vector<TpgnBand*> storedBands(TpgnPreviewPages* Pages, int Index)
     return result;
 }
 
-// Page Index of the store drawn at Scale on white, the paper's corner at (0, 0).
-inline QImage pageImage(TpgnPreviewPages* Pages, int Index, double Scale)
+// A white image as large as page Index of the store at Scale.
+inline QImage blankPageImage(TpgnPreviewPages* Pages, int Index, double Scale)
 {
     const QPoint size = Pages->GetPageSize(Index);
     QImage image(static_cast<int>(size.x() * Scale), static_cast<int>(size.y() * Scale),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
+    return image;
+}
+
+// Page Index of the store drawn at Scale on white, the paper's corner at (0, 0).
+inline QImage pageImage(TpgnPreviewPages* Pages, int Index, double Scale)
+{
+    QImage image = blankPageImage(Pages, Index, Scale);
     platform::PainterCanvas canvas(image);
     Pages->DrawPage(Index, canvas, Scale, Scale, 0, 0);
+    return image;
+}
+
+// Page Index drawn as pageImage draws it, on a canvas that ignores every clip: what each object
+// draws when nothing is cut.
+inline QImage unclippedPageImage(TpgnPreviewPages* Pages, int Index, double Scale)
+{
+    QImage image = blankPageImage(Pages, Index, Scale);
+    UnclippedCanvas canvas(image);
+    Pages->DrawPageDirect(Index, canvas, Scale, Scale, 0, 0);
     return image;
 }
 

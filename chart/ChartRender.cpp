@@ -125,8 +125,13 @@ std::vector<LegendEntry> legendEntries(const TCustomChart& Chart, const Drawn& D
 
 QString valueText(double V, bool DateTime)
 {
-    if (DateTime)
-        return rtl::DateToStr(V);
+    if (DateTime) {
+        // A value past the calendar's days on a date axis shows as its number: drawing never raises.
+        try {
+            return rtl::DateToStr(V);
+        } catch (const rtl::EConvertError&) {
+        }
+    }
     return rtl::FloatToStr(V);
 }
 

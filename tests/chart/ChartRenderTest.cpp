@@ -255,6 +255,19 @@ void buildRich(TChart& Chart)
     line->SetActive(false);
 }
 
+TEST_F(ChartRender, ADateAxisPastTheCalendarShowsNumbers)
+{
+    // Values no date can stand for (the calendar ends long before) label a date axis as numbers.
+    TChart chart(nullptr);
+    TChartSeries* line = CreateNewSeries(nullptr, &chart, &TLineSeries::staticClassInfo());
+    line->YValues()->SetDateTime(true);
+    line->AddXY(1, 1e15);
+    line->AddXY(2, -1e15);
+    QImage image;
+    EXPECT_NO_THROW(image = chart.render(kSize));
+    EXPECT_EQ(image.size(), kSize);
+}
+
 TEST_F(ChartRender, StreamReadsBackIntoAnEqualChart)
 {
     TChart source(nullptr);

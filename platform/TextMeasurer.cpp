@@ -1042,16 +1042,13 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
     // A guess of the width of Paragraph[From, To) without the blanks that end it: the sum of its
     // characters' own advances, exact for a text of plain characters. Where it is far past the line,
     // no line of it can fit.
-    std::vector<double> sums; // of the first k characters, made on first need
+    // A guess of the drawn width of Paragraph[From, To): the sum of its characters' own advances,
+    // without the blanks that end it (exact for a text of plain characters).
     const auto guessedWidth = [&](qsizetype From, qsizetype To) {
-        if (sums.empty()) {
-            sums.resize(static_cast<std::size_t>(n) + 1, 0.0);
-            for (qsizetype i = 0; i < n; ++i)
-                sums[static_cast<std::size_t>(i) + 1] =
-                    sums[static_cast<std::size_t>(i)] + singleOf(S, F, Paragraph[i].unicode());
-        }
-        return sums[static_cast<std::size_t>(From + trimmedLength(Paragraph.mid(From, To - From)))] -
-               sums[static_cast<std::size_t>(From)];
+        double sum = 0;
+        for (qsizetype i = From, end = From + trimmedLength(Paragraph.mid(From, To - From)); i < end; ++i)
+            sum += singleOf(S, F, Paragraph[i].unicode());
+        return sum;
     };
 
     // Most paragraphs are one line: nothing separates lines inside and its drawn width fits. A short
@@ -1095,9 +1092,16 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                     widths[K] = lineWidthOf(pos, pos + breaks[K].At);
                 return widths[K];
             };
+            // The first guess: the breaks whose lines' characters' own advances fit.
             std::size_t guess = 0;
-            while (guess < breaks.size() && guessedWidth(pos, pos + breaks[guess].At) <= LineWidth)
-                ++guess;
+            double guessed = 0;
+            for (qsizetype i = pos; guess < breaks.size(); ++guess) {
+                const qsizetype end = pos + breaks[guess].At;
+                for (const qsizetype drawn = pos + trimmedLength(Paragraph.mid(pos, end - pos)); i < drawn; ++i)
+                    guessed += singleOf(S, F, Paragraph[i].unicode());
+                if (guessed > LineWidth)
+                    break;
+            }
             const std::size_t fitting =
                 leadingTrue(breaks.size(), WordWrap ? guess : breaks.size(),
                             [&](std::size_t K) { return !WordWrap || widthAt(K) <= LineWidth; });

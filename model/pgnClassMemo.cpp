@@ -449,9 +449,7 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
         DrawUnderlines(pitch * ScaleY);
     if (zoom)
         Canvas.SetMatrix(*zoom);
-    // The object's own box, in the text rectangle's coordinates.
-    const QRectF own = OwnTextRect();
-    DrawSimpleText(text, font, box, QRectF(box.topLeft() - own.topLeft(), QSizeF(Width(), Height())));
+    DrawSimpleText(text, font, box, ownBox);
     Canvas.RestoreState(state);
 }
 

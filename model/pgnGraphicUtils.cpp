@@ -40,18 +40,6 @@ constexpr QLatin1Char kHyphen('-');
 // floats, far below a device pixel.
 constexpr float kDrawFitMargin = 1e-3f;
 
-// Whether every device pixel that Ink, mapped by Device, touches lies inside Box (device
-// pixels): a pixel to spare up and down, where a screen takes the baseline to a whole pixel, and
-// a quarter at the sides, where it takes a glyph's place to a fraction of one.
-bool inkInside(const QTransform& Device, const QRectF& Ink, const QRectF& Box)
-{
-    const QRectF ink = Device.mapRect(Ink);
-    return std::floor(ink.left() - 0.25) >= std::ceil(Box.left()) &&
-           std::floor(ink.top() - 1) >= std::ceil(Box.top()) &&
-           std::ceil(ink.right() + 0.25) <= std::floor(Box.right()) &&
-           std::ceil(ink.bottom() + 1) <= std::floor(Box.bottom());
-}
-
 // Text without the line breaks (and CRs) that end it.
 QStringView withoutEndingBreaks(QStringView Text)
 {
@@ -926,7 +914,7 @@ void TAdvancedTextRenderer::Draw(const QRectF& OwnBox)
             Clip clip = Clip::Rectangle;
             if (LineFits(*line)) {
                 const QRectF ink = line->Ink();
-                clip = ink.isNull() || inkInside(turned, ink, deviceBox) ? Clip::None : Clip::OwnBox;
+                clip = ink.isNull() || platform::pixelsInside(platform::inkPixels(turned.mapRect(ink)), deviceBox) ? Clip::None : Clip::OwnBox;
             }
             lines.emplace_back(line.get(), clip);
         }

@@ -315,6 +315,11 @@ bool finite(const QRectF& R)
     return finite(R.topLeft()) && std::isfinite(R.width()) && std::isfinite(R.height());
 }
 
+bool finite(const QPolygonF& Points)
+{
+    return std::all_of(Points.begin(), Points.end(), [](const QPointF& p) { return finite(p); });
+}
+
 // The underline and strike-out of a line Width wide drawn in Font, around its origin.
 std::vector<QRectF> lineRules(TextMeasurer& Measurer, const TCanvasFont& Font, double Width)
 {
@@ -329,11 +334,6 @@ std::vector<QRectF> lineRules(TextMeasurer& Measurer, const TCanvasFont& Font, d
     if (strikeOut)
         rules.emplace_back(0, d.StrikeOut - d.Thickness / 2, Width, d.Thickness);
     return rules;
-}
-
-bool finite(const QPolygonF& Points)
-{
-    return std::all_of(Points.begin(), Points.end(), [](const QPointF& p) { return finite(p); });
 }
 
 } // namespace
@@ -648,14 +648,6 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
         return true;
     const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign, Flags.Contains(ftRightToLeft));
     const QRectF box = m.mapRect(Bounds);
-    const auto inside = [&](const QRectF& Device) {
-        return std::floor(Device.left()) >= std::ceil(box.left()) && std::floor(Device.top()) >= std::ceil(box.top()) &&
-               std::ceil(Device.right()) <= std::floor(box.right()) &&
-               std::ceil(Device.bottom()) <= std::floor(box.bottom());
-    };
-    // Device pixels in canvas units, for the spares below.
-    const double px = 1 / m.m11();
-    const double py = 1 / m.m22();
     TextMeasurer& measurer = Measurer();
     for (const PlacedLine& line : placed.Lines) {
         if (line.Text.isEmpty())
@@ -665,13 +657,7 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
             glyphs |= rule;
         if (glyphs.isEmpty())
             continue; // blanks draw nothing
-        // Every pixel the ink touches must lie wholly inside the box: a pixel to spare up and down,
-        // where a screen takes the baseline to a whole pixel, and a quarter at the sides, where it
-        // takes a glyph's place to a fraction of one.
-        QRectF ink = m.mapRect(QRectF(QPointF(line.Origin.x() + glyphs.left() - 0.25 * px,
-                                              line.Origin.y() + glyphs.top() - py),
-                                      QPointF(line.Origin.x() + glyphs.right() + 0.25 * px,
-                                              line.Origin.y() + glyphs.bottom() + py)));
+        QRectF ink = inkPixels(m.mapRect(glyphs.translated(line.Origin)));
         // A line that does not fit is clipped to the text's box, every pixel it touches included.
         if (Flags.Contains(ftClipOverflow) && !lineFits(line, ARect)) {
             const QRectF clip = m.mapRect(ARect);
@@ -680,10 +666,23 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
             if (ink.isEmpty())
                 continue;
         }
-        if (!inside(ink))
+        if (!pixelsInside(ink, box))
             return false;
     }
     return true;
+}
+
+QRectF inkPixels(const QRectF& DeviceInk)
+{
+    return DeviceInk.adjusted(-0.25, -1, 0.25, 1);
+}
+
+bool pixelsInside(const QRectF& Pixels, const QRectF& DeviceBox)
+{
+    return std::floor(Pixels.left()) >= std::ceil(DeviceBox.left()) &&
+           std::floor(Pixels.top()) >= std::ceil(DeviceBox.top()) &&
+           std::ceil(Pixels.right()) <= std::floor(DeviceBox.right()) &&
+           std::ceil(Pixels.bottom()) <= std::floor(DeviceBox.bottom());
 }
 
 void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity)

@@ -197,6 +197,13 @@ private:
 
 namespace platform {
 
+// The device pixels a text's ink touches, from where its glyphs lie on the device: a pixel to spare
+// up and down, where a screen takes the baseline to a whole pixel, and a quarter at the sides,
+// where it takes a glyph's place to a fraction of one.
+QRectF inkPixels(const QRectF& DeviceInk);
+// Whether every pixel Pixels touches lies wholly inside DeviceBox.
+bool pixelsInside(const QRectF& Pixels, const QRectF& DeviceBox);
+
 // A canvas on a QPainter: on a QImage, in a paint event, on a printer. It draws antialiased, with
 // the stroke's caps and joins; a stroke of thickness 0 or less draws nothing, as does a fill of
 // kind bkNone. Text takes Qt's pen from the fill colour, so the stroke never colours text.

@@ -41,6 +41,8 @@ constexpr std::size_t kMaxSizedFaces = 8;
 // in 32 bits, which at the reference size hold some 200,000 characters: a longer text is measured
 // and shaped in pieces whose advances are added up in doubles.
 constexpr qsizetype kMaxPiece = 4096;
+// A width no piece reaches at the reference size, and Qt's positions still hold.
+constexpr double kMaxPieceWidth = 1 << 24;
 // How far back from a piece's longest end a blank is looked for to end it at.
 constexpr qsizetype kPieceSlack = 512;
 // The characters line breaking looks at first from a line's start; twice as many each time the
@@ -429,7 +431,7 @@ struct ThreadStates
     struct Entry
     {
         quint64 Id;
-        FontTextMeasurer::State* State;
+        std::unique_ptr<FontTextMeasurer::State> State;
     };
     std::vector<Entry> Entries;
     quint64 LastId = 0;
@@ -437,18 +439,14 @@ struct ThreadStates
 
     ~ThreadStates()
     {
-        const bool qtAlive = QCoreApplication::instance() != nullptr;
-        for (const Entry& e : Entries) {
-            if (qtAlive) {
-                delete e.State;
-            } else {
-                // Never freed, and reachable from here to the end.
-                static std::mutex keptMutex;
-                static auto* kept = new std::vector<FontTextMeasurer::State*>;
-                const std::lock_guard<std::mutex> lock(keptMutex);
-                kept->push_back(e.State);
-            }
-        }
+        if (QCoreApplication::instance() != nullptr)
+            return;
+        // Never freed, and reachable from here to the end.
+        static std::mutex keptMutex;
+        static auto* kept = new std::vector<std::unique_ptr<FontTextMeasurer::State>>;
+        const std::lock_guard<std::mutex> lock(keptMutex);
+        for (Entry& e : Entries)
+            kept->push_back(std::move(e.State));
     }
 
     void forget(quint64 Id)
@@ -457,13 +455,7 @@ struct ThreadStates
             LastId = 0;
             Last = nullptr;
         }
-        for (auto it = Entries.begin(); it != Entries.end(); ++it) {
-            if (it->Id == Id) {
-                delete it->State;
-                Entries.erase(it);
-                return;
-            }
-        }
+        std::erase_if(Entries, [Id](const Entry& E) { return E.Id == Id; });
     }
 };
 
@@ -668,21 +660,21 @@ void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Ou
         const qsizetype end = pieceEnd(Text, start);
         const QString piece = qtText(Text.mid(start, end - start));
         start = end;
-        // Measured in the direction drawn: a text whose own first strong letter runs the other way
-        // is ordered otherwise there, and other pairs are kerned.
-        const double advance = F.Metrics.horizontalAdvance(piece, option);
-        // Right to left, from the line's right end until the whole advance is known.
-        const double left = RightToLeft ? -before - advance : before;
-        before += advance;
         QTextLayout layout(piece, F.Font);
         layout.setTextOption(option);
         layout.beginLayout();
         QTextLine line = layout.createLine();
         if (line.isValid())
-            line.setLineWidth(advance + kReferencePixels);
+            line.setLineWidth(kMaxPieceWidth);
         layout.endLayout();
         if (!line.isValid())
             continue;
+        // Its advance in the direction drawn: a text whose own first strong letter runs the other
+        // way is ordered otherwise there, and other pairs are kerned.
+        const double advance = line.horizontalAdvance();
+        // Right to left, from the line's right end until the whole advance is known.
+        const double left = RightToLeft ? -before - advance : before;
+        before += advance;
         // Qt places the glyphs from the line's top: the baseline is one ascent down.
         const QPointF offset(left, -line.ascent());
         for (const QGlyphRun& glyphs : line.glyphRuns()) {
@@ -907,11 +899,11 @@ FontTextMeasurer::State& FontTextMeasurer::state()
         auto it = std::find_if(states.Entries.begin(), states.Entries.end(),
                                [&](const ThreadStates::Entry& e) { return e.Id == FId; });
         if (it == states.Entries.end()) {
-            states.Entries.push_back({FId, new State});
+            states.Entries.push_back({FId, std::make_unique<State>()});
             it = states.Entries.end() - 1;
         }
         states.LastId = FId;
-        states.Last = it->State;
+        states.Last = it->State.get();
     }
     states.Last->settle();
     return *states.Last;
@@ -1039,9 +1031,6 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
         return widthOf(S, F, lineText(Paragraph, TextLine{From, To - From}));
     };
 
-    // A guess of the width of Paragraph[From, To) without the blanks that end it: the sum of its
-    // characters' own advances, exact for a text of plain characters. Where it is far past the line,
-    // no line of it can fit.
     // A guess of the drawn width of Paragraph[From, To): the sum of its characters' own advances,
     // without the blanks that end it (exact for a text of plain characters).
     const auto guessedWidth = [&](qsizetype From, qsizetype To) {

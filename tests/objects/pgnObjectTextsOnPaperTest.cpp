@@ -216,10 +216,10 @@ private:
 };
 
 // Every word of Preview stands in Paper on the same sheet: the nearest of its text there, the
-// sides of its box within 10 % of the preview's and its top left corner within 1 point. Paper
+// sides of its box within 10 % of the preview's and its top left corner within Place points. Paper
 // holds no other word.
 void expectPaperShowsThePreview(const std::vector<PdfWord>& Paper, const std::vector<PdfWord>& Preview,
-                                const std::string& What)
+                                const std::string& What, double Place = 1)
 {
     EXPECT_EQ(Paper.size(), Preview.size()) << What;
     std::vector<bool> taken(Paper.size(), false);
@@ -251,7 +251,7 @@ void expectPaperShowsThePreview(const std::vector<PdfWord>& Paper, const std::ve
         };
         const double width = e.XMax - e.XMin;
         const double height = e.YMax - e.YMin;
-        if (std::abs(p.XMin - e.XMin) > 1 || std::abs(p.YMin - e.YMin) > 1 || !near(p.XMax - p.XMin, width) ||
+        if (std::abs(p.XMin - e.XMin) > Place || std::abs(p.YMin - e.YMin) > Place || !near(p.XMax - p.XMin, width) ||
             !near(p.YMax - p.YMin, height)) {
             ++wrong;
             ADD_FAILURE() << What << ": " << describeWord(p) << " is " << p.XMax - p.XMin << " x "
@@ -278,20 +278,29 @@ TEST_P(ObjectTextsOnPaper, PaperShowsEveryWordWhereThePreviewDoes)
     QTemporaryDir dir;
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
     ASSERT_TRUE(testsupport::printToPdf(*report.Report, printed)) << what;
-    const QString shown = dir.filePath(QStringLiteral("preview.pdf"));
-    testsupport::drawAsPreview(*report.Pages(), 1, shown);
-    const std::vector<PdfWord> preview = testsupport::pdfWords(shown);
+    const std::vector<PdfWord> paper = testsupport::pdfWords(printed);
+    // The preview at zoom 1, and at the zooms its pages are drawn at besides: a glyph run or a rule
+    // can be right on paper and wrong at another zoom.
+    for (const double zoom : {1.0, 0.5, 1.5, 4.0}) {
+        const std::string at = what + " at zoom " + std::to_string(zoom);
+        const QString shown = dir.filePath(QStringLiteral("preview.pdf"));
+        testsupport::drawAsPreview(*report.Pages(), zoom, shown);
+        const std::vector<PdfWord> preview = testsupport::pdfWords(shown);
 
-    // The preview shows every object's words, so a text drawn nowhere cannot pass.
-    QStringList shownTexts;
-    for (const PdfWord& w : preview)
-        shownTexts << w.Text;
-    for (const QStringList& words : report.ExpectedWords)
-        for (const QString& word : words) {
-            EXPECT_TRUE(shownTexts.removeOne(word))
-                << what << ": \"" << word.toStdString() << "\" is not in the preview";
-        }
-    expectPaperShowsThePreview(testsupport::pdfWords(printed), preview, what);
+        // The preview shows every object's words, so a text drawn nowhere cannot pass.
+        QStringList shownTexts;
+        for (const PdfWord& w : preview)
+            shownTexts << w.Text;
+        for (const QStringList& words : report.ExpectedWords)
+            for (const QString& word : words) {
+                EXPECT_TRUE(shownTexts.removeOne(word))
+                    << at << ": \"" << word.toStdString() << "\" is not in the preview";
+            }
+        // A symbol stands on whole device pixels, its modules whole, and its text with it: below
+        // zoom 1 a pixel is more than a point, and the symbol's place may round by one and a half.
+        const double pixelPoints = 72.0 / 96 / zoom;
+        expectPaperShowsThePreview(paper, preview, at, zoom < 1 ? 1.5 * pixelPoints : 1.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Objects, ObjectTextsOnPaper,

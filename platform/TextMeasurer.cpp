@@ -1015,7 +1015,81 @@ struct LineBreak
 {
     qsizetype At = 0;
     bool Mandatory = false; // after a line separator, or the paragraph's end
+    // Inside a number ("9/|10", "1,|234.56"): taken only where no other break of the line fits.
+    bool InNumber = false;
 };
+
+// What joins the parts of a number: "1,234.56", "9/10", "12:30", "2024-07".
+bool numberSeparator(QChar C)
+{
+    switch (C.unicode()) {
+    case u',':
+    case u'.':
+    case u'/':
+    case u':':
+    case u'-': return true;
+    default: return false;
+    }
+}
+
+// Whether a line of Text that ended at At would end inside a number: a digit after, and before it
+// a digit or a separator that follows one. Only Text is looked at, which starts at the line's start.
+bool insideNumber(QStringView Text, qsizetype At)
+{
+    if (At <= 0 || At >= Text.size() || !Text[At].isDigit())
+        return false;
+    const QChar before = Text[At - 1];
+    return before.isDigit() || (numberSeparator(before) && At >= 2 && Text[At - 2].isDigit());
+}
+
+// The places where a line that starts at Text's first character may end, in order, into Breaks
+// (emptied first), up to the first mandatory one: with WordWrap, the Unicode line-breaking
+// opportunities and the end of every run of blanks (but before a line separator); else only the
+// mandatory ones, after a line separator and at the paragraph's end. Complete tells that Text
+// reaches the paragraph's end; where it does not, those within kBreakContext of its end are left
+// out. The blanks and the separators are our own because Qt's finder sees some texts of numbers
+// as one word: it gives no break in "10, 20, 30" or "07: 1,234.56", not even after a line
+// separator between numbers, and one inside "9/10, 11/12", while its own layout breaks after every
+// blank.
+void findBreaks(QStringView Text, bool Complete, bool WordWrap, std::vector<LineBreak>& Breaks)
+{
+    Breaks.clear();
+    const qsizetype n = Text.size();
+    const qsizetype last = Complete ? n : n - kBreakContext;
+    const auto separator = std::find_if(Text.begin(), Text.end(), lineSeparator);
+    const qsizetype separated = separator == Text.end() ? n + 1 : separator - Text.begin() + 1;
+    // The first end of a run of blanks at or after From (n + 1 where there is none).
+    const auto blankEnd = [&](qsizetype From) {
+        for (qsizetype i = std::max<qsizetype>(From, 1); i < n; ++i)
+            if (Text[i - 1] == QLatin1Char(' ') && Text[i] != QLatin1Char(' ') && !lineSeparator(Text[i]))
+                return i;
+        return n + 1;
+    };
+    qsizetype blank = WordWrap ? blankEnd(1) : n + 1;
+    // Adds the ends of runs of blanks before Before, and passes one at Before.
+    const auto addBlanks = [&](qsizetype Before) {
+        for (; blank < Before; blank = blankEnd(blank + 1))
+            Breaks.push_back({blank, false, false});
+        if (blank == Before)
+            blank = blankEnd(Before + 1);
+    };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, Text);
+    for (qsizetype b = finder.toNextBoundary(); b > 0 && b <= last && b < separated; b = finder.toNextBoundary()) {
+        addBlanks(b);
+        const bool mandatory =
+            (b == n && Complete) || finder.boundaryReasons().testFlag(QTextBoundaryFinder::MandatoryBreak);
+        if (WordWrap || mandatory)
+            Breaks.push_back({b, mandatory, insideNumber(Text, b)});
+        if (mandatory)
+            return;
+    }
+    if (separated <= last) {
+        addBlanks(separated);
+        Breaks.push_back({separated, true, false});
+        return;
+    }
+    addBlanks(last + 1);
+}
 
 // Breaks one paragraph (without line feeds) into lines of at most LineWidth (reference pixels):
 // Emit(start, length, width) for each. Each line is laid out from its own first character:
@@ -1057,24 +1131,14 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
         for (;;) {
             const bool complete = pos + window == n;
             const QStringView text = Paragraph.mid(pos, window);
-            breaks.clear();
-            QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
-            for (qsizetype b = finder.toNextBoundary(); b > 0; b = finder.toNextBoundary()) {
-                if (!complete && b > window - kBreakContext)
-                    break;
-                const bool mandatory = (b == window && complete) ||
-                                       finder.boundaryReasons().testFlag(QTextBoundaryFinder::MandatoryBreak);
-                if (WordWrap || mandatory)
-                    breaks.push_back({b, mandatory});
-                if (mandatory)
-                    break;
-            }
+            findBreaks(text, complete, WordWrap, breaks);
             if (breaks.empty()) {
                 window = std::min(n - pos, window * 2);
                 continue;
             }
             // The last break whose line fits (the line's width grows with its end), else the first:
-            // a word wider than the line keeps a line of its own.
+            // a word wider than the line keeps a line of its own. One inside a number gives way to
+            // an earlier one that fits.
             widths.assign(breaks.size(), -1);
             const auto widthAt = [&](std::size_t K) {
                 if (widths[K] < 0)
@@ -1099,7 +1163,10 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                 window = std::min(n - pos, window * 2);
                 continue;
             }
-            const std::size_t k = fitting == 0 ? 0 : fitting - 1;
+            std::size_t k = fitting == 0 ? 0 : fitting - 1;
+            for (std::size_t j = k; j > 0 && breaks[k].InNumber; --j)
+                if (!breaks[j - 1].InNumber)
+                    k = j - 1;
             const qsizetype end = pos + breaks[k].At;
             Emit(pos, end - pos, widthAt(k));
             pos = end;

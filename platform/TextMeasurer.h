@@ -124,11 +124,15 @@ public:
 
     double textWidth(const TCanvasFont& Font, const QString& Text) override;
     QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) override;
-    // Each paragraph broken where the Unicode line-breaking rules allow (a CR or a tab taken as a
-    // blank), each line filled with as much as fits; a word wider than the line keeps a line of
-    // its own. Every line is laid out as the text from its first character would be, so the lines
-    // from any line on are those of laying out the rest. Lines follow each other at the font's
-    // line spacing (ascent, descent and a leading above 0), unrounded.
+    // Each paragraph broken where the Unicode line-breaking rules allow and after every run of
+    // blanks (a CR or a tab taken as a blank), and always after a line separator; each line filled
+    // with as much as fits; a word wider than the line keeps a line of its own. Qt's rules give no
+    // break inside some texts of numbers ("10, 20, 30", "07: 1,234.56") and one inside "9/10":
+    // the blanks make such a text break as Qt's own layout and the rich-text path do, and a break
+    // the rules put inside a number is taken only where no other break of the line fits. Every
+    // line is laid out as the text from its first character would be, so the lines from any line
+    // on are those of laying out the rest. Lines follow each other at the font's line spacing
+    // (ascent, descent and a leading above 0), unrounded.
     void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
                    std::vector<TextLine>& Lines) override;
     double lineHeight(const TCanvasFont& Font) override;

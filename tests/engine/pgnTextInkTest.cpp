@@ -18,6 +18,7 @@
 #include "tests/support/DecoderHarness.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/InkImages.h"
+#include "tests/support/NumberTexts.h"
 #include "tests/support/PagePdfs.h"
 #include "tests/support/PdfContents.h"
 #include "tests/support/PdfWords.h"
@@ -541,5 +542,51 @@ TEST(TextInk, PrintedTextKeepsItsHyphensAndItsReach)
             if (box.contains(QPointF((w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2)))
                 read << w.Text;
         EXPECT_EQ(read, expected) << name.toStdString();
+    }
+}
+
+TEST(TextInk, WrappedNumbersBreakAtTheirBlanksAndStayInTheirBoxOnTheScreen)
+{
+    // Wrapped text objects of numbers (amounts, dates, phone numbers, page ranges, numbered items)
+    // in DejaVu Sans, Liberation Serif and C059 at 10 points, 150 and 110 pixels wide by turns and
+    // as high as they measure, drawn through the prepared pages at zoom 1 and 2: every word fits
+    // the line, so every line fits the text rectangle, and inside its box each object shows the
+    // pixels of the page drawn without any clip, outside it white. (The line-breaking rules gave
+    // no break inside "10, 20, 30": "Lots 10, 20, ..." was one line of 322 pixels in a box of 150,
+    // which the clip of lines that do not fit cut in half.)
+    const QStringList faces = testsupport::numberTextFaces();
+    if (faces.isEmpty())
+        GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
+    InkReport report(210, 380);
+    QStringList names;
+    for (const QString& family : faces) {
+        for (const QString& text : testsupport::numberTexts()) {
+            const auto k = static_cast<double>(names.size());
+            const QRectF box(10 + 185 * std::fmod(k, 4.0), 10 + 130 * std::floor(k / 4), names.size() % 2 ? 110 : 150, 20);
+            TpgnMemoView* memo =
+                report.Text(QStringLiteral("Numbers%1").arg(names.size()), box, text, family, 10, {}, haLeft, true);
+            memo->SetHeight(memo->CalcHeight());
+            names << memo->Name();
+        }
+    }
+    ASSERT_TRUE(report.Build());
+    for (const double zoom : {1.0, 2.0}) {
+        const QImage image = testsupport::pageImage(report.Pages(), 0, zoom);
+        const QImage unclipped = testsupport::unclippedPageImage(report.Pages(), 0, zoom);
+        int broken = 0;
+        for (const QString& name : names) {
+            TpgnMemoView* memo = report.Printed(name);
+            ASSERT_NE(memo, nullptr);
+            const DrawnText drawn(*memo, zoom);
+            std::string what = name.toStdString() + ' ' + memo->Font()->Name().toStdString() + " in " +
+                               std::to_string(memo->Width()) + " at zoom " + std::to_string(zoom) + ':';
+            for (const platform::PlacedLine& line : drawn.Lines)
+                what += " [" + line.Text.toStdString() + ']';
+            for (const platform::PlacedLine& line : drawn.Lines)
+                EXPECT_TRUE(platform::lineFits(line, drawn.TextRect)) << what;
+            expectDrawnWithin(image, unclipped, drawn, drawn.Box, what);
+            broken += drawn.Lines.size() > 1 ? 1 : 0;
+        }
+        EXPECT_GT(broken, static_cast<int>(names.size()) * 3 / 4) << "zoom " << zoom;
     }
 }

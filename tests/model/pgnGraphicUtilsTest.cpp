@@ -1,6 +1,7 @@
 #include "model/pgnGraphicUtils.h"
 
 #include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/NumberTexts.h"
 #include "tests/support/Raised.h"
 #include "tests/support/RecordingCanvas.h"
 
@@ -927,6 +928,68 @@ TEST(RendererMetricsTest, DrawsOnAnImage)
     EXPECT_TRUE(dark(30, 30));
     EXPECT_FALSE(dark(30, 33));
     EXPECT_FALSE(dark(5, 29)); // outside the rectangle
+}
+
+// Where both paths wrap the same text, the plain one (the measurer's lines, which a text object
+// without tags draws) breaks it at the blanks the rich-text renderer does: texts of numbers
+// (amounts, dates, phone numbers, page ranges, numbered items) and of words, separated by blanks
+// only, in each installed face of three, at 10 and 12 points, in thirteen widths. The renderer
+// keeps room for a blank after a line's last word and measures each word on its own, so it is
+// given a width one blank wider; a word wider than the line (which it cuts) leaves the width out,
+// and a face that kerns a pair across one of the text's blanks the text.
+TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
+{
+    const QStringList texts = testsupport::numberTexts() +
+                              QStringList{QStringLiteral("Dear customer, thank you for your order. We will send the "
+                                                         "goods by the end of the week.")};
+    if (testsupport::numberTextFaces().isEmpty())
+        GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
+    int compared = 0;
+    for (const QString& family : testsupport::numberTextFaces()) {
+        for (const float size : {10.0f, 12.0f}) {
+            testsupport::RecordingCanvas canvas(std::make_shared<platform::FontTextMeasurer>());
+            TpgnFont font;
+            font.SetName(family);
+            font.SetSize(size);
+            font.AssignToCanvas(canvas);
+            platform::TextMeasurer& measurer = canvas.Measurer();
+            const TCanvasFont canvasFont = canvas.Font();
+            const auto width = [&](const QString& Text) { return measurer.textWidth(canvasFont, Text); };
+            const double blank = width(QStringLiteral(" "));
+            for (const QString& text : texts) {
+                bool kerned = false;
+                for (qsizetype i = 1; i + 1 < text.size(); ++i)
+                    if (text[i] == QLatin1Char(' '))
+                        kerned = kerned || width(text.mid(i - 1, 2)) != width(text.mid(i - 1, 1)) + blank ||
+                                 width(text.mid(i, 2)) != blank + width(text.mid(i + 1, 1));
+                if (kerned)
+                    continue;
+                double widest = 0;
+                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    widest = std::max(widest, width(word));
+                for (double line = 60; line <= 300; line += 20) {
+                    if (widest > line)
+                        continue;
+                    std::vector<platform::TextLine> plain;
+                    measurer.textLines(canvasFont, text, line, true, plain);
+                    QStringList plainStarts;
+                    for (const platform::TextLine& l : plain)
+                        plainStarts << QString::number(l.Start);
+                    const TAdvancedTextRenderer rich(canvas, text, font, QRectF(0, 0, line + blank, 10000), haLeft, vaTop, 0,
+                                                     0, true, false, false, false);
+                    QStringList richStarts;
+                    for (const auto& paragraph : rich.Paragraphs())
+                        for (const auto& l : paragraph->Lines())
+                            // After the first, a line's index is 1-based.
+                            richStarts << QString::number(richStarts.isEmpty() ? 0 : l->OriginalCharIndex() - 1);
+                    EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' '))
+                        << family.toStdString() << ' ' << size << " in " << line << ": " << text.toStdString();
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
 }
 
 } // namespace

@@ -110,8 +110,8 @@ TEST(FontTextMeasurer, AWordWiderThanTheLineKeepsALineOfItsOwn)
 // The lines from any line of a paragraph on are those of laying out the paragraph's rest (which
 // takes its direction from its own first letter), to the last bit: splitting a text across pages measures the rest again and must count the lines the
 // whole layout drew. Words wider than the line, numbers, punctuation that the line-breaking rules
-// join or part by what stands before, soft hyphens and other scripts, at widths from narrower than
-// any word to a few words.
+// join or part by what stands before, soft hyphens, other scripts, and texts of numbers between
+// blanks and line separators, at widths from narrower than any word to a few words.
 TEST(FontTextMeasurer, LinesFromAnyLineOnAreThoseOfLayingOutTheRest)
 {
     FontTextMeasurer m;
@@ -123,6 +123,8 @@ TEST(FontTextMeasurer, LinesFromAnyLineOnAreThoseOfLayingOutTheRest)
         QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd, 123. abc \u05d0\u05d1\u05d2\u05d3"),
         QStringLiteral("\u6f22\u5b57\u306e\u6587\u7ae0\u3002\u3053\u308c\u306f\u30c6\u30b9\u30c8\u3067\u3059\u3002 mixed"),
         QStringLiteral("   leading blanks and  double  blanks   "),
+        QStringLiteral("Lots 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120 9/10, 11/12 2024-07: 1,234.56 EUR"),
+        QStringLiteral("Tel. +49 30 1234567,   12.05.2026, 13.05.2026   1.2.3.4"),
     };
     int checked = 0;
     for (const double size : {16.0, 26.5}) {

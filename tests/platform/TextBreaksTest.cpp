@@ -1,0 +1,223 @@
+// Where the shared measurer breaks wrapped lines: at every run of blanks, whatever the platform's
+// line-breaking rules say of the texts of numbers around them; never inside a number where a blank
+// serves; and elsewhere where those rules allow (after hyphens, at soft hyphens), as before.
+#include "platform/TextMeasurer.h"
+
+#include "tests/support/NumberTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+
+#include <string>
+#include <vector>
+
+using platform::FontTextMeasurer;
+using platform::TextLine;
+
+namespace {
+
+// 10 and 12 points at 96 pixels per inch.
+const double kBreakSizes[] = {40.0 / 3.0, 16.0};
+
+// The lines of Text, each in brackets.
+std::string bracketed(const QString& Text, const std::vector<TextLine>& Lines)
+{
+    std::string s;
+    for (const TextLine& l : Lines)
+        s += '[' + Text.mid(l.Start, l.Length).toStdString() + ']';
+    return s;
+}
+
+// Whether a line of Text ends inside a number: a digit after its end, and before it a digit or a
+// separator of a number's parts that follows one.
+bool endsInsideNumber(const QString& Text, const TextLine& Line)
+{
+    const qsizetype end = Line.Start + Line.Length;
+    if (end >= Text.size() || !Text[end].isDigit() || Line.Length < 1)
+        return false;
+    const QChar before = Text[end - 1];
+    return before.isDigit() || (QStringLiteral(",./:-").contains(before) && Line.Length >= 2 && Text[end - 2].isDigit());
+}
+
+// Whether what a line draws holds a blank between two other characters.
+bool holdsInnerBlank(const QString& Text, const TextLine& Line)
+{
+    return platform::lineText(Text, Line).trimmed().contains(QLatin1Char(' '));
+}
+
+} // namespace
+
+// The texts of numbers in every installed face of three, at 10 and 12 points, in thirteen widths:
+// every line that holds a blank fits its width, and no line ends inside a number while it holds a
+// blank to end at instead. (Qt's line-breaking rules give no break inside "10, 20, 30" or
+// "07: 1,234.56", and one inside "9/10": "Lots 10, 20, ..." was laid out as "Lots" and one line of
+// 322 pixels in a box of 150.)
+TEST(TextBreaks, LinesOfNumbersBreakAtTheirBlanks)
+{
+    const QStringList faces = testsupport::numberTextFaces();
+    if (faces.isEmpty())
+        GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
+    FontTextMeasurer m;
+    std::vector<TextLine> lines;
+    int blanked = 0;
+    int broken = 0;
+    for (const QString& family : faces) {
+        for (const double size : kBreakSizes) {
+            const TCanvasFont font{family, size, {}};
+            for (const QString& text : testsupport::numberTexts()) {
+                for (double width = 60; width <= 300; width += 20) {
+                    m.textLines(font, text, width, true, lines);
+                    const std::string what = family.toStdString() + ' ' + std::to_string(size) + " in " +
+                                             std::to_string(width) + ": " + bracketed(text, lines);
+                    for (const TextLine& line : lines) {
+                        if (holdsInnerBlank(text, line)) {
+                            ++blanked;
+                            EXPECT_LE(line.Width, width) << what;
+                            EXPECT_FALSE(endsInsideNumber(text, line)) << what;
+                        }
+                    }
+                    broken += lines.size() > 1 ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(blanked, 200 * faces.size());
+    EXPECT_GT(broken, 100 * faces.size());
+}
+
+// The lines of the texts and a few others, exactly: at their blanks, a number broken only
+// where nothing else fits, and the breaks the line-breaking rules give besides (after a hyphen, at
+// a soft hyphen, between CJK characters, at a line separator) as before.
+TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
+    struct Case
+    {
+        QString Text;
+        double Width; // below 0: as wide as that many first characters
+        std::string Lines;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Lots 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120"), 150,
+         "[Lots 10, 20, 30, 40, ][50, 60, 70, 80, 90, ][100, 110, 120]"},
+        {QStringLiteral("Invoices 2024-07: 1,234.56 EUR paid."), 150, "[Invoices 2024-07: ][1,234.56 EUR paid.]"},
+        // Wider than the line, the number keeps it alone.
+        {QStringLiteral("Invoices 2024-07: 1,234.56 EUR paid."), 60, "[Invoices ][2024-07: ][1,234.56 ][EUR ][paid.]"},
+        {QStringLiteral("9/10, 11/12"), 60, "[9/10, ][11/12]"},
+        // Where no blank fits, the rules' break inside the number ("11/12" alone has none).
+        {QStringLiteral("9/10, 11/12"), 25, "[9/][10, ][11/12]"},
+        {QStringLiteral("Tel. +49 30 1234567, Fax +49 30 7654321"), 150,
+         "[Tel. +49 30 1234567, ][Fax +49 30 7654321]"},
+        {QStringLiteral("a well-known firm"), 60, "[a well-][known ][firm]"},
+        {QStringLiteral("inter\u00adnation\u00adal words"), 60, "[inter\u00ad][nation\u00adal ][words]"},
+        // As wide as three of its characters, whatever face draws them.
+        {QStringLiteral("\u6f22\u5b57\u306e\u6587\u7ae0\u3002\u3053\u308c"), -3,
+         "[\u6f22\u5b57\u306e][\u6587\u7ae0\u3002][\u3053\u308c]"},
+        // A line separator ends a line among numbers too, and the blanks before it do not break
+        // before it.
+        {QStringLiteral("10, 20 \u2028 30, 40"), 1000, "[10, 20 \u2028][ 30, 40]"},
+        {QStringLiteral("10, 20 \u2028 30, 40"), 40, "[10, ][20 \u2028][ 30, ][40]"},
+    };
+    FontTextMeasurer m;
+    std::vector<TextLine> lines;
+    for (const Case& c : cases) {
+        const double width = c.Width < 0 ? m.textWidth(font, c.Text.left(static_cast<qsizetype>(-c.Width))) : c.Width;
+        m.textLines(font, c.Text, width, true, lines);
+        EXPECT_EQ(bracketed(c.Text, lines), c.Lines) << c.Text.toStdString() << " in " << c.Width;
+    }
+}
+
+// Lines of plain words stay exactly where they were before blanks were added to the breaks: the
+// line starts of two texts (one of hyphenated words) in three faces at 8 and 12 points, at
+// four widths each, as the measurer laid them out before.
+TEST(TextBreaks, LinesOfPlainWordsStayAsTheyWere)
+{
+    const QString texts[] = {
+        QStringLiteral("Dear customer, thank you for your order. We will send the goods by the end of the "
+                       "week, as agreed."),
+        QStringLiteral("a well-known firm with long-standing ties and an easy-going manner, self-made and "
+                       "world-wide"),
+    };
+    struct Case
+    {
+        const char* Family;
+        double Size;
+        int Text;
+        const char* Starts;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 32.0 / 3.0, 0, "60: 0 5 15 25 34 44 54 64 75 82 91; 95: 0 15 29 44 58 75 91; 150: 0 25 54 82; 240: 0 44 88; "},
+        {"DejaVu Sans", 32.0 / 3.0, 1, "60: 0 7 18 28 37 49 60 68 78 88; 95: 0 18 28 46 60 73 88; 150: 0 23 49 73; 240: 0 42 82; "},
+        {"DejaVu Sans", 16, 0,
+         "60: 0 5 15 21 29 34 41 49 54 58 64 71 78 82 88 91; 95: 0 5 15 25 34 44 54 64 75 82 91; 150: 0 15 34 49 67 82; "
+         "240: 0 29 58 82; "},
+        {"DejaVu Sans", 16, 1,
+         "60: 0 7 13 18 23 28 37 42 49 54 60 68 73 78 82 88; 95: 0 7 18 28 37 49 60 68 78 88; 150: 0 18 37 54 68 82; "
+         "240: 0 28 54 82; "},
+        {"Liberation Serif", 32.0 / 3.0, 0, "60: 0 5 15 29 41 54 67 82 91; 95: 0 21 41 58 78; 150: 0 34 67; 240: 0 54; "},
+        {"Liberation Serif", 32.0 / 3.0, 1, "60: 0 13 23 37 49 60 73 82; 95: 0 18 37 54 73; 150: 0 28 60; 240: 0 54; "},
+        {"Liberation Serif", 16, 0,
+         "60: 0 5 15 21 29 34 41 49 58 67 75 82 91; 95: 0 5 15 29 44 58 71 82 91; 150: 0 21 44 67 91; 240: 0 34 71; "},
+        {"Liberation Serif", 16, 1,
+         "60: 0 7 13 23 28 37 46 54 60 68 73 78 82 88; 95: 0 13 23 37 49 60 73 82; 150: 0 18 42 60 82; 240: 0 28 60; "},
+        {"C059", 32.0 / 3.0, 0, "60: 0 5 15 25 34 44 54 64 75 88; 95: 0 15 34 54 71 91; 150: 0 29 58 88; 240: 0 49 91; "},
+        {"C059", 32.0 / 3.0, 1, "60: 0 7 18 28 37 49 60 68 78 88; 95: 0 18 37 54 73 88; 150: 0 28 54 82; 240: 0 46; "},
+        {"C059", 16, 0,
+         "60: 0 5 15 21 29 34 41 49 54 58 64 71 78 82 88 91; 95: 0 5 15 25 34 44 54 67 78 91; 150: 0 15 34 54 71 91; "
+         "240: 0 29 58 91; "},
+        {"C059", 16, 1,
+         "60: 0 7 13 18 23 28 37 46 49 54 60 68 73 78 82 88; 95: 0 7 18 28 37 49 60 68 78 88; 150: 0 18 37 54 73 88; "
+         "240: 0 28 60 88; "},
+    };
+    FontTextMeasurer m;
+    std::vector<TextLine> lines;
+    int compared = 0;
+    for (const Case& c : cases) {
+        const QString family = QString::fromLatin1(c.Family);
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        std::string starts;
+        for (const double width : {60.0, 95.0, 150.0, 240.0}) {
+            m.textLines(TCanvasFont{family, c.Size, {}}, texts[c.Text], width, true, lines);
+            starts += std::to_string(static_cast<int>(width)) + ':';
+            for (const TextLine& line : lines)
+                starts += ' ' + std::to_string(line.Start);
+            starts += "; ";
+        }
+        EXPECT_EQ(starts, c.Starts) << c.Family << ' ' << c.Size << " text " << c.Text;
+        ++compared;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
+}
+
+// A paragraph of numbers far longer than the first window the breaks are looked for in: every line
+// of several numbers fits, and the lines from any line on are those of laying out the rest.
+TEST(TextBreaks, ALongParagraphOfNumbersBreaksAtItsBlanksThroughout)
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
+    QString text;
+    for (int k = 1; k <= 400; ++k)
+        text += QString::number(k * 10) + (k % 7 == 0 ? QStringLiteral(": 1,234.56; ") : QStringLiteral(", "));
+    FontTextMeasurer m;
+    std::vector<TextLine> lines;
+    std::vector<TextLine> rest;
+    for (const double width : {150.0, 1500.0}) {
+        m.textLines(font, text, width, true, lines);
+        ASSERT_GT(lines.size(), text.size() / 250);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_LE(lines[k].Width, width) << width << " line " << k;
+            if (k % 7 != 1)
+                continue;
+            m.textLines(font, text.mid(lines[k].Start), width, true, rest);
+            ASSERT_EQ(rest.size(), lines.size() - k) << width << " from line " << k;
+            for (std::size_t j = 0; j < rest.size(); ++j)
+                EXPECT_EQ(rest[j].Start + lines[k].Start, lines[k + j].Start) << width << " from line " << k;
+        }
+    }
+}

@@ -152,7 +152,6 @@ TpgnDataSet::TpgnDataSet(rtl::Component* AOwner) : TpgnDialogComponent(AOwner)
 
 TpgnDataSet::~TpgnDataSet()
 {
-    pgnDataSetFreed(this);
     // A data set that outlives the registry (destroyed late in program end) has nothing to leave.
     if (TpgnGlobalDataSetList* registry = existingRegistry()) {
         registry->Lock();

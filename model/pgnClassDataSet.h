@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -119,7 +120,9 @@ public:
 
 private:
     bool FCloseDataSource = false;
-    bool FEnabled = true;
+    // Other threads read it while they list the registry (pgnGetDataSetList): a flag alone, so an
+    // atomic where the user name needs the registry's lock.
+    std::atomic<bool> FEnabled = true;
     bool FEof = false;
     bool FOpenDataSource = true;
     TpgnRangeBegin FRangeBegin = rbFirst;
@@ -249,9 +252,6 @@ private:
 
 // The registry, created on first use (again after pgnFreeDataSetRegistry).
 TpgnGlobalDataSetList& DataSetRegistry();
-// Called by every data set as it goes: the report's data-set collections drop their items that
-// refer to it.
-void pgnDataSetFreed(TpgnDataSet* DataSet);
 // Program end: frees the registry. Data sets destroyed afterwards leave it alone.
 void pgnFreeDataSetRegistry();
 

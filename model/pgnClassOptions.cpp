@@ -5,15 +5,13 @@
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "platform/Canvas.h"
+#include "rtl/ObjectHandles.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
 #include <QThread>
-
-#include <mutex>
-#include <vector>
 
 // ---- enumerations ----
 
@@ -434,27 +432,56 @@ const rtl::ClassInfo& TpgnDataSetItem::staticClassInfo()
     return info;
 }
 
-void TpgnDataSetItem::SetDataSet(TpgnDataSet* Value)
+TpgnDataSet* TpgnDataSetItem::DataSet() const
+{
+    return FDataSetHandle != 0 && rtl::ObjectHandles::isLive(FDataSetHandle) ? FDataSet : nullptr;
+}
+
+bool TpgnDataSetItem::DataSetFreed() const
+{
+    return FDataSetHandle != 0 && !rtl::ObjectHandles::isLive(FDataSetHandle);
+}
+
+void TpgnDataSetItem::Link(TpgnDataSet* Value)
 {
     FDataSet = Value;
+    FDataSetHandle = rtl::ObjectHandles::handleOf(static_cast<rtl::HandleTarget*>(Value));
+}
+
+void TpgnDataSetItem::SetDataSet(TpgnDataSet* Value)
+{
+    Link(Value);
     FDataSetName = Value ? Value->UserName() : QString();
 }
 
 QString TpgnDataSetItem::DataSetName() const
 {
-    return FDataSet ? FDataSet->UserName() : FDataSetName;
+    const TpgnDataSet* ds = DataSet();
+    return ds ? ds->UserName() : FDataSetName;
 }
 
 void TpgnDataSetItem::SetDataSetName(const QString& Value)
 {
     FDataSetName = Value;
     if (Value.isEmpty()) {
-        FDataSet = nullptr;
+        Link(nullptr);
         return;
     }
     TpgnReportDataSets* list = DataSets();
     if (list && list->Report())
-        FDataSet = list->Report()->FindDataSet(FDataSet, Value);
+        Link(list->Report()->FindDataSet(DataSet(), Value));
+}
+
+void TpgnDataSetItem::Assign(const rtl::Persistent* Source)
+{
+    const auto* item = dynamic_cast<const TpgnDataSetItem*>(Source);
+    if (!item) {
+        rtl::CollectionItem::Assign(Source);
+        return;
+    }
+    FDataSet = item->FDataSet;
+    FDataSetHandle = item->FDataSetHandle;
+    FDataSetName = item->FDataSetName;
 }
 
 TpgnReportDataSets* TpgnDataSetItem::DataSets() const
@@ -471,54 +498,14 @@ const rtl::ClassInfo& TpgnReportDataSets::staticClassInfo()
     return info;
 }
 
-namespace {
-
-// Every data-set collection alive, so that a data set that goes can leave them all. Data sets are
-// made and freed in whatever thread loads or runs a report, hence the lock. Never freed: data sets
-// may still go during program end.
-struct TLiveDataSetCollections
-{
-    std::mutex Lock;
-    std::vector<TpgnReportDataSets*> Items;
-};
-
-TLiveDataSetCollections& liveDataSetCollections()
-{
-    static auto* live = new TLiveDataSetCollections;
-    return *live;
-}
-
-} // namespace
-
-void pgnDataSetFreed(TpgnDataSet* DataSet)
-{
-    TLiveDataSetCollections& live = liveDataSetCollections();
-    std::lock_guard guard(live.Lock);
-    for (TpgnReportDataSets* list : live.Items)
-        list->RemoveDataSet(DataSet);
-}
-
 TpgnReportDataSets::TpgnReportDataSets(TpgnComponent* AReport)
     : rtl::Collection([] { return std::make_unique<TpgnDataSetItem>(); }), FReport(AReport)
-{
-    TLiveDataSetCollections& live = liveDataSetCollections();
-    std::lock_guard guard(live.Lock);
-    live.Items.push_back(this);
-}
+{}
 
-TpgnReportDataSets::~TpgnReportDataSets()
+void TpgnReportDataSets::DropFreed()
 {
-    TLiveDataSetCollections& live = liveDataSetCollections();
-    std::lock_guard guard(live.Lock);
-    std::erase(live.Items, this);
-}
-
-void TpgnReportDataSets::RemoveDataSet(const TpgnDataSet* DataSet)
-{
-    if (!DataSet)
-        return;
     for (int i = Count() - 1; i >= 0; --i)
-        if (Items(i)->DataSet() == DataSet)
+        if (Items(i)->DataSetFreed())
             rtl::Collection::Delete(i);
 }
 
@@ -546,7 +533,8 @@ TpgnDataSetItem* TpgnReportDataSets::Find(const QString& Name) const
 {
     for (int i = 0; i < Count(); ++i) {
         TpgnDataSetItem* item = Items(i);
-        if (item->DataSet() && item->DataSet()->UserName().compare(Name, Qt::CaseInsensitive) == 0)
+        const TpgnDataSet* ds = item->DataSet();
+        if (ds && ds->UserName().compare(Name, Qt::CaseInsensitive) == 0)
             return item;
     }
     return nullptr;

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class QThread;
@@ -393,39 +394,52 @@ private:
 class TpgnReportDataSets;
 
 // A reference to a data set by object and by user name. Publishes DataSet and DataSetName.
+//
+// The item keeps the data set's object handle (rtl::ObjectHandles) beside it: handles are never
+// reused and their table answers under its own lock, so the item tells whether its data set still
+// lives without touching it, whichever thread freed it. A freed data set leaves the item empty; the
+// stored name stays.
 class TpgnDataSetItem : public rtl::CollectionItem
 {
     RTL_DECLARE_CLASS(TpgnDataSetItem)
 public:
     TpgnDataSetItem() = default;
 
-    TpgnDataSet* DataSet() const { return FDataSet; }
+    // The data set; nullptr when none is set or the one set has been freed.
+    TpgnDataSet* DataSet() const;
     // Stores the data set and takes its user name (empty for nullptr).
     void SetDataSet(TpgnDataSet* Value);
-    // The data set's user name when one is set, else the stored name.
+    // The data set's user name when it lives, else the stored name.
     QString DataSetName() const;
     // Stores the name; an empty name clears the data set, any other is looked up with the
     // report's FindDataSet when the collection has a report.
     void SetDataSetName(const QString& Value);
+    // A data set was set and has been freed since.
+    bool DataSetFreed() const;
+    // Copies the reference as it is (data set, liveness and stored name), with no look-up.
+    void Assign(const rtl::Persistent* Source) override;
 
     TpgnReportDataSets* DataSets() const;
 
 private:
+    void Link(TpgnDataSet* Value);
+
     TpgnDataSet* FDataSet = nullptr;
+    int32_t FDataSetHandle = 0; // FDataSet's; 0 for none
     QString FDataSetName;
 };
 
 // The data sets a report knows (all of them, or those enabled for expressions). The items refer
 // to the data sets and do not own them.
 //
-// A data set that is freed leaves every collection at once (its items are deleted), whoever owns
-// it, so no item ever refers to a freed data set.
+// Only the thread that uses the report reads or changes its collections. A data set freed in any
+// thread leaves its items empty (see TpgnDataSetItem); the report deletes those items itself
+// (TpgnReport::DropFreedDataSets), and its own data sets' items as they go (Notification).
 class TpgnReportDataSets : public rtl::Collection
 {
     RTL_DECLARE_CLASS(TpgnReportDataSets)
 public:
     explicit TpgnReportDataSets(TpgnComponent* AReport);
-    ~TpgnReportDataSets() override;
     TpgnReportDataSets(const TpgnReportDataSets&) = delete;
     TpgnReportDataSets& operator=(const TpgnReportDataSets&) = delete;
 
@@ -445,8 +459,8 @@ public:
     // Each data set learns the report (ReportRef), then is initialised.
     void Initialize();
     void Finalize();
-    // Deletes the items referring to DataSet.
-    void RemoveDataSet(const TpgnDataSet* DataSet);
+    // Deletes the items whose data set has been freed.
+    void DropFreed();
 
 private:
     TpgnComponent* FReport;

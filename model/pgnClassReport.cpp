@@ -764,13 +764,23 @@ void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operat
         FDesigner->UpdateDataTree();
 }
 
+void TpgnReport::DropFreedDataSets()
+{
+    FDataSets->DropFreed();
+    FEnabledDataSets->DropFreed();
+}
+
 void TpgnReport::DefineProperties(rtl::Filer& Filer)
 {
     TpgnComponent::DefineProperties(Filer);
     Filer.DefineProperty(
         QStringLiteral("Datasets"),
         [this](rtl::RecordReader& r) { pgnReadCollection(*FDataSets, r, this, FXMLSerializer); },
-        [this](rtl::RecordWriter& w) { pgnWriteCollection(*FDataSets, w, this); }, true);
+        [this](rtl::RecordWriter& w) {
+            DropFreedDataSets();
+            pgnWriteCollection(*FDataSets, w, this);
+        },
+        true);
     Filer.DefineProperty(
         QStringLiteral("Variables"),
         [this](rtl::RecordReader& r) { pgnReadCollection(*FVariables, r, this, FXMLSerializer); },

@@ -217,6 +217,9 @@ public:
 
     TpgnReportDataSets* DataSets() const { return FDataSets.get(); }
     TpgnReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
+    // Deletes the items of both lists whose data set has been freed (in any thread): a build and a
+    // saved template meet only the data sets that live.
+    void DropFreedDataSets();
     TpgnVariables* Variables() const { return FVariables.get(); }
     void SetVariables(TpgnVariables* Value);
     TpgnStyles* Styles() const { return FStyles.get(); }

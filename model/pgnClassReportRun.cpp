@@ -157,22 +157,28 @@ private:
             }
         }
     };
-    using TItems = std::vector<std::pair<TpgnDataSet*, QString>>;
+    // The items as they were, apart from their list.
+    using TItems = std::vector<std::unique_ptr<TpgnDataSetItem>>;
 
     static TItems items(TpgnReportDataSets& List)
     {
         TItems result;
-        for (int i = 0; i < List.Count(); ++i)
-            result.push_back({List.Items(i)->DataSet(), List.Items(i)->DataSetName()});
+        for (int i = 0; i < List.Count(); ++i) {
+            result.push_back(std::make_unique<TpgnDataSetItem>());
+            result.back()->Assign(List.Items(i));
+        }
         return result;
     }
+    // An item whose data set went during the build goes too; one that had none looks its name up anew.
     static void restore(TpgnReportDataSets& List, const TItems& Items)
     {
         List.Clear();
-        for (const auto& [ds, name] : Items) {
-            TpgnDataSetItem* item = List.Add(ds);
-            if (!ds)
-                item->SetDataSetName(name);
+        for (const std::unique_ptr<TpgnDataSetItem>& kept : Items) {
+            if (kept->DataSetFreed())
+                continue;
+            TpgnDataSetItem* item = List.Add(kept->DataSet());
+            if (!item->DataSet())
+                item->SetDataSetName(kept->DataSetName());
         }
     }
 
@@ -199,6 +205,7 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
     FTerminated = false;
     bool result = false;
 
+    DropFreedDataSets();
     for (int i = 0; i < FDataSets->Count(); ++i) {
         TpgnDataSetItem* item = FDataSets->Items(i);
         if (!item->DataSet())

@@ -7,7 +7,12 @@
 // done. So the shared text measurer, the rich-text layout and the canvas run in three threads at
 // once. Every thread must get the same pages: the same prepared report to the byte, the same
 // words at the same places in the PDFs (read back with pdftotext), the same page images to the
-// pixel. The ThreadSanitizer build runs this test (tests/CMakeLists.txt).
+// pixel.
+//
+// Data sets go in any thread: reports are freed with their data sets in one thread while others
+// load templates and build reports that use data sets of their own and a host's data sets found by
+// name; no thread may touch another's report. The ThreadSanitizer build runs these tests
+// (tests/CMakeLists.txt).
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 
@@ -149,6 +154,31 @@ std::vector<QImage> pageImages(TpgnPreviewPages& Pages)
     return images;
 }
 
+// Threads of a host that each run Work(w) for their number w, all starting together with the caller
+// (Go); Running while any is not done. Destroying them waits for them.
+class TWorkers
+{
+public:
+    template <class Work> TWorkers(int Count, Work W) : FCount(Count), FStart(Count + 1)
+    {
+        for (int w = 0; w < Count; ++w)
+            FThreads.emplace_back([this, W, w] {
+                FStart.arrive_and_wait();
+                W(w);
+                FDone.fetch_add(1);
+            });
+    }
+    void Go() { FStart.arrive_and_wait(); }
+    bool Running() const { return FDone.load() < FCount; }
+    void Join() { FThreads.clear(); }
+
+private:
+    const int FCount;
+    std::latch FStart;
+    std::atomic<int> FDone{0};
+    std::vector<std::jthread> FThreads; // last, so the threads are joined first
+};
+
 // A worker of the host: builds the report, draws it into Pdf as printing does, and its page images.
 void buildAndPrintInThread(const QByteArray& Template, const QString& Pdf, ThreadResult& Result)
 {
@@ -177,17 +207,11 @@ TEST(EngineThreads, HostThreadsBuildAndPrintTheSamePagesWhileTheMainThreadDraws)
     QTemporaryDir dir;
     constexpr int workers = 2;
     ThreadResult results[workers];
-    std::latch start(workers + 1);
-    std::atomic<int> done{0};
-    std::vector<std::jthread> threads;
-    for (int w = 0; w < workers; ++w)
-        threads.emplace_back([&, w] {
-            start.arrive_and_wait();
-            buildAndPrintInThread(tmpl, dir.filePath(QStringLiteral("worker%1.pdf").arg(w)), results[w]);
-            done.fetch_add(1);
-        });
+    TWorkers threads(workers, [&](int w) {
+        buildAndPrintInThread(tmpl, dir.filePath(QStringLiteral("worker%1.pdf").arg(w)), results[w]);
+    });
 
-    start.arrive_and_wait();
+    threads.Go();
     ThreadResult ours;
     std::unique_ptr<TpgnReport> report = builtReport(tmpl, ours);
     const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
@@ -196,9 +220,9 @@ TEST(EngineThreads, HostThreadsBuildAndPrintTheSamePagesWhileTheMainThreadDraws)
         printedOk = testsupport::printToPdf(*report, printed);
         do
             ours.Images = pageImages(pagesOf(*report));
-        while (done.load() < workers);
+        while (threads.Running());
     }
-    threads.clear(); // joined
+    threads.Join();
     ASSERT_EQ(ours.Error, "");
     ASSERT_TRUE(printedOk);
     ASSERT_GT(pagesOf(*report).GetCount(), 1);
@@ -236,4 +260,115 @@ TEST(EngineThreads, HostThreadsBuildAndPrintTheSamePagesWhileTheMainThreadDraws)
         for (std::size_t p = 0; p < r.Images.size(); ++p)
             EXPECT_TRUE(r.Images[p] == ours.Images[p]) << "page " << p + 1 << " draws otherwise";
     }
+}
+
+namespace {
+
+constexpr int kDataSetWorkers = 3;
+constexpr int kDataSetRounds = 12;
+
+// The template of worker W: a band over its own data set Rows and one over the host's data set
+// Codes<W>, which the template knows by name only; both in the report's list.
+QByteArray dataSetTemplate(int W)
+{
+    const QString codes = QStringLiteral("Codes%1").arg(W);
+    std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+    report->CheckDataPage();
+    auto* rows = new TpgnUserDataSet(report->FindObject(QStringLiteral("Data")));
+    rows->SetName(QStringLiteral("Rows"));
+    report->DataSets()->Add(rows);
+    report->DataSets()->Add(nullptr)->SetDataSetName(codes);
+    TpgnReportPage* page = testsupport::addA4Page(report.get());
+    auto* rowsBand = testsupport::addBand<TpgnMasterData>(page, QStringLiteral("RowsBand"), 20, 0);
+    rowsBand->SetDataSet(rows);
+    auto* rowText = new TpgnMemoView(rowsBand);
+    rowText->SetName(QStringLiteral("RowText"));
+    rowText->SetBounds(0, 0, 300, 20);
+    rowText->SetText(QStringLiteral("[Rows.\"Name\"]"));
+    auto* codesBand = testsupport::addBand<TpgnMasterData>(page, QStringLiteral("CodesBand"), 20, 40);
+    codesBand->SetDataSetName(codes);
+    auto* codeText = new TpgnMemoView(codesBand);
+    codeText->SetName(QStringLiteral("CodeText"));
+    codeText->SetBounds(0, 0, 300, 20);
+    codeText->SetText(QStringLiteral("[%1.\"Code\"]").arg(codes));
+    return testsupport::savedXml(*report);
+}
+
+// Worker W's rounds: each loads the template into a new report, answers its Rows, builds it with the
+// host's Codes<W> and frees it (Rows with it). Empty when every round built both data sets' records.
+std::string loadAndBuildRounds(int W, const QByteArray& Template)
+{
+    const QString codesName = QStringLiteral("Codes%1").arg(W);
+    auto codes = std::make_unique<TpgnUserDataSet>(nullptr);
+    testsupport::answerFromTable(codes.get(), codesName, {QStringLiteral("Code")},
+                                 {{QStringLiteral("C%1-a").arg(W)}, {QStringLiteral("C%1-b").arg(W)}});
+    for (int round = 0; round < kDataSetRounds; ++round) {
+        const std::string at = " (worker " + std::to_string(W) + ", round " + std::to_string(round) + ")";
+        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+        testsupport::loadXml(*report, Template);
+        auto* rows = dynamic_cast<TpgnUserDataSet*>(report->FindObject(QStringLiteral("Rows")));
+        if (!rows)
+            return "the loaded template has no data set Rows" + at;
+        testsupport::answerFromTable(rows, QStringLiteral("Rows"), {QStringLiteral("Name")},
+                                     {{QStringLiteral("R%1-x").arg(W)}, {QStringLiteral("R%1-y").arg(W)}});
+        if (!report->PrepareReport())
+            return "the build failed: " + report->Errors().Text().toStdString() + at;
+        TpgnReportDataSets& list = *report->DataSets();
+        if (list.Count() != 2 || list.Items(0)->DataSet() != rows || list.Items(1)->DataSet() != codes.get())
+            return "the report's data sets changed" + at;
+        QBuffer prepared;
+        prepared.open(QIODevice::WriteOnly);
+        report->PreviewPages()->SaveToStream(prepared);
+        for (const QString& value : {QStringLiteral("R%1-x"), QStringLiteral("R%1-y"),
+                                     QStringLiteral("C%1-a"), QStringLiteral("C%1-b")})
+            if (!prepared.data().contains(value.arg(W).toUtf8()))
+                return "the prepared pages lack " + value.arg(W).toStdString() + at;
+    }
+    return std::string();
+}
+
+} // namespace
+
+TEST(EngineThreads, ReportsFreedWithTheirDataSetsWhileOtherThreadsLoadAndBuildReportsWithDataSets)
+{
+    ktInitialize();
+    pgnEngineInitialize();
+    rtl::registerClass(TpgnUserDataSet::staticClassInfo());
+    std::vector<QByteArray> templates;
+    for (int w = 0; w < kDataSetWorkers; ++w)
+        templates.push_back(dataSetTemplate(w));
+    std::string errors[kDataSetWorkers];
+    TWorkers threads(kDataSetWorkers, [&](int w) {
+        try {
+            errors[w] = loadAndBuildRounds(w, templates[static_cast<size_t>(w)]);
+        } catch (const std::exception& e) {
+            errors[w] = std::string("raised: ") + e.what();
+        }
+    });
+
+    // Meanwhile the main thread fills reports' lists with data sets of the report and of the host's,
+    // and frees them: the host's first, then each report with its own.
+    threads.Go();
+    int freed = 0;
+    while (threads.Running()) {
+        auto report = std::make_unique<TpgnReport>(nullptr);
+        std::vector<std::unique_ptr<TpgnUserDataSet>> hosts;
+        for (int i = 0; i < 3; ++i) {
+            auto* own = new TpgnUserDataSet(report.get());
+            own->SetName(QStringLiteral("Own%1").arg(i));
+            hosts.push_back(std::make_unique<TpgnUserDataSet>(nullptr));
+            hosts.back()->SetName(QStringLiteral("Host%1").arg(i));
+            for (TpgnReportDataSets* list : {report->DataSets(), report->EnabledDataSets()}) {
+                list->Add(own);
+                list->Add(hosts.back().get());
+            }
+        }
+        hosts.clear();
+        report.reset();
+        ++freed;
+    }
+    threads.Join();
+    EXPECT_GT(freed, 0);
+    for (int w = 0; w < kDataSetWorkers; ++w)
+        EXPECT_EQ(errors[w], "") << "worker " << w;
 }

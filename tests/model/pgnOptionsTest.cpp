@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -699,19 +700,37 @@ TEST_F(Options, DataSetNameIsResolvedThroughTheReport)
     EXPECT_EQ(s.ObjToXML(lone), " DataSet=\"Orders1\" DataSetName=\"OrdersX\"");
 }
 
-TEST_F(Options, FreedDataSetLeavesEveryCollectionWhoeverOwnsIt)
+// What a list holds: each item's data set by user name, or "-" and the stored name for an item whose
+// data set has been freed.
+QStringList dataSetItems(const TpgnReportDataSets& List)
+{
+    QStringList result;
+    for (int i = 0; i < List.Count(); ++i) {
+        const TpgnDataSetItem* item = List.Items(i);
+        const TpgnDataSet* ds = item->DataSet();
+        EXPECT_EQ(item->DataSetFreed(), ds == nullptr) << i;
+        result << (ds ? ds->UserName() : QStringLiteral("-") + item->DataSetName());
+    }
+    return result;
+}
+
+TEST_F(Options, FreedDataSetEmptiesItsItemsWhoeverOwnsItUntilTheReportDropsThem)
 {
     TOptionsReport report;
-    TpgnReportDataSets all(&report);
-    TpgnReportDataSets enabled(&report);
+    TpgnReport& root = report; // the stand-in hides EnabledDataSets() behind a list of its own
     TpgnReportDataSets orphan(nullptr);
-    // Owned by the report, by another owner and by none: a removal notice reaches none of the lists.
-    TOptionsReport host;
-    auto* owned = new TpgnUserDataSet(&report);
-    auto* hosted = new TpgnUserDataSet(&host);
-    auto* loose = std::make_unique<TpgnUserDataSet>(nullptr).release();
-    auto* kept = new TpgnUserDataSet(&report);
-    for (TpgnReportDataSets* list : {&all, &enabled, &orphan}) {
+    // Owned by the report, by the host and by none: only the report hears of its own going.
+    rtl::Component host(nullptr);
+    auto named = [](TpgnUserDataSet* DataSet, const QString& Name) {
+        DataSet->SetName(Name);
+        return DataSet;
+    };
+    auto* owned = named(new TpgnUserDataSet(&report), "Owned");
+    auto* hosted = named(new TpgnUserDataSet(&host), "Hosted");
+    auto* loose = named(std::make_unique<TpgnUserDataSet>(nullptr).release(), "Loose");
+    auto* kept = named(new TpgnUserDataSet(&report), "Kept");
+    const std::vector<TpgnReportDataSets*> lists{root.DataSets(), root.EnabledDataSets(), &orphan};
+    for (TpgnReportDataSets* list : lists) {
         list->Add(owned);
         list->Add(hosted);
         list->Add(kept);
@@ -721,22 +740,55 @@ TEST_F(Options, FreedDataSetLeavesEveryCollectionWhoeverOwnsIt)
     delete owned;
     delete hosted;
     delete loose;
-    for (TpgnReportDataSets* list : {&all, &enabled, &orphan}) {
-        ASSERT_EQ(list->Count(), 1);
-        EXPECT_EQ(list->Items(0)->DataSet(), kept);
+    // The report dropped its own data set's items as it went; every other item is empty and keeps
+    // its name, found neither by that name nor as a data set.
+    const QStringList empty{"-Hosted", "Kept", "-Loose"};
+    EXPECT_EQ(dataSetItems(*root.DataSets()), empty);
+    EXPECT_EQ(dataSetItems(*root.EnabledDataSets()), empty);
+    EXPECT_EQ(dataSetItems(orphan), QStringList({"-Owned", "-Hosted", "Kept", "-Loose", "-Owned"}));
+    for (TpgnReportDataSets* list : lists) {
+        EXPECT_EQ(list->Find(QStringLiteral("Hosted")), nullptr);
+        ASSERT_NE(list->Find(kept), nullptr);
+        EXPECT_EQ(list->Find(kept)->DataSet(), kept);
     }
-    // An item set afterwards is dropped too.
-    auto* late = new TpgnUserDataSet(&report);
-    all.Items(0)->SetDataSet(late);
-    delete late;
-    EXPECT_EQ(all.Count(), 0);
-    // A collection that is gone is not touched.
-    {
-        TpgnReportDataSets brief(&report);
-        brief.Add(kept);
-    }
+
+    // The report's step empties both its lists of them, and no other list.
+    root.DropFreedDataSets();
+    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"Kept"}));
+    EXPECT_EQ(dataSetItems(*root.EnabledDataSets()), QStringList({"Kept"}));
+    EXPECT_EQ(orphan.Count(), 5);
+    orphan.DropFreed();
+    EXPECT_EQ(dataSetItems(orphan), QStringList({"Kept"}));
+
+    // An item set afterwards is emptied too; its name looked up again never gives the freed data set
+    // back, and finds the next one of that name.
+    TpgnDataSetItem* late = root.DataSets()->Add(named(new TpgnUserDataSet(&host), "Late"));
+    delete late->DataSet();
+    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"Kept", "-Late"}));
+    late->SetDataSetName("Late");
+    EXPECT_EQ(late->DataSet(), nullptr);
+    EXPECT_FALSE(late->DataSetFreed()); // a name not found, as in a template: the build reports it
+    auto* again = named(new TpgnUserDataSet(&host), "Late");
+    late->SetDataSetName("Late");
+    EXPECT_EQ(late->DataSet(), again);
+
+    // A data set made where a freed one was is another: the item stays empty.
+    alignas(TpgnUserDataSet) unsigned char place[sizeof(TpgnUserDataSet)];
+    auto* first = named(new (place) TpgnUserDataSet(nullptr), "First");
+    TpgnDataSetItem* item = orphan.Add(first);
+    first->~TpgnUserDataSet();
+    auto* second = named(new (place) TpgnUserDataSet(nullptr), "Second");
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_EQ(item->DataSet(), nullptr);
+    EXPECT_EQ(item->DataSetName(), "First");
+    EXPECT_EQ(orphan.Find(second), nullptr);
+    second->~TpgnUserDataSet();
+
+    // The report's own data set leaves its lists at once, wherever the lists stand.
     delete kept;
-    EXPECT_EQ(enabled.Count(), 0);
+    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"Late"}));
+    EXPECT_EQ(root.EnabledDataSets()->Count(), 0);
+    EXPECT_EQ(dataSetItems(orphan), QStringList({"-Kept", "-First"}));
 }
 
 TEST_F(Options, DataSetCollectionRoundTrip)

@@ -16,6 +16,7 @@
 #include "tests/support/Raised.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -753,4 +754,53 @@ TEST_F(ReportRun, DataSetsTheHostGaveTheReportStayTheSameObjectsThroughBuilds)
         // The rest of the report was still loaded back.
         EXPECT_NE(report->FindObject("Memo1"), nullptr) << build;
     }
+}
+
+TEST_F(ReportRun, DataSetsFreedOutsideTheReportLeaveItsListsBeforeABuildAndASavedTemplate)
+{
+    // The host's data sets, none of them the report's: the report is not told when they go.
+    auto hostDataSet = [](const QString& Name) {
+        auto* ds = new TpgnUserDataSet(nullptr);
+        ds->SetName(Name);
+        return ds;
+    };
+    std::unique_ptr<TpgnUserDataSet> kept(hostDataSet("Kept"));
+    auto* gone = hostDataSet("Gone");
+    auto* brief = hostDataSet("Brief");
+    for (TpgnReportDataSets* list : {report->DataSets(), report->EnabledDataSets()}) {
+        list->Add(gone);
+        list->Add(kept.get());
+        list->Add(brief);
+    }
+    delete gone;
+    ASSERT_EQ(report->DataSets()->Count(), 3);
+    EXPECT_EQ(report->DataSets()->Items(0)->DataSet(), nullptr);
+    EXPECT_EQ(report->DataSets()->Items(0)->DataSetName(), "Gone");
+    // A data set freed before the build is no missing data set; one freed during it is not put back.
+    engine().Action = [&](TpgnReport&) { delete brief; };
+    bool result = false;
+    EXPECT_EQ(prepare(true, &result), "");
+    EXPECT_TRUE(result);
+    for (TpgnReportDataSets* list : {report->DataSets(), report->EnabledDataSets()}) {
+        ASSERT_EQ(list->Count(), 1);
+        EXPECT_EQ(list->Items(0)->DataSet(), kept.get());
+    }
+
+    // A saved template names only the data sets that live.
+    engine().Action = nullptr;
+    auto* late = hostDataSet("Late");
+    report->DataSets()->Add(late);
+    delete late;
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    report->SaveToStream(saved);
+    ASSERT_EQ(report->DataSets()->Count(), 1);
+    EXPECT_EQ(report->DataSets()->Items(0)->DataSet(), kept.get());
+    // Read back, a name the template kept would stay as an item without data set.
+    TpgnReport reread(nullptr);
+    saved.close();
+    saved.open(QIODevice::ReadOnly);
+    reread.LoadFromStream(saved);
+    ASSERT_EQ(reread.DataSets()->Count(), 1);
+    EXPECT_EQ(reread.DataSets()->Items(0)->DataSet(), kept.get());
 }

@@ -21,7 +21,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 RTL_DEFINE_PLAIN_CLASS(TpgnBarcodeEditor, TpgnViewEditor)
 
@@ -227,18 +229,29 @@ int TpgnBarcodeEditorForm::Angle() const
     return 0;
 }
 
-QRect TpgnBarcodeEditorForm::SampleRect()
+std::unique_ptr<TpgnBarCodeView> TpgnBarcodeEditorForm::SampleView() const
 {
-    TpgnBarcode bc(nullptr);
-    bc.SetTyp(static_cast<TpgnBarcodeType>(std::max(0, TypeCB->currentIndex())));
-    bc.SetText("12345678");
-    bc.SetRatio(1.0);
-    bc.SetCheckSum(CalcCheckSumCB->isChecked());
-    const int length = static_cast<int>(std::nearbyint(1.5 * bc.GetWidth()));
-    // Right and bottom are inclusive in a QRect: the bars end one pixel before the edge.
-    if (Angle() == 90 || Angle() == 270)
-        return QRect(QPoint(20, 40), QPoint(200 - 1, 40 + length - 1));
-    return QRect(QPoint(40, 20), QPoint(40 + length - 1, 200 - 1));
+    auto view = std::make_unique<TpgnBarCodeView>(nullptr);
+    // Everything the dialog does not edit (font, colours, ratio, frame, the side across the bars)
+    // is the edited object's own.
+    if (FBarcode)
+        view->Assign(FBarcode);
+    view->SetLeft(0);
+    view->SetTop(0);
+    view->SetText(CodeE->currentText());
+    view->SetBarType(static_cast<TpgnBarcodeType>(std::max(0, TypeCB->currentIndex())));
+    view->SetCalcCheckSum(CalcCheckSumCB->isChecked());
+    view->SetShowText(ViewTextCB->isChecked());
+    // A zoom that is no number (yet) shows the object's own.
+    try {
+        view->SetZoom(pgnStrToFloat(ZoomE->text()));
+    } catch (const rtl::Exception&) {
+    }
+    view->SetRotation(Angle());
+    // The drawing sizes the object to its symbol.
+    TBitmap probe(1, 1);
+    view->Draw(probe.Canvas(), 1, 1, 0, 0);
+    return view;
 }
 
 void TpgnBarcodeEditorForm::PaintSample(TCanvas& Canvas)
@@ -247,15 +260,16 @@ void TpgnBarcodeEditorForm::PaintSample(TCanvas& Canvas)
     Canvas.FillRect(QRectF(0, 0, Canvas.Width(), Canvas.Height()), 0, 0);
     QString error;
     try {
-        const QRect area = SampleRect();
-        TpgnBarcode bc(nullptr);
-        bc.SetTyp(static_cast<TpgnBarcodeType>(std::max(0, TypeCB->currentIndex())));
-        bc.SetText("12345678");
-        bc.SetRatio(1.0);
-        bc.SetAngle(Angle());
-        bc.SetCheckSum(CalcCheckSumCB->isChecked());
-        bc.SetColor(0xFFFFFFFF);
-        bc.DrawBarcode(Canvas, area, ViewTextCB->isChecked(), 1.5f);
+        const std::unique_ptr<TpgnBarCodeView> view = SampleView();
+        // At the sample's scale, or smaller where the object would not fit; centred on whole
+        // pixels, so the bars are drawn as on a page.
+        constexpr double margin = 8;
+        const double room = std::min((Canvas.Width() - 2 * margin) / std::max(1.0, view->Width()),
+                                     (Canvas.Height() - 2 * margin) / std::max(1.0, view->Height()));
+        const double scale = std::min(SampleScale, room);
+        const double x = std::nearbyint((Canvas.Width() - view->Width() * scale) / 2);
+        const double y = std::nearbyint((Canvas.Height() - view->Height() * scale) / 2);
+        view->Draw(Canvas, scale, scale, x, y);
         return;
     } catch (const rtl::Exception& e) {
         error = e.message();

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -45,11 +47,13 @@ public:
     void FormShow();
     // Shows the dialog until it is cancelled or its values apply; answers the modal result.
     TModalResult ShowModal();
-    // The sample as the paint box shows it: always the text "12345678", or the generator's
-    // message in red when the symbology cannot encode it. Never raises.
+    // The sample as the paint box shows it: the object as the designer draws it once OK has
+    // applied the controls (the code as typed, type, check digit, text, zoom and rotation), at
+    // SampleScale, smaller where it would not fit, centred. What the symbology cannot encode shows
+    // the generator's message in red, as the object does. Never raises.
     void PaintSample(TCanvas& Canvas);
-    // Where the bars of the sample go (paint box coordinates).
-    QRect SampleRect();
+    // The object's drawing scale in the sample where it fits.
+    static constexpr double SampleScale = 1.5;
 
     QLabel* CodeL = nullptr;
     QComboBox* CodeE = nullptr;
@@ -76,6 +80,8 @@ protected:
 
 private:
     void FormCreate();
+    // A copy of the edited object with the controls' values, sized by its drawing.
+    std::unique_ptr<TpgnBarCodeView> SampleView() const;
     int Angle() const;
     // Stores the controls into the view; false, with the conversion message shown and nothing
     // stored, when the zoom is no number.

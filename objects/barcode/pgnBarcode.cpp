@@ -26,6 +26,13 @@ int trailingMargin(TpgnBarcodeType Typ)
     return Typ == bcCodeUPC_A || Typ == bcCodeUPC_E0 || Typ == bcCodeUPC_E1 ? 9 : 0;
 }
 
+// Whether a turned symbol starts at the box's far end: turned 90 degrees it reads from the bottom
+// up, turned 180 from the right to the left.
+bool startsAtFarEnd(int Rotation)
+{
+    return Rotation == 90 || Rotation == 180;
+}
+
 int roundToInt(double Value)
 {
     return static_cast<int>(rtl::roundHalfEven(Value));
@@ -185,11 +192,15 @@ void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double
     // The side margins grow with Zoom as the object does, so the bars get exactly the symbol's
     // zoomed width and whole modules stay whole. Margins, bars and the digits under them lie along
     // the bars, and take the canvas's scale in that direction: a canvas may scale X and Y apart.
+    // Each margin lies at the end where the symbol starts or ends as turned, so the digits printed
+    // beside the bars stay in the box.
     const double along = turned(FRotation) ? ScaleY : ScaleX;
     const int lead = roundToInt(leading * FZoom * along);
     const int trail = roundToInt(trailing * FZoom * along);
-    QRect area = turned(FRotation) ? QRect(QPoint(X(), Y() + lead), QPoint(X1(), Y1() - trail))
-                                   : QRect(QPoint(X() + lead, Y()), QPoint(X1() - trail, Y1()));
+    const int before = startsAtFarEnd(FRotation) ? trail : lead;
+    const int after = startsAtFarEnd(FRotation) ? lead : trail;
+    QRect area = turned(FRotation) ? QRect(QPoint(X(), Y() + before), QPoint(X1(), Y1() - after))
+                                   : QRect(QPoint(X() + before, Y()), QPoint(X1() - after, Y1()));
     // QRect's right and bottom are inclusive: the rectangle spans exactly X..X1 and Y..Y1.
     area.setRight(area.right() - 1);
     area.setBottom(area.bottom() - 1);

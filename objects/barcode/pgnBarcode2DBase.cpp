@@ -124,14 +124,18 @@ int TpgnBarcode2DBase::GetHeight() const
     const double symbol = static_cast<double>(FHeight) * FPixelHeight + 2.0 * FQuiteZone;
     if (!FShowText)
         return toPixels(symbol);
-    const double footer = R(static_cast<double>(FFont->Size()) * 96 / 72 * 2) / 4;
-    return toPixels(footer + symbol);
+    return toPixels(FooterPixels() + symbol);
 }
 
 int TpgnBarcode2DBase::GetFooterHeight() const
 {
-    // Twice the rounded size, divided by four: half of it, truncated.
-    return toPixels(static_cast<double>(FFont->Size()) * 96 / 72) / 2;
+    return toPixels(FooterPixels());
+}
+
+double TpgnBarcode2DBase::FooterPixels() const
+{
+    // The font's line in whole pixels and 4 more: the room the footer's text is drawn in.
+    return R(static_cast<double>(FFont->Size()) * 96 / 72) + 4;
 }
 
 void TpgnBarcode2DBase::Assign(const rtl::Persistent* Source)
@@ -168,15 +172,18 @@ bool TpgnBarcode2DBase::IsDark(int R, int C) const
     return index < FImage.size() && (FImage[index] >> (7 - C % 8)) & 1;
 }
 
-void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, double FontPixels) const
+void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, const QRectF& Clip, double FontPixels) const
 {
     FFont->AssignToCanvas(Canvas);
-    // The footer follows the canvas's scale and Zoom like the modules, on the screen and on paper.
+    // The footer follows the canvas's scale (and Zoom, with FontScaled) like the modules, on the
+    // screen and on paper.
     TCanvasFont font = Canvas.Font();
     font.Size = FontPixels;
     if (font.Size > 0 && std::isfinite(font.Size))
         Canvas.SetFont(font);
     const TCanvasSaveState saved = Canvas.SaveState();
+    // A text wider than the symbol is cut at the symbol's sides, where its box ends.
+    Canvas.IntersectClipRect(Clip);
     QRectF rect = Rect;
     if (FRotation > 0) {
         // Turned about the rectangle's centre; the saved matrix's scaling is not applied.
@@ -216,9 +223,10 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
 
     if (FShowText && rightAngle) {
         // The footer's height, and its text's, lie across the side of the symbol it stands by.
-        const double footerScale = FZoom * (turned ? ScaleX : ScaleY);
-        const double fontPixels = static_cast<double>(FFont->Size()) * 96 / 72;
-        t = (R(fontPixels) + 4) * footerScale;
+        // Without FontScaled the footer keeps its size when Zoom grows the symbol, as the room
+        // the object keeps for it does.
+        const double footerScale = (FFontScaled ? FZoom : 1.0) * (turned ? ScaleX : ScaleY);
+        t = FooterPixels() * footerScale;
         // The footer lies beyond the quiet zone on its side of the symbol: a decoder finds the
         // symbol's edge by the light around it, and how near a font's glyphs come to the top of
         // their line differs from font to font.
@@ -229,7 +237,9 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
         case 270: rect = QRectF(X, Y + qy, t, wPix); break;
         default: rect = QRectF(X + qx, Y + hPix + 2 * qy, wPix, t); break;
         }
-        DrawFooter(Canvas, rect, fontPixels * footerScale);
+        // Along the symbol the footer may take the quiet zones too, and no more.
+        const QRectF clip = turned ? rect.adjusted(0, -qy, 0, qy) : rect.adjusted(-qx, 0, qx, 0);
+        DrawFooter(Canvas, rect, clip, static_cast<double>(FFont->Size()) * 96 / 72 * footerScale);
     }
 
     // Below scale 1 the modules are painted into a picture, which is then drawn scaled and smoothed,

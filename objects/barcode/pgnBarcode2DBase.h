@@ -39,6 +39,8 @@ public:
     // From another two-dimensional symbol: ShowText, Rotation, Text, Zoom, PixelWidth, PixelHeight,
     // FontScaled, Font, Color, ColorBar, ErrorText and QuiteZone; not FontColor and not the image.
     void Assign(const rtl::Persistent* Source) override;
+    // The footer's room across the symbol's foot at scale 1: the font's line in whole pixels and
+    // 4 more, as it is drawn.
     virtual int GetFooterHeight() const;
     // Draws the symbol with its top-left corner (quiet zone included) at the pixel (X, Y); the
     // quiet zone itself is not painted. ScaleX and ScaleY are the canvas's scales (device pixels
@@ -100,5 +102,8 @@ protected:
     int FQuiteZone = 3;
 
 private:
-    void DrawFooter(TCanvas& Canvas, const QRectF& Rect, double FontPixels) const;
+    // The footer's room at scale 1 (GetFooterHeight, unrounded for fonts beyond int).
+    double FooterPixels() const;
+    // The text in Rect, turned with the symbol, drawn no further than Clip.
+    void DrawFooter(TCanvas& Canvas, const QRectF& Rect, const QRectF& Clip, double FontPixels) const;
 };

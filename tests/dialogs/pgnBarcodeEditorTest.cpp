@@ -6,9 +6,12 @@
 #include "tests/objects/ObjectsTestSupport.h"
 #include "tests/support/ComponentStreams.h"
 #include "tests/support/EngineTemplates.h"
+#include "tests/support/DecoderHarness.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/InkImages.h"
 #include "tests/support/Screenshots.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +21,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -34,6 +40,7 @@ protected:
         auto* band = testsupport::addBand<TpgnReportSummary>(page, QStringLiteral("Summary1"), 200, 0);
         View = new TpgnBarCodeView(band);
         View->SetName(QStringLiteral("BarCode1"));
+        View->SetBounds(8, 16, 100, 60);
         View->SetText(QStringLiteral("1234"));
         View->SetBarType(bcCodeEAN13);
         View->SetRotation(180);
@@ -155,12 +162,13 @@ TEST_F(BarcodeEditor, ZoomThatIsNoNumberAppliesNothingAndShowsTheDialogAgain)
 }
 
 // Every symbology, check digit and angle paints without raising: bars where the generator encodes
-// "12345678", its message in red where it cannot. The typed code never reaches the sample.
+// the code, its message in red where it cannot.
 TEST_F(BarcodeEditor, SamplePaintsEverySymbologyOrItsMessage)
 {
     TpgnBarcodeEditorForm f(nullptr);
     f.SetBarcode(View);
     f.FormShow();
+    f.CodeE->setEditText(QStringLiteral("12345678"));
     int refused = 0;
     for (const bool checkSum : {false, true})
         for (int type = 0; type < kBarcodeTypeCount; ++type) {
@@ -189,7 +197,7 @@ TEST_F(BarcodeEditor, SamplePaintsEverySymbologyOrItsMessage)
                     EXPECT_NO_THROW(f.PaintSample(canvas));
                 }
                 if (encodes) {
-                    EXPECT_GT(objectstest::countDark(image.copy(f.SampleRect())), 50);
+                    EXPECT_GT(objectstest::countDark(image), 50);
                     EXPECT_EQ(objectstest::countRed(image), 0);
                     EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
                 } else {
@@ -197,35 +205,130 @@ TEST_F(BarcodeEditor, SamplePaintsEverySymbologyOrItsMessage)
                 }
             }
         }
-    // Every symbology of the table encodes the sample text today; the message path stays for any
-    // that would not.
+    // Every symbology of the table encodes this code; the message path stays for any that would
+    // not.
     EXPECT_LT(refused, 2 * kBarcodeTypeCount);
 
-    f.TypeCB->setCurrentIndex(bcCode39);
-    f.CalcCheckSumCB->setChecked(false);
-    f.Rotation0RB->setChecked(true);
-    QImage first(253, 233, QImage::Format_ARGB32_Premultiplied);
-    QImage second = first;
-    f.CodeE->setEditText(QStringLiteral("ABC"));
+    // A code the symbology cannot encode shows the generator's message, as the object does.
+    f.TypeCB->setCurrentIndex(bcCodeEAN13);
+    f.CodeE->setEditText(QStringLiteral("12a"));
+    QImage image(253, 233, QImage::Format_ARGB32_Premultiplied);
     {
-        platform::PainterCanvas canvas(first);
+        platform::PainterCanvas canvas(image);
         f.PaintSample(canvas);
     }
-    f.CodeE->setEditText(QStringLiteral("99999999999"));
+    EXPECT_GT(objectstest::countRed(image), 20);
+    EXPECT_EQ(objectstest::countDark(image), 0);
+}
+
+// The sample's picture as the shown dialog paints it: each input, as Qt delivers it to the focused
+// control, repaints the sample (counted), and the sample shows the symbol of the code as typed
+// (read back by a decoder). After OK the object, drawn at the sample's scale as the designer draws
+// it, is the sample's picture to the pixel.
+TEST_F(BarcodeEditor, EveryInputRepaintsTheSampleWithTheSymbolOkGives)
+{
+    class PaintCounter : public QObject
     {
-        platform::PainterCanvas canvas(second);
-        f.PaintSample(canvas);
+    public:
+        int Paints = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* Event) override
+        {
+            Paints += Event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+    struct Step
+    {
+        const char* What;
+        std::function<void(TpgnBarcodeEditorForm&)> Input;
+        QByteArray Read; // what ZXingReader reads from the sample; empty: nothing
+    };
+    const auto typeInto = [](QWidget* Edit, const QString& Text) {
+        Edit->setFocus();
+        QTest::keyClick(Edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Edit, Text);
+    };
+    const auto click = [](QAbstractButton* Button) { QTest::mouseClick(Button, Qt::LeftButton, {}, QPoint(5, 9)); };
+    const auto pressInTypes = [](TpgnBarcodeEditorForm& F, Qt::Key Key, int Times) {
+        F.TypeCB->setFocus();
+        for (int i = 0; i < Times; ++i)
+            QTest::keyClick(F.TypeCB, Key);
+    };
+    // The object starts as EAN-13 "1234" turned 180 degrees at Zoom 2, without check digit.
+    const std::vector<Step> steps = {
+        // Twelve digits without their check digit make no valid symbol: 0590123412345.
+        {"code typed", [&](TpgnBarcodeEditorForm& F) { typeInto(F.CodeE->lineEdit(), "590123412345"); }, ""},
+        {"check digit ticked", [&](TpgnBarcodeEditorForm& F) { click(F.CalcCheckSumCB); }, "5901234123457"},
+        {"turned 90", [&](TpgnBarcodeEditorForm& F) { click(F.Rotation90RB); }, "5901234123457"},
+        {"zoom 3", [&](TpgnBarcodeEditorForm& F) { typeInto(F.ZoomE, "3"); }, "5901234123457"},
+        {"UPC-A chosen", [&](TpgnBarcodeEditorForm& F) { pressInTypes(F, Qt::Key_Down, 1); }, "590123412342"},
+        {"UPC-A code typed", [&](TpgnBarcodeEditorForm& F) { typeInto(F.CodeE->lineEdit(), "03600029145"); },
+         "003600029143"},
+        // Letters are no UPC-A: the generator's message in red.
+        {"letters typed", [&](TpgnBarcodeEditorForm& F) { typeInto(F.CodeE->lineEdit(), "Ab12"); }, ""},
+        {"Code 128 B chosen", [&](TpgnBarcodeEditorForm& F) { pressInTypes(F, Qt::Key_Up, bcCodeUPC_A - bcCode128B); },
+         "Ab12"},
+        {"text hidden", [&](TpgnBarcodeEditorForm& F) { click(F.ViewTextCB); }, "Ab12"},
+        {"upright", [&](TpgnBarcodeEditorForm& F) { click(F.Rotation0RB); }, "Ab12"},
+        {"zoom 2", [&](TpgnBarcodeEditorForm& F) { typeInto(F.ZoomE, "2"); }, "Ab12"},
+    };
+    testsupport::DecoderHarness harness;
+    QImage last;
+    TDialogHooks hooks([&](QDialog& Dialog, int) {
+        TpgnBarcodeEditorForm& f = form(Dialog);
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        PaintCounter counter;
+        f.ExamplePB->installEventFilter(&counter);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const int before = counter.Paints;
+            steps[i].Input(f);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Paints > before; }, 2000))
+                << steps[i].What << ": the sample was not painted again";
+            last = f.ExamplePB->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            harness.add(QStringLiteral("step%1").arg(i), last);
+        }
+        testsupport::saveGrab(f, "barcode_editor_typed.png");
+        f.ExamplePB->removeEventFilter(&counter);
+        return mrOk;
+    });
+    TpgnBarcodeEditor editor(View, nullptr, nullptr);
+    ASSERT_TRUE(editor.Edit());
+    EXPECT_EQ(View->Text(), QStringLiteral("Ab12"));
+    EXPECT_EQ(View->BarType(), bcCode128B);
+    EXPECT_EQ(View->Zoom(), 2.0);
+    EXPECT_EQ(View->Rotation(), 0);
+    EXPECT_TRUE(View->CalcCheckSum());
+    EXPECT_FALSE(View->ShowText());
+
+    const testsupport::DecoderResults zxing = harness.runZXing();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        QList<QByteArray> read;
+        for (const testsupport::DecodedSymbol& symbol : zxing.value(QStringLiteral("step%1").arg(i)))
+            read << symbol.Bytes;
+        EXPECT_EQ(read, steps[i].Read.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{steps[i].Read})
+            << steps[i].What;
     }
-    EXPECT_EQ(first, second);
-    // Left 40, top 20, bottom 200, and 1.5 times the symbol's width across.
-    TpgnBarcode bc(nullptr);
-    bc.SetTyp(bcCode39);
-    bc.SetText("12345678");
-    bc.SetRatio(1.0);
-    const int width = static_cast<int>(std::nearbyint(1.5 * bc.GetWidth()));
-    EXPECT_EQ(f.SampleRect(), QRect(40, 20, width, 180));
-    f.Rotation270RB->setChecked(true);
-    EXPECT_EQ(f.SampleRect(), QRect(20, 40, 180, width));
+
+    // The object as the designer draws it at the sample's scale, on white.
+    constexpr double scale = TpgnBarcodeEditorForm::SampleScale;
+    TBitmap probe(1, 1);
+    View->Draw(probe.Canvas(), scale, scale, 0, 0); // sizes the object
+    QImage drawn(static_cast<int>(View->Width() * scale) + 20, static_cast<int>(View->Height() * scale) + 20,
+                 QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    {
+        platform::PainterCanvas canvas(drawn);
+        View->Draw(canvas, scale, scale, 10 - View->AbsLeft() * scale, 10 - View->AbsTop() * scale);
+    }
+    const QRect sampleInk = testsupport::inkBox(last);
+    const QRect drawnInk = testsupport::inkBox(drawn);
+    ASSERT_FALSE(sampleInk.isEmpty());
+    EXPECT_EQ(sampleInk.size(), drawnInk.size());
+    EXPECT_EQ(last.copy(sampleInk), drawn.copy(drawnInk));
 }
 
 // The two switches of the context menu, on every selected barcode that may be changed.
@@ -285,7 +388,7 @@ TEST_F(BarcodeEditor, ScreenshotShowsBarsInTheSample)
     f.show();
     const QImage image = f.grab().toImage();
     testsupport::saveGrab(f, "barcode_editor.png");
-    const QRect sample = f.SampleRect().translated(f.ExamplePB->pos() * image.devicePixelRatio());
+    const QRect sample(f.ExamplePB->pos() * image.devicePixelRatio(), f.ExamplePB->size() * image.devicePixelRatio());
     EXPECT_GT(objectstest::countDark(image.copy(sample)), 500);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the add-in object suites share: an owner that answers expressions from a table in place of the
-// report, filtering the recording canvas's log, writing and reading an object through the serializer, and
-// counting coloured pixels of a drawn image.
+// report, filtering the recording canvas's log, writing and reading an object through the serializer,
+// counting coloured pixels of a drawn image and cutting a symbol out of a page for the decoders.
 
 #include "model/pgnClass.h"
 #include "tests/support/ComponentStreams.h"
@@ -11,6 +11,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
+#include <QRect>
 #include <QStringList>
 
 namespace objectstest {
@@ -64,6 +66,17 @@ inline int countDark(const QImage& Image)
             n += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
         }
     return n;
+}
+
+// The pixels Part of a page image, on white with Margin pixels around them: a symbol cut out for
+// the decoders, with a clean quiet zone whatever lies beside it on the page.
+inline QImage cutOut(const QImage& Page, const QRect& Part, int Margin = 40)
+{
+    QImage out(Part.width() + 2 * Margin, Part.height() + 2 * Margin, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(Margin, Margin, Page.copy(Part).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return out;
 }
 
 } // namespace objectstest

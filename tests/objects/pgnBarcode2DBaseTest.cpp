@@ -61,9 +61,10 @@ TEST(Barcode2DBaseTest, DefaultsAndSizes)
     EXPECT_EQ(empty.Font().Name(), QStringLiteral("Arial"));
     EXPECT_EQ(empty.Font().Size(), 9);
     EXPECT_EQ(empty.Color(), 0xFFFFFFFFu);
-    EXPECT_EQ(empty.GetFooterHeight(), 6);
+    // The footer's room is what its text is drawn in: the font's line in whole pixels and 4.
+    EXPECT_EQ(empty.GetFooterHeight(), 16);
     EXPECT_EQ(empty.GetWidth(), 6);
-    EXPECT_EQ(empty.GetHeight(), 12);
+    EXPECT_EQ(empty.GetHeight(), 22);
     empty.SetShowText(false);
     EXPECT_EQ(empty.GetHeight(), 6);
 
@@ -74,7 +75,22 @@ TEST(Barcode2DBaseTest, DefaultsAndSizes)
     EXPECT_FALSE(s.IsDark(1, 9));
     EXPECT_FALSE(s.IsDark(0, 8));
     EXPECT_EQ(s.GetWidth(), 26);
-    EXPECT_EQ(s.GetHeight(), 6 + 6 + 6);
+    EXPECT_EQ(s.GetHeight(), 6 + 6 + 16);
+
+    // Points: the footer's room and the symbol's height with it (three rows of 2 pixels and the
+    // quiet zones, 12 pixels).
+    const struct
+    {
+        float Points;
+        int Footer;
+    } footers[] = {{6, 12}, {8, 15}, {9, 16}, {14, 23}, {24, 36}};
+    for (const auto& f : footers) {
+        TpgnFont font;
+        font.SetSize(f.Points);
+        s.SetFont(font);
+        EXPECT_EQ(s.GetFooterHeight(), f.Footer) << f.Points;
+        EXPECT_EQ(s.GetHeight(), 12 + f.Footer) << f.Points;
+    }
 }
 
 TEST(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
@@ -85,20 +101,21 @@ TEST(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
         int rotation;
         QStringList log;
     } cases[] = {
-        // The footer below, past the quiet zone (3 pixels) under the symbol.
+        // The footer below, past the quiet zone (3 pixels) under the symbol; its text goes no
+        // further than the quiet zones at the symbol's sides.
         {0,
-         {"save 0", "text 13,28 17,44 \"12345678\" nowrap center,leading Arial 12 #FF000000", "restore 0",
+         {"save 0", "clip 10,28 20,44", "text 13,28 17,44 \"12345678\" nowrap center,leading Arial 12 #FF000000", "restore 0",
           "fillrect 13,23 15,25 #FF000000", "fillrect 15,23 17,25 #FFFFFFFF"}},
         // The footer to the right, text turned about its centre; the symbol turned a quarter left.
         {90,
-         {"save 0", "matrix 0,-1,1,0,26,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+         {"save 0", "clip 18,20 34,30", "matrix 0,-1,1,0,26,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
           "restore 0", "fillrect 13,25 15,27 #FF000000", "fillrect 13,23 15,25 #FFFFFFFF"}},
         // The footer above, the symbol upside down below it.
         {180,
-         {"save 0", "matrix -1,0,0,-1,15,28", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+         {"save 0", "clip 10,20 20,36", "matrix -1,0,0,-1,15,28", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
           "restore 0", "fillrect 15,39 17,41 #FF000000", "fillrect 13,39 15,41 #FFFFFFFF"}},
         {270,
-         {"save 0", "matrix 0,1,-1,0,18,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
+         {"save 0", "clip 10,20 26,30", "matrix 0,1,-1,0,18,25", "text -2,-8 2,8 \"12345678\" nowrap center,leading Arial 12 #FF000000",
           "restore 0", "fillrect 29,23 31,25 #FF000000", "fillrect 29,25 31,27 #FFFFFFFF"}},
         // Any other angle: the modules as at 0, no footer.
         {45, {"fillrect 13,23 15,25 #FF000000", "fillrect 15,23 17,25 #FFFFFFFF"}},
@@ -119,6 +136,7 @@ TEST(Barcode2DBaseTest, TurnedAtUnequalScalesTheFooterStandsPastTheQuietZone)
     const struct {
         int rotation;
         double scaleX, scaleY;
+        const char* footerClip; // the footer, and the quiet zones along it
         const char* footerMatrix;
         const char* footerText; // the text's box about the footer's centre
         int fontPixels;
@@ -126,18 +144,19 @@ TEST(Barcode2DBaseTest, TurnedAtUnequalScalesTheFooterStandsPastTheQuietZone)
         const char* light;
     } cases[] = {
         // Modules 4 x 2 on X (16..20), quiet zone 6, footer 32 wide from 26 on.
-        {90, 2, 1, "0,-1,1,0,42,25", "-2,-16 2,16", 24, "16,25 20,27", "16,23 20,25"},
+        {90, 2, 1, "26,20 58,30", "0,-1,1,0,42,25", "-2,-16 2,16", 24, "16,25 20,27", "16,23 20,25"},
         // Footer 10..42, quiet zone 6, modules 48..52.
-        {270, 2, 1, "0,1,-1,0,26,25", "-2,-16 2,16", 24, "48,23 52,25", "48,25 52,27"},
+        {270, 2, 1, "10,20 42,30", "0,1,-1,0,26,25", "-2,-16 2,16", 24, "48,23 52,25", "48,25 52,27"},
         // Modules 2 x 4 on Y (26..34), on X 13..15; quiet zone 3, footer 16 wide from 18 on.
-        {90, 1, 2, "0,-1,1,0,26,30", "-4,-8 4,8", 12, "13,30 15,34", "13,26 15,30"},
+        {90, 1, 2, "18,20 34,40", "0,-1,1,0,26,30", "-4,-8 4,8", 12, "13,30 15,34", "13,26 15,30"},
         // Footer 10..26, quiet zone 3, modules 29..31.
-        {270, 1, 2, "0,1,-1,0,18,30", "-4,-8 4,8", 12, "29,26 31,30", "29,30 31,34"},
+        {270, 1, 2, "10,20 26,40", "0,1,-1,0,18,30", "-4,-8 4,8", 12, "29,26 31,30", "29,30 31,34"},
     };
     for (const auto& c : cases) {
         s.SetRotation(c.rotation);
         const QStringList log = {
             QStringLiteral("save 0"),
+            QStringLiteral("clip %1").arg(QLatin1String(c.footerClip)),
             QStringLiteral("matrix %1").arg(QLatin1String(c.footerMatrix)),
             QStringLiteral("text %1 \"12345678\" nowrap center,leading Arial %2 #FF000000")
                 .arg(QLatin1String(c.footerText))
@@ -160,9 +179,10 @@ TEST(Barcode2DBaseTest, TurnedAtUnequalScalesTheFooterStandsPastTheQuietZone)
     s.SetShowText(true);
     s.SetRotation(270);
     const QStringList log = drawLogAtScales(s, 0.5, 1);
-    ASSERT_EQ(log.size(), 5);
-    EXPECT_EQ(log[2], QStringLiteral("text -8,-4 8,4 \"12345678\" nowrap center,leading Arial 6 #FF000000"));
-    EXPECT_EQ(log[4], QStringLiteral("bitmap 8x16 0,0 8,16 -> 20,23 24,39 smooth"));
+    ASSERT_EQ(log.size(), 6);
+    EXPECT_EQ(log[1], QStringLiteral("clip 10,20 18,42"));
+    EXPECT_EQ(log[3], QStringLiteral("text -8,-4 8,4 \"12345678\" nowrap center,leading Arial 6 #FF000000"));
+    EXPECT_EQ(log[5], QStringLiteral("bitmap 8x16 0,0 8,16 -> 20,23 24,39 smooth"));
 }
 
 TEST(Barcode2DBaseTest, BelowScaleOneDrawsABitmap)
@@ -179,13 +199,14 @@ TEST(Barcode2DBaseTest, BelowScaleOneDrawsABitmap)
     s.SetShowText(true);
     s.SetRotation(180);
     const QStringList log = drawLog(s, 0.5);
-    ASSERT_EQ(log.size(), 5);
-    EXPECT_EQ(log[4], QStringLiteral("bitmap 16x8 0,0 16,8 -> 12,30 20,34 smooth"));
-    // An empty image draws the footer only.
+    ASSERT_EQ(log.size(), 6);
+    EXPECT_EQ(log[5], QStringLiteral("bitmap 16x8 0,0 16,8 -> 12,30 20,34 smooth"));
+    // An empty image draws the footer only, in the quiet zones' width.
     HandSymbol empty(0, 0, {});
     const QStringList footer = drawLog(empty, 0.5);
-    ASSERT_EQ(footer.size(), 3);
-    EXPECT_TRUE(footer[1].startsWith(QStringLiteral("text "))) << footer[1].toStdString();
+    ASSERT_EQ(footer.size(), 4);
+    EXPECT_EQ(footer[1], QStringLiteral("clip 10,24 14,32"));
+    EXPECT_TRUE(footer[2].startsWith(QStringLiteral("text "))) << footer[2].toStdString();
 }
 
 TEST(Barcode2DBaseTest, OffScreenPictureEqualsTheDirectOne)
@@ -249,7 +270,7 @@ TEST(Barcode2DBaseTest, SizesFromFilesAreBounded)
     TpgnFont font;
     font.SetSize(3e38f);
     s.SetFont(font);
-    EXPECT_EQ(s.GetFooterHeight(), INT_MAX / 2);
+    EXPECT_EQ(s.GetFooterHeight(), INT_MAX);
     EXPECT_EQ(s.GetHeight(), INT_MAX);
 }
 

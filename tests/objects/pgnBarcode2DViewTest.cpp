@@ -116,15 +116,20 @@ TEST_F(Barcode2DViewTest, ZoomLeavesAnUnscaledFooterAlone)
     v.Font()->SetSize(10);
     v.SetZoom(2);
     v.SetFontScaled(false);
-    TBitmap bitmap(300, 300);
-    v.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    // 12 x 12 modules of 8 pixels and the quiet zones, twice; the footer's room (the 13-pixel
+    // line and 4) once, and its text at the font's own size.
+    testsupport::RecordingCanvas canvas;
+    v.Draw(canvas, 1, 1, 0, 0);
     EXPECT_EQ(v.Width(), 204);
-    EXPECT_EQ(v.Height(), 212);
+    EXPECT_EQ(v.Height(), 204 + 17);
+    EXPECT_EQ(objectstest::lines(canvas, QStringLiteral("text ")),
+              QStringList{QStringLiteral("text 6,204 198,221 \"12345678\" nowrap center,leading Arial 13.333333333333334 #FF000000")});
 
     v.SetRotation(100);
+    TBitmap bitmap(300, 300);
     v.Draw(bitmap.Canvas(), 1, 1, 0, 0);
     EXPECT_EQ(v.Rotation(), 90);
-    EXPECT_EQ(v.Width(), 212);
+    EXPECT_EQ(v.Width(), 204 + 17);
     EXPECT_EQ(v.Height(), 204);
 }
 
@@ -340,6 +345,46 @@ TEST_F(Barcode2DViewTest, TemplatesKeepEachKind)
         else
             EXPECT_EQ(static_cast<TpgnBarcodeQR&>(w.BarCode()).ErrorLevels(), ecH);
         EXPECT_EQ(w.BarCode().Image(), v.BarCode().Image());
+    }
+}
+
+// A stored object's size is computed again when it is drawn: one saved with the room the footer
+// had before (half the font's pixel size) takes the room its footer is drawn in, the font's line
+// and 4 pixels, times Zoom. A QR symbol of 21 x 21 modules of 4 pixels and its quiet zones: 90.
+TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnIn)
+{
+    struct Case
+    {
+        float Points;
+        int Rotation;
+        double Zoom;
+        double Stored, Drawn; // the side the footer lies across
+    };
+    const Case cases[] = {
+        {6, 0, 1, 94, 102},  {8, 0, 1, 95, 105},   {9, 0, 1, 96, 106},   {14, 0, 1, 99, 113},
+        {24, 0, 1, 106, 126}, {14, 90, 1, 99, 113}, {14, 180, 2, 198, 226}, {24, 270, 2, 212, 252},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.Points) + " pt turned " + std::to_string(c.Rotation) + " Zoom " +
+                                 std::to_string(c.Zoom);
+        const bool turned = c.Rotation == 90 || c.Rotation == 270;
+        const double side = 90 * c.Zoom;
+        TpgnBarcode2DView v(nullptr);
+        v.SetName(QStringLiteral("Barcode2D1"));
+        v.SetBarType(bc_QR);
+        v.SetRotation(c.Rotation);
+        v.SetZoom(c.Zoom);
+        v.SetParentFont(false);
+        v.Font()->SetSize(c.Points);
+        v.SetBounds(0, 0, turned ? c.Stored : side, turned ? side : c.Stored);
+
+        TpgnBarcode2DView w(nullptr);
+        loadXml(w, savedXml(v));
+        EXPECT_EQ(turned ? w.Width() : w.Height(), c.Stored) << what;
+        TBitmap bitmap(1, 1);
+        w.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+        EXPECT_EQ(turned ? w.Width() : w.Height(), c.Drawn) << what;
+        EXPECT_EQ(turned ? w.Height() : w.Width(), side) << what;
     }
 }
 

@@ -254,6 +254,50 @@ TEST_F(BarcodeViewTest, DigitsStandUnderTheirBars)
     }
 }
 
+// The room for the digits EAN-13 and UPC print beside their bars lies where the symbol starts (8
+// pixels) and ends (9) as read, at every turn: turned 90 degrees a symbol reads from the bottom up,
+// turned 180 from right to left. The object is as long as bars and room together.
+TEST_F(BarcodeViewTest, RoomForSideDigitsLiesWhereTheSymbolStartsAndEnds)
+{
+    struct Case
+    {
+        TpgnBarcodeType Typ;
+        QString Text;
+        int Modules;
+        int Leading, Trailing; // report pixels at Zoom 1
+    };
+    const Case cases[] = {
+        {bcCodeEAN13, "5901234123457", 95, 8, 0},
+        {bcCodeUPC_A, "036000291452", 95, 8, 9},
+        {bcCodeUPC_E0, "1234531", 51, 0, 9},
+        {bcCodeUPC_E1, "1234538", 51, 0, 9},
+        {bcCodeEAN8, "55123457", 67, 0, 0},
+    };
+    const auto bar = [](QRgb p) { return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80; };
+    for (const Case& c : cases)
+        for (const int rotation : {0, 90, 180, 270})
+            for (const double zoom : {1.0, 2.0}) {
+                const std::string what = std::string(BarcodeTypeInfo[c.Typ].Name) + " turned " +
+                                         std::to_string(rotation) + " Zoom " + std::to_string(zoom);
+                TpgnBarCodeView v(nullptr);
+                v.SetBounds(0, 0, 60, 60);
+                v.SetBarType(c.Typ);
+                v.SetText(c.Text);
+                v.SetZoom(zoom);
+                v.SetRotation(rotation);
+                v.Font()->SetColor(0xFFFF0000); // red digits, black bars
+                const QImage image = drawnUpright(v, 1, 1);
+                const double length = rotation == 90 || rotation == 270 ? v.Height() : v.Width();
+                EXPECT_EQ(length, (c.Modules + c.Leading + c.Trailing) * zoom) << what;
+                // 20 pixels of margin around the object in the picture.
+                const std::vector<bool> bars = columnsWith(image, bar);
+                const auto barsFrom = std::find(bars.begin(), bars.end(), true) - bars.begin();
+                const auto barsTo = bars.rend() - std::find(bars.rbegin(), bars.rend(), true);
+                EXPECT_EQ(barsFrom - 20, c.Leading * zoom) << what;
+                EXPECT_EQ(barsTo - barsFrom, c.Modules * zoom) << what;
+            }
+}
+
 TEST_F(BarcodeViewTest, HAlignKeepsItsEdge)
 {
     struct Case

@@ -23,6 +23,7 @@
 #include "tests/support/DmtxRunner.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/PagePdfs.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include "tests/support/QtPrinters.h"
@@ -30,8 +31,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QDir>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -46,15 +45,10 @@ using objectstest::countRed;
 
 // The part Rect (report pixels on the page, at Scale) of a page image, on white with the
 // harness's margin around it.
-QImage cutOut(const QImage& Page, const QRectF& Rect, double Scale, int Margin = 40)
+QImage cutOut(const QImage& Page, const QRectF& Rect, double Scale)
 {
-    const QRect r(static_cast<int>(Rect.left() * Scale), static_cast<int>(Rect.top() * Scale),
-                  static_cast<int>(Rect.width() * Scale), static_cast<int>(Rect.height() * Scale));
-    QImage out(r.width() + 2 * Margin, r.height() + 2 * Margin, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage(Margin, Margin, Page.copy(r).convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    return out;
+    return objectstest::cutOut(Page, QRect(static_cast<int>(Rect.left() * Scale), static_cast<int>(Rect.top() * Scale),
+                                           static_cast<int>(Rect.width() * Scale), static_cast<int>(Rect.height() * Scale)));
 }
 
 // One symbol placed on a prepared page: the record it belongs to and the part of the page
@@ -362,15 +356,9 @@ TEST_F(TwoDimensionalEndToEnd, EachRecordReadsBackFromPdf)
     const bool printed = Pages()->Print();
     pgnReplacePrinters(std::move(saved));
     ASSERT_TRUE(printed);
-    if (!testsupport::requireTool(QStringLiteral("pdftoppm"), QStringLiteral("poppler-utils")))
-        return;
-    testsupport::runTool(QStringLiteral("pdftoppm"),
-                         {QStringLiteral("-r"), QStringLiteral("192"), QStringLiteral("-aa"), QStringLiteral("no"),
-                          QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"), file,
-                          dir.filePath(QStringLiteral("page"))});
-    const QStringList rasters = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(rasters.size(), Pages()->Count());
-    ExpectRecordsRead([&](int Index) { return QImage(dir.filePath(rasters[Index])); }, 2, "printed");
+    const std::vector<QImage> rasters = testsupport::pdfPageImages(file, 192);
+    ASSERT_EQ(static_cast<int>(rasters.size()), Pages()->Count());
+    ExpectRecordsRead([&](int Index) { return rasters[static_cast<std::size_t>(Index)]; }, 2, "printed");
 }
 
 

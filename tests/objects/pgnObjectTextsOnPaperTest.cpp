@@ -109,6 +109,7 @@ public:
         pgnEngineInitialize();
         Report = testsupport::silentReport();
         Page = testsupport::addA4Page(Report.get());
+        FRows.emplace(Page, 16);
 
         auto* memo = Place<TpgnMemoView>(340, 40, {"Plain", "text", "object"});
         memo->SetText(QStringLiteral("Plain text object"));
@@ -170,7 +171,11 @@ public:
         ExpectedWords.push_back({"Dot", "matrix", "text"});
     }
 
-    bool Build() { return testsupport::buildShowing(*Report, Bands); }
+    bool Build()
+    {
+        Bands[Page] = FRows->Bands();
+        return testsupport::buildShowing(*Report, Bands);
+    }
 
     TpgnPreviewPages* Pages() const { return dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
 
@@ -185,20 +190,10 @@ private:
     // it when the row is full; it shows Words.
     template <class T> T* Place(double Width, double Height, const QStringList& Words)
     {
-        constexpr double gap = 16;
-        std::vector<TpgnBand*>& rows = Bands[Page];
-        if (rows.empty() || FRowRight + Width + gap > testsupport::kA4PrintableWidth) {
-            const double top = rows.empty() ? 0 : rows.back()->Top() + rows.back()->Height();
-            rows.push_back(
-                testsupport::addBand<TpgnMasterData>(Page, QStringLiteral("Row%1").arg(rows.size()), 0, top));
-            FRowRight = 0;
-        }
-        TpgnBand* band = rows.back();
-        auto* object = new T(band);
+        const testsupport::BandRows::Place place = FRows->Next(Width, Height);
+        auto* object = new T(place.Band);
         object->SetName(QStringLiteral("Object%1").arg(ExpectedWords.size()));
-        object->SetBounds(FRowRight + gap, gap, Width, Height);
-        band->SetHeight(std::max(band->Height(), Height + 2 * gap));
-        FRowRight += Width + gap;
+        object->SetBounds(place.Left, place.Top, Width, Height);
         ExpectedWords.push_back(Words);
         return object;
     }
@@ -212,7 +207,7 @@ private:
     }
 
     std::optional<float> FSize;
-    double FRowRight = 0;
+    std::optional<testsupport::BandRows> FRows;
 };
 
 // Every word of Preview stands in Paper on the same sheet: the nearest of its text there, the

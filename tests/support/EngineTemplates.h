@@ -1,9 +1,9 @@
 #pragma once
 
 // Templates built in code for the band engine: a report that prepares silently, A4 pages with
-// margins of 10 mm, bands across the printable width, data sets answering from a table, a build
-// that shows the bands a test lists, the bands stored on a prepared page, and a prepared page drawn
-// on white as the preview draws it, or with no clip.
+// margins of 10 mm, bands across the printable width, objects in rows of such bands, data sets
+// answering from a table, a build that shows the bands a test lists, the bands stored on a
+// prepared page, and a prepared page drawn on white as the preview draws it, or with no clip.
 
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -61,6 +62,44 @@ template <class T> T* addBand(TpgnReportPage* Page, const QString& Name, double 
     band->SetBounds(0, Top, kA4PrintableWidth, Height);
     return band;
 }
+
+// Objects side by side in rows of master-data bands ("Row0", "Row1", ...) across the printable
+// width of an A4 page with margins of 10 mm, Gap report pixels apart and from their band's edges.
+class BandRows
+{
+public:
+    BandRows(TpgnReportPage* Page, double Gap) : FPage(Page), FGap(Gap) {}
+
+    // Where the next object of Width x Height goes: at the right of the last row, or in a new band
+    // below it when the row is full; the band grows to hold it. Its band and its left and top in
+    // the band.
+    struct Place
+    {
+        TpgnBand* Band;
+        double Left, Top;
+    };
+    Place Next(double Width, double Height)
+    {
+        if (FRows.empty() || FRowRight + Width + FGap > kA4PrintableWidth) {
+            const double top = FRows.empty() ? 0 : FRows.back()->Top() + FRows.back()->Height();
+            FRows.push_back(addBand<TpgnMasterData>(FPage, QStringLiteral("Row%1").arg(FRows.size()), 0, top));
+            FRowRight = 0;
+        }
+        TpgnBand* band = FRows.back();
+        band->SetHeight(std::max(band->Height(), Height + 2 * FGap));
+        const Place place{band, FRowRight + FGap, FGap};
+        FRowRight += Width + FGap;
+        return place;
+    }
+
+    const std::vector<TpgnBand*>& Bands() const { return FRows; }
+
+private:
+    TpgnReportPage* FPage;
+    double FGap;
+    std::vector<TpgnBand*> FRows;
+    double FRowRight = 0;
+};
 
 // Names DataSet Name (its user name too) and gives it one record per row of Values: field F of
 // record r answers Values[r][Fields.indexOf(F)], and nothing outside the table.

@@ -3,21 +3,29 @@
 // Prepared pages as PDF, the two ways a user gets them: drawn as the preview draws its page
 // bitmaps, into a PDF of the screen's resolution times the zoom, and printed through the print
 // path to a PDF printer at its own resolution (Qt's, 1200 dots per inch). Read them back with
-// tests/support/PdfWords.h.
+// tests/support/PdfWords.h, or as pictures that poppler renders (pdfPageImages).
 
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClassOptions.h"
 #include "model/pgnClassReport.h"
 #include "platform/Canvas.h"
 #include "tests/model/PrinterStandIn.h"
+#include "tests/support/SpawnedProgram.h"
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSizeF>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <vector>
 
 namespace testsupport {
 
@@ -71,6 +79,32 @@ inline bool printToPdf(TpgnReport& Report, const QString& File)
     Report.PrintOptions()->SetShowDialog(false);
     Report.PrintOptions()->SetPrnOutFileName(File);
     return pages->Print();
+}
+
+// The sheets of File as pdftoppm renders them at Resolution dots per inch, without smoothing, so
+// every pixel is ink or paper; none when pdftoppm is missing (which fails the test, naming its
+// package).
+inline std::vector<QImage> pdfPageImages(const QString& File, int Resolution)
+{
+    std::vector<QImage> sheets;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (program.isEmpty()) {
+        ADD_FAILURE() << "pdftoppm is missing: tools/setup.sh installs it (poppler-utils)";
+        return sheets;
+    }
+    QTemporaryDir dir;
+    if (runProgram(program,
+                   {QStringLiteral("-r"), QString::number(Resolution), QStringLiteral("-aa"), QStringLiteral("no"),
+                    QStringLiteral("-aaVector"), QStringLiteral("no"), QStringLiteral("-png"), File,
+                    dir.filePath(QStringLiteral("sheet"))},
+                   dir.filePath(QStringLiteral("out.txt")), dir.filePath(QStringLiteral("errors.txt")), 300000) != 0) {
+        ADD_FAILURE() << "pdftoppm failed on " << File.toStdString();
+        return sheets;
+    }
+    // pdftoppm numbers the sheets with as many digits as the last one needs: names sort in order.
+    for (const QString& name : QDir(dir.path()).entryList({QStringLiteral("sheet-*.png")}, QDir::Files, QDir::Name))
+        sheets.push_back(QImage(dir.filePath(name)).convertToFormat(QImage::Format_ARGB32));
+    return sheets;
 }
 
 } // namespace testsupport

@@ -1,0 +1,483 @@
+// Every barcode keeps its ink inside the box its object takes: each of the 23 linear types and the
+// three matrix symbols, with its text at 8 and 14 points, upright and turned each quarter, at Zoom
+// 1 and 2. The report is built by the band engine and its pages are drawn as the preview draws
+// them at zoom 0.5, 1, 1.5 and 2, and printed through the print path into a PDF that poppler
+// renders; the ink read back from each picture stays within one device pixel of each object's box.
+// Every symbol cut out of the preview at zoom 2 and of paper reads back with the decoders (the
+// four linear types no decoder reads show their bars as the encoder made them), and a linear
+// symbol's ink reaches both ends of its box: no side is left empty.
+#include "engine/pgnEngineInit.h"
+#include "engine/pgnPreviewPages.h"
+#include "model/pgnClassBand.h"
+#include "model/pgnClassPage.h"
+#include "model/pgnClassReport.h"
+#include "model/pgnViewText.h"
+#include "objects/barcode/pgnBarcode.h"
+#include "objects/barcode/pgnBarcode2DView.h"
+#include "objects/barcode/pgnBarcodeProperties.h"
+#include "objects/pgnObjectsInit.h"
+#include "script/kt_init.h"
+#include "tests/objects/ObjectsTestSupport.h"
+#include "tests/support/DecoderHarness.h"
+#include "tests/support/DmtxRunner.h"
+#include "tests/support/EngineTemplates.h"
+#include "tests/support/InkImages.h"
+#include "tests/support/PagePdfs.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Which reader checks a symbol: a decoder, or the bars themselves where no decoder reads the type.
+enum class Reader
+{
+    ZXing,
+    Zbar,
+    DataMatrix,
+    Bars
+};
+
+struct Symbology
+{
+    bool Matrix;
+    int Typ; // TpgnBarcodeType or TpgnBarcode2DType
+    QString Text;
+    QByteArray Read; // what the decoder reads (Reader::Bars: nothing)
+    Reader By;
+};
+
+const Symbology kSymbologies[] = {
+    {false, bcCode_2_5_interleaved, "123456", "123456", Reader::ZXing},
+    {false, bcCode_2_5_industrial, "123456", "", Reader::Bars},
+    {false, bcCode_2_5_matrix, "123456", "", Reader::Bars},
+    {false, bcCode39, "12345678", "12345678", Reader::ZXing},
+    {false, bcCode39Extended, "Ab12", "A+B12", Reader::ZXing},
+    {false, bcCode128A, "AB12", "AB12", Reader::ZXing},
+    {false, bcCode128B, "Ab12", "Ab12", Reader::ZXing},
+    {false, bcCode128C, "123456", "123456", Reader::ZXing},
+    {false, bcCode93, "AB12", "AB12", Reader::ZXing},
+    {false, bcCode93Extended, "Ab12", "Ab12", Reader::ZXing},
+    {false, bcCodeMSI, "123456", "", Reader::Bars},
+    {false, bcCodePostNet, "12345", "", Reader::Bars},
+    {false, bcCodeCodabar, "1234", "1234", Reader::ZXing},
+    {false, bcCodeEAN8, "55123457", "55123457", Reader::ZXing},
+    {false, bcCodeEAN13, "5901234123457", "5901234123457", Reader::ZXing},
+    {false, bcCodeUPC_A, "036000291452", "036000291452", Reader::ZXing},
+    {false, bcCodeUPC_E0, "1234531", "01234531", Reader::ZXing},
+    {false, bcCodeUPC_E1, "1234538", "11234538", Reader::ZXing},
+    {false, bcCodeUPC_Supp2, "12", "12", Reader::Zbar},
+    {false, bcCodeUPC_Supp5, "52495", "52495", Reader::Zbar},
+    {false, bcCodeEAN128A, "ABC", "ABC", Reader::ZXing},
+    {false, bcCodeEAN128B, "Ab&FNC1;12", "Ab\x1d" "12", Reader::ZXing},
+    {false, bcCodeEAN128C, "1234", "1234", Reader::ZXing},
+    {true, bc_QR, "12345678", "12345678", Reader::ZXing},
+    {true, bc_PDF417, "12345678", "12345678", Reader::ZXing},
+    {true, bc_datamatrix, "12345678", "12345678", Reader::DataMatrix},
+    // A footer far wider than its symbol.
+    {true, bc_QR, "Footer wider than the symbol", "Footer wider than the symbol", Reader::ZXing},
+};
+
+// zbar reports the add-ons only when asked to.
+const QStringList kAddOnReading{QStringLiteral("-Sean2.enable=1"), QStringLiteral("-Sean5.enable=1")};
+
+// A linear object's side across its bars, report pixels: room for the half bars above the text.
+constexpr double kAcross = 120;
+// Report pixels between objects: more than any ink may leave a box, so each stray pixel is known
+// by the box nearest to it.
+constexpr double kGap = 24;
+
+struct InkCase
+{
+    const Symbology* Symbol;
+    int Rotation;
+    float Points;
+    double Zoom;
+    bool FontScaled = true;
+
+    std::string name() const
+    {
+        const QString kind = Symbol->Matrix ? TpgnBarcode2DTypeInfo().Name(Symbol->Typ)
+                                            : QString::fromLatin1(BarcodeTypeInfo[Symbol->Typ].Name);
+        return kind.toStdString() + " \"" + Symbol->Text.toStdString() + "\" turned " + std::to_string(Rotation) + ", " +
+               std::to_string(static_cast<int>(Points)) + " pt, Zoom " + std::to_string(static_cast<int>(Zoom)) +
+               (FontScaled ? "" : ", footer not zoomed");
+    }
+};
+
+std::vector<InkCase> inkCases()
+{
+    std::vector<InkCase> cases;
+    for (const Symbology& s : kSymbologies)
+        for (int rotation : {0, 90, 180, 270})
+            for (float points : {8.0f, 14.0f})
+                for (double zoom : {1.0, 2.0})
+                    cases.push_back({&s, rotation, points, zoom});
+    // A matrix footer that keeps its size while the symbol is zoomed.
+    for (const Symbology& s : kSymbologies)
+        if (s.Matrix)
+            for (int rotation : {0, 90, 180, 270})
+                cases.push_back({&s, rotation, 14, 2, false});
+    return cases;
+}
+
+// One object per case, in rows of bands on A4 pages, each object sized as its drawing sizes it.
+class InkReport
+{
+public:
+    InkReport()
+    {
+        ktInitialize();
+        pgnObjectsInitialize();
+        pgnEngineInitialize();
+        Report = testsupport::silentReport();
+        Page = testsupport::addA4Page(Report.get());
+        Cases = inkCases();
+        testsupport::BandRows rows(Page, kGap);
+        for (std::size_t i = 0; i < Cases.size(); ++i) {
+            // The drawing sizes an object to its symbol: a first one, of no report, tells the size.
+            std::unique_ptr<TpgnView> probe(Make(Cases[i], nullptr));
+            const testsupport::BandRows::Place place = rows.Next(probe->Width(), probe->Height());
+            TpgnView* view = Make(Cases[i], place.Band);
+            view->SetName(QStringLiteral("Ink%1").arg(i));
+            view->SetLeft(place.Left);
+            view->SetTop(place.Top);
+        }
+        Rows = rows.Bands();
+    }
+
+    bool Build() { return testsupport::buildShowing(*Report, {{Page, Rows}}); }
+
+    TpgnPreviewPages& Pages() const { return *dynamic_cast<TpgnPreviewPages*>(Report->PreviewPages()); }
+
+    // The case an object of a prepared page shows, by its name; null for any other object.
+    const InkCase* CaseOf(const TpgnComponent& Object) const
+    {
+        const QString name = Object.Name();
+        if (!name.startsWith(QLatin1String("Ink")))
+            return nullptr;
+        bool ok = false;
+        const int index = name.mid(3).toInt(&ok);
+        return ok && index >= 0 && index < static_cast<int>(Cases.size()) ? &Cases[static_cast<std::size_t>(index)]
+                                                                           : nullptr;
+    }
+
+    std::unique_ptr<TpgnReport> Report;
+    TpgnReportPage* Page = nullptr;
+    std::vector<InkCase> Cases;
+    std::vector<TpgnBand*> Rows;
+
+private:
+    // An object of Owner showing case C, sized by its drawing.
+    static TpgnView* Make(const InkCase& C, TpgnBand* Owner)
+    {
+        TpgnView* view = nullptr;
+        if (C.Symbol->Matrix) {
+            auto* bc = new TpgnBarcode2DView(Owner);
+            bc->SetBarType(static_cast<TpgnBarcode2DType>(C.Symbol->Typ));
+            bc->SetRotation(C.Rotation);
+            bc->SetZoom(C.Zoom);
+            bc->SetFontScaled(C.FontScaled);
+            bc->SetText(C.Symbol->Text);
+            view = bc;
+        } else {
+            auto* bc = new TpgnBarCodeView(Owner);
+            bc->SetBarType(static_cast<TpgnBarcodeType>(C.Symbol->Typ));
+            bc->SetRotation(C.Rotation);
+            bc->SetZoom(C.Zoom);
+            bc->SetText(C.Symbol->Text);
+            view = bc;
+        }
+        view->SetBounds(0, 0, kAcross, kAcross);
+        view->SetParentFont(false);
+        view->Font()->SetSize(C.Points);
+        TBitmap bitmap(1, 1);
+        view->Draw(bitmap.Canvas(), 1, 1, 0, 0);
+        return view;
+    }
+
+};
+
+// An object of a prepared page and the device pixels its box covers at a scale: X..X1 - 1 and
+// Y..Y1 - 1, as the object's own drawing rounds them.
+struct PlacedObject
+{
+    const InkCase* Case;
+    TpgnView* View;
+    QRect Box;
+};
+
+std::vector<PlacedObject> placedObjects(InkReport& R, int Index, double Scale)
+{
+    std::vector<PlacedObject> placed;
+    TpgnReportPage* page = R.Pages().GetPage(Index);
+    if (!page)
+        return placed;
+    const double left = page->LeftMargin() * pg01cm;
+    const double top = page->TopMargin() * pg01cm;
+    for (TpgnComponent* c : page->AllObjects()) {
+        auto* view = dynamic_cast<TpgnView*>(c);
+        const InkCase* inkCase = view ? R.CaseOf(*view) : nullptr;
+        if (!inkCase)
+            continue;
+        const double x = left + view->AbsLeft();
+        const double y = top + view->AbsTop();
+        const QPoint from(pgnview::deviceRound(x * Scale), pgnview::deviceRound(y * Scale));
+        const QPoint to(pgnview::deviceRound((x + view->Width()) * Scale),
+                        pgnview::deviceRound((y + view->Height()) * Scale));
+        placed.push_back({inkCase, view, QRect(from, to - QPoint(1, 1))});
+    }
+    return placed;
+}
+
+// How far ink leaves a box on each side, in device pixels (0: not at all).
+struct Overflow
+{
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+
+    bool any() const { return Left > 0 || Top > 0 || Right > 0 || Bottom > 0; }
+};
+
+std::string describe(const Overflow& O)
+{
+    std::string s;
+    const auto side = [&](int Pixels, const char* Where) {
+        if (Pixels > 0)
+            s += (s.empty() ? "" : ", ") + std::to_string(Pixels) + " px " + Where;
+    };
+    side(O.Left, "left of");
+    side(O.Top, "above");
+    side(O.Right, "right of");
+    side(O.Bottom, "below");
+    return s + " its box";
+}
+
+// Every inked pixel of Image lies in the box of an object of Placed, give or take one device
+// pixel; a pixel that does not counts against the box nearest to it.
+void expectInkInBoxes(const QImage& Image, const std::vector<PlacedObject>& Placed, const std::string& Where)
+{
+    std::vector<bool> allowed(static_cast<std::size_t>(Image.width()) * static_cast<std::size_t>(Image.height()));
+    for (const PlacedObject& p : Placed) {
+        const QRect r = p.Box.adjusted(-1, -1, 1, 1) & Image.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                allowed[static_cast<std::size_t>(y) * static_cast<std::size_t>(Image.width()) +
+                        static_cast<std::size_t>(x)] = true;
+    }
+    std::map<std::size_t, Overflow> overflows;
+    int stray = 0;
+    // Whole lines at a time: pages at zoom 2 have millions of pixels.
+    const QImage page = Image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            if (line[x] == testsupport::kInkWhite ||
+                allowed[static_cast<std::size_t>(y) * static_cast<std::size_t>(page.width()) +
+                        static_cast<std::size_t>(x)])
+                continue;
+            std::size_t nearest = Placed.size();
+            int best = 0;
+            for (std::size_t i = 0; i < Placed.size(); ++i) {
+                const QRect& b = Placed[i].Box;
+                const int dx = std::max({b.left() - x, 0, x - b.right()});
+                const int dy = std::max({b.top() - y, 0, y - b.bottom()});
+                if (nearest == Placed.size() || std::max(dx, dy) < best) {
+                    nearest = i;
+                    best = std::max(dx, dy);
+                }
+            }
+            if (nearest == Placed.size()) {
+                ++stray;
+                continue;
+            }
+            const QRect& b = Placed[nearest].Box;
+            Overflow& o = overflows[nearest];
+            o.Left = std::max(o.Left, b.left() - x);
+            o.Top = std::max(o.Top, b.top() - y);
+            o.Right = std::max(o.Right, x - b.right());
+            o.Bottom = std::max(o.Bottom, y - b.bottom());
+        }
+    }
+    EXPECT_EQ(stray, 0) << Where << ": ink on a page without barcodes";
+    for (const auto& [index, overflow] : overflows)
+        ADD_FAILURE() << Where << ": " << Placed[index].Case->name() << ": ink " << describe(overflow);
+}
+
+// A linear symbol's ink reaches both ends of its box along the bars, within three modules: the
+// room beside the bars holds the digits printed there, and no side is left empty.
+void expectLinearInkReachesItsEnds(const QImage& Image, const PlacedObject& P, double Scale, const std::string& Where)
+{
+    if (P.Case->Symbol->Matrix)
+        return;
+    const QRect ink = testsupport::inkBox(Image, P.Box.adjusted(-1, -1, 1, 1));
+    const bool turned = P.Case->Rotation == 90 || P.Case->Rotation == 270;
+    const double slack = 3 * P.Case->Zoom * Scale + 1;
+    const int before = turned ? ink.top() - P.Box.top() : ink.left() - P.Box.left();
+    const int after = turned ? P.Box.bottom() - ink.bottom() : P.Box.right() - ink.right();
+    EXPECT_LE(before, slack) << Where << ": " << P.Case->name() << ": " << before << " px without ink at the "
+                             << (turned ? "top" : "left");
+    EXPECT_LE(after, slack) << Where << ": " << P.Case->name() << ": " << after << " px without ink at the "
+                            << (turned ? "bottom" : "right");
+}
+
+// The runs of bars along the row a fraction Down of the way across the bars of an upright
+// symbol's picture.
+int barRuns(const QImage& Upright, double Down)
+{
+    const int y = static_cast<int>(Upright.height() * Down);
+    int runs = 0;
+    bool inBar = false;
+    for (int x = 0; x < Upright.width(); ++x) {
+        const QRgb p = Upright.pixel(x, y);
+        const bool dark = qRed(p) < 128 && qGreen(p) < 128 && qBlue(p) < 128;
+        runs += dark && !inBar ? 1 : 0;
+        inBar = dark;
+    }
+    return runs;
+}
+
+// The bars (full or half) of the module string the generator makes for a case.
+int modulesBarRuns(const InkCase& C)
+{
+    TpgnBarcode bc(nullptr);
+    bc.SetTyp(static_cast<TpgnBarcodeType>(C.Symbol->Typ));
+    bc.SetText(C.Symbol->Text.toLatin1());
+    bc.SetRatio(2);
+    const QByteArray modules = bc.MakeData();
+    int runs = 0;
+    bool inBar = false;
+    for (char m : modules) {
+        const bool bar = (m >= '5' && m <= '8') || (m >= 'A' && m <= 'D');
+        runs += bar && !inBar ? 1 : 0;
+        inBar = bar;
+    }
+    return runs;
+}
+
+// Every symbol of the pages that Image draws, cut out and read back.
+class SymbolReadings
+{
+public:
+    void Add(const QImage& Page, const PlacedObject& P, const std::string& Where)
+    {
+        const QString name = QStringLiteral("s%1").arg(FNames.size());
+        const QImage part = objectstest::cutOut(Page, P.Box.adjusted(-1, -1, 1, 1), 60);
+        FNames.push_back({name, P.Case, Where});
+        switch (P.Case->Symbol->By) {
+        case Reader::ZXing: FZXing.add(name, part); break;
+        case Reader::Zbar: FZbar.add(name, part); break;
+        case Reader::DataMatrix: FDataMatrix.add(name, part); break;
+        case Reader::Bars: {
+            // Turned back upright; the row crosses the full and the half bars above the text.
+            const QImage upright = part.copy(60, 60, part.width() - 120, part.height() - 120)
+                                       .transformed(QTransform().rotate(P.Case->Rotation));
+            EXPECT_EQ(barRuns(upright, 0.68), modulesBarRuns(*P.Case)) << Where << ": " << P.Case->name();
+            break;
+        }
+        }
+    }
+
+    void ExpectRead()
+    {
+        const testsupport::DecoderResults zxing = FZXing.runZXing();
+        const testsupport::DecoderResults zbar = FZbar.runZbar(kAddOnReading);
+        const QMap<QString, QByteArray> dmtx = testsupport::dmtxReadAll(FDataMatrix);
+        const testsupport::DecoderResults zxingDm =
+            FDataMatrix.runZXing({QStringLiteral("-format"), QStringLiteral("DataMatrix")});
+        for (const Named& n : FNames) {
+            const std::string what = n.Where + ": " + n.Case->name();
+            const auto bytes = [&](const testsupport::DecoderResults& Results) {
+                QList<QByteArray> read;
+                for (const testsupport::DecodedSymbol& s : Results.value(n.Name))
+                    read << s.Bytes;
+                return read;
+            };
+            const QList<QByteArray> expected{n.Case->Symbol->Read};
+            switch (n.Case->Symbol->By) {
+            case Reader::ZXing: EXPECT_EQ(bytes(zxing), expected) << what << " (ZXingReader)"; break;
+            case Reader::Zbar: EXPECT_EQ(bytes(zbar), expected) << what << " (zbarimg)"; break;
+            case Reader::DataMatrix:
+                EXPECT_EQ(dmtx.value(n.Name), n.Case->Symbol->Read) << what << " (dmtxread)";
+                EXPECT_EQ(bytes(zxingDm), expected) << what << " (ZXingReader)";
+                break;
+            case Reader::Bars: break;
+            }
+        }
+    }
+
+private:
+    struct Named
+    {
+        QString Name;
+        const InkCase* Case;
+        std::string Where;
+    };
+    std::vector<Named> FNames;
+    testsupport::DecoderHarness FZXing;
+    testsupport::DecoderHarness FZbar;
+    testsupport::DecoderHarness FDataMatrix;
+};
+
+class BarcodeInkInBox : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(R.Build()); }
+
+    InkReport R;
+};
+
+} // namespace
+
+TEST_F(BarcodeInkInBox, PreviewAtEveryZoom)
+{
+    SymbolReadings readings;
+    for (const double zoom : {0.5, 1.0, 1.5, 2.0}) {
+        for (int i = 0; i < R.Pages().GetCount(); ++i) {
+            const std::string where = "preview at zoom " + std::to_string(zoom) + ", page " + std::to_string(i + 1);
+            QImage image = testsupport::blankPageImage(&R.Pages(), i, zoom);
+            {
+                platform::PainterCanvas canvas(image);
+                R.Pages().DrawPageDirect(i, canvas, zoom, zoom, 0, 0);
+            }
+            const std::vector<PlacedObject> placed = placedObjects(R, i, zoom);
+            expectInkInBoxes(image, placed, where);
+            for (const PlacedObject& p : placed) {
+                expectLinearInkReachesItsEnds(image, p, zoom, where);
+                if (zoom == 2.0)
+                    readings.Add(image, p, where);
+            }
+        }
+    }
+    readings.ExpectRead();
+}
+
+TEST_F(BarcodeInkInBox, Paper)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    ASSERT_TRUE(testsupport::printToPdf(*R.Report, file));
+    // Two device pixels per report pixel, as the preview at zoom 2.
+    constexpr double scale = 2;
+    const std::vector<QImage> sheets = testsupport::pdfPageImages(file, 96 * scale);
+    ASSERT_EQ(static_cast<int>(sheets.size()), R.Pages().GetCount());
+    SymbolReadings readings;
+    for (int i = 0; i < static_cast<int>(sheets.size()); ++i) {
+        const std::string where = "paper, sheet " + std::to_string(i + 1);
+        const std::vector<PlacedObject> placed = placedObjects(R, i, scale);
+        expectInkInBoxes(sheets[static_cast<std::size_t>(i)], placed, where);
+        for (const PlacedObject& p : placed) {
+            expectLinearInkReachesItsEnds(sheets[static_cast<std::size_t>(i)], p, scale, where);
+            readings.Add(sheets[static_cast<std::size_t>(i)], p, where);
+        }
+    }
+    readings.ExpectRead();
+}

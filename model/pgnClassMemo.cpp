@@ -417,16 +417,21 @@ void TpgnCustomMemoView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, dou
     QRectF box = OwnTextRect();
     const QPointF origin(AbsLeft() * ScaleX + OffsetX + box.left() * ScaleX,
                          AbsTop() * ScaleY + OffsetY + box.top() * ScaleY);
-    // The object's whole rectangle around the text rectangle, which glyphs may reach into.
-    QRectF ownBox(-box.topLeft(), QSizeF(Width(), Height()));
+    // Where the text is clipped, it is clipped to the object's own box, the very device pixels
+    // its background fills (X, Y to X1, Y1): glyphs may reach anywhere in it, and no ink shows
+    // beside the background. (Clipped to the box's exact edges, Qt took the pixel row an edge
+    // cuts in the middle, which the background's rounding, half to even, leaves out; clipped to
+    // the text rectangle, ink inside the box was cut.)
+    QRectF ownBox(QPointF(X(), Y()), QPointF(X1(), Y1()));
     std::optional<QTransform> zoom;
     if (ScaleX != 1 || ScaleY != 1) {
         zoom = QTransform(ScaleX, 0, 0, ScaleY, origin.x(), origin.y()) * Canvas.Matrix();
         box.moveTopLeft(QPointF(0, 0));
+        ownBox = QRectF(QPointF((X() - origin.x()) / ScaleX, (Y() - origin.y()) / ScaleY),
+                        QPointF((X1() - origin.x()) / ScaleX, (Y1() - origin.y()) / ScaleY));
     } else {
         box.moveTopLeft(origin);
     }
-    ownBox.translate(box.topLeft());
 
     if (IsAdvancedRendererNeeded()) {
         TAdvancedTextRenderer renderer(Canvas, text, font, box, FHAlign, FVAlign, static_cast<float>(pitch),
@@ -462,10 +467,11 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
     Font.AssignToCanvas(c);
     const TTextAlign horizontal = pgnHAlignToTextAlign(FHAlign);
     const TTextAlign vertical = pgnVAlignToTextAlign(FVAlign);
-    // A line that fits the text rectangle is drawn whole, its glyphs' overhang (an italic's reach,
-    // a descender) within the object's own box; only lines that do not fit are clipped to the text
-    // rectangle. A text that stays inside needs no clip (each clip is a path of its own in a PDF).
-    if (FRotation != 0 || !c.TextStaysInside(r, Text, FWordWrap, horizontal, vertical, Bounds, {ftClipOverflow}))
+    // Every line is clipped to the object's own box alone, whether it fits the text rectangle or
+    // not, so no glyph's ink inside the box is cut (an italic's reach, a descender, a line that
+    // misses the rectangle by a pixel). A text that stays inside needs no clip (each clip is a
+    // path of its own in a PDF).
+    if (FRotation != 0 || !c.TextStaysInside(r, Text, FWordWrap, horizontal, vertical, Bounds))
         c.IntersectClipRect(Bounds);
     if (FRotation != 0) {
         const int angle = normalizedAngle(FRotation);
@@ -477,7 +483,7 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
             std::swap(w, h);
         r = QRectF(-w / 2, -h / 2, w, h);
     }
-    c.FillText(r, Text, FWordWrap, 1, horizontal, vertical, {ftClipOverflow});
+    c.FillText(r, Text, FWordWrap, 1, horizontal, vertical);
 }
 
 void TpgnCustomMemoView::DrawUnderlines(double LinePitch)

@@ -36,10 +36,6 @@ constexpr double kFitMargin = 1e-6;
 constexpr QChar kSoftHyphen(0x00AD);
 constexpr QLatin1Char kHyphen('-');
 
-// How far a drawn line may pass its rectangle and still fit: the rounding of sums of 32-bit
-// floats, far below a device pixel.
-constexpr float kDrawFitMargin = 1e-3f;
-
 // Text without the line breaks (and CRs) that end it.
 QStringView withoutEndingBreaks(QStringView Text)
 {
@@ -796,7 +792,6 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const QString& AT
     while (!FParagraphs.empty() && FParagraphs.back()->IsEmpty())
         FParagraphs.pop_back();
 
-    FLayoutRect = FDisplayRect;
     FReach = LineReach(TTagStyles::Of(FText));
     std::size_t lineCount = 0;
     for (const auto& paragraph : FParagraphs)
@@ -877,16 +872,6 @@ float TAdvancedTextRenderer::GetTabPosition(float Pos) const
     return (std::trunc(Pos / kTabWidth) + 1) * kTabWidth;
 }
 
-bool TAdvancedTextRenderer::LineFits(const TLine& Line) const
-{
-    const Rect& r = FLayoutRect;
-    if (!(Line.Top() >= r.Top - kDrawFitMargin && Line.Top() + FReach <= r.Bottom + kDrawFitMargin))
-        return false;
-    return std::all_of(Line.Words().begin(), Line.Words().end(), [&r](const auto& W) {
-        return W->Left() >= r.Left - kDrawFitMargin && W->Left() + W->Width() <= r.Right + kDrawFitMargin;
-    });
-}
-
 void TAdvancedTextRenderer::Draw()
 {
     Draw(DisplayRect());
@@ -902,36 +887,33 @@ void TAdvancedTextRenderer::Draw(const QRectF& OwnBox)
         const float cy = (FDisplayRect.Top + FDisplayRect.Bottom) / 2;
         turned = CreateRotationAbout(angle, QPointF(cx, cy), saved);
     }
-    // The lines are drawn in three passes, each under one clip: none, the own box, the rectangle.
-    // (A clip takes a path in a PDF and, on a picture, work for the picture's whole height.)
-    enum class Clip { None, OwnBox, Rectangle };
+    // The lines are drawn in two passes: those whose ink stays inside the own box without a
+    // clip, then the others under one clip to the box. (A clip takes a path in a PDF and, on a
+    // picture, work for the picture's whole height.)
     const QRectF deviceBox = saved.mapRect(OwnBox);
-    std::vector<std::pair<const TLine*, Clip>> lines;
+    std::vector<std::pair<const TLine*, bool>> lines;
     for (const auto& paragraph : FParagraphs) {
         for (const auto& line : paragraph->Lines()) {
             if (!line->HasInk())
                 continue;
-            Clip clip = Clip::Rectangle;
-            if (LineFits(*line)) {
-                const QRectF ink = line->Ink();
-                clip = ink.isNull() || platform::pixelsInside(platform::inkPixels(turned.mapRect(ink)), deviceBox) ? Clip::None : Clip::OwnBox;
-            }
-            lines.emplace_back(line.get(), clip);
+            const QRectF ink = line->Ink();
+            const bool inside =
+                ink.isNull() || platform::pixelsInside(platform::inkPixels(turned.mapRect(ink)), deviceBox);
+            lines.emplace_back(line.get(), !inside);
         }
     }
-    for (const Clip clip : {Clip::None, Clip::OwnBox, Clip::Rectangle}) {
-        if (std::none_of(lines.begin(), lines.end(), [clip](const auto& L) { return L.second == clip; }))
+    for (const bool clipped : {false, true}) {
+        if (std::none_of(lines.begin(), lines.end(),
+                         [clipped](const auto& L) { return L.second == clipped; }))
             continue;
         // The saved state holds the matrix too.
         const TCanvasSaveState state = FCanvas.SaveState();
-        if (clip == Clip::OwnBox)
+        if (clipped)
             FCanvas.IntersectClipRect(OwnBox);
-        else if (clip == Clip::Rectangle)
-            FCanvas.IntersectClipRect(DisplayRect());
         if (FAngle != 0)
             FCanvas.SetMatrix(turned);
-        for (const auto& [line, lineClip] : lines)
-            if (lineClip == clip)
+        for (const auto& [line, lineClipped] : lines)
+            if (lineClipped == clipped)
                 line->Draw();
         FCanvas.RestoreState(state);
     }

@@ -266,11 +266,10 @@ public:
     TAdvancedTextRenderer(const TAdvancedTextRenderer&) = delete;
     TAdvancedTextRenderer& operator=(const TAdvancedTextRenderer&) = delete;
 
-    // Draws the text. A line that fits the rectangle (its words across, its top and reach down)
-    // is drawn whole where its glyphs' ink stays inside OwnBox (the whole box of what the text
-    // belongs to, around the rectangle), else clipped to OwnBox; a line that does not fit is
-    // clipped to the rectangle. No clip is set where none changes what is drawn, since a clip
-    // costs a path of its own in a PDF.
+    // Draws the text, every line clipped to OwnBox alone (the whole box of what the text belongs
+    // to, around the rectangle), whether it fits the rectangle or not, so that ink inside the box
+    // is never cut. A line whose glyphs' ink stays inside OwnBox is drawn without a clip, since a
+    // clip costs a path of its own in a PDF.
     void Draw(const QRectF& OwnBox);
     // Draws with the rectangle as the box.
     void Draw();
@@ -297,9 +296,6 @@ public:
     // The width lines are broken to: the rectangle's, or its height when the angle turns the text
     // upright.
     float LayoutWidth() const { return FLayoutWidth; }
-    // Whether a line of this layout lies in the rectangle: its words across, and down from its
-    // top as far as its glyphs reach (LineReach of the whole text).
-    bool LineFits(const TLine& Line) const;
     // Text on one line in the canvas's present font.
     float MeasureTextWidth(const QString& AText) const;
     // The next tab stop after Pos (stops every 64 units from 0).
@@ -396,8 +392,6 @@ private:
     float FSpaceWidth = 0;
     // The canvas font the base font gives, which run fonts start from.
     TCanvasFont FBaseCanvasFont;
-    // The rectangle lines were laid out in (centred on the origin for a rotated text).
-    Rect FLayoutRect;
     // How far below its top each line's glyphs reach (LineReach for the whole text).
     float FReach = 0;
     // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths, the

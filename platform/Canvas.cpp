@@ -583,26 +583,9 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
     }
     FPainter->setOpacity(AOpacity);
     const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign, Flags.Contains(ftRightToLeft));
-    const bool clipOverflow = Flags.Contains(ftClipOverflow);
-    // Set while lines that do not fit are drawn: they alone are clipped to the box.
-    std::optional<TCanvasSaveState> overflow;
-    for (const PlacedLine& line : placed.Lines) {
-        if (line.Text.isEmpty() || !finite(line.Origin))
-            continue;
-        if (clipOverflow) {
-            const bool fits = lineFits(line, ARect);
-            if (!fits && !overflow) {
-                overflow = SaveState();
-                IntersectClipRect(ARect);
-            } else if (fits && overflow) {
-                RestoreState(*overflow);
-                overflow.reset();
-            }
-        }
-        DrawTextLine(line);
-    }
-    if (overflow)
-        RestoreState(*overflow);
+    for (const PlacedLine& line : placed.Lines)
+        if (!line.Text.isEmpty() && finite(line.Origin))
+            DrawTextLine(line);
 }
 
 void PainterCanvas::DrawTextLine(const PlacedLine& Line)
@@ -657,16 +640,7 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
             glyphs |= rule;
         if (glyphs.isEmpty())
             continue; // blanks draw nothing
-        QRectF ink = inkPixels(m.mapRect(glyphs.translated(line.Origin)));
-        // A line that does not fit is clipped to the text's box, every pixel it touches included.
-        if (Flags.Contains(ftClipOverflow) && !lineFits(line, ARect)) {
-            const QRectF clip = m.mapRect(ARect);
-            ink &= QRectF(QPointF(std::floor(clip.left()), std::floor(clip.top())),
-                          QPointF(std::ceil(clip.right()), std::ceil(clip.bottom())));
-            if (ink.isEmpty())
-                continue;
-        }
-        if (!pixelsInside(ink, box))
+        if (!pixelsInside(inkPixels(m.mapRect(glyphs.translated(line.Origin))), box))
             return false;
     }
     return true;
@@ -679,10 +653,16 @@ QRectF inkPixels(const QRectF& DeviceInk)
 
 bool pixelsInside(const QRectF& Pixels, const QRectF& DeviceBox)
 {
-    return std::floor(Pixels.left()) >= std::ceil(DeviceBox.left()) &&
-           std::floor(Pixels.top()) >= std::ceil(DeviceBox.top()) &&
-           std::ceil(Pixels.right()) <= std::floor(DeviceBox.right()) &&
-           std::ceil(Pixels.bottom()) <= std::floor(DeviceBox.bottom());
+    // A box of whole device pixels given in other coordinates comes back from the matrix a few
+    // bits off: an edge that close to a pixel's edge lies on it.
+    const auto onPixel = [](double Edge) {
+        const double whole = std::round(Edge);
+        return std::abs(Edge - whole) < 1e-6 ? whole : Edge;
+    };
+    return std::floor(Pixels.left()) >= std::ceil(onPixel(DeviceBox.left())) &&
+           std::floor(Pixels.top()) >= std::ceil(onPixel(DeviceBox.top())) &&
+           std::ceil(Pixels.right()) <= std::floor(onPixel(DeviceBox.right())) &&
+           std::ceil(Pixels.bottom()) <= std::floor(onPixel(DeviceBox.bottom()));
 }
 
 void PainterCanvas::DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity)

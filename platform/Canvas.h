@@ -106,9 +106,9 @@ public:
     void DrawBitmap(const TBitmap& Bitmap, const QRectF& SrcRect, const QRectF& DstRect, double AOpacity,
                     bool HighSpeed);
     // Text in the fill colour and the font, aligned in ARect; line feeds break lines and WordWrap
-    // breaks between words to fit the width. Text may run outside ARect: clip to keep it inside,
-    // or give ftClipOverflow, which clips to ARect only the lines that do not fit it (a line that
-    // fits keeps the ink its glyphs reach past its advance: an italic's overhang, a descender).
+    // breaks between words to fit the width. Text may run outside ARect (lines that do not fit,
+    // and the ink glyphs reach past their advance: an italic's overhang, a descender): clip to
+    // keep it inside.
     virtual void FillText(const QRectF& ARect, const QString& AText, bool WordWrap, double AOpacity,
                           TTextAlign ATextAlign, TTextAlign AVTextAlign = TTextAlign::Center,
                           TFillTextFlags Flags = {}) = 0;
@@ -201,7 +201,8 @@ namespace platform {
 // up and down, where a screen takes the baseline to a whole pixel, and a quarter at the sides,
 // where it takes a glyph's place to a fraction of one.
 QRectF inkPixels(const QRectF& DeviceInk);
-// Whether every pixel Pixels touches lies wholly inside DeviceBox.
+// Whether every pixel Pixels touches lies wholly inside DeviceBox; an edge of DeviceBox within a
+// millionth of a pixel of a whole one is taken as on it.
 bool pixelsInside(const QRectF& Pixels, const QRectF& DeviceBox);
 
 // A canvas on a QPainter: on a QImage, in a paint event, on a printer. It draws antialiased, with

@@ -18,12 +18,10 @@ enum class TTextAlign
 
 // How FillText lays out its text: ftRightToLeft runs it right to left, so that leading alignment
 // is the right edge and a line's neutral characters (blanks, punctuation) order as in a
-// right-to-left text; ftClipOverflow clips the lines that do not fit the box to it, and only those.
-// Scripts reach ftRightToLeft alone.
+// right-to-left text.
 enum TFillTextFlag
 {
-    ftRightToLeft,
-    ftClipOverflow
+    ftRightToLeft
 };
 using TFillTextFlags = rtl::EnumSet<TFillTextFlag>;
 

@@ -2,8 +2,10 @@
 // the preview draws them at several zooms, and printed through the print path into a PDF that
 // poppler renders and reads. Underline and strike-out lie under and through their words and
 // span them; a soft hyphen that ends a line is shown and not cut by the box; an italic letter's
-// reach left of the line's start is drawn where it stays inside the object's box, while a line
-// that does not fit is still clipped to the text rectangle.
+// reach left of the line's start is drawn where it stays inside the object's box. Where a text is
+// clipped, it is clipped to its object's box, the pixels the box's background fills, for every
+// alignment and rotation, at every zoom and on paper, whether its lines fit the text rectangle or
+// not: ink inside the box is never cut, ink outside it never shows.
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 
@@ -14,6 +16,7 @@
 #include "model/pgnClassReport.h"
 #include "platform/Canvas.h"
 #include "platform/TextMeasurer.h"
+#include "rtl/Rounding.h"
 #include "script/kt_init.h"
 #include "tests/support/DecoderHarness.h"
 #include "tests/support/EngineTemplates.h"
@@ -22,9 +25,11 @@
 #include "tests/support/PagePdfs.h"
 #include "tests/support/PdfContents.h"
 #include "tests/support/PdfWords.h"
+#include "tests/support/UnclippedCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
 #include <QTemporaryDir>
@@ -42,11 +47,11 @@ namespace {
 // The sheet's margins, in millimetres.
 constexpr double kInkMargin = 5;
 
-// A report of one page Width x Height millimetres with margins of 5 mm, whose one band holds the
-// text objects a test adds, prepared by hand.
+// A report of one page Width x Height millimetres with margins of Margin millimetres, whose one
+// band holds the text objects a test adds, prepared by hand.
 struct InkReport
 {
-    InkReport(double Width, double Height)
+    InkReport(double Width, double Height, double Margin = kInkMargin) : Sheet(Width, Height)
     {
         ktInitialize();
         pgnEngineInitialize();
@@ -55,10 +60,10 @@ struct InkReport
         Page->SetSizeAndDimensions(256, Width, Height);
         for (auto setMargin : {&TpgnReportPage::SetLeftMargin, &TpgnReportPage::SetRightMargin,
                                &TpgnReportPage::SetTopMargin, &TpgnReportPage::SetBottomMargin})
-            (Page->*setMargin)(kInkMargin);
+            (Page->*setMargin)(Margin);
         Band = testsupport::addBand<TpgnMasterData>(Page, QStringLiteral("MasterData1"),
-                                                    (Height - 2 * kInkMargin) * pg01cm - 1, 0);
-        Band->SetWidth((Width - 2 * kInkMargin) * pg01cm);
+                                                    (Height - 2 * Margin) * pg01cm - 1, 0);
+        Band->SetWidth((Width - 2 * Margin) * pg01cm);
     }
 
     // A text object named Name at Box (pixels within the band) in Family at Size points.
@@ -94,6 +99,8 @@ struct InkReport
         return nullptr;
     }
 
+    // The page's size in millimetres.
+    QSizeF Sheet;
     std::unique_ptr<TpgnReport> Report;
     TpgnReportPage* Page = nullptr;
     TpgnMasterData* Band = nullptr;
@@ -278,7 +285,7 @@ const TpgnHAlign kHyphenAligns[] = {haRight, haCenter, haLeft};
 // 2.6 cm wide, aligned right, centred and left; an italic "p" (whose tail reaches left of the
 // line's start) in each face of C059 and Liberation Serif italic and bold italic at each size;
 // and in each of those faces at 12 points a line of them too wide for its object, which is clipped
-// to the text rectangle. Families not installed are left out.
+// to the object's box. Families not installed are left out.
 struct InkSamples : InkReport
 {
     InkSamples() : InkReport(190, 120)
@@ -343,8 +350,7 @@ void expectSamePixels(const QImage& Got, const QImage& Expected, const QRect& Sa
 }
 
 // A text object as Image shows it at Drawn's zoom beside Unclipped, the page drawn without any
-// clip: inside Area (its box, or its text rectangle for a line that does not fit) the same pixels,
-// around it white.
+// clip: inside Area the same pixels, around it white.
 void expectDrawnWithin(const QImage& Image, const QImage& Unclipped, const DrawnText& Drawn, const QRectF& Area,
                        const std::string& What)
 {
@@ -419,8 +425,8 @@ TEST(TextInk, AnItalicReachLeftOfTheLineIsDrawnInsideTheObjectOnTheScreen)
     // An italic "p" in C059 and Liberation Serif, italic and bold italic, 7 to 18 points, in a
     // text object drawn through the prepared pages at zoom 1 and 2: inside the object's box its
     // pixels are those of the page drawn without any clip, so the ink of the tail left of the text
-    // rectangle (in the object's gap) is drawn. A line too wide for its object is still clipped
-    // to the text rectangle: inside it the same pixels, outside white.
+    // rectangle (in the object's gap) is drawn. So it is in a line too wide for its object, which
+    // does not fit the text rectangle: it is clipped to the box alone, outside which is white.
     InkSamples samples;
     if (samples.Reaches.isEmpty())
         GTEST_SKIP() << "neither C059 nor Liberation Serif is installed";
@@ -438,9 +444,15 @@ TEST(TextInk, AnItalicReachLeftOfTheLineIsDrawnInsideTheObjectOnTheScreen)
                                      std::to_string(memo->Font()->Size()) + " pt at zoom " + std::to_string(zoom);
             ASSERT_EQ(drawn.Lines.size(), 1u) << what;
             EXPECT_EQ(platform::lineFits(drawn.Lines[0], drawn.TextRect), !overflows) << what;
-            expectDrawnWithin(image, unclipped, drawn, overflows ? drawn.TextRect : drawn.Box, what);
+            expectDrawnWithin(image, unclipped, drawn, drawn.Box, what);
             if (overflows) {
-                EXPECT_TRUE(reachesLeft(unclipped, drawn)) << what << ": the clip cuts nothing";
+                // Unclipped, its ink lies left of the text rectangle and right of the box.
+                EXPECT_TRUE(reachesLeft(unclipped, drawn)) << what << ": no ink left of the text rectangle";
+                const QRect box = drawn.pixels(drawn.Box);
+                EXPECT_FALSE(
+                    inkBox(unclipped, QRect(QPoint(box.right() + 1, box.top()), QSize(40, box.height())))
+                        .isEmpty())
+                    << what << ": the box cuts nothing";
             } else {
                 reaching += reachesLeft(unclipped, drawn) ? 1 : 0;
             }
@@ -453,12 +465,12 @@ TEST(TextInk, AnItalicReachLeftOfTheLineIsDrawnInsideTheObjectOnTheScreen)
 TEST(TextInk, PrintedTextKeepsItsHyphensAndItsReach)
 {
     // The same text objects printed through the print path into a PDF. Clip paths: none around a
-    // text that fits and whose glyphs' ink stays inside its object; the object's box around one
-    // whose ink leaves it; the text rectangle around a line that does not fit. Rendered by poppler
-    // at 300 dots per inch: every line broken at a soft hyphen shows the hyphen, and an italic
-    // "p" leaves its ink where its glyph's lies within its box (left of the text rectangle
-    // included) and, in a line that does not fit, within the text rectangle. Read back by
-    // pdftotext: the hyphen objects' words, hyphens included, line by line.
+    // text whose glyphs' ink stays inside its object, the object's box around one whose ink
+    // leaves it, whether its line fits the text rectangle or not; never the text rectangle.
+    // Rendered by poppler at 300 dots per inch: every line broken at a soft hyphen shows the
+    // hyphen, and an italic "p" leaves its ink where its glyph's lies within its box (left of the
+    // text rectangle included). Read back by pdftotext: the hyphen objects' words, hyphens
+    // included, line by line.
     InkSamples samples;
     if (samples.Reaches.isEmpty() && samples.Hyphens.isEmpty())
         GTEST_SKIP() << "neither C059 nor Liberation Serif is installed";
@@ -495,15 +507,15 @@ TEST(TextInk, PrintedTextKeepsItsHyphensAndItsReach)
             wellInside = wellInside && drawn.Box.adjusted(nearEdge, nearEdge, -nearEdge, -nearEdge).contains(drawn.glyphInk(line));
         }
         const std::string what = name.toStdString() + (fits ? " fits" : " does not fit");
-        EXPECT_EQ(clipped(drawn.TextRect), !fits) << what << ": clipped to its text rectangle";
-        if (fits && wellInside) {
+        EXPECT_FALSE(clipped(drawn.TextRect)) << what << ": clipped to its text rectangle";
+        if (wellInside) {
             EXPECT_FALSE(clipped(drawn.Box)) << what << ": its ink stays well inside its box, which clips it";
         }
-        if (fits && !inside) {
+        if (!inside) {
             EXPECT_TRUE(clipped(drawn.Box)) << what << ": its ink leaves its box, which does not clip it";
         }
-        fewestClips += !fits || !inside ? 1 : 0;
-        mostClips += !fits || !wellInside ? 1 : 0;
+        fewestClips += !inside ? 1 : 0;
+        mostClips += !wellInside ? 1 : 0;
     }
     EXPECT_GE(clips.size(), fewestClips);
     EXPECT_LE(clips.size(), mostClips);
@@ -521,9 +533,7 @@ TEST(TextInk, PrintedTextKeepsItsHyphensAndItsReach)
     }
     for (const QString& name : samples.Reaches + samples.Overflows) {
         const DrawnText drawn(*samples.Printed(name), zoom);
-        const platform::PlacedLine& line = drawn.Lines[0];
-        const bool fits = platform::lineFits(line, drawn.TextRect);
-        const QRectF expected = drawn.device(drawn.glyphInk(line) & (fits ? drawn.Box : drawn.TextRect));
+        const QRectF expected = drawn.device(drawn.glyphInk(drawn.Lines[0]) & drawn.Box);
         const QRect around = drawn.pixels(drawn.Box).adjusted(-8, -8, 8, 8);
         // Antialiasing touches the pixels around.
         expectSameEdges(QRectF(inkBox(page, around)), expected, name.toStdString() + " printed", 1.5);
@@ -589,4 +599,310 @@ TEST(TextInk, WrappedNumbersBreakAtTheirBlanksAndStayInTheirBoxOnTheScreen)
         }
         EXPECT_GT(broken, static_cast<int>(names.size()) * 3 / 4) << "zoom " << zoom;
     }
+}
+
+// ---- The clip is the object's own box ----
+
+namespace {
+
+constexpr TAlphaColor kYellow = 0xFFFFFF00;
+
+// The pixels of Region where a yellow background on white shows: red and green full, blue less
+// (ink darkens red too). Wholly, where blue is gone; at least in part, where some is.
+QRect yellowPixels(const QImage& Image, const QRect& Region, bool Wholly)
+{
+    const QRect r = Region & Image.rect();
+    QRect found;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = Image.pixel(x, y);
+            if (qRed(p) == 255 && qGreen(p) == 255 && (Wholly ? qBlue(p) == 0 : qBlue(p) < 255))
+                found |= QRect(x, y, 1, 1);
+        }
+    }
+    return found;
+}
+
+// The pixels a text object's background touches and those it covers wholly.
+struct Background
+{
+    QRect Touched;
+    QRect Covered;
+};
+
+// A text object with a yellow background, within Region of Image, against Unclipped (the same
+// page drawn without any clip): no ink outside the pixels its background touches, and where the
+// background covers them wholly, the pixels drawn without a clip, so nothing of its ink inside its
+// box is cut. A failure names What and the first pixel that differs.
+void expectClippedToBackground(const QImage& Image, const QImage& Unclipped, const QRect& Region,
+                               const Background& Pixels, const std::string& What)
+{
+    const QRect& touched = Pixels.Touched;
+    const QRect& covered = Pixels.Covered;
+    ASSERT_FALSE(covered.isEmpty()) << What << ": no background";
+    const QRect r = Region & Image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!touched.contains(x, y) && Image.pixel(x, y) != testsupport::kInkWhite) {
+                ADD_FAILURE() << What << ": ink at " << x << ',' << y << " outside the background's pixels "
+                              << describe(touched);
+                return;
+            }
+            if (covered.contains(x, y) && Image.pixel(x, y) != Unclipped.pixel(x, y)) {
+                ADD_FAILURE() << What << ": pixel " << x << ',' << y << " is " << std::hex
+                              << Image.pixel(x, y) << ", drawn without a clip " << Unclipped.pixel(x, y)
+                              << std::dec;
+                return;
+            }
+        }
+    }
+}
+
+// The first page of a report drawn as the preview draws it at each of PreviewZooms, and printed
+// through the print path into a PDF that poppler renders at 96 x each of PaperZooms dots per inch;
+// each beside the same page drawn without any clip.
+struct ShownPages
+{
+    struct Shown
+    {
+        std::string How;
+        double Zoom;
+        bool Paper;
+        QImage Image;
+        QImage Unclipped;
+    };
+
+    ShownPages(InkReport& Report, std::initializer_list<double> PreviewZooms,
+               std::initializer_list<double> PaperZooms)
+    {
+        for (const double zoom : PreviewZooms)
+            All.push_back({"preview at " + std::to_string(zoom), zoom, false,
+                           testsupport::pageImage(Report.Pages(), 0, zoom),
+                           testsupport::unclippedPageImage(Report.Pages(), 0, zoom)});
+        if (PaperZooms.size() == 0 ||
+            !testsupport::requireTool(QStringLiteral("pdftoppm"), QStringLiteral("poppler-utils")))
+            return;
+        const QString printed = Dir.filePath(QStringLiteral("printed.pdf"));
+        const QString unclipped = Dir.filePath(QStringLiteral("unclipped.pdf"));
+        if (!testsupport::printToPdf(*Report.Report, printed)) {
+            ADD_FAILURE() << "the report did not print";
+            return;
+        }
+        testsupport::drawAsPrinted<testsupport::UnclippedCanvas>(*Report.Pages(), unclipped, Report.Sheet);
+        for (const double zoom : PaperZooms)
+            All.push_back({"paper at " + std::to_string(zoom), zoom, true, render(printed, zoom),
+                           render(unclipped, zoom)});
+    }
+
+    QImage render(const QString& File, double Zoom) const
+    {
+        const QString stem = QFileInfo(File).completeBaseName() + QString::number(Zoom);
+        // Uncompressed: writing a page at zoom 2.5 as PNG took longer than rendering it.
+        testsupport::runTool(QStringLiteral("pdftoppm"),
+                             {QStringLiteral("-r"), QString::number(96 * Zoom), QStringLiteral("-singlefile"),
+                              File, Dir.filePath(stem)});
+        return QImage(Dir.filePath(stem + QStringLiteral(".ppm"))).convertToFormat(QImage::Format_ARGB32);
+    }
+
+    QTemporaryDir Dir;
+    std::vector<Shown> All;
+};
+
+// The device pixels around a box of report pixels on the page (the paper's corner at 0, 0) at Zoom:
+// those it touches and Margin more on every side.
+QRect around(const QRectF& Box, double Zoom, int Margin)
+{
+    const QRectF d(Box.topLeft() * Zoom, Box.size() * Zoom);
+    return d.toAlignedRect().adjusted(-Margin, -Margin, Margin, Margin);
+}
+
+// The pixels of Shown that the yellow background of a text object at Box (report pixels on the
+// page) touches and covers. On the preview, those the image shows yellow. On paper the background
+// lies on whole printer dots (1200 per inch), which poppler renders antialiased, barely touched
+// pixels white, while a clip there takes every pixel it touches: the pixels the dots' rectangle
+// touches, an edge on a pixel's edge taking the next by the rounding of the PDF's numbers, and
+// those it lies over wholly. (Those the image shows yellow lie among them.)
+Background backgroundOf(const ShownPages::Shown& Shown, const QRectF& Box)
+{
+    const QRect near = around(Box, Shown.Zoom, 2);
+    if (!Shown.Paper)
+        return {yellowPixels(Shown.Image, near, false), yellowPixels(Shown.Image, near, true)};
+    constexpr double dots = 1200.0 / 96;
+    const double pixels = Shown.Zoom / dots;
+    const auto onDots = [&](double Edge) { return rtl::roundHalfEven(Edge * dots) * pixels; };
+    const QRectF d(QPointF(onDots(Box.left()), onDots(Box.top())),
+                   QPointF(onDots(Box.right()), onDots(Box.bottom())));
+    const Background b{
+        d.adjusted(-1e-3, -1e-3, 1e-3, 1e-3).toAlignedRect(),
+        QRect(QPoint(static_cast<int>(std::ceil(d.left())), static_cast<int>(std::ceil(d.top()))),
+              QPoint(static_cast<int>(std::floor(d.right())) - 1,
+                     static_cast<int>(std::floor(d.bottom())) - 1))};
+    EXPECT_TRUE(b.Touched.contains(yellowPixels(Shown.Image, near, false)))
+        << Shown.How << " at " << describe(Box);
+    return b;
+}
+
+// The first of Families installed; empty for none.
+QString installedFamily(std::initializer_list<const char*> Families)
+{
+    for (const char* family : Families)
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            return QString::fromLatin1(family);
+    return {};
+}
+
+} // namespace
+
+TEST(TextClip, AnItalicLineThatMissesItsTextRectangleKeepsItsInkInsideItsBox)
+{
+    // A right-aligned "Italic proof of a chief" in C059 italic 20 points, in a new text's height of
+    // 1 cm: the line misses the text rectangle's height by about a pixel, and the f's ball terminal
+    // and crossbar reach past the text rectangle's right side (a pixel inside the box) and past
+    // the box's. Drawn as the preview draws it at zoom 1, 2 and 2.5 and printed (rendered at 96
+    // and 192 dots per inch), inside its box it shows what it shows unclipped, outside nothing;
+    // so does the same text in a box 2 cm high, which the line fits, and inside the smaller box
+    // the two show the same. (The line that did not fit was clipped to the text rectangle, a
+    // report pixel inside the box: the f lost 5 to 13 pixels that lay inside the box.)
+    if (!QFontDatabase::hasFamily(QStringLiteral("C059")))
+        GTEST_SKIP() << "C059 is not installed (fonts-urw-base35)";
+    const QString text = QStringLiteral("Italic proof of a chief");
+    // The taller box 100 report pixels below: whole device pixels at every zoom here.
+    constexpr double below = 100;
+    InkReport report(210, 100);
+    for (const double height : {1.0, 2.0}) {
+        TpgnMemoView* memo =
+            report.Text(QStringLiteral("Italic%1").arg(height),
+                        QRectF(10, 10 + below * (height - 1), 80 * pg01cm, height * 10 * pg01cm), text,
+                        QStringLiteral("C059"), 20, {fsItalic}, haRight, true);
+        memo->SetColor(kYellow);
+    }
+    ASSERT_TRUE(report.Build());
+    // Where the prepared objects lie (drawing the pages lets them go).
+    QRectF lowBox, tallBox, lowText;
+    {
+        TpgnMemoView* low = report.Printed(QStringLiteral("Italic1"));
+        TpgnMemoView* tall = report.Printed(QStringLiteral("Italic2"));
+        ASSERT_NE(low, nullptr);
+        ASSERT_NE(tall, nullptr);
+        const DrawnText drawn(*low, 1);
+        ASSERT_EQ(drawn.Lines.size(), 1u);
+        const platform::PlacedLine& line = drawn.Lines[0];
+        EXPECT_FALSE(platform::lineFits(line, drawn.TextRect));
+        EXPECT_GT(line.Box.bottom() - drawn.TextRect.bottom(), 0.3);
+        EXPECT_LT(line.Box.bottom() - drawn.TextRect.bottom(), 1.5);
+        EXPECT_GT(drawn.glyphInk(line).right(), drawn.TextRect.right() + 1);
+        const DrawnText taller(*tall, 1);
+        ASSERT_EQ(taller.Lines.size(), 1u);
+        EXPECT_TRUE(platform::lineFits(taller.Lines[0], taller.TextRect));
+        lowBox = drawn.Box;
+        lowText = drawn.TextRect;
+        tallBox = taller.Box;
+    }
+    const ShownPages shown(report, {1, 2, 2.5}, {1, 2});
+    for (const ShownPages::Shown& s : shown.All) {
+        const Background low = backgroundOf(s, lowBox);
+        expectClippedToBackground(s.Image, s.Unclipped, around(lowBox, s.Zoom, 10), low,
+                                  "1 cm high " + s.How);
+        expectClippedToBackground(s.Image, s.Unclipped, around(tallBox, s.Zoom, 10), backgroundOf(s, tallBox),
+                                  "2 cm high " + s.How);
+        // The f's ink reaches half a pixel past the text rectangle within the box.
+        const QRect covered = low.Covered;
+        EXPECT_GT(inkBox(s.Unclipped, covered).right() + 1, lowText.right() * s.Zoom + 0.5) << s.How;
+        // Inside the lower box the taller one shows the same.
+        const int shift = static_cast<int>(std::lround(below * s.Zoom));
+        int differing = 0;
+        for (int y = covered.top(); y <= covered.bottom(); ++y)
+            for (int x = covered.left(); x <= covered.right(); ++x)
+                differing += s.Image.pixel(x, y) != s.Image.pixel(x, y + shift);
+        EXPECT_EQ(differing, 0) << s.How;
+    }
+}
+
+TEST(TextClip, ALineCutAtItsBoxShowsNothingBelowItsBackgroundAtAnyZoom)
+{
+    // "Hello world jumpy query Hello world jumpy query" in DejaVu Sans 12 on yellow, 120 x 35
+    // pixels at 600, 10 (15.875 cm, 0.264583 cm, 3.175 cm x 0.926042 cm) on a page without
+    // margins, and the same 154 pixels lower: its second line does not fit and is cut at the
+    // box's bottom, which falls on the middle of a device pixel at zoom 2.5 (45 report pixels)
+    // and at 1.5 for the lower one (199). The background, rounded half to even, leaves that pixel
+    // row out; so must the clip. At every zoom, drawn as the preview draws it, no ink shows
+    // outside the background's pixels, and inside them what shows unclipped. (The clip, at the
+    // box's exact edge, took that row: a row of the cut line's letters lay on the white page.)
+    if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    InkReport report(210, 100, 0);
+    for (const double top : {10.0, 164.0}) {
+        TpgnMemoView* memo = report.Text(QStringLiteral("Hello%1").arg(top), QRectF(600, top, 120, 35),
+                                         QStringLiteral("Hello world jumpy query Hello world jumpy query"),
+                                         QStringLiteral("DejaVu Sans"), 12, {}, haLeft, true);
+        memo->SetColor(kYellow);
+    }
+    ASSERT_TRUE(report.Build());
+    const ShownPages shown(report, {0.5, 1, 1.5, 2, 2.5}, {});
+    for (const ShownPages::Shown& s : shown.All) {
+        for (const double top : {10.0, 164.0}) {
+            const std::string what = "box at " + std::to_string(top) + ' ' + s.How;
+            const QRectF box(600, top, 120, 35);
+            const QRect region = around(box, s.Zoom, 10);
+            const Background background = backgroundOf(s, box);
+            expectClippedToBackground(s.Image, s.Unclipped, region, background, what);
+            // The second line is cut: unclipped, its ink reaches below the background.
+            const QRect& fill = background.Touched;
+            EXPECT_FALSE(
+                inkBox(s.Unclipped, QRect(QPoint(fill.left(), fill.bottom() + 1), region.bottomRight()))
+                    .isEmpty())
+                << what;
+        }
+    }
+}
+
+TEST(TextClip, EveryAlignmentAndRotationIsClippedToItsBoxAtEveryZoomAndOnPaper)
+{
+    // "proof of a chief" in an italic face, 12 points (the p reaches left of the line's start,
+    // the f right of its end), on yellow in boxes 4 cm x 6 mm at fractions of a report pixel:
+    // drawn by the canvas aligned left and top, centred, and right and bottom, and by the rich-text layout
+    // aligned left and bottom, centred and top, right and centred, and justified and top; each turned by 0,
+    // 30, 90, 180 and 270 degrees. Drawn as the preview draws it at zoom 0.5 to 2.5 and printed, rendered at
+    // 96 times those dots per inch: no ink outside the background's pixels, and inside them what shows
+    // unclipped.
+    const QString family = installedFamily({"C059", "DejaVu Serif", "DejaVu Sans"});
+    if (family.isEmpty())
+        GTEST_SKIP() << "none of C059, DejaVu Serif and DejaVu Sans is installed";
+    struct Alignment
+    {
+        bool Rich;
+        TpgnHAlign HAlign;
+        TpgnVAlign VAlign;
+    };
+    const Alignment alignments[] = {{false, haLeft, vaTop},     {false, haCenter, vaCenter},
+                                    {false, haRight, vaBottom}, {true, haLeft, vaBottom},
+                                    {true, haCenter, vaTop},    {true, haRight, vaCenter},
+                                    {true, haBlock, vaTop}};
+    const int rotations[] = {0, 30, 90, 180, 270};
+    // Four columns 40 pixels apart, rows 70 apart: unclipped, no text reaches another's box.
+    InkReport report(210, 297);
+    std::vector<std::pair<QRectF, std::string>> boxes;
+    for (const Alignment& a : alignments) {
+        for (const int rotation : rotations) {
+            const int k = static_cast<int>(boxes.size());
+            const QRectF box(10.3 + 191 * (k % 4), 40.6 + 93 * (k / 4), 40 * pg01cm, 6 * pg01cm);
+            TpgnMemoView* memo = report.Text(QStringLiteral("Turned%1").arg(k), box,
+                                             a.Rich ? QStringLiteral("proof of a <b>chief</b>")
+                                                    : QStringLiteral("proof of a chief"),
+                                             family, 12, {fsItalic}, a.HAlign, true);
+            memo->SetVAlign(a.VAlign);
+            memo->SetAllowHTMLTags(a.Rich);
+            memo->SetRotation(rotation);
+            memo->SetColor(kYellow);
+            boxes.emplace_back(box.translated(kInkMargin * pg01cm, kInkMargin * pg01cm),
+                               "align " + std::to_string(a.HAlign) + ',' + std::to_string(a.VAlign) +
+                                   (a.Rich ? " rich" : "") + " turned " + std::to_string(rotation));
+        }
+    }
+    ASSERT_TRUE(report.Build());
+    const ShownPages shown(report, {0.5, 1, 1.5, 2, 2.5}, {0.5, 1, 1.5, 2, 2.5});
+    for (const ShownPages::Shown& s : shown.All)
+        for (const auto& [box, what] : boxes)
+            expectClippedToBackground(s.Image, s.Unclipped, around(box, s.Zoom, 10), backgroundOf(s, box),
+                                      what + ' ' + s.How);
 }

@@ -701,11 +701,11 @@ TEST_F(RendererTest, DrawRunsAndRules)
     EXPECT_TRUE(line.Strikeouts().empty());
 }
 
-// A line that fits the rectangle is drawn without a clip where its glyphs' ink (here the advance
-// from the ascent to the descent, 20 high from the line's top) and its rules stay inside the own
-// box, a pixel to spare up and down and a quarter at the sides; else it is clipped to the own box.
-// A line that does not fit (too low, too wide) is clipped to the rectangle. The lines of each clip
-// are drawn under one, in the order none, own box, rectangle.
+// A line is drawn without a clip where its glyphs' ink (here the advance from the ascent to the
+// descent, 20 high from the line's top) and its rules stay inside the own box, a pixel to spare up
+// and down and a quarter at the sides; else it is clipped to the own box, whether it fits the
+// rectangle or not (too low, too wide). The lines of each clip are drawn under one, those without
+// first.
 TEST_F(RendererTest, DrawClipsOnlyTheLinesThatNeedIt)
 {
     struct Case
@@ -726,13 +726,19 @@ TEST_F(RendererTest, DrawClipsOnlyTheLinesThatNeedIt)
         {"<u>ab</u>", QRectF(10, 20, 20, 40), QRectF(8, 19, 23, 42), true,
          "save 0|clip 8,19 31,61|text 10,20 \"ab\"|line|restore 0"},
         {"ab", QRectF(10, 20, 20, 40), QRectF(8, 19, 23, 42), true, "save 0|text 10,20 \"ab\"|restore 0"},
-        // The third line reaches past the rectangle's bottom.
+        // The third line reaches past the rectangle's bottom, and its ink past the own box's.
         {"ab\ncd\nef", QRectF(10, 20, 100, 50), QRectF(8, 19, 104, 60), true,
-         "save 0|text 10,20 \"ab\"|text 10,40 \"cd\"|restore 0|save 0|clip 10,20 110,70|text 10,60 \"ef\"|restore 0"},
-        // Unwrapped, the first line is wider than the rectangle: drawn after the lines without a
-        // clip.
+         "save 0|text 10,20 \"ab\"|text 10,40 \"cd\"|restore 0|save 0|clip 8,19 112,79|text 10,60 "
+         "\"ef\"|restore 0"},
+        // The second line reaches past the rectangle's bottom, its ink not past the own box's.
+        {"ab\ncd", QRectF(10, 20, 100, 30), QRectF(8, 19, 104, 60), true,
+         "save 0|text 10,20 \"ab\"|text 10,40 \"cd\"|restore 0"},
+        // Unwrapped, the first line is wider than the rectangle: within the own box it is drawn
+        // without a clip, past it after the lines without one, clipped to the own box.
         {"abcdefghijkl\ncd", QRectF(10, 20, 100, 50), QRectF(8, 19, 204, 60), false,
-         "save 0|text 10,40 \"cd\"|restore 0|save 0|clip 10,20 110,70|text 10,20 \"abcdefghijkl\"|restore 0"},
+         "save 0|text 10,20 \"abcdefghijkl\"|text 10,40 \"cd\"|restore 0"},
+        {"abcdefghijkl\ncd", QRectF(10, 20, 100, 50), QRectF(8, 19, 104, 60), false,
+         "save 0|text 10,40 \"cd\"|restore 0|save 0|clip 8,19 112,79|text 10,20 \"abcdefghijkl\"|restore 0"},
         // Lines of one clip are drawn under one: those without, then those in the own box.
         {"ab\n<u>WW</u>\ncd", QRectF(10, 20, 20, 70), QRectF(8, 19, 23, 72), true,
          "save 0|text 10,20 \"ab\"|text 10,60 \"cd\"|restore 0|save 0|clip 8,19 31,91|text 10,40 \"WW\"|line|"

@@ -78,8 +78,9 @@ TEST_F(MemoDrawing, TextRectangleLiesInsideTheSidesDrawnLessTheGaps)
 
 TEST_F(MemoDrawing, SimplePathFillsTheTextClippedAndRotated)
 {
-    // A canvas that cannot tell whether the text stays inside clips it to the object's own box:
-    // a glyph's overhang within it shows, and the canvas clips the lines that do not fit.
+    // A canvas that cannot tell whether the text stays inside clips it to the object's own box,
+    // the pixels its background fills, and only to that: a glyph's overhang within it shows, and
+    // so does a line that does not fit the text rectangle.
     FMemo.SetText(QStringLiteral("Hello\r\nworld\r\n"));
     EXPECT_EQ(drawn(), QStringList({"save 0", "clip 10,20 110,70",
                                     "text 12,21 109,70 \"Hello\nworld\" wrap leading,leading Arial "
@@ -689,7 +690,7 @@ TEST_F(MemoSplitting, SplittingMeasuresALongParagraphAboutOnce)
 }
 
 // A few pixels through the real painter: the text is drawn in the font's colour inside the
-// clip, the background outside it stays.
+// object's box, the background outside it stays.
 TEST(MemoPixels, TextIsDrawnInsideItsRectangle)
 {
     QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
@@ -709,9 +710,14 @@ TEST(MemoPixels, TextIsDrawnInsideItsRectangle)
         for (int x = 10; x < 110; ++x)
             dark += qGray(image.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100);
-    // The clip ends one pixel past the rectangle's right side.
+    // The clip is the box: the line, too wide for the text rectangle (which ends at 109, in the
+    // gap), is drawn up to the box's right side and no further.
+    int lastColumn = 0;
+    for (int y = 10; y < 50; ++y)
+        lastColumn += qGray(image.pixel(109, y)) < 128;
+    EXPECT_GT(lastColumn, 5);
     for (int y = 0; y < 100; ++y)
-        for (int x = 113; x < 200; ++x)
+        for (int x = 110; x < 200; ++x)
             ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 

@@ -1,7 +1,7 @@
 // Rich-text objects drawn with real fonts and read back from the pixels: on a picture at two
 // zooms and printed into a PDF that pdftoppm renders. What a memo draws is compared with what it
-// draws on a canvas that ignores every clip: a line that fits is drawn whole, overhangs inside
-// the object's box included; a line that does not fit is cut at the text rectangle.
+// draws on a canvas that ignores every clip: inside the object's box every line is drawn whole,
+// overhangs included, whether it fits the text rectangle or not; outside it nothing shows.
 
 #include "model/pgnClassMemo.h"
 #include "model/pgnGraphicUtils.h"
@@ -300,18 +300,21 @@ TEST_F(MemoInk, SoftHyphenBreaksShowAHyphen)
     }
 }
 
-// Lines that do not fit are cut at the text rectangle: a word too wide for the line that is not
-// cut without word wrap, and the lines below the box (the others there are drawn whole).
-TEST_F(MemoInk, RichTextThatDoesNotFitIsClippedToItsTextRectangle)
+// Lines that do not fit are cut at the object's box, not at the text rectangle: a word too wide
+// for the line, which is not broken without word wrap, and the lines below the box. Inside the box the
+// memo draws what it draws unclipped (so nothing is cut in the gaps, where the text rectangle's
+// clip cut before); outside, nothing, though unclipped it draws there.
+TEST_F(MemoInk, RichTextThatDoesNotFitIsClippedToItsBox)
 {
     InkCases cases;
     for (const QString& family : Families) {
-        addMemo(cases, "too wide", family, 12, {}, QStringLiteral("Incomprehensibilities")).SetWordWrap(false);
+        // A word 20 pixels wider than fits, whose ink ends short of the next object.
+        TpgnMemoView& wide = addMemo(cases, "too wide", family, 10, {}, QStringLiteral("Incomprehensible"));
+        wide.SetWordWrap(false);
+        wide.SetWidth(wide.CalcWidth() - 20);
         addMemo(cases, "too many lines", family, 12, TFontStyles{fsItalic},
                 QStringLiteral("one <b>two</b>\r\nthree gjpqy\r\nfour\r\nfive gjpqy\r\nsix\r\nseven"));
     }
-    const auto right = [](const QPoint& P, const QRect& Inside) { return P.x() > Inside.right(); };
-    const auto below = [](const QPoint& P, const QRect& Inside) { return P.y() > Inside.bottom(); };
     for (const Drawing& d : kDrawings) {
         const QImage clipped = drawMemos(cases, d, true);
         const QImage whole = drawMemos(cases, d, false);
@@ -319,14 +322,16 @@ TEST_F(MemoInk, RichTextThatDoesNotFitIsClippedToItsTextRectangle)
         for (const InkCase& c : cases) {
             const TpgnMemoView& memo = *c.Memo;
             const QRect area = around(clipped, memo, d.Scale);
-            const QRect text = touched(textRect(memo), d.Scale);
-            if (c.Name.starts_with("too wide")) {
-                EXPECT_EQ(inkOutside(clipped, area, text, right), 0) << c.Name << ' ' << drawingName(d);
-                EXPECT_GT(inkOutside(whole, area, text, right), 0) << c.Name << ' ' << drawingName(d);
-            } else {
-                EXPECT_EQ(inkOutside(clipped, area, text, below), 0) << c.Name << ' ' << drawingName(d);
-                EXPECT_GT(inkOutside(whole, area, text, below), 0) << c.Name << ' ' << drawingName(d);
-            }
+            const QRect box = touched(ownBox(memo), d.Scale);
+            EXPECT_EQ(differences(clipped, whole, within(ownBox(memo), d.Scale)), 0)
+                << c.Name << ' ' << drawingName(d);
+            EXPECT_EQ(inkOutside(clipped, area, box), 0) << c.Name << ' ' << drawingName(d);
+            // Past the right side of a word too wide, below the bottom of lines too many.
+            const bool wide = c.Name.starts_with("too wide");
+            const auto beyond = [wide](const QPoint& P, const QRect& Inside) {
+                return wide ? P.x() > Inside.right() : P.y() > Inside.bottom();
+            };
+            EXPECT_GT(inkOutside(whole, area, box, beyond), 0) << c.Name << ' ' << drawingName(d);
         }
     }
 }

@@ -9,15 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMarginsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QWidget>
 
 #include <cmath>
@@ -577,6 +579,36 @@ TEST(PainterCanvas, TextStaysInsideHoldsAsTheBoxClosesInOnTheInk)
     }
     EXPECT_GT(inside, 100);
     EXPECT_GT(crossing, 100);
+}
+
+TEST(PainterCanvas, ABoxOfWholePixelsBackFromAZoomHoldsTheSamePixels)
+{
+    // A text object gives its box (the whole device pixels its background fills) in its zoomed
+    // coordinates; mapped to the device again, an edge may come a few bits off. The box still
+    // holds exactly its own pixels: not a pixel less (where it would clip for nothing), not a
+    // pixel more on any side.
+    int off = 0;
+    for (const double zoom : {0.5, 1.5, 2.5, 12.5}) {
+        // A text rectangle's corner at fractions of a device pixel.
+        const double origin = (37.7953 + 2) * zoom;
+        const QTransform m(zoom, 0, 0, zoom, origin, origin);
+        for (int x = 0; x < 500; ++x) {
+            const QRectF pixels(x, x, 7, 5);
+            const auto given = [&](double Device) { return (Device - origin) / zoom; };
+            const QRectF box =
+                m.mapRect(QRectF(QPointF(given(x), given(x)), QPointF(given(x + 7), given(x + 5))));
+            // (QRectF's == forgives a few bits.)
+            off += box.left() != pixels.left() || box.top() != pixels.top() ||
+                           box.right() != pixels.right() || box.bottom() != pixels.bottom()
+                       ? 1
+                       : 0;
+            EXPECT_TRUE(platform::pixelsInside(pixels, box)) << zoom << ' ' << x;
+            for (const QMarginsF more :
+                 {QMarginsF(1, 0, 0, 0), QMarginsF(0, 1, 0, 0), QMarginsF(0, 0, 1, 0), QMarginsF(0, 0, 0, 1)})
+                EXPECT_FALSE(platform::pixelsInside(pixels + more, box)) << zoom << ' ' << x;
+        }
+    }
+    EXPECT_GT(off, 20);
 }
 
 TEST(PainterCanvas, ALayoutKeptServesOnlyTheSameTextInTheSameFont)

@@ -29,15 +29,20 @@
 
 namespace testsupport {
 
-// Each page of Pages drawn by Draw(index, canvas) on its own A4 sheet, without margins, of a PDF of
-// Resolution dots per inch.
-template <class DrawOne> void drawOnPdfSheets(TpgnPreviewPages& Pages, int Resolution, const QString& File, DrawOne&& Draw)
+// An A4 sheet, in millimetres.
+inline constexpr QSizeF kA4Sheet(210, 297);
+
+// Each page of Pages drawn by Draw(index, canvas) on its own sheet of Sheet millimetres, without
+// margins, of a PDF of Resolution dots per inch, on a canvas of class CanvasClass.
+template <class CanvasClass = platform::PainterCanvas, class DrawOne>
+void drawOnPdfSheets(TpgnPreviewPages& Pages, int Resolution, const QString& File, DrawOne&& Draw,
+                     QSizeF Sheet = kA4Sheet)
 {
     QPdfWriter writer(File);
     writer.setResolution(Resolution);
-    writer.setPageSize(QPageSize(QSizeF(210, 297), QPageSize::Millimeter));
+    writer.setPageSize(QPageSize(Sheet, QPageSize::Millimeter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    platform::PainterCanvas canvas(writer);
+    CanvasClass canvas(writer);
     for (int i = 0; i < Pages.GetCount(); ++i) {
         if (i > 0)
             writer.newPage();
@@ -54,17 +59,22 @@ inline void drawAsPreview(TpgnPreviewPages& Pages, double Zoom, const QString& F
 }
 
 // The pages drawn as the print path draws them on a printer of Qt's resolution (1200 dots per
-// inch) whose A4 sheets have no margins, into a PDF: a copy at a time, each page let go once drawn.
-// The print path itself takes the process's printer list, which is the main thread's; this draws
-// the same in any thread (but a PDF writer is no printer: a back picture not to be printed shows).
-inline void drawAsPrinted(TpgnPreviewPages& Pages, const QString& File)
+// inch) whose sheets of Sheet millimetres have no margins, into a PDF: a copy at a time, each page
+// let go once drawn. The print path itself takes the process's printer list, which is the main
+// thread's; this draws the same in any thread (but a PDF writer is no printer: a back picture not
+// to be printed shows). CanvasClass draws them (one that ignores clips shows what nothing cuts).
+template <class CanvasClass = platform::PainterCanvas>
+void drawAsPrinted(TpgnPreviewPages& Pages, const QString& File, QSizeF Sheet = kA4Sheet)
 {
     constexpr int resolution = 1200;
-    drawOnPdfSheets(Pages, resolution, File, [&](int Index, TCanvas& Canvas) {
-        Pages.SetCopyNo(1);
-        Pages.DrawPage(Index, Canvas, resolution / 96.0, resolution / 96.0, 0, 0);
-        Pages.ReleasePrintedPages();
-    });
+    drawOnPdfSheets<CanvasClass>(
+        Pages, resolution, File,
+        [&](int Index, TCanvas& Canvas) {
+            Pages.SetCopyNo(1);
+            Pages.DrawPage(Index, Canvas, resolution / 96.0, resolution / 96.0, 0, 0);
+            Pages.ReleasePrintedPages();
+        },
+        Sheet);
     Pages.SetCopyNo(0);
 }
 

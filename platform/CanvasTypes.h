@@ -18,12 +18,15 @@ enum class TTextAlign
 
 // How FillText lays out its text: ftRightToLeft runs it right to left, so that leading alignment
 // is the right edge and a line's neutral characters (blanks, punctuation) order as in a
-// right-to-left text; ftClipOverflow clips the lines that do not fit the box to it, and only those.
-// Scripts reach ftRightToLeft alone.
+// right-to-left text; ftClipOverflow clips the lines that do not fit the box to it, and only those;
+// ftFirstParagraphRightToLeft orders the first paragraph as one running right to left whatever
+// its own first letter (the rest of a right-to-left paragraph split over pages), its alignment
+// unchanged. Scripts reach ftRightToLeft alone.
 enum TFillTextFlag
 {
     ftRightToLeft,
-    ftClipOverflow
+    ftClipOverflow,
+    ftFirstParagraphRightToLeft
 };
 using TFillTextFlags = rtl::EnumSet<TFillTextFlag>;
 

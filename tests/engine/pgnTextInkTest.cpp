@@ -122,8 +122,10 @@ struct DrawnText
         const QPointF corner(kInkMargin * pg01cm + Memo.AbsLeft(), kInkMargin * pg01cm + Memo.AbsTop());
         TextRect = own.translated(corner);
         Box = QRectF(corner, QSizeF(Memo.Width(), Memo.Height()));
-        platform::placeLines(Measurer(), Font, QRectF(QPointF(0, 0), own.size()), shownText(Memo), Memo.WordWrap(),
-                             pgnHAlignToTextAlign(Memo.HAlign()), pgnVAlignToTextAlign(Memo.VAlign()), {}, Lines);
+        platform::placeLines(
+            Measurer(), Font, QRectF(QPointF(0, 0), own.size()), shownText(Memo), Memo.WordWrap(),
+            pgnHAlignToTextAlign(Memo.HAlign()), pgnVAlignToTextAlign(Memo.VAlign()),
+            Memo.FirstParaRTL() ? TFillTextFlags{ftFirstParagraphRightToLeft} : TFillTextFlags{}, Lines);
         for (platform::PlacedLine& line : Lines) {
             line.Origin += TextRect.topLeft();
             line.Box.translate(TextRect.topLeft());

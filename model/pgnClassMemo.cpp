@@ -5,6 +5,7 @@
 #include "model/pgnRes.h"
 #include "model/pgnVariables.h"
 #include "model/pgnXML.h"
+#include "platform/TextMeasurer.h"
 #include "rtl/DateTime.h"
 #include "rtl/Format.h"
 #include "rtl/FormatSettings.h"
@@ -136,6 +137,8 @@ const rtl::ClassInfo& TpgnCustomMemoView::staticClassInfo()
             .storedIf([](const C& m) { return m.ExpressionDelimiters() != defaultDelimiters(); })
             .hidden()
             .boolean(QStringLiteral("FirstParaBreak"), &C::FirstParaBreak, &C::SetFirstParaBreak)
+            .def(0)
+            .boolean(QStringLiteral("FirstParaRTL"), &C::FirstParaRTL, &C::SetFirstParaRTL)
             .def(0)
             // This class's record is built from here, so the reference is typed by the setter,
             // which takes only a text object.
@@ -471,7 +474,10 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
     // not, so no glyph's ink inside the box is cut (an italic's reach, a descender, a line that
     // misses the rectangle by a pixel). A text that stays inside needs no clip (each clip is a
     // path of its own in a PDF).
-    if (FRotation != 0 || !c.TextStaysInside(r, Text, FWordWrap, horizontal, vertical, Bounds))
+    TFillTextFlags flags;
+    if (FFirstParaRTL)
+        flags = flags | TFillTextFlags{ftFirstParagraphRightToLeft};
+    if (FRotation != 0 || !c.TextStaysInside(r, Text, FWordWrap, horizontal, vertical, Bounds, flags))
         c.IntersectClipRect(Bounds);
     if (FRotation != 0) {
         const int angle = normalizedAngle(FRotation);
@@ -483,7 +489,7 @@ void TpgnCustomMemoView::DrawSimpleText(const QString& Text, const TpgnFont& Fon
             std::swap(w, h);
         r = QRectF(-w / 2, -h / 2, w, h);
     }
-    c.FillText(r, Text, FWordWrap, 1, horizontal, vertical);
+    c.FillText(r, Text, FWordWrap, 1, horizontal, vertical, flags);
 }
 
 void TpgnCustomMemoView::DrawUnderlines(double LinePitch)
@@ -622,6 +628,8 @@ void TpgnCustomMemoView::BeforePrint()
     TpgnStretcheable::BeforePrint();
     if (!IsDataField())
         FSavedText = FMemo.Text();
+    // The direction goes with the text a split or a FlowTo object gives, whatever fills it.
+    FSavedFirstParaRTL = FFirstParaRTL;
 }
 
 QString TpgnCustomMemoView::ExpandExpressions(const QString& Text, IpgnViewReport& Report)
@@ -781,6 +789,7 @@ void TpgnCustomMemoView::GetData()
         InitPart();
         DrawPart();
         FFlowTo->SetText(PartMemo());
+        FFlowTo->SetFirstParaRTL(RestInsideRightToLeft());
         FFlowTo->SetAllowExpressions(false);
     }
 }
@@ -789,6 +798,7 @@ void TpgnCustomMemoView::AfterPrint()
 {
     if (!IsDataField())
         FMemo.SetText(FSavedText);
+    FFirstParaRTL = FSavedFirstParaRTL;
     TpgnStretcheable::AfterPrint();
 }
 
@@ -841,9 +851,29 @@ double TpgnCustomMemoView::DrawPart()
         // takes the lines whose bottoms lie in the box.
         h = FPart.MeasurePlain(c, font, room.width(), room.height(), FWordWrap, n);
     }
+    // The part begins where the rest does, and keeps the direction of the paragraph it begins in.
+    FFirstParaRTL = RestInsideRightToLeft();
     FMemo.SetText(rest.left(n).toString());
     FPart.Take(n);
     return h == 0 ? Height() : h + 2 * FGapY;
+}
+
+bool TpgnCustomMemoView::RestInsideRightToLeft() const
+{
+    const QStringView taken = FPart.Taken();
+    const QStringView rest = FPart.Rest();
+    if (rest.isEmpty() || taken.endsWith(QLatin1Char('\n')))
+        return false;
+    // All of the text: its first paragraph begins in it, unless the flag says otherwise.
+    if (taken.isEmpty())
+        return FFirstParaRTL;
+    const qsizetype start = taken.lastIndexOf(QLatin1Char('\n')) + 1;
+    // Inside the text's first paragraph, which the flag may say runs right to left.
+    if (start == 0 && FFirstParaRTL)
+        return true;
+    const qsizetype end = rest.indexOf(QLatin1Char('\n'));
+    const QString paragraph = taken.mid(start).toString() + rest.left(end < 0 ? rest.size() : end).toString();
+    return platform::paragraphRightToLeft(platform::drawnText(paragraph));
 }
 
 // ---- property differences ----
@@ -905,6 +935,8 @@ QString TpgnCustomMemoView::Diff(TpgnComponent* AComponent)
         appendAttribute(s, QLatin1StringView("FirstParaBreak"), QStringLiteral("1"));
     if (FLastParaBreak)
         appendAttribute(s, QLatin1StringView("LastParaBreak"), QStringLiteral("1"));
+    if (t ? FFirstParaRTL != t->FFirstParaRTL : FFirstParaRTL)
+        appendAttribute(s, QLatin1StringView("FirstParaRTL"), boolText(FFirstParaRTL));
     // The next part of a split paragraph begins inside it.
     FFirstParaBreak = FLastParaBreak;
     FLastParaBreak = false;

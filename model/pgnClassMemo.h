@@ -135,6 +135,11 @@ public:
     void SetFirstParaBreak(bool Value) { FFirstParaBreak = Value; }
     bool LastParaBreak() const { return FLastParaBreak; }
     void SetLastParaBreak(bool Value) { FLastParaBreak = Value; }
+    // Whether the first paragraph of the text is the rest of one that runs right to left (a part
+    // of a split text that begins inside such a paragraph, or the text a FlowTo object receives):
+    // it is drawn right to left whatever its own first letter. Stored in prepared pages.
+    bool FirstParaRTL() const { return FFirstParaRTL; }
+    void SetFirstParaRTL(bool Value) { FFirstParaRTL = Value; }
     // Report pixels between the frame and the text.
     double GapX() const { return FGapX; }
     void SetGapX(double Value) { FGapX = Value; }
@@ -213,6 +218,9 @@ private:
     void DrawUnderlines(double LinePitch);
     // The platform's text drawing of Text in Box, Bounds the object's own box (canvas coordinates).
     void DrawSimpleText(const QString& Text, const TpgnFont& Font, const QRectF& Box, const QRectF& Bounds);
+    // Whether what is left of the text being split begins inside a paragraph that runs right to
+    // left (as the canvas takes a paragraph's direction).
+    bool RestInsideRightToLeft() const;
 
     bool FAllowExpressions = true;
     bool FAllowHTMLTags = false;
@@ -225,6 +233,7 @@ private:
     TpgnCustomMemoView* FFlowTo = nullptr;
     bool FFirstParaBreak = false;
     bool FLastParaBreak = false;
+    bool FFirstParaRTL = false;
     double FGapX = 2;
     double FGapY = 1;
     TpgnHAlign FHAlign = haLeft;
@@ -248,6 +257,7 @@ private:
     // The text being split and its lines.
     TSplitLayout FPart;
     QString FSavedText;
+    bool FSavedFirstParaRTL = false;
     int FTotalPages = 0;
     int FCopyNo = 0;
     double FPrintScale = 1;

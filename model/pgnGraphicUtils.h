@@ -414,8 +414,9 @@ class TSplitLayout
 public:
     // Starts splitting AText: the rest is all of it.
     void Start(const QString& AText);
-    // What is left to split.
+    // What is left to split, and what the parts before it took.
     QStringView Rest() const { return QStringView(FText).mid(FOffset); }
+    QStringView Taken() const { return QStringView(FText).left(FOffset); }
     // The height of all lines of the rest laid out in ARect with these settings, and in CharsFit
     // the index (within the rest) of the first line whose glyphs reach below the rectangle, the
     // rest's length when all fit: what TAdvancedTextRenderer::CalcHeight(CharsFit, ...) gives for

@@ -550,12 +550,15 @@ void PainterCanvas::UseQtFont()
 }
 
 const PainterCanvas::Placement& PainterCanvas::Place(const QRectF& ARect, const QString& AText, bool WordWrap,
-                                                     TTextAlign ATextAlign, TTextAlign AVTextAlign, bool RightToLeft)
+                                                     TTextAlign ATextAlign, TTextAlign AVTextAlign,
+                                                     TFillTextFlags Flags)
 {
+    // Only the direction places lines.
+    Flags = Flags & TFillTextFlags{ftRightToLeft, ftFirstParagraphRightToLeft};
     TextMeasurer* measurer = &Measurer();
     Placement& p = FPlacement;
     if (p.Valid && p.Measurer == measurer && p.Font == Font() && p.Rect == ARect && p.Given == AText &&
-        p.WordWrap == WordWrap && p.HAlign == ATextAlign && p.VAlign == AVTextAlign && p.RightToLeft == RightToLeft)
+        p.WordWrap == WordWrap && p.HAlign == ATextAlign && p.VAlign == AVTextAlign && p.Flags == Flags)
         return p;
     p.Valid = true;
     p.Measurer = measurer;
@@ -565,8 +568,8 @@ const PainterCanvas::Placement& PainterCanvas::Place(const QRectF& ARect, const 
     p.WordWrap = WordWrap;
     p.HAlign = ATextAlign;
     p.VAlign = AVTextAlign;
-    p.RightToLeft = RightToLeft;
-    placeLines(*measurer, p.Font, ARect, drawnText(AText), WordWrap, ATextAlign, AVTextAlign, RightToLeft, p.Lines);
+    p.Flags = Flags;
+    placeLines(*measurer, p.Font, ARect, drawnText(AText), WordWrap, ATextAlign, AVTextAlign, Flags, p.Lines);
     return p;
 }
 
@@ -582,7 +585,7 @@ void PainterCanvas::FillText(const QRectF& ARect, const QString& AText, bool Wor
         FTextPen = FPainter->pen();
     }
     FPainter->setOpacity(AOpacity);
-    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign, Flags.Contains(ftRightToLeft));
+    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign, Flags);
     for (const PlacedLine& line : placed.Lines)
         if (!line.Text.isEmpty() && finite(line.Origin))
             DrawTextLine(line);
@@ -629,7 +632,7 @@ bool PainterCanvas::TextStaysInside(const QRectF& ARect, const QString& AText, b
         return false;
     if (AText.isEmpty())
         return true;
-    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign, Flags.Contains(ftRightToLeft));
+    const Placement& placed = Place(ARect, AText, WordWrap, ATextAlign, AVTextAlign, Flags);
     const QRectF box = m.mapRect(Bounds);
     TextMeasurer& measurer = Measurer();
     for (const PlacedLine& line : placed.Lines) {

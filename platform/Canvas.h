@@ -281,13 +281,13 @@ private:
         bool WordWrap = false;
         TTextAlign HAlign = TTextAlign::Leading;
         TTextAlign VAlign = TTextAlign::Leading;
-        bool RightToLeft = false;
+        TFillTextFlags Flags;
         std::vector<PlacedLine> Lines;
     };
     // The lines of AText aligned in ARect. The last placement is kept, since a memo asks whether its
     // text stays inside and then draws it.
     const Placement& Place(const QRectF& ARect, const QString& AText, bool WordWrap, TTextAlign ATextAlign,
-                           TTextAlign AVTextAlign, bool RightToLeft);
+                           TTextAlign AVTextAlign, TFillTextFlags Flags);
     // One placed line: its glyphs at its origin, and its rules.
     void DrawTextLine(const PlacedLine& Line);
 

@@ -18,10 +18,13 @@ enum class TTextAlign
 
 // How FillText lays out its text: ftRightToLeft runs it right to left, so that leading alignment
 // is the right edge and a line's neutral characters (blanks, punctuation) order as in a
-// right-to-left text.
+// right-to-left text; ftFirstParagraphRightToLeft orders the first paragraph as one running right
+// to left whatever its own first letter (the rest of a right-to-left paragraph split over pages), its
+// alignment unchanged. Scripts reach ftRightToLeft alone.
 enum TFillTextFlag
 {
-    ftRightToLeft
+    ftRightToLeft,
+    ftFirstParagraphRightToLeft
 };
 using TFillTextFlags = rtl::EnumSet<TFillTextFlag>;
 

@@ -122,27 +122,66 @@ qsizetype trimmedLength(QStringView Text)
 
 bool paragraphRightToLeft(QStringView Paragraph)
 {
-    for (const QChar c : Paragraph) {
-        switch (c.direction()) {
-        case QChar::DirL: return false;
-        case QChar::DirR:
-        case QChar::DirAL: return true;
-        default: break;
-        }
-    }
-    return false;
+    // Qt's rule is Unicode's: the first strong letter outside any isolate (a name set apart by
+    // RLI ... PDI leaves the sentence around it in its own direction), whole code points.
+    return Paragraph.isRightToLeft();
 }
 
 namespace {
 
-// Where the piece of Text that starts at Start ends: at most kMaxPiece characters on, after a blank
-// where one lies near that end, else before a character that does not begin one (a low surrogate
-// or a mark) so that no character is cut from its marks.
-qsizetype pieceEnd(QStringView Text, qsizetype Start)
+// Whether C is a letter that runs in the paragraph's direction.
+bool runsWithParagraph(QChar C, bool RightToLeft)
+{
+    const QChar::Direction d = C.direction();
+    return RightToLeft ? d == QChar::DirR || d == QChar::DirAL : d == QChar::DirL;
+}
+
+// Where the piece of Text that starts at Start ends, in a paragraph running right to left or left
+// to right: at most kMaxPiece characters on, after the last blank there that stands between two
+// letters of the paragraph's direction outside any embedding or isolate. There every character
+// has the paragraph's own level, so no run of the other direction crosses the cut and the pieces
+// side by side are ordered as the whole is. Where no such blank lies in the piece (a run of the
+// other direction longer than a piece), after a blank near the longest end, else before a
+// character that does not begin one (a low surrogate or a mark) so that no character is cut from
+// its marks.
+qsizetype pieceEnd(QStringView Text, qsizetype Start, bool RightToLeft)
 {
     const qsizetype longest = Start + kMaxPiece;
     if (longest >= Text.size())
         return Text.size();
+    // The embeddings and isolates open, innermost last (true for an isolate).
+    std::vector<bool> open;
+    qsizetype cut = 0;
+    for (qsizetype k = Start; k < longest; ++k) {
+        switch (Text[k].direction()) {
+        case QChar::DirLRE:
+        case QChar::DirRLE:
+        case QChar::DirLRO:
+        case QChar::DirRLO: open.push_back(false); break;
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI: open.push_back(true); break;
+        case QChar::DirPDF:
+            if (!open.empty() && !open.back())
+                open.pop_back();
+            break;
+        case QChar::DirPDI:
+            // Closes the innermost isolate and the embeddings inside it.
+            if (std::find(open.begin(), open.end(), true) != open.end()) {
+                while (!open.back())
+                    open.pop_back();
+                open.pop_back();
+            }
+            break;
+        default:
+            if (open.empty() && Text[k] == QLatin1Char(' ') && k > Start &&
+                runsWithParagraph(Text[k - 1], RightToLeft) && runsWithParagraph(Text[k + 1], RightToLeft))
+                cut = k + 1;
+            break;
+        }
+    }
+    if (cut > 0)
+        return cut;
     for (qsizetype k = longest; k > longest - kPieceSlack; --k)
         if (Text[k - 1] == QLatin1Char(' '))
             return k;
@@ -519,16 +558,78 @@ QString qtText(QStringView Text)
     return given;
 }
 
-// The advance of Text as Qt shapes it, in pieces it can hold.
+void ensureRaw(MeasurerFace& F);
+
+// Whether Qt may place glyphs of Piece past its advance: where a soft hyphen inside it ends one of
+// Qt's runs, because a format character, a mark or a character the face lacks (drawn by another)
+// follows it.
+bool softHyphenEndsARun(MeasurerFace& F, QStringView Piece)
+{
+    for (qsizetype i = Piece.indexOf(QChar(kSoftHyphen)); i >= 0 && i + 1 < Piece.size();
+         i = Piece.indexOf(QChar(kSoftHyphen), i + 1)) {
+        const QChar next = Piece[i + 1];
+        if (next.category() == QChar::Other_Format || next.isMark() || next.isSurrogate())
+            return true;
+        ensureRaw(F);
+        if (!F.Raw.supportsCharacter(next))
+            return true;
+    }
+    return false;
+}
+
+// Lays Text out as one line of a paragraph running right to left or left to right, in pieces Qt
+// can hold: AtPiece(line, left, right) for each piece's line of Qt's layout, in the order of the
+// text, with where its glyphs lie across from the line's start. That is its advance, but where a
+// soft hyphen inside the piece ends one of Qt's runs: Qt then moves the rest of the line a hyphen's
+// advance on, which its own advance leaves out, so the span reaches to the glyphs' ends (and from
+// their starts).
+template <class Each> void layOutPieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Each&& AtPiece)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // From the line's left end whatever the direction: the pieces are placed by their caller.
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    const QString given = qtText(Text);
+    for (qsizetype start = 0; start < given.size();) {
+        const qsizetype end = pieceEnd(given, start, RightToLeft);
+        const QString piece = given.mid(start, end - start);
+        start = end;
+        QTextLayout layout(piece, F.Font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(kMaxPieceWidth);
+        layout.endLayout();
+        if (!line.isValid())
+            continue;
+        // The advance, not the bounding rectangle: that drops trailing blanks.
+        double left = 0;
+        double right = line.horizontalAdvance();
+        if (softHyphenEndsARun(F, piece)) {
+            for (const QGlyphRun& glyphs : line.glyphRuns()) {
+                const QList<QPointF> at = glyphs.positions();
+                const QList<QPointF> advances =
+                    glyphs.rawFont().advancesForGlyphIndexes(glyphs.glyphIndexes());
+                for (qsizetype i = 0; i < at.size() && i < advances.size(); ++i) {
+                    left = std::min(left, at[i].x());
+                    right = std::max(right, at[i].x() + advances[i].x());
+                }
+            }
+        }
+        AtPiece(line, left, right);
+    }
+}
+
+// The advance of Text as Qt shapes it, in the direction of its own paragraph: the advance of the
+// glyphs shapePieces gives it, measured by the layout that gives them (the font's metrics left out
+// the room Qt gives a soft hyphen that ends one of its runs).
 double shapedAdvance(MeasurerFace& F, QStringView Text)
 {
     double advance = 0;
-    for (qsizetype start = 0; start < Text.size();) {
-        const qsizetype end = pieceEnd(Text, start);
-        // The advance, not the bounding rectangle: that drops trailing blanks.
-        advance += F.Metrics.horizontalAdvance(qtText(Text.mid(start, end - start)));
-        start = end;
-    }
+    layOutPieces(F, Text, paragraphRightToLeft(Text),
+                 [&](const QTextLine&, double Left, double Right) { advance += Right - Left; });
     return advance;
 }
 
@@ -650,34 +751,17 @@ QRawFont sizedFace(MeasurerFace& F, const QRawFont& Raw, double Pixels)
 // (from the right in a right-to-left paragraph), and the sum of those.
 void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Out)
 {
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    // From the line's left end whatever the direction: the pieces are placed here.
-    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     double before = 0;
-    for (qsizetype start = 0; start < Text.size();) {
-        const qsizetype end = pieceEnd(Text, start);
-        const QString piece = qtText(Text.mid(start, end - start));
-        start = end;
-        QTextLayout layout(piece, F.Font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(kMaxPieceWidth);
-        layout.endLayout();
-        if (!line.isValid())
-            continue;
+    layOutPieces(F, Text, RightToLeft, [&](const QTextLine& Line, double Left, double Right) {
         // Its advance in the direction drawn: a text whose own first strong letter runs the other
         // way is ordered otherwise there, and other pairs are kerned.
-        const double advance = line.horizontalAdvance();
+        const double advance = Right - Left;
         // Right to left, from the line's right end until the whole advance is known.
         const double left = RightToLeft ? -before - advance : before;
         before += advance;
         // Qt places the glyphs from the line's top: the baseline is one ascent down.
-        const QPointF offset(left, -line.ascent());
-        for (const QGlyphRun& glyphs : line.glyphRuns()) {
+        const QPointF offset(left - Left, -Line.ascent());
+        for (const QGlyphRun& glyphs : Line.glyphRuns()) {
             Shaped::Run run;
             run.Raw = glyphs.rawFont();
             run.Glyphs = glyphs.glyphIndexes();
@@ -686,7 +770,7 @@ void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Ou
                 p += offset;
             Out.Runs.push_back(std::move(run));
         }
-    }
+    });
     Out.Advance = before;
     if (RightToLeft)
         for (Shaped::Run& run : Out.Runs)
@@ -776,9 +860,18 @@ QString lineText(QStringView Text, const TextLine& Line)
 }
 
 void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& Rect, const QString& Text,
-                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, bool RightToLeft,
+                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, TFillTextFlags Flags,
                 std::vector<PlacedLine>& Lines)
 {
+    const bool allRightToLeft = Flags.Contains(ftRightToLeft);
+    // The lines that start at or before this belong to the first paragraph (the rest of a
+    // right-to-left one when the flag says so).
+    qsizetype firstEnd = -1;
+    if (Flags.Contains(ftFirstParagraphRightToLeft)) {
+        firstEnd = Text.indexOf(QLatin1Char('\n'));
+        if (firstEnd < 0)
+            firstEnd = Text.size();
+    }
     Lines.clear();
     thread_local std::vector<TextLine> lines;
     Measurer.textLines(Font, Text, Rect.width(), WordWrap, lines);
@@ -793,14 +886,14 @@ void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& R
     const double top = Rect.top() + yoff;
     const double ascent = Measurer.ascent(Font);
     // Right to left, the leading edge is the right one.
-    if (RightToLeft && Horizontal != TTextAlign::Center)
+    if (allRightToLeft && Horizontal != TTextAlign::Center)
         Horizontal = Horizontal == TTextAlign::Leading ? TTextAlign::Trailing : TTextAlign::Leading;
     for (const TextLine& line : lines) {
         PlacedLine placed;
         placed.Start = line.Start;
         placed.Length = line.Length;
         placed.Text = lineText(Text, line);
-        placed.RightToLeft = RightToLeft || line.RightToLeft;
+        placed.RightToLeft = allRightToLeft || line.RightToLeft || line.Start <= firstEnd;
         // Lines are measured as their own text runs, which a line drawn the other way (in its
         // paragraph's direction, or all right to left) orders and kerns otherwise.
         placed.Width = placed.RightToLeft != paragraphRightToLeft(placed.Text)

@@ -30,8 +30,8 @@ struct TextLine
     double Top = 0;
     double Bottom = 0;
     double Width = 0;
-    // The direction of the line's paragraph, from its first letter of a strong direction: the
-    // line's characters are ordered for drawing as in that paragraph.
+    // The direction of the line's paragraph (paragraphRightToLeft): the line's characters are
+    // ordered for drawing as in that paragraph.
     bool RightToLeft = false;
 
     bool operator==(const TextLine&) const = default;
@@ -183,7 +183,8 @@ struct PlacedLine
     QRectF Box;
 };
 
-// Whether a paragraph runs right to left: its first letter of a strong direction does.
+// Whether a paragraph runs right to left: its first letter of a strong direction outside any
+// isolate does.
 bool paragraphRightToLeft(QStringView Paragraph);
 
 // Text as a canvas draws it: a CR or a tab is a blank.
@@ -191,11 +192,12 @@ QString drawnText(QString Text);
 
 // The lines of Text (as drawnText gives it) laid out by Measurer in Rect, into Lines (emptied
 // first): each aligned across by its width, the block of lines down by its height, every baseline
-// one ascent below its line's top. RightToLeft makes every paragraph run right to left, its
-// leading edge the right one; otherwise each takes the direction of its first strong letter and
-// the leading edge is the left one.
+// one ascent below its line's top. ftRightToLeft makes every paragraph run right to left, its
+// leading edge the right one; otherwise each takes the direction of its first strong letter, or
+// the first one right to left with ftFirstParagraphRightToLeft, and the leading edge is the left
+// one. Other flags are not looked at.
 void placeLines(TextMeasurer& Measurer, const TCanvasFont& Font, const QRectF& Rect, const QString& Text,
-                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, bool RightToLeft,
+                bool WordWrap, TTextAlign Horizontal, TTextAlign Vertical, TFillTextFlags Flags,
                 std::vector<PlacedLine>& Lines);
 
 // Whether a placed line fits Rect: its advance box inside, to a rounding's width.

@@ -141,7 +141,7 @@ void hideProperties()
         {&TpgnPictureView::staticClassInfo(), "ImageIndex"},
         {&TpgnSubreport::staticClassInfo(), "Page"},
         {&TpgnDataPage::staticClassInfo(), "Left;Tag;Top;Visible"},
-        {&TpgnCustomMemoView::staticClassInfo(), "FirstParaBreak;LastParaBreak"},
+        {&TpgnCustomMemoView::staticClassInfo(), "FirstParaBreak;LastParaBreak;FirstParaRTL"},
     };
     for (const auto& h : hidden)
         pgnHideProperties(h.Class, QString::fromLatin1(h.Props));

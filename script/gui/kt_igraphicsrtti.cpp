@@ -457,7 +457,7 @@ QPainterPath textPath(TCanvas& C, const QRectF& ARect, const QString& Text, bool
         return path;
     const QString drawn = platform::drawnText(Text);
     std::vector<platform::PlacedLine> lines;
-    platform::placeLines(C.Measurer(), C.Font(), ARect, drawn, WordWrap, ATextAlign, AVTextAlign, false, lines);
+    platform::placeLines(C.Measurer(), C.Font(), ARect, drawn, WordWrap, ATextAlign, AVTextAlign, {}, lines);
     std::vector<QGlyphRun> runs;
     for (const platform::PlacedLine& line : lines) {
         if (!C.Measurer().lineGlyphs(C.Font(), line.Text, line.RightToLeft, runs)) {

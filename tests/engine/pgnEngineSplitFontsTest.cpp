@@ -16,18 +16,22 @@
 #include "platform/TextMeasurer.h"
 #include "script/kt_init.h"
 #include "tests/support/EngineTemplates.h"
+#include "tests/support/InkImages.h"
 #include "tests/support/PagePdfs.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <cmath>
 #include <memory>
@@ -350,4 +354,128 @@ TEST(EngineSplit, AWrappedParagraphFillingTwoPagesMakesTwo)
     EXPECT_EQ(laidOut(parts[0].second->Text().trimmed()).size(), lines.size() / 2);
     EXPECT_EQ(laidOut(parts[1].second->Text().trimmed()).size(), lines.size() / 2);
     expectWholeLinesOnce(split, text, "word gjpq");
+}
+
+namespace {
+
+// The inked columns of the first line of text on Image: the rows from the first that holds ink
+// down to the first that holds none.
+std::vector<testsupport::InkRun> firstLineColumns(const QImage& Image)
+{
+    const QRect all = testsupport::inkBox(Image);
+    if (all.isEmpty())
+        return {};
+    int bottom = all.top();
+    while (bottom + 1 < Image.height() &&
+           !testsupport::inkBox(Image, QRect(0, bottom + 1, Image.width(), 1)).isEmpty())
+        ++bottom;
+    return testsupport::inkColumnRuns(Image, QRect(0, all.top(), Image.width(), bottom - all.top() + 1));
+}
+
+// Runs as offsets from the first one's start, for comparing drawings at different places.
+std::vector<testsupport::InkRun> fromFirst(std::vector<testsupport::InkRun> Runs)
+{
+    const int first = Runs.empty() ? 0 : Runs.front().First;
+    for (testsupport::InkRun& r : Runs)
+        r = {r.First - first, r.Last - first};
+    return Runs;
+}
+
+} // namespace
+
+// A Hebrew paragraph (its first letter Hebrew, so it runs right to left) whose lines after the
+// first each begin with a Latin name, split over pages: every part after the first begins inside
+// the paragraph with that name, and is drawn right to left as its paragraph is, as Qt's layout of
+// the whole paragraph orders that line: the name at the right, the Hebrew to its left (by itself
+// the rest ran left to right, the name at the left). Read back from each page drawn as the preview
+// draws it, against Qt's drawing of the same line; the same after the prepared report is saved
+// and loaded again, since the part keeps its paragraph's direction in the file; and the parts hold
+// the user's text as it was, no mark added.
+TEST(EngineSplit, TheRestOfARightToLeftParagraphKeepsItsDirection)
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    if (!QFontDatabase::hasFamily(family))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const QString opening = QString::fromUtf8("שלום ordered שלושה ספרים.");
+    const QString line = QString::fromUtf8("Anna ordered שלושה ספרים.");
+    QString text = opening;
+    for (int k = 0; k < 30; ++k)
+        text += QLatin1Char(' ') + line;
+    const std::shared_ptr<platform::TextMeasurer> measurer = platform::defaultTextMeasurer();
+    const TCanvasFont font{family, 12 * 96.0 / 72, {}};
+    // Each line one sentence: the text rectangle is the width less the gaps and one pixel more.
+    const double width =
+        std::ceil(std::max(measurer->textWidth(font, opening), measurer->textWidth(font, line))) + 1;
+    std::vector<platform::TextLine> lines;
+    measurer->textLines(font, text, width, true, lines);
+    ASSERT_EQ(lines.size(), 31u);
+    FontSplit split(family, 12, false, text, 100, 60, width + 3);
+    ASSERT_TRUE(split.Build());
+    const auto parts = split.Parts();
+    ASSERT_GE(parts.size(), 3u);
+
+    // Qt's layout of the whole paragraph, broken where the measurer breaks it.
+    QFont qtFont(family);
+    qtFont.setPixelSize(16);
+    qtFont.setHintingPreference(QFont::PreferNoHinting);
+    QTextLayout layout(text, qtFont);
+    layout.beginLayout();
+    for (const platform::TextLine& l : lines)
+        layout.createLine().setNumColumns(static_cast<int>(l.Length));
+    layout.endLayout();
+    ASSERT_EQ(layout.lineCount(), 31);
+
+    QByteArray saved;
+    {
+        QBuffer buffer(&saved);
+        buffer.open(QIODevice::WriteOnly);
+        split.Pages()->SaveToStream(buffer);
+    }
+    FontSplit loaded(family, 12, false, text, 100, 60, width + 3);
+    {
+        QBuffer buffer(&saved);
+        buffer.open(QIODevice::ReadOnly);
+        loaded.Pages()->LoadFromStream(buffer);
+    }
+    const auto loadedParts = loaded.Parts();
+    ASSERT_EQ(loadedParts.size(), parts.size());
+
+    QString joined;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const auto& [page, part] = parts[k];
+        const std::string what = "part " + std::to_string(k);
+        const QString partText = withoutLineBreaks(part->Text());
+        EXPECT_EQ(part->FirstParaRTL(), k > 0) << what;
+        EXPECT_EQ(loadedParts[k].second->FirstParaRTL(), k > 0) << what;
+        if (k > 0) {
+            EXPECT_TRUE(partText.startsWith(QStringLiteral("Anna"))) << what;
+        }
+        // The part's first line in Qt's layout of the whole paragraph, drawn by Qt.
+        int index = 0;
+        while (index < layout.lineCount() && layout.lineAt(index).textStart() < joined.size())
+            ++index;
+        ASSERT_LT(index, layout.lineCount()) << what;
+        const QTextLine qtLine = layout.lineAt(index);
+        ASSERT_EQ(qtLine.textStart(), joined.size()) << what;
+        const QImage image = testsupport::pageImage(split.Pages(), page, 1);
+        QImage qtDrawn(image.size(), QImage::Format_ARGB32_Premultiplied);
+        qtDrawn.fill(Qt::white);
+        {
+            QPainter painter(&qtDrawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::black);
+            qtLine.draw(&painter, QPointF(40, 40 - qtLine.y()));
+        }
+        const std::vector<testsupport::InkRun> ours = fromFirst(firstLineColumns(image));
+        const std::vector<testsupport::InkRun> qts = fromFirst(firstLineColumns(qtDrawn));
+        ASSERT_EQ(ours.size(), qts.size()) << what;
+        for (std::size_t i = 0; i < ours.size(); ++i) {
+            EXPECT_NEAR(ours[i].First, qts[i].First, 1) << what << " run " << i;
+            EXPECT_NEAR(ours[i].Last, qts[i].Last, 1) << what << " run " << i;
+        }
+        EXPECT_TRUE(testsupport::pageImage(loaded.Pages(), loadedParts[k].first, 1) == image)
+            << what << " loaded";
+        joined += partText;
+    }
+    EXPECT_EQ(joined, text);
 }

@@ -130,8 +130,10 @@ struct DrawnText
         const QPointF corner(kInkMargin * pg01cm + Memo.AbsLeft(), kInkMargin * pg01cm + Memo.AbsTop());
         TextRect = own.translated(corner);
         Box = QRectF(corner, QSizeF(Memo.Width(), Memo.Height()));
-        platform::placeLines(Measurer(), Font, QRectF(QPointF(0, 0), own.size()), shownText(Memo), Memo.WordWrap(),
-                             pgnHAlignToTextAlign(Memo.HAlign()), pgnVAlignToTextAlign(Memo.VAlign()), false, Lines);
+        platform::placeLines(
+            Measurer(), Font, QRectF(QPointF(0, 0), own.size()), shownText(Memo), Memo.WordWrap(),
+            pgnHAlignToTextAlign(Memo.HAlign()), pgnVAlignToTextAlign(Memo.VAlign()),
+            Memo.FirstParaRTL() ? TFillTextFlags{ftFirstParagraphRightToLeft} : TFillTextFlags{}, Lines);
         for (platform::PlacedLine& line : Lines) {
             line.Origin += TextRect.topLeft();
             line.Box.translate(TextRect.topLeft());
@@ -187,21 +189,6 @@ void expectSameEdges(const QRectF& Got, const QRectF& Expected, const std::strin
 
 // ---- Underline and strike-out ----
 
-// The rule of a one-line text, read from its ink: the rows along which ink runs unbroken across
-// most of the line (the gaps between letters and words break every row of the words), its columns
-// those runs.
-QRectF readRule(const QImage& Image, const QRect& Region)
-{
-    const QRect all = inkBox(Image, Region);
-    QRect rule;
-    for (int y = all.top(); y <= all.bottom(); ++y) {
-        const testsupport::InkRun run = testsupport::longestInkInRow(Image, y, all);
-        if (run.length() >= 0.6 * all.width())
-            rule |= QRect(run.First, y, run.length(), 1);
-    }
-    return rule.isEmpty() ? QRectF() : QRectF(rule);
-}
-
 } // namespace
 
 TEST(TextInk, UnderlineAndStrikeOutLieOnTheirWordsAtEveryZoom)
@@ -241,7 +228,7 @@ TEST(TextInk, UnderlineAndStrikeOutLieOnTheirWordsAtEveryZoom)
             ASSERT_EQ(drawn.Lines.size(), 1u);
             const platform::PlacedLine& line = drawn.Lines[0];
             const std::string what = (under ? "underline" : "strike-out") + std::string(" at zoom ") + std::to_string(zoom);
-            const QRectF rule = readRule(image, drawn.pixels(drawn.Box));
+            const QRectF rule = testsupport::inkRule(image, drawn.pixels(drawn.Box));
             const DrawnText plain(*twin, zoom);
             const QRectF words = QRectF(inkBox(image, plain.pixels(plain.Box))).translated(0, -twinBelow * zoom);
             ASSERT_FALSE(rule.isEmpty()) << what << ": no rule";

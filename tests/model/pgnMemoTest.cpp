@@ -100,11 +100,12 @@ TEST(MemoProperties, DefaultsRotationAndPublishedLists)
           "DataSetName", "DisplayFormat", "ExpressionDelimiters", "FlowTo", "Font", "Frame", "GapX", "GapY", "HAlign",
           "HideZeros", "Highlight", "LineSpacing", "Memo", "ParagraphGap", "ParentFont", "Rotation", "RTLReading",
           "Style", "SuppressRepeated", "Underlines", "WordBreak", "WordWrap", "Wysiwyg", "VAlign", "FirstParaBreak",
-          "LastParaBreak", "Cursor", "TagStr", "URL", "StretchMode", "Left"})
+          "FirstParaRTL", "LastParaBreak", "Cursor", "TagStr", "URL", "StretchMode", "Left"})
         EXPECT_TRUE(memo.contains(name)) << name;
     for (const char* name : {"AutoWidth", "CharSpacing", "Color", "DisplayFormat", "Font", "Frame", "GapX", "GapY",
                              "HAlign", "HideZeros", "Highlight", "Memo", "ParentFont", "Rotation", "RTLReading",
-                             "Style", "SuppressRepeated", "VAlign", "WordWrap", "FirstParaBreak", "TagStr"})
+                             "Style", "SuppressRepeated", "VAlign", "WordWrap", "FirstParaBreak", "FirstParaRTL",
+                             "TagStr"})
         EXPECT_TRUE(sys.contains(name)) << name;
     for (const char* name : {"AllowExpressions", "AllowHTMLTags", "Clipped", "DataField", "ExpressionDelimiters",
                              "FlowTo", "LineSpacing", "Underlines", "WordBreak", "Wysiwyg"})
@@ -476,6 +477,49 @@ TEST_F(MemoData, TheRestFlowsIntoAnotherObjectWithoutExpressions)
     next->GetData();
     EXPECT_EQ(next->Text(), "[Secret]\r\nfour\r\n");
     next->AfterPrint();
+}
+
+TEST_F(MemoData, TheRestOfARightToLeftParagraphFlowsOnRightToLeft)
+{
+    // The object that receives the rest of a text drawn two lines high (19 characters a line)
+    // draws the rest's first paragraph right to left where the rest begins inside a paragraph
+    // that runs right to left, though the rest itself begins with a Latin word; its stored
+    // difference says so. The flag goes back after the output, as the text does.
+    platform::ScopedTextMeasurer measurer(std::make_shared<testsupport::FixedTextMeasurer>());
+    const QString hebrew = QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd ");
+    const QString words = QStringLiteral("alpha beta gamma delta ");
+    struct Case
+    {
+        const char* Name;
+        QString Text;
+        bool RestRightToLeft;
+    };
+    const Case cases[] = {
+        {"inside a right-to-left paragraph", hebrew + words.repeated(3), true},
+        {"inside a left-to-right paragraph", words + hebrew + words.repeated(2), false},
+        {"at a paragraph's start", hebrew + QStringLiteral("\r\nalpha\r\n") + words, false},
+        {"inside a later right-to-left paragraph", QStringLiteral("alpha\r\n") + hebrew + words.repeated(3),
+         true},
+    };
+    auto* next = new TpgnMemoView(&FReport);
+    FMemo->SetFlowTo(next);
+    FMemo->SetBounds(0, 0, 200, 44);
+    FMemo->SetAllowExpressions(false);
+    TpgnMemoView blank(nullptr);
+    for (const Case& c : cases) {
+        FMemo->SetText(c.Text);
+        next->BeforePrint();
+        FMemo->BeforePrint();
+        FMemo->GetData();
+        EXPECT_FALSE(FMemo->FirstParaRTL()) << c.Name;
+        EXPECT_FALSE(next->Text().startsWith(hebrew)) << c.Name;
+        EXPECT_EQ(next->FirstParaRTL(), c.RestRightToLeft) << c.Name;
+        EXPECT_EQ(next->Diff(&blank).endsWith(QStringLiteral(" FirstParaRTL=\"1\"")), c.RestRightToLeft)
+            << c.Name;
+        FMemo->AfterPrint();
+        next->AfterPrint();
+        EXPECT_FALSE(next->FirstParaRTL()) << c.Name;
+    }
 }
 
 TEST(MemoMacros, PageCountAndCopyNameAreLeftForDrawing)

@@ -79,4 +79,19 @@ inline InkRun longestInkInRow(const QImage& Image, int Y, QRect Region = QRect()
     return longest;
 }
 
+// The rule (underline or strike-out) of one line of text in Region, read from its ink: the rows
+// along which ink runs unbroken across most of the line (the gaps between letters and words break
+// every row of the words), its columns those runs; empty where there is none.
+inline QRect inkRule(const QImage& Image, const QRect& Region)
+{
+    const QRect all = inkBox(Image, Region);
+    QRect rule;
+    for (int y = all.top(); y <= all.bottom(); ++y) {
+        const InkRun run = longestInkInRow(Image, y, all);
+        if (run.length() >= 0.6 * all.width())
+            rule |= QRect(run.First, y, run.length(), 1);
+    }
+    return rule;
+}
+
 } // namespace testsupport

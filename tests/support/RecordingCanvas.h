@@ -154,7 +154,8 @@ public:
         add(QStringLiteral("text ") + canvasRect(ARect) + QStringLiteral(" \"") + AText + QStringLiteral("\" ") +
                 (WordWrap ? QStringLiteral("wrap ") : QStringLiteral("nowrap ")) + canvasAlign(ATextAlign) + u',' +
                 canvasAlign(AVTextAlign) + u' ' + canvasFont(Font()) + u' ' + fill() +
-                (Flags.Contains(ftRightToLeft) ? QStringLiteral(" rtl") : QString()),
+                (Flags.Contains(ftRightToLeft) ? QStringLiteral(" rtl") : QString()) +
+                (Flags.Contains(ftFirstParagraphRightToLeft) ? QStringLiteral(" rtl-first") : QString()),
             AOpacity);
     }
     void DrawWidget(QWidget& Widget, const QRectF& ARect, double AOpacity = 1) override

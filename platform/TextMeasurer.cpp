@@ -1,6 +1,7 @@
 #include "platform/TextMeasurer.h"
 
 #include "platform/FontTables.h"
+#include "platform/TextCache.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -30,9 +31,6 @@ constexpr double kReferencePixels = 128;
 constexpr double kFallbackPixels = 12;
 // Faces of sizes above this are not drawn from glyphs: Qt's fixed-point positions would overflow.
 constexpr double kMaxGlyphPixels = 100000;
-// What the caches of all threads together may hold. A page of text needs a small part of it; a
-// report of a million different rows must not keep them all.
-constexpr std::size_t kCacheBudget = std::size_t(48) << 20;
 // Faces kept per thread; a layout alternates between a few (regular, bold, italic).
 constexpr std::size_t kMaxCachedFaces = 16;
 // Faces at drawn sizes kept per face; a report draws a face at a few sizes.
@@ -200,119 +198,38 @@ template <class T, std::size_t N> std::array<T, N> filled(T Value)
 
 } // namespace
 
-// ---- Caches bounded by memory ----
+// ---- What the caches hold (platform/TextCache.h bounds them by memory) ----
 
 // Named, not anonymous: a thread's state, declared in the header, holds these.
 namespace textcache {
 
-// The memory of one thread's caches. Each cache keeps two generations; what is used is found in
-// the newer one or moved there. When the newer generations together pass the thread's share of
-// the budget, every cache drops its older generation and its newer one becomes the older: what was
-// used since stays, the rest goes. The bytes counted are the texts' and values' own plus an
-// allowance for the table's node.
-class CacheGenerationBase;
-
-class CacheLedger
-{
-public:
-    std::vector<CacheGenerationBase*> Caches;
-    std::size_t Newer = 0; // bytes in the newer generations
-    std::size_t Older = 0;
-
-    // Before each request: starts a generation when the newer one is past Limit.
-    void settle(std::size_t Limit);
-};
-
-class CacheGenerationBase
-{
-public:
-    virtual ~CacheGenerationBase() = default;
-    virtual void rotate() = 0;
-};
-
-void CacheLedger::settle(std::size_t Limit)
-{
-    if (Newer <= Limit)
-        return;
-    for (CacheGenerationBase* c : Caches)
-        c->rotate();
-    Older = Newer;
-    Newer = 0;
-}
-
-// What a table node costs beyond its key and value.
-constexpr std::size_t kNodeBytes = 48;
-
+// What a text takes in a cache.
 std::size_t textBytes(const QString& Text)
 {
     return static_cast<std::size_t>(Text.size()) * sizeof(QChar) + 32;
 }
 
-template <class Key, class Value> class GenerationCache : public CacheGenerationBase
-{
-public:
-    explicit GenerationCache(CacheLedger& Ledger) : FLedger(Ledger) { Ledger.Caches.push_back(this); }
-
-    // The value kept for K, or nullptr. A value of the older generation moves to the newer one.
-    Value* find(const Key& K)
-    {
-        const auto it = FNewer.find(K);
-        if (it != FNewer.end())
-            return &it->Held;
-        const auto old = FOlder.find(K);
-        if (old == FOlder.end())
-            return nullptr;
-        Entry e = std::move(*old);
-        FOlder.erase(old);
-        FLedger.Older -= std::min(FLedger.Older, e.Bytes);
-        FLedger.Newer += e.Bytes;
-        return &FNewer.insert(K, std::move(e))->Held;
-    }
-
-    // Keeps V for K, Bytes what it holds. A value too large for the thread's share is not kept:
-    // the reference then stays good until the next put.
-    Value& put(const Key& K, Value V, std::size_t Bytes, std::size_t Limit)
-    {
-        Bytes += kNodeBytes;
-        if (Bytes > Limit / 8) {
-            FSpill = std::move(V);
-            return FSpill;
-        }
-        FLedger.Newer += Bytes;
-        return FNewer.insert(K, Entry{std::move(V), Bytes})->Held;
-    }
-
-    void rotate() override
-    {
-        FOlder = std::move(FNewer);
-        FNewer = QHash<Key, Entry>();
-    }
-
-private:
-    struct Entry
-    {
-        Value Held;
-        std::size_t Bytes = 0;
-    };
-    CacheLedger& FLedger;
-    QHash<Key, Entry> FNewer;
-    QHash<Key, Entry> FOlder;
-    Value FSpill{};
-};
-
-// A text measured in one face, drawn in one paragraph direction.
+// A text measured in one face, drawn in one paragraph direction, hashed once for all the tables
+// a request looks in.
 struct TextKey
 {
-    quint32 Face = 0;
-    bool RightToLeft = false;
+    TextKey(quint32 AFace, bool ARightToLeft, const QString& AText)
+        : Hash(qHashMulti(QHashSeed::globalSeed(), AFace, ARightToLeft, AText)), Face(AFace),
+          RightToLeft(ARightToLeft), Text(AText)
+    {
+    }
+
+    size_t Hash;
+    quint32 Face;
+    bool RightToLeft;
     QString Text;
 
     bool operator==(const TextKey&) const = default;
 };
 
-size_t qHash(const TextKey& Key, size_t Seed)
+size_t qHash(const TextKey& Key, size_t)
 {
-    return qHashMulti(Seed, Key.Face, Key.RightToLeft, Key.Text);
+    return Key.Hash;
 }
 
 // A character or a pair of one face.
@@ -324,13 +241,6 @@ quint64 faceKey(quint32 Face, quint32 Value)
 } // namespace textcache
 
 namespace {
-
-// The threads' states: how many exist, for each one's share of the budget.
-std::atomic<int>& liveStates()
-{
-    static std::atomic<int> count{0};
-    return count;
-}
 
 std::atomic<quint64>& lastMeasurerId()
 {
@@ -385,6 +295,10 @@ struct FontTextMeasurer::Face
     std::optional<ShapingGlyphs> Shaping;
     // Whether Qt slants the face itself (read on first need).
     std::optional<bool> SlantedByQt;
+    // The fonts the cached glyphs of this face are drawn in (its own and those Qt falls back to),
+    // which the caches name by index: a raw font belongs to its thread, and another thread may drop
+    // the caches.
+    std::vector<QRawFont> RunFonts;
     struct SizedFace
     {
         QRawFont Reference;
@@ -402,7 +316,7 @@ struct Shaped
 {
     struct Run
     {
-        QRawFont Raw;
+        quint32 Font = 0; // in the face's RunFonts
         QList<quint32> Glyphs;
         QList<QPointF> Positions;
     };
@@ -428,23 +342,70 @@ using textcache::TextKey;
 using textcache::faceKey;
 using textcache::textBytes;
 
+namespace {
+
+// Every thread's states, so that the budget bounds them all together, idle ones included: a
+// thread that finds all states together holding more than the budget, when a request ends, brings
+// each state not in use to its share (a state's caches hold nothing that belongs to its thread).
+struct StateRegistry
+{
+    std::mutex Mutex;
+    std::vector<FontTextMeasurer::State*> States;
+    std::atomic<std::size_t> Count{0};
+    std::atomic<std::size_t> Held{0}; // bytes, as each state last published them
+};
+
+StateRegistry& registry()
+{
+    // Never freed: the main thread's states stay to the end of the process.
+    static auto* states = new StateRegistry;
+    return *states;
+}
+
+// Each state's part of the budget.
+std::size_t shareOfBudget()
+{
+    return textcache::kCacheBudget / std::max<std::size_t>(1, registry().Count.load(std::memory_order_relaxed));
+}
+
+} // namespace
+
 struct FontTextMeasurer::State
 {
-    State() : Widths(Ledger), Lines(Ledger), Singles(Ledger), Pairs(Ledger), Plain(Ledger), Inks(Ledger)
+    State()
+        : Widths(Ledger, true), Lines(Ledger, true), Singles(Ledger, false), Pairs(Ledger, false),
+          Plain(Ledger, false), Inks(Ledger, false)
     {
-        liveStates().fetch_add(1);
+        StateRegistry& r = registry();
+        const std::lock_guard<std::mutex> lock(r.Mutex);
+        r.States.push_back(this);
+        r.Count.store(r.States.size());
     }
-    ~State() { liveStates().fetch_sub(1); }
+    ~State()
+    {
+        StateRegistry& r = registry();
+        const std::lock_guard<std::mutex> lock(r.Mutex);
+        std::erase(r.States, this);
+        r.Count.store(r.States.size());
+        r.Held.fetch_sub(Ledger.Published);
+    }
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    // This thread's share of the budget, for one generation.
-    static std::size_t generationLimit()
+    // Tells the registry what the caches hold now.
+    void publish()
     {
-        return kCacheBudget / 2 / static_cast<std::size_t>(std::max(1, liveStates().load(std::memory_order_relaxed)));
+        const std::size_t held = Ledger.held();
+        if (held >= Ledger.Published)
+            registry().Held.fetch_add(held - Ledger.Published);
+        else
+            registry().Held.fetch_sub(Ledger.Published - held);
+        Ledger.Published = held;
     }
-    void settle() { Ledger.settle(generationLimit()); }
 
+    // Held by its thread while it serves a request, and by a thread that reclaims memory while it
+    // trims the caches; the faces are its own thread's alone.
+    std::mutex InUse;
     CacheLedger Ledger;
     std::vector<std::unique_ptr<Face>> Faces;
     Face* Last = nullptr;
@@ -462,6 +423,56 @@ struct FontTextMeasurer::State
 
 namespace {
 
+// Brings every state not in use to its share, when all together hold more than the budget.
+void reclaimIdleStates()
+{
+    StateRegistry& r = registry();
+    const std::lock_guard<std::mutex> lock(r.Mutex);
+    if (r.Held.load() <= textcache::kCacheBudget)
+        return;
+    const std::size_t share = shareOfBudget();
+    for (FontTextMeasurer::State* s : r.States) {
+        // One in use keeps to its share when its request ends.
+        if (!s->InUse.try_lock())
+            continue;
+        s->Ledger.Share = share;
+        s->Ledger.trim();
+        s->publish();
+        s->InUse.unlock();
+    }
+}
+
+// The calling thread's state while it serves one request. When the request ends, the state keeps
+// to its share of the budget, and the states not in use are brought to theirs where all together
+// hold more than the budget.
+class Measuring
+{
+public:
+    explicit Measuring(FontTextMeasurer::State& S) : State(S)
+    {
+        S.InUse.lock();
+        S.Ledger.Share = shareOfBudget();
+    }
+    ~Measuring()
+    {
+        State.Ledger.trim();
+        State.publish();
+        State.InUse.unlock();
+        if (registry().Held.load(std::memory_order_relaxed) > textcache::kCacheBudget)
+            reclaimIdleStates();
+    }
+    Measuring(const Measuring&) = delete;
+    Measuring& operator=(const Measuring&) = delete;
+
+    FontTextMeasurer::State& State;
+};
+
+struct ThreadStates;
+
+// The calling thread's states while they exist. A plain pointer outlives them, as nothing destroys
+// it: a measurer destroyed after them (one in a static object, at exit) finds it cleared.
+thread_local ThreadStates* liveThreadStates = nullptr;
+
 // The states of the calling thread, by measurer. A thread's states go with it; those of the main
 // thread stay to the end of the process, since Qt's fonts must not be released after the
 // application has gone.
@@ -476,8 +487,10 @@ struct ThreadStates
     quint64 LastId = 0;
     FontTextMeasurer::State* Last = nullptr;
 
+    ThreadStates() { liveThreadStates = this; }
     ~ThreadStates()
     {
+        liveThreadStates = nullptr;
         if (QCoreApplication::instance() != nullptr)
             return;
         // Never freed, and reachable from here to the end.
@@ -487,6 +500,8 @@ struct ThreadStates
         for (Entry& e : Entries)
             kept->push_back(std::move(e.State));
     }
+    ThreadStates(const ThreadStates&) = delete;
+    ThreadStates& operator=(const ThreadStates&) = delete;
 
     void forget(quint64 Id)
     {
@@ -644,7 +659,7 @@ double singleOf(MeasurerState& S, MeasurerFace& F, char16_t C)
     if (C < F.LatinSingles.size())
         F.LatinSingles[C] = advance;
     else
-        S.Singles.put(key, advance, sizeof(double), MeasurerState::generationLimit());
+        S.Singles.put(key, advance, sizeof(double));
     return advance;
 }
 
@@ -653,6 +668,16 @@ void ensureRaw(MeasurerFace& F)
 {
     if (!F.Raw.isValid())
         F.Raw = QRawFont::fromFont(F.Font);
+}
+
+// Where Raw stands among the fonts of F's cached glyphs, added there when new.
+quint32 runFont(MeasurerFace& F, const QRawFont& Raw)
+{
+    const auto it = std::find(F.RunFonts.begin(), F.RunFonts.end(), Raw);
+    if (it != F.RunFonts.end())
+        return static_cast<quint32>(it - F.RunFonts.begin());
+    F.RunFonts.push_back(Raw);
+    return static_cast<quint32>(F.RunFonts.size() - 1);
 }
 
 bool plainOf(MeasurerState& S, MeasurerFace& F, QChar C)
@@ -676,7 +701,7 @@ bool plainOf(MeasurerState& S, MeasurerFace& F, QChar C)
     if (u < F.LatinPlain.size())
         F.LatinPlain[u] = result ? 1 : 0;
     else
-        S.Plain.put(key, result, sizeof(bool), MeasurerState::generationLimit());
+        S.Plain.put(key, result, sizeof(bool));
     return result;
 }
 
@@ -694,7 +719,7 @@ double pairAdjustment(MeasurerState& S, MeasurerFace& F, char16_t A, char16_t B)
     // Differences of whole 64ths of a pixel: exact in a double.
     const double adjustment =
         F.Metrics.horizontalAdvance(QString(pair, 2)) - singleOf(S, F, A) - singleOf(S, F, B);
-    S.Pairs.put(key, adjustment, sizeof(double), MeasurerState::generationLimit());
+    S.Pairs.put(key, adjustment, sizeof(double));
     return adjustment;
 }
 
@@ -724,12 +749,12 @@ double widthOf(MeasurerState& S, MeasurerFace& F, const QString& Text)
     double whole = 0;
     if (sumAdvances(S, F, Text, [&](qsizetype, double Width) { whole = Width; }))
         return whole;
-    TextKey key{F.Id, false, Text};
+    TextKey key(F.Id, false, Text);
     if (const double* known = S.Widths.find(key))
         return *known;
     const double advance = shapedAdvance(F, Text);
     const std::size_t bytes = textBytes(key.Text) + sizeof(TextKey) + sizeof(double);
-    S.Widths.put(std::move(key), advance, bytes, MeasurerState::generationLimit());
+    S.Widths.put(std::move(key), advance, bytes);
     return advance;
 }
 
@@ -763,7 +788,7 @@ void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Ou
         const QPointF offset(left - Left, -Line.ascent());
         for (const QGlyphRun& glyphs : Line.glyphRuns()) {
             Shaped::Run run;
-            run.Raw = glyphs.rawFont();
+            run.Font = runFont(F, glyphs.rawFont());
             run.Glyphs = glyphs.glyphIndexes();
             run.Positions = glyphs.positions();
             for (QPointF& p : run.Positions)
@@ -781,7 +806,7 @@ void shapePieces(MeasurerFace& F, QStringView Text, bool RightToLeft, Shaped& Ou
 // The glyphs of Text drawn as one line (kept for the next request).
 Shaped& shapedOf(MeasurerState& S, MeasurerFace& F, const QString& Text, bool RightToLeft)
 {
-    TextKey key{F.Id, RightToLeft, Text};
+    TextKey key(F.Id, RightToLeft, Text);
     if (Shaped* known = S.Lines.find(key))
         return *known;
     Shaped s;
@@ -793,14 +818,14 @@ Shaped& shapedOf(MeasurerState& S, MeasurerFace& F, const QString& Text, bool Ri
                             s.Advance = Width;
                         });
     if (summed) {
-        run.Raw = F.Raw;
+        run.Font = runFont(F, F.Raw);
         run.Glyphs = F.Raw.glyphIndexesForString(Text);
         s.Runs.push_back(std::move(run));
     } else if (!Text.isEmpty()) {
         shapePieces(F, Text, RightToLeft, s);
     }
     const std::size_t bytes = textBytes(Text) + sizeof(TextKey) + s.bytes();
-    return S.Lines.put(std::move(key), std::move(s), bytes, MeasurerState::generationLimit());
+    return S.Lines.put(std::move(key), std::move(s), bytes);
 }
 
 // Where a glyph of Raw leaves ink around its origin. The font's own box serves, but for a face Qt
@@ -820,7 +845,7 @@ QRectF glyphInk(MeasurerState& S, MeasurerFace& F, const QRawFont& Raw, quint32 
                         !style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive);
     }
     const QRectF ink = *F.SlantedByQt ? Raw.pathForGlyph(Glyph).boundingRect() : Raw.boundingRect(Glyph);
-    S.Inks.put(key, ink, sizeof(QRectF), MeasurerState::generationLimit());
+    S.Inks.put(key, ink, sizeof(QRectF));
     return ink;
 }
 
@@ -981,8 +1006,10 @@ FontTextMeasurer::FontTextMeasurer() : FId(lastMeasurerId().fetch_add(1) + 1) {}
 
 FontTextMeasurer::~FontTextMeasurer()
 {
-    // The states other threads made for this measurer go when those threads end.
-    threadStates.forget(FId);
+    // The states other threads made for this measurer go when those threads end; this thread's may
+    // have gone before (a measurer in a static object goes after the main thread's).
+    if (ThreadStates* states = liveThreadStates)
+        states->forget(FId);
 }
 
 FontTextMeasurer::State& FontTextMeasurer::state()
@@ -998,26 +1025,31 @@ FontTextMeasurer::State& FontTextMeasurer::state()
         states.LastId = FId;
         states.Last = it->State.get();
     }
-    states.Last->settle();
     return *states.Last;
 }
 
 std::size_t FontTextMeasurer::cachedBytes()
 {
-    const State& s = state();
-    return s.Ledger.Newer + s.Ledger.Older;
+    const Measuring use(state());
+    return use.State.Ledger.held();
+}
+
+std::size_t FontTextMeasurer::cachedBytesOfAllThreads()
+{
+    return registry().Held.load();
 }
 
 std::size_t FontTextMeasurer::cacheBudget()
 {
-    return kCacheBudget;
+    return textcache::kCacheBudget;
 }
 
 double FontTextMeasurer::textWidth(const TCanvasFont& Font, const QString& Text)
 {
     if (Text.isEmpty())
         return 0;
-    State& s = state();
+    const Measuring use(state());
+    State& s = use.State;
     return widthOf(s, faceOf(s, Font), Text) * pixelsOf(Font) / kReferencePixels;
 }
 
@@ -1029,7 +1061,8 @@ void FontTextMeasurer::prefixWidths(const TCanvasFont& Font, const QString& Text
     const qsizetype n = Text.size();
     if (From >= n)
         return;
-    State& s = state();
+    const Measuring use(state());
+    State& s = use.State;
     Face& f = faceOf(s, Font);
     const double scale = pixelsOf(Font) / kReferencePixels;
     if (sumAdvances(s, f, Text, [&](qsizetype Length, double Width) {
@@ -1276,7 +1309,8 @@ void FontTextMeasurer::textLines(const TCanvasFont& Font, const QString& Text, d
     Lines.clear();
     if (Text.isEmpty())
         return;
-    State& s = state();
+    const Measuring use(state());
+    State& s = use.State;
     Face& f = faceOf(s, Font);
     const double scale = pixelsOf(Font) / kReferencePixels;
     const double pitch = f.Pitch * scale;
@@ -1332,7 +1366,8 @@ double FontTextMeasurer::lineWidth(const TCanvasFont& Font, const QString& Text,
 {
     if (Text.isEmpty())
         return 0;
-    State& s = state();
+    const Measuring use(state());
+    State& s = use.State;
     return shapedOf(s, faceOf(s, Font), Text, RightToLeft).Advance * pixelsOf(Font) / kReferencePixels;
 }
 
@@ -1343,12 +1378,13 @@ bool FontTextMeasurer::lineGlyphs(const TCanvasFont& Font, const QString& Text, 
     const double pixels = pixelsOf(Font);
     if (pixels > kMaxGlyphPixels)
         return false;
-    State& s = state();
+    const Measuring use(state());
+    State& s = use.State;
     Face& f = faceOf(s, Font);
     const double scale = pixels / kReferencePixels;
     for (const Shaped::Run& run : shapedOf(s, f, Text, RightToLeft).Runs) {
         QGlyphRun glyphs;
-        glyphs.setRawFont(sizedFace(f, run.Raw, pixels));
+        glyphs.setRawFont(sizedFace(f, f.RunFonts[run.Font], pixels));
         glyphs.setGlyphIndexes(run.Glyphs);
         QList<QPointF> positions = run.Positions;
         for (QPointF& p : positions)
@@ -1361,15 +1397,17 @@ bool FontTextMeasurer::lineGlyphs(const TCanvasFont& Font, const QString& Text, 
 
 QRectF FontTextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text, bool RightToLeft)
 {
-    State& s = state();
+    const Measuring use(state());
+    State& s = use.State;
     Face& f = faceOf(s, Font);
     const double scale = pixelsOf(Font) / kReferencePixels;
     Shaped& shaped = shapedOf(s, f, Text, RightToLeft);
     if (!shaped.Ink) {
         QRectF ink;
         for (const Shaped::Run& run : shaped.Runs) {
+            const QRawFont raw = f.RunFonts[run.Font];
             for (qsizetype i = 0; i < run.Glyphs.size() && i < run.Positions.size(); ++i) {
-                const QRectF box = glyphInk(s, f, run.Raw, run.Glyphs[i]);
+                const QRectF box = glyphInk(s, f, raw, run.Glyphs[i]);
                 if (box.width() > 0 && box.height() > 0)
                     ink |= box.translated(run.Positions[i]);
             }

@@ -110,10 +110,11 @@ public:
 // Real font metrics, the same for every device: a font is measured at one reference size in its
 // design metrics (no hinting, no size rounded to a whole pixel) and scaled to the size asked, and a
 // text is drawn from the glyphs and positions of that measuring. Each thread that measures has its
-// own faces and caches (Qt ties a font's glyphs to the thread that made them), so threads never
-// wait for each other and the runs a thread gets are its own to draw. The caches of all threads
-// together hold at most a fixed amount of memory, whatever the texts; the same text measures the
-// same in every thread and on every call.
+// own faces and caches (Qt ties a font's glyphs to the thread that made them), so threads do not
+// wait for each other's measuring and the runs a thread gets are its own to draw. The caches of all
+// threads together, idle ones included, hold at most a fixed amount of memory, whatever the texts; a
+// text is kept only when it is asked for again later. The same text measures the same in every
+// thread and on every call.
 class FontTextMeasurer : public TextMeasurer
 {
 public:
@@ -155,6 +156,9 @@ public:
 
     // The bytes this thread's caches hold now (for tests of the bound).
     std::size_t cachedBytes();
+    // The bytes the caches of all threads and measurers hold, as of the end of each one's last
+    // request.
+    static std::size_t cachedBytesOfAllThreads();
     // What the caches of all threads together may hold.
     static std::size_t cacheBudget();
 

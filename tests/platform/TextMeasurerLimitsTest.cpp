@@ -1,17 +1,21 @@
 // The shared measurer under what a report's data can hold: lines of any length, words wider than
-// the line, control and missing characters, a million different rows, and threads of a host.
+// the line, control and missing characters, a million different rows; and a host that keeps one in
+// a static object. Threads of a host: TextMeasurerThreadsTest.cpp.
 #include "platform/Canvas.h"
 #include "platform/TextMeasurer.h"
+#include "tests/platform/DistinctLines.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QImage>
+#include <QProcess>
 #include <QRawFont>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,36 +203,12 @@ TEST(FontTextMeasurer, TheSameTextLaysOutTheSameEveryTime)
     }
 }
 
-namespace {
-
-// The process's resident memory, in bytes (0 where /proc is not there).
-double residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 : 0;
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-} // namespace
-
 // What the measurer keeps does not grow with the number of different texts: 15,000 lines of about
-// 1,000 characters, each measured, laid out and drawn once in one of three faces, leave its caches
-// within the budget and the process's resident memory less than 100 MB larger. (Under the address
-// sanitizer, which keeps freed memory aside, fewer lines, and the caches' own count alone.)
+// 1,000 characters, each measured, laid out and drawn in one of three faces, every other one drawn
+// again 50 lines later (when it has gone from the recent texts, so that the caches keep it), leave
+// its caches within the budget and the process's resident memory less than 100 MB larger. (Under
+// the address sanitizer, which keeps freed memory aside, fewer lines, and the caches' own count
+// alone.)
 TEST(FontTextMeasurer, MemoryStaysBoundedWhateverTheTexts)
 {
     const auto m = std::make_shared<FontTextMeasurer>();
@@ -238,103 +218,55 @@ TEST(FontTextMeasurer, MemoryStaysBoundedWhateverTheTexts)
     platform::PainterCanvas canvas(image);
     canvas.SetMeasurer(m);
     canvas.SetFillColor(0xFF000000);
-    uint32_t seed = 4711;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
-    };
-    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzAVTWYLP0123456789.,;-\u00e9\u00fc");
-    const auto line = [&] {
-        QString s;
-        while (s.size() < 1000) {
-            const int length = 1 + static_cast<int>(next() % 9);
-            for (int k = 0; k < length; ++k)
-                s += letters[static_cast<qsizetype>(next() % letters.size())];
-            s += QLatin1Char(' ');
-        }
-        return s;
-    };
-    const auto measureAndDraw = [&](int Index) {
+    platformtest::DistinctLines texts(4711);
+    const auto measureAndDraw = [&](int Index, const QString& Text) {
         canvas.SetFont(fonts[Index % 3]);
-        const QString text = line();
-        canvas.TextWidth(text);
-        canvas.TextSize(text, 380, true);
-        canvas.FillText(QRectF(10, 5, 380, 30), text, false, 1, TTextAlign::Leading, TTextAlign::Leading);
+        canvas.TextWidth(Text);
+        canvas.TextSize(Text, 380, true);
+        canvas.FillText(QRectF(10, 5, 380, 30), Text, false, 1, TTextAlign::Leading, TTextAlign::Leading);
     };
-    for (int i = 0; i < 30; ++i) // the faces, Qt's caches and the canvas made
-        measureAndDraw(i);
-    const double before = residentBytes();
-    const int lines = kAddressSanitizer ? 3000 : 15000;
+    constexpr int kLater = 50;
+    std::array<QString, kLater> earlier;
+    const auto step = [&](int Index) {
+        const QString text = texts.next();
+        measureAndDraw(Index, text);
+        if (Index >= kLater && Index % 2 == 0)
+            measureAndDraw(Index - kLater, earlier[Index % kLater]);
+        earlier[Index % kLater] = text;
+    };
+    int i = 0;
+    for (; i < 30; ++i) // the faces, Qt's caches and the canvas made
+        step(i);
+    const double before = testsupport::residentBytes();
+    const int lines = testsupport::kSanitizedMemory ? 3000 : 15000;
     std::size_t most = 0;
-    for (int i = 0; i < lines; ++i) {
-        measureAndDraw(i);
+    for (; i < lines; ++i) {
+        step(i);
         most = std::max(most, m->cachedBytes());
     }
     EXPECT_LE(most, FontTextMeasurer::cacheBudget());
-    const double grown = residentBytes() - before;
+    const double grown = testsupport::residentBytes() - before;
     RecordProperty("ResidentGrowthMB", std::to_string(grown / 1e6));
     RecordProperty("MostCachedMB", std::to_string(static_cast<double>(most) / 1e6));
-    if (!kAddressSanitizer) {
+    if (!testsupport::kSanitizedMemory) {
         EXPECT_LT(grown, 100e6);
     }
 }
 
-// Each thread measures with faces of its own (Qt ties a face's glyphs to the thread that made it),
-// and every thread gets the same numbers and lines.
-TEST(FontTextMeasurer, ThreadsMeasureTheSameWithFacesOfTheirOwn)
+// A host may keep a measurer in a static object, as a canvas's own measurer: it is destroyed at exit,
+// after the main thread's thread-local objects, and reads nothing of theirs then. The program
+// measures and draws in its main thread and exits; a read of freed memory fails it under the address
+// sanitizer.
+TEST(FontTextMeasurer, AMeasurerInAStaticObjectGoesAtExitWithoutReadingFreedMemory)
 {
-    const auto m = std::make_shared<FontTextMeasurer>();
-    const TCanvasFont font = dejaVu(13.333333333333334);
-    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog, AVATAR office \u05e9\u05dc\u05d5\u05dd");
-    std::vector<TextLine> mainLines;
-    m->textLines(font, text, 120, true, mainLines);
-    std::vector<QGlyphRun> mainRuns;
-    ASSERT_TRUE(m->lineGlyphs(font, QStringLiteral("office"), false, mainRuns));
-    struct Seen
-    {
-        std::vector<TextLine> Lines;
-        double Width = 0;
-        bool SameFace = true;
-        bool Drew = false;
-    };
-    Seen seen[2];
-    std::vector<std::thread> threads;
-    for (Seen& s : seen) {
-        threads.emplace_back([&] {
-            for (int round = 0; round < 50; ++round) {
-                m->textLines(font, text, 120, true, s.Lines);
-                s.Width = m->textWidth(font, text);
-                std::vector<QGlyphRun> runs;
-                m->lineGlyphs(font, QStringLiteral("office"), false, runs);
-                s.SameFace = !runs.empty() && runs[0].rawFont() == mainRuns[0].rawFont();
-                QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
-                image.fill(0);
-                platform::PainterCanvas canvas(image);
-                canvas.SetMeasurer(m);
-                canvas.SetFont(font);
-                canvas.SetFillColor(0xFF000000);
-                canvas.FillText(QRectF(0, 0, 200, 30), QStringLiteral("office"), false, 1, TTextAlign::Leading);
-                s.Drew = false;
-                for (int x = 0; x < image.width() && !s.Drew; ++x)
-                    for (int y = 0; y < image.height() && !s.Drew; ++y)
-                        s.Drew = qAlpha(image.pixel(x, y)) != 0;
-            }
-        });
-    }
-    // The main thread draws meanwhile.
-    for (int round = 0; round < 50; ++round) {
-        QImage image(200, 30, QImage::Format_ARGB32_Premultiplied);
-        platform::PainterCanvas canvas(image);
-        canvas.SetMeasurer(m);
-        canvas.SetFont(font);
-        canvas.FillText(QRectF(0, 0, 200, 30), text, true, 1, TTextAlign::Leading);
-    }
-    for (std::thread& t : threads)
-        t.join();
-    for (const Seen& s : seen) {
-        EXPECT_EQ(s.Lines, mainLines);
-        EXPECT_EQ(s.Width, m->textWidth(font, text));
-        EXPECT_FALSE(s.SameFace);
-        EXPECT_TRUE(s.Drew);
-    }
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(PGN_MEASURER_AT_EXIT_EXE), {});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QLatin1String("Sanitizer"))) << errors.toStdString();
 }

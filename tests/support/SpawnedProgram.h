@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,9 +23,9 @@ namespace testsupport {
 
 // Program (a path) run with Arguments, its standard output into the file Out and its errors into
 // Err; waits at most TimeoutMs, then kills it. Its exit code, else -1 (it could not start, was
-// killed or crashed).
+// killed or crashed). Usage, where given, receives what the program used (times, peak memory).
 inline int runProgram(const QString& Program, const QStringList& Arguments, const QString& Out, const QString& Err,
-                      int TimeoutMs)
+                      int TimeoutMs, rusage* Usage = nullptr)
 {
     std::vector<QByteArray> args{QFile::encodeName(Program)};
     for (const QString& a : Arguments)
@@ -48,7 +49,7 @@ inline int runProgram(const QString& Program, const QStringList& Arguments, cons
     clock.start();
     int status = 0;
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        const pid_t done = wait4(pid, &status, WNOHANG, Usage);
         if (done == pid)
             break;
         if (done < 0)

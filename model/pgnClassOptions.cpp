@@ -434,7 +434,7 @@ const rtl::ClassInfo& TpgnDataSetItem::staticClassInfo()
 
 TpgnDataSet* TpgnDataSetItem::DataSet() const
 {
-    return FDataSetHandle != 0 && rtl::ObjectHandles::isLive(FDataSetHandle) ? FDataSet : nullptr;
+    return DataSetFreed() ? nullptr : FDataSet;
 }
 
 bool TpgnDataSetItem::DataSetFreed() const

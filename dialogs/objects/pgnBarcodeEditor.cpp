@@ -209,13 +209,18 @@ bool TpgnBarcodeEditorForm::Apply()
         pgnErrorMsg(e.message());
         return false;
     }
-    FBarcode->SetText(CodeE->currentText());
-    FBarcode->SetBarType(static_cast<TpgnBarcodeType>(std::max(0, TypeCB->currentIndex())));
-    FBarcode->SetCalcCheckSum(CalcCheckSumCB->isChecked());
-    FBarcode->SetShowText(ViewTextCB->isChecked());
-    FBarcode->SetZoom(zoom);
-    FBarcode->SetRotation(Angle());
+    StoreControls(*FBarcode, zoom);
     return true;
+}
+
+void TpgnBarcodeEditorForm::StoreControls(TpgnBarCodeView& View, double Zoom) const
+{
+    View.SetText(CodeE->currentText());
+    View.SetBarType(static_cast<TpgnBarcodeType>(std::max(0, TypeCB->currentIndex())));
+    View.SetCalcCheckSum(CalcCheckSumCB->isChecked());
+    View.SetShowText(ViewTextCB->isChecked());
+    View.SetZoom(Zoom);
+    View.SetRotation(Angle());
 }
 
 int TpgnBarcodeEditorForm::Angle() const
@@ -238,16 +243,13 @@ std::unique_ptr<TpgnBarCodeView> TpgnBarcodeEditorForm::SampleView() const
         view->Assign(FBarcode);
     view->SetLeft(0);
     view->SetTop(0);
-    view->SetText(CodeE->currentText());
-    view->SetBarType(static_cast<TpgnBarcodeType>(std::max(0, TypeCB->currentIndex())));
-    view->SetCalcCheckSum(CalcCheckSumCB->isChecked());
-    view->SetShowText(ViewTextCB->isChecked());
     // A zoom that is no number (yet) shows the object's own.
+    double zoom = view->Zoom();
     try {
-        view->SetZoom(pgnStrToFloat(ZoomE->text()));
+        zoom = pgnStrToFloat(ZoomE->text());
     } catch (const rtl::Exception&) {
     }
-    view->SetRotation(Angle());
+    StoreControls(*view, zoom);
     // The drawing sizes the object to its symbol.
     TBitmap probe(1, 1);
     view->Draw(probe.Canvas(), 1, 1, 0, 0);

@@ -83,6 +83,8 @@ private:
     // A copy of the edited object with the controls' values, sized by its drawing.
     std::unique_ptr<TpgnBarCodeView> SampleView() const;
     int Angle() const;
+    // The controls' values into View, Zoom the zoom its edit gives.
+    void StoreControls(TpgnBarCodeView& View, double Zoom) const;
     // Stores the controls into the view; false, with the conversion message shown and nothing
     // stored, when the zoom is no number.
     bool Apply();

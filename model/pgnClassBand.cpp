@@ -223,25 +223,23 @@ QString TpgnDataBand::GetDescription() const
 void TpgnDataBand::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnBand::Notification(AComponent, Operation);
-    if (Operation == rtl::opRemove && AComponent && AComponent == FDataSet)
-        FDataSet = nullptr;
+    if (Operation == rtl::opRemove)
+        FDataSet.Forget(AComponent);
 }
 
 void TpgnDataBand::SetDataSet(TpgnDataSet* Value)
 {
-    FDataSet = Value;
-    FDataSetName = Value ? Value->UserName() : QString();
+    FDataSet.SetDataSet(Value);
 }
 
 QString TpgnDataBand::DataSetName() const
 {
-    return FDataSet ? FDataSet->UserName() : FDataSetName;
+    return FDataSet.Name();
 }
 
 void TpgnDataBand::SetDataSetName(const QString& Value)
 {
-    FDataSetName = Value;
-    FDataSet = FindDataSet(FDataSet, Value);
+    FDataSet.SetName(Value, this);
 }
 
 void TpgnDataBand::SetRowCount(int Value)

@@ -159,7 +159,7 @@ public:
     // A removed data set leaves the band without one (and without a child band that goes).
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
 
-    TpgnDataSet* DataSet() const { return FDataSet; }
+    TpgnDataSet* DataSet() const { return FDataSet.DataSet(); }
     // Stores the data set and takes its user name (empty for nullptr).
     void SetDataSet(TpgnDataSet* Value);
     // The data set's user name, else the stored name.
@@ -201,8 +201,7 @@ private:
     double FColumnWidth = 0;
     int FColumns = 0;
     int FCurColumn = 0;
-    TpgnDataSet* FDataSet = nullptr;
-    QString FDataSetName;
+    TpgnDataSetRef FDataSet;
     bool FFooterAfterEach = false;
     bool FKeepFooter = false;
     bool FKeepHeader = false;

@@ -61,25 +61,43 @@ int TpgnGlobalDataSetList::IndexOf(const TpgnDataSet* DataSet) const
     return -1;
 }
 
+namespace {
+
+const rtl::Component* reportOrNull(const rtl::Component* C)
+{
+    return C && C->InheritsFrom(QStringLiteral("TpgnReport")) ? C : nullptr;
+}
+
+} // namespace
+
 TpgnDataSet* pgnFindDataSet(TpgnDataSet* DataSet, const QString& Name, TpgnComponent* Report)
 {
     if (Name.isEmpty())
         return nullptr;
     if (!Report)
         return DataSet;
-    const bool reportGiven = Report->InheritsFrom(QStringLiteral("TpgnReport"));
+    const bool reportGiven = reportOrNull(Report) != nullptr;
     TpgnDataSetRegistryLock lock;
     TpgnGlobalDataSetList& list = lock.List();
+    // The report's own data set first, wherever the registry has it: a host's or an ownerless one
+    // of the same name registered earlier must not take its place.
+    TpgnDataSet* other = nullptr;
     for (int i = 0; i < list.Count(); ++i) {
         TpgnDataSet* candidate = list.Items(i);
         if (candidate->UserName().compare(Name, Qt::CaseInsensitive) != 0)
             continue;
-        rtl::Component* owner = candidate->Owner();
-        if (reportGiven && owner && owner != Report && owner->InheritsFrom(QStringLiteral("TpgnReport")))
-            continue;
-        return candidate;
+        if (candidate->FReport == Report)
+            return candidate;
+        if (!other && !(reportGiven && candidate->FReport))
+            other = candidate;
     }
-    return DataSet;
+    return other ? other : DataSet;
+}
+
+void pgnSetDataSetReport(TpgnDataSet* DataSet, const rtl::Component* Report)
+{
+    TpgnDataSetRegistryLock lock;
+    DataSet->FReport = Report;
 }
 
 void pgnGetDataSetList(rtl::StringList& List)
@@ -147,11 +165,15 @@ const rtl::ClassInfo& TpgnDataSet::staticClassInfo()
 TpgnDataSet::TpgnDataSet(rtl::Component* AOwner) : TpgnDialogComponent(AOwner)
 {
     TpgnDataSetRegistryLock lock;
+    // The owner took the data set in before it was one, so the report sets this itself only when
+    // the data set moves later (TpgnReport::Notification).
+    FReport = reportOrNull(Owner());
     lock.List().Add(this);
 }
 
 TpgnDataSet::~TpgnDataSet()
 {
+    FLife.reset();
     // A data set that outlives the registry (destroyed late in program end) has nothing to leave.
     if (TpgnGlobalDataSetList* registry = existingRegistry()) {
         registry->Lock();
@@ -277,6 +299,45 @@ bool TpgnDataSet::HasField(const QString& FieldName)
     rtl::StringList list;
     GetFieldList(list);
     return list.IndexOf(FieldName) >= 0;
+}
+
+// ---- TpgnDataSetRef ----
+
+void TpgnDataSetRef::Link(TpgnDataSet* Value)
+{
+    FDataSet = Value;
+    FComponent = Value;
+    FLife = Value ? std::weak_ptr<const bool>(Value->FLife) : std::weak_ptr<const bool>();
+}
+
+void TpgnDataSetRef::SetDataSet(TpgnDataSet* Value)
+{
+    Link(Value);
+    FName = Value ? Value->UserName() : QString();
+}
+
+QString TpgnDataSetRef::Name() const
+{
+    const TpgnDataSet* ds = DataSet();
+    return ds ? ds->UserName() : FName;
+}
+
+void TpgnDataSetRef::SetName(const QString& Value, TpgnComponent* Finder)
+{
+    TpgnDataSet* found = nullptr;
+    if (!Value.isEmpty())
+        found = Finder ? Finder->FindDataSet(DataSet(), Value) : DataSet();
+    FName = Value;
+    Link(found);
+}
+
+void TpgnDataSetRef::Forget(const rtl::Component* AComponent)
+{
+    if (Refers(AComponent)) {
+        // Keeps the name the data set had, as a freed one does.
+        FName = Name();
+        Link(nullptr);
+    }
 }
 
 // ---- TpgnUserDataSet ----

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -47,6 +48,13 @@ using TpgnNewGetValueEvent = std::function<void(rtl::Persistent* Sender, const Q
 // The source of records of a data band or page. The base keeps the record number and a counted
 // range itself and calls host events so that a host can move a cursor of its own. Every data set
 // is in the registry from its construction to its destruction.
+//
+// A data set may be freed at any time by whoever owns it (a report, a host, nobody), in any thread:
+// every reference the report classes keep (TpgnDataSetRef) then reads nil and keeps the name. One
+// rule is the host's: while a report is being prepared, loaded or saved, a data set that report
+// lists or binds is freed only in that report's own thread (its script, an event, the thread's
+// code before or after), never in another thread meanwhile, because the build reads and drives it
+// without a lock.
 //
 // Published: Enabled, RangeBegin, RangeEnd, RangeEndCount, UserName, OnCheckEOF, OnFirst, OnNext,
 // OnPrior.
@@ -138,6 +146,49 @@ private:
     TpgnNotifyHostEvent FOnClose;
     bool FInitialized = false;
     int FRecNo = 0;
+
+    friend class TpgnDataSetRef;
+    friend TpgnDataSet* pgnFindDataSet(TpgnDataSet*, const QString&, TpgnComponent*);
+    friend void pgnSetDataSetReport(TpgnDataSet*, const rtl::Component*);
+    // Alive while the data set is: references hold it weakly, so they see the data set go without
+    // touching it, whichever thread frees it.
+    std::shared_ptr<const bool> FLife = std::make_shared<const bool>(true);
+    // The report whose own data set this is, for the searches of every report's thread: its owner
+    // when that is a report, and still that report while a build reloads it with its data sets
+    // taken out (see pgnSetDataSetReport). Read and written under the registry's lock only.
+    const rtl::Component* FReport = nullptr;
+};
+
+// A reference to a data set by object and by user name, as data bands, pages, views, the report and
+// its lists keep one. It reads nil once the data set is freed, whoever owned it and in whichever
+// thread, without touching it; the name stays.
+class TpgnDataSetRef
+{
+public:
+    // The data set; nullptr when none is set or the one set has been freed.
+    TpgnDataSet* DataSet() const { return FLife.expired() ? nullptr : FDataSet; }
+    // Stores the data set and takes its user name (empty for nullptr).
+    void SetDataSet(TpgnDataSet* Value);
+    // The data set's user name while it lives, else the stored name.
+    QString Name() const;
+    // Stores the name and the data set Finder's look-up (TpgnComponent::FindDataSet) gives for it;
+    // an empty name clears the data set, and without a finder the data set stays.
+    void SetName(const QString& Value, TpgnComponent* Finder);
+    // A data set was set and has been freed since.
+    bool Freed() const { return FDataSet && FLife.expired(); }
+    // The data set set was AComponent, freed or not: compares addresses only, so a removal notice
+    // sent while the data set is being destroyed still finds it.
+    bool Refers(const rtl::Component* AComponent) const { return AComponent && AComponent == FComponent; }
+    // A removal notice: drops the data set when it is AComponent, keeping the name.
+    void Forget(const rtl::Component* AComponent);
+
+private:
+    void Link(TpgnDataSet* Value);
+
+    TpgnDataSet* FDataSet = nullptr;
+    const rtl::Component* FComponent = nullptr; // FDataSet as a component, taken while it lived
+    std::weak_ptr<const bool> FLife;
+    QString FName;
 };
 
 // A data set whose fields are a list of names and whose values come from host events. Publishes
@@ -269,10 +320,13 @@ private:
     TpgnGlobalDataSetList& FList;
 };
 
-// The registered data set whose user name is Name (case ignored), skipping data sets of other
-// reports when Report is a report; DataSet when none matches or without a report; nullptr for an
-// empty Name.
+// The registered data set whose user name is Name (case ignored): Report's own first; else the
+// first that is no other report's when Report is a report, any when it is not; DataSet when none
+// matches or without a report; nullptr for an empty Name.
 TpgnDataSet* pgnFindDataSet(TpgnDataSet* DataSet, const QString& Name, TpgnComponent* Report);
+// Makes DataSet Report's own for the searches (nullptr: nobody's). A report calls it as data sets
+// join and leave it; a build keeps its data sets its own while it reloads the report without them.
+void pgnSetDataSetReport(TpgnDataSet* DataSet, const rtl::Component* Report);
 // Clears List and adds a line per enabled data set with a user name: the user name, with the data
 // set as its object, in registry order.
 void pgnGetDataSetList(rtl::StringList& List);

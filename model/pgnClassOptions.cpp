@@ -5,7 +5,6 @@
 #include "model/pgnRes.h"
 #include "model/pgnUtils.h"
 #include "platform/Canvas.h"
-#include "rtl/ObjectHandles.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -432,44 +431,10 @@ const rtl::ClassInfo& TpgnDataSetItem::staticClassInfo()
     return info;
 }
 
-TpgnDataSet* TpgnDataSetItem::DataSet() const
-{
-    return DataSetFreed() ? nullptr : FDataSet;
-}
-
-bool TpgnDataSetItem::DataSetFreed() const
-{
-    return FDataSetHandle != 0 && !rtl::ObjectHandles::isLive(FDataSetHandle);
-}
-
-void TpgnDataSetItem::Link(TpgnDataSet* Value)
-{
-    FDataSet = Value;
-    FDataSetHandle = rtl::ObjectHandles::handleOf(static_cast<rtl::HandleTarget*>(Value));
-}
-
-void TpgnDataSetItem::SetDataSet(TpgnDataSet* Value)
-{
-    Link(Value);
-    FDataSetName = Value ? Value->UserName() : QString();
-}
-
-QString TpgnDataSetItem::DataSetName() const
-{
-    const TpgnDataSet* ds = DataSet();
-    return ds ? ds->UserName() : FDataSetName;
-}
-
 void TpgnDataSetItem::SetDataSetName(const QString& Value)
 {
-    FDataSetName = Value;
-    if (Value.isEmpty()) {
-        Link(nullptr);
-        return;
-    }
     TpgnReportDataSets* list = DataSets();
-    if (list && list->Report())
-        Link(list->Report()->FindDataSet(DataSet(), Value));
+    FDataSet.SetName(Value, list ? list->Report() : nullptr);
 }
 
 void TpgnDataSetItem::Assign(const rtl::Persistent* Source)
@@ -480,8 +445,6 @@ void TpgnDataSetItem::Assign(const rtl::Persistent* Source)
         return;
     }
     FDataSet = item->FDataSet;
-    FDataSetHandle = item->FDataSetHandle;
-    FDataSetName = item->FDataSetName;
 }
 
 TpgnReportDataSets* TpgnDataSetItem::DataSets() const

@@ -393,12 +393,8 @@ private:
 
 class TpgnReportDataSets;
 
-// A reference to a data set by object and by user name. Publishes DataSet and DataSetName.
-//
-// The item keeps the data set's object handle (rtl::ObjectHandles) beside it: handles are never
-// reused and their table answers under its own lock, so the item tells whether its data set still
-// lives without touching it, whichever thread freed it. A freed data set leaves the item empty; the
-// stored name stays.
+// A reference to a data set by object and by user name (TpgnDataSetRef): a freed data set leaves
+// the item empty, the stored name stays. Publishes DataSet and DataSetName.
 class TpgnDataSetItem : public rtl::CollectionItem
 {
     RTL_DECLARE_CLASS(TpgnDataSetItem)
@@ -406,27 +402,25 @@ public:
     TpgnDataSetItem() = default;
 
     // The data set; nullptr when none is set or the one set has been freed.
-    TpgnDataSet* DataSet() const;
+    TpgnDataSet* DataSet() const { return FDataSet.DataSet(); }
     // Stores the data set and takes its user name (empty for nullptr).
-    void SetDataSet(TpgnDataSet* Value);
+    void SetDataSet(TpgnDataSet* Value) { FDataSet.SetDataSet(Value); }
     // The data set's user name when it lives, else the stored name.
-    QString DataSetName() const;
+    QString DataSetName() const { return FDataSet.Name(); }
     // Stores the name; an empty name clears the data set, any other is looked up with the
     // report's FindDataSet when the collection has a report.
     void SetDataSetName(const QString& Value);
     // A data set was set and has been freed since.
-    bool DataSetFreed() const;
+    bool DataSetFreed() const { return FDataSet.Freed(); }
+    // The data set set was AComponent, freed or not (TpgnDataSetRef::Refers).
+    bool Refers(const rtl::Component* AComponent) const { return FDataSet.Refers(AComponent); }
     // Copies the reference as it is (data set, liveness and stored name), with no look-up.
     void Assign(const rtl::Persistent* Source) override;
 
     TpgnReportDataSets* DataSets() const;
 
 private:
-    void Link(TpgnDataSet* Value);
-
-    TpgnDataSet* FDataSet = nullptr;
-    int32_t FDataSetHandle = 0; // FDataSet's; 0 for none
-    QString FDataSetName;
+    TpgnDataSetRef FDataSet;
 };
 
 // The data sets a report knows (all of them, or those enabled for expressions). The items refer

@@ -176,8 +176,8 @@ QString TpgnReportPage::GetDescription() const
 void TpgnReportPage::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnPage::Notification(AComponent, Operation);
-    if (Operation == rtl::opRemove && AComponent && AComponent == FDataSet)
-        FDataSet = nullptr;
+    if (Operation == rtl::opRemove)
+        FDataSet.Forget(AComponent);
 }
 
 TBitmap* TpgnReportPage::BackPicture() const
@@ -314,19 +314,17 @@ void TpgnReportPage::SetPageCount(int Value)
 
 void TpgnReportPage::SetDataSet(TpgnDataSet* Value)
 {
-    FDataSet = Value;
-    FDataSetName = Value ? Value->UserName() : QString();
+    FDataSet.SetDataSet(Value);
 }
 
 QString TpgnReportPage::DataSetName() const
 {
-    return FDataSet ? FDataSet->UserName() : FDataSetName;
+    return FDataSet.Name();
 }
 
 void TpgnReportPage::SetDataSetName(const QString& Value)
 {
-    FDataSetName = Value;
-    FDataSet = FindDataSet(FDataSet, Value);
+    FDataSet.SetName(Value, this);
 }
 
 void TpgnReportPage::ClearGuides()

@@ -175,7 +175,7 @@ public:
     int PageCount() const { return FPageCount; }
     // Ignored unless positive.
     void SetPageCount(int Value);
-    TpgnDataSet* DataSet() const { return FDataSet; }
+    TpgnDataSet* DataSet() const { return FDataSet.DataSet(); }
     // Stores the data set and takes its user name (empty for nullptr).
     void SetDataSet(TpgnDataSet* Value);
     // The data set's user name, else the stored name.
@@ -228,8 +228,7 @@ private:
     int FColumns = 0;
     double FColumnWidth = 0;
     rtl::StringList FColumnPositions;
-    TpgnDataSet* FDataSet = nullptr;
-    QString FDataSetName;
+    TpgnDataSetRef FDataSet;
     TpgnDuplexMode FDuplex = dmNone;
     bool FEndlessHeight = false;
     bool FEndlessWidth = false;

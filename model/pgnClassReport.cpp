@@ -289,8 +289,7 @@ void TpgnReport::DoClear()
     FPreviewOptions->Clear();
     FPrintOptions->Clear();
     FReportOptions->Clear();
-    FDataSet = nullptr;
-    FDataSetName.clear();
+    FDataSet = TpgnDataSetRef();
     FDotMatrixReport = false;
     SetParentReport(QString());
     FScriptLanguage = QStringLiteral("PascalScript");
@@ -735,6 +734,11 @@ void TpgnReport::AppHandleMessage()
 
 void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
+    // A data set that joins or leaves the report afterwards becomes its own or nobody's for the
+    // searches of every thread (one made with the report as owner knows it from the start; one
+    // being destroyed is no data set any more here).
+    if (auto* ds = rtl::rememberedCast<TpgnDataSet>(AComponent))
+        pgnSetDataSetReport(ds, Operation == rtl::opInsert ? this : nullptr);
     // No report object takes note of another's arrival, and telling all of them of each new one
     // would make loading a large template quadratic: only removals are passed on.
     if (Operation != rtl::opRemove)
@@ -749,15 +753,15 @@ void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operat
         if (!List)
             return;
         for (int i = List->Count() - 1; i >= 0; --i)
-            if (static_cast<const rtl::Component*>(List->Items(i)->DataSet()) == AComponent) {
+            if (List->Items(i)->Refers(AComponent)) {
                 List->Delete(i);
                 usedDataSet = true;
             }
     };
     dropFrom(FDataSets.get());
     dropFrom(FEnabledDataSets.get());
-    if (AComponent && static_cast<const rtl::Component*>(FDataSet) == AComponent) {
-        FDataSet = nullptr;
+    if (FDataSet.Refers(AComponent)) {
+        FDataSet.Forget(AComponent);
         usedDataSet = true;
     }
     if (usedDataSet && FDesigner)
@@ -1238,19 +1242,17 @@ void TpgnReport::SetVersion(const QString&)
 
 void TpgnReport::SetDataSet(TpgnDataSet* Value)
 {
-    FDataSet = Value;
-    FDataSetName = Value ? Value->UserName() : QString();
+    FDataSet.SetDataSet(Value);
 }
 
 QString TpgnReport::DataSetName() const
 {
-    return FDataSet ? FDataSet->UserName() : FDataSetName;
+    return FDataSet.Name();
 }
 
 void TpgnReport::SetDataSetName(const QString& Value)
 {
-    FDataSetName = Value;
-    FDataSet = FindDataSet(FDataSet, Value);
+    FDataSet.SetName(Value, this);
 }
 
 void TpgnReport::SetParentForm(std::unique_ptr<QWidget> Value)

@@ -250,7 +250,7 @@ public:
     // Stores the path and loads the parent template into the report; empty ends inheriting.
     void SetParentReport(const QString& Value);
     TpgnReport* ParentReportObject() const { return FParentReportObject.get(); }
-    TpgnDataSet* DataSet() const { return FDataSet; }
+    TpgnDataSet* DataSet() const { return FDataSet.DataSet(); }
     void SetDataSet(TpgnDataSet* Value);
     QString DataSetName() const;
     void SetDataSetName(const QString& Value);
@@ -443,8 +443,7 @@ private:
     void SetAncestorMarks(bool Value);
 
     QString FCurObject;
-    TpgnDataSet* FDataSet = nullptr;
-    QString FDataSetName;
+    TpgnDataSetRef FDataSet;
     std::unique_ptr<TpgnReportDataSets> FDataSets;
     std::unique_ptr<TpgnReportDataSets> FEnabledDataSets;
     // Cleared when the designer window goes, whoever frees it.

@@ -73,7 +73,9 @@ private:
 // objects through a build. While the snapshot is written they only leave the tree, which is what the
 // writer walks: leaving the report as owner tells every object of the report that the data set goes,
 // and bands and views would then build without it. While the snapshot is loaded back they also leave
-// the report as owner, so that its new objects never meet them by name; a host's owner keeps them.
+// the report as owner, so that the loading frees none of them; a host's owner keeps them. Meanwhile
+// they stay the report's own for every thread's searches: the loaded objects find them by name before
+// any other data set of that name, and no other report takes them.
 class THostDataSets
 {
 public:
@@ -93,10 +95,11 @@ public:
     // Back in their places.
     void Attach()
     {
-        for (const TKept& k : FKept) {
-            k.DataSet->SetParent(k.Parent);
-            k.Parent->SetChildIndex(k.DataSet, k.Index);
-        }
+        for (const TKept& k : FKept)
+            if (TpgnDataSet* ds = k.DataSet.DataSet()) {
+                ds->SetParent(k.Parent);
+                k.Parent->SetChildIndex(ds, k.Index);
+            }
     }
 
     // Out of the tree and of the report's components while the snapshot is loaded; the report forgets
@@ -105,7 +108,7 @@ public:
     {
         FItems = items(*FReport.DataSets());
         FEnabledItems = items(*FReport.EnabledDataSets());
-        FDataSet = FReport.DataSet();
+        FDataSet.SetDataSet(FReport.DataSet());
         for (TKept& k : FKept)
             k.Leave(FReport, true);
     }
@@ -113,29 +116,29 @@ public:
     void AttachAfterReload()
     {
         for (TKept& k : FKept) {
-            if (k.ReportOwned) {
-                // Other threads read a data set's owner while they search the registry, under its lock.
-                TpgnDataSetRegistryLock lock;
-                FReport.InsertComponent(k.DataSet);
-            }
+            TpgnDataSet* ds = k.DataSet.DataSet();
+            if (!ds) // freed by the build, in this thread
+                continue;
+            if (k.ReportOwned)
+                FReport.InsertComponent(ds);
             TpgnComponent* parent = k.ParentName.isEmpty() ? nullptr : FReport.FindObject(k.ParentName);
-            k.Parent = parent && parent != k.DataSet ? parent : &FReport;
-            k.DataSet->SetParent(k.Parent);
-            k.Parent->SetChildIndex(k.DataSet, k.Index);
+            k.Parent = parent && parent != ds ? parent : &FReport;
+            ds->SetParent(k.Parent);
+            k.Parent->SetChildIndex(ds, k.Index);
         }
         restore(*FReport.DataSets(), FItems);
         restore(*FReport.EnabledDataSets(), FEnabledItems);
-        if (FDataSet)
-            FReport.SetDataSet(FDataSet);
+        if (TpgnDataSet* ds = FDataSet.DataSet())
+            FReport.SetDataSet(ds);
     }
 
 private:
     // One data set and where it was; a build may have moved it, so each leaving notes it anew.
     struct TKept
     {
-        explicit TKept(TpgnDataSet* D) : DataSet(D) {}
+        explicit TKept(TpgnDataSet* D) { DataSet.SetDataSet(D); }
 
-        TpgnDataSet* DataSet;
+        TpgnDataSetRef DataSet;
         TpgnComponent* Parent = nullptr;
         int Index = 0; // among the parent's objects
         bool ReportOwned = false; // else the host's (the report's objects give theirs to the report)
@@ -143,17 +146,22 @@ private:
 
         void Leave(TpgnReport& Report, bool Owners)
         {
-            Parent = DataSet->Parent();
+            TpgnDataSet* ds = DataSet.DataSet();
+            if (!ds)
+                return;
+            Parent = ds->Parent();
             if (!Parent) // taken out by the build's script
                 Parent = &Report;
             const std::vector<TpgnComponent*>& siblings = Parent->Objects();
-            Index = static_cast<int>(std::find(siblings.begin(), siblings.end(), DataSet) - siblings.begin());
+            Index = static_cast<int>(std::find(siblings.begin(), siblings.end(), ds) - siblings.begin());
             ParentName = Parent == &Report ? QString() : Parent->Name();
-            ReportOwned = DataSet->Owner() == &Report;
-            DataSet->SetParent(nullptr);
+            ReportOwned = ds->Owner() == &Report;
+            ds->SetParent(nullptr);
             if (Owners && ReportOwned) {
-                TpgnDataSetRegistryLock lock; // as in AttachAfterReload
-                Report.RemoveComponent(DataSet);
+                // In one step for the searches of other threads, which never see it nobody's.
+                TpgnDataSetRegistryLock lock;
+                Report.RemoveComponent(ds);
+                pgnSetDataSetReport(ds, &Report);
             }
         }
     };
@@ -169,16 +177,18 @@ private:
         }
         return result;
     }
-    // An item whose data set went during the build goes too; one that had none looks its name up anew.
+    // An item whose data set went during the build goes too; one that had none looks its name up
+    // anew. The kept items are copied, never read through their data sets.
     static void restore(TpgnReportDataSets& List, const TItems& Items)
     {
         List.Clear();
         for (const std::unique_ptr<TpgnDataSetItem>& kept : Items) {
             if (kept->DataSetFreed())
                 continue;
-            TpgnDataSetItem* item = List.Add(kept->DataSet());
+            TpgnDataSetItem* item = List.Add(nullptr);
+            item->Assign(kept.get());
             if (!item->DataSet())
-                item->SetDataSetName(kept->DataSetName());
+                item->SetDataSetName(item->DataSetName());
         }
     }
 
@@ -186,7 +196,7 @@ private:
     std::vector<TKept> FKept;
     TItems FItems;
     TItems FEnabledItems;
-    TpgnDataSet* FDataSet = nullptr;
+    TpgnDataSetRef FDataSet;
 };
 
 } // namespace

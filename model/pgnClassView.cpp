@@ -298,19 +298,17 @@ TpgnView::~TpgnView() = default;
 
 void TpgnView::SetDataSet(TpgnDataSet* Value)
 {
-    FDataSet = Value;
-    FDataSetName = Value ? Value->UserName() : QString();
+    FDataSet.SetDataSet(Value);
 }
 
 QString TpgnView::DataSetName() const
 {
-    return FDataSet ? FDataSet->UserName() : FDataSetName;
+    return FDataSet.Name();
 }
 
 void TpgnView::SetDataSetName(const QString& Value)
 {
-    FDataSetName = Value;
-    FDataSet = FindDataSet(FDataSet, Value);
+    FDataSet.SetName(Value, this);
 }
 
 void TpgnView::SetFrame(TpgnFrame* Value)
@@ -320,14 +318,14 @@ void TpgnView::SetFrame(TpgnFrame* Value)
 
 bool TpgnView::IsDataField() const
 {
-    return FDataSet && !FDataField.isEmpty();
+    return DataSet() && !FDataField.isEmpty();
 }
 
 void TpgnView::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnReportComponent::Notification(AComponent, Operation);
-    if (Operation == rtl::opRemove && AComponent && AComponent == FDataSet)
-        FDataSet = nullptr;
+    if (Operation == rtl::opRemove)
+        FDataSet.Forget(AComponent);
 }
 
 // ---- drawing ----

@@ -220,7 +220,7 @@ public:
     void SetColor(TAlphaColor Value) { FColor = Value; }
     int Cursor() const { return FCursor; }
     void SetCursor(int Value) { FCursor = Value; }
-    TpgnDataSet* DataSet() const { return FDataSet; }
+    TpgnDataSet* DataSet() const { return FDataSet.DataSet(); }
     // Binds the data set and takes its user name (empty for nullptr).
     void SetDataSet(TpgnDataSet* Value);
     // The bound data set's user name, else the stored name.
@@ -274,8 +274,7 @@ private:
     TpgnAlign FAlign = baNone;
     TAlphaColor FColor = 0;
     int FCursor = 0;
-    TpgnDataSet* FDataSet = nullptr;
-    QString FDataSetName;
+    TpgnDataSetRef FDataSet;
     QString FDataField;
     mutable TpgnFrame FFrame; // a member (see TpgnComponent::FFont)
     bool FPrintable = true;

@@ -86,24 +86,17 @@ const rtl::ClassInfo& TpgnSeriesItem::staticClassInfo()
 
 void TpgnSeriesItem::SetDataSet(TpgnDataSet* Value)
 {
-    FDataSet = Value;
-    FDataSetName = Value ? Value->UserName() : QString();
+    FDataSet.SetDataSet(Value);
 }
 
 QString TpgnSeriesItem::DataSetName() const
 {
-    return FDataSet ? FDataSet->UserName() : FDataSetName;
+    return FDataSet.Name();
 }
 
 void TpgnSeriesItem::SetDataSetName(const QString& Value)
 {
-    FDataSetName = Value;
-    if (Value.isEmpty()) {
-        FDataSet = nullptr;
-        return;
-    }
-    if (TpgnReport* r = Report())
-        FDataSet = r->FindDataSet(FDataSet, Value);
+    FDataSet.SetName(Value, Report());
 }
 
 void TpgnSeriesItem::Exchange(TpgnSeriesItem& Other)
@@ -111,7 +104,6 @@ void TpgnSeriesItem::Exchange(TpgnSeriesItem& Other)
     std::swap(FDataType, Other.FDataType);
     std::swap(FDataBand, Other.FDataBand);
     std::swap(FDataSet, Other.FDataSet);
-    std::swap(FDataSetName, Other.FDataSetName);
     std::swap(FSortOrder, Other.FSortOrder);
     std::swap(FTopN, Other.FTopN);
     std::swap(FTopNCaption, Other.FTopNCaption);
@@ -435,8 +427,7 @@ void TpgnChartView::Notification(rtl::Component* AComponent, rtl::TOperation Ope
         return;
     for (int i = 0; i < FSeriesData->Count(); ++i) {
         TpgnSeriesItem* item = FSeriesData->GetSeries(i);
-        if (item->DataSet() && item->DataSet() == AComponent)
-            item->SetDataSet(nullptr);
+        item->ForgetDataSet(AComponent);
         if (item->DataBand() && item->DataBand() == AComponent)
             item->SetDataBand(nullptr);
     }

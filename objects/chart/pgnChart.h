@@ -70,13 +70,15 @@ public:
     void SetDataType(TpgnSeriesDataType Value) { FDataType = Value; }
     TpgnDataBand* DataBand() const { return FDataBand; }
     void SetDataBand(TpgnDataBand* Value) { FDataBand = Value; }
-    TpgnDataSet* DataSet() const { return FDataSet; }
+    TpgnDataSet* DataSet() const { return FDataSet.DataSet(); }
     // Stores the reference and takes the data set's user name (empty for none).
     void SetDataSet(TpgnDataSet* Value);
     // The bound data set's user name, else the stored name.
     QString DataSetName() const;
     // Stores the name; empty unbinds, any other is looked up in the collection's report.
     void SetDataSetName(const QString& Value);
+    // A removal notice: drops the data set when it is AComponent, keeping the name.
+    void ForgetDataSet(const rtl::Component* AComponent) { FDataSet.Forget(AComponent); }
     TpgnSeriesSortOrder SortOrder() const { return FSortOrder; }
     void SetSortOrder(TpgnSeriesSortOrder Value) { FSortOrder = Value; }
     int TopN() const { return FTopN; }
@@ -112,8 +114,7 @@ private:
 
     TpgnSeriesDataType FDataType = dtDBData;
     TpgnDataBand* FDataBand = nullptr;
-    TpgnDataSet* FDataSet = nullptr;
-    QString FDataSetName;
+    TpgnDataSetRef FDataSet;
     TpgnSeriesSortOrder FSortOrder = soNone;
     int FTopN = 0;
     QString FTopNCaption;

@@ -372,3 +372,67 @@ TEST(EngineThreads, ReportsFreedWithTheirDataSetsWhileOtherThreadsLoadAndBuildRe
     for (int w = 0; w < kDataSetWorkers; ++w)
         EXPECT_EQ(errors[w], "") << "worker " << w;
 }
+
+namespace {
+
+constexpr int kOwnRowsWorkers = 4;
+constexpr int kOwnRowsRounds = 12;
+constexpr int kOwnRowsRecords = 20;
+
+// Worker W's rounds: a report made from one template (in code, or loaded from Template in every
+// other round) owns a data set Rows of records naming the worker and is built twice. Empty when
+// every build printed exactly the worker's own records.
+std::string buildOwnRowsRounds(int W, const QByteArray& Template)
+{
+    const QString prefix = QStringLiteral("w%1").arg(W);
+    const std::string own = testsupport::TOwnRowsReport::records(prefix, kOwnRowsRecords);
+    for (int round = 0; round < kOwnRowsRounds; ++round) {
+        const std::string at = " (worker " + std::to_string(W) + ", round " + std::to_string(round) + ")";
+        testsupport::TOwnRowsReport report(prefix, kOwnRowsRecords, round % 2 ? Template : QByteArray());
+        if (!report.Rows)
+            return "the loaded template has no data set Rows" + at;
+        for (int build = 1; build <= 2; ++build) {
+            if (!report.Report->PrepareReport())
+                return "the build failed: " + report.Report->Errors().Text().toStdString() + at;
+            const std::string printed = testsupport::printedTexts(*report.Report).toStdString();
+            if (printed != own)
+                return "build " + std::to_string(build) + " printed " + printed + at;
+        }
+    }
+    return std::string();
+}
+
+} // namespace
+
+// Reports made from one template, each owning a data set of the same name, build side by side in a
+// host's threads while the host keeps an ownerless data set of that name and the main thread makes
+// and frees reports with theirs: every build prints its own records.
+TEST(EngineThreads, ReportsOwningDataSetsOfOneNameEachPrintTheirOwnInHostThreads)
+{
+    ktInitialize();
+    pgnEngineInitialize();
+    rtl::registerClass(TpgnUserDataSet::staticClassInfo());
+    TpgnUserDataSet host(nullptr);
+    testsupport::answerFromTable(&host, QStringLiteral("Rows"), {QStringLiteral("Name")}, {{QStringLiteral("host")}});
+    const QByteArray rowsTemplate = testsupport::savedXml(*testsupport::TOwnRowsReport(QStringLiteral("t"), 1).Report);
+    std::string errors[kOwnRowsWorkers];
+    TWorkers threads(kOwnRowsWorkers, [&](int w) {
+        try {
+            errors[w] = buildOwnRowsRounds(w, rowsTemplate);
+        } catch (const std::exception& e) {
+            errors[w] = std::string("raised: ") + e.what();
+        }
+    });
+    threads.Go();
+    int made = 0;
+    while (threads.Running()) {
+        testsupport::TOwnRowsReport passing(QStringLiteral("main"), 1);
+        TpgnUserDataSet loose(nullptr);
+        loose.SetName(QStringLiteral("Rows"));
+        ++made;
+    }
+    threads.Join();
+    EXPECT_GT(made, 0);
+    for (int w = 0; w < kOwnRowsWorkers; ++w)
+        EXPECT_EQ(errors[w], "") << "worker " << w;
+}

@@ -3,6 +3,7 @@
 #include "chart/ChartRegistry.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassReport.h"
+#include "model/pgnXMLSerializer.h"
 #include "objects/chart/pgnChart.h"
 #include "objects/chart/pgnChartHelpers.h"
 #include "objects/pgnObjectsInit.h"
@@ -480,12 +481,54 @@ TEST_F(ChartObject, GatheringWithoutADataSetAndUnbinding)
     view->AfterPrint();
     EXPECT_EQ(noData->Values(2), QString());
 
-    // Removing the band and the data set leaves the item unbound.
+    // Removing the band and the data set leaves the item unbound; the data set's name stays.
     delete band;
     EXPECT_EQ(bound->DataBand(), nullptr);
     delete ds;
     EXPECT_EQ(bound->DataSet(), nullptr);
-    EXPECT_EQ(bound->DataSetName(), QString());
+    EXPECT_EQ(bound->DataSetName(), QStringLiteral("DS"));
+}
+
+// A data set that goes leaves a series bound to it without one, whoever owned it (no removal notice
+// reaches the chart from a host's or another report's data set): the item keeps the name, the chart
+// gathers nothing from it, and the template stores the name alone, as for a data set that does not
+// exist.
+TEST_F(ChartObject, AFreedDataSetLeavesItsSeriesWithItsNameWhoeverOwnedIt)
+{
+    for (const int owner : {0, 1, 2, 3}) { // the report, a host, nobody, another report
+        SCOPED_TRACE(owner);
+        auto report = testsupport::silentReport();
+        auto other = testsupport::silentReport();
+        rtl::Component host(nullptr);
+        TpgnReportPage* page = testsupport::addA4Page(report.get());
+        auto* summary = testsupport::addBand<TpgnReportSummary>(page, QStringLiteral("Summary1"), 300, 40);
+        auto* view = new TpgnChartView(summary);
+        view->SetName(QStringLiteral("Chart1"));
+        view->AddSeries(csBar);
+        TpgnSeriesItem* item = view->SeriesData()->GetSeries(0);
+        rtl::Component* owners[] = {report.get(), &host, nullptr, other.get()};
+        auto* ds = new TpgnUserDataSet(owners[owner]);
+        testsupport::answerFromTable(ds, QStringLiteral("Host1"), {QStringLiteral("A")}, {{QStringLiteral("7")}});
+        item->SetDataSet(ds);
+        item->SetSource(2, QStringLiteral("Host1.\"A\""));
+        delete ds;
+        EXPECT_EQ(item->DataSet(), nullptr);
+        EXPECT_EQ(item->DataSetName(), QStringLiteral("Host1"));
+        view->GetData();
+        EXPECT_EQ(item->Values(2), QString());
+        // What the chart stores of the item (inside its own data) and what it reads back.
+        TpgnXMLSerializer serializer(nullptr);
+        serializer.SetOwner(report.get());
+        const QString stored = serializer.ObjToXML(item);
+        EXPECT_TRUE(stored.contains(QStringLiteral(" DataSetName=\"Host1\""))) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(QStringLiteral(" DataSet="))) << stored.toStdString();
+        std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
+        testsupport::loadXml(*loaded, testsupport::savedXml(*report));
+        auto* chart = dynamic_cast<TpgnChartView*>(loaded->FindObject(QStringLiteral("Chart1")));
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->SeriesData()->GetSeries(0)->DataSetName(), QStringLiteral("Host1"));
+        EXPECT_EQ(chart->SeriesData()->GetSeries(0)->DataSet(), nullptr);
+    }
 }
 
 } // namespace

@@ -2,18 +2,21 @@
 
 // Templates built in code for the band engine: a report that prepares silently, A4 pages with
 // margins of 10 mm, bands across the printable width, objects in rows of such bands, data sets
-// answering from a table, a build that shows the bands a test lists, the bands stored on a
-// prepared page, and a prepared page drawn on white as the preview draws it, or with no clip.
+// answering from a table, a report owning a data set of its own, a build that shows the bands a test
+// lists, the bands and texts stored on prepared pages, and a prepared page drawn on white as the
+// preview draws it, or with no clip.
 
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
+#include "model/pgnClassMemo.h"
 #include "model/pgnClassOptions.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnClassView.h"
 #include "platform/Canvas.h"
+#include "tests/support/ComponentStreams.h"
 #include "tests/support/UnclippedCanvas.h"
 
 #include <QImage>
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -120,6 +124,49 @@ inline void answerFromTable(TpgnUserDataSet* DataSet, const QString& Name, const
         });
 }
 
+// A report that owns a data set "Rows" (in its data page, as the designer puts it) listed and bound
+// to a master band whose text shows the field Name; the records are Prefix-1 to Prefix-Count.
+// Loaded, it reads Template (saved from such a report) and answers the Rows it finds there.
+struct TOwnRowsReport
+{
+    std::unique_ptr<TpgnReport> Report = silentReport();
+    TpgnUserDataSet* Rows = nullptr;
+
+    TOwnRowsReport(const QString& Prefix, int Count, const QByteArray& Template = QByteArray())
+    {
+        if (Template.isEmpty()) {
+            Report->CheckDataPage();
+            Rows = new TpgnUserDataSet(Report->FindObject(QStringLiteral("Data")));
+            Rows->SetName(QStringLiteral("Rows"));
+            Report->DataSets()->Add(Rows);
+            TpgnReportPage* page = addA4Page(Report.get());
+            auto* band = addBand<TpgnMasterData>(page, QStringLiteral("RowsBand"), 20, 0);
+            band->SetDataSet(Rows);
+            auto* text = new TpgnMemoView(band);
+            text->SetName(QStringLiteral("RowText"));
+            text->SetBounds(0, 0, 300, 20);
+            text->SetText(QStringLiteral("[Rows.\"Name\"]"));
+        } else {
+            loadXml(*Report, Template);
+            Rows = dynamic_cast<TpgnUserDataSet*>(Report->FindObject(QStringLiteral("Rows")));
+        }
+        std::vector<QStringList> records;
+        for (int i = 1; i <= Count; ++i)
+            records.push_back({QStringLiteral("%1-%2").arg(Prefix).arg(i)});
+        if (Rows)
+            answerFromTable(Rows, QStringLiteral("Rows"), {QStringLiteral("Name")}, records);
+    }
+
+    // What a build prints: its records in order.
+    static std::string records(const QString& Prefix, int Count)
+    {
+        QStringList r;
+        for (int i = 1; i <= Count; ++i)
+            r << QStringLiteral("%1-%2").arg(Prefix).arg(i);
+        return r.join(QLatin1Char(',')).toStdString();
+    }
+};
+
 // Prepares Report by hand: each page shows the bands Bands lists for it, in that order, instead of
 // its band tree. False when the report has no engine or the engine stopped.
 inline bool buildShowing(TpgnReport& Report, std::map<TpgnPage*, std::vector<TpgnBand*>> Bands)
@@ -146,6 +193,22 @@ inline std::vector<TpgnBand*> storedBands(TpgnPreviewPages* Pages, int Index)
         if (auto* band = dynamic_cast<TpgnBand*>(c))
             result.push_back(band);
     return result;
+}
+
+// What a report printed: per page, the texts of its stored objects in order, "|" between pages.
+inline QString printedTexts(TpgnReport& Report)
+{
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(Report.PreviewPages());
+    QStringList result;
+    for (int i = 0; pages && i < pages->Count(); ++i) {
+        QStringList texts;
+        for (TpgnBand* band : storedBands(pages, i))
+            for (TpgnComponent* o : band->Objects())
+                if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(o))
+                    texts << memo->GetText().trimmed();
+        result << texts.join(QLatin1Char(','));
+    }
+    return result.join(QLatin1Char('|'));
 }
 
 // A white image as large as page Index of the store at Scale.

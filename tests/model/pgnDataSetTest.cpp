@@ -305,6 +305,33 @@ TEST(DataSetRegistry, FindPrefersTheReportsOwnDataSet)
 
     delete a;
     EXPECT_EQ(pgnFindDataSet(&given, "Orders", &first), &given);
+
+    // A report's own data set comes first, even after one of no report registered earlier.
+    TpgnUserDataSet early(nullptr);
+    early.SetUserName("Early");
+    TTestReport third(nullptr);
+    auto* own = new TpgnUserDataSet(&third);
+    own->SetUserName("Early");
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), own);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &second), &early);
+    // Taken out of its report but kept its own, as a build keeps it while it reloads the report,
+    // it is still the report's and no other's.
+    {
+        TpgnDataSetRegistryLock lock;
+        third.RemoveComponent(own);
+        pgnSetDataSetReport(own, &third);
+    }
+    EXPECT_EQ(own->Owner(), nullptr);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), own);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &second), &early);
+    // Moved into another report, it is that one's.
+    second.InsertComponent(own);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &second), own);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), &early);
+    // Given up to no report, it is anyone's again, after the first registered.
+    second.RemoveComponent(own);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), &early);
+    delete own;
 }
 
 TEST(DataSetRegistry, ListLeavesOutDisabledAndUnnamed)

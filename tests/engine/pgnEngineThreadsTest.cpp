@@ -41,6 +41,7 @@
 #include <atomic>
 #include <exception>
 #include <latch>
+#include <semaphore>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -435,4 +436,45 @@ TEST(EngineThreads, ReportsOwningDataSetsOfOneNameEachPrintTheirOwnInHostThreads
     EXPECT_GT(made, 0);
     for (int w = 0; w < kOwnRowsWorkers; ++w)
         EXPECT_EQ(errors[w], "") << "worker " << w;
+}
+
+// The host's rule allows freeing a data set in another thread while the reports that use it wait: a
+// report built in a host's thread, its band and lists bound to the host's data set, is built again
+// after the main thread freed that data set, and prints as without it.
+TEST(EngineThreads, AHostsDataSetFreedInTheMainThreadWhileItsReportWaitsLeavesItNil)
+{
+    ktInitialize();
+    pgnEngineInitialize();
+    auto host = std::make_unique<TpgnUserDataSet>(nullptr);
+    testsupport::answerFromTable(host.get(), QStringLiteral("Shared"), {QStringLiteral("Name")},
+                                 {{QStringLiteral("s1")}, {QStringLiteral("s2")}});
+    std::binary_semaphore built(0);
+    std::binary_semaphore freed(0);
+    std::string first;
+    std::string second;
+    std::thread worker([&] {
+        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+        report->DataSets()->Add(host.get());
+        TpgnReportPage* page = testsupport::addA4Page(report.get());
+        auto* band = testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Band"), 20, 0);
+        band->SetDataSet(host.get());
+        auto* text = new TpgnMemoView(band);
+        text->SetName(QStringLiteral("Text"));
+        text->SetBounds(0, 0, 300, 20);
+        text->SetText(QStringLiteral("row"));
+        first = report->PrepareReport() ? testsupport::printedTexts(*report).toStdString() : "failed";
+        built.release();
+        freed.acquire();
+        second = report->PrepareReport() ? testsupport::printedTexts(*report).toStdString() : "failed";
+        // The build loads the report back afterwards: its band is a new object.
+        auto* rebuilt = dynamic_cast<TpgnDataBand*>(report->FindObject(QStringLiteral("Band")));
+        second += " " + (rebuilt ? rebuilt->DataSetName().toStdString() : "-") + " " +
+                  std::to_string(report->DataSets()->Count());
+    });
+    built.acquire();
+    host.reset();
+    freed.release();
+    worker.join();
+    EXPECT_EQ(first, "row,row");
+    EXPECT_EQ(second, " Shared 0");
 }

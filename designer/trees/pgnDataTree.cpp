@@ -467,10 +467,12 @@ QString TpgnDataTreeForm::GetFieldName() const
         return QString();
     switch (GetActivePage()) {
     case 0: {
-        auto* ds = dynamic_cast<TpgnDataSet*>(node->Data());
-        if (!ds || !FReport)
+        // The data set's node shows its alias as the fill found it; the data set itself, a host's
+        // perhaps, may have gone since, so only the nodes' texts are read.
+        if (!node->Data() || !FReport)
             return QString();
-        return QString(QLatin1Char('<') + FReport->GetAlias(ds) + QStringLiteral(".\"") + node->text(0) +
+        const QTreeWidgetItem* dsNode = node->parent() && node->parent()->parent() ? node->parent() : node;
+        return QString(QLatin1Char('<') + dsNode->text(0) + QStringLiteral(".\"") + node->text(0) +
                        QStringLiteral("\">"));
     }
     case 1:

@@ -125,6 +125,23 @@ TEST_F(DataTree, ListsDataSetsWithFieldsAndVariablesWithTheNineSystemVariables)
     EXPECT_TRUE(vars->child(2)->isExpanded());
 }
 
+// A host's data set that goes while the tree shows it: its field still gives the text the tree shows,
+// read from the nodes, never from the freed data set.
+TEST_F(DataTree, AFieldOfADataSetFreedSinceTheFillGivesTheShownName)
+{
+    auto* hosted = new TpgnUserDataSet(nullptr);
+    hosted->SetUserName(QStringLiteral("Hosted"));
+    hosted->Fields().SetText(QStringLiteral("Name\n"));
+    report.DataSets()->Add(hosted);
+    auto form = filled();
+    QTreeWidgetItem* field = childNamed(childNamed(form->DataTree()->topLevelItem(0), "Hosted"), "Name");
+    ASSERT_TRUE(field);
+    delete hosted;
+    form->ShowTab(0);
+    form->DataTree()->setCurrentItem(field);
+    EXPECT_EQ(form->GetFieldName(), QStringLiteral("<Hosted.\"Name\">"));
+}
+
 TEST_F(DataTree, VariablesWithoutCategoriesGoUnderTheRoot)
 {
     report.Variables()->SetVariable(QStringLiteral("x"), QStringLiteral("1"));

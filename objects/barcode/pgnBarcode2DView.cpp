@@ -105,14 +105,86 @@ QString TpgnBarcode2DView::GetDescription() const
 void TpgnBarcode2DView::SetProp(TUniqueProp* Value)
 {
     FProp->Assign(Value);
+    SymbolChanged();
 }
 
 void TpgnBarcode2DView::SetText(const QString& Value)
 {
-    if (FBarType == bc_PDF417)
-        pgnPDF417Guarded(*FBarCode, [&] { FBarCode->SetText(Value); });
-    else
-        FBarCode->SetText(Value);
+    try {
+        if (FBarType == bc_PDF417)
+            pgnPDF417Guarded(*FBarCode, [&] { FBarCode->SetText(Value); });
+        else
+            FBarCode->SetText(Value);
+    } catch (...) {
+        // The symbol the refused text left is sized as well.
+        SymbolChanged();
+        throw;
+    }
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::SetRotation(int Value)
+{
+    FBarCode->SetRotation(Value);
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::SetShowText(bool Value)
+{
+    FBarCode->SetShowText(Value);
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::SetZoom(double Value)
+{
+    FBarCode->SetZoom(Value);
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::SetFontScaled(bool Value)
+{
+    FBarCode->SetFontScaled(Value);
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::SetQuiteZone(int Value)
+{
+    FBarCode->SetQuiteZone(Value);
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::SymbolChanged()
+{
+    if (!IsLoading())
+        FitToSymbol();
+}
+
+void TpgnBarcode2DView::FitToSymbol()
+{
+    if (!FBarCode)
+        return;
+    TpgnBarcode2DBase& bc = *FBarCode;
+    bc.SetFont(*Font());
+    QSizeF size = bc.GetZoomedSize();
+    // Turned as the drawing turns it.
+    const int rotation = snapRotation(bc.Rotation());
+    if (rotation == 90 || rotation == 270)
+        size.transpose();
+    const double shadow = Frame()->DropShadow() ? rtl::roundHalfEven(Frame()->ShadowWidth()) : 0;
+    SetHeight(size.height() + shadow);
+    SetWidth(size.width() + shadow);
+}
+
+void TpgnBarcode2DView::Loaded()
+{
+    TpgnView::Loaded();
+    FitToSymbol();
+}
+
+void TpgnBarcode2DView::FontChanged(rtl::Persistent* Sender)
+{
+    TpgnView::FontChanged(Sender);
+    SymbolChanged();
 }
 
 void TpgnBarcode2DView::EncodeQuietly(const QString& Value)
@@ -169,6 +241,7 @@ void TpgnBarcode2DView::SetBarType(TpgnBarcode2DType Value)
     } else if (auto* dm = dynamic_cast<TpgnBarcodeDataMatrix*>(FBarCode.get())) {
         dm->Generate(dm->Text());
     }
+    SymbolChanged();
     if (auto* report = dynamic_cast<TpgnReport*>(Report()))
         if (TpgnCustomDesigner* designer = report->Designer())
             designer->UpdateInspector();
@@ -183,37 +256,18 @@ void TpgnBarcode2DView::GetData()
         if (IpgnViewReport* report = ViewReport())
             EncodeQuietly(rtl::varToStr(report->Calc(FExpression)));
     }
+    // Whatever changed before the band is laid out (a script's settings, the frame), the band
+    // takes the size the page will show.
+    FitToSymbol();
 }
 
 void TpgnBarcode2DView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY)
 {
     TpgnBarcode2DBase& bc = *FBarCode;
-    const int rotation = snapRotation(bc.Rotation());
-    bc.SetRotation(rotation);
-    bc.SetFont(*Font());
+    bc.SetRotation(snapRotation(bc.Rotation()));
     bc.SetFontColor(Font()->Color());
     bc.SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFF) : Color());
-
-    double w = bc.GetWidth();
-    double h = bc.GetHeight();
-    const bool turned = rotation == 90 || rotation == 270;
-    double fw = 0;
-    double fh = 0;
-    if (!bc.FontScaled() && bc.ShowText()) {
-        if (turned)
-            fw = bc.GetFooterHeight();
-        else
-            fh = bc.GetFooterHeight();
-    }
-    if (turned)
-        std::swap(w, h);
-    SetHeight(bc.Zoom() * (h - fh) + fh);
-    SetWidth(bc.Zoom() * (w - fw) + fw);
-    if (Frame()->DropShadow()) {
-        const double shadow = rtl::roundHalfEven(Frame()->ShadowWidth());
-        SetHeight(Height() + shadow);
-        SetWidth(Width() + shadow);
-    }
+    FitToSymbol();
 
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!bc.ErrorText().isEmpty()) {
@@ -222,7 +276,7 @@ void TpgnBarcode2DView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, doub
     }
     if (FBrushStyle != bkNoneBrush)
         DrawBackground();
-    bc.Draw2DBarcode(Canvas, this->ScaleX(), this->ScaleY(), X(), Y());
+    bc.Draw2DBarcode(Canvas, this->ScaleX(), this->ScaleY(), X(), Y(), X1(), Y1());
     DrawFrame();
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/DecoderHarness.h"
 #include "tests/objects/ObjectsTestSupport.h"
 #include "tests/support/DmtxRunner.h"
+#include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -348,11 +349,13 @@ TEST_F(Barcode2DViewTest, TemplatesKeepEachKind)
     }
 }
 
-// A stored object's size is computed again when it is drawn: one saved with the room the footer
-// had before (half the font's pixel size) takes the room its footer is drawn in, the font's line
-// and 4 pixels, times Zoom. A QR symbol of 21 x 21 modules of 4 pixels and its quiet zones: 90.
-TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnIn)
+// A stored object's size is computed again when it is read, and drawing keeps it: one saved with
+// the room the footer had before (half the font's pixel size) takes the room its footer is drawn
+// in, the font's line and 4 pixels, times Zoom. A QR symbol of 21 x 21 modules of 4 pixels and its
+// quiet zones: 90 (its footer's text, of fixed advances, narrower).
+TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnInWhenRead)
 {
+    platform::ScopedTextMeasurer fixed(std::make_shared<testsupport::FixedTextMeasurer>(1, 12));
     struct Case
     {
         float Points;
@@ -378,9 +381,16 @@ TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnIn)
         v.Font()->SetSize(c.Points);
         v.SetBounds(0, 0, turned ? c.Stored : side, turned ? side : c.Stored);
 
+        const QByteArray xml = savedXml(v);
+        ASSERT_TRUE(xml.contains(QStringLiteral(" %1=\"%2\"")
+                                     .arg(turned ? QLatin1String("Width") : QLatin1String("Height"))
+                                     .arg(c.Stored)
+                                     .toLatin1()))
+            << xml.constData();
         TpgnBarcode2DView w(nullptr);
-        loadXml(w, savedXml(v));
-        EXPECT_EQ(turned ? w.Width() : w.Height(), c.Stored) << what;
+        loadXml(w, xml);
+        EXPECT_EQ(turned ? w.Width() : w.Height(), c.Drawn) << what;
+        EXPECT_EQ(turned ? w.Height() : w.Width(), side) << what;
         TBitmap bitmap(1, 1);
         w.Draw(bitmap.Canvas(), 1, 1, 0, 0);
         EXPECT_EQ(turned ? w.Width() : w.Height(), c.Drawn) << what;

@@ -155,10 +155,11 @@ QSizeF TpgnBarcode2DBase::GetZoomedSize() const
     double width = FZoom * SymbolWidth();
     double height = FZoom * SymbolHeight();
     if (FShowText) {
+        // In whole pixels within int, as GetFooterWidth and GetFooterHeight give them.
         const QSizeF footer = FooterRoom(*platform::defaultTextMeasurer());
         const double footerZoom = FFontScaled ? FZoom : 1.0;
-        width = std::max(width, footerZoom * footer.width());
-        height += footerZoom * footer.height();
+        width = std::max(width, footerZoom * toPixels(footer.width()));
+        height += footerZoom * toPixels(footer.height());
     }
     return {width, height};
 }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using objectstest::countDark;
@@ -451,6 +453,34 @@ TEST_F(Barcode2DViewTest, HostileSizesInATemplateStayBoundedWhenDrawnSmall)
     const QStringList size = bitmaps[0].section(u' ', 1, 1).split(u'x');
     EXPECT_LE(size[0].toDouble() * size[1].toDouble(), TpgnBarcode2DBase::MaxOffscreenPixels)
         << bitmaps[0].toStdString();
+}
+
+// A font size from a file far beyond any page: the footer's text is measured at it, and the
+// object's sides stay within int (the footer's room held to it), drawn or not. A size that does
+// not fit a float's height in the file reads back infinite: its text is not measured.
+TEST_F(Barcode2DViewTest, AHugeFontKeepsTheObjectWithinInt)
+{
+    struct Case
+    {
+        float Size;
+        double Width, Height;
+    };
+    const Case cases[] = {{1e30f, INT_MAX, 90.0 + INT_MAX}, {3e38f, 90, 90.0 + INT_MAX}};
+    for (const Case& c : cases) {
+        TpgnBarcode2DView v(nullptr);
+        v.SetName(QStringLiteral("Barcode2D1"));
+        v.SetBarType(bc_QR);
+        v.SetParentFont(false);
+        v.Font()->SetSize(c.Size);
+        TpgnBarcode2DView w(nullptr);
+        loadXml(w, savedXml(v));
+        EXPECT_EQ(w.Width(), c.Width) << c.Size;
+        EXPECT_EQ(w.Height(), c.Height) << c.Size;
+        testsupport::RecordingCanvas canvas;
+        w.Draw(canvas, 0.5, 0.5, 0, 0);
+        EXPECT_EQ(w.Width(), c.Width) << c.Size;
+        EXPECT_EQ(w.Height(), c.Height) << c.Size;
+    }
 }
 
 TEST_F(Barcode2DViewTest, RegisteredAfterTheLinearBarcode)

@@ -85,16 +85,24 @@ TpgnBarcode2DView::TpgnBarcode2DView(rtl::Component* AOwner)
     : TpgnView(AOwner), FBarCode(std::make_unique<TpgnBarcodePDF417>())
 {
     FBarCode->SetFont(*Font());
-    SetWidth(0);
-    SetHeight(0);
-    FProp = std::make_unique<TPDF417UniqueProperties>(static_cast<TpgnBarcodePDF417*>(FBarCode.get()));
+    TpgnView::SetWidth(0);
+    TpgnView::SetHeight(0);
+    AdoptProp(std::make_unique<TPDF417UniqueProperties>(static_cast<TpgnBarcodePDF417*>(FBarCode.get())));
+    Frame()->SetOnShadowChange([this] { SymbolChanged(); });
 }
 
 TpgnBarcode2DView::~TpgnBarcode2DView()
 {
+    Frame()->SetOnShadowChange(nullptr);
     // The property object points at the symbol: it goes first.
     FProp.reset();
     FBarCode.reset();
+}
+
+void TpgnBarcode2DView::AdoptProp(std::unique_ptr<TUniqueProp> Value)
+{
+    FProp = std::move(Value);
+    FProp->SetOnChange([this](rtl::Persistent*) { SymbolChanged(); });
 }
 
 QString TpgnBarcode2DView::GetDescription() const
@@ -104,8 +112,8 @@ QString TpgnBarcode2DView::GetDescription() const
 
 void TpgnBarcode2DView::SetProp(TUniqueProp* Value)
 {
+    // Each setting it writes sizes the object.
     FProp->Assign(Value);
-    SymbolChanged();
 }
 
 void TpgnBarcode2DView::SetText(const QString& Value)
@@ -171,8 +179,18 @@ void TpgnBarcode2DView::FitToSymbol()
     if (rotation == 90 || rotation == 270)
         size.transpose();
     const double shadow = Frame()->DropShadow() ? rtl::roundHalfEven(Frame()->ShadowWidth()) : 0;
-    SetHeight(size.height() + shadow);
-    SetWidth(size.width() + shadow);
+    TpgnView::SetHeight(size.height() + shadow);
+    TpgnView::SetWidth(size.width() + shadow);
+}
+
+void TpgnBarcode2DView::SetWidth(double)
+{
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::SetHeight(double)
+{
+    SymbolChanged();
 }
 
 void TpgnBarcode2DView::Loaded()
@@ -228,7 +246,7 @@ void TpgnBarcode2DView::SetBarType(TpgnBarcode2DType Value)
         break;
     }
     }
-    FProp = std::move(prop);
+    AdoptProp(std::move(prop));
     FBarCode = std::move(bar);
     FBarType = Value;
     // The symbol took the text over without encoding it: its image must show that text.

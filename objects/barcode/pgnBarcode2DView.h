@@ -47,10 +47,15 @@ public:
     void FontChanged(rtl::Persistent* Sender) override;
     // Width and Height from the symbol and its settings, as every drawing sets them: the symbol's
     // zoomed size (GetZoomedSize), its sides exchanged when turned a quarter, and the frame's
-    // shadow. Every setting of the symbol the object publishes, and its font, size it so at
-    // once, except while it is read from a file (then Loaded does), so the object has the same
-    // size whether drawn or not.
+    // shadow. Every setting of the symbol the object publishes (the property object's too), its
+    // font and its frame's shadow size it so at once, except while it is read from a file (then
+    // Loaded does), so the object has the same size whether drawn or not.
     void FitToSymbol();
+    // The size follows from the symbol: a size set from outside (a designer's handles, a file, a
+    // script) gives way to it at once, as it gave way at the next drawing. The new object is
+    // 0 x 0 until its first setting.
+    void SetWidth(double Value) override;
+    void SetHeight(double Value) override;
 
     TpgnBarcode2DBase& BarCode() const { return *FBarCode; }
     TpgnBarcode2DType BarType() const { return FBarType; }
@@ -88,6 +93,8 @@ private:
     void EncodeQuietly(const QString& Value);
     // FitToSymbol, unless the object is being read from a file.
     void SymbolChanged();
+    // Makes Value the property object, telling this object of its changes.
+    void AdoptProp(std::unique_ptr<TUniqueProp> Value);
 
     std::unique_ptr<TpgnBarcode2DBase> FBarCode;
     TpgnBarcode2DType FBarType = bc_PDF417;

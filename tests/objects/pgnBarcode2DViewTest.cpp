@@ -381,9 +381,9 @@ TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnInWhenRead)
         v.SetZoom(c.Zoom);
         v.SetParentFont(false);
         v.Font()->SetSize(c.Points);
-        v.SetBounds(0, 0, turned ? c.Stored : side, turned ? side : c.Stored);
-
-        const QByteArray xml = savedXml(v);
+        const QByteArray xml = objectstest::withAttribute(
+            savedXml(v), QString(), turned ? QStringLiteral("Width") : QStringLiteral("Height"),
+            QString::number(c.Stored));
         ASSERT_TRUE(xml.contains(QStringLiteral(" %1=\"%2\"")
                                      .arg(turned ? QLatin1String("Width") : QLatin1String("Height"))
                                      .arg(c.Stored)
@@ -398,6 +398,44 @@ TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnInWhenRead)
         EXPECT_EQ(turned ? w.Width() : w.Height(), c.Drawn) << what;
         EXPECT_EQ(turned ? w.Height() : w.Width(), side) << what;
     }
+}
+
+// The object's size follows from its settings the moment one changes, whichever way it is set:
+// the symbol's own, its property object's, the font and the frame's shadow; a size set from
+// outside gives way to it. Drawn, saved and read again, the object keeps that size, and the file
+// written again is the same. A QR symbol of 21 modules, a footer of fixed advances (narrower).
+TEST_F(Barcode2DViewTest, EverySettingSizesTheObjectAtOnce)
+{
+    platform::ScopedTextMeasurer fixed(std::make_shared<testsupport::FixedTextMeasurer>(1, 12));
+    TpgnBarcode2DView v(nullptr);
+    v.SetName(QStringLiteral("Barcode2D1"));
+    v.SetParentFont(false);
+    v.Font()->SetSize(9);
+    v.SetBarType(bc_QR);
+    const auto size = [&] { return QSizeF(v.Width(), v.Height()); };
+    EXPECT_EQ(size(), QSizeF(90, 90 + 16));
+    v.SetBounds(10, 20, 500, 500);
+    EXPECT_EQ(size(), QSizeF(90, 90 + 16)) << "a size set from outside";
+    EXPECT_EQ(v.Left(), 10);
+    static_cast<TpgnQRProperties*>(v.Prop())->SetPixelSize(5);
+    EXPECT_EQ(size(), QSizeF(111, 111 + 16)) << "the property object's module size";
+    v.Font()->SetSize(14);
+    EXPECT_EQ(size(), QSizeF(111, 111 + 23)) << "the font";
+    v.Frame()->SetDropShadow(true);
+    EXPECT_EQ(size(), QSizeF(111 + 4, 111 + 23 + 4)) << "the frame's shadow";
+    v.Frame()->SetShadowWidth(6);
+    EXPECT_EQ(size(), QSizeF(111 + 6, 111 + 23 + 6)) << "the shadow's width";
+    v.SetRotation(90);
+    EXPECT_EQ(size(), QSizeF(111 + 23 + 6, 111 + 6)) << "turned";
+
+    TBitmap bitmap(1, 1);
+    v.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    EXPECT_EQ(size(), QSizeF(111 + 23 + 6, 111 + 6)) << "drawn";
+    const QByteArray xml = savedXml(v);
+    TpgnBarcode2DView w(nullptr);
+    loadXml(w, xml);
+    EXPECT_EQ(QSizeF(w.Width(), w.Height()), size()) << "read";
+    EXPECT_EQ(savedXml(w), xml);
 }
 
 // A new object starts with a text, so an emptied one must say so in the file.

@@ -397,6 +397,9 @@ protected:
         TpgnMasterData* band = AddMasterData(DataSet.get(), 40);
         band->SetStretched(true);
         double left = 0;
+        // The sides as the file stores them: the footer's room was half the font's size in pixels,
+        // and the box the symbol's width.
+        std::vector<std::pair<double, double>> stored;
         for (const Symbol& s : kSymbols) {
             auto* v = new TpgnBarcode2DView(band);
             v->SetName(QLatin1String(s.Name));
@@ -406,23 +409,33 @@ protected:
             v->Font()->SetSize(s.Points);
             v->SetDataSet(DataSet.get());
             v->SetDataField(QStringLiteral("T"));
-            // The footer's room was half the font's size in pixels, and the box the symbol's width.
+            v->SetLeft(left);
+            v->SetTop(4);
             const TpgnBarcode2DBase& bc = v->BarCode();
             const double along = static_cast<double>(bc.Width()) * bc.PixelWidth() + 2.0 * bc.QuiteZone();
             const double across = static_cast<double>(bc.Height()) * bc.PixelHeight() + 2.0 * bc.QuiteZone() +
                                   rtl::roundHalfEven(rtl::roundHalfEven(s.Points * 96.0 / 72 * 2) / 4);
             const bool turned = s.Rotation == 90 || s.Rotation == 270;
-            v->SetBounds(left, 4, turned ? across : along, turned ? along : across);
+            stored.emplace_back(turned ? across : along, turned ? along : across);
             Stored.push_back(across);
             auto* under = new TpgnMemoView(band);
             under->SetName(QStringLiteral("Under") + QLatin1String(s.Name));
-            under->SetBounds(left, 4 + v->Height(), 80, 18);
+            under->SetBounds(left, 4 + stored.back().second, 80, 18);
             under->SetText(QStringLiteral("Under ") + QLatin1String(s.Name));
-            left += std::max(v->Width(), 80.0) + 120;
+            left += std::max(stored.back().first, 80.0) + 120;
         }
-        QBuffer out(&Template);
-        out.open(QIODevice::WriteOnly);
-        Report->SaveToStream(out);
+        {
+            QBuffer out(&Template);
+            out.open(QIODevice::WriteOnly);
+            Report->SaveToStream(out);
+        }
+        for (std::size_t i = 0; i < std::size(kSymbols); ++i) {
+            const QString name = QLatin1String(kSymbols[i].Name);
+            Template = objectstest::withAttribute(Template, name, QStringLiteral("Width"),
+                                                  QString::number(stored[i].first));
+            Template = objectstest::withAttribute(Template, name, QStringLiteral("Height"),
+                                                  QString::number(stored[i].second));
+        }
     }
 
     // A report read from the template, over the same data set.

@@ -118,47 +118,15 @@ void TpgnBarcode2DView::SetProp(TUniqueProp* Value)
 
 void TpgnBarcode2DView::SetText(const QString& Value)
 {
-    try {
-        if (FBarType == bc_PDF417)
-            pgnPDF417Guarded(*FBarCode, [&] { FBarCode->SetText(Value); });
-        else
-            FBarCode->SetText(Value);
-    } catch (...) {
-        // The symbol the refused text left is sized as well.
-        SymbolChanged();
-        throw;
-    }
-    SymbolChanged();
-}
-
-void TpgnBarcode2DView::SetRotation(int Value)
-{
-    FBarCode->SetRotation(Value);
-    SymbolChanged();
-}
-
-void TpgnBarcode2DView::SetShowText(bool Value)
-{
-    FBarCode->SetShowText(Value);
-    SymbolChanged();
-}
-
-void TpgnBarcode2DView::SetZoom(double Value)
-{
-    FBarCode->SetZoom(Value);
-    SymbolChanged();
-}
-
-void TpgnBarcode2DView::SetFontScaled(bool Value)
-{
-    FBarCode->SetFontScaled(Value);
-    SymbolChanged();
-}
-
-void TpgnBarcode2DView::SetQuiteZone(int Value)
-{
-    FBarCode->SetQuiteZone(Value);
-    SymbolChanged();
+    // The symbol a refused text left is sized as well.
+    pgnAfterSetting(
+        [&] {
+            if (FBarType == bc_PDF417)
+                pgnPDF417Guarded(*FBarCode, [&] { FBarCode->SetText(Value); });
+            else
+                FBarCode->SetText(Value);
+        },
+        [this] { SymbolChanged(); });
 }
 
 void TpgnBarcode2DView::SymbolChanged()

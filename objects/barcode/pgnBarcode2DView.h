@@ -73,26 +73,32 @@ public:
     void SetHAlign(TpgnHAlign Value) { FHAlign = Value; }
 
     int Rotation() const { return FBarCode->Rotation(); }
-    void SetRotation(int Value);
+    void SetRotation(int Value) { SetSymbol(&TpgnBarcode2DBase::SetRotation, Value); }
     bool ShowText() const { return FBarCode->ShowText(); }
-    void SetShowText(bool Value);
+    void SetShowText(bool Value) { SetSymbol(&TpgnBarcode2DBase::SetShowText, Value); }
     const QString& Text() const { return FBarCode->Text(); }
     // Encodes at once; a PDF417 failure is raised and kept as the error text.
     void SetText(const QString& Value);
     double Zoom() const { return FBarCode->Zoom(); }
-    void SetZoom(double Value);
+    void SetZoom(double Value) { SetSymbol(&TpgnBarcode2DBase::SetZoom, Value); }
     bool FontScaled() const { return FBarCode->FontScaled(); }
-    void SetFontScaled(bool Value);
+    void SetFontScaled(bool Value) { SetSymbol(&TpgnBarcode2DBase::SetFontScaled, Value); }
     const QString& ErrorText() const { return FBarCode->ErrorText(); }
     void SetErrorText(const QString& Value) { FBarCode->SetErrorText(Value); }
     int QuiteZone() const { return FBarCode->QuiteZone(); }
-    void SetQuiteZone(int Value);
+    void SetQuiteZone(int Value) { SetSymbol(&TpgnBarcode2DBase::SetQuiteZone, Value); }
 
 private:
     // Encodes Value, keeping a failure as the error text instead of raising it.
     void EncodeQuietly(const QString& Value);
     // FitToSymbol, unless the object is being read from a file.
     void SymbolChanged();
+    // A setting of the symbol written through Set, then SymbolChanged.
+    template <class T> void SetSymbol(void (TpgnBarcode2DBase::*Set)(T), T Value)
+    {
+        (FBarCode.get()->*Set)(Value);
+        SymbolChanged();
+    }
     // Makes Value the property object, telling this object of its changes.
     void AdoptProp(std::unique_ptr<TUniqueProp> Value);
 

@@ -29,15 +29,20 @@ void TUniqueProp::Changed()
         FOnChange(this);
 }
 
-void TUniqueProp::Change(const std::function<void()>& Step)
+void pgnAfterSetting(const std::function<void()>& Step, const std::function<void()>& After)
 {
     try {
         Step();
     } catch (...) {
-        Changed();
+        After();
         throw;
     }
-    Changed();
+    After();
+}
+
+void TUniqueProp::Change(const std::function<void()>& Step)
+{
+    pgnAfterSetting(Step, [this] { Changed(); });
 }
 
 const rtl::ClassInfo& TPDF417UniqueProperties::staticClassInfo()

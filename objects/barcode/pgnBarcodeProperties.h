@@ -149,3 +149,7 @@ private:
 // Runs a PDF417 encoding step; a failure also becomes the symbol's ErrorText (so it is never
 // drawn as a symbol) before it is raised again.
 void pgnPDF417Guarded(TpgnBarcode2DBase& Bar, const std::function<void()>& Step);
+
+// Runs Step, which writes a setting to a symbol, then After, also when Step raises (which is raised
+// again): whatever the setting left the symbol with is what After sees.
+void pgnAfterSetting(const std::function<void()>& Step, const std::function<void()>& After);

@@ -186,6 +186,22 @@ void TpgnFrame::Assign(const rtl::Persistent* Source)
     FTopLine.Assign(&source->FTopLine);
     FRightLine.Assign(&source->FRightLine);
     FBottomLine.Assign(&source->FBottomLine);
+    if (FOnShadowChange)
+        FOnShadowChange();
+}
+
+void TpgnFrame::SetDropShadow(bool Value)
+{
+    FDropShadow = Value;
+    if (FOnShadowChange)
+        FOnShadowChange();
+}
+
+void TpgnFrame::SetShadowWidth(double Value)
+{
+    FShadowWidth = Value;
+    if (FOnShadowChange)
+        FOnShadowChange();
 }
 
 void TpgnFrame::SetLeftLine(TpgnFrameLine* Value)

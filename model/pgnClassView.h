@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TpgnDataSet;
@@ -108,9 +109,12 @@ public:
     TAlphaColor Color() const { return FColor; }
     void SetColor(TAlphaColor Value);
     bool DropShadow() const { return FDropShadow; }
-    void SetDropShadow(bool Value) { FDropShadow = Value; }
+    void SetDropShadow(bool Value);
     double ShadowWidth() const { return FShadowWidth; }
-    void SetShadowWidth(double Value) { FShadowWidth = Value; }
+    void SetShadowWidth(double Value);
+    // Called after the drop shadow or its width is set, by itself or by Assign: a view whose size
+    // holds its shadow sizes itself again. Not copied by Assign.
+    void SetOnShadowChange(std::function<void()> Value) { FOnShadowChange = std::move(Value); }
     TAlphaColor ShadowColor() const { return FShadowColor; }
     void SetShadowColor(TAlphaColor Value) { FShadowColor = Value; }
     TpgnFrameStyle Style() const { return FStyle; }
@@ -134,6 +138,7 @@ private:
     TpgnFrameStyle FStyle = fsSolid;
     TpgnFrameTypes FTyp;
     double FWidth = 1;
+    std::function<void()> FOnShadowChange;
 };
 
 // ---- the report a view is printed in ----

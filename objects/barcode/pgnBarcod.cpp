@@ -1,4 +1,5 @@
 #include "objects/barcode/pgnBarcod.h"
+#include "objects/barcode/pgnBarcodeText.h"
 
 #include "rtl/CodePage.h"
 #include "rtl/Exception.h"
@@ -950,13 +951,15 @@ void TpgnBarcode::DoLines(const QByteArray& Data, TCanvas& Canvas, double Stretc
     TpgnBarLineType kind = bltWhite;
     const double top = FDrawArea.top();
     const double bottom = FDrawArea.bottom();
-    const double full = (static_cast<double>(FHeight) - 2) * Stretch;
-    const double half = (static_cast<double>(FHeight) * 2 / 5 - 2) * Stretch;
+    // In a box too low for them, bars shrink to nothing (and are not drawn: a line of no length
+    // still leaves a dot) rather than run out of the box the other way.
+    const double full = std::max(0.0, (static_cast<double>(FHeight) - 2) * Stretch);
+    const double half = std::max(0.0, (static_cast<double>(FHeight) * 2 / 5 - 2) * Stretch);
     Canvas.SetFillColor(FColor);
     for (char c : Data) {
         OneBarProps(c, width, kind);
         const double sw = width * Stretch;
-        if (kind != bltWhite) {
+        if (kind != bltWhite && (kind == bltBlack ? full : half) > 0) {
             Canvas.SetStrokeColor(FColorBar);
             Canvas.SetStrokeThickness(sw);
             const double px = FDrawArea.left() + x + sw / 2;
@@ -990,12 +993,20 @@ void TpgnBarcode::OutText(TCanvas& Canvas, float AZoom, double Stretch, double S
     // group of digits stands under its bars however far the caller's zoom stretched them.
     const double th = std::nearbyint(points * 96 / 72) + 4;
     const double zoom = AZoom;
+    const double top = FDrawArea.bottom() - th * zoom;
+    struct Box
+    {
+        QRectF Rect;
+        QString Text;
+        bool Whole; // the whole text across the bars, not a group of digits in a box of its own
+    };
+    std::vector<Box> boxes;
     auto box = [&](int From, int Count, double X, double W) {
         const double left = FDrawArea.left() + X * Stretch;
         const double right = W == 0 ? FDrawArea.right() : left + W * Stretch;
         const QByteArray part = Count < 0 ? FText.mid(From - 1) : FText.mid(From - 1, Count);
-        TextOutR(Canvas, QRectF(QPointF(left, FDrawArea.bottom() - th * zoom), QPointF(right, FDrawArea.bottom())),
-                 rtl::ansiToString(part));
+        boxes.push_back(
+            {QRectF(QPointF(left, top), QPointF(right, FDrawArea.bottom())), rtl::ansiToString(part), W == 0});
     };
     switch (FTyp) {
     case bcCodeEAN8:
@@ -1023,14 +1034,30 @@ void TpgnBarcode::OutText(TCanvas& Canvas, float AZoom, double Stretch, double S
     case bcCode128C:
     case bcCodeEAN128A:
     case bcCodeEAN128B:
-    case bcCodeEAN128C: {
-        const double left = FDrawArea.left();
-        TextOutR(Canvas, QRectF(QPointF(left, FDrawArea.bottom() - th * zoom), FDrawArea.bottomRight()),
-                 rtl::ansiToString(withoutFNC1(FText)));
+    case bcCodeEAN128C:
+        boxes.push_back({QRectF(QPointF(FDrawArea.left(), top), FDrawArea.bottomRight()),
+                         rtl::ansiToString(withoutFNC1(FText)), true});
         break;
-    }
     default: box(1, -1, 0, 0); break;
     }
+
+    // Where the text does not fit the area of the bars (a box lower than a line of it, a text
+    // wider than the bars), it is cut there rather than drawn over what lies beside the object.
+    // Digits in boxes of their own stand beside the bars where the object leaves room for them.
+    bool tall = top < FDrawArea.top();
+    bool wide = false;
+    for (const Box& b : boxes) {
+        const QSizeF room = pgnCentredTextRoom(Canvas.Measurer(), Canvas.Font(), b.Text);
+        tall = tall || room.height() > b.Rect.height();
+        wide = wide || (b.Whole && room.width() > b.Rect.width());
+    }
+    // DrawBarcode restores the canvas's clip afterwards.
+    if (tall || wide) {
+        const double reach = wide ? 0 : FDrawArea.width();
+        Canvas.IntersectClipRect(FDrawArea.adjusted(-reach, 0, reach, 0));
+    }
+    for (const Box& b : boxes)
+        TextOutR(Canvas, b.Rect, b.Text);
 }
 
 void TpgnBarcode::TextOutR(TCanvas& Canvas, const QRectF& Box, const QString& Text)

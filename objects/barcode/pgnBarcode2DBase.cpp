@@ -1,5 +1,7 @@
 #include "objects/barcode/pgnBarcode2DBase.h"
 
+#include "objects/barcode/pgnBarcodeText.h"
+#include "platform/TextMeasurer.h"
 #include "rtl/Rounding.h"
 
 #include <QImage>
@@ -114,28 +116,79 @@ void TpgnBarcode2DBase::SetQuiteZone(int Value)
     FQuiteZone = std::clamp(Value, 0, MaxQuiteZone);
 }
 
+double TpgnBarcode2DBase::SymbolWidth() const
+{
+    return static_cast<double>(FWidth) * FPixelWidth + 2.0 * FQuiteZone;
+}
+
+double TpgnBarcode2DBase::SymbolHeight() const
+{
+    return static_cast<double>(FHeight) * FPixelHeight + 2.0 * FQuiteZone;
+}
+
 int TpgnBarcode2DBase::GetWidth() const
 {
-    return toPixels(static_cast<double>(FWidth) * FPixelWidth + 2.0 * FQuiteZone);
+    if (!FShowText)
+        return toPixels(SymbolWidth());
+    return toPixels(std::max(SymbolWidth(), FooterRoom(*platform::defaultTextMeasurer()).width()));
 }
 
 int TpgnBarcode2DBase::GetHeight() const
 {
-    const double symbol = static_cast<double>(FHeight) * FPixelHeight + 2.0 * FQuiteZone;
     if (!FShowText)
-        return toPixels(symbol);
-    return toPixels(FooterPixels() + symbol);
+        return toPixels(SymbolHeight());
+    return toPixels(FooterRoom(*platform::defaultTextMeasurer()).height() + SymbolHeight());
 }
 
 int TpgnBarcode2DBase::GetFooterHeight() const
 {
-    return toPixels(FooterPixels());
+    return toPixels(FooterRoom(*platform::defaultTextMeasurer()).height());
 }
 
-double TpgnBarcode2DBase::FooterPixels() const
+int TpgnBarcode2DBase::GetFooterWidth() const
 {
+    return toPixels(FooterRoom(*platform::defaultTextMeasurer()).width());
+}
+
+QSizeF TpgnBarcode2DBase::GetZoomedSize() const
+{
+    double width = FZoom * SymbolWidth();
+    double height = FZoom * SymbolHeight();
+    if (FShowText) {
+        // In whole pixels within int, as GetFooterWidth and GetFooterHeight give them.
+        const QSizeF footer = FooterRoom(*platform::defaultTextMeasurer());
+        const double footerZoom = FFontScaled ? FZoom : 1.0;
+        width = std::max(width, footerZoom * toPixels(footer.width()));
+        height += footerZoom * toPixels(footer.height());
+    }
+    return {width, height};
+}
+
+bool TpgnBarcode2DBase::FooterWider(double FooterWidth) const
+{
+    return (FFontScaled ? FZoom : 1.0) * FooterWidth > FZoom * SymbolWidth();
+}
+
+TCanvasFont TpgnBarcode2DBase::FooterFont(double Pixels) const
+{
+    TCanvasFont font;
+    font.Family = FFont->Name();
+    font.Size = Pixels;
+    font.Style = FFont->Style();
+    return font;
+}
+
+QSizeF TpgnBarcode2DBase::FooterRoom(platform::TextMeasurer& Measurer) const
+{
+    const double pixels = static_cast<double>(FFont->Size()) * 96 / 72;
     // The font's line in whole pixels and 4 more: the room the footer's text is drawn in.
-    return R(static_cast<double>(FFont->Size()) * 96 / 72) + 4;
+    const double height = R(pixels) + 4;
+    if (!(pixels > 0 && std::isfinite(pixels)))
+        return {0, height};
+    const QSizeF text = pgnCentredTextRoom(Measurer, FooterFont(pixels), FText);
+    // A pixel to spare at either side: the box's edges are rounded to device pixels.
+    const double width = text.width() > 0 ? std::ceil(text.width()) + 2 : 0;
+    return {std::isfinite(width) ? width : 0, std::max(height, std::ceil(text.height()))};
 }
 
 void TpgnBarcode2DBase::Assign(const rtl::Persistent* Source)
@@ -177,12 +230,10 @@ void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, const QR
     FFont->AssignToCanvas(Canvas);
     // The footer follows the canvas's scale (and Zoom, with FontScaled) like the modules, on the
     // screen and on paper.
-    TCanvasFont font = Canvas.Font();
-    font.Size = FontPixels;
-    if (font.Size > 0 && std::isfinite(font.Size))
-        Canvas.SetFont(font);
+    if (FontPixels > 0 && std::isfinite(FontPixels))
+        Canvas.SetFont(FooterFont(FontPixels));
     const TCanvasSaveState saved = Canvas.SaveState();
-    // A text wider than the symbol is cut at the symbol's sides, where its box ends.
+    // Whatever the box's rounding to device pixels leaves, the footer draws nothing outside it.
     Canvas.IntersectClipRect(Clip);
     QRectF rect = Rect;
     if (FRotation > 0) {
@@ -205,6 +256,26 @@ void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, const QR
 
 void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y)
 {
+    // The box of the symbol's own zoomed size, each side along the axis it lies on; the parts
+    // rounded as they are drawn, the footer's up to the next pixel.
+    const bool turned = FRotation == 90 || FRotation == 270;
+    const double alongScale = (turned ? ScaleY : ScaleX) * FZoom;
+    const double acrossScale = (turned ? ScaleX : ScaleY) * FZoom;
+    double along = R(FWidth * FPixelWidth * alongScale) + 2 * R(FQuiteZone * alongScale);
+    double across = R(FHeight * FPixelHeight * acrossScale) + 2 * R(FQuiteZone * acrossScale);
+    if (FShowText && isRightAngle(FRotation)) {
+        const QSizeF footer = FooterRoom(Canvas.Measurer());
+        const double footerZoom = FFontScaled ? FZoom : 1.0;
+        along = std::max(along, std::ceil(footer.width() * footerZoom * (turned ? ScaleY : ScaleX)));
+        across += std::ceil(footer.height() * footerZoom * (turned ? ScaleX : ScaleY));
+    }
+    const int width = toPixels(turned ? across : along);
+    const int height = toPixels(turned ? along : across);
+    Draw2DBarcode(Canvas, ScaleX, ScaleY, X, Y, X + width, Y + height);
+}
+
+void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y, int X1, int Y1)
+{
     double zx = ScaleX * FZoom;
     double zy = ScaleY * FZoom;
     const double PW = FPixelWidth;
@@ -220,25 +291,44 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
     const double qx = R(FQuiteZone * zx);
     const double qy = R(FQuiteZone * zy);
     double t = 0;
+    const QRectF box(QPointF(X, Y), QPointF(X1, Y1));
 
     if (FShowText && rightAngle) {
         // The footer's height, and its text's, lie across the side of the symbol it stands by.
         // Without FontScaled the footer keeps its size when Zoom grows the symbol, as the room
         // the object keeps for it does.
         const double footerScale = (FFontScaled ? FZoom : 1.0) * (turned ? ScaleX : ScaleY);
-        t = FooterPixels() * footerScale;
+        const QSizeF room = FooterRoom(Canvas.Measurer());
+        t = room.height() * footerScale;
+        // A footer wider than the symbol takes the box's length along the symbol's foot, and the
+        // symbol stands in its middle; a narrower one stands under the symbol's modules.
+        const bool wider = FooterWider(room.width());
+        const double length = turned ? box.height() : box.width();
+        if (wider) {
+            const int middle = toPixels(std::max(0.0, (length - wPix - 2 * (turned ? qy : qx)) / 2));
+            if (turned)
+                Y += middle;
+            else
+                X += middle;
+        }
+        const double alongFrom = wider ? (turned ? box.top() : box.left()) : (turned ? Y + qy : X + qx);
+        const double alongLength = wider ? length : wPix;
         // The footer lies beyond the quiet zone on its side of the symbol: a decoder finds the
         // symbol's edge by the light around it, and how near a font's glyphs come to the top of
         // their line differs from font to font.
         QRectF rect;
         switch (rotation) {
-        case 90: rect = QRectF(X + hPix + 2 * qx, Y + qy, t, wPix); break;
-        case 180: rect = QRectF(X + qx, Y, wPix, t); break;
-        case 270: rect = QRectF(X, Y + qy, t, wPix); break;
-        default: rect = QRectF(X + qx, Y + hPix + 2 * qy, wPix, t); break;
+        case 90: rect = QRectF(X + hPix + 2 * qx, alongFrom, t, alongLength); break;
+        case 180: rect = QRectF(alongFrom, Y, alongLength, t); break;
+        case 270: rect = QRectF(X, alongFrom, t, alongLength); break;
+        default: rect = QRectF(alongFrom, Y + hPix + 2 * qy, alongLength, t); break;
         }
-        // Along the symbol the footer may take the quiet zones too, and no more.
-        const QRectF clip = turned ? rect.adjusted(0, -qy, 0, qy) : rect.adjusted(-qx, 0, qx, 0);
+        // Along the symbol the footer may take the box's length, across it its own room, and
+        // nothing outside the box.
+        const QRectF clip =
+            (turned ? QRectF(rect.left(), box.top(), rect.width(), box.height())
+                    : QRectF(box.left(), rect.top(), box.width(), rect.height())) &
+            box;
         DrawFooter(Canvas, rect, clip, static_cast<double>(FFont->Size()) * 96 / 72 * footerScale);
     }
 

@@ -85,16 +85,24 @@ TpgnBarcode2DView::TpgnBarcode2DView(rtl::Component* AOwner)
     : TpgnView(AOwner), FBarCode(std::make_unique<TpgnBarcodePDF417>())
 {
     FBarCode->SetFont(*Font());
-    SetWidth(0);
-    SetHeight(0);
-    FProp = std::make_unique<TPDF417UniqueProperties>(static_cast<TpgnBarcodePDF417*>(FBarCode.get()));
+    TpgnView::SetWidth(0);
+    TpgnView::SetHeight(0);
+    AdoptProp(std::make_unique<TPDF417UniqueProperties>(static_cast<TpgnBarcodePDF417*>(FBarCode.get())));
+    Frame()->SetOnShadowChange([this] { SymbolChanged(); });
 }
 
 TpgnBarcode2DView::~TpgnBarcode2DView()
 {
+    Frame()->SetOnShadowChange(nullptr);
     // The property object points at the symbol: it goes first.
     FProp.reset();
     FBarCode.reset();
+}
+
+void TpgnBarcode2DView::AdoptProp(std::unique_ptr<TUniqueProp> Value)
+{
+    FProp = std::move(Value);
+    FProp->SetOnChange([this](rtl::Persistent*) { SymbolChanged(); });
 }
 
 QString TpgnBarcode2DView::GetDescription() const
@@ -104,15 +112,65 @@ QString TpgnBarcode2DView::GetDescription() const
 
 void TpgnBarcode2DView::SetProp(TUniqueProp* Value)
 {
+    // Each setting it writes sizes the object.
     FProp->Assign(Value);
 }
 
 void TpgnBarcode2DView::SetText(const QString& Value)
 {
-    if (FBarType == bc_PDF417)
-        pgnPDF417Guarded(*FBarCode, [&] { FBarCode->SetText(Value); });
-    else
-        FBarCode->SetText(Value);
+    // The symbol a refused text left is sized as well.
+    pgnAfterSetting(
+        [&] {
+            if (FBarType == bc_PDF417)
+                pgnPDF417Guarded(*FBarCode, [&] { FBarCode->SetText(Value); });
+            else
+                FBarCode->SetText(Value);
+        },
+        [this] { SymbolChanged(); });
+}
+
+void TpgnBarcode2DView::SymbolChanged()
+{
+    if (!IsLoading())
+        FitToSymbol();
+}
+
+void TpgnBarcode2DView::FitToSymbol()
+{
+    if (!FBarCode)
+        return;
+    TpgnBarcode2DBase& bc = *FBarCode;
+    bc.SetFont(*Font());
+    QSizeF size = bc.GetZoomedSize();
+    // Turned as the drawing turns it.
+    const int rotation = snapRotation(bc.Rotation());
+    if (rotation == 90 || rotation == 270)
+        size.transpose();
+    const double shadow = Frame()->DropShadow() ? rtl::roundHalfEven(Frame()->ShadowWidth()) : 0;
+    TpgnView::SetHeight(size.height() + shadow);
+    TpgnView::SetWidth(size.width() + shadow);
+}
+
+void TpgnBarcode2DView::SetWidth(double)
+{
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::SetHeight(double)
+{
+    SymbolChanged();
+}
+
+void TpgnBarcode2DView::Loaded()
+{
+    TpgnView::Loaded();
+    FitToSymbol();
+}
+
+void TpgnBarcode2DView::FontChanged(rtl::Persistent* Sender)
+{
+    TpgnView::FontChanged(Sender);
+    SymbolChanged();
 }
 
 void TpgnBarcode2DView::EncodeQuietly(const QString& Value)
@@ -156,7 +214,7 @@ void TpgnBarcode2DView::SetBarType(TpgnBarcode2DType Value)
         break;
     }
     }
-    FProp = std::move(prop);
+    AdoptProp(std::move(prop));
     FBarCode = std::move(bar);
     FBarType = Value;
     // The symbol took the text over without encoding it: its image must show that text.
@@ -169,6 +227,7 @@ void TpgnBarcode2DView::SetBarType(TpgnBarcode2DType Value)
     } else if (auto* dm = dynamic_cast<TpgnBarcodeDataMatrix*>(FBarCode.get())) {
         dm->Generate(dm->Text());
     }
+    SymbolChanged();
     if (auto* report = dynamic_cast<TpgnReport*>(Report()))
         if (TpgnCustomDesigner* designer = report->Designer())
             designer->UpdateInspector();
@@ -183,37 +242,18 @@ void TpgnBarcode2DView::GetData()
         if (IpgnViewReport* report = ViewReport())
             EncodeQuietly(rtl::varToStr(report->Calc(FExpression)));
     }
+    // Whatever changed before the band is laid out (a script's settings, the frame), the band
+    // takes the size the page will show.
+    FitToSymbol();
 }
 
 void TpgnBarcode2DView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY)
 {
     TpgnBarcode2DBase& bc = *FBarCode;
-    const int rotation = snapRotation(bc.Rotation());
-    bc.SetRotation(rotation);
-    bc.SetFont(*Font());
+    bc.SetRotation(snapRotation(bc.Rotation()));
     bc.SetFontColor(Font()->Color());
     bc.SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFF) : Color());
-
-    double w = bc.GetWidth();
-    double h = bc.GetHeight();
-    const bool turned = rotation == 90 || rotation == 270;
-    double fw = 0;
-    double fh = 0;
-    if (!bc.FontScaled() && bc.ShowText()) {
-        if (turned)
-            fw = bc.GetFooterHeight();
-        else
-            fh = bc.GetFooterHeight();
-    }
-    if (turned)
-        std::swap(w, h);
-    SetHeight(bc.Zoom() * (h - fh) + fh);
-    SetWidth(bc.Zoom() * (w - fw) + fw);
-    if (Frame()->DropShadow()) {
-        const double shadow = rtl::roundHalfEven(Frame()->ShadowWidth());
-        SetHeight(Height() + shadow);
-        SetWidth(Width() + shadow);
-    }
+    FitToSymbol();
 
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (!bc.ErrorText().isEmpty()) {
@@ -222,7 +262,7 @@ void TpgnBarcode2DView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, doub
     }
     if (FBrushStyle != bkNoneBrush)
         DrawBackground();
-    bc.Draw2DBarcode(Canvas, this->ScaleX(), this->ScaleY(), X(), Y());
+    bc.Draw2DBarcode(Canvas, this->ScaleX(), this->ScaleY(), X(), Y(), X1(), Y1());
     DrawFrame();
 }
 

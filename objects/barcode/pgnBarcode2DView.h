@@ -35,12 +35,27 @@ public:
 
     // "2D Barcode" from the text store.
     QString GetDescription() const override;
-    // Sizes the object to the symbol (the footer unzoomed when FontScaled is off), then draws
-    // background, symbol and frame, or only the error text in red.
+    // Sizes the object to the symbol (FitToSymbol), then draws background, symbol and frame, or
+    // only the error text in red.
     void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
     // Text from the bound field (Null as empty text), else from Expression evaluated by the
-    // report. A text the symbol cannot encode becomes its error text.
+    // report. A text the symbol cannot encode becomes its error text. The object takes the
+    // symbol's size, as drawing it would.
     void GetData() override;
+    // Read from a file, the object takes the symbol's size, whatever size the file stored.
+    void Loaded() override;
+    void FontChanged(rtl::Persistent* Sender) override;
+    // Width and Height from the symbol and its settings, as every drawing sets them: the symbol's
+    // zoomed size (GetZoomedSize), its sides exchanged when turned a quarter, and the frame's
+    // shadow. Every setting of the symbol the object publishes (the property object's too), its
+    // font and its frame's shadow size it so at once, except while it is read from a file (then
+    // Loaded does), so the object has the same size whether drawn or not.
+    void FitToSymbol();
+    // The size follows from the symbol: a size set from outside (a designer's handles, a file, a
+    // script) gives way to it at once, as it gave way at the next drawing. The new object is
+    // 0 x 0 until its first setting.
+    void SetWidth(double Value) override;
+    void SetHeight(double Value) override;
 
     TpgnBarcode2DBase& BarCode() const { return *FBarCode; }
     TpgnBarcode2DType BarType() const { return FBarType; }
@@ -58,24 +73,34 @@ public:
     void SetHAlign(TpgnHAlign Value) { FHAlign = Value; }
 
     int Rotation() const { return FBarCode->Rotation(); }
-    void SetRotation(int Value) { FBarCode->SetRotation(Value); }
+    void SetRotation(int Value) { SetSymbol(&TpgnBarcode2DBase::SetRotation, Value); }
     bool ShowText() const { return FBarCode->ShowText(); }
-    void SetShowText(bool Value) { FBarCode->SetShowText(Value); }
+    void SetShowText(bool Value) { SetSymbol(&TpgnBarcode2DBase::SetShowText, Value); }
     const QString& Text() const { return FBarCode->Text(); }
     // Encodes at once; a PDF417 failure is raised and kept as the error text.
     void SetText(const QString& Value);
     double Zoom() const { return FBarCode->Zoom(); }
-    void SetZoom(double Value) { FBarCode->SetZoom(Value); }
+    void SetZoom(double Value) { SetSymbol(&TpgnBarcode2DBase::SetZoom, Value); }
     bool FontScaled() const { return FBarCode->FontScaled(); }
-    void SetFontScaled(bool Value) { FBarCode->SetFontScaled(Value); }
+    void SetFontScaled(bool Value) { SetSymbol(&TpgnBarcode2DBase::SetFontScaled, Value); }
     const QString& ErrorText() const { return FBarCode->ErrorText(); }
     void SetErrorText(const QString& Value) { FBarCode->SetErrorText(Value); }
     int QuiteZone() const { return FBarCode->QuiteZone(); }
-    void SetQuiteZone(int Value) { FBarCode->SetQuiteZone(Value); }
+    void SetQuiteZone(int Value) { SetSymbol(&TpgnBarcode2DBase::SetQuiteZone, Value); }
 
 private:
     // Encodes Value, keeping a failure as the error text instead of raising it.
     void EncodeQuietly(const QString& Value);
+    // FitToSymbol, unless the object is being read from a file.
+    void SymbolChanged();
+    // A setting of the symbol written through Set, then SymbolChanged.
+    template <class T> void SetSymbol(void (TpgnBarcode2DBase::*Set)(T), T Value)
+    {
+        (FBarCode.get()->*Set)(Value);
+        SymbolChanged();
+    }
+    // Makes Value the property object, telling this object of its changes.
+    void AdoptProp(std::unique_ptr<TUniqueProp> Value);
 
     std::unique_ptr<TpgnBarcode2DBase> FBarCode;
     TpgnBarcode2DType FBarType = bc_PDF417;

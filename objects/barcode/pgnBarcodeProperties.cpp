@@ -29,6 +29,22 @@ void TUniqueProp::Changed()
         FOnChange(this);
 }
 
+void pgnAfterSetting(const std::function<void()>& Step, const std::function<void()>& After)
+{
+    try {
+        Step();
+    } catch (...) {
+        After();
+        throw;
+    }
+    After();
+}
+
+void TUniqueProp::Change(const std::function<void()>& Step)
+{
+    pgnAfterSetting(Step, [this] { Changed(); });
+}
+
 const rtl::ClassInfo& TPDF417UniqueProperties::staticClassInfo()
 {
     using C = TPDF417UniqueProperties;
@@ -50,27 +66,27 @@ const rtl::ClassInfo& TPDF417UniqueProperties::staticClassInfo()
 
 void TPDF417UniqueProperties::SetAspectRatio(double Value)
 {
-    pgnPDF417Guarded(Bar(), [&] { Bar().SetAspectRatio(Value); });
+    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetAspectRatio(Value); }); });
 }
 void TPDF417UniqueProperties::SetColumns(int Value)
 {
-    pgnPDF417Guarded(Bar(), [&] { Bar().SetColumns(Value); });
+    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetColumns(Value); }); });
 }
 void TPDF417UniqueProperties::SetRows(int Value)
 {
-    pgnPDF417Guarded(Bar(), [&] { Bar().SetRows(Value); });
+    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetRows(Value); }); });
 }
 void TPDF417UniqueProperties::SetErrorCorrection(PDF417ErrorCorrection Value)
 {
-    pgnPDF417Guarded(Bar(), [&] { Bar().SetErrorCorrection(Value); });
+    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetErrorCorrection(Value); }); });
 }
 void TPDF417UniqueProperties::SetCodePage(int Value)
 {
-    pgnPDF417Guarded(Bar(), [&] { Bar().SetCodePage(Value); });
+    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetCodePage(Value); }); });
 }
 void TPDF417UniqueProperties::SetCompactionMode(PDF417CompactionMode Value)
 {
-    pgnPDF417Guarded(Bar(), [&] { Bar().SetCompactionMode(Value); });
+    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetCompactionMode(Value); }); });
 }
 
 void TPDF417UniqueProperties::Assign(const rtl::Persistent* Source)

@@ -21,10 +21,16 @@ public:
 
     TpgnBarcode2DBase* Whose() const { return FWhose; }
     void SetWhose(TpgnBarcode2DBase* Value) { FWhose = Value; }
+    // Called after each setting is written to the symbol (the object that publishes this one
+    // sizes itself again).
     const TNotifyEvent& OnChange() const { return FOnChange; }
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
     // Calls OnChange when one is assigned.
     void Changed();
+
+protected:
+    // Step, which writes a setting to the symbol, then Changed, also when Step raises.
+    void Change(const std::function<void()>& Step);
 
 private:
     TpgnBarcode2DBase* FWhose;
@@ -54,9 +60,15 @@ public:
     void SetCompactionMode(PDF417CompactionMode Value);
     // Written straight into the symbol, without encoding or limits.
     int PixelWidth() const { return Bar().PixelWidth(); }
-    void SetPixelWidth(int Value) { Bar().SetPixelWidth(Value); }
+    void SetPixelWidth(int Value)
+    {
+        Change([&] { Bar().SetPixelWidth(Value); });
+    }
     int PixelHeight() const { return Bar().PixelHeight(); }
-    void SetPixelHeight(int Value) { Bar().SetPixelHeight(Value); }
+    void SetPixelHeight(int Value)
+    {
+        Change([&] { Bar().SetPixelHeight(Value); });
+    }
 
 private:
     TpgnBarcodePDF417& Bar() const { return static_cast<TpgnBarcodePDF417&>(*Whose()); }
@@ -70,14 +82,26 @@ public:
     void Assign(const rtl::Persistent* Source) override;
 
     int CodePage() const { return Bar().CodePage(); }
-    void SetCodePage(int Value) { Bar().SetCodePage(Value); }
+    void SetCodePage(int Value)
+    {
+        Change([&] { Bar().SetCodePage(Value); });
+    }
     int PixelSize() const { return Bar().PixelSize(); }
     // Values below 2 become 2.
-    void SetPixelSize(int Value) { Bar().SetPixelSize(Value < 2 ? 2 : Value); }
+    void SetPixelSize(int Value)
+    {
+        Change([&] { Bar().SetPixelSize(Value < 2 ? 2 : Value); });
+    }
     DatamatrixSymbolSize SymbolSize() const { return Bar().SymbolSize(); }
-    void SetSymbolSize(DatamatrixSymbolSize Value) { Bar().SetSymbolSize(Value); }
+    void SetSymbolSize(DatamatrixSymbolSize Value)
+    {
+        Change([&] { Bar().SetSymbolSize(Value); });
+    }
     DatamatrixEncoding Encoding() const { return Bar().Encoding(); }
-    void SetEncoding(DatamatrixEncoding Value) { Bar().SetEncoding(Value); }
+    void SetEncoding(DatamatrixEncoding Value)
+    {
+        Change([&] { Bar().SetEncoding(Value); });
+    }
 
 private:
     TpgnBarcodeDataMatrix& Bar() const { return static_cast<TpgnBarcodeDataMatrix&>(*Whose()); }
@@ -92,16 +116,31 @@ public:
     void Assign(const rtl::Persistent* Source) override;
 
     TQRCodeEncoding Encoding() const { return Bar().Encoding(); }
-    void SetEncoding(TQRCodeEncoding Value) { Bar().SetEncoding(Value); }
+    void SetEncoding(TQRCodeEncoding Value)
+    {
+        Change([&] { Bar().SetEncoding(Value); });
+    }
     int QuietZone() const { return Bar().QuietZone(); }
-    void SetQuietZone(int Value) { Bar().SetQuietZone(Value); }
+    void SetQuietZone(int Value)
+    {
+        Change([&] { Bar().SetQuietZone(Value); });
+    }
     TQRErrorLevels ErrorLevels() const { return Bar().ErrorLevels(); }
-    void SetErrorLevels(TQRErrorLevels Value) { Bar().SetErrorLevels(Value); }
+    void SetErrorLevels(TQRErrorLevels Value)
+    {
+        Change([&] { Bar().SetErrorLevels(Value); });
+    }
     int PixelSize() const { return Bar().PixelSize(); }
     // Values below 2 become 2.
-    void SetPixelSize(int Value) { Bar().SetPixelSize(Value < 2 ? 2 : Value); }
+    void SetPixelSize(int Value)
+    {
+        Change([&] { Bar().SetPixelSize(Value < 2 ? 2 : Value); });
+    }
     int CodePage() const { return Bar().Codepage(); }
-    void SetCodePage(int Value) { Bar().SetCodepage(Value); }
+    void SetCodePage(int Value)
+    {
+        Change([&] { Bar().SetCodepage(Value); });
+    }
 
 private:
     TpgnBarcodeQR& Bar() const { return static_cast<TpgnBarcodeQR&>(*Whose()); }
@@ -110,3 +149,7 @@ private:
 // Runs a PDF417 encoding step; a failure also becomes the symbol's ErrorText (so it is never
 // drawn as a symbol) before it is raised again.
 void pgnPDF417Guarded(TpgnBarcode2DBase& Bar, const std::function<void()>& Step);
+
+// Runs Step, which writes a setting to a symbol, then After, also when Step raises (which is raised
+// again): whatever the setting left the symbol with is what After sees.
+void pgnAfterSetting(const std::function<void()>& Step, const std::function<void()>& After);

@@ -6,6 +6,7 @@
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassPage.h"
+#include "objects/barcode/pgnBarcode2DView.h"
 #include "platform/ModalDialog.h"
 #include "tests/support/Screenshots.h"
 
@@ -177,6 +178,52 @@ TEST_F(DesignerOpenClose, AFileThatFailsToOpenIsNeverOverwritten)
     asked.clear();
     f.OpenRecentFile(dir.filePath(QStringLiteral("gone.qtm")));
     EXPECT_EQ(asked, QStringList({"Couldn't load file"}));
+}
+
+// A template saved before a matrix symbol's box held its footer opens with the symbol at its own
+// size (a QR symbol of 90 pixels and the 14-point footer's 23), not the stored 99, and the report
+// unmodified: shown and painted, the window closes without asking to save.
+TEST_F(DesignerOpenClose, AStoredMatrixSymbolTakesItsSizeWithoutMarkingTheReportModified)
+{
+    const QString path = dir.filePath(QStringLiteral("stored.qtm"));
+    {
+        TpgnReport source(nullptr);
+        auto* page = new TpgnReportPage(&source);
+        page->SetName(QStringLiteral("Page1"));
+        auto* band = new TpgnMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 20, 700, 160);
+        auto* symbol = new TpgnBarcode2DView(band);
+        symbol->SetName(QStringLiteral("Barcode2D1"));
+        symbol->SetBarType(bc_QR);
+        symbol->SetParentFont(false);
+        symbol->Font()->SetSize(14);
+        symbol->SetLeft(10);
+        symbol->SetTop(10);
+        source.SaveToFile(path);
+    }
+    // The room the footer had then: half the font's pixel size.
+    QByteArray bytes = bytesOf(path);
+    ASSERT_EQ(bytes.count(" Height=\"113\""), 1);
+    bytes.replace(" Height=\"113\"", " Height=\"99\"");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    pgnDesignerFileDialogs().Open = [&](QWidget*, const QString&, const QString&) { return path; };
+
+    TpgnDesignerForm& f = shown();
+    f.OpenCmdExecute(&f);
+    auto* symbol = dynamic_cast<TpgnBarcode2DView*>(find("Barcode2D1"));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->Height(), 90 + 23) << "as read";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(symbol->Height(), 90 + 23) << "as painted";
+    EXPECT_FALSE(f.Modified());
+    asked.clear();
+    EXPECT_TRUE(f.close());
+    EXPECT_EQ(asked, QStringList());
 }
 
 // A prepared report is no template: it fails to open with one error, leaves an empty report that

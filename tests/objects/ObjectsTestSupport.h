@@ -2,7 +2,8 @@
 
 // What the add-in object suites share: an owner that answers expressions from a table in place of the
 // report, filtering the recording canvas's log, writing and reading an object through the serializer,
-// counting coloured pixels of a drawn image and cutting a symbol out of a page for the decoders.
+// counting coloured pixels of a drawn image, cutting a symbol out of a page for the decoders, and
+// changing an attribute of a written file as an older version wrote it.
 
 #include "model/pgnClass.h"
 #include "tests/support/ComponentStreams.h"
@@ -31,6 +32,32 @@ public:
     QMap<QString, rtl::Variant> Values;
     QStringList Asked;
 };
+
+// Xml with the attribute Attribute of the element named Element (of the first element that has it
+// when Element is empty) set to Value: an object written as an older version wrote it, which the
+// object itself no longer would. Xml unchanged where there is no such attribute.
+inline QByteArray withAttribute(QByteArray Xml, const QString& Element, const QString& Attribute,
+                                const QString& Value)
+{
+    const QByteArray key = QStringLiteral(" %1=\"").arg(Attribute).toUtf8();
+    qsizetype at = -1;
+    if (Element.isEmpty()) {
+        at = Xml.indexOf(key);
+    } else {
+        const qsizetype named = Xml.indexOf(QStringLiteral(" Name=\"%1\"").arg(Element).toUtf8());
+        if (named < 0)
+            return Xml;
+        const qsizetype from = Xml.lastIndexOf('<', named);
+        at = Xml.indexOf(key, from);
+        if (at > Xml.indexOf('>', named))
+            at = -1;
+    }
+    if (at < 0)
+        return Xml;
+    const qsizetype valueFrom = at + key.size();
+    const qsizetype valueTo = Xml.indexOf('"', valueFrom);
+    return Xml.replace(valueFrom, valueTo - valueFrom, Value.toUtf8());
+}
 
 // The canvas log lines that start with Prefix.
 inline QStringList lines(const testsupport::RecordingCanvas& Canvas, const QString& Prefix)

@@ -2,6 +2,7 @@
 #include "objects/barcode/pgnBarcodeDataMatrix.h"
 #include "objects/barcode/pgnBarcodeQR.h"
 
+#include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,18 @@ QImage drawImage(TpgnBarcode2DBase& s, double Scale, int Size = 80)
     return image;
 }
 
+// Footers measured with fixed advances, one pixel a character and lines 12 pixels high, so that
+// "12345678" (10 pixels with a pixel to spare at either side) is no wider than a symbol of two
+// 2-pixel columns and its quiet zones, on any machine.
+class Barcode2DBaseTest : public ::testing::Test
+{
+protected:
+    platform::ScopedTextMeasurer Fixed{std::make_shared<testsupport::FixedTextMeasurer>(1, 12)};
+};
+
 } // namespace
 
-TEST(Barcode2DBaseTest, DefaultsAndSizes)
+TEST_F(Barcode2DBaseTest, DefaultsAndSizes)
 {
     HandSymbol empty(0, 0, {});
     EXPECT_TRUE(empty.ShowText());
@@ -61,11 +71,15 @@ TEST(Barcode2DBaseTest, DefaultsAndSizes)
     EXPECT_EQ(empty.Font().Name(), QStringLiteral("Arial"));
     EXPECT_EQ(empty.Font().Size(), 9);
     EXPECT_EQ(empty.Color(), 0xFFFFFFFFu);
-    // The footer's room is what its text is drawn in: the font's line in whole pixels and 4.
+    // The footer's room is what its text is drawn in: the font's line in whole pixels and 4;
+    // along the symbol's foot its text and a pixel at either side, wider than the quiet zones
+    // alone, so the symbol is as wide as its footer.
     EXPECT_EQ(empty.GetFooterHeight(), 16);
-    EXPECT_EQ(empty.GetWidth(), 6);
+    EXPECT_EQ(empty.GetFooterWidth(), 10);
+    EXPECT_EQ(empty.GetWidth(), 10);
     EXPECT_EQ(empty.GetHeight(), 22);
     empty.SetShowText(false);
+    EXPECT_EQ(empty.GetWidth(), 6);
     EXPECT_EQ(empty.GetHeight(), 6);
 
     // Width 10: rows of 2 bytes; column 8 of row 1 is bit 7 of byte 3.
@@ -91,9 +105,33 @@ TEST(Barcode2DBaseTest, DefaultsAndSizes)
         EXPECT_EQ(s.GetFooterHeight(), f.Footer) << f.Points;
         EXPECT_EQ(s.GetHeight(), 12 + f.Footer) << f.Points;
     }
+
+    // A text wider than the symbol (28 characters and 2) makes it as wide; with Zoom the symbol
+    // grows, the footer too with FontScaled.
+    TpgnFont nine;
+    nine.SetSize(9);
+    s.SetFont(nine);
+    s.SetText(QStringLiteral("Footer wider than the symbol"));
+    EXPECT_EQ(s.GetFooterWidth(), 30);
+    EXPECT_EQ(s.GetWidth(), 30);
+    EXPECT_EQ(s.GetZoomedSize(), QSizeF(30, 12 + 16));
+    s.SetZoom(2);
+    EXPECT_EQ(s.GetZoomedSize(), QSizeF(60, 24 + 32));
+    s.SetFontScaled(false);
+    EXPECT_EQ(s.GetZoomedSize(), QSizeF(52, 24 + 16));
+    s.SetText(QString());
+    EXPECT_EQ(s.GetFooterWidth(), 0);
+    EXPECT_EQ(s.GetZoomedSize(), QSizeF(52, 24 + 16));
+
+    // Lines taller than the font's size in pixels and 4 (glyphs reaching far below the baseline)
+    // get the room their ink takes, down to its lowest pixel.
+    platform::ScopedTextMeasurer tall(std::make_shared<testsupport::FixedTextMeasurer>(1, 40.5));
+    s.SetText(QStringLiteral("Tall"));
+    EXPECT_EQ(s.GetFooterHeight(), 41);
+    EXPECT_EQ(s.GetHeight(), 12 + 41);
 }
 
-TEST(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
+TEST_F(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
 {
     // Two columns, one row: dark, light.
     HandSymbol s(2, 1, {0x80});
@@ -126,10 +164,58 @@ TEST(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
     }
 }
 
+// A footer wider than the symbol (28 characters of 1 pixel and 2) takes the box's whole length
+// along the symbol's foot, and the symbol (10 pixels with its quiet zones) stands in the middle of
+// it, 10 pixels in; Zoom 2 without FontScaled doubles the symbol (20 pixels), not the footer.
+TEST_F(Barcode2DBaseTest, AFooterWiderThanTheSymbolTakesTheBoxAndTheSymbolStandsInItsMiddle)
+{
+    HandSymbol s(2, 1, {0x80});
+    s.SetText(QStringLiteral("Footer wider than the symbol"));
+    const char* text = "\"Footer wider than the symbol\" nowrap center,leading Arial 12 #FF000000";
+    const struct {
+        int rotation;
+        QStringList log;
+    } cases[] = {
+        // Box 10..40 x 20..44: the footer across it below the symbol, the modules from 20 + 3.
+        {0,
+         {"save 0", "clip 10,28 40,44", QStringLiteral("text 10,28 40,44 %1").arg(QLatin1String(text)), "restore 0",
+          "fillrect 23,23 25,25 #FF000000", "fillrect 25,23 27,25 #FFFFFFFF"}},
+        // Box 10..34 x 20..50: the footer down its right, the modules from 30 + 3 down.
+        {90,
+         {"save 0", "clip 18,20 34,50", "matrix 0,-1,1,0,26,35",
+          QStringLiteral("text -15,-8 15,8 %1").arg(QLatin1String(text)), "restore 0",
+          "fillrect 13,35 15,37 #FF000000", "fillrect 13,33 15,35 #FFFFFFFF"}},
+        {180,
+         {"save 0", "clip 10,20 40,36", "matrix -1,0,0,-1,25,28",
+          QStringLiteral("text -15,-8 15,8 %1").arg(QLatin1String(text)), "restore 0",
+          "fillrect 25,39 27,41 #FF000000", "fillrect 23,39 25,41 #FFFFFFFF"}},
+        {270,
+         {"save 0", "clip 10,20 26,50", "matrix 0,1,-1,0,18,35",
+          QStringLiteral("text -15,-8 15,8 %1").arg(QLatin1String(text)), "restore 0",
+          "fillrect 29,33 31,35 #FF000000", "fillrect 29,35 31,37 #FFFFFFFF"}},
+    };
+    for (const auto& c : cases) {
+        s.SetRotation(c.rotation);
+        EXPECT_EQ(drawLog(s, 1).join(u'\n').toStdString(), c.log.join(u'\n').toStdString()) << c.rotation;
+    }
+
+    // Box 10..40 x 20..52: modules of 4 pixels from 15 + 6, the footer at the font's own size.
+    s.SetRotation(0);
+    s.SetZoom(2);
+    s.SetFontScaled(false);
+    const QStringList zoomed{"save 0",
+                             "clip 10,36 40,52",
+                             QStringLiteral("text 10,36 40,52 %1").arg(QLatin1String(text)),
+                             "restore 0",
+                             "fillrect 21,26 25,30 #FF000000",
+                             "fillrect 25,26 29,30 #FFFFFFFF"};
+    EXPECT_EQ(drawLog(s, 1).join(u'\n').toStdString(), zoomed.join(u'\n').toStdString());
+}
+
 // A canvas may scale X and Y apart (a printer's resolutions). Turned a quarter, the symbol's rows
 // lie along X and its columns along Y, and the footer beside it takes X's scale for its height and
 // its text's: it stands past the quiet zone, however the two scales differ.
-TEST(Barcode2DBaseTest, TurnedAtUnequalScalesTheFooterStandsPastTheQuietZone)
+TEST_F(Barcode2DBaseTest, TurnedAtUnequalScalesTheFooterStandsPastTheQuietZone)
 {
     // Two columns, one row: dark, light.
     HandSymbol s(2, 1, {0x80});
@@ -185,7 +271,7 @@ TEST(Barcode2DBaseTest, TurnedAtUnequalScalesTheFooterStandsPastTheQuietZone)
     EXPECT_EQ(log[5], QStringLiteral("bitmap 8x16 0,0 8,16 -> 20,23 24,39 smooth"));
 }
 
-TEST(Barcode2DBaseTest, BelowScaleOneDrawsABitmap)
+TEST_F(Barcode2DBaseTest, BelowScaleOneDrawsABitmap)
 {
     HandSymbol s(2, 1, {0x80});
     s.SetShowText(false);
@@ -201,15 +287,16 @@ TEST(Barcode2DBaseTest, BelowScaleOneDrawsABitmap)
     const QStringList log = drawLog(s, 0.5);
     ASSERT_EQ(log.size(), 6);
     EXPECT_EQ(log[5], QStringLiteral("bitmap 16x8 0,0 16,8 -> 12,30 20,34 smooth"));
-    // An empty image draws the footer only, in the quiet zones' width.
+    // An empty image draws the footer only, across its text's width (10 pixels at scale 1), which
+    // is wider than the quiet zones.
     HandSymbol empty(0, 0, {});
     const QStringList footer = drawLog(empty, 0.5);
     ASSERT_EQ(footer.size(), 4);
-    EXPECT_EQ(footer[1], QStringLiteral("clip 10,24 14,32"));
+    EXPECT_EQ(footer[1], QStringLiteral("clip 10,24 15,32"));
     EXPECT_TRUE(footer[2].startsWith(QStringLiteral("text "))) << footer[2].toStdString();
 }
 
-TEST(Barcode2DBaseTest, OffScreenPictureEqualsTheDirectOne)
+TEST_F(Barcode2DBaseTest, OffScreenPictureEqualsTheDirectOne)
 {
     // A 3 x 3 checkerboard: 8-pixel modules at 0.5 must paint what 4-pixel modules paint at 1.
     HandSymbol big(3, 3, {0xA0, 0x40, 0xA0});
@@ -233,7 +320,7 @@ TEST(Barcode2DBaseTest, OffScreenPictureEqualsTheDirectOne)
     EXPECT_EQ(image.pixel(3 + 5, 3 + 1), 0xFFFFFFFFu);
 }
 
-TEST(Barcode2DBaseTest, SizesFromFilesAreBounded)
+TEST_F(Barcode2DBaseTest, SizesFromFilesAreBounded)
 {
     struct Case
     {
@@ -274,7 +361,7 @@ TEST(Barcode2DBaseTest, SizesFromFilesAreBounded)
     EXPECT_EQ(s.GetHeight(), INT_MAX);
 }
 
-TEST(Barcode2DBaseTest, AHugeSymbolBelowScaleOneIsPaintedWithinTheMemoryLimit)
+TEST_F(Barcode2DBaseTest, AHugeSymbolBelowScaleOneIsPaintedWithinTheMemoryLimit)
 {
     // The largest QR quiet zone with 100-pixel modules: 221 modules, 22,100 pixels a side, whose
     // full-size picture would take almost 2 GB.
@@ -309,7 +396,7 @@ TEST(Barcode2DBaseTest, AHugeSymbolBelowScaleOneIsPaintedWithinTheMemoryLimit)
     }
 }
 
-TEST(Barcode2DBaseTest, AShortImageDrawsLight)
+TEST_F(Barcode2DBaseTest, AShortImageDrawsLight)
 {
     // Three rows claimed, one row of bytes held: the missing rows read light.
     HandSymbol s(8, 3, {0xFF});
@@ -322,7 +409,7 @@ TEST(Barcode2DBaseTest, AShortImageDrawsLight)
     EXPECT_EQ(drawLog(s, 0.5).size(), 1);
 }
 
-TEST(Barcode2DBaseTest, AssignCopiesTheSettingsButNotTheImage)
+TEST_F(Barcode2DBaseTest, AssignCopiesTheSettingsButNotTheImage)
 {
     HandSymbol a(2, 1, {0x80});
     a.SetShowText(false);

@@ -11,9 +11,12 @@
 #include "tests/support/DecoderHarness.h"
 #include "tests/objects/ObjectsTestSupport.h"
 #include "tests/support/DmtxRunner.h"
+#include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -348,11 +351,13 @@ TEST_F(Barcode2DViewTest, TemplatesKeepEachKind)
     }
 }
 
-// A stored object's size is computed again when it is drawn: one saved with the room the footer
-// had before (half the font's pixel size) takes the room its footer is drawn in, the font's line
-// and 4 pixels, times Zoom. A QR symbol of 21 x 21 modules of 4 pixels and its quiet zones: 90.
-TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnIn)
+// A stored object's size is computed again when it is read, and drawing keeps it: one saved with
+// the room the footer had before (half the font's pixel size) takes the room its footer is drawn
+// in, the font's line and 4 pixels, times Zoom. A QR symbol of 21 x 21 modules of 4 pixels and its
+// quiet zones: 90 (its footer's text, of fixed advances, narrower).
+TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnInWhenRead)
 {
+    platform::ScopedTextMeasurer fixed(std::make_shared<testsupport::FixedTextMeasurer>(1, 12));
     struct Case
     {
         float Points;
@@ -376,16 +381,61 @@ TEST_F(Barcode2DViewTest, AStoredObjectTakesTheRoomItsFooterIsDrawnIn)
         v.SetZoom(c.Zoom);
         v.SetParentFont(false);
         v.Font()->SetSize(c.Points);
-        v.SetBounds(0, 0, turned ? c.Stored : side, turned ? side : c.Stored);
-
+        const QByteArray xml = objectstest::withAttribute(
+            savedXml(v), QString(), turned ? QStringLiteral("Width") : QStringLiteral("Height"),
+            QString::number(c.Stored));
+        ASSERT_TRUE(xml.contains(QStringLiteral(" %1=\"%2\"")
+                                     .arg(turned ? QLatin1String("Width") : QLatin1String("Height"))
+                                     .arg(c.Stored)
+                                     .toLatin1()))
+            << xml.constData();
         TpgnBarcode2DView w(nullptr);
-        loadXml(w, savedXml(v));
-        EXPECT_EQ(turned ? w.Width() : w.Height(), c.Stored) << what;
+        loadXml(w, xml);
+        EXPECT_EQ(turned ? w.Width() : w.Height(), c.Drawn) << what;
+        EXPECT_EQ(turned ? w.Height() : w.Width(), side) << what;
         TBitmap bitmap(1, 1);
         w.Draw(bitmap.Canvas(), 1, 1, 0, 0);
         EXPECT_EQ(turned ? w.Width() : w.Height(), c.Drawn) << what;
         EXPECT_EQ(turned ? w.Height() : w.Width(), side) << what;
     }
+}
+
+// The object's size follows from its settings the moment one changes, whichever way it is set:
+// the symbol's own, its property object's, the font and the frame's shadow; a size set from
+// outside gives way to it. Drawn, saved and read again, the object keeps that size, and the file
+// written again is the same. A QR symbol of 21 modules, a footer of fixed advances (narrower).
+TEST_F(Barcode2DViewTest, EverySettingSizesTheObjectAtOnce)
+{
+    platform::ScopedTextMeasurer fixed(std::make_shared<testsupport::FixedTextMeasurer>(1, 12));
+    TpgnBarcode2DView v(nullptr);
+    v.SetName(QStringLiteral("Barcode2D1"));
+    v.SetParentFont(false);
+    v.Font()->SetSize(9);
+    v.SetBarType(bc_QR);
+    const auto size = [&] { return QSizeF(v.Width(), v.Height()); };
+    EXPECT_EQ(size(), QSizeF(90, 90 + 16));
+    v.SetBounds(10, 20, 500, 500);
+    EXPECT_EQ(size(), QSizeF(90, 90 + 16)) << "a size set from outside";
+    EXPECT_EQ(v.Left(), 10);
+    static_cast<TpgnQRProperties*>(v.Prop())->SetPixelSize(5);
+    EXPECT_EQ(size(), QSizeF(111, 111 + 16)) << "the property object's module size";
+    v.Font()->SetSize(14);
+    EXPECT_EQ(size(), QSizeF(111, 111 + 23)) << "the font";
+    v.Frame()->SetDropShadow(true);
+    EXPECT_EQ(size(), QSizeF(111 + 4, 111 + 23 + 4)) << "the frame's shadow";
+    v.Frame()->SetShadowWidth(6);
+    EXPECT_EQ(size(), QSizeF(111 + 6, 111 + 23 + 6)) << "the shadow's width";
+    v.SetRotation(90);
+    EXPECT_EQ(size(), QSizeF(111 + 23 + 6, 111 + 6)) << "turned";
+
+    TBitmap bitmap(1, 1);
+    v.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    EXPECT_EQ(size(), QSizeF(111 + 23 + 6, 111 + 6)) << "drawn";
+    const QByteArray xml = savedXml(v);
+    TpgnBarcode2DView w(nullptr);
+    loadXml(w, xml);
+    EXPECT_EQ(QSizeF(w.Width(), w.Height()), size()) << "read";
+    EXPECT_EQ(savedXml(w), xml);
 }
 
 // A new object starts with a text, so an emptied one must say so in the file.
@@ -441,6 +491,34 @@ TEST_F(Barcode2DViewTest, HostileSizesInATemplateStayBoundedWhenDrawnSmall)
     const QStringList size = bitmaps[0].section(u' ', 1, 1).split(u'x');
     EXPECT_LE(size[0].toDouble() * size[1].toDouble(), TpgnBarcode2DBase::MaxOffscreenPixels)
         << bitmaps[0].toStdString();
+}
+
+// A font size from a file far beyond any page: the footer's text is measured at it, and the
+// object's sides stay within int (the footer's room held to it), drawn or not. A size that does
+// not fit a float's height in the file reads back infinite: its text is not measured.
+TEST_F(Barcode2DViewTest, AHugeFontKeepsTheObjectWithinInt)
+{
+    struct Case
+    {
+        float Size;
+        double Width, Height;
+    };
+    const Case cases[] = {{1e30f, INT_MAX, 90.0 + INT_MAX}, {3e38f, 90, 90.0 + INT_MAX}};
+    for (const Case& c : cases) {
+        TpgnBarcode2DView v(nullptr);
+        v.SetName(QStringLiteral("Barcode2D1"));
+        v.SetBarType(bc_QR);
+        v.SetParentFont(false);
+        v.Font()->SetSize(c.Size);
+        TpgnBarcode2DView w(nullptr);
+        loadXml(w, savedXml(v));
+        EXPECT_EQ(w.Width(), c.Width) << c.Size;
+        EXPECT_EQ(w.Height(), c.Height) << c.Size;
+        testsupport::RecordingCanvas canvas;
+        w.Draw(canvas, 0.5, 0.5, 0, 0);
+        EXPECT_EQ(w.Width(), c.Width) << c.Size;
+        EXPECT_EQ(w.Height(), c.Height) << c.Size;
+    }
 }
 
 TEST_F(Barcode2DViewTest, RegisteredAfterTheLinearBarcode)

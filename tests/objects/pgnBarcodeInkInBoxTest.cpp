@@ -1,11 +1,13 @@
 // Every barcode keeps its ink inside the box its object takes: each of the 23 linear types and the
 // three matrix symbols, with its text at 8 and 14 points, upright and turned each quarter, at Zoom
 // 1 and 2. The report is built by the band engine and its pages are drawn as the preview draws
-// them at zoom 0.5, 1, 1.5 and 2, and printed through the print path into a PDF that poppler
+// them at zoom 0.5, 1, 1.5, 1.75 and 2, and printed through the print path into a PDF that poppler
 // renders; the ink read back from each picture stays within one device pixel of each object's box.
-// Every symbol cut out of the preview at zoom 2 and of paper reads back with the decoders (the
-// four linear types no decoder reads show their bars as the encoder made them), and a linear
-// symbol's ink reaches both ends of its box: no side is left empty.
+// At 1.75 the pages drawn with every clip ignored are the same: no text is cut. Every symbol cut
+// out of the preview at zoom 2 and of paper reads back with the decoders (the four linear types
+// no decoder reads show their bars as the encoder made them), and a linear symbol's ink reaches
+// both ends of its box: no side is left empty. Linear symbols in boxes 4 pixels across, lower
+// than their text, keep their ink inside too.
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClassBand.h"
@@ -23,6 +25,7 @@
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/InkImages.h"
 #include "tests/support/PagePdfs.h"
+#include "tests/support/UnclippedCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,8 @@ struct InkCase
     float Points;
     double Zoom;
     bool FontScaled = true;
+    // A linear object's side across its bars.
+    double Across = kAcross;
 
     std::string name() const
     {
@@ -110,7 +115,8 @@ struct InkCase
                                             : QString::fromLatin1(BarcodeTypeInfo[Symbol->Typ].Name);
         return kind.toStdString() + " \"" + Symbol->Text.toStdString() + "\" turned " + std::to_string(Rotation) + ", " +
                std::to_string(static_cast<int>(Points)) + " pt, Zoom " + std::to_string(static_cast<int>(Zoom)) +
-               (FontScaled ? "" : ", footer not zoomed");
+               (FontScaled ? "" : ", footer not zoomed") +
+               (Across == kAcross ? "" : ", " + std::to_string(static_cast<int>(Across)) + " px across");
     }
 };
 
@@ -130,18 +136,30 @@ std::vector<InkCase> inkCases()
     return cases;
 }
 
+// Linear symbols in boxes 4 pixels across their bars, far lower than a line of their text: Code
+// 39, and EAN-13 with its first digit beside the bars.
+std::vector<InkCase> narrowCases()
+{
+    std::vector<InkCase> cases;
+    for (const Symbology& s : kSymbologies)
+        if (!s.Matrix && (s.Typ == bcCode39 || s.Typ == bcCodeEAN13))
+            for (int rotation : {0, 90, 180, 270})
+                cases.push_back({&s, rotation, 8, 1, true, 4});
+    return cases;
+}
+
 // One object per case, in rows of bands on A4 pages, each object sized as its drawing sizes it.
 class InkReport
 {
 public:
-    InkReport()
+    explicit InkReport(std::vector<InkCase> AllCases)
     {
         ktInitialize();
         pgnObjectsInitialize();
         pgnEngineInitialize();
         Report = testsupport::silentReport();
         Page = testsupport::addA4Page(Report.get());
-        Cases = inkCases();
+        Cases = std::move(AllCases);
         testsupport::BandRows rows(Page, kGap);
         for (std::size_t i = 0; i < Cases.size(); ++i) {
             // The drawing sizes an object to its symbol: a first one, of no report, tells the size.
@@ -197,7 +215,7 @@ private:
             bc->SetText(C.Symbol->Text);
             view = bc;
         }
-        view->SetBounds(0, 0, kAcross, kAcross);
+        view->SetBounds(0, 0, C.Across, C.Across);
         view->SetParentFont(false);
         view->Font()->SetSize(C.Points);
         TBitmap bitmap(1, 1);
@@ -310,6 +328,24 @@ void expectInkInBoxes(const QImage& Image, const std::vector<PlacedObject>& Plac
     EXPECT_EQ(stray, 0) << Where << ": ink on a page without barcodes";
     for (const auto& [index, overflow] : overflows)
         ADD_FAILURE() << Where << ": " << Placed[index].Case->name() << ": ink " << describe(overflow);
+}
+
+// Drawn without clips, each object leaves ink as far as it does with them: nothing was cut off.
+// (Pixels may differ: Qt's raster engine draws a glyph that a clip touches otherwise.)
+void expectNothingCut(const QImage& Image, const QImage& Unclipped, const std::vector<PlacedObject>& Placed,
+                      double Scale, const std::string& Where)
+{
+    // Half the gap between objects around each box: whatever each draws, and nothing of another.
+    const int margin = static_cast<int>(kGap * Scale / 2) - 1;
+    for (const PlacedObject& p : Placed) {
+        const QRect region = p.Box.adjusted(-margin, -margin, margin, margin);
+        const QRect shown = testsupport::inkBox(Image, region);
+        const QRect drawn = testsupport::inkBox(Unclipped, region);
+        EXPECT_EQ(shown, drawn) << Where << ": " << p.Case->name() << ": a clip cut off ink, which reaches "
+                                << drawn.left() << "," << drawn.top() << " .. " << drawn.right() << ","
+                                << drawn.bottom() << " unclipped, " << shown.left() << "," << shown.top() << " .. "
+                                << shown.right() << "," << shown.bottom() << " shown";
+    }
 }
 
 // A linear symbol's ink reaches both ends of its box along the bars, within three modules: the
@@ -432,24 +468,32 @@ class BarcodeInkInBox : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(R.Build()); }
 
-    InkReport R;
+    InkReport R{inkCases()};
 };
+
+// Page Index of R drawn as the preview draws it at Zoom, on a canvas of class CanvasClass.
+template <class CanvasClass = platform::PainterCanvas> QImage previewImage(InkReport& R, int Index, double Zoom)
+{
+    QImage image = testsupport::blankPageImage(&R.Pages(), Index, Zoom);
+    CanvasClass canvas(image);
+    R.Pages().DrawPageDirect(Index, canvas, Zoom, Zoom, 0, 0);
+    return image;
+}
 
 } // namespace
 
 TEST_F(BarcodeInkInBox, PreviewAtEveryZoom)
 {
     SymbolReadings readings;
-    for (const double zoom : {0.5, 1.0, 1.5, 2.0}) {
+    for (const double zoom : {0.5, 1.0, 1.5, 1.75, 2.0}) {
         for (int i = 0; i < R.Pages().GetCount(); ++i) {
             const std::string where = "preview at zoom " + std::to_string(zoom) + ", page " + std::to_string(i + 1);
-            QImage image = testsupport::blankPageImage(&R.Pages(), i, zoom);
-            {
-                platform::PainterCanvas canvas(image);
-                R.Pages().DrawPageDirect(i, canvas, zoom, zoom, 0, 0);
-            }
+            const QImage image = previewImage(R, i, zoom);
             const std::vector<PlacedObject> placed = placedObjects(R, i, zoom);
             expectInkInBoxes(image, placed, where);
+            // Every text shown whole: no clip cut anything off.
+            if (zoom == 1.75)
+                expectNothingCut(image, previewImage<testsupport::UnclippedCanvas>(R, i, zoom), placed, zoom, where);
             for (const PlacedObject& p : placed) {
                 expectLinearInkReachesItsEnds(image, p, zoom, where);
                 if (zoom == 2.0)
@@ -480,4 +524,24 @@ TEST_F(BarcodeInkInBox, Paper)
         }
     }
     readings.ExpectRead();
+}
+
+// A linear symbol in a box lower than a line of its text: the bars shrink to nothing rather than
+// run out of the box, and the text is cut at the box's edges, on the screen and on paper.
+TEST(NarrowBarcodeInkInBox, PreviewAndPaper)
+{
+    InkReport r(narrowCases());
+    ASSERT_TRUE(r.Build());
+    for (const double zoom : {0.5, 1.0, 1.75, 2.0})
+        for (int i = 0; i < r.Pages().GetCount(); ++i)
+            expectInkInBoxes(previewImage(r, i, zoom), placedObjects(r, i, zoom),
+                             "preview at zoom " + std::to_string(zoom) + ", page " + std::to_string(i + 1));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    ASSERT_TRUE(testsupport::printToPdf(*r.Report, file));
+    const std::vector<QImage> sheets = testsupport::pdfPageImages(file, 96 * 2);
+    ASSERT_EQ(static_cast<int>(sheets.size()), r.Pages().GetCount());
+    for (int i = 0; i < static_cast<int>(sheets.size()); ++i)
+        expectInkInBoxes(sheets[static_cast<std::size_t>(i)], placedObjects(r, i, 2),
+                         "paper, sheet " + std::to_string(i + 1));
 }

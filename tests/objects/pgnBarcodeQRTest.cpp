@@ -106,7 +106,9 @@ TEST(pgnBarcodeQR, QuietZonePixelSizeAndCodePage)
     EXPECT_EQ(qr.PixelWidth(), 1);
     EXPECT_EQ(qr.PixelHeight(), 1);
     EXPECT_EQ(qr.Image(), plain);
+    qr.SetShowText(false); // the footer's text is wider than 21 pixels
     EXPECT_EQ(qr.GetWidth(), 21 + 6);
+    qr.SetShowText(true);
 
     // The code page alone rebuilds no image; the next text does, also the same text.
     qr.SetCodepage(1251);

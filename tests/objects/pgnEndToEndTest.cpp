@@ -6,6 +6,7 @@
 #include "model/pgnClass.h"
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
+#include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnPrinter.h"
@@ -17,6 +18,7 @@
 #include "objects/pgnObjectsInit.h"
 #include "platform/Canvas.h"
 #include "rtl/CodePage.h"
+#include "rtl/Rounding.h"
 #include "script/kt_init.h"
 #include "tests/objects/ObjectsTestSupport.h"
 #include "tests/support/DecoderHarness.h"
@@ -361,6 +363,185 @@ TEST_F(TwoDimensionalEndToEnd, EachRecordReadsBackFromPdf)
     ExpectRecordsRead([&](int Index) { return rasters[static_cast<std::size_t>(Index)]; }, 2, "printed");
 }
 
+
+// A template saved before the symbols' boxes held their footers: QR, PDF417 and DataMatrix
+// symbols with footers of 6 to 24 points (one wider than its symbol, two turned) bound to a field
+// in a stretched band over records, each with a text object right under it, stored with the
+// height (the width where turned) that held half the font's pixel size and the symbol's own width.
+// Read by a host, it is prepared, its objects drawn as a designer draws them, and prepared again;
+// a second copy is drawn first and then prepared. The pages are the same object by object, and
+// drawing the symbols of the pages changes no size. Before, the first preparation laid the bands
+// out with the stored heights and the drawn objects were 8 to 20 pixels taller.
+class StoredTwoDimensionalTemplate : public EndToEndTest
+{
+protected:
+    struct Symbol
+    {
+        const char* Name;
+        TpgnBarcode2DType Kind;
+        float Points;
+        int Rotation;
+    };
+    static constexpr Symbol kSymbols[] = {{"Qr6", bc_QR, 6, 0},
+                                          {"Pdf9", bc_PDF417, 9, 0},
+                                          {"Dm14", bc_datamatrix, 14, 90},
+                                          {"Qr24", bc_QR, 24, 0},
+                                          {"Dm24", bc_datamatrix, 24, 270}};
+
+    void SetUp() override
+    {
+        std::vector<QStringList> records;
+        for (int r = 1; r <= 14; ++r)
+            records.push_back({QStringLiteral("Record %1 ").arg(r) + QString(r * r, QLatin1Char('x'))});
+        AddDataSet({QStringLiteral("T")}, records);
+        TpgnMasterData* band = AddMasterData(DataSet.get(), 40);
+        band->SetStretched(true);
+        double left = 0;
+        // The sides as the file stores them: the footer's room was half the font's size in pixels,
+        // and the box the symbol's width.
+        std::vector<std::pair<double, double>> stored;
+        for (const Symbol& s : kSymbols) {
+            auto* v = new TpgnBarcode2DView(band);
+            v->SetName(QLatin1String(s.Name));
+            v->SetBarType(s.Kind);
+            v->SetRotation(s.Rotation);
+            v->SetParentFont(false);
+            v->Font()->SetSize(s.Points);
+            v->SetDataSet(DataSet.get());
+            v->SetDataField(QStringLiteral("T"));
+            v->SetLeft(left);
+            v->SetTop(4);
+            const TpgnBarcode2DBase& bc = v->BarCode();
+            const double along = static_cast<double>(bc.Width()) * bc.PixelWidth() + 2.0 * bc.QuiteZone();
+            const double across = static_cast<double>(bc.Height()) * bc.PixelHeight() + 2.0 * bc.QuiteZone() +
+                                  rtl::roundHalfEven(rtl::roundHalfEven(s.Points * 96.0 / 72 * 2) / 4);
+            const bool turned = s.Rotation == 90 || s.Rotation == 270;
+            stored.emplace_back(turned ? across : along, turned ? along : across);
+            Stored.push_back(across);
+            auto* under = new TpgnMemoView(band);
+            under->SetName(QStringLiteral("Under") + QLatin1String(s.Name));
+            under->SetBounds(left, 4 + stored.back().second, 80, 18);
+            under->SetText(QStringLiteral("Under ") + QLatin1String(s.Name));
+            left += std::max(stored.back().first, 80.0) + 120;
+        }
+        {
+            QBuffer out(&Template);
+            out.open(QIODevice::WriteOnly);
+            Report->SaveToStream(out);
+        }
+        for (std::size_t i = 0; i < std::size(kSymbols); ++i) {
+            const QString name = QLatin1String(kSymbols[i].Name);
+            Template = objectstest::withAttribute(Template, name, QStringLiteral("Width"),
+                                                  QString::number(stored[i].first));
+            Template = objectstest::withAttribute(Template, name, QStringLiteral("Height"),
+                                                  QString::number(stored[i].second));
+        }
+    }
+
+    // A report read from the template, over the same data set.
+    std::unique_ptr<TpgnReport> Read()
+    {
+        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+        report->DataSets()->Add(DataSet.get());
+        QBuffer in(&Template);
+        in.open(QIODevice::ReadOnly);
+        report->LoadFromStream(in);
+        return report;
+    }
+
+    // Every view of the report's pages drawn once, as the designer's surface draws them.
+    static void DrawAll(TpgnReport& Report)
+    {
+        TBitmap bitmap(1, 1);
+        for (TpgnComponent* c : Report.AllObjects())
+            if (auto* view = dynamic_cast<TpgnView*>(c))
+                view->Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    }
+
+    // The prepared pages, object by object: class, name, place and size on the page.
+    static std::vector<QStringList> Elements(TpgnReport& Report)
+    {
+        std::vector<QStringList> pages;
+        auto* store = dynamic_cast<TpgnPreviewPages*>(Report.PreviewPages());
+        for (int i = 0; store && i < store->Count(); ++i) {
+            QStringList elements;
+            if (TpgnReportPage* page = store->GetPage(i))
+                for (TpgnComponent* c : page->AllObjects())
+                    elements << QStringLiteral("%1 %2 at %3,%4 size %5 x %6")
+                                    .arg(c->ClassName(), c->Name())
+                                    .arg(c->AbsLeft(), 0, 'g', 10)
+                                    .arg(c->AbsTop(), 0, 'g', 10)
+                                    .arg(c->Width(), 0, 'g', 10)
+                                    .arg(c->Height(), 0, 'g', 10);
+            pages.push_back(elements);
+        }
+        return pages;
+    }
+
+    QByteArray Template;
+    // Each symbol's side across its foot in the file.
+    std::vector<double> Stored;
+};
+
+TEST_F(StoredTwoDimensionalTemplate, GivesTheSamePagesWhetherDrawnFirstOrNot)
+{
+    // The file holds the old sizes.
+    for (std::size_t i = 0; i < std::size(kSymbols); ++i) {
+        const bool turned = kSymbols[i].Rotation == 90 || kSymbols[i].Rotation == 270;
+        const qsizetype at = Template.indexOf(QStringLiteral("Name=\"%1\"").arg(QLatin1String(kSymbols[i].Name)).toLatin1());
+        ASSERT_GE(at, 0) << kSymbols[i].Name;
+        const qsizetype from = Template.lastIndexOf('<', at);
+        const QByteArray element = Template.mid(from, Template.indexOf('>', at) - from);
+        EXPECT_TRUE(element.contains(QStringLiteral(" %1=\"%2\"")
+                                         .arg(turned ? QLatin1String("Width") : QLatin1String("Height"))
+                                         .arg(Stored[i])
+                                         .toLatin1()))
+            << element.constData();
+    }
+
+    std::unique_ptr<TpgnReport> host = Read();
+    EXPECT_FALSE(host->Modified()) << "sized when read, the report is as the file says";
+    for (std::size_t i = 0; i < std::size(kSymbols); ++i) {
+        auto* v = dynamic_cast<TpgnBarcode2DView*>(host->FindObject(QLatin1String(kSymbols[i].Name)));
+        ASSERT_NE(v, nullptr) << kSymbols[i].Name;
+        const bool turned = kSymbols[i].Rotation == 90 || kSymbols[i].Rotation == 270;
+        EXPECT_GT(turned ? v->Width() : v->Height(), Stored[i]) << kSymbols[i].Name << " keeps the stored size";
+        const double width = v->Width();
+        const double height = v->Height();
+        TBitmap bitmap(1, 1);
+        TpgnBarcode2DView copy(nullptr);
+        copy.Assign(v);
+        copy.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+        EXPECT_EQ(copy.Width(), width) << kSymbols[i].Name;
+        EXPECT_EQ(copy.Height(), height) << kSymbols[i].Name;
+    }
+    ASSERT_TRUE(host->PrepareReport());
+    const std::vector<QStringList> prepared = Elements(*host);
+    ASSERT_GE(prepared.size(), 2u) << "records across pages";
+    DrawAll(*host);
+    EXPECT_FALSE(host->Modified());
+    ASSERT_TRUE(host->PrepareReport());
+    EXPECT_EQ(Elements(*host), prepared) << "prepared again after a draw";
+
+    std::unique_ptr<TpgnReport> designer = Read();
+    DrawAll(*designer);
+    ASSERT_TRUE(designer->PrepareReport());
+    EXPECT_EQ(Elements(*designer), prepared) << "drawn before it was first prepared";
+
+    // The pages show what was laid out: drawing a symbol of them sizes it as it stands.
+    auto* store = dynamic_cast<TpgnPreviewPages*>(host->PreviewPages());
+    for (int i = 0; i < store->Count(); ++i) {
+        TpgnReportPage* page = store->GetPage(i);
+        ASSERT_NE(page, nullptr);
+        for (TpgnComponent* c : page->AllObjects())
+            if (auto* v = dynamic_cast<TpgnBarcode2DView*>(c)) {
+                const QSizeF laid(v->Width(), v->Height());
+                TBitmap bitmap(1, 1);
+                v->Draw(bitmap.Canvas(), 1, 1, 0, 0);
+                EXPECT_EQ(QSizeF(v->Width(), v->Height()), laid) << "page " << i + 1 << ' ' << v->Name().toStdString();
+            }
+    }
+}
 
 // The dot-matrix example: a page with its defaults, a page header and a master-data band of three
 // rows, each row a text "[Line]" and a line, built by the band engine and drawn from the store.

@@ -13,6 +13,7 @@
 #include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
+#include "model/pgnViewText.h"
 #include "objects/barcode/pgnBarcode.h"
 #include "objects/barcode/pgnBarcode2DView.h"
 #include "objects/barcode/pgnBarcodeProperties.h"
@@ -295,6 +296,118 @@ TEST_P(ObjectTextsOnPaper, PaperShowsEveryWordWhereThePreviewDoes)
         // zoom 1 a pixel is more than a point, and the symbol's place may round by one and a half.
         const double pixelPoints = 72.0 / 96 / zoom;
         expectPaperShowsThePreview(paper, preview, at, zoom < 1 ? 1.5 * pixelPoints : 1.0);
+    }
+}
+
+namespace {
+
+// A matrix symbol whose footer is wider than the symbol: "12345678" at 24 points under QR symbols
+// of 90 pixels (turned, zoomed by 1.5 and the footer not), under a DataMatrix of 86 (turned a
+// quarter) and at 16 points beside a QR symbol turned three quarters.
+struct WideFooter
+{
+    TpgnBarcode2DType Typ;
+    int Rotation;
+    float Points;
+    double Zoom;
+    bool FontScaled;
+};
+
+const WideFooter kWideFooters[] = {
+    {bc_QR, 0, 24, 2, true},
+    {bc_datamatrix, 90, 24, 1, true},
+    {bc_QR, 180, 24, 1.5, false},
+    {bc_QR, 270, 16, 1, true},
+};
+
+// The box, in points on its sheet, of each object of the prepared pages whose name starts with
+// "Wide", by its number, as Scale's device pixels round it.
+std::map<int, std::pair<int, QRectF>> wideFooterBoxes(TpgnPreviewPages& Pages, double Scale)
+{
+    std::map<int, std::pair<int, QRectF>> boxes;
+    for (int i = 0; i < Pages.GetCount(); ++i) {
+        TpgnReportPage* page = Pages.GetPage(i);
+        if (!page)
+            continue;
+        const double left = page->LeftMargin() * pg01cm;
+        const double top = page->TopMargin() * pg01cm;
+        for (TpgnComponent* c : page->AllObjects()) {
+            auto* view = dynamic_cast<TpgnView*>(c);
+            if (!view || !view->Name().startsWith(QLatin1String("Wide")))
+                continue;
+            const auto point = [&](double Pixels) { return pgnview::deviceRound(Pixels * Scale) / Scale * 72 / 96; };
+            const double x = left + view->AbsLeft();
+            const double y = top + view->AbsTop();
+            boxes[view->Name().mid(4).toInt()] = {
+                i, QRectF(QPointF(point(x), point(y)), QPointF(point(x + view->Width()), point(y + view->Height())))};
+        }
+    }
+    return boxes;
+}
+
+} // namespace
+
+// A footer wider than its symbol is shown whole: the object widens to hold it, and its words read
+// back from paper and from the preview at 1.75 as the text encoded, each inside its object's box
+// along the symbol's foot. Before, the box kept the symbol's width and the footer was cut at its
+// sides ("234567" shown for "12345678"), though its words still read back whole from the file.
+TEST(WideFooterOnPaper, IsShownWholeInsideItsBox)
+{
+    ktInitialize();
+    pgnObjectsInitialize();
+    pgnEngineInitialize();
+    std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+    TpgnReportPage* page = testsupport::addA4Page(report.get());
+    testsupport::BandRows rows(page, 16);
+    for (std::size_t i = 0; i < std::size(kWideFooters); ++i) {
+        const WideFooter& w = kWideFooters[i];
+        const auto make = [&](TpgnBand* Band) {
+            auto* bc = new TpgnBarcode2DView(Band);
+            bc->SetBarType(w.Typ);
+            bc->SetRotation(w.Rotation);
+            bc->SetZoom(w.Zoom);
+            bc->SetFontScaled(w.FontScaled);
+            bc->SetText(QStringLiteral("12345678"));
+            bc->SetParentFont(false);
+            bc->Font()->SetSize(w.Points);
+            return bc;
+        };
+        std::unique_ptr<TpgnBarcode2DView> probe(make(nullptr));
+        const testsupport::BandRows::Place place = rows.Next(probe->Width(), probe->Height());
+        TpgnBarcode2DView* bc = make(place.Band);
+        bc->SetName(QStringLiteral("Wide%1").arg(i));
+        bc->SetLeft(place.Left);
+        bc->SetTop(place.Top);
+    }
+    ASSERT_TRUE(testsupport::buildShowing(*report, {{page, rows.Bands()}}));
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(report->PreviewPages());
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    ASSERT_TRUE(testsupport::printToPdf(*report, printed));
+    const QString shown = dir.filePath(QStringLiteral("preview.pdf"));
+    testsupport::drawAsPreview(*pages, 1.75, shown);
+    for (const auto& [file, scale] : {std::pair{printed, 1200.0 / 96}, std::pair{shown, 1.75}}) {
+        const std::string where = file == printed ? "paper" : "preview at 1.75";
+        const std::vector<PdfWord> words = testsupport::pdfWords(file);
+        const std::map<int, std::pair<int, QRectF>> boxes = wideFooterBoxes(*pages, scale);
+        ASSERT_EQ(boxes.size(), std::size(kWideFooters)) << where;
+        ASSERT_EQ(words.size(), std::size(kWideFooters)) << where;
+        for (const auto& [index, placed] : boxes) {
+            const WideFooter& w = kWideFooters[index];
+            const std::string what = where + ": footer turned " + std::to_string(w.Rotation);
+            const auto& [sheet, box] = placed;
+            const auto word = std::find_if(words.begin(), words.end(), [&, sheet = sheet, box = box](const PdfWord& p) {
+                return p.Page == sheet && box.contains(QPointF((p.XMin + p.XMax) / 2, (p.YMin + p.YMax) / 2));
+            });
+            ASSERT_NE(word, words.end()) << what;
+            EXPECT_EQ(word->Text, QStringLiteral("12345678")) << what;
+            const bool turned = w.Rotation == 90 || w.Rotation == 270;
+            const double from = turned ? word->YMin : word->XMin;
+            const double to = turned ? word->YMax : word->XMax;
+            EXPECT_GE(from, turned ? box.top() : box.left()) << what << ": " << describeWord(*word);
+            EXPECT_LE(to, turned ? box.bottom() : box.right()) << what << ": " << describeWord(*word);
+        }
     }
 }
 

@@ -1168,15 +1168,66 @@ bool insideNumber(QStringView Text, qsizetype At)
     return before.isDigit() || (numberSeparator(before) && At >= 2 && Text[At - 2].isDigit());
 }
 
+// Whether At of Text follows a "," ";" or "/" between two digits.
+bool afterNumberSeparator(QStringView Text, qsizetype At)
+{
+    if (At < 2 || At >= Text.size() || !Text[At].isDigit() || !Text[At - 2].isDigit())
+        return false;
+    const QChar c = Text[At - 1];
+    return c == u',' || c == u';' || c == u'/';
+}
+
+} // namespace
+
+NumberBreak numberBreak(QStringView Text, qsizetype At)
+{
+    if (!afterNumberSeparator(Text, At))
+        return NumberBreak::None;
+    const QChar separator = Text[At - 1];
+    if (separator == u';')
+        return NumberBreak::BetweenItems;
+    // The digits and separators around it, within kBreakContext characters on either side: a
+    // window that stops short of the paragraph's end holds them wherever a break is taken from it.
+    const auto ofNumbers = [](QChar C) { return C.isDigit() || numberSeparator(C) || C == u';'; };
+    const qsizetype at = At - 1;
+    const qsizetype n = Text.size();
+    qsizetype from = at;
+    while (from > 0 && at - from < kBreakContext && ofNumbers(Text[from - 1]))
+        --from;
+    qsizetype to = At;
+    while (to < n && to - At < kBreakContext && ofNumbers(Text[to]))
+        ++to;
+    // How many such separators stand between digits there, and whether each begins a group of
+    // three digits, as thousands do.
+    int count = 0;
+    bool grouped = true;
+    for (qsizetype i = from + 1; i + 1 < to; ++i) {
+        if (Text[i] != separator || !Text[i - 1].isDigit() || !Text[i + 1].isDigit())
+            continue;
+        ++count;
+        qsizetype end = i + 1;
+        while (end < to && Text[end].isDigit())
+            ++end;
+        grouped = grouped && end - i - 1 == 3;
+    }
+    // A date has two slashes; a number one decimal comma, or commas before groups of three.
+    const bool list = separator == u'/' ? count >= 3 : count >= 2 && !grouped;
+    return list ? NumberBreak::BetweenItems : NumberBreak::InsideNumber;
+}
+
+namespace {
+
 // The places where a line that starts at Text's first character may end, in order, into Breaks
 // (emptied first), up to the first mandatory one: with WordWrap, the Unicode line-breaking
-// opportunities and the end of every run of blanks (but before a line separator); else only the
-// mandatory ones, after a line separator and at the paragraph's end. Complete tells that Text
+// opportunities but those inside a number, the end of every run of blanks (but before a line
+// separator) and the place after every "," ";" or "/" between two digits (numberBreak); else only
+// the mandatory ones, after a line separator and at the paragraph's end. Complete tells that Text
 // reaches the paragraph's end; where it does not, those within kBreakContext of its end are left
-// out. The blanks and the separators are our own because Qt's finder sees some texts of numbers
-// as one word: it gives no break in "10, 20, 30" or "07: 1,234.56", not even after a line
-// separator between numbers, and one inside "9/10, 11/12", while its own layout breaks after every
-// blank.
+// out. The blanks and the separators are our own because Qt's finder sees texts of numbers as one
+// word: it gives no break in "10, 20, 30" or "07: 1,234.56", not even after a line separator
+// between numbers, while its own layout breaks after every blank; and it gives one inside a
+// number that begins the text it is given ("1,|2,3,4", "3.|14159", "9/|10"), which is every
+// line's start here, and no other in a list of numbers without blanks.
 void findBreaks(QStringView Text, bool Complete, bool WordWrap, std::vector<LineBreak>& Breaks)
 {
     Breaks.clear();
@@ -1191,30 +1242,50 @@ void findBreaks(QStringView Text, bool Complete, bool WordWrap, std::vector<Line
                 return i;
         return n + 1;
     };
+    // The first place after a separator between digits at or after From (n + 1 where there is none).
+    const auto numberEnd = [&](qsizetype From) {
+        for (qsizetype i = std::max<qsizetype>(From, 2); i < n; ++i)
+            if (afterNumberSeparator(Text, i))
+                return i;
+        return n + 1;
+    };
     qsizetype blank = WordWrap ? blankEnd(1) : n + 1;
-    // Adds the ends of runs of blanks before Before, and passes one at Before.
-    const auto addBlanks = [&](qsizetype Before) {
-        for (; blank < Before; blank = blankEnd(blank + 1))
-            Breaks.push_back({blank, false, false});
+    qsizetype number = WordWrap ? numberEnd(2) : n + 1;
+    // Adds our own breaks before Before, and passes a blank's at Before (the finder gave it too).
+    const auto addOwn = [&](qsizetype Before) {
+        for (;;) {
+            if (blank < Before && blank < number) {
+                Breaks.push_back({blank, false, false});
+                blank = blankEnd(blank + 1);
+            } else if (number < Before) {
+                Breaks.push_back({number, false, numberBreak(Text, number) == NumberBreak::InsideNumber});
+                number = numberEnd(number + 1);
+            } else {
+                break;
+            }
+        }
         if (blank == Before)
             blank = blankEnd(Before + 1);
     };
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, Text);
     for (qsizetype b = finder.toNextBoundary(); b > 0 && b <= last && b < separated; b = finder.toNextBoundary()) {
-        addBlanks(b);
         const bool mandatory =
             (b == n && Complete) || finder.boundaryReasons().testFlag(QTextBoundaryFinder::MandatoryBreak);
+        // Inside a number our own places decide.
+        if (WordWrap && !mandatory && (insideNumber(Text, b) || afterNumberSeparator(Text, b)))
+            continue;
+        addOwn(b);
         if (WordWrap || mandatory)
-            Breaks.push_back({b, mandatory, insideNumber(Text, b)});
+            Breaks.push_back({b, mandatory, false});
         if (mandatory)
             return;
     }
     if (separated <= last) {
-        addBlanks(separated);
+        addOwn(separated);
         Breaks.push_back({separated, true, false});
         return;
     }
-    addBlanks(last + 1);
+    addOwn(last + 1);
 }
 
 // Breaks one paragraph (without line feeds) into lines of at most LineWidth (reference pixels):

@@ -218,8 +218,9 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
                     const auto end = std::find(ends.begin(), ends.end(), next);
                     ASSERT_TRUE(end != ends.end()) << what << ": line " << k << " ends inside an item";
                     const qsizetype firstEnd = *std::upper_bound(ends.begin(), ends.end(), line.Start);
-                    if (drawnWidth(text, line.Start, firstEnd) <= width)
+                    if (drawnWidth(text, line.Start, firstEnd) <= width) {
                         EXPECT_LE(line.Width, width) << what << ": line " << k;
+                    }
                     if (k + 1 < lines.size()) {
                         EXPECT_GT(drawnWidth(text, line.Start, *std::next(end)), width)
                             << what << ": line " << k << " holds the next item";

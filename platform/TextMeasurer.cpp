@@ -1141,8 +1141,10 @@ struct LineBreak
 {
     qsizetype At = 0;
     bool Mandatory = false; // after a line separator, or the paragraph's end
-    // Inside a number ("9/|10", "1,|234.56"): taken only where no other break of the line fits.
-    bool InNumber = false;
+    // After a "," ";" or "/" between digits: inside a number ("9/|10", "1,|234.56"), where it is
+    // taken only where no other break of the line fits, or between a list's items (numberBreak
+    // tells which, asked only of a break a line would end at).
+    bool AfterSeparator = false;
 };
 
 // What joins the parts of a number: "1,234.56", "9/10", "12:30", "2024-07".
@@ -1169,12 +1171,12 @@ bool insideNumber(QStringView Text, qsizetype At)
 }
 
 // Whether At of Text follows a "," ";" or "/" between two digits.
-bool afterNumberSeparator(QStringView Text, qsizetype At)
+inline bool afterNumberSeparator(QStringView Text, qsizetype At)
 {
-    if (At < 2 || At >= Text.size() || !Text[At].isDigit() || !Text[At - 2].isDigit())
+    if (At < 2 || At >= Text.size())
         return false;
-    const QChar c = Text[At - 1];
-    return c == u',' || c == u';' || c == u'/';
+    const char16_t c = Text[At - 1].unicode();
+    return (c == u',' || c == u';' || c == u'/') && Text[At].isDigit() && Text[At - 2].isDigit();
 }
 
 } // namespace
@@ -1217,6 +1219,34 @@ NumberBreak numberBreak(QStringView Text, qsizetype At)
 
 namespace {
 
+// One of the places findBreaks adds to the finder's: where a run of blanks ends (not before a line
+// separator) or after a separator between digits.
+struct OwnBreak
+{
+    qsizetype At;
+    bool AfterSeparator;
+};
+
+// The first such place at or after From (Text's size + 1 where there is none). One pass finds both
+// kinds; it runs over every character of a window.
+OwnBreak ownBreak(QStringView Text, qsizetype From)
+{
+    const qsizetype n = Text.size();
+    const char16_t* c = reinterpret_cast<const char16_t*>(Text.data());
+    for (qsizetype i = std::max<qsizetype>(From, 1); i < n; ++i) {
+        const char16_t before = c[i - 1];
+        if (before > u';') // letters mostly: one comparison
+            continue;
+        if (before == u' ') {
+            if (c[i] != u' ' && !lineSeparator(QChar(c[i])))
+                return {i, false};
+        } else if (afterNumberSeparator(Text, i)) {
+            return {i, true};
+        }
+    }
+    return {n + 1, false};
+}
+
 // The places where a line that starts at Text's first character may end, in order, into Breaks
 // (emptied first), up to the first mandatory one: with WordWrap, the Unicode line-breaking
 // opportunities but those inside a number, the end of every run of blanks (but before a line
@@ -1235,37 +1265,13 @@ void findBreaks(QStringView Text, bool Complete, bool WordWrap, std::vector<Line
     const qsizetype last = Complete ? n : n - kBreakContext;
     const auto separator = std::find_if(Text.begin(), Text.end(), lineSeparator);
     const qsizetype separated = separator == Text.end() ? n + 1 : separator - Text.begin() + 1;
-    // The first end of a run of blanks at or after From (n + 1 where there is none).
-    const auto blankEnd = [&](qsizetype From) {
-        for (qsizetype i = std::max<qsizetype>(From, 1); i < n; ++i)
-            if (Text[i - 1] == QLatin1Char(' ') && Text[i] != QLatin1Char(' ') && !lineSeparator(Text[i]))
-                return i;
-        return n + 1;
-    };
-    // The first place after a separator between digits at or after From (n + 1 where there is none).
-    const auto numberEnd = [&](qsizetype From) {
-        for (qsizetype i = std::max<qsizetype>(From, 2); i < n; ++i)
-            if (afterNumberSeparator(Text, i))
-                return i;
-        return n + 1;
-    };
-    qsizetype blank = WordWrap ? blankEnd(1) : n + 1;
-    qsizetype number = WordWrap ? numberEnd(2) : n + 1;
+    OwnBreak own = WordWrap ? ownBreak(Text, 1) : OwnBreak{n + 1, false};
     // Adds our own breaks before Before, and passes a blank's at Before (the finder gave it too).
     const auto addOwn = [&](qsizetype Before) {
-        for (;;) {
-            if (blank < Before && blank < number) {
-                Breaks.push_back({blank, false, false});
-                blank = blankEnd(blank + 1);
-            } else if (number < Before) {
-                Breaks.push_back({number, false, numberBreak(Text, number) == NumberBreak::InsideNumber});
-                number = numberEnd(number + 1);
-            } else {
-                break;
-            }
-        }
-        if (blank == Before)
-            blank = blankEnd(Before + 1);
+        for (; own.At < Before; own = ownBreak(Text, own.At + 1))
+            Breaks.push_back({own.At, false, own.AfterSeparator});
+        if (own.At == Before)
+            own = ownBreak(Text, Before + 1);
     };
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, Text);
     for (qsizetype b = finder.toNextBoundary(); b > 0 && b <= last && b < separated; b = finder.toNextBoundary()) {
@@ -1360,10 +1366,18 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                 window = std::min(n - pos, window * 2);
                 continue;
             }
+            const auto inNumber = [&](std::size_t K) {
+                return breaks[K].AfterSeparator && numberBreak(text, breaks[K].At) == NumberBreak::InsideNumber;
+            };
             std::size_t k = fitting == 0 ? 0 : fitting - 1;
-            for (std::size_t j = k; j > 0 && breaks[k].InNumber; --j)
-                if (!breaks[j - 1].InNumber)
-                    k = j - 1;
+            if (inNumber(k)) {
+                for (std::size_t j = k; j > 0; --j) {
+                    if (!inNumber(j - 1)) {
+                        k = j - 1;
+                        break;
+                    }
+                }
+            }
             const qsizetype end = pos + breaks[k].At;
             Emit(pos, end - pos, widthAt(k));
             pos = end;

@@ -171,7 +171,8 @@ std::vector<qsizetype> itemEnds(const QString& Text)
 // Lists of numbers written without blanks, laid out with fixed advances (as the model's tests lay
 // text out) and in DejaVu Sans at 12 and 16 pixels, in four widths: the lines joined are the text;
 // each ends where an item does, so no number is cut; a line is no wider than its width while its
-// first item fits; and each line but the last would not hold the next item.
+// first item fits; each line but the last would not hold the next item; and the text from any line
+// on lays out in the lines that follow.
 TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
 {
     struct Measuring
@@ -229,6 +230,15 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
                     }
                 }
                 EXPECT_EQ(at, text.size()) << what;
+                // The rest of the text from any line on lays out in the lines that follow (as
+                // the part of a split text does).
+                std::vector<TextLine> rest;
+                for (std::size_t k = 1; k < lines.size(); ++k) {
+                    m.textLines(measuring.Font, text.mid(lines[k].Start), width, true, rest);
+                    ASSERT_EQ(rest.size(), lines.size() - k) << what << ": from line " << k;
+                    for (std::size_t j = 0; j < rest.size(); ++j)
+                        EXPECT_EQ(lines[k].Start + rest[j].Start, lines[k + j].Start) << what << ": from line " << k;
+                }
             }
         }
     }
@@ -299,30 +309,39 @@ TEST(TextBreaks, LinesOfPlainWordsStayAsTheyWere)
         GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
 }
 
-// A paragraph of numbers far longer than the first window the breaks are looked for in: every line
-// of several numbers fits, and the lines from any line on are those of laying out the rest.
-TEST(TextBreaks, ALongParagraphOfNumbersBreaksAtItsBlanksThroughout)
+// Paragraphs of numbers far longer than the first window the breaks are looked for in, with blanks
+// and without: every line of several numbers fits, and the lines from any line on are those of
+// laying out the rest.
+TEST(TextBreaks, LongParagraphsOfNumbersBreakAlikeThroughout)
 {
     if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
         GTEST_SKIP() << "DejaVu Sans is not installed";
     const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
+    // With blanks, and a list without any (its items parted by commas, by slashes by turns, and by
+    // semicolons between them).
     QString text;
-    for (int k = 1; k <= 400; ++k)
+    QString list;
+    for (int k = 1; k <= 400; ++k) {
         text += QString::number(k * 10) + (k % 7 == 0 ? QStringLiteral(": 1,234.56; ") : QStringLiteral(", "));
+        list += QString::number(k * 10) + (k % 7 == 0 ? QStringLiteral(";") : k % 14 < 7 ? QStringLiteral(",") : QStringLiteral("/"));
+    }
+    list.chop(1);
     FontTextMeasurer m;
     std::vector<TextLine> lines;
     std::vector<TextLine> rest;
-    for (const double width : {150.0, 1500.0}) {
-        m.textLines(font, text, width, true, lines);
-        ASSERT_GT(lines.size(), text.size() / 250);
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            EXPECT_LE(lines[k].Width, width) << width << " line " << k;
-            if (k % 7 != 1)
-                continue;
-            m.textLines(font, text.mid(lines[k].Start), width, true, rest);
-            ASSERT_EQ(rest.size(), lines.size() - k) << width << " from line " << k;
-            for (std::size_t j = 0; j < rest.size(); ++j)
-                EXPECT_EQ(rest[j].Start + lines[k].Start, lines[k + j].Start) << width << " from line " << k;
+    for (const QString& paragraph : {text, list}) {
+        for (const double width : {150.0, 1500.0}) {
+            m.textLines(font, paragraph, width, true, lines);
+            ASSERT_GT(lines.size(), paragraph.size() / 250);
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                EXPECT_LE(lines[k].Width, width) << width << " line " << k;
+                if (k % 7 != 1)
+                    continue;
+                m.textLines(font, paragraph.mid(lines[k].Start), width, true, rest);
+                ASSERT_EQ(rest.size(), lines.size() - k) << width << " from line " << k;
+                for (std::size_t j = 0; j < rest.size(); ++j)
+                    EXPECT_EQ(rest[j].Start + lines[k].Start, lines[k + j].Start) << width << " from line " << k;
+            }
         }
     }
 }

@@ -152,6 +152,8 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
     }
 }
 
+namespace {
+
 // Where the items of a list end: after each run of blanks and each "," ";" or "/" between two
 // digits.
 std::vector<qsizetype> itemEnds(const QString& Text)
@@ -167,6 +169,8 @@ std::vector<qsizetype> itemEnds(const QString& Text)
     ends.push_back(Text.size());
     return ends;
 }
+
+} // namespace
 
 // Lists of numbers written without blanks, laid out with fixed advances (as the model's tests lay
 // text out) and in DejaVu Sans at 12 and 16 pixels, in four widths: the lines joined are the text;

@@ -1141,8 +1141,10 @@ struct LineBreak
 {
     qsizetype At = 0;
     bool Mandatory = false; // after a line separator, or the paragraph's end
-    // Inside a number ("9/|10", "1,|234.56"): taken only where no other break of the line fits.
-    bool InNumber = false;
+    // After a "," ";" or "/" between digits: inside a number ("9/|10", "1,|234.56"), where it is
+    // taken only where no other break of the line fits, or between a list's items (numberBreak
+    // tells which, asked only of a break a line would end at).
+    bool AfterSeparator = false;
 };
 
 // What joins the parts of a number: "1,234.56", "9/10", "12:30", "2024-07".
@@ -1168,15 +1170,94 @@ bool insideNumber(QStringView Text, qsizetype At)
     return before.isDigit() || (numberSeparator(before) && At >= 2 && Text[At - 2].isDigit());
 }
 
+// Whether At of Text follows a "," ";" or "/" between two digits.
+inline bool afterNumberSeparator(QStringView Text, qsizetype At)
+{
+    if (At < 2 || At >= Text.size())
+        return false;
+    const char16_t c = Text[At - 1].unicode();
+    return (c == u',' || c == u';' || c == u'/') && Text[At].isDigit() && Text[At - 2].isDigit();
+}
+
+} // namespace
+
+NumberBreak numberBreak(QStringView Text, qsizetype At)
+{
+    if (!afterNumberSeparator(Text, At))
+        return NumberBreak::None;
+    const QChar separator = Text[At - 1];
+    if (separator == u';')
+        return NumberBreak::BetweenItems;
+    // The digits and separators around it, within kBreakContext characters on either side: a
+    // window that stops short of the paragraph's end holds them wherever a break is taken from it.
+    const auto ofNumbers = [](QChar C) { return C.isDigit() || numberSeparator(C) || C == u';'; };
+    const qsizetype at = At - 1;
+    const qsizetype n = Text.size();
+    qsizetype from = at;
+    while (from > 0 && at - from < kBreakContext && ofNumbers(Text[from - 1]))
+        --from;
+    qsizetype to = At;
+    while (to < n && to - At < kBreakContext && ofNumbers(Text[to]))
+        ++to;
+    // How many such separators stand between digits there, and whether each begins a group of
+    // three digits, as thousands do.
+    int count = 0;
+    bool grouped = true;
+    for (qsizetype i = from + 1; i + 1 < to; ++i) {
+        if (Text[i] != separator || !Text[i - 1].isDigit() || !Text[i + 1].isDigit())
+            continue;
+        ++count;
+        qsizetype end = i + 1;
+        while (end < to && Text[end].isDigit())
+            ++end;
+        grouped = grouped && end - i - 1 == 3;
+    }
+    // A date has two slashes; a number one decimal comma, or commas before groups of three.
+    const bool list = separator == u'/' ? count >= 3 : count >= 2 && !grouped;
+    return list ? NumberBreak::BetweenItems : NumberBreak::InsideNumber;
+}
+
+namespace {
+
+// One of the places findBreaks adds to the finder's: where a run of blanks ends (not before a line
+// separator) or after a separator between digits.
+struct OwnBreak
+{
+    qsizetype At;
+    bool AfterSeparator;
+};
+
+// The first such place at or after From (Text's size + 1 where there is none). One pass finds both
+// kinds; it runs over every character of a window.
+OwnBreak ownBreak(QStringView Text, qsizetype From)
+{
+    const qsizetype n = Text.size();
+    const char16_t* c = reinterpret_cast<const char16_t*>(Text.data());
+    for (qsizetype i = std::max<qsizetype>(From, 1); i < n; ++i) {
+        const char16_t before = c[i - 1];
+        if (before > u';') // letters mostly: one comparison
+            continue;
+        if (before == u' ') {
+            if (c[i] != u' ' && !lineSeparator(QChar(c[i])))
+                return {i, false};
+        } else if (afterNumberSeparator(Text, i)) {
+            return {i, true};
+        }
+    }
+    return {n + 1, false};
+}
+
 // The places where a line that starts at Text's first character may end, in order, into Breaks
 // (emptied first), up to the first mandatory one: with WordWrap, the Unicode line-breaking
-// opportunities and the end of every run of blanks (but before a line separator); else only the
-// mandatory ones, after a line separator and at the paragraph's end. Complete tells that Text
+// opportunities but those inside a number, the end of every run of blanks (but before a line
+// separator) and the place after every "," ";" or "/" between two digits (numberBreak); else only
+// the mandatory ones, after a line separator and at the paragraph's end. Complete tells that Text
 // reaches the paragraph's end; where it does not, those within kBreakContext of its end are left
-// out. The blanks and the separators are our own because Qt's finder sees some texts of numbers
-// as one word: it gives no break in "10, 20, 30" or "07: 1,234.56", not even after a line
-// separator between numbers, and one inside "9/10, 11/12", while its own layout breaks after every
-// blank.
+// out. The blanks and the separators are our own because Qt's finder sees texts of numbers as one
+// word: it gives no break in "10, 20, 30" or "07: 1,234.56", not even after a line separator
+// between numbers, while its own layout breaks after every blank; and it gives one inside a
+// number that begins the text it is given ("1,|2,3,4", "3.|14159", "9/|10"), which is every
+// line's start here, and no other in a list of numbers without blanks.
 void findBreaks(QStringView Text, bool Complete, bool WordWrap, std::vector<LineBreak>& Breaks)
 {
     Breaks.clear();
@@ -1184,37 +1265,33 @@ void findBreaks(QStringView Text, bool Complete, bool WordWrap, std::vector<Line
     const qsizetype last = Complete ? n : n - kBreakContext;
     const auto separator = std::find_if(Text.begin(), Text.end(), lineSeparator);
     const qsizetype separated = separator == Text.end() ? n + 1 : separator - Text.begin() + 1;
-    // The first end of a run of blanks at or after From (n + 1 where there is none).
-    const auto blankEnd = [&](qsizetype From) {
-        for (qsizetype i = std::max<qsizetype>(From, 1); i < n; ++i)
-            if (Text[i - 1] == QLatin1Char(' ') && Text[i] != QLatin1Char(' ') && !lineSeparator(Text[i]))
-                return i;
-        return n + 1;
-    };
-    qsizetype blank = WordWrap ? blankEnd(1) : n + 1;
-    // Adds the ends of runs of blanks before Before, and passes one at Before.
-    const auto addBlanks = [&](qsizetype Before) {
-        for (; blank < Before; blank = blankEnd(blank + 1))
-            Breaks.push_back({blank, false, false});
-        if (blank == Before)
-            blank = blankEnd(Before + 1);
+    OwnBreak own = WordWrap ? ownBreak(Text, 1) : OwnBreak{n + 1, false};
+    // Adds our own breaks before Before, and passes a blank's at Before (the finder gave it too).
+    const auto addOwn = [&](qsizetype Before) {
+        for (; own.At < Before; own = ownBreak(Text, own.At + 1))
+            Breaks.push_back({own.At, false, own.AfterSeparator});
+        if (own.At == Before)
+            own = ownBreak(Text, Before + 1);
     };
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, Text);
     for (qsizetype b = finder.toNextBoundary(); b > 0 && b <= last && b < separated; b = finder.toNextBoundary()) {
-        addBlanks(b);
         const bool mandatory =
             (b == n && Complete) || finder.boundaryReasons().testFlag(QTextBoundaryFinder::MandatoryBreak);
+        // Inside a number our own places decide.
+        if (WordWrap && !mandatory && (insideNumber(Text, b) || afterNumberSeparator(Text, b)))
+            continue;
+        addOwn(b);
         if (WordWrap || mandatory)
-            Breaks.push_back({b, mandatory, insideNumber(Text, b)});
+            Breaks.push_back({b, mandatory, false});
         if (mandatory)
             return;
     }
     if (separated <= last) {
-        addBlanks(separated);
+        addOwn(separated);
         Breaks.push_back({separated, true, false});
         return;
     }
-    addBlanks(last + 1);
+    addOwn(last + 1);
 }
 
 // Breaks one paragraph (without line feeds) into lines of at most LineWidth (reference pixels):
@@ -1289,10 +1366,18 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                 window = std::min(n - pos, window * 2);
                 continue;
             }
+            const auto inNumber = [&](std::size_t K) {
+                return breaks[K].AfterSeparator && numberBreak(text, breaks[K].At) == NumberBreak::InsideNumber;
+            };
             std::size_t k = fitting == 0 ? 0 : fitting - 1;
-            for (std::size_t j = k; j > 0 && breaks[k].InNumber; --j)
-                if (!breaks[j - 1].InNumber)
-                    k = j - 1;
+            if (inNumber(k)) {
+                for (std::size_t j = k; j > 0; --j) {
+                    if (!inNumber(j - 1)) {
+                        k = j - 1;
+                        break;
+                    }
+                }
+            }
             const qsizetype end = pos + breaks[k].At;
             Emit(pos, end - pos, widthAt(k));
             pos = end;

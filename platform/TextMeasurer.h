@@ -42,6 +42,23 @@ struct TextLine
 // a split text ends at such a break), one inside it draws nothing.
 QString lineText(QStringView Text, const TextLine& Line);
 
+// What a wrapped line that ended at At of Text would end after: a "," ";" or "/" between two
+// digits, judged from Text (which starts at the line's start) no further than 32 characters on
+// either side of the separator, so the lines from any line on are those of laying out the rest.
+enum class NumberBreak
+{
+    // Not such a separator.
+    None,
+    // One between the items of a list of numbers written without blanks, where a line breaks as
+    // at a blank: a ";" ("1;|2"), a "/" among at least three ("10/20/|30/40"), a "," among at least
+    // two that do not all begin groups of three digits ("1,2,|3", "3.14,|2.72,1.41").
+    BetweenItems,
+    // Any other: one that joins the parts of one number ("1,|234.56", "1,234,|567", "9/|10",
+    // "03/|06/2024"), where a line breaks only when nothing else fits.
+    InsideNumber,
+};
+NumberBreak numberBreak(QStringView Text, qsizetype At);
+
 // Where the middles of a font's rules lie, below the baseline (above it where negative), and how
 // thick the rules are.
 struct TextDecorations
@@ -128,9 +145,11 @@ public:
     // Each paragraph broken where the Unicode line-breaking rules allow and after every run of
     // blanks (a CR or a tab taken as a blank), and always after a line separator; each line filled
     // with as much as fits; a word wider than the line keeps a line of its own. Qt's rules give no
-    // break inside some texts of numbers ("10, 20, 30", "07: 1,234.56") and one inside "9/10":
-    // the blanks make such a text break as Qt's own layout and the rich-text path do, and a break
-    // the rules put inside a number is taken only where no other break of the line fits. Every
+    // break inside some texts of numbers ("10, 20, 30", "07: 1,234.56") and one after the first
+    // digit of a number that starts a line ("1,|2,3", "3.|14"): the blanks make such a text break
+    // as Qt's own layout and the rich-text path do, a list of numbers without blanks breaks
+    // between its items (numberBreak) as at blanks, never where the rules put it inside a number,
+    // and after a separator inside a number only where no other break of the line fits. Every
     // line is laid out as the text from its first character would be, so the lines from any line
     // on are those of laying out the rest. Lines follow each other at the font's line spacing
     // (ascent, descent and a leading above 0), unrounded.

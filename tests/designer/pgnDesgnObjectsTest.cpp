@@ -9,12 +9,21 @@
 #include "model/pgnClassPage.h"
 #include "model/pgnDsgnIntf.h"
 #include "model/pgnRes.h"
+#include "dialogs/text/pgnEditMemo.h"
+#include "platform/Canvas.h"
+#include "platform/ModalDialog.h"
 #include "preview/pgnToolButton.h"
+#include "tests/support/PdfWords.h"
 
 #include <QAction>
 #include <QByteArray>
 #include <QMenu>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -183,6 +192,69 @@ TEST_F(ObjectsBar, DrawnTextReturnsToSelectToolAndLineToolStays)
     draw(37.7953, 37.7953 * 6, 37.7953 * 3, 37.7953 * 6);
     EXPECT_TRUE(find("Line2"));
     EXPECT_EQ(undoCount(), undo + 3);
+}
+
+// A list of numbers typed as a new user types it: a text drawn 2.6 x 1.2 cm with the text tool,
+// opened with a double click, the list typed into the editor, Ctrl+Enter. The surface, painted
+// into a PDF and read back, shows inside the text's box lines of whole numbers, more than three
+// of them (it showed "1,", "2," and "3,", one a line).
+TEST_F(ObjectsBar, ATypedListOfNumbersShowsAsManyNumbersAsItsLinesHold)
+{
+    TpgnDesignerForm& f = shown();
+    QTest::mouseClick(buttonOf(f, QStringLiteral("TpgnMemoView")), Qt::LeftButton);
+    // The surface pixel a little past a point in centimetres, which snaps to it.
+    const auto at = [](double Cm, double CmDown) {
+        return QPoint(static_cast<int>(std::ceil(Cm * 10 * pg01cm)) + pgnSurfaceInset,
+                      static_cast<int>(std::ceil(CmDown * 10 * pg01cm)) + pgnSurfaceInset);
+    };
+    QTest::mouseMove(&ws(), at(1, 1));
+    QTest::mousePress(&ws(), Qt::LeftButton, {}, at(1, 1));
+    QTest::mouseMove(&ws(), at(2, 1.6));
+    QTest::mouseMove(&ws(), at(3.6, 2.2));
+    QTest::mouseRelease(&ws(), Qt::LeftButton, {}, at(3.6, 2.2));
+    auto* memo = dynamic_cast<TpgnMemoView*>(find("Memo1"));
+    ASSERT_TRUE(memo);
+    EXPECT_NEAR(memo->Width(), 26 * pg01cm, 1e-6);
+    EXPECT_NEAR(memo->Height(), 12 * pg01cm, 1e-6);
+
+    const QString list = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+    int edited = 0;
+    {
+        platform::ScopedModalDialogHook hook([&](QDialog& D) {
+            auto& editor = dynamic_cast<TpgnMemoEditorForm&>(D);
+            ++edited;
+            editor.show();
+            QTest::keyClicks(editor.Memo, list);
+            QTest::keyClick(editor.Memo, Qt::Key_Return, Qt::ControlModifier);
+            return editor.result();
+        });
+        QTest::mouseDClick(&ws(), Qt::LeftButton, {}, at(2.3, 1.6));
+    }
+    ASSERT_EQ(edited, 1);
+    ASSERT_EQ(memo->Text(), list + QStringLiteral("\r\n"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("surface.pdf"));
+    {
+        // Five dots a surface pixel.
+        QPdfWriter writer(file);
+        writer.setResolution(96 * 5);
+        writer.setPageSize(QPageSize(QSizeF(ws().SurfaceWidth(), ws().height()) / 96 * 25.4, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        platform::PainterCanvas canvas(writer);
+        canvas.SetMatrix(QTransform::fromScale(5, 5));
+        ws().DoPaint(canvas);
+    }
+    const QRectF box(QPointF(memo->AbsLeft(), memo->AbsTop()) * 0.75, QSizeF(memo->Width(), memo->Height()) * 0.75);
+    QStringList shown;
+    for (const testsupport::PdfWord& w : testsupport::pdfWords(file))
+        if (box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(QRectF(QPointF(w.XMin, w.YMin), QPointF(w.XMax, w.YMax))))
+            shown << w.Text;
+    ASSERT_GE(shown.size(), 2) << shown.join(u' ').toStdString();
+    EXPECT_TRUE(list.startsWith(shown.join(QString()))) << shown.join(u' ').toStdString();
+    for (const QString& line : shown)
+        EXPECT_TRUE(line.endsWith(QLatin1Char(','))) << shown.join(u' ').toStdString();
+    EXPECT_GT(shown.join(QString()).count(u','), 3) << shown.join(u' ').toStdString();
 }
 
 TEST_F(ObjectsBar, RestrictionsRefuseInsertionAndReturnToSelectTool)

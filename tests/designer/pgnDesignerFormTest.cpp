@@ -584,8 +584,11 @@ TEST_F(DesignerWindow, EditingPastingAndExpressionsGoThroughTheirRegistries)
     ASSERT_TRUE(memo);
 
     // Component editor: the text's own editor runs its dialog's slot, and an OK records a snapshot;
-    // an object that may not be edited is left.
-    pgnDialogTable().Editors[QStringLiteral("TpgnMemoEditorForm")] = [](rtl::Persistent* Value) {
+    // an object that may not be edited is left. The dialog's own slot goes back afterwards, for the
+    // tests that open it.
+    TpgnDialogSlot& memoSlot = pgnDialogTable().Editors[QStringLiteral("TpgnMemoEditorForm")];
+    const TpgnDialogSlot registered = memoSlot;
+    memoSlot = [](rtl::Persistent* Value) {
         auto* edited = dynamic_cast<TpgnCustomMemoView*>(Value);
         if (!edited)
             return false;
@@ -601,7 +604,7 @@ TEST_F(DesignerWindow, EditingPastingAndExpressionsGoThroughTheirRegistries)
     memo->SetRestrictions({rfDontEdit});
     f.OnEditObject();
     EXPECT_EQ(text->Memo()->Text(), QStringLiteral("edited\r\n"));
-    pgnDialogTable().Editors.erase(QStringLiteral("TpgnMemoEditorForm"));
+    memoSlot = registered;
 
     // Paste is offered while the clipboard holds objects, and on the code tab.
     SetClipboard(QStringLiteral("plain text"));
@@ -989,8 +992,12 @@ TEST_F(DesignerWindow, AComponentEditorThatRaisesShowsItsMessageAndChangesNothin
     TpgnComponent* memo = find("Memo1");
     clickOnSurface(f, memo);
     auto raise = [](rtl::Persistent*) -> bool { throw rtl::Exception(QStringLiteral("no dialog here")); };
-    pgnDialogTable().Editors[QStringLiteral("TpgnMemoEditorForm")] = raise;
-    pgnDialogTable().Editors[QStringLiteral("TpgnFormatEditorForm")] = raise;
+    // The dialogs' own slots go back afterwards, for the tests that open them.
+    TpgnDialogSlot& memoSlot = pgnDialogTable().Editors[QStringLiteral("TpgnMemoEditorForm")];
+    TpgnDialogSlot& formatSlot = pgnDialogTable().Editors[QStringLiteral("TpgnFormatEditorForm")];
+    const TpgnDialogSlot registered[] = {memoSlot, formatSlot};
+    memoSlot = raise;
+    formatSlot = raise;
     const int undo = f.UndoBuffer()->UndoCount();
 
     f.Workspace()->DblClick();
@@ -1002,8 +1009,8 @@ TEST_F(DesignerWindow, AComponentEditorThatRaisesShowsItsMessageAndChangesNothin
     EXPECT_EQ(asked, (QStringList{"no dialog here", "no dialog here"}));
     EXPECT_EQ(f.UndoBuffer()->UndoCount(), undo);
     EXPECT_FALSE(f.Modified());
-    pgnDialogTable().Editors.erase(QStringLiteral("TpgnMemoEditorForm"));
-    pgnDialogTable().Editors.erase(QStringLiteral("TpgnFormatEditorForm"));
+    memoSlot = registered[0];
+    formatSlot = registered[1];
 }
 
 TEST_F(DesignerWindow, TheInspectorsSplittersRoundTripThroughTheSettings)

@@ -55,8 +55,9 @@ struct LayoutSample
 };
 
 // Numbered lines with kerning pairs, ligatures, descenders and punctuation; wrapped, lines long
-// enough to wrap at every size in 16 cm; unwrapped, short enough for the box; with tags, some
-// words bold, italic or underlined. An automatic width gets one line.
+// enough to wrap at every size in 16 cm, the second ending in a list of numbers without blanks,
+// which wraps at its commas; unwrapped, short enough for the box; with tags, some words bold,
+// italic or underlined. An automatic width gets one line.
 QString layoutSampleText(int Index, const LayoutSample& S)
 {
     const QString phrase = S.Tags ? QStringLiteral("<b>office</b> AVATAR <i>fluffy</i> gjpq Tomorrow, <u>12,50</u> "
@@ -70,7 +71,8 @@ QString layoutSampleText(int Index, const LayoutSample& S)
     for (int k = 1; k <= 5; ++k) {
         QString line = QStringLiteral("%1-%2 ").arg(id).arg(k);
         if (S.Wrap)
-            line += phrase.repeated(k == 1 ? 1 : 4);
+            line += phrase.repeated(k == 1 ? 1 : 4) +
+                    (k == 2 ? QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20") : QString());
         else
             line += S.Tags ? QStringLiteral("<b>office</b> AVATAR <i>gjpq</i> To") : QStringLiteral("office AVATAR gjpq To");
         lines << line.trimmed();
@@ -159,8 +161,10 @@ void expectSameWords(const std::vector<testsupport::PdfWord>& Got, const std::ve
 }
 
 // Every stored part shows its words on its page, in order, each inside the part's box (half a
-// point to spare for pdftotext's boxes, which are the font's height around the baseline).
-void expectWordsInTheirBoxes(LayoutReport& R, const std::vector<testsupport::PdfWord>& Words, const std::string& What)
+// point to spare for pdftotext's boxes, which are the font's height around the baseline). Pieces
+// counts the words that read back in pieces.
+void expectWordsInTheirBoxes(LayoutReport& R, const std::vector<testsupport::PdfWord>& Words, const std::string& What,
+                             int& Pieces)
 {
     std::size_t next = 0;
     int wrong = 0;
@@ -181,17 +185,33 @@ void expectWordsInTheirBoxes(LayoutReport& R, const std::vector<testsupport::Pdf
                                       << " is on no page";
                         return;
                     }
-                    const testsupport::PdfWord& w = Words[next++];
-                    if (w.Text != expected || w.Page != p) {
-                        ADD_FAILURE() << What << ": " << describeWord(w) << " where \"" << expected.toStdString()
-                                      << "\" of page " << p + 1 << " was due";
+                    // A word its lines break inside (a list of numbers, at its commas) reads back
+                    // as a word a line.
+                    const std::size_t first = next++;
+                    QString read = Words[first].Text;
+                    while (read != expected && next < Words.size() && expected.startsWith(read + Words[next].Text))
+                        read += Words[next++].Text;
+                    if (read != expected || Words[first].Page != p) {
+                        ADD_FAILURE() << What << ": " << describeWord(Words[first]) << " where \""
+                                      << expected.toStdString() << "\" of page " << p + 1 << " was due";
                         return;
                     }
-                    if (w.XMin < left - 0.5 || w.XMax > right + 0.5 || w.YMin < top - 0.5 || w.YMax > bottom + 0.5) {
-                        ++wrong;
-                        ADD_FAILURE() << What << ": " << describeWord(w) << " to " << w.XMax << ',' << w.YMax
-                                      << " lies outside its box " << left << ',' << top << " to " << right << ','
-                                      << bottom;
+                    Pieces += next - first > 1 ? 1 : 0;
+                    // Plain text breaks a list between its items, and a line it fills holds more
+                    // than one.
+                    for (std::size_t i = first; i + 1 < next && !part->AllowHTMLTags(); ++i)
+                        if (!Words[i].Text.endsWith(QLatin1Char(',')) || (i > first && Words[i].Text.count(u',') < 2))
+                            ADD_FAILURE() << What << ": " << describeWord(Words[i]) << " of \""
+                                          << expected.toStdString() << "\" ends inside an item or holds one alone";
+                    for (std::size_t i = first; i < next; ++i) {
+                        const testsupport::PdfWord& w = Words[i];
+                        if (w.XMin < left - 0.5 || w.XMax > right + 0.5 || w.YMin < top - 0.5 ||
+                            w.YMax > bottom + 0.5) {
+                            ++wrong;
+                            ADD_FAILURE() << What << ": " << describeWord(w) << " to " << w.XMax << ',' << w.YMax
+                                          << " lies outside its box " << left << ',' << top << " to " << right
+                                          << ',' << bottom;
+                        }
                     }
                 }
             }
@@ -240,7 +260,10 @@ TEST_P(PrintedLayout, PaperAndEveryZoomShowTheWordsThePreviewPlaces)
     testsupport::drawAsPreview(*report.Pages(), 1, atOne);
     const std::vector<testsupport::PdfWord> preview = testsupport::pdfWords(atOne);
     ASSERT_FALSE(preview.empty());
-    expectWordsInTheirBoxes(report, preview, GetParam() + " preview");
+    int pieces = 0;
+    expectWordsInTheirBoxes(report, preview, GetParam() + " preview", pieces);
+    // The lists of numbers wrap at some sizes.
+    EXPECT_GT(pieces, 0);
     expectSameWords(testsupport::pdfWords(printed), preview, GetParam() + " printed");
     for (const double zoom : {1.5, 2.0}) {
         const QString file = dir.filePath(QStringLiteral("zoom%1.pdf").arg(zoom));

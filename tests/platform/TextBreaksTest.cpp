@@ -3,12 +3,14 @@
 // serves; and elsewhere where those rules allow (after hyphens, at soft hyphens), as before.
 #include "platform/TextMeasurer.h"
 
+#include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/NumberTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,12 +95,12 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
 {
     if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
     struct Case
     {
         QString Text;
         double Width; // below 0: as wide as that many first characters
         std::string Lines;
+        double Size = 40.0 / 3.0;
     };
     const Case cases[] = {
         {QStringLiteral("Lots 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120"), 150,
@@ -107,8 +109,9 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
         // Wider than the line, the number keeps it alone.
         {QStringLiteral("Invoices 2024-07: 1,234.56 EUR paid."), 60, "[Invoices ][2024-07: ][1,234.56 ][EUR ][paid.]"},
         {QStringLiteral("9/10, 11/12"), 60, "[9/10, ][11/12]"},
-        // Where no blank fits, the rules' break inside the number ("11/12" alone has none).
-        {QStringLiteral("9/10, 11/12"), 25, "[9/][10, ][11/12]"},
+        // Where no blank fits, a break inside the number: after the slash, in either number (Qt's
+        // rules gave one only in the number a line begins with, and only after one digit).
+        {QStringLiteral("9/10, 11/12"), 25, "[9/][10, ][11/][12]"},
         {QStringLiteral("Tel. +49 30 1234567, Fax +49 30 7654321"), 150,
          "[Tel. +49 30 1234567, ][Fax +49 30 7654321]"},
         {QStringLiteral("a well-known firm"), 60, "[a well-][known ][firm]"},
@@ -120,14 +123,130 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
         // before it.
         {QStringLiteral("10, 20 \u2028 30, 40"), 1000, "[10, 20 \u2028][ 30, 40]"},
         {QStringLiteral("10, 20 \u2028 30, 40"), 40, "[10, ][20 \u2028][ 30, ][40]"},
+        // Lists of numbers without blanks, at the separators between their items, each line as
+        // full as it goes, in 12 pixels. Qt's rules gave a line each to "1," to "9," and "10,11,
+        // ...,20" one line of 206 pixels; "Rows ", a line each to "1," to "9," and "10,...,30" one
+        // line of 397 pixels; "10/20/.../120" one line of 251 pixels; and a break after "3.".
+        {QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"), 102,
+         "[1,2,3,4,5,6,7,8,][9,10,11,12,13,][14,15,16,17,18,][19,20]", 12},
+        {QStringLiteral("Rows 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30"), 300,
+         "[Rows 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,][18,19,20,21,22,23,24,25,26,27,28,29,30]", 12},
+        {QStringLiteral("10/20/30/40/50/60/70/80/90/100/110/120"), 102, "[10/20/30/40/50/][60/70/80/90/][100/110/120]",
+         12},
+        {QStringLiteral("3.14159,2.71828,1.41421,1.73205,2.23607"), 120, "[3.14159,2.71828,][1.41421,1.73205,][2.23607]",
+         12},
+        {QStringLiteral("1,234.56;2,345.67;3,456.78"), 130, "[1,234.56;2,345.67;][3,456.78]", 12},
+        // A number alone keeps its line whole; thousands and a date are numbers, not lists, so a
+        // blank serves first.
+        {QStringLiteral("3.14159265358979323846"), 102, "[3.14159265358979323846]", 12},
+        {QStringLiteral("Total 1,234,567.89 EUR"), 100, "[Total ][1,234,567.89 ][EUR]"},
+        {QStringLiteral("Due 03/06/2024 net"), 80, "[Due ][03/06/2024 ][net]"},
     };
     FontTextMeasurer m;
     std::vector<TextLine> lines;
     for (const Case& c : cases) {
+        const TCanvasFont font{QStringLiteral("DejaVu Sans"), c.Size, {}};
         const double width = c.Width < 0 ? m.textWidth(font, c.Text.left(static_cast<qsizetype>(-c.Width))) : c.Width;
         m.textLines(font, c.Text, width, true, lines);
         EXPECT_EQ(bracketed(c.Text, lines), c.Lines) << c.Text.toStdString() << " in " << c.Width;
     }
+}
+
+namespace {
+
+// Where the items of a list end: after each run of blanks and each "," ";" or "/" between two
+// digits.
+std::vector<qsizetype> itemEnds(const QString& Text)
+{
+    std::vector<qsizetype> ends;
+    for (qsizetype i = 1; i < Text.size(); ++i) {
+        const QChar c = Text[i - 1];
+        const bool blankEnd = c == QLatin1Char(' ') && Text[i] != QLatin1Char(' ');
+        const bool separator = QStringLiteral(",;/").contains(c) && i >= 2 && Text[i - 2].isDigit() && Text[i].isDigit();
+        if (blankEnd || separator)
+            ends.push_back(i);
+    }
+    ends.push_back(Text.size());
+    return ends;
+}
+
+} // namespace
+
+// Lists of numbers written without blanks, laid out with fixed advances (as the model's tests lay
+// text out) and in DejaVu Sans at 12 and 16 pixels, in four widths: the lines joined are the text;
+// each ends where an item does, so no number is cut; a line is no wider than its width while its
+// first item fits; each line but the last would not hold the next item; and the text from any line
+// on lays out in the lines that follow.
+TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
+{
+    struct Measuring
+    {
+        std::string Name;
+        std::shared_ptr<platform::TextMeasurer> Measurer;
+        TCanvasFont Font;
+    };
+    std::vector<Measuring> measurings{{"fixed advances", std::make_shared<testsupport::FixedTextMeasurer>(10, 20), {}}};
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        for (const double size : {12.0, 16.0})
+            measurings.push_back({"DejaVu Sans " + std::to_string(size), std::make_shared<FontTextMeasurer>(),
+                                  TCanvasFont{QStringLiteral("DejaVu Sans"), size, {}}});
+    const QString texts[] = {
+        QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"),
+        QStringLiteral("Rows 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30"),
+        QStringLiteral("10/20/30/40/50/60/70/80/90/100/110/120"),
+        QStringLiteral("Seats 1;2;3;4;5;6;7;8;9;10;11;12 free"),
+        QStringLiteral("3.14159,2.71828,1.41421,1.73205,2.23607,0.57722"),
+        QStringLiteral("Pages 10-20,30-40,50-60,70-80 and 90-100"),
+    };
+    std::vector<TextLine> lines;
+    int filled = 0;
+    for (const Measuring& measuring : measurings) {
+        platform::TextMeasurer& m = *measuring.Measurer;
+        const auto drawnWidth = [&](const QString& Text, qsizetype From, qsizetype To) {
+            return m.textWidth(measuring.Font, platform::lineText(Text, TextLine{From, To - From}));
+        };
+        for (const QString& text : texts) {
+            const std::vector<qsizetype> ends = itemEnds(text);
+            for (const double width : {60.0, 102.0, 150.0, 300.0}) {
+                m.textLines(measuring.Font, text, width, true, lines);
+                const std::string what =
+                    measuring.Name + " in " + std::to_string(width) + ": " + bracketed(text, lines);
+                qsizetype at = 0;
+                for (std::size_t k = 0; k < lines.size(); ++k) {
+                    const TextLine& line = lines[k];
+                    // The fixed advances leave out the blanks where a line breaks.
+                    ASSERT_TRUE(line.Start >= at && text.mid(at, line.Start - at).trimmed().isEmpty()) << what;
+                    at = line.Start + line.Length;
+                    qsizetype next = at;
+                    while (next < text.size() && text[next] == QLatin1Char(' '))
+                        ++next;
+                    const auto end = std::find(ends.begin(), ends.end(), next);
+                    ASSERT_TRUE(end != ends.end()) << what << ": line " << k << " ends inside an item";
+                    const qsizetype firstEnd = *std::upper_bound(ends.begin(), ends.end(), line.Start);
+                    if (drawnWidth(text, line.Start, firstEnd) <= width) {
+                        EXPECT_LE(line.Width, width) << what << ": line " << k;
+                    }
+                    if (k + 1 < lines.size()) {
+                        EXPECT_GT(drawnWidth(text, line.Start, *std::next(end)), width)
+                            << what << ": line " << k << " holds the next item";
+                        // Lines of more than one item.
+                        filled += end != ends.begin() && *std::prev(end) > line.Start ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(at, text.size()) << what;
+                // The rest of the text from any line on lays out in the lines that follow (as
+                // the part of a split text does).
+                std::vector<TextLine> rest;
+                for (std::size_t k = 1; k < lines.size(); ++k) {
+                    m.textLines(measuring.Font, text.mid(lines[k].Start), width, true, rest);
+                    ASSERT_EQ(rest.size(), lines.size() - k) << what << ": from line " << k;
+                    for (std::size_t j = 0; j < rest.size(); ++j)
+                        EXPECT_EQ(lines[k].Start + rest[j].Start, lines[k + j].Start) << what << ": from line " << k;
+                }
+            }
+        }
+    }
+    EXPECT_GT(filled, 20 * static_cast<int>(measurings.size()));
 }
 
 // Lines of plain words stay exactly where they were before blanks were added to the breaks: the
@@ -194,30 +313,39 @@ TEST(TextBreaks, LinesOfPlainWordsStayAsTheyWere)
         GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
 }
 
-// A paragraph of numbers far longer than the first window the breaks are looked for in: every line
-// of several numbers fits, and the lines from any line on are those of laying out the rest.
-TEST(TextBreaks, ALongParagraphOfNumbersBreaksAtItsBlanksThroughout)
+// Paragraphs of numbers far longer than the first window the breaks are looked for in, with blanks
+// and without: every line of several numbers fits, and the lines from any line on are those of
+// laying out the rest.
+TEST(TextBreaks, LongParagraphsOfNumbersBreakAlikeThroughout)
 {
     if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
         GTEST_SKIP() << "DejaVu Sans is not installed";
     const TCanvasFont font{QStringLiteral("DejaVu Sans"), 40.0 / 3.0, {}};
+    // With blanks, and a list without any (its items parted by commas, by slashes by turns, and by
+    // semicolons between them).
     QString text;
-    for (int k = 1; k <= 400; ++k)
+    QString list;
+    for (int k = 1; k <= 400; ++k) {
         text += QString::number(k * 10) + (k % 7 == 0 ? QStringLiteral(": 1,234.56; ") : QStringLiteral(", "));
+        list += QString::number(k * 10) + (k % 7 == 0 ? QStringLiteral(";") : k % 14 < 7 ? QStringLiteral(",") : QStringLiteral("/"));
+    }
+    list.chop(1);
     FontTextMeasurer m;
     std::vector<TextLine> lines;
     std::vector<TextLine> rest;
-    for (const double width : {150.0, 1500.0}) {
-        m.textLines(font, text, width, true, lines);
-        ASSERT_GT(lines.size(), text.size() / 250);
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            EXPECT_LE(lines[k].Width, width) << width << " line " << k;
-            if (k % 7 != 1)
-                continue;
-            m.textLines(font, text.mid(lines[k].Start), width, true, rest);
-            ASSERT_EQ(rest.size(), lines.size() - k) << width << " from line " << k;
-            for (std::size_t j = 0; j < rest.size(); ++j)
-                EXPECT_EQ(rest[j].Start + lines[k].Start, lines[k + j].Start) << width << " from line " << k;
+    for (const QString& paragraph : {text, list}) {
+        for (const double width : {150.0, 1500.0}) {
+            m.textLines(font, paragraph, width, true, lines);
+            ASSERT_GT(lines.size(), paragraph.size() / 250);
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                EXPECT_LE(lines[k].Width, width) << width << " line " << k;
+                if (k % 7 != 1)
+                    continue;
+                m.textLines(font, paragraph.mid(lines[k].Start), width, true, rest);
+                ASSERT_EQ(rest.size(), lines.size() - k) << width << " from line " << k;
+                for (std::size_t j = 0; j < rest.size(); ++j)
+                    EXPECT_EQ(rest[j].Start + lines[k].Start, lines[k + j].Start) << width << " from line " << k;
+            }
         }
     }
 }

@@ -157,7 +157,8 @@ TEST(FixedTextMeasurer, FixedAdvancesAndGreedyWrapping)
 }
 
 // The lines are where the greedy wrapping breaks: a line after a break begins at its word, the
-// blanks before it staying with the line above.
+// blanks before it staying with the line above; a list of numbers breaks as the real measurer
+// breaks it.
 TEST(FixedTextMeasurer, LinesStartWhereTheWrappingBreaks)
 {
     FixedTextMeasurer m(10, 20);
@@ -177,6 +178,11 @@ TEST(FixedTextMeasurer, LinesStartWhereTheWrappingBreaks)
         {"a\n\nbb cc", 30, true, {{0, 1, 0, 20, 10}, {2, 0, 20, 40, 0}, {3, 2, 40, 60, 20}, {6, 2, 60, 80, 20}}},
         {"a\n", 1000, false, {{0, 1, 0, 20, 10}, {2, 0, 20, 40, 0}}},
         {"ab  ", 1000, false, {{0, 4, 0, 20, 20}}},
+        // A list of numbers breaks after its commas as at blanks; a number too wide for its line
+        // breaks inside only where it begins the line.
+        {"1,2,3,4,5,6 7,8", 50, true, {{0, 4, 0, 20, 40}, {4, 4, 20, 40, 40}, {8, 3, 40, 60, 30}, {12, 3, 60, 80, 30}}},
+        {"Sum 1,234,567", 50, true, {{0, 3, 0, 20, 30}, {4, 2, 20, 40, 20}, {6, 4, 40, 60, 40}, {10, 3, 60, 80, 30}}},
+        {"Sum 1,234,567", 100, true, {{0, 3, 0, 20, 30}, {4, 9, 20, 40, 90}}},
     };
     std::vector<TextLine> lines{{9, 9, 9, 9, 9}};
     for (const Case& k : cases) {

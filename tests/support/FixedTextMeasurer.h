@@ -78,7 +78,11 @@ private:
     };
 
     // Greedy: words join a line while it stays within MaxWidth; the blanks where a line breaks are
-    // not part of it, and blanks that begin a line go with the word after them.
+    // not part of it, and blanks that begin a line go with the word after them. As the real
+    // measurer does, a word breaks after a separator between the items of a list of numbers
+    // written without blanks as at a blank, and one that begins a line too narrow for it at the
+    // last separator inside a number that fits (platform::numberBreak, judged from the line's
+    // start).
     std::vector<Line> layout(const QString& Text, double MaxWidth, bool WordWrap) const
     {
         std::vector<Line> lines;
@@ -96,16 +100,42 @@ private:
             bool lineHasText = false;
             qsizetype wordStart = start;
             for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-                const qsizetype joined = lineChars < 0 ? word.size() : lineChars + 1 + word.size();
-                if (lineChars < 0 || !lineHasText || joined * FAdvance <= MaxWidth) {
-                    lineChars = joined;
-                    lineHasText = lineHasText || !word.isEmpty();
-                } else if (!word.isEmpty()) {
-                    lines.push_back({lineStart, lineChars});
-                    lineStart = wordStart;
-                    lineChars = word.size();
+                const qsizetype wordEnd = wordStart + word.size();
+                // The word's pieces, each joining the line as a word does; the first after a blank.
+                for (qsizetype piece = wordStart;;) {
+                    const auto breakAt = [&](qsizetype At) {
+                        return platform::numberBreak(QStringView(Text).sliced(lineStart, wordEnd - lineStart),
+                                                     At - lineStart);
+                    };
+                    qsizetype end = piece + 1;
+                    while (end < wordEnd && breakAt(end) != platform::NumberBreak::BetweenItems)
+                        ++end;
+                    end = std::min(end, wordEnd);
+                    const qsizetype gap = piece == wordStart ? 1 : 0;
+                    const auto joined = [&](qsizetype End) {
+                        return lineChars < 0 ? End - piece : lineChars + gap + End - piece;
+                    };
+                    if (lineChars < 0 || !lineHasText) {
+                        // Nothing else on the line: a number too wide for it breaks inside.
+                        for (qsizetype e = end - 1; e > piece && joined(end) * FAdvance > MaxWidth; --e)
+                            if (joined(e) * FAdvance <= MaxWidth && breakAt(e) == platform::NumberBreak::InsideNumber)
+                                end = e;
+                    }
+                    if (lineChars < 0 || !lineHasText || joined(end) * FAdvance <= MaxWidth) {
+                        lineChars = joined(end);
+                        lineHasText = lineHasText || end > piece;
+                        piece = end;
+                    } else if (end > piece) {
+                        lines.push_back({lineStart, lineChars});
+                        lineStart = piece;
+                        lineChars = -1;
+                        lineHasText = false;
+                        continue; // its end judged again from the new line's start
+                    }
+                    if (piece >= wordEnd)
+                        break;
                 }
-                wordStart += word.size() + 1;
+                wordStart = wordEnd + 1;
             }
             lines.push_back({lineStart, std::max<qsizetype>(lineChars, 0)});
             start += paragraph.size() + 1;

@@ -752,7 +752,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& A
         float h = FDisplayRect.Height();
         if ((FAngle >= 90 && FAngle <= 179) || (FAngle >= 270 && FAngle <= 359))
             std::swap(w, h);
-        FDisplayRect = Rect{-w / 2, -h / 2, w / 2, h / 2};
+        FDisplayRect = Rect{-w / 2, -h / 2, w / 2, h / 2, w, h};
     }
     FLayoutWidth = FDisplayRect.Width();
     FWrapBuffer.reserve(32);
@@ -1219,7 +1219,8 @@ float TSplitLayout::Measure(TCanvas& ACanvas, const TpgnFont& AFont, const QRect
     CharsFit = 0;
     TAdvancedTextRenderer breaker(ACanvas, AFont, ARect, ALineHeight, AAngle, AWordWrap, AHtmlTags);
     const float pitch = breaker.LineHeight();
-    const float height = static_cast<float>(ARect.bottom()) - static_cast<float>(ARect.top());
+    // The rectangle's own height, as the renderer takes it.
+    const float height = static_cast<float>(ARect.height());
     // What the whole text's tags allow, so that every part reaches as far whatever styles its
     // lines carry over.
     if (!FTagStyles)

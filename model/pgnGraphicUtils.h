@@ -353,18 +353,23 @@ private:
     void MeasurePrefixes(const TCanvasFont& AFont, const QString& AText, qsizetype From,
                          std::vector<double>& Widths) const;
 
+    // Width and height are the given rectangle's own, not the difference of its edges: edges far
+    // from the origin (a text placed on its page) lose bits as floats, and the lines of a text
+    // that fits its width exactly must break the same wherever it stands.
     struct Rect
     {
         float Left = 0;
         float Top = 0;
         float Right = 0;
         float Bottom = 0;
-        float Width() const { return Right - Left; }
-        float Height() const { return Bottom - Top; }
+        float W = 0;
+        float H = 0;
+        float Width() const { return W; }
+        float Height() const { return H; }
         static Rect Of(const QRectF& R)
         {
-            return Rect{static_cast<float>(R.left()), static_cast<float>(R.top()), static_cast<float>(R.right()),
-                        static_cast<float>(R.bottom())};
+            return Rect{static_cast<float>(R.left()),  static_cast<float>(R.top()),   static_cast<float>(R.right()),
+                        static_cast<float>(R.bottom()), static_cast<float>(R.width()), static_cast<float>(R.height())};
         }
     };
 

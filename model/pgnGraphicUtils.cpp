@@ -577,8 +577,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     };
     // Whether the watcher stops the breaking where the word at pos begins.
     const auto watchedStop = [&] {
-        return Watcher && Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1,
-                                                         x, Style, line->Words().size() > 1});
+        if (!Watcher)
+            return false;
+        const auto& words = line->Words();
+        const bool hasText =
+            std::any_of(words.begin(), words.end() - 1, [](const auto& W) { return !W->IsTab() && W->HasText(); });
+        return Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1, x, Style,
+                                              words.size() > 1, hasText});
     };
 
     while (pos < length) {
@@ -1034,7 +1039,7 @@ public:
         const TWrapPoint& b = *before[FNext].Point;
         // The same bits: a width that is not a number is the same state too.
         if (b.Pos != Point.Pos || std::bit_cast<std::uint32_t>(b.X) != std::bit_cast<std::uint32_t>(Point.X) ||
-            b.Style != Point.Style || b.LineHasWords != Point.LineHasWords)
+            b.Style != Point.Style || b.LineHasWords != Point.LineHasWords || b.LineHasText != Point.LineHasText)
             return false;
         Met = FNext;
         Made = static_cast<std::size_t>(Point.Line) + 1;

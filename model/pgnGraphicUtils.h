@@ -48,7 +48,8 @@ struct TTagStyles
 // Where a word is about to begin while a paragraph is broken into lines: with the text after it,
 // all that the lines after it depend on. Pos: the word's first character in the whole text
 // (0-based); Line: the paragraph's line it begins on; X: how far that line is filled;
-// LineHasWords: whether words stand before it on that line.
+// LineHasWords: whether words stand before it on that line; LineHasText: whether one of them
+// holds text, not only a tab stop (a paragraph's last line without text is dropped).
 struct TWrapPoint
 {
     int Pos = 0;
@@ -56,6 +57,7 @@ struct TWrapPoint
     float X = 0;
     TStyleDescriptor Style;
     bool LineHasWords = false;
+    bool LineHasText = false;
 };
 
 // Told of every word start while a paragraph is broken into lines.

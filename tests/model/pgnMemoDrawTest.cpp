@@ -508,7 +508,8 @@ int checkPartsAgainstWholeRests(TpgnMemoView& Memo, const std::string& What, int
 
 // Splitting lays out each paragraph once, yet every part, with or without tags, is what laying
 // out the whole rest for every part gives: tags carry their style from paragraph to paragraph,
-// and a long paragraph is cut between its lines again and again. With fixed advances and with
+// a long paragraph is cut between its lines again and again, and a paragraph's last line that
+// holds only a tab stop is dropped in a part as in the whole rest. With fixed advances and with
 // the machine's fonts (tags change the widths there).
 TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
 {
@@ -533,6 +534,9 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
         longParagraph,
         taggedLines,
         softHyphens,
+        // A word alone on its line before a tab, and a line that only the tab after the next word
+        // and a blank begin: laid out alone, the rest drops that line.
+        QStringLiteral("abcde\tfghij\t "),
     };
     struct Layout
     {

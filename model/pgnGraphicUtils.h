@@ -183,6 +183,7 @@ public:
     // 1-based position in the whole text of the line's first character; for a paragraph's first
     // line, the position of the line feed before it (0 in the first paragraph).
     int OriginalCharIndex() const { return FOriginalCharIndex; }
+    void SetOriginalCharIndex(int Value) { FOriginalCharIndex = Value; }
     const std::vector<TTextRule>& Underlines() const { return FUnderlines; }
     const std::vector<TTextRule>& Strikeouts() const { return FStrikeouts; }
 
@@ -334,10 +335,11 @@ public:
 private:
     friend class TParagraph;
     friend class TLine;
-    // A soft hyphen of a word being broken into lines, where a line may end: its position in the
+    // A hyphen of a word being broken into lines, after which a line may end: its position in the
     // paragraph, the characters of the run being read up to it, what the word held before that
     // run, the style, the width of the run's part that ends the line (with a hyphen in place of
-    // the soft hyphen) and of the word up to there.
+    // a soft hyphen) and of the word up to there. A soft hyphen serves any word that does not fit
+    // where it stands; a hyphen of the text only a word too wide for a line of its own.
     struct HyphenPoint
     {
         int Pos = 0;
@@ -346,6 +348,7 @@ private:
         TStyleDescriptor Style;
         float PartWidth = 0;
         float Width = 0;
+        bool Soft = true;
     };
 
     TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,

@@ -307,9 +307,10 @@ QStringList linesInBox(const std::vector<testsupport::PdfWord>& Words, const QRe
 // the alignment: "3704 0044 0532" and the blank after it, 6.75 em of Liberation Serif at 13 pt,
 // fill the 117 pixels of a box 120 wide. At zoom 1 the rich-text layout took the rectangle's
 // width from its edges on the page, a 32-bit float apart, which fell a bit short of 117 for an
-// object a tenth of a pixel from the margin. Truths of their own: Qt's layout of the text gives
-// the lines, each line holding a blank lies inside its box, and a line of a text aligned left or
-// justified starts at the rectangle's left.
+// object a tenth of a pixel from the margin. A number too wide for its line breaks after its
+// hyphen, and no line of a justified text starts with the blanks it wrapped at. Truths of their
+// own: Qt's layout of the text gives the IBAN's lines, each line holding a blank lies inside its
+// box, and a line of a text aligned left or justified starts at the rectangle's left.
 TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
 {
     const QString family = QStringLiteral("Liberation Serif");
@@ -323,6 +324,9 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
         {"IBAN DE89 3704 0044 0532 0130 00", 120, haLeft, ibanLines, true},
         {"IBAN DE89 3704 0044 0532 0130 00", 120, haRight, ibanLines, false},
         {"IBAN DE89 3704 0044 0532 0130 00", 120, haCenter, ibanLines, false},
+        {"4711-0815", 60, haBlock, {QStringLiteral("4711-"), QStringLiteral("0815")}, true},
+        {"Paid     in     full     today", 60, haBlock,
+         {QStringLiteral("Paid"), QStringLiteral("in"), QStringLiteral("full"), QStringLiteral("today")}, true},
     };
 
     // Qt's own layout of the IBAN, unhinted, in the 117 pixels of text rectangle.

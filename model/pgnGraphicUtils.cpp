@@ -36,6 +36,12 @@ constexpr double kFitMargin = 1e-6;
 constexpr QChar kSoftHyphen(0x00AD);
 constexpr QLatin1Char kHyphen('-');
 
+// A hyphen a word may be broken after when it is too wide for a line of its own.
+bool breaksAfter(QChar C)
+{
+    return C == kHyphen || C == QChar(0x2010);
+}
+
 // Text without the line breaks (and CRs) that end it.
 QStringView withoutEndingBreaks(QStringView Text)
 {
@@ -455,6 +461,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     std::vector<HyphenPoint>& hyphens = renderer.FWrapHyphens;
     hyphens.clear();
     int wordEnd = -1;
+    // Whether the word being read began with blanks (a run of blanks between words leaves all
+    // but its first to the word after it), where the first character or tag after them stands
+    // (0-based, -1 before it is read) and the style in force there.
+    bool leadingBlanks = false;
+    int firstChar = -1;
+    TStyleDescriptor firstStyle = Style;
 
     // The buffer's width is known without measuring again while it is what was last measured in
     // the present style (measuring depends only on font and text).
@@ -503,6 +515,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         }
         return static_cast<float>(aheadWidths[static_cast<std::size_t>(n - 1 - aheadFrom)]);
     };
+    int pos = 0; // 0-based; the whole text's 1-based position of FText[pos] is FOriginalCharIndex + pos + 1
     // The word being read leaves its line for a new one, which starts where the word does.
     const auto moveWordToNewLine = [&] {
         std::unique_ptr<TWord> moved = std::move(line->Words().back());
@@ -510,20 +523,6 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         line = AddLine(wordIndex);
         moved->SetLine(line);
         line->Words().push_back(std::move(moved));
-    };
-    // Adds the ended word to x; a word that runs past the right edge moves to a new line unless it
-    // is alone on its line, when the line after it starts at NextIndex.
-    const auto place = [&](int NextIndex) {
-        x += word->Width() + space;
-        if (x <= width)
-            return;
-        x = 0;
-        if (line->Words().size() > 1) {
-            moveWordToNewLine();
-            x = word->Width() + space;
-        } else {
-            line = AddLine(NextIndex);
-        }
     };
     // The next word begins at Pos (0-based), on the present line.
     const auto startWord = [&](int Pos) {
@@ -536,23 +535,61 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         wordStart = true;
         runWidth = 0;
         hyphens.clear();
+        leadingBlanks = false;
+        firstChar = -1;
+    };
+    // A word that began with blanks and leaves its line leaves them at the end of that line: it
+    // is read again from the character or tag after them, which begins a new line (a tag there
+    // goes with the rest of a split text), so that no wrapped line starts with those blanks. False
+    // for a word of blanks only, or one alone on its line.
+    const auto restartOnNewLine = [&] {
+        if (!leadingBlanks || firstChar < 0 || line->Words().size() < 2)
+            return false;
+        line->Words().pop_back();
+        line = AddLine(FOriginalCharIndex + firstChar + 1);
+        x = 0;
+        pos = firstChar;
+        Style = firstStyle;
+        runFont = renderer.RunCanvasFont(Style, false);
+        startWord(pos);
+        return true;
+    };
+    // Adds the ended word to x; a word that runs past the right edge moves to a new line unless it
+    // is alone on its line, when the line after it starts at NextIndex. True when the word is to
+    // be read again on the new line (restartOnNewLine).
+    const auto place = [&](int NextIndex) {
+        x += word->Width() + space;
+        if (x <= width)
+            return false;
+        if (restartOnNewLine())
+            return true;
+        x = 0;
+        if (line->Words().size() > 1) {
+            moveWordToNewLine();
+            x = word->Width() + space;
+        } else {
+            line = AddLine(NextIndex);
+        }
+        return false;
     };
 
-    int pos = 0; // 0-based; the whole text's 1-based position of FText[pos] is FOriginalCharIndex + pos + 1
-    // The word read so far does not fit where it stands: it ends at its last soft hyphen whose
-    // part, with the hyphen it then shows, fits the line, and the rest of it is read again as a
-    // word that begins the next line. When none fits beside the words before it and the word
-    // overfills a line of its own too, it moves to a new line first. False when no soft hyphen
-    // serves.
+    // The word read so far does not fit where it stands: it ends at its last hyphen whose part,
+    // with the hyphen it then shows, fits the line, and the rest of it is read again as a word
+    // that begins the next line; a hyphen of the text serves only a word that overfills a line
+    // of its own (OverfillsAlone). When none fits beside the words before it and the word
+    // overfills a line of its own too, it moves to a new line first (read again there without
+    // the blanks it began with). False when no hyphen serves.
     const auto breakAtHyphen = [&](bool OverfillsAlone) {
         const auto fitting = [&](float Filled) -> const HyphenPoint* {
             for (auto it = hyphens.rbegin(); it != hyphens.rend(); ++it)
-                if (it->Pos < wordEnd && Filled + it->Width + space <= width)
+                if (it->Pos < wordEnd && (it->Soft || OverfillsAlone) && Filled + it->Width + space <= width)
                     return &*it;
             return nullptr;
         };
         const HyphenPoint* found = fitting(x);
         if (!found && OverfillsAlone && line->Words().size() > 1) {
+            if (restartOnNewLine())
+                return true;
             found = fitting(0);
             if (found)
                 moveWordToNewLine();
@@ -563,7 +600,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         word->Truncate(point.Kept);
         buffer.truncate(0);
         buffer.append(QStringView(text).mid(point.Pos - point.BufferLength + 1, point.BufferLength - 1));
-        buffer.append(kHyphen);
+        buffer.append(point.Soft ? QChar(kHyphen) : text[point.Pos]);
         Style = point.Style;
         runFont = renderer.RunCanvasFont(Style, false);
         bufferMeasured = true;
@@ -577,8 +614,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     };
     // Whether the watcher stops the breaking where the word at pos begins.
     const auto watchedStop = [&] {
-        return Watcher && Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1,
-                                                         x, Style, line->Words().size() > 1});
+        if (!Watcher)
+            return false;
+        const auto& words = line->Words();
+        const bool hasText =
+            std::any_of(words.begin(), words.end() - 1, [](const auto& W) { return !W->IsTab() && W->HasText(); });
+        return Watcher->WordStarts(TWrapPoint{FOriginalCharIndex + pos, static_cast<int>(FLines.size()) - 1, x, Style,
+                                              words.size() > 1, hasText});
     };
 
     while (pos < length) {
@@ -587,6 +629,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             TStyleDescriptor next = Style;
             const int tagLength = MatchTag(pos, next);
             if (tagLength > 0) {
+                if (wordStart && firstChar < 0) {
+                    firstChar = pos;
+                    firstStyle = Style;
+                }
                 flush();
                 Style = next;
                 runFont = renderer.RunCanvasFont(Style, false);
@@ -598,7 +644,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                             return Style;
                         continue;
                     }
-                    place(FOriginalCharIndex + length + 1);
+                    if (place(FOriginalCharIndex + length + 1) && watchedStop())
+                        return Style;
                 }
                 continue;
             }
@@ -612,6 +659,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         const bool overWide = runWidth > width && (!buffer.isEmpty() || word->HasText());
         if (!(blank || tab || overWide)) {
             const bool softHyphen = c == kSoftHyphen && !wordStart;
+            // A hyphen after the word's first character, before its last, where an over-wide
+            // word may break.
+            const bool hardHyphen = wordWrap && breaksAfter(c) && !wordStart && !last;
+            if (wordStart && firstChar < 0) {
+                firstChar = pos;
+                firstStyle = Style;
+            }
             // A soft hyphen that ends the paragraph ends a line: it shows as a hyphen.
             buffer += softHyphen && last ? kHyphen : c;
             bufferMeasured = false;
@@ -628,10 +682,21 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 runWidth = bufferPrefixWidth(pos);
                 bufferMeasured = true;
                 bufferWidth = runWidth;
+                if (hardHyphen) {
+                    const TWord::TMark kept = word->Mark();
+                    hyphens.push_back({pos, static_cast<int>(buffer.size()), kept, Style, runWidth,
+                                       kept.Width + runWidth, false});
+                }
                 if (runWidth > width) {
-                    // An over-wide word ends at a soft hyphen where it can, else it is cut three
-                    // characters back, so that its end begins the next word.
+                    // An over-wide word ends after a hyphen or at a soft hyphen where it can; one
+                    // that began with blanks after other words leaves them and its line first;
+                    // else it is cut three characters back, so that its end begins the next word.
                     if (!hyphens.empty() && breakAtHyphen(true)) {
+                        if (watchedStop())
+                            return Style;
+                        continue;
+                    }
+                    if (restartOnNewLine()) {
                         if (watchedStop())
                             return Style;
                         continue;
@@ -661,13 +726,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         if (tab)
             wordStart = false;
         if (wordStart && blank) {
+            ++pos;
             // A leading blank belongs to the word it precedes.
             if (!last) {
                 buffer += c;
                 bufferMeasured = false;
                 aheadValid = false;
+                leadingBlanks = leadingBlanks || firstChar < 0;
             }
-            ++pos;
             continue;
         }
 
@@ -679,7 +745,11 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 return Style;
             continue;
         }
-        place(nextIndex);
+        if (place(nextIndex)) {
+            if (watchedStop())
+                return Style;
+            continue;
+        }
         if (tab) {
             if (!hadText) {
                 auto& words = word->Line()->Words();
@@ -696,6 +766,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         }
         if (usedUp)
             ++pos;
+        // Blanks that begin a wrapped line stay at the end of the line before it: the line starts
+        // after them.
+        while (pos < length && text[pos] == QLatin1Char(' ') && line->Words().empty() &&
+               line->OriginalCharIndex() == FOriginalCharIndex + pos + 1) {
+            ++pos;
+            line->SetOriginalCharIndex(FOriginalCharIndex + pos + 1);
+        }
         if (pos < length) {
             startWord(pos);
             if (watchedStop())
@@ -752,7 +829,7 @@ TAdvancedTextRenderer::TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& A
         float h = FDisplayRect.Height();
         if ((FAngle >= 90 && FAngle <= 179) || (FAngle >= 270 && FAngle <= 359))
             std::swap(w, h);
-        FDisplayRect = Rect{-w / 2, -h / 2, w / 2, h / 2};
+        FDisplayRect = Rect{-w / 2, -h / 2, w / 2, h / 2, w, h};
     }
     FLayoutWidth = FDisplayRect.Width();
     FWrapBuffer.reserve(32);
@@ -1034,7 +1111,7 @@ public:
         const TWrapPoint& b = *before[FNext].Point;
         // The same bits: a width that is not a number is the same state too.
         if (b.Pos != Point.Pos || std::bit_cast<std::uint32_t>(b.X) != std::bit_cast<std::uint32_t>(Point.X) ||
-            b.Style != Point.Style || b.LineHasWords != Point.LineHasWords)
+            b.Style != Point.Style || b.LineHasWords != Point.LineHasWords || b.LineHasText != Point.LineHasText)
             return false;
         Met = FNext;
         Made = static_cast<std::size_t>(Point.Line) + 1;
@@ -1219,7 +1296,8 @@ float TSplitLayout::Measure(TCanvas& ACanvas, const TpgnFont& AFont, const QRect
     CharsFit = 0;
     TAdvancedTextRenderer breaker(ACanvas, AFont, ARect, ALineHeight, AAngle, AWordWrap, AHtmlTags);
     const float pitch = breaker.LineHeight();
-    const float height = static_cast<float>(ARect.bottom()) - static_cast<float>(ARect.top());
+    // The rectangle's own height, as the renderer takes it.
+    const float height = static_cast<float>(ARect.height());
     // What the whole text's tags allow, so that every part reaches as far whatever styles its
     // lines carry over.
     if (!FTagStyles)

@@ -48,7 +48,8 @@ struct TTagStyles
 // Where a word is about to begin while a paragraph is broken into lines: with the text after it,
 // all that the lines after it depend on. Pos: the word's first character in the whole text
 // (0-based); Line: the paragraph's line it begins on; X: how far that line is filled;
-// LineHasWords: whether words stand before it on that line.
+// LineHasWords: whether words stand before it on that line; LineHasText: whether one of them
+// holds text, not only a tab stop (a paragraph's last line without text is dropped).
 struct TWrapPoint
 {
     int Pos = 0;
@@ -56,6 +57,7 @@ struct TWrapPoint
     float X = 0;
     TStyleDescriptor Style;
     bool LineHasWords = false;
+    bool LineHasText = false;
 };
 
 // Told of every word start while a paragraph is broken into lines.
@@ -181,6 +183,7 @@ public:
     // 1-based position in the whole text of the line's first character; for a paragraph's first
     // line, the position of the line feed before it (0 in the first paragraph).
     int OriginalCharIndex() const { return FOriginalCharIndex; }
+    void SetOriginalCharIndex(int Value) { FOriginalCharIndex = Value; }
     const std::vector<TTextRule>& Underlines() const { return FUnderlines; }
     const std::vector<TTextRule>& Strikeouts() const { return FStrikeouts; }
 
@@ -332,10 +335,11 @@ public:
 private:
     friend class TParagraph;
     friend class TLine;
-    // A soft hyphen of a word being broken into lines, where a line may end: its position in the
+    // A hyphen of a word being broken into lines, after which a line may end: its position in the
     // paragraph, the characters of the run being read up to it, what the word held before that
     // run, the style, the width of the run's part that ends the line (with a hyphen in place of
-    // the soft hyphen) and of the word up to there.
+    // a soft hyphen) and of the word up to there. A soft hyphen serves any word that does not fit
+    // where it stands; a hyphen of the text only a word too wide for a line of its own.
     struct HyphenPoint
     {
         int Pos = 0;
@@ -344,6 +348,7 @@ private:
         TStyleDescriptor Style;
         float PartWidth = 0;
         float Width = 0;
+        bool Soft = true;
     };
 
     TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,
@@ -353,18 +358,23 @@ private:
     void MeasurePrefixes(const TCanvasFont& AFont, const QString& AText, qsizetype From,
                          std::vector<double>& Widths) const;
 
+    // Width and height are the given rectangle's own, not the difference of its edges: edges far
+    // from the origin (a text placed on its page) lose bits as floats, and the lines of a text
+    // that fits its width exactly must break the same wherever it stands.
     struct Rect
     {
         float Left = 0;
         float Top = 0;
         float Right = 0;
         float Bottom = 0;
-        float Width() const { return Right - Left; }
-        float Height() const { return Bottom - Top; }
+        float W = 0;
+        float H = 0;
+        float Width() const { return W; }
+        float Height() const { return H; }
         static Rect Of(const QRectF& R)
         {
-            return Rect{static_cast<float>(R.left()), static_cast<float>(R.top()), static_cast<float>(R.right()),
-                        static_cast<float>(R.bottom())};
+            return Rect{static_cast<float>(R.left()),  static_cast<float>(R.top()),   static_cast<float>(R.right()),
+                        static_cast<float>(R.bottom()), static_cast<float>(R.width()), static_cast<float>(R.height())};
         }
     };
 

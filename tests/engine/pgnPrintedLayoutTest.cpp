@@ -5,7 +5,8 @@
 // printer's resolution, and drawn as the preview draws its pages at zoom 1, 1.5 and 2 into PDFs of
 // the screen's resolution times the zoom. Read back with pdftotext, every word stands in all of
 // them in the same place (within half a point), inside its object's box, and every word of every
-// part is on its page.
+// part is on its page. Beside them, a few texts whose lines must break in the same places in all
+// of these views, each against a truth of its own.
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 
@@ -24,9 +25,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <cctype>
 #include <cmath>
@@ -280,3 +285,159 @@ INSTANTIATE_TEST_SUITE_P(EngineLayout, PrintedLayout, testing::ValuesIn(latinFam
                                      name += c;
                              return name + std::to_string(Info.index);
                          });
+
+namespace {
+
+// One text object of the report below, the lines it must show and whether each line's first
+// word must start at the text rectangle's left.
+struct LineSample
+{
+    const char* Text;
+    double Width;
+    TpgnHAlign Align;
+    QStringList Lines;
+    bool StartsLeft;
+};
+
+// The lines pdftotext reads inside a box (points, on the first sheet): the words whose tops lie
+// within a point of each other make a line, joined by blanks; Lefts gets each line's left.
+QStringList linesInBox(const std::vector<testsupport::PdfWord>& Words, const QRectF& Box, std::vector<double>& Lefts,
+                       std::vector<double>& Rights)
+{
+    QStringList lines;
+    double top = 0;
+    Lefts.clear();
+    Rights.clear();
+    for (const testsupport::PdfWord& w : Words) {
+        if (w.Page != 0 || !Box.contains(QPointF((w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2)))
+            continue;
+        if (lines.isEmpty() || std::abs(w.YMin - top) > 1) {
+            lines << w.Text;
+            Lefts.push_back(w.XMin);
+            Rights.push_back(w.XMax);
+            top = w.YMin;
+        } else {
+            lines.back() += QLatin1Char(' ') + w.Text;
+            Rights.back() = w.XMax;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// A line that fits its text rectangle exactly breaks there at every zoom and on paper, whatever
+// the alignment: "3704 0044 0532" and the blank after it, 6.75 em of Liberation Serif at 13 pt,
+// fill the 117 pixels of a box 120 wide. At zoom 1 the rich-text layout took the rectangle's
+// width from its edges on the page, a 32-bit float apart, which fell a bit short of 117 for an
+// object a tenth of a pixel from the margin. A number too wide for its line breaks after its
+// hyphen, and no line of a justified text starts with the blanks it wrapped at. Truths of their
+// own: Qt's layout of the text gives the IBAN's lines, each line holding a blank lies inside its
+// box, and a line of a text aligned left or justified starts at the rectangle's left.
+TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
+{
+    const QString family = QStringLiteral("Liberation Serif");
+    if (!QFontDatabase::hasFamily(family))
+        GTEST_SKIP() << "Liberation Serif is not installed";
+    const QString iban = QStringLiteral("IBAN DE89 3704 0044 0532 0130 00");
+    const QStringList ibanLines{QStringLiteral("IBAN DE89"), QStringLiteral("3704 0044 0532"),
+                                QStringLiteral("0130 00")};
+    const LineSample samples[] = {
+        {"IBAN DE89 3704 0044 0532 0130 00", 120, haBlock, ibanLines, true},
+        {"IBAN DE89 3704 0044 0532 0130 00", 120, haLeft, ibanLines, true},
+        {"IBAN DE89 3704 0044 0532 0130 00", 120, haRight, ibanLines, false},
+        {"IBAN DE89 3704 0044 0532 0130 00", 120, haCenter, ibanLines, false},
+        {"4711-0815", 60, haBlock, {QStringLiteral("4711-"), QStringLiteral("0815")}, true},
+        {"Paid     in     full     today", 60, haBlock,
+         {QStringLiteral("Paid"), QStringLiteral("in"), QStringLiteral("full"), QStringLiteral("today")}, true},
+    };
+
+    // Qt's own layout of the IBAN, unhinted, in the 117 pixels of text rectangle.
+    QFont qtFont(family);
+    qtFont.setPixelSize(1);
+    qtFont.setPointSizeF(13);
+    qtFont.setHintingPreference(QFont::PreferNoHinting);
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(3780); // 96 dots per inch
+    device.setDotsPerMeterY(3780);
+    QTextLayout qtLayout(iban, qtFont, &device);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    qtLayout.setTextOption(option);
+    qtLayout.beginLayout();
+    QStringList qtLines;
+    for (QTextLine line = qtLayout.createLine(); line.isValid(); line = qtLayout.createLine()) {
+        line.setLineWidth(117);
+        qtLines << iban.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    qtLayout.endLayout();
+    EXPECT_EQ(qtLines, ibanLines);
+
+    ktInitialize();
+    pgnEngineInitialize();
+    auto report = testsupport::silentReport();
+    TpgnReportPage* page = testsupport::addA4Page(report.get());
+    std::vector<TpgnBand*> bands;
+    for (const LineSample& s : samples) {
+        const int index = static_cast<int>(bands.size());
+        auto* band =
+            testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Band%1").arg(index), 110, 110.0 * index);
+        auto* memo = new TpgnMemoView(band);
+        memo->SetName(QStringLiteral("Memo%1").arg(index));
+        memo->SetBounds(0.1, 0, s.Width, 100);
+        memo->SetAllowExpressions(false);
+        memo->SetHAlign(s.Align);
+        memo->SetParentFont(false);
+        memo->Font()->SetName(family);
+        memo->Font()->SetSize(13);
+        memo->SetText(QString::fromLatin1(s.Text));
+        bands.push_back(band);
+    }
+    ASSERT_TRUE(testsupport::buildShowing(*report, {{page, bands}}));
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(report->PreviewPages());
+    ASSERT_NE(pages, nullptr);
+    // Each object's box on the sheet, in points (the stored page goes once it is drawn).
+    std::vector<QRectF> boxes;
+    for (TpgnBand* band : testsupport::storedBands(pages, 0)) {
+        ASSERT_EQ(band->Objects().size(), 1u);
+        const TpgnView* memo = dynamic_cast<const TpgnView*>(band->Objects().front());
+        ASSERT_NE(memo, nullptr);
+        boxes.emplace_back(kLayoutMargin * kLayoutMmToPt + memo->AbsLeft() * kLayoutPxToPt,
+                           kLayoutMargin * kLayoutMmToPt + memo->AbsTop() * kLayoutPxToPt,
+                           memo->Width() * kLayoutPxToPt, memo->Height() * kLayoutPxToPt);
+    }
+    ASSERT_EQ(boxes.size(), std::size(samples));
+
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    ASSERT_TRUE(testsupport::printToPdf(*report, printed));
+    std::vector<std::pair<std::string, QString>> views{{"paper", printed}};
+    for (const double zoom : {1.0, 1.5, 2.0}) {
+        const QString file = dir.filePath(QStringLiteral("zoom%1.pdf").arg(zoom));
+        testsupport::drawAsPreview(*pages, zoom, file);
+        views.emplace_back("zoom " + std::to_string(zoom), file);
+    }
+    for (const auto& [view, file] : views) {
+        const std::vector<testsupport::PdfWord> words = testsupport::pdfWords(file);
+        for (std::size_t k = 0; k < std::size(samples); ++k) {
+            const LineSample& s = samples[k];
+            const QRectF& box = boxes[k];
+            const std::string what = view + ": " + s.Text + " aligned " + std::to_string(s.Align);
+            std::vector<double> lefts;
+            std::vector<double> rights;
+            EXPECT_EQ(linesInBox(words, box, lefts, rights), s.Lines) << what;
+            // The text rectangle: GapX (2 pixels) in from the left, a pixel less from the right.
+            const double textLeft = box.left() + 2 * kLayoutPxToPt;
+            const double textRight = box.right() - 1 * kLayoutPxToPt;
+            for (std::size_t l = 0; l < lefts.size() && l < static_cast<std::size_t>(s.Lines.size()); ++l) {
+                if (s.Lines[static_cast<qsizetype>(l)].contains(QLatin1Char(' '))) {
+                    EXPECT_TRUE(lefts[l] >= textLeft - 0.5 && rights[l] <= textRight + 0.5)
+                        << what << " line " << l << " from " << lefts[l] << " to " << rights[l];
+                }
+                if (s.StartsLeft) {
+                    EXPECT_NEAR(lefts[l], textLeft, 0.5) << what << " line " << l;
+                }
+            }
+        }
+    }
+}

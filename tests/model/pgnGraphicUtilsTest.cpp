@@ -102,7 +102,8 @@ protected:
                                                        L.Angle, L.WordWrap, L.ForceJustify, L.Tags, false);
     }
     QString layout(const QString& Text, const Layout& L = Layout()) { return describe(*make(Text, L)); }
-    // Text, with '~' for each soft hyphen, laid out in a column Width wide.
+    // Text, with '~' for each soft hyphen and '=' for each U+2010 (the hyphen), laid out in a
+    // column Width wide.
     std::unique_ptr<TAdvancedTextRenderer> column(float Width, const char* Text, TpgnHAlign Align = haLeft,
                                                   bool WordWrap = true)
     {
@@ -110,7 +111,7 @@ protected:
         l.Rect = QRectF(0, 0, Width, 1000);
         l.HAlign = Align;
         l.WordWrap = WordWrap;
-        return make(QString::fromLatin1(Text).replace(u'~', QChar(0x00AD)), l);
+        return make(QString::fromLatin1(Text).replace(u'~', QChar(0x00AD)).replace(u'=', QChar(0x2010)), l);
     }
 
     std::shared_ptr<testsupport::FixedTextMeasurer> Measurer = std::make_shared<testsupport::FixedTextMeasurer>(10, 20);
@@ -257,25 +258,29 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
     }
 }
 
-// Text with '~' for each soft hyphen.
-QString tildes(QString Text)
+// Text with '~' for each soft hyphen and '=' for each U+2010.
+QString marked(QString Text)
 {
-    return Text.replace(QChar(0x00AD), u'~');
+    return Text.replace(QChar(0x00AD), u'~').replace(QChar(0x2010), u'=');
 }
+
+// A text laid out in a column (see RendererTest::column) and its lines as describe gives them
+// (see marked).
+struct ColumnCase
+{
+    float Width;
+    TpgnHAlign Align;
+    const char* Text;
+    const char* Expected;
+    bool WordWrap = true;
+};
 
 // A word that does not fit its line ends it at its last soft hyphen whose part fits, shown as a
 // hyphen and measured with it (a soft hyphen is ten units here, as is the hyphen); the rest
 // begins the next line as a word of its own. A word that fits keeps its soft hyphens unseen.
 TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
 {
-    struct Case
-    {
-        float Width;
-        TpgnHAlign Align;
-        const char* Text;
-        const char* Expected;
-    };
-    const Case cases[] = {
+    const ColumnCase cases[] = {
         // Too wide for any line: broken where each part fits a line of its own.
         {60, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 | 4@20: [Wort-]@0 | 9@40: [tren-]@0 | 14@60: [nung]@0"},
         // The first part fits beside "ab"; the rest does not fit a line and is broken again.
@@ -298,9 +303,9 @@ TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
         // soft hyphen where one does.
         {45, haLeft, "abc~defghij", "0@0: [ab]@0 | 3@20: [c-]@0 | 5@40: [de]@0 | 7@60: [fg]@0 | 9@80: [hij]@0"},
     };
-    for (const Case& c : cases) {
+    for (const ColumnCase& c : cases) {
         auto r = column(c.Width, c.Text, c.Align);
-        EXPECT_EQ(tildes(describe(*r)), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
+        EXPECT_EQ(marked(describe(*r)), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
         // Lines are measured as drawn: a line that ends in a hyphen is that much wider.
         for (const auto& paragraph : r->Paragraphs())
             for (const auto& line : paragraph->Lines()) {
@@ -310,6 +315,52 @@ TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
                 EXPECT_EQ(line->Width(), width) << c.Text;
             }
     }
+}
+
+// A word too wide for a line of its own breaks after its hyphens first, at the last one whose
+// part fits; only a piece that is still wider than the line is cut between its characters (three
+// characters back), and the cut stays inside that piece. A word that fits a line of its own is
+// not broken at a hyphen, nor is any word without word wrap, nor after a hyphen that begins or
+// ends a word. ('=' stands for U+2010, the hyphen.)
+TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
+{
+    const ColumnCase cases[] = {
+        {60, haBlock, "4711-0815", "0@0: [4711-]@0 | 6@20: [0815]@0"},
+        {70, haLeft, "12-34-5678-90", "0@0: [12-34-]@0 | 7@20: [5678-]@0 | 12@40: [90]@0"},
+        // "4711-" is wider than 45: it alone is cut; "0815" stays whole.
+        {45, haBlock, "4711-0815", "0@0: [47]@0 | 3@20: [11-]@0 | 6@40: [0815]@0"},
+        // The part that fits beside the words before stays on their line.
+        {100, haBlock, "Nr. 4711-08159999", "0@0: [Nr.]@0 [4711-]@40 | 10@20: [08159999]@0"},
+        {80, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-]@0 | 10@40: [0815]@0"},
+        {60, haLeft, "4711=0815", "0@0: [4711=]@0 | 6@20: [0815]@0"},
+        {110, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-0815]@0"},
+        {60, haLeft, "4711-0815", "0@0: [4711-0815]@0", false},
+        {35, haLeft, "-0815-", "0@0: [-081]@0 | 5@20: [5-]@0"},
+    };
+    for (const ColumnCase& c : cases) {
+        const auto r = column(c.Width, c.Text, c.Align, c.WordWrap);
+        EXPECT_EQ(marked(describe(*r)), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
+        EXPECT_EQ(marked(runTexts(*r)), QString::fromLatin1(c.Text).remove(u' ')) << c.Text;
+    }
+}
+
+// A run of blanks between words where a line wraps stays at the end of the line: no wrapped
+// line starts with blanks, whether the word after them leaves the line (it is read again from
+// the tag or character after them, the line starting there), follows a word alone on its line,
+// or is too wide for the rest of the line. Blanks before a paragraph's first word, and between
+// words of one line, stay.
+TEST_F(RendererTest, WrappedLinesStartWithoutTheBlanksBeforeThem)
+{
+    const ColumnCase cases[] = {
+        {100, haBlock, "aaaa bbbb     cccc dd", "0@0: [aaaa]@0 [bbbb]@50 | 15@20: [cccc]@0 [dd]@50"},
+        {45, haLeft, "aaa     bbb ccc", "0@0: [aaa]@0 | 9@20: [bbb]@0 | 13@40: [ccc]@0"},
+        {45, haBlock, "abcd   ef", "0@0: [abcd]@0 | 8@20: [ef]@0"},
+        {60, haLeft, "aaaa  <b>bb</b>", "0@0: [aaaa]@0 | 7@20: [bb:B]@0"},
+        {1000, haLeft, "  ab   cd", "0@0: [  ab]@0 [  cd]@50"},
+    };
+    for (const ColumnCase& c : cases)
+        EXPECT_EQ(describe(*column(c.Width, c.Text, c.Align)), QLatin1String(c.Expected))
+            << c.Text << " in " << c.Width;
 }
 
 TEST_F(RendererTest, RandomTextsKeepEveryCharacterInOrder)

@@ -508,8 +508,10 @@ int checkPartsAgainstWholeRests(TpgnMemoView& Memo, const std::string& What, int
 
 // Splitting lays out each paragraph once, yet every part, with or without tags, is what laying
 // out the whole rest for every part gives: tags carry their style from paragraph to paragraph,
-// and a long paragraph is cut between its lines again and again. With fixed advances and with
-// the machine's fonts (tags change the widths there).
+// a long paragraph is cut between its lines again and again, parts end after hyphens and after
+// runs of blanks, and a paragraph's last line that holds only a tab stop is dropped in a part as
+// in the whole rest. With fixed advances and with the machine's fonts (tags change the widths
+// there).
 TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
 {
     QString longParagraph;
@@ -523,6 +525,15 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
         taggedLines += QStringLiteral("line %1 <b>bold %2\r\nstill bold</b> <i>it</i> <sup>up</sup> x\r\n")
                            .arg(k)
                            .arg(QString(k % 5 + 1, QLatin1Char('m')));
+    // Words too wide for a line broken after their hyphens, and runs of blanks where lines wrap.
+    QString hyphensAndBlanks;
+    for (int k = 0; k < 40; ++k)
+        hyphensAndBlanks += QStringLiteral("Nr%1%2%3-0815-%4%5")
+                                .arg(k)
+                                .arg(QString(k % 4 + 1, QLatin1Char(' ')))
+                                .arg(4711 + k)
+                                .arg(k % 10)
+                                .arg(QString(k % 3 + 1, QLatin1Char(' ')));
     const QString texts[] = {
         QStringLiteral("aaa bbb ccc ddd\r\n\r\neee fff\r\n\r\n\r\nggg hhh iii jjj kkk\r\nlll\r\n\r\n\r\n"),
         QStringLiteral("one\ntwo\n\nthree four five six seven eight nine ten eleven\n\n"),
@@ -533,6 +544,10 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
         longParagraph,
         taggedLines,
         softHyphens,
+        hyphensAndBlanks,
+        // A word alone on its line before a tab, and a line that only the tab after the next word
+        // and a blank begin: laid out alone, the rest drops that line.
+        QStringLiteral("abcde\tfghij\t "),
     };
     struct Layout
     {

@@ -212,8 +212,9 @@ TEST_F(EngineDataSets, AFreedDataSetLeavesEveryHolderAsIfItNeverExistedWhoeverOw
                 if (freed == Freed::BeforeSave) {
                     const QByteArray xml = testsupport::savedXml(report);
                     EXPECT_EQ(dataSetAttributes(xml, holderElement(holder)), savedWithout);
-                    if (holder == Holder::Lists)
+                    if (holder == Holder::Lists) {
                         EXPECT_FALSE(xml.contains("DataSetName=\"Host1\"")) << xml.toStdString();
+                    }
                     std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
                     testsupport::loadXml(*loaded, xml);
                     EXPECT_EQ(prepared(*loaded), printedWithout);

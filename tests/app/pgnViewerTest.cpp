@@ -14,6 +14,7 @@
 #include "script/kt_init.h"
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/PdfInfo.h"
 #include "tests/support/PrintDialogInput.h"
 #include "tests/support/Screenshots.h"
@@ -23,7 +24,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -421,7 +421,7 @@ TEST_F(Viewer, TheBodyRunsTheEventLoopUntilTheWindowCloses)
     });
     // A watchdog, so a loop that does not end fails instead of hanging.
     bool timedOut = false;
-    QTimer::singleShot(10000, &timers, [&] {
+    QTimer::singleShot(testsupport::kHangGuardMs, &timers, [&] {
         timedOut = true;
         QCoreApplication::exit(1);
     });
@@ -446,13 +446,13 @@ TEST_F(Viewer, TheBuiltProgramKeepsRunningOnTheSampleAndOnADamagedFile)
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(PGN_VIEWER_EXE), {file});
-        ASSERT_TRUE(process.waitForStarted(5000)) << file.toStdString();
+        ASSERT_TRUE(process.waitForStarted(testsupport::kHangGuardMs)) << file.toStdString();
         // Still running after a moment: it did not crash or end on the file.
         EXPECT_FALSE(process.waitForFinished(1500)) << file.toStdString() << ": "
                                                     << process.readAll().toStdString();
         EXPECT_EQ(process.state(), QProcess::Running) << file.toStdString();
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(testsupport::kHangGuardMs);
     }
 }
 
@@ -527,11 +527,7 @@ TEST_F(Viewer, ShowReportOpensTheWindowFirstAndTheEngineFillsItAfterTheTimer)
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(report->PreviewPages()->Count(), 0);
 
-    QElapsedTimer timer;
-    timer.start();
-    while (report->Timer()->isActive() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_FALSE(report->Timer()->isActive());
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return !report->Timer()->isActive(); })) << "the build ended";
     EXPECT_EQ(report->PreviewPages()->Count(), expected);
     EXPECT_EQ(form->Preview()->PageCount(), expected);
     EXPECT_EQ(form->Panel0->text(), QStringLiteral("Page 1 of %1").arg(expected));

@@ -11,6 +11,7 @@
 #include "objects/pgnDMPClass.h"
 #include "preview/pgnToolButton.h"
 #include "tests/designer/DesignerWindowFixture.h"
+#include "tests/support/HangGuard.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -97,7 +98,7 @@ protected:
         form->resize(1000, 700);
         form->show();
         form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), testsupport::kHangGuardMs));
         return *form;
     }
 

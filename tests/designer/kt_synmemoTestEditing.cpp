@@ -3,6 +3,7 @@
 #include "model/pgnFMX.h"
 
 #include "tests/designer/kt_synmemoTestSupport.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -430,7 +431,7 @@ TEST(SynMemoEditing, TabReachesTheEditorBeforeFocusNavigation)
     host.resize(300, 300);
     host.show();
     host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host, testsupport::kHangGuardMs));
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_Tab);
     EXPECT_TRUE(memo->hasFocus());

@@ -4,6 +4,7 @@
 
 #include "tests/designer/kt_synmemoTestSupport.h"
 #include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/Screenshots.h"
 
@@ -55,7 +56,7 @@ struct PaintFixture
     {
         Host.show();
         Host.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Host));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Host, testsupport::kHangGuardMs));
         Memo->setFocus();
         ASSERT_TRUE(Memo->hasFocus());
     }
@@ -309,7 +310,7 @@ TEST(SynMemoPaint, RightClickShowsTheBuiltInMenuOnlyInsideAForm)
 {
     PaintFixture f;
     f.Host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.Host, testsupport::kHangGuardMs));
     QStringList texts;
     for (QAction* a : f.Memo->BuiltInMenu()->actions())
         texts << a->text();

@@ -9,6 +9,7 @@
 #include "model/pgnFMX.h"
 #include "platform/ModalDialog.h"
 #include "tests/designer/ToolBarsFixture.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -111,10 +111,8 @@ TEST_F(ToolBarsWindow, PageSettingsAndPreviewButtonsRunTheirCommands)
     {
         platform::ScopedModalDialogHook hook([&](QDialog&) {
             ++shown;
-            QElapsedTimer timer;
-            timer.start();
-            while (report.Timer()->isActive() && timer.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_TRUE(testsupport::runEventsUntil([&] { return !report.Timer()->isActive(); }))
+                << "the build ended";
             if (auto* store = dynamic_cast<TpgnPreviewPages*>(report.PreviewPages()))
                 pages = store->GetCount();
             return mrCancel;

@@ -7,6 +7,7 @@
 #include "model/pgnFMX.h"
 #include "platform/ModalDialog.h"
 #include "tests/designer/ToolBarsFixture.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QToolBar>
 
@@ -292,10 +292,8 @@ protected:
         {
             platform::ScopedModalDialogHook hook([&](QDialog&) {
                 events << QStringLiteral("preview");
-                QElapsedTimer timer;
-                timer.start();
-                while (report.Timer()->isActive() && timer.elapsed() < 5000)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                EXPECT_TRUE(testsupport::runEventsUntil([&] { return !report.Timer()->isActive(); }))
+                    << "the build ended";
                 return mrCancel;
             });
             if (ByButton)

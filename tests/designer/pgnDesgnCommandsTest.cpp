@@ -32,6 +32,7 @@
 #include "tests/model/PrinterStandIn.h"
 #include "tests/support/ComponentStreams.h"
 #include "tests/support/EngineTemplates.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
@@ -55,14 +55,6 @@ QStringList captions(QMenu* Menu)
     for (QAction* a : Menu->actions())
         result << (a->isSeparator() ? QStringLiteral("-") : a->text());
     return result;
-}
-
-void waitFor(const std::function<bool()>& Done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // A window on a report page with a Customers band of five records and four texts.
@@ -193,7 +185,7 @@ TEST_F(DesignerCommands, TheTabMenuAndTheEditMenuRunThePageCommandsAClickChooses
         EXPECT_TRUE(item) << Text.toStdString();
         if (!item)
             return false;
-        waitFor([&] { return Menu->isVisible(); });
+        EXPECT_TRUE(testsupport::runEventsUntil([&] { return Menu->isVisible(); })) << "the menu shows";
         const bool enabled = item->isEnabled();
         QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(item).center());
         Menu->hide();
@@ -566,7 +558,7 @@ TEST_F(DesignerCommands, PreviewBuildsFromASnapshotAndPutsEverythingBack)
     {
         platform::ScopedModalDialogHook hook([&](QDialog& d) {
             wasModal = report.PreviewOptions()->Modal();
-            waitFor([&] { return !report.Timer()->isActive(); });
+            EXPECT_TRUE(testsupport::runEventsUntil([&] { return !report.Timer()->isActive(); })) << "the build ended";
             auto* store = dynamic_cast<TpgnPreviewPages*>(report.PreviewPages());
             EXPECT_TRUE(store);
             if (!store)

@@ -1,6 +1,7 @@
 #include "designer/controls/pgnDesgnCtrls.h"
 
 #include "tests/support/FixedTextMeasurer.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/Screenshots.h"
 
@@ -214,7 +215,9 @@ TEST(Ruler, ZoomsWithoutAScaleDrawNoMarksAndTinyOnesAtMostOnePerPixel)
         QElapsedTimer Timer;
         Timer.start();
         const QStringList Marks = marks(recorded(Ruler, *Canvas));
-        EXPECT_LT(Timer.elapsed(), 2000) << Zoom;
+        // Visiting every step of the scale (80 billion at 1e-9) would not end in minutes: only
+        // such a hang reaches the guard.
+        EXPECT_LT(Timer.elapsed(), testsupport::kHangGuardMs) << Zoom;
         EXPECT_LE(Marks.size(), 300) << Zoom;
         // No two ticks share a pixel column.
         QSet<QString> Columns;
@@ -249,7 +252,7 @@ TEST(ScrollBox, ContentIsGreyKeysNeverScrollAndEveryScrollIsReported)
     auto* Child = new QWidget(Box.Content());
     Child->setGeometry(20, 30, 600, 800);
     Box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Box, testsupport::kHangGuardMs));
     EXPECT_EQ(Box.Content()->size(), QSize(620, 830));
 
     RecordingCanvas Canvas;
@@ -462,7 +465,7 @@ TEST(Selectors, PopupTakesTheTagAndOpensBelowItsButton)
     Button->setGeometry(30, 5, 25, 25);
     Button->setProperty("Tag", 17);
     Bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Bar, testsupport::kHangGuardMs));
     TpgnColorSelector Selector;
     Selector.Popup(Button);
     EXPECT_EQ(Selector.Tag(), 17);

@@ -13,15 +13,16 @@
 #include "preview/pgnPreviewForm.h"
 #include "preview/pgnProgress.h"
 #include "preview/pgnToolButton.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Screenshots.h"
 #include "tests/designer/DesignerWindowFixture.h"
+#include "tests/designer/EndlessLoop.h"
 #include "tests/designer/TitleWithEvent.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -64,28 +65,24 @@ void showAsExecWould(QDialog& Host)
 class DesignerPreviewRun : public testsupport::DesignerWindowFixture
 {
 protected:
-    // Clicks File > Preview's button as a person does; answers how long the designer was busy.
-    qint64 clickPreview(TpgnDesignerForm& F)
+    // Clicks File > Preview's button as a person does.
+    static void clickPreview(TpgnDesignerForm& F)
     {
         TpgnToolButton* button = F.Button(QStringLiteral("PreviewB"));
         EXPECT_TRUE(button && button->isVisible() && button->isEnabled());
-        QElapsedTimer clock;
-        clock.start();
         QTest::mouseClick(button, Qt::LeftButton);
-        return clock.elapsed();
     }
 };
 
 } // namespace
 
 // A text's OnBeforePrint loops for ever. Cancel in the progress window and Ctrl+F2 in any window of
-// the build, 200 ms in, end the run at the script's next line: the designer is back within a
-// second, with the preview of what was built shown in between.
+// the build, while the loop runs, end the run at the script's next line: the designer is back, with
+// the preview of what was built shown in between.
 TEST_F(DesignerPreviewRun, ALoopingEventStopsFromEveryWindowOfTheBuild)
 {
-    report.ScriptText()->SetText(
-        QStringLiteral("procedure Memo1OnBeforePrint(Sender: TpgnComponent);\n"
-                       "begin\n  while True do ;\nend;\n\nbegin\n\nend."));
+    report.ScriptText()->SetText(testsupport::endlessEventScript());
+    testsupport::LoopPasses loop(report);
     TpgnDesignerForm& f = shown();
     testsupport::addTitleWithEvent(f);
     QWidget* surface = f.Workspace();
@@ -130,48 +127,48 @@ TEST_F(DesignerPreviewRun, ALoopingEventStopsFromEveryWindowOfTheBuild)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         report.SetOldStyleProgress(c.OldStyleProgress);
+        loop.Passes = 0;
+        loop.PassesAfterStop = 0;
         bool stopped = false;
+        bool hung = false;
         QString stoppedIn;
         int previews = 0;
         // The preview, shown modally, runs its event loop as exec() would until the build ends.
         platform::ScopedModalDialogHook hook([&](QDialog& Host) {
             ++previews;
             showAsExecWould(Host);
-            QElapsedTimer waited;
-            waited.start();
-            while (!c.OldStyleProgress && !stopped && waited.elapsed() < 3000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!c.OldStyleProgress)
+                testsupport::runEventsUntil([&] { return stopped || hung; });
             return mrCancel;
         });
-        // The person acts 200 ms into the run, once the window is there with the focus.
+        // The person acts while the script loops, once the window is there with the focus.
         QObject pass; // the timers go with this pass
-        QElapsedTimer sinceClick;
-        QElapsedTimer sinceStop;
         QTimer person;
         person.setParent(&pass);
         person.callOnTimeout([&] {
             const bool building = report.Engine() && report.Engine()->Running();
             const QString window = focusedWindow();
-            if (stopped || sinceClick.elapsed() < 200 || !building ||
+            if (stopped || loop.Passes == 0 || !building ||
                 (window != QLatin1String(c.Window) && qstrcmp(c.Window, "designer") != 0))
                 return;
             stopped = true;
             stoppedIn = window;
-            sinceStop.start();
             c.Stop();
         });
         person.start(10);
         // Should nothing stop the script, the test ends it rather than hang.
-        QTimer::singleShot(3000, &pass, [this] { report.SetTerminated(true); });
-        sinceClick.start();
-        const qint64 took = clickPreview(f);
+        QTimer::singleShot(testsupport::kHangGuardMs, &pass, [&] {
+            hung = true;
+            report.SetTerminated(true);
+        });
+        clickPreview(f);
         EXPECT_TRUE(stopped);
+        EXPECT_FALSE(hung) << "the person's stop ended the run";
         if (qstrcmp(c.Window, "designer") != 0) {
             EXPECT_EQ(stoppedIn, QString::fromLatin1(c.Window)) << "the build's window takes the focus";
         }
-        EXPECT_GE(took, 200) << "the script ran until it was stopped";
-        ASSERT_TRUE(sinceStop.isValid());
-        EXPECT_LT(sinceStop.elapsed(), 1000) << "the run ended at the script's next line";
+        EXPECT_GT(loop.Passes, 0) << "the script ran until it was stopped";
+        EXPECT_EQ(loop.PassesAfterStop, 0) << "the run ended at the script's next line";
         EXPECT_EQ(shownProgressWindow(), nullptr);
         EXPECT_FALSE(f.PreviewRunning());
         EXPECT_EQ(previews, 1) << "the preview of what was built";
@@ -230,7 +227,9 @@ struct ModalPreviewRun
     std::string Parent;             // the progress window's parent: "designer" or its class
     bool OverHost = false;          // its transient parent is the designer's modal dialog
     bool OnTop = false;             // Qt finds the progress window at its Cancel button's centre
-    qint64 StoppedAfter = -1;       // ms from the person's act to the end of the build
+    bool Hung = false;              // nothing the person did ended the build: the test did
+    int Passes = 0;                 // passes of the script's loop
+    int PassesAfterStop = 0;        // and of them, those begun after it was told to stop
     bool PreviewRunningAfter = true;
     int Previews = 0;               // previews of what was built
 };
@@ -240,13 +239,12 @@ class DesignerModalPreviewRun : public DesignerPreviewRun
 protected:
     // The designer shown as a host shows it (DesignReport(true): a modal dialog, application
     // modal as exec() makes it), a text whose OnBeforePrint loops for ever, File > Preview's
-    // button clicked through the designer's QWindow. 200 ms into the build the person does Act
+    // button clicked through the designer's QWindow. While the script loops the person does Act
     // in the progress window. Grab names a PNG of the progress window over the designer.
     ModalPreviewRun run(const std::function<void(TpgnProgress&)>& Act, const char* Grab = nullptr)
     {
-        report.ScriptText()->SetText(
-            QStringLiteral("procedure Memo1OnBeforePrint(Sender: TpgnComponent);\n"
-                           "begin\n  while True do ;\nend;\n\nbegin\n\nend."));
+        report.ScriptText()->SetText(testsupport::endlessEventScript());
+        testsupport::LoopPasses loop(report);
         ModalPreviewRun out;
         platform::ScopedModalDialogHook hook([&](QDialog& Host) {
             // The designer's class has no meta-object of its own: findChild would take the preview's
@@ -268,14 +266,12 @@ protected:
             testsupport::addTitleWithEvent(*f);
 
             QObject pass; // the timers go with this run
-            QElapsedTimer sinceClick;
-            QElapsedTimer sinceAct;
             QTimer person;
             person.setParent(&pass);
             person.callOnTimeout([&] {
                 TpgnProgress* progress = shownProgressWindow();
                 const bool building = report.Engine() && report.Engine()->Running();
-                if (out.Acted || !progress || !building || sinceClick.elapsed() < 200)
+                if (out.Acted || !progress || !building || loop.Passes == 0)
                     return;
                 out.Acted = true;
                 QWidget* parent = progress->parentWidget();
@@ -294,19 +290,20 @@ protected:
                     painter.end();
                     shot.save(testsupport::screenshotPath(QLatin1String(Grab)));
                 }
-                sinceAct.start();
                 Act(*progress);
             });
             person.start(10);
             // Should nothing stop the script, the test ends it rather than hang.
-            QTimer::singleShot(3000, &pass, [this] { report.SetTerminated(true); });
+            QTimer::singleShot(testsupport::kHangGuardMs, &pass, [&] {
+                out.Hung = true;
+                report.SetTerminated(true);
+            });
             TpgnToolButton* button = f->Button(QStringLiteral("PreviewB"));
             EXPECT_TRUE(button && button->isVisible() && button->isEnabled());
-            sinceClick.start();
             if (button)
                 clickThroughWindow(*button);
-            if (sinceAct.isValid())
-                out.StoppedAfter = sinceAct.elapsed();
+            out.Passes = loop.Passes;
+            out.PassesAfterStop = loop.PassesAfterStop;
             out.PreviewRunningAfter = f->PreviewRunning();
             return mrCancel;
         });
@@ -315,15 +312,16 @@ protected:
     }
 
     // What every run must show: the progress window on the designer, on top and reached, and the
-    // build ended at once by the person's act.
+    // build ended by the person's act at the script's next statement.
     void expectStoppedFromTheProgressWindow(const ModalPreviewRun& Run)
     {
         ASSERT_TRUE(Run.Acted) << "the progress window was shown during the build";
         EXPECT_EQ(Run.Parent, "designer") << "the progress window belongs to the designer";
         EXPECT_TRUE(Run.OverHost) << "and stands over the designer's window";
         EXPECT_TRUE(Run.OnTop);
-        EXPECT_GE(Run.StoppedAfter, 0);
-        EXPECT_LT(Run.StoppedAfter, 1000) << "the build stopped at once";
+        EXPECT_FALSE(Run.Hung) << "the person's act ended the build";
+        EXPECT_GT(Run.Passes, 0) << "the script ran until it was stopped";
+        EXPECT_EQ(Run.PassesAfterStop, 0) << "the build stopped at the script's next statement";
         EXPECT_FALSE(Run.PreviewRunningAfter);
         EXPECT_EQ(Run.Previews, 1) << "the preview of what was built";
         EXPECT_EQ(shownProgressWindow(), nullptr);

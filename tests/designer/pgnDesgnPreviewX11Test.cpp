@@ -1,17 +1,18 @@
 // File > Preview from the designer shown modally, under a real X server with a window manager
 // (Xvfb and openbox, which tools/setup.sh installs), with real input: the progress window of a
 // build whose event script loops for ever stands on top of the designer and takes a click (XTest,
-// through xdotool) on Cancel and an Escape, each of which stops the build at once. The designer
+// through xdotool) on Cancel and an Escape, each of which stops the build at the script's next
+// statement. The designer
 // runs in designer_progress_x11 under QT_QPA_PLATFORM=xcb, since this test program's platform is
 // fixed once its QApplication exists; the window stacking is the window manager's
 // (_NET_CLIENT_LIST_STACKING) and the owner is the X server's (WM_TRANSIENT_FOR), read with xprop.
 
+#include "tests/support/HangGuard.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -63,7 +64,7 @@ public:
         x11Stop(FServer);
     }
 
-    // False with the reason when the desktop did not come up within 10 s.
+    // False with the reason when the desktop did not come up within the hang guard.
     bool Start(QString& Why)
     {
         // Xvfb picks a free display itself and writes its number on its standard output.
@@ -71,12 +72,12 @@ public:
                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                   QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
                  QProcessEnvironment::systemEnvironment());
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(testsupport::kHangGuardMs);
         while (!FServer.canReadLine() && FServer.state() != QProcess::NotRunning && !deadline.hasExpired())
             FServer.waitForReadyRead(100);
         const QString number = QString::fromLatin1(FServer.readLine()).trimmed();
         if (number.isEmpty()) {
-            Why = QStringLiteral("Xvfb gave no display within 10 s");
+            Why = QStringLiteral("Xvfb gave no display");
             return false;
         }
         Display = QLatin1Char(':') + number;
@@ -105,12 +106,12 @@ public:
         return env;
     }
 
-    // Runs an X client to its end (5 s at most); its standard output.
+    // Runs an X client to its end (the hang guard at most); its standard output.
     QString Run(const QString& Program, const QStringList& Arguments) const
     {
         QProcess p;
         x11Start(p, Program, Arguments, Environment());
-        if (!p.waitForFinished(5000))
+        if (!p.waitForFinished(testsupport::kHangGuardMs))
             x11Stop(p);
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
@@ -141,11 +142,11 @@ class X11DesignerRun
 public:
     ~X11DesignerRun() { x11Stop(Process); }
 
-    // The next line whose first word is Word, split into words; empty when none came within Ms
-    // or the program ended. Every line read is kept in Seen.
-    QStringList WaitFor(const char* Word, int Ms)
+    // The next line whose first word is Word, split into words; empty when none came within the
+    // hang guard or the program ended. Every line read is kept in Seen.
+    QStringList WaitFor(const char* Word)
     {
-        const QDeadlineTimer deadline(Ms);
+        const QDeadlineTimer deadline(testsupport::kHangGuardMs);
         for (;;) {
             while (Process.canReadLine()) {
                 const QString line = QString::fromLocal8Bit(Process.readLine()).trimmed();
@@ -180,8 +181,6 @@ TEST(DesignerPreviewX11, ThePersonStopsALoopingScriptFromTheProgressWindowOnTop)
         if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
             GTEST_SKIP() << program << " is not installed (tools/setup.sh installs the real X server test's "
                                        "programs: xvfb, openbox, xdotool, x11-utils)";
-    QElapsedTimer whole;
-    whole.start();
     X11Desktop desktop;
     QString why;
     ASSERT_TRUE(desktop.Start(why)) << why.toStdString();
@@ -197,18 +196,18 @@ TEST(DesignerPreviewX11, ThePersonStopsALoopingScriptFromTheProgressWindowOnTop)
     const QString screen = testsupport::screenshotPath(QStringLiteral("designer_progress_x11.png"));
     // What the program writes on its error output shows among its lines when a step fails.
     x11Start(run.Process, QStringLiteral(PGN_PROGRESS_X11_EXE), {QStringLiteral("2"), screen}, env, true);
-    ASSERT_TRUE(run.Process.waitForStarted(5000));
+    ASSERT_TRUE(run.Process.waitForStarted(testsupport::kHangGuardMs));
 
     // Round 1 clicks Cancel, round 2 presses Escape.
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "Cancel");
-        const QStringList designer = run.WaitFor("designer", 20000);
+        const QStringList designer = run.WaitFor("designer");
         ASSERT_EQ(designer.size(), 4) << run.Seen.join(QLatin1Char('\n')).toStdString();
         // File > Preview's button, clicked as a person clicks.
         desktop.Run(QStringLiteral("xdotool"),
                     {QStringLiteral("mousemove"), QStringLiteral("--sync"), designer[2], designer[3],
                      QStringLiteral("click"), QStringLiteral("1")});
-        const QStringList progress = run.WaitFor("progress", 5000);
+        const QStringList progress = run.WaitFor("progress");
         ASSERT_EQ(progress.size(), 5) << "the build shows its progress window\n"
                                       << run.Seen.join(QLatin1Char('\n')).toStdString();
         const qulonglong designerId = designer[1].toULongLong();
@@ -224,26 +223,23 @@ TEST(DesignerPreviewX11, ThePersonStopsALoopingScriptFromTheProgressWindowOnTop)
         ASSERT_TRUE(stacking.contains(designerId) && stacking.contains(progressId));
         EXPECT_GT(stacking.indexOf(progressId), stacking.indexOf(designerId)) << "the progress window is on top";
 
-        QElapsedTimer sinceInput;
-        sinceInput.start();
         if (escape)
             desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
         else
             desktop.Run(QStringLiteral("xdotool"),
                         {QStringLiteral("mousemove"), QStringLiteral("--sync"), progress[2], progress[3],
                          QStringLiteral("click"), QStringLiteral("1")});
-        const QStringList stopped = run.WaitFor("stopped", 5000);
-        ASSERT_EQ(stopped.size(), 2) << "the build did not stop within 5 s of the input\n"
+        const QStringList stopped = run.WaitFor("stopped");
+        ASSERT_EQ(stopped.size(), 3) << "the input did not stop the build\n"
                                      << run.Seen.join(QLatin1Char('\n')).toStdString();
-        // The script's loop lets input in every 100 ms; the designer is then restored.
-        EXPECT_LT(sinceInput.elapsed(), 2000) << "the build stopped at once";
+        EXPECT_GT(stopped[1].toInt(), 0) << "the script ran until it was stopped";
+        EXPECT_EQ(stopped[2].toStdString(), "0") << "the build stopped at the script's next statement";
     }
-    EXPECT_TRUE(run.Process.waitForFinished(10000));
+    EXPECT_TRUE(run.Process.waitForFinished(testsupport::kHangGuardMs));
     run.ReadRest();
     EXPECT_EQ(run.Process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run.Process.exitCode(), 0) << run.Seen.join(QLatin1Char('\n')).toStdString();
     // No message box came up on the way.
     for (const QString& line : run.Seen)
         EXPECT_FALSE(line.startsWith(QLatin1String("message "))) << line.toStdString();
-    EXPECT_LT(whole.elapsed(), 30000);
 }

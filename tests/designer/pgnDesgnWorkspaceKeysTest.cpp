@@ -6,6 +6,7 @@
 #include "model/pgnClassMemo.h"
 #include "objects/pgnDMPClass.h"
 #include "objects/pgnObjectsInit.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(SurfaceKeys, TabCyclesInsideTheParentAndIsNotTakenByTheFocusChain)
     f.reload();
     f.host.show();
     f.host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.host, testsupport::kHangGuardMs));
     f.ws->setFocus();
 
     f.select({band});

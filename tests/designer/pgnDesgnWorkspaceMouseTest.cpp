@@ -6,6 +6,7 @@
 
 #include "model/pgnClassLine.h"
 #include "model/pgnClassMemo.h"
+#include "tests/support/HangGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -270,7 +271,7 @@ TEST(SurfaceMouse, AClickWhereAnObjectCrossesItsBandsEdgeSelectsTheObject)
     area.setWidget(&f.host);
     area.resize(1000, 700);
     area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area, testsupport::kHangGuardMs));
     ASSERT_EQ(f.ws->Scale(), 1);
     const auto at = [&](double X, double Y) { return QPoint(int(f.sx(X)), int(f.sx(Y))); };
     const auto click = [&](double X, double Y) {

@@ -14,19 +14,18 @@
 #include "preview/pgnPreviewForm.h"
 #include "samples/pgnDesignSample.h"
 #include "tests/designer/DesignerWindowFixture.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QTimer>
 #include <QTreeWidgetItem>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -84,14 +83,6 @@ QStringList itemTexts(const QTreeWidgetItem* Node)
     return result;
 }
 
-void waitUntil(const std::function<bool()>& Done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 class DesignSample : public testsupport::DesignerWindowTest
 {
 protected:
@@ -128,7 +119,7 @@ TEST_F(DesignSample, TheHostsReportListsItsDataDropsFieldsAndPreviewsTheCommitte
     int designers = 0;
     platform::ScopedModalDialogHook hook([&](QDialog& Dialog) {
         if (auto* preview = Dialog.findChild<TpgnPreviewForm*>()) {
-            waitUntil([&] { return !report.Timer()->isActive(); });
+            EXPECT_TRUE(testsupport::runEventsUntil([&] { return !report.Timer()->isActive(); })) << "the build ended";
             previewed = pageTexts(*report.PreviewPages());
             if (auto* pages = dynamic_cast<TpgnPreviewPages*>(report.PreviewPages()))
                 anchorPage = pages->GetAnchorPage(pgnsample::kAnchor);

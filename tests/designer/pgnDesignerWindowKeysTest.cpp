@@ -16,6 +16,8 @@
 #include "preview/pgnToolButton.h"
 #include "platform/ModalDialog.h"
 #include "tests/designer/DesignerWindowFixture.h"
+#include "tests/designer/EndlessLoop.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Screenshots.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +26,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -172,7 +173,8 @@ TEST_F(DesignerWindowKeys, EnterInTheFontSizeAndZoomBoxesAppliesThemOnce)
 TEST_F(DesignerWindowKeys, CtrlF2StopsAScriptThatNeverEndsAndASecondF9StartsNoRun)
 {
     report.SetScriptLanguage(QStringLiteral("C++Script"));
-    report.ScriptText()->SetText(QStringLiteral("int i; { i = 0; while (true) { i = i + 1; } }"));
+    report.ScriptText()->SetText(QStringLiteral("{ while (true) Tick(); }"));
+    testsupport::LoopPasses loop(report);
     TpgnDesignerForm& f = shown();
     f.SwitchToCodeWindow();
     int builds = 0;
@@ -190,10 +192,13 @@ TEST_F(DesignerWindowKeys, CtrlF2StopsAScriptThatNeverEndsAndASecondF9StartsNoRu
     for (const auto& [name, stop] : stoppers) {
         SCOPED_TRACE(name);
         builds = 0;
+        loop.Passes = 0;
+        loop.PassesAfterStop = 0;
         QWidget* editor = focus(f.CodeWindow()->Control());
         ASSERT_EQ(editor, f.CodeWindow()->Control());
         bool runningAtSecondF9 = false;
         bool closedWhileRunning = true;
+        bool hung = false;
         // The timers go with this pass, should the run end before they fire.
         QObject pass;
         QTimer::singleShot(100, &pass, [&] {
@@ -202,12 +207,15 @@ TEST_F(DesignerWindowKeys, CtrlF2StopsAScriptThatNeverEndsAndASecondF9StartsNoRu
             closedWhileRunning = f.close();
         });
         QTimer::singleShot(200, &pass, stop);
-        QElapsedTimer clock;
-        clock.start();
+        // Should the stop not end the script, the test ends it rather than hang.
+        QTimer::singleShot(testsupport::kHangGuardMs, &pass, [&] {
+            hung = true;
+            report.SetTerminated(true);
+        });
         QTest::keyClick(editor, Qt::Key_F9);
-        const qint64 took = clock.elapsed();
-        EXPECT_GE(took, 200) << "the script ran until it was stopped";
-        EXPECT_LT(took, 1000);
+        EXPECT_FALSE(hung) << "the stop ended the script";
+        EXPECT_GT(loop.Passes, 0) << "the script ran until it was stopped";
+        EXPECT_EQ(loop.PassesAfterStop, 0) << "and stopped before its next statement";
         EXPECT_TRUE(runningAtSecondF9);
         EXPECT_FALSE(closedWhileRunning) << "the window stays while the script runs";
         EXPECT_EQ(builds, 1) << "no second run inside the first";

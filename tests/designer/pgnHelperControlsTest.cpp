@@ -2,6 +2,7 @@
 #include "platform/Canvas.h"
 #include "preview/pgnToolButton.h"
 
+#include "tests/support/HangGuard.h"
 #include "tests/support/Raised.h"
 #include "tests/support/RecordingCanvas.h"
 #include "tests/support/Screenshots.h"
@@ -212,7 +213,7 @@ TEST(TreeView, ItemsShowTheirClosedOrOpenPicture)
         return QColor(Tree.viewport()->grab().toImage().pixel(R.left() + 8, R.top() + 8));
     };
     Tree.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tree));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tree, testsupport::kHangGuardMs));
     EXPECT_EQ(pictureAt(Folder), QColor(30, 0, 200));
     Folder->setExpanded(true);
     EXPECT_EQ(Folder->ImageIndex(), 6);
@@ -238,7 +239,7 @@ protected:
                            .arg(Tree.IsEditing());
         };
         Tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tree));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tree, testsupport::kHangGuardMs));
         Tree.SelectItem(First);
         Changes.clear();
     }
@@ -411,7 +412,7 @@ TEST(ListBox, ItemButtonsCallOnButtonClick)
         Clicks << Item->text();
     };
     Box.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Box));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Box, testsupport::kHangGuardMs));
     TpgnListBoxItem* Beta = Box.Item(1);
     ASSERT_NE(Beta->Button(), nullptr);
     EXPECT_TRUE(Beta->Button()->isVisible());

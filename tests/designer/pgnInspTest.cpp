@@ -16,6 +16,7 @@
 #include "tests/support/ComponentStreams.h"
 #include "tests/support/FixedTextMeasurer.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Raised.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshots.h"
@@ -489,13 +490,13 @@ TEST_F(Inspector, ADropDownShowsItsNamesWholeAndTakesTheKeysOfAComboBox)
     insp.OnModify = [&] { ++modified; };
     insp.resize(180, 600);
     insp.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&insp));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&insp, testsupport::kHangGuardMs));
     insp.Inspect({barcode});
     const auto open = [&] {
         insp.SetItemIndex(rowOf(insp, "BarType"));
         QTest::mouseClick(insp.ComboBtn, Qt::LeftButton);
         ASSERT_TRUE(insp.Popup->isVisible());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(insp.Popup));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(insp.Popup, testsupport::kHangGuardMs));
         ASSERT_EQ(QApplication::focusWidget(), insp.LB);
     };
     const auto key = [&](Qt::Key Key) { QTest::keyClick(insp.Popup->windowHandle(), Key); };

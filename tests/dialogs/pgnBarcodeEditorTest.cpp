@@ -8,6 +8,7 @@
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/DecoderHarness.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/InkImages.h"
 #include "tests/support/Screenshots.h"
 
@@ -280,13 +281,13 @@ TEST_F(BarcodeEditor, EveryInputRepaintsTheSampleWithTheSymbolOkGives)
         TpgnBarcodeEditorForm& f = form(Dialog);
         f.show();
         f.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f, testsupport::kHangGuardMs));
         PaintCounter counter;
         f.ExamplePB->installEventFilter(&counter);
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const int before = counter.Paints;
             steps[i].Input(f);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Paints > before; }, 2000))
+            EXPECT_TRUE(testsupport::runEventsUntil([&] { return counter.Paints > before; }))
                 << steps[i].What << ": the sample was not painted again";
             last = f.ExamplePB->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             harness.add(QStringLiteral("step%1").arg(i), last);

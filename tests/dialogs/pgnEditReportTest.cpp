@@ -12,6 +12,7 @@
 #include "model/pgnDsgnIntf.h"
 #include "platform/Canvas.h"
 #include "tests/dialogs/ReportDialogFixture.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshots.h"
 
@@ -178,7 +179,7 @@ TEST_F(ReportSettings, OkWithoutAChangeKeepsThePrinterAsTheReportSpellsIt)
         auto& form = dynamic_cast<TpgnReportEditorForm&>(D);
         form.show();
         QApplication::setActiveWindow(&form);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kHangGuardMs));
         if (ByKey)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         else

@@ -13,13 +13,13 @@
 #include "script/kt_init.h"
 #include "tests/model/DesignerStandIn.h"
 #include "tests/support/EngineStandIns.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Raised.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -251,15 +251,6 @@ protected:
             *Result = result;
         return error;
     }
-    // Runs the event loop until Done or a second has passed.
-    static void waitFor(const std::function<bool()>& Done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!Done() && timer.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-
     std::unique_ptr<TpgnReport> report;
     TpgnReportPage* page = nullptr;
     TpgnMemoView* memo = nullptr;
@@ -510,7 +501,7 @@ TEST_F(ReportRun, ShowReportBuildsFirstInTheOldStyleElseAfterTheWindowIsUp)
     EXPECT_EQ(pages().Pages, 0);
     EXPECT_TRUE(report->Timer()->isActive());
     EXPECT_EQ(report->Timer()->interval(), 50);
-    waitFor([&] { return pages().Pages == 2; });
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return pages().Pages == 2; }));
     EXPECT_EQ(pages().Pages, 2);
     EXPECT_FALSE(report->Timer()->isActive());
     EXPECT_TRUE(eventLog().contains("preview start 1 0 0")) << eventLog().join(" | ").toStdString();
@@ -528,7 +519,7 @@ TEST_F(ReportRun, ShowReportBuildsFirstInTheOldStyleElseAfterTheWindowIsUp)
         });
         report->ScriptText()->SetText("begin\n  x := ;\nend.");
         report->ShowReport(true);
-        waitFor([&] { return !report->Timer()->isActive(); });
+        EXPECT_TRUE(testsupport::runEventsUntil([&] { return !report->Timer()->isActive(); }));
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes.at(0).startsWith("The following error(s) have occured:\r\nScript error at 2:"))
             << boxes.at(0).toStdString();
@@ -543,7 +534,7 @@ TEST_F(ReportRun, ShowReportBuildsFirstInTheOldStyleElseAfterTheWindowIsUp)
     eventLog().clear();
     report->ShowReport(true);
     ASSERT_NE(report->PreviewForm(), nullptr);
-    waitFor([&] { return eventLog().contains("Run"); });
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return eventLog().contains("Run"); }));
     processPostedEvents();
     EXPECT_EQ(eventLog().last(), "window freed");
     EXPECT_EQ(report->PreviewForm(), nullptr);

@@ -8,6 +8,7 @@
 #include "preview/pgnPreview.h"
 #include "preview/pgnPreviewInit.h"
 #include "preview/pgnToolButton.h"
+#include "tests/support/HangGuard.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TempFiles.h"
 
@@ -82,7 +83,7 @@ protected:
         Form->Preview()->SetPreviewPages(Report->PreviewPages());
         Form->resize(900, 700);
         Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get(), testsupport::kHangGuardMs));
         Form->Init();
     }
 

@@ -6,6 +6,7 @@
 #include "rtl/ObjectHandles.h"
 #include "script/gui/kt_iformsrtti.h"
 #include "script/kt_iinterpreterItems.h"
+#include "tests/support/HangGuard.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -247,7 +248,7 @@ TEST_F(ControlCreation, ASizeGripResizesTheFormItIsPutInto)
     auto* grip = qobject_cast<QWidget*>(qtObject("KeptG"));
     ASSERT_TRUE(form && grip);
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, testsupport::kHangGuardMs));
     QTest::mousePress(grip, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(grip, QPoint(40, 30));
     QTest::mouseRelease(grip, Qt::LeftButton, {}, QPoint(40, 30));

@@ -6,10 +6,10 @@
 
 #include "rtl/ObjectHandles.h"
 #include "script/gui/kt_iformsrtti.h"
+#include "tests/support/HangGuard.h"
 
 #include <QColorDialog>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -259,12 +259,13 @@ TEST_F(FmxObjects, AnimationsRunOnTheEventLoopAndStopWhereTheyAre)
 end.)");
     EXPECT_EQ(button->width(), 80) << "runs on the event loop, not in the call";
     // Width and Height run at once, Left after its delay.
-    QTRY_COMPARE_WITH_TIMEOUT(button->geometry(), QRect(50, 0, 280, 90), 5000);
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return button->geometry() == QRect(50, 0, 280, 90); }))
+        << button->x() << ',' << button->y() << ' ' << button->width() << 'x' << button->height();
 
     run(R"(begin
   Form1.Button1.AnimateFloat('Width', 1000, 30, 0, 0);
 end.)");
-    QTRY_VERIFY_WITH_TIMEOUT(button->width() > 290, 5000);
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return button->width() > 290; })) << button->width();
     run("begin Form1.Button1.StopPropertyAnimation('WIDTH'); end.");
     const int stopped = button->width();
     QTest::qWait(100);
@@ -287,22 +288,21 @@ TEST_F(FmxObjects, AnimateColorRunsOverAColourProperty)
     colors.setCurrentColor(Qt::black);
     extra = &colors;
     run("begin Colors.AnimateColor('CurrentColor', claLime, 0.05, 0, 0); end.");
-    QTRY_COMPARE_WITH_TIMEOUT(colors.currentColor(), QColor(Qt::green), 5000);
+    EXPECT_TRUE(testsupport::runEventsUntil([&] { return colors.currentColor() == QColor(Qt::green); }))
+        << colors.currentColor().name().toStdString();
 }
 
-// Terminate (a watchdog, a cancel button) ends the wait of a long animation at once.
+// Terminate (a watchdog, a cancel button) ends the wait of a long animation at once. The animation
+// takes a minute: a wait that Terminate did not end would run to its end, which the width shows.
 TEST_F(FmxObjects, TerminateEndsTheWaitOfAnAnimation)
 {
     QPushButton* button = form->findChild<QPushButton*>("Button1");
     button->setGeometry(0, 0, 80, 30);
-    compile("begin Form1.Button1.AnimateFloatWait('Width', 5000, 1000, 0, 0); Done := True; end.",
+    compile("begin Form1.Button1.AnimateFloatWait('Width', 5000, 60, 0, 0); Done := True; end.",
             "var Done: Boolean;");
     QTimer::singleShot(100, &script, [this] { script.Terminate(); });
-    QElapsedTimer clock;
-    clock.start();
     script.Execute();
-    EXPECT_LT(clock.elapsed(), 3000);
-    EXPECT_LT(button->width(), 5000);
+    EXPECT_LT(button->width(), 5000) << "the wait ended before the animation did";
     EXPECT_EQ(text("Done"), "False") << "the script stops at its next statement";
     const int width = button->width();
     QTest::qWait(100);

@@ -5,6 +5,7 @@
 
 #include "platform/ModalDialog.h"
 #include "script/gui/kt_iformsrtti.h"
+#include "tests/support/HangGuard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -418,7 +419,7 @@ TEST_F(Forms, TabOrderReadsAndWritesThePlaceInTheFocusChain)
     run("begin Form1.Memo1.TabOrder := 0; Form1.CheckBox1.TabOrder := 1; end.");
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, testsupport::kHangGuardMs));
     memo.setTabChangesFocus(true);
     memo.setFocus();
     QTest::keyClick(&memo, Qt::Key_Tab);

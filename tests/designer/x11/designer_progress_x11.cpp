@@ -1,18 +1,21 @@
 // The designer shown as a host shows it (DesignReport(true): modal, through exec()), on whatever
 // window system QT_QPA_PLATFORM names, for the real X server test in pgnDesgnPreviewX11Test.cpp,
 // which gives the input as a person does (XTest) and reads the window stacking from the window
-// manager. The report's only text runs an OnBeforePrint that loops for ever.
+// manager. The report's only text runs an OnBeforePrint that loops for ever (EndlessLoop.h).
 //
 // Usage: designer_progress_x11 ROUNDS [SCREEN.png]
 // One line on stdout for each step, so the test can act on it:
 //   designer WINDOW X Y            the designer is shown and waits for File > Preview: its X window
 //                                  and the Preview button's centre on the screen
-//   progress WINDOW X Y DESIGNER   a build shows its progress window: its X window, the Cancel
-//                                  button's centre on the screen, and 1 when its parent is the
-//                                  designer (the screen is saved to SCREEN.png first, round 1)
-//   stopped MS                     the build ended, MS ms after the progress window was shown
+//   progress WINDOW X Y DESIGNER   a build shows its progress window while its script loops: its
+//                                  X window, the Cancel button's centre on the screen, and 1 when
+//                                  its parent is the designer (the screen is saved to SCREEN.png
+//                                  first, round 1)
+//   stopped PASSES AFTER           the build ended: the passes of the script's loop in this
+//                                  round, and of them those begun after the script was stopped
 //   message TEXT                   a message box the run answered No
-// After ROUNDS builds the designer closes and the program exits 0; 3 when 25 s were not enough.
+// After ROUNDS builds the designer closes and the program exits 0; 3 when a step waited past the
+// hang guard.
 
 #include "designer/window/pgnDesgn.h"
 #include "dialogs/pgnDialogsInit.h"
@@ -24,8 +27,10 @@
 #include "platform/ModalDialog.h"
 #include "preview/pgnProgress.h"
 #include "preview/pgnToolButton.h"
+#include "tests/designer/EndlessLoop.h"
 #include "tests/designer/TitleWithEvent.h"
 #include "tests/model/PrinterStandIn.h"
+#include "tests/support/HangGuard.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -87,17 +92,18 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     TpgnReport report(nullptr);
     report.SetIniFile(dir.filePath(QStringLiteral("settings.ini")));
-    report.ScriptText()->SetText(QStringLiteral("procedure Memo1OnBeforePrint(Sender: TpgnComponent);\n"
-                                                "begin\n  while True do ;\nend;\n\nbegin\n\nend."));
+    report.ScriptText()->SetText(testsupport::endlessEventScript());
+    testsupport::LoopPasses loop(report);
 
-    // Ends a run that nothing stopped, so the test never waits on it.
+    // Ends a run that nothing stopped, so the test never waits on it: started again at every step,
+    // and longer than the test waits for one.
     QTimer watchdog;
     watchdog.setSingleShot(true);
     watchdog.callOnTimeout([] {
         say(QStringLiteral("timeout"));
         std::_Exit(3);
     });
-    watchdog.start(25000);
+    watchdog.start(2 * testsupport::kHangGuardMs);
 
     platform::ScopedModalDialogHook hook([&](QDialog& Host) -> TModalResult {
         TpgnDesignerForm* f = nullptr;
@@ -132,13 +138,17 @@ int main(int argc, char** argv)
                     return;
                 const QPoint at = screenCentre(*button);
                 say(QStringLiteral("designer %1 %2 %3").arg(Host.winId()).arg(at.x()).arg(at.y()));
+                watchdog.start();
                 since.invalidate();
+                loop.Passes = 0;
+                loop.PassesAfterStop = 0;
                 step = Step::Progress;
                 return;
             }
             case Step::Progress: {
+                // Told once the script loops, so that the person's input meets the loop.
                 TpgnProgress* progress = shownProgress();
-                if (!exposed(progress) || !f->PreviewRunning())
+                if (!exposed(progress) || !f->PreviewRunning() || loop.Passes == 0)
                     return;
                 if (!since.isValid())
                     since.start();
@@ -155,13 +165,15 @@ int main(int argc, char** argv)
                         .arg(at.x())
                         .arg(at.y())
                         .arg(progress->parentWidget() == f ? 1 : 0));
+                watchdog.start();
                 step = Step::Stopped;
                 return;
             }
             case Step::Stopped:
                 if (f->PreviewRunning())
                     return;
-                say(QStringLiteral("stopped %1").arg(since.elapsed()));
+                say(QStringLiteral("stopped %1 %2").arg(loop.Passes).arg(loop.PassesAfterStop));
+                watchdog.start();
                 since.invalidate();
                 step = Step::Designer;
                 if (--left <= 0)

@@ -651,6 +651,11 @@ void TpgnBarcodePDF417::Refused(const QString& Message)
     FCodeRows = FRows;
     LayOut();
     FLenCodewords = 0;
+    ClearImage();
+}
+
+void TpgnBarcodePDF417::ClearImage()
+{
     FWidth = 17 * (FCodeColumns + 3) + 18;
     FHeight = FCodeRows;
     FImage.assign(static_cast<std::size_t>(BytesPerRow()) * static_cast<std::size_t>(FHeight), 0);
@@ -1112,10 +1117,8 @@ void TpgnBarcodePDF417::OutStopPattern()
 
 void TpgnBarcodePDF417::OutPaintCode()
 {
-    FWidth = 17 * (FCodeColumns + 3) + 18;
-    FHeight = FCodeRows;
-    const int bytesPerRow = (FWidth - 1) / 8 + 1;
-    FImage.assign(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(FCodeRows), 0);
+    ClearImage();
+    const int bytesPerRow = BytesPerRow();
     const int R = FCodeRows;
     int cw = 0;
     for (int r = 0; r < R; ++r) {

@@ -134,6 +134,8 @@ private:
     int LayOut();
     // After a failed encoding: Message as ErrorText and a blank symbol of no data.
     void Refused(const QString& Message);
+    // Width and Height of the columns and rows laid out, and an image of light modules.
+    void ClearImage();
     int GetMaxSquare();
     void BreakString();
     void Assemble();

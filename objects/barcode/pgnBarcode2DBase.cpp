@@ -128,9 +128,7 @@ double TpgnBarcode2DBase::SymbolHeight() const
 
 int TpgnBarcode2DBase::GetWidth() const
 {
-    if (!FShowText)
-        return toPixels(SymbolWidth());
-    return toPixels(std::max(SymbolWidth(), FooterRoom(*platform::defaultTextMeasurer()).width()));
+    return toPixels(SymbolWidth());
 }
 
 int TpgnBarcode2DBase::GetHeight() const
@@ -145,22 +143,13 @@ int TpgnBarcode2DBase::GetFooterHeight() const
     return toPixels(FooterRoom(*platform::defaultTextMeasurer()).height());
 }
 
-int TpgnBarcode2DBase::GetFooterWidth() const
-{
-    return toPixels(FooterRoom(*platform::defaultTextMeasurer()).width());
-}
-
 QSizeF TpgnBarcode2DBase::GetZoomedSize() const
 {
-    double width = FZoom * SymbolWidth();
+    const double width = FZoom * SymbolWidth();
     double height = FZoom * SymbolHeight();
-    if (FShowText) {
-        // In whole pixels within int, as GetFooterWidth and GetFooterHeight give them.
-        const QSizeF footer = FooterRoom(*platform::defaultTextMeasurer());
-        const double footerZoom = FFontScaled ? FZoom : 1.0;
-        width = std::max(width, footerZoom * toPixels(footer.width()));
-        height += footerZoom * toPixels(footer.height());
-    }
+    // In whole pixels within int, as GetFooterHeight gives it.
+    if (FShowText)
+        height += (FFontScaled ? FZoom : 1.0) * GetFooterHeight();
     return {width, height};
 }
 
@@ -189,6 +178,25 @@ QSizeF TpgnBarcode2DBase::FooterRoom(platform::TextMeasurer& Measurer) const
     // A pixel to spare at either side: the box's edges are rounded to device pixels.
     const double width = text.width() > 0 ? std::ceil(text.width()) + 2 : 0;
     return {std::isfinite(width) ? width : 0, std::max(height, std::ceil(text.height()))};
+}
+
+double TpgnBarcode2DBase::FittedFontPixels(platform::TextMeasurer& Measurer, double Pixels, double Length) const
+{
+    if (!(Pixels > 0 && std::isfinite(Pixels)))
+        return Pixels;
+    if (!(Length > 0))
+        return 0;
+    double width = pgnCentredTextRoom(Measurer, FooterFont(Pixels), FText).width();
+    // A text's width follows its size: one step mostly fits it, a few more take off what
+    // rounding leaves. A measurer whose widths do not follow the size stops the steps.
+    for (int step = 0; step < 4 && width > Length; ++step) {
+        Pixels *= Length / width;
+        const double smaller = pgnCentredTextRoom(Measurer, FooterFont(Pixels), FText).width();
+        if (!(smaller < width))
+            break;
+        width = smaller;
+    }
+    return Pixels;
 }
 
 void TpgnBarcode2DBase::Assign(const rtl::Persistent* Source)
@@ -257,17 +265,15 @@ void TpgnBarcode2DBase::DrawFooter(TCanvas& Canvas, const QRectF& Rect, const QR
 void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y)
 {
     // The box of the symbol's own zoomed size, each side along the axis it lies on; the parts
-    // rounded as they are drawn, the footer's up to the next pixel.
+    // rounded as they are drawn, the footer's room up to the next pixel.
     const bool turned = FRotation == 90 || FRotation == 270;
     const double alongScale = (turned ? ScaleY : ScaleX) * FZoom;
     const double acrossScale = (turned ? ScaleX : ScaleY) * FZoom;
-    double along = R(FWidth * FPixelWidth * alongScale) + 2 * R(FQuiteZone * alongScale);
+    const double along = R(FWidth * FPixelWidth * alongScale) + 2 * R(FQuiteZone * alongScale);
     double across = R(FHeight * FPixelHeight * acrossScale) + 2 * R(FQuiteZone * acrossScale);
     if (FShowText && isRightAngle(FRotation)) {
-        const QSizeF footer = FooterRoom(Canvas.Measurer());
         const double footerZoom = FFontScaled ? FZoom : 1.0;
-        along = std::max(along, std::ceil(footer.width() * footerZoom * (turned ? ScaleY : ScaleX)));
-        across += std::ceil(footer.height() * footerZoom * (turned ? ScaleX : ScaleY));
+        across += std::ceil(FooterRoom(Canvas.Measurer()).height() * footerZoom * (turned ? ScaleX : ScaleY));
     }
     const int width = toPixels(turned ? across : along);
     const int height = toPixels(turned ? along : across);
@@ -300,17 +306,16 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
         const double footerScale = (FFontScaled ? FZoom : 1.0) * (turned ? ScaleX : ScaleY);
         const QSizeF room = FooterRoom(Canvas.Measurer());
         t = room.height() * footerScale;
-        // A footer wider than the symbol takes the box's length along the symbol's foot, and the
-        // symbol stands in its middle; a narrower one stands under the symbol's modules.
+        double fontPixels = static_cast<double>(FFont->Size()) * 96 / 72 * footerScale;
+        // A footer wider than the symbol takes the box's whole length along the symbol's foot, its
+        // text made as small as it must be to stand whole inside it with a report pixel to spare
+        // at either side; a narrower one stands under the symbol's modules at the font's size.
+        // The box, and so the symbol, never grows for a footer: a record's text must not move
+        // the symbol or reach over what stands beside it.
         const bool wider = FooterWider(room.width());
         const double length = turned ? box.height() : box.width();
-        if (wider) {
-            const int middle = toPixels(std::max(0.0, (length - wPix - 2 * (turned ? qy : qx)) / 2));
-            if (turned)
-                Y += middle;
-            else
-                X += middle;
-        }
+        if (wider)
+            fontPixels = FittedFontPixels(Canvas.Measurer(), fontPixels, length - 2 * (turned ? ScaleY : ScaleX));
         const double alongFrom = wider ? (turned ? box.top() : box.left()) : (turned ? Y + qy : X + qx);
         const double alongLength = wider ? length : wPix;
         // The footer lies beyond the quiet zone on its side of the symbol: a decoder finds the
@@ -329,7 +334,9 @@ void TpgnBarcode2DBase::Draw2DBarcode(TCanvas& Canvas, double ScaleX, double Sca
             (turned ? QRectF(rect.left(), box.top(), rect.width(), box.height())
                     : QRectF(box.left(), rect.top(), box.width(), rect.height())) &
             box;
-        DrawFooter(Canvas, rect, clip, static_cast<double>(FFont->Size()) * 96 / 72 * footerScale);
+        // A box with no room along it for any text shows none.
+        if (!wider || fontPixels > 0)
+            DrawFooter(Canvas, rect, clip, fontPixels);
     }
 
     // Below scale 1 the modules are painted into a picture, which is then drawn scaled and smoothed,

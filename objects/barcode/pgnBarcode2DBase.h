@@ -34,9 +34,9 @@ public:
     virtual void SetColor(TAlphaColor Value);
     virtual void SetColorBar(TAlphaColor Value);
     virtual void SetErrorText(const QString& Value);
-    // The symbol's size in pixels at scale 1, quiet zones included; with ShowText the footer too:
-    // its room below the symbol, and along the symbol's foot its text where that is wider than
-    // the symbol (which then stands in the middle).
+    // The symbol's size in pixels at scale 1, quiet zones included; with ShowText the height holds
+    // the footer's room below the symbol too. A footer never widens it: one wider than the symbol
+    // is drawn smaller.
     virtual int GetWidth() const;
     virtual int GetHeight() const;
     // From another two-dimensional symbol: ShowText, Rotation, Text, Zoom, PixelWidth, PixelHeight,
@@ -45,12 +45,9 @@ public:
     // The footer's room across the symbol's foot at scale 1: the font's line in whole pixels and
     // 4 more, as it is drawn, or down to where the text's ink ends where that is lower.
     virtual int GetFooterHeight() const;
-    // The footer's room along the symbol's foot at scale 1: its text's advance and ink, centred,
-    // and a pixel to spare at either side; 0 for a text that draws nothing.
-    int GetFooterWidth() const;
     // The size the symbol takes at scale 1 with its Zoom, not turned: the symbol and its quiet
-    // zones times Zoom, and with ShowText the footer's room below it and along it (GetWidth,
-    // GetHeight), times Zoom too with FontScaled. The object that shows the symbol has this size.
+    // zones times Zoom, and with ShowText the footer's room below it (GetFooterHeight), times Zoom
+    // too with FontScaled. The object that shows the symbol has this size, whatever its text.
     QSizeF GetZoomedSize() const;
     // Draws the symbol with its top-left corner (quiet zone included) at the pixel (X, Y) in a box
     // of its own zoomed size; the quiet zone itself is not painted. ScaleX and ScaleY are the
@@ -58,9 +55,9 @@ public:
     // whatever the device.
     virtual void Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y);
     // The same in the box of device pixels X..X1, Y..Y1 of the object that shows it, which has
-    // GetZoomedSize at these scales: where the footer is wider than the symbol, the symbol stands
-    // in the middle of the box along its foot and the footer's text in the middle of the box.
-    // The footer draws nothing outside the box.
+    // GetZoomedSize at these scales: a footer wider than the symbol stands in the middle of the
+    // box along the symbol's foot, at the largest size up to its font's at which it fits whole
+    // with a report pixel to spare at either side. The footer draws nothing outside the box.
     void Draw2DBarcode(TCanvas& Canvas, double ScaleX, double ScaleY, int X, int Y, int X1, int Y1);
 
     const std::vector<uint8_t>& Image() const { return FImage; }
@@ -81,9 +78,9 @@ public:
     static constexpr double MaxOffscreenPixels = 4194304;
 
     int PixelWidth() const { return FPixelWidth; }
-    void SetPixelWidth(int Value);
+    virtual void SetPixelWidth(int Value);
     int PixelHeight() const { return FPixelHeight; }
-    void SetPixelHeight(int Value);
+    virtual void SetPixelHeight(int Value);
     bool ShowText() const { return FShowText; }
     int Rotation() const { return FRotation; }
     const QString& Text() const { return FText; }
@@ -121,11 +118,16 @@ private:
     // The symbol's sides at scale 1 without the footer: modules and quiet zones.
     double SymbolWidth() const;
     double SymbolHeight() const;
-    // The footer's room at scale 1 as Measurer measures its text: along the symbol's foot
-    // (GetFooterWidth) and across it (GetFooterHeight), unrounded for fonts beyond int.
+    // The footer's room at scale 1 as Measurer measures its text at the font's size: along the
+    // symbol's foot (its text's advance and ink, centred, and a pixel to spare at either side; 0
+    // for a text that draws nothing) and across it (GetFooterHeight), unrounded for fonts beyond
+    // int.
     QSizeF FooterRoom(platform::TextMeasurer& Measurer) const;
     // Whether the footer's room along the foot, zoomed as it is drawn, passes the zoomed symbol.
     bool FooterWider(double FooterWidth) const;
+    // The largest size up to Pixels (device pixels) at which the footer's text, centred, takes no
+    // more than Length along the foot; 0 where Length leaves no room.
+    double FittedFontPixels(platform::TextMeasurer& Measurer, double Pixels, double Length) const;
     // The footer's font at Pixels pixels.
     TCanvasFont FooterFont(double Pixels) const;
     // The text in Rect, turned with the symbol, drawn no further than Clip.

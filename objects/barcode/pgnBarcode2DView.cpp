@@ -119,14 +119,7 @@ void TpgnBarcode2DView::SetProp(TUniqueProp* Value)
 void TpgnBarcode2DView::SetText(const QString& Value)
 {
     // The symbol a refused text left is sized as well.
-    pgnAfterSetting(
-        [&] {
-            if (FBarType == bc_PDF417)
-                pgnPDF417Guarded(*FBarCode, [&] { FBarCode->SetText(Value); });
-            else
-                FBarCode->SetText(Value);
-        },
-        [this] { SymbolChanged(); });
+    pgnAfterSetting([&] { FBarCode->SetText(Value); }, [this] { SymbolChanged(); });
 }
 
 void TpgnBarcode2DView::SymbolChanged()
@@ -194,7 +187,8 @@ void TpgnBarcode2DView::SetBarType(TpgnBarcode2DType Value)
     case bc_PDF417: {
         auto pdf = std::make_unique<TpgnBarcodePDF417>();
         pdf->Assign(&temp);
-        pdf->SetPixelWidth(std::max(1, pdf->PixelHeight() / 4));
+        // The base's setter: the text taken over is encoded once, below, where a refusal is kept.
+        pdf->TpgnBarcode2DBase::SetPixelWidth(std::max(1, pdf->PixelHeight() / 4));
         prop = std::make_unique<TPDF417UniqueProperties>(pdf.get());
         bar = std::move(pdf);
         break;
@@ -220,7 +214,7 @@ void TpgnBarcode2DView::SetBarType(TpgnBarcode2DType Value)
     // The symbol took the text over without encoding it: its image must show that text.
     if (auto* pdf = dynamic_cast<TpgnBarcodePDF417*>(FBarCode.get())) {
         try {
-            pgnPDF417Guarded(*pdf, [pdf] { pdf->Initialize(); });
+            pdf->Initialize();
         } catch (const std::exception&) {
             // Kept as the error text.
         }

@@ -474,6 +474,16 @@ void TpgnBarcodeDataMatrix::Generate(const QString& AText)
         Generate(fnc1, bytes);
     } catch (const rtl::Exception& e) {
         FErrorText = e.message();
+        // No image of an earlier text: a blank symbol of the size the settings give one that
+        // holds no data (its SymbolSize, or the smallest), whatever was refused and in whatever
+        // order the text and the settings came.
+        const int index = FSymbolSize == AutoSize ? 1 : std::clamp(static_cast<int>(FSymbolSize), 1, 30);
+        FSizeIndex = index;
+        FHeight = kSizes[index].rows;
+        FWidth = kSizes[index].columns;
+        FImage.assign(static_cast<std::size_t>(BytesPerRow()) * static_cast<std::size_t>(FHeight), 0);
+        FCodewords.clear();
+        FPlace.clear();
     }
 }
 

@@ -3,7 +3,8 @@
 // The DataMatrix (ECC 200) symbol: text to bytes in a code page with a leading FNC1, the shortest
 // of six encodations, the smallest size that holds the result, padding, Reed-Solomon codewords over
 // GF(256), the module placement and the finder patterns in the bit image. Failures do not escape:
-// their message becomes ErrorText.
+// their message becomes ErrorText, and the image a blank symbol of the size the settings give one
+// of no data.
 
 #include "objects/barcode/pgnBarcode2DBase.h"
 
@@ -103,7 +104,8 @@ public:
     void SetPixelSize(int Value);
 
     // Encodes a text: "&1;" at the start becomes FNC1 (the character U+0438, kept in Text), any
-    // later one GS; failures become ErrorText.
+    // later one GS; failures become ErrorText and a blank symbol of SymbolSize (AutoSize: the
+    // smallest).
     void Generate(const QString& AText);
     // Encodes bytes, FNC1 first when Fnc1 is set; raises on failure.
     void Generate(bool Fnc1, const QByteArray& Bytes);

@@ -559,7 +559,8 @@ void TpgnBarcodePDF417::SetText(const QString& Value)
 
 void TpgnBarcodePDF417::SetAspectRatio(double Value)
 {
-    ChangeSetting(FAspectRatio, Value);
+    // Held to its range when set, not when encoded: a text refused keeps the value a file reads.
+    ChangeSetting(FAspectRatio, std::clamp(Value, 0.001, 1000.0));
 }
 
 void TpgnBarcodePDF417::SetColumns(int Value)
@@ -601,13 +602,63 @@ void TpgnBarcodePDF417::Assign(const rtl::Persistent* Source)
     SetErrorCorrection(src->FErrorCorrection);
 }
 
+void TpgnBarcodePDF417::SetPixelWidth(int Value)
+{
+    const int old = FPixelWidth;
+    TpgnBarcode2DBase::SetPixelWidth(Value);
+    if (FPixelWidth != old)
+        Initialize();
+}
+
+void TpgnBarcodePDF417::SetPixelHeight(int Value)
+{
+    const int old = FPixelHeight;
+    TpgnBarcode2DBase::SetPixelHeight(Value);
+    if (FPixelHeight != old)
+        Initialize();
+}
+
 void TpgnBarcodePDF417::Initialize()
 {
-    FBytes = FText.isEmpty() ? QByteArray() : rtl::stringToCodePage(FText, FCodePage);
+    try {
+        FBytes = FText.isEmpty() ? QByteArray() : rtl::stringToCodePage(FText, FCodePage);
+        FCodeColumns = FColumns;
+        FCodeRows = FRows;
+        FCodewords.fill(0);
+        PaintCode();
+    } catch (const rtl::Exception& e) {
+        Refused(e.message());
+        throw;
+    } catch (const std::exception& e) {
+        Refused(QString::fromLocal8Bit(e.what()));
+        throw;
+    }
+    FErrorText.clear();
+}
+
+void TpgnBarcodePDF417::Refused(const QString& Message)
+{
+    FErrorText = Message;
+    // No image of an earlier text: a blank symbol of the size the settings give one that holds
+    // no data, the same whichever text or setting was refused and in whatever order they came.
+    FBytes.clear();
+    FSegmentList.Clear();
+    FCodewords.fill(0);
+    FCwPtr = 1;
+    FCodewords[0] = 1;
+    FLenCodewords = 1;
     FCodeColumns = FColumns;
     FCodeRows = FRows;
-    FCodewords.fill(0);
-    PaintCode();
+    LayOut();
+    FLenCodewords = 0;
+    ClearImage();
+}
+
+void TpgnBarcodePDF417::ClearImage()
+{
+    FWidth = 17 * (FCodeColumns + 3) + 18;
+    FHeight = FCodeRows;
+    FImage.assign(static_cast<std::size_t>(BytesPerRow()) * static_cast<std::size_t>(FHeight), 0);
 }
 
 int TpgnBarcodePDF417::MaxPossibleErrorLevel(int N)
@@ -640,7 +691,20 @@ void TpgnBarcodePDF417::PaintCode()
     Assemble();
     FCodewords[0] = FCwPtr;
     FLenCodewords = FCwPtr;
+    const int total = LayOut();
+    const int tot = 2 << FErrorLevel;
+    const int pad = total - tot - FLenCodewords;
+    for (int i = 0; i < pad; ++i)
+        FCodewords[static_cast<std::size_t>(FCwPtr++)] = kPad;
+    FCodewords[0] = FCwPtr;
+    FLenCodewords = FCwPtr;
+    CalculateErrorCorrection(FLenCodewords);
+    FLenCodewords = total;
+    OutPaintCode();
+}
 
+int TpgnBarcodePDF417::LayOut()
+{
     int level;
     if (FErrorCorrection == AutoCorr) {
         if (FLenCodewords < 41)
@@ -658,8 +722,7 @@ void TpgnBarcodePDF417::PaintCode()
 
     FCodeColumns = std::clamp(FCodeColumns, 1, 30);
     FCodeRows = std::clamp(FCodeRows, 3, 90);
-    int tot = 2 << level;
-    const int needed = FLenCodewords + tot;
+    const int needed = FLenCodewords + (2 << level);
 
     int total;
     bool keep = false;
@@ -675,7 +738,6 @@ void TpgnBarcodePDF417::PaintCode()
             columnsFromRows = true;
         }
     } else {
-        FAspectRatio = std::clamp(FAspectRatio, 0.001, 1000.0);
         const double h = FPixelWidth == 0 ? 3.0 : static_cast<double>(FPixelHeight) / FPixelWidth;
         const double b = 73 * FAspectRatio - 4;
         const double c = (-b + std::sqrt(b * b + 68 * FAspectRatio * needed * h)) / (34 * FAspectRatio) + 0.5;
@@ -703,17 +765,8 @@ void TpgnBarcodePDF417::PaintCode()
     }
     if (total > kMaxCodewords)
         total = GetMaxSquare();
-
     FErrorLevel = MaxPossibleErrorLevel(total - FLenCodewords);
-    tot = 2 << FErrorLevel;
-    const int pad = total - tot - FLenCodewords;
-    for (int i = 0; i < pad; ++i)
-        FCodewords[static_cast<std::size_t>(FCwPtr++)] = kPad;
-    FCodewords[0] = FCwPtr;
-    FLenCodewords = FCwPtr;
-    CalculateErrorCorrection(FLenCodewords);
-    FLenCodewords = total;
-    OutPaintCode();
+    return total;
 }
 
 void TpgnBarcodePDF417::BreakString()
@@ -1064,10 +1117,8 @@ void TpgnBarcodePDF417::OutStopPattern()
 
 void TpgnBarcodePDF417::OutPaintCode()
 {
-    FWidth = 17 * (FCodeColumns + 3) + 18;
-    FHeight = FCodeRows;
-    const int bytesPerRow = (FWidth - 1) / 8 + 1;
-    FImage.assign(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(FCodeRows), 0);
+    ClearImage();
+    const int bytesPerRow = BytesPerRow();
     const int R = FCodeRows;
     int cw = 0;
     for (int r = 0; r < R; ++r) {

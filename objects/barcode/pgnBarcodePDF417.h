@@ -65,7 +65,9 @@ private:
 
 // Every setter that changes a value encodes again at once and raises what the encoding raises
 // ("Text cannot be null.", "The text is too big.", "Barcode must be numeric", an unknown code
-// page); the image is then what the failed encoding left.
+// page). Each encoding sets ErrorText: the message of a failure, else empty; a failed one leaves
+// a blank symbol of the size the settings give a symbol of no data, never the image of an earlier
+// text.
 class TpgnBarcodePDF417 : public TpgnBarcode2DBase
 {
     RTL_DECLARE_CLASS(TpgnBarcodePDF417)
@@ -78,7 +80,12 @@ public:
 
     void SetText(const QString& Value) override;
     void Assign(const rtl::Persistent* Source) override;
+    // The modules' sides shape the symbol (their ratio picks the columns when Columns or Rows is
+    // 0): a new value encodes again.
+    void SetPixelWidth(int Value) override;
+    void SetPixelHeight(int Value) override;
 
+    // Held to 0.001 .. 1000 when set.
     double AspectRatio() const { return FAspectRatio; }
     void SetAspectRatio(double Value);
     int Columns() const { return FColumns; }
@@ -105,7 +112,7 @@ public:
     // The segments the last encoding cut the bytes into.
     const TSegmentList& Segments() const { return FSegmentList; }
 
-    // Encodes Text with the current settings.
+    // Encodes Text with the current settings; a failure is raised and kept as ErrorText.
     void Initialize();
 
     // The largest level L (8 down to 1) with 2^(L+1) <= N, else 0.
@@ -122,6 +129,13 @@ private:
         Initialize();
     }
     void PaintCode();
+    // Columns, rows and error-correction level of a symbol of FLenCodewords codewords (the length
+    // descriptor included) under the settings; returns its codewords in all.
+    int LayOut();
+    // After a failed encoding: Message as ErrorText and a blank symbol of no data.
+    void Refused(const QString& Message);
+    // Width and Height of the columns and rows laid out, and an image of light modules.
+    void ClearImage();
     int GetMaxSquare();
     void BreakString();
     void Assemble();

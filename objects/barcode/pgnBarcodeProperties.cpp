@@ -1,21 +1,5 @@
 #include "objects/barcode/pgnBarcodeProperties.h"
 
-#include <exception>
-
-void pgnPDF417Guarded(TpgnBarcode2DBase& Bar, const std::function<void()>& Step)
-{
-    try {
-        Step();
-    } catch (const rtl::Exception& e) {
-        Bar.SetErrorText(e.message());
-        throw;
-    } catch (const std::exception& e) {
-        Bar.SetErrorText(QString::fromLocal8Bit(e.what()));
-        throw;
-    }
-    Bar.SetErrorText(QString());
-}
-
 const rtl::ClassInfo& TUniqueProp::staticClassInfo()
 {
     static const rtl::ClassInfo info =
@@ -62,31 +46,6 @@ const rtl::ClassInfo& TPDF417UniqueProperties::staticClassInfo()
             .integer(QStringLiteral("PixelHeight"), &C::PixelHeight, &C::SetPixelHeight)
             .build();
     return info;
-}
-
-void TPDF417UniqueProperties::SetAspectRatio(double Value)
-{
-    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetAspectRatio(Value); }); });
-}
-void TPDF417UniqueProperties::SetColumns(int Value)
-{
-    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetColumns(Value); }); });
-}
-void TPDF417UniqueProperties::SetRows(int Value)
-{
-    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetRows(Value); }); });
-}
-void TPDF417UniqueProperties::SetErrorCorrection(PDF417ErrorCorrection Value)
-{
-    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetErrorCorrection(Value); }); });
-}
-void TPDF417UniqueProperties::SetCodePage(int Value)
-{
-    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetCodePage(Value); }); });
-}
-void TPDF417UniqueProperties::SetCompactionMode(PDF417CompactionMode Value)
-{
-    Change([&] { pgnPDF417Guarded(Bar(), [&] { Bar().SetCompactionMode(Value); }); });
 }
 
 void TPDF417UniqueProperties::Assign(const rtl::Persistent* Source)

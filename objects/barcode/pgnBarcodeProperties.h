@@ -47,18 +47,36 @@ public:
     void Assign(const rtl::Persistent* Source) override;
 
     double AspectRatio() const { return Bar().AspectRatio(); }
-    void SetAspectRatio(double Value);
+    void SetAspectRatio(double Value)
+    {
+        Change([&] { Bar().SetAspectRatio(Value); });
+    }
     int Columns() const { return Bar().Columns(); }
-    void SetColumns(int Value);
+    void SetColumns(int Value)
+    {
+        Change([&] { Bar().SetColumns(Value); });
+    }
     int Rows() const { return Bar().Rows(); }
-    void SetRows(int Value);
+    void SetRows(int Value)
+    {
+        Change([&] { Bar().SetRows(Value); });
+    }
     PDF417ErrorCorrection ErrorCorrection() const { return Bar().ErrorCorrection(); }
-    void SetErrorCorrection(PDF417ErrorCorrection Value);
+    void SetErrorCorrection(PDF417ErrorCorrection Value)
+    {
+        Change([&] { Bar().SetErrorCorrection(Value); });
+    }
     int CodePage() const { return Bar().CodePage(); }
-    void SetCodePage(int Value);
+    void SetCodePage(int Value)
+    {
+        Change([&] { Bar().SetCodePage(Value); });
+    }
     PDF417CompactionMode CompactionMode() const { return Bar().CompactionMode(); }
-    void SetCompactionMode(PDF417CompactionMode Value);
-    // Written straight into the symbol, without encoding or limits.
+    void SetCompactionMode(PDF417CompactionMode Value)
+    {
+        Change([&] { Bar().SetCompactionMode(Value); });
+    }
+    // Written into the symbol, which encodes again: the modules' shape shapes the symbol.
     int PixelWidth() const { return Bar().PixelWidth(); }
     void SetPixelWidth(int Value)
     {
@@ -145,10 +163,6 @@ public:
 private:
     TpgnBarcodeQR& Bar() const { return static_cast<TpgnBarcodeQR&>(*Whose()); }
 };
-
-// Runs a PDF417 encoding step; a failure also becomes the symbol's ErrorText (so it is never
-// drawn as a symbol) before it is raised again.
-void pgnPDF417Guarded(TpgnBarcode2DBase& Bar, const std::function<void()>& Step);
 
 // Runs Step, which writes a setting to a symbol, then After, also when Step raises (which is raised
 // again): whatever the setting left the symbol with is what After sees.

@@ -84,6 +84,7 @@ void TpgnBarcodeQR::SetPixelSize(int Value)
 void TpgnBarcodeQR::SetCodepage(int Value)
 {
     FQRCodeEncoder->SetCodePage(Value);
+    Generate();
 }
 
 void TpgnBarcodeQR::Assign(const rtl::Persistent* Source)

@@ -34,7 +34,8 @@ public:
     // Pixels per module side, both directions.
     int PixelSize() const { return FPixelWidth; }
     void SetPixelSize(int Value);
-    // Passed to the encoder only: the image follows at the next text or setting.
+    // The text's bytes in an ECI segment: the image is rebuilt at once, as for the other settings
+    // (a symbol that waited for the next text showed the old one, and its file read back another).
     int Codepage() const { return FQRCodeEncoder->FCodePage; }
     void SetCodepage(int Value);
 

@@ -71,12 +71,11 @@ TEST_F(Barcode2DBaseTest, DefaultsAndSizes)
     EXPECT_EQ(empty.Font().Name(), QStringLiteral("Arial"));
     EXPECT_EQ(empty.Font().Size(), 9);
     EXPECT_EQ(empty.Color(), 0xFFFFFFFFu);
-    // The footer's room is what its text is drawn in: the font's line in whole pixels and 4;
-    // along the symbol's foot its text and a pixel at either side, wider than the quiet zones
-    // alone, so the symbol is as wide as its footer.
+    // The footer's room is what its text is drawn in: the font's line in whole pixels and 4.
+    // Along the symbol's foot the symbol keeps its own width, the quiet zones alone here, though
+    // its footer's text (10 pixels with a pixel to spare at either side) is wider.
     EXPECT_EQ(empty.GetFooterHeight(), 16);
-    EXPECT_EQ(empty.GetFooterWidth(), 10);
-    EXPECT_EQ(empty.GetWidth(), 10);
+    EXPECT_EQ(empty.GetWidth(), 6);
     EXPECT_EQ(empty.GetHeight(), 22);
     empty.SetShowText(false);
     EXPECT_EQ(empty.GetWidth(), 6);
@@ -106,22 +105,22 @@ TEST_F(Barcode2DBaseTest, DefaultsAndSizes)
         EXPECT_EQ(s.GetHeight(), 12 + f.Footer) << f.Points;
     }
 
-    // A text wider than the symbol (28 characters and 2) makes it as wide; with Zoom the symbol
-    // grows, the footer too with FontScaled.
+    // A text wider than the symbol (28 characters and 2) leaves its width alone; with Zoom the
+    // symbol grows, the footer's room too with FontScaled.
     TpgnFont nine;
     nine.SetSize(9);
     s.SetFont(nine);
-    s.SetText(QStringLiteral("Footer wider than the symbol"));
-    EXPECT_EQ(s.GetFooterWidth(), 30);
-    EXPECT_EQ(s.GetWidth(), 30);
-    EXPECT_EQ(s.GetZoomedSize(), QSizeF(30, 12 + 16));
-    s.SetZoom(2);
-    EXPECT_EQ(s.GetZoomedSize(), QSizeF(60, 24 + 32));
-    s.SetFontScaled(false);
-    EXPECT_EQ(s.GetZoomedSize(), QSizeF(52, 24 + 16));
-    s.SetText(QString());
-    EXPECT_EQ(s.GetFooterWidth(), 0);
-    EXPECT_EQ(s.GetZoomedSize(), QSizeF(52, 24 + 16));
+    for (const QString& text : {QStringLiteral("Footer wider than the symbol"), QString()}) {
+        s.SetText(text);
+        s.SetZoom(1);
+        s.SetFontScaled(true);
+        EXPECT_EQ(s.GetWidth(), 26);
+        EXPECT_EQ(s.GetZoomedSize(), QSizeF(26, 12 + 16));
+        s.SetZoom(2);
+        EXPECT_EQ(s.GetZoomedSize(), QSizeF(52, 24 + 32));
+        s.SetFontScaled(false);
+        EXPECT_EQ(s.GetZoomedSize(), QSizeF(52, 24 + 16));
+    }
 
     // Lines taller than the font's size in pixels and 4 (glyphs reaching far below the baseline)
     // get the room their ink takes, down to its lowest pixel.
@@ -164,52 +163,86 @@ TEST_F(Barcode2DBaseTest, DrawsModulesAndFooterAtEachRightAngle)
     }
 }
 
-// A footer wider than the symbol (28 characters of 1 pixel and 2) takes the box's whole length
-// along the symbol's foot, and the symbol (10 pixels with its quiet zones) stands in the middle of
-// it, 10 pixels in; Zoom 2 without FontScaled doubles the symbol (20 pixels), not the footer.
-TEST_F(Barcode2DBaseTest, AFooterWiderThanTheSymbolTakesTheBoxAndTheSymbolStandsInItsMiddle)
+namespace {
+
+// Advances of half the font's pixel size a character, lines 12 pixels high: widths that follow
+// the size, as a real font's do.
+class SizedAdvances : public testsupport::FixedTextMeasurer
 {
-    HandSymbol s(2, 1, {0x80});
-    s.SetText(QStringLiteral("Footer wider than the symbol"));
-    const char* text = "\"Footer wider than the symbol\" nowrap center,leading Arial 12 #FF000000";
+public:
+    SizedAdvances() : FixedTextMeasurer(1, 12) {}
+    double textWidth(const TCanvasFont& Font, const QString& Text) override { return Text.size() * Font.Size / 2; }
+    void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
+                   std::vector<platform::TextLine>& Lines) override
+    {
+        FixedTextMeasurer::textLines(Font, Text, MaxWidth, WordWrap, Lines);
+        for (platform::TextLine& line : Lines)
+            line.Width *= Font.Size / 2;
+    }
+};
+
+} // namespace
+
+// A footer wider than the symbol leaves the symbol's box and place alone: it takes the box's
+// whole length along the symbol's foot, its text at the largest size that fits it whole with a
+// pixel to spare at either side. A symbol of 20 columns of 2 pixels and its quiet zones, 46
+// pixels, under 22 characters: 132 pixels at the font's 12, 44 at 4.
+TEST(Barcode2DBaseWideFooter, IsDrawnSmallerInsideTheSymbolsBox)
+{
+    platform::ScopedTextMeasurer sized(std::make_shared<SizedAdvances>());
+    // Column 0 dark, the others light.
+    HandSymbol s(20, 1, {0x80, 0, 0});
+    s.SetText(QStringLiteral("Footer wider than that"));
+    const char* text = "\"Footer wider than that\" nowrap center,leading Arial 4 #FF000000";
     const struct {
         int rotation;
-        QStringList log;
+        QStringList log; // the footer and the first module
     } cases[] = {
-        // Box 10..40 x 20..44: the footer across it below the symbol, the modules from 20 + 3.
+        // Box 10..56 x 20..44: the footer across it below the symbol, the modules from 10 + 3.
         {0,
-         {"save 0", "clip 10,28 40,44", QStringLiteral("text 10,28 40,44 %1").arg(QLatin1String(text)), "restore 0",
-          "fillrect 23,23 25,25 #FF000000", "fillrect 25,23 27,25 #FFFFFFFF"}},
-        // Box 10..34 x 20..50: the footer down its right, the modules from 30 + 3 down.
+         {"save 0", "clip 10,28 56,44", QStringLiteral("text 10,28 56,44 %1").arg(QLatin1String(text)), "restore 0",
+          "fillrect 13,23 15,25 #FF000000"}},
+        // Box 10..34 x 20..66: the footer down its right, column 0 at the foot of the modules.
         {90,
-         {"save 0", "clip 18,20 34,50", "matrix 0,-1,1,0,26,35",
-          QStringLiteral("text -15,-8 15,8 %1").arg(QLatin1String(text)), "restore 0",
-          "fillrect 13,35 15,37 #FF000000", "fillrect 13,33 15,35 #FFFFFFFF"}},
+         {"save 0", "clip 18,20 34,66", "matrix 0,-1,1,0,26,43",
+          QStringLiteral("text -23,-8 23,8 %1").arg(QLatin1String(text)), "restore 0",
+          "fillrect 13,61 15,63 #FF000000"}},
         {180,
-         {"save 0", "clip 10,20 40,36", "matrix -1,0,0,-1,25,28",
-          QStringLiteral("text -15,-8 15,8 %1").arg(QLatin1String(text)), "restore 0",
-          "fillrect 25,39 27,41 #FF000000", "fillrect 23,39 25,41 #FFFFFFFF"}},
+         {"save 0", "clip 10,20 56,36", "matrix -1,0,0,-1,33,28",
+          QStringLiteral("text -23,-8 23,8 %1").arg(QLatin1String(text)), "restore 0",
+          "fillrect 51,39 53,41 #FF000000"}},
         {270,
-         {"save 0", "clip 10,20 26,50", "matrix 0,1,-1,0,18,35",
-          QStringLiteral("text -15,-8 15,8 %1").arg(QLatin1String(text)), "restore 0",
-          "fillrect 29,33 31,35 #FF000000", "fillrect 29,35 31,37 #FFFFFFFF"}},
+         {"save 0", "clip 10,20 26,66", "matrix 0,1,-1,0,18,43",
+          QStringLiteral("text -23,-8 23,8 %1").arg(QLatin1String(text)), "restore 0",
+          "fillrect 29,23 31,25 #FF000000"}},
     };
     for (const auto& c : cases) {
         s.SetRotation(c.rotation);
-        EXPECT_EQ(drawLog(s, 1).join(u'\n').toStdString(), c.log.join(u'\n').toStdString()) << c.rotation;
+        const QStringList log = drawLog(s, 1);
+        EXPECT_EQ(log.mid(0, c.log.size()).join(u'\n').toStdString(), c.log.join(u'\n').toStdString()) << c.rotation;
+        EXPECT_EQ(log.size(), c.log.size() + 19) << c.rotation;
     }
 
-    // Box 10..40 x 20..52: modules of 4 pixels from 15 + 6, the footer at the font's own size.
+    // Zoom 2: the box 10..102 x 20..52 (modules of 4 pixels, the quiet zones 6, the footer's room
+    // at the font's own size without FontScaled); 20 characters fill 90 pixels at 9, whether the
+    // footer is zoomed or not (its font's 24 or 12 pixels are both too large).
     s.SetRotation(0);
     s.SetZoom(2);
-    s.SetFontScaled(false);
-    const QStringList zoomed{"save 0",
-                             "clip 10,36 40,52",
-                             QStringLiteral("text 10,36 40,52 %1").arg(QLatin1String(text)),
-                             "restore 0",
-                             "fillrect 21,26 25,30 #FF000000",
-                             "fillrect 25,26 29,30 #FFFFFFFF"};
-    EXPECT_EQ(drawLog(s, 1).join(u'\n').toStdString(), zoomed.join(u'\n').toStdString());
+    s.SetText(QStringLiteral("Footer of 20 letters"));
+    for (bool scaled : {false, true}) {
+        s.SetFontScaled(scaled);
+        const int bottom = scaled ? 68 : 52;
+        const QStringList zoomed{
+            "save 0", QStringLiteral("clip 10,36 102,%1").arg(bottom),
+            QStringLiteral("text 10,36 102,%1 \"Footer of 20 letters\" nowrap center,leading Arial 9 #FF000000").arg(bottom),
+            "restore 0", "fillrect 16,26 20,30 #FF000000"};
+        EXPECT_EQ(drawLog(s, 1).mid(0, 5).join(u'\n').toStdString(), zoomed.join(u'\n').toStdString()) << scaled;
+    }
+
+    // A footer that fits stays at the font's size, under the modules.
+    s.SetZoom(1);
+    s.SetText(QStringLiteral("Short"));
+    EXPECT_EQ(drawLog(s, 1)[2], QStringLiteral("text 13,28 53,44 \"Short\" nowrap center,leading Arial 12 #FF000000"));
 }
 
 // A canvas may scale X and Y apart (a printer's resolutions). Turned a quarter, the symbol's rows
@@ -287,12 +320,12 @@ TEST_F(Barcode2DBaseTest, BelowScaleOneDrawsABitmap)
     const QStringList log = drawLog(s, 0.5);
     ASSERT_EQ(log.size(), 6);
     EXPECT_EQ(log[5], QStringLiteral("bitmap 16x8 0,0 16,8 -> 12,30 20,34 smooth"));
-    // An empty image draws the footer only, across its text's width (10 pixels at scale 1), which
-    // is wider than the quiet zones.
+    // An empty image draws the footer only, in the quiet zones' width (2 pixels at either side),
+    // though its text is wider.
     HandSymbol empty(0, 0, {});
     const QStringList footer = drawLog(empty, 0.5);
     ASSERT_EQ(footer.size(), 4);
-    EXPECT_EQ(footer[1], QStringLiteral("clip 10,24 15,32"));
+    EXPECT_EQ(footer[1], QStringLiteral("clip 10,24 14,32"));
     EXPECT_TRUE(footer[2].startsWith(QStringLiteral("text "))) << footer[2].toStdString();
 }
 

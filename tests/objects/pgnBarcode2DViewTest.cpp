@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -438,6 +440,224 @@ TEST_F(Barcode2DViewTest, EverySettingSizesTheObjectAtOnce)
     EXPECT_EQ(savedXml(w), xml);
 }
 
+// Every published setting of Object, and of the objects it holds, written with the value it has,
+// as a user confirms each value in the inspector: in their order, or the other way round.
+void writeUnchanged(rtl::Persistent& Object, bool Backwards)
+{
+    std::vector<const rtl::PropInfo*> props = Object.classInfo().Properties();
+    if (Backwards)
+        std::reverse(props.begin(), props.end());
+    for (const rtl::PropInfo* p : props) {
+        if (rtl::isOrdinalKind(p->Kind) && p->GetOrd && p->SetOrd)
+            p->SetOrd(Object, p->GetOrd(Object));
+        else if (rtl::isFloatKind(p->Kind) && p->GetFloat && p->SetFloat)
+            p->SetFloat(Object, p->GetFloat(Object));
+        else if (p->Kind == rtl::PropKind::String && p->GetStr && p->SetStr)
+            p->SetStr(Object, p->GetStr(Object));
+        else if (p->Kind == rtl::PropKind::SubObject && p->GetObj)
+            if (rtl::Persistent* sub = p->GetObj(Object))
+                writeUnchanged(*sub, Backwards);
+    }
+}
+
+// A setting that the symbol refuses raises to whoever wrote it; the object keeps the message.
+void refused(const std::function<void()>& Step)
+{
+    try {
+        Step();
+    } catch (const rtl::Exception&) {
+    }
+}
+
+// Runs a PascalScript program with the object as "Bar".
+void runScript(TpgnBarcode2DView& View, const char* Program)
+{
+    ktInitialize();
+    TktScript script;
+    script.AddRTTI();
+    script.AddObject(QStringLiteral("Bar"), &View);
+    script.SetSyntaxType(QStringLiteral("PascalScript"));
+    script.Lines().SetText(QLatin1String(Program));
+    ASSERT_TRUE(script.Compile()) << script.ErrorMsg().toStdString();
+    script.Execute();
+}
+
+TPDF417UniqueProperties& pdfProps(TpgnBarcode2DView& View)
+{
+    return static_cast<TPDF417UniqueProperties&>(*View.Prop());
+}
+TDataMatrixUniqueProperties& dmProps(TpgnBarcode2DView& View)
+{
+    return static_cast<TDataMatrixUniqueProperties&>(*View.Prop());
+}
+TpgnQRProperties& qrProps(TpgnBarcode2DView& View)
+{
+    return static_cast<TpgnQRProperties&>(*View.Prop());
+}
+
+bool anyDark(const TpgnBarcode2DBase& Bar)
+{
+    for (int r = 0; r < Bar.Height(); ++r)
+        for (int c = 0; c < Bar.Width(); ++c)
+            if (Bar.IsDark(r, c))
+                return true;
+    return false;
+}
+
+// What an object shows follows from its settings and text alone, whatever the order they were
+// written in and whether a value changed: an empty or refused text shows its message (and a
+// blank symbol, never one of an earlier text) until the text or a setting makes it valid, a
+// setting that changes the symbol encodes at once, and the template read back gives the same
+// symbol, message and box; saved again it writes the same bytes.
+TEST_F(Barcode2DViewTest, WhatTheObjectShowsFollowsItsSettingsWhateverTheOrder)
+{
+    const QString umlauts = QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln");
+    struct Case
+    {
+        const char* Name;
+        TpgnBarcode2DType Kind;
+        std::function<void(TpgnBarcode2DView&)> Steps;
+        QString Error; // the message shown at the end; none for a symbol
+    };
+    const Case cases[] = {
+        {"PDF417 emptied, every setting written unchanged", bc_PDF417,
+         [](TpgnBarcode2DView& v) {
+             refused([&] { v.SetText(QString()); });
+             writeUnchanged(v, false);
+         },
+         QStringLiteral("Text cannot be null.")},
+        {"PDF417 emptied, every setting written unchanged backwards", bc_PDF417,
+         [](TpgnBarcode2DView& v) {
+             refused([&] { v.SetText(QString()); });
+             writeUnchanged(v, true);
+         },
+         QStringLiteral("Text cannot be null.")},
+        {"PDF417 emptied, a script writes its columns unchanged", bc_PDF417,
+         [](TpgnBarcode2DView& v) {
+             refused([&] { v.SetText(QString()); });
+             runScript(v, "var p: TPDF417UniqueProperties;\nbegin\n  p := TPDF417UniqueProperties(Bar.BarProperties);\n"
+                         "  p.Columns := 0;\n  p.Rows := p.Rows;\nend.");
+         },
+         QStringLiteral("Text cannot be null.")},
+        {"PDF417 a code page refused, the text written again", bc_PDF417,
+         [&](TpgnBarcode2DView& v) {
+             v.SetText(umlauts);
+             refused([&] { pdfProps(v).SetCodePage(12345); });
+             v.SetText(umlauts);
+             writeUnchanged(v, false);
+         },
+         QStringLiteral("Invalid code page")},
+        {"PDF417 a code page refused, then one it takes", bc_PDF417,
+         [&](TpgnBarcode2DView& v) {
+             v.SetText(umlauts);
+             refused([&] { pdfProps(v).SetCodePage(12345); });
+             pdfProps(v).SetCodePage(1252);
+         },
+         QString()},
+        {"PDF417 emptied, settings changed, then a text", bc_PDF417,
+         [](TpgnBarcode2DView& v) {
+             refused([&] { v.SetText(QString()); });
+             refused([&] { pdfProps(v).SetColumns(3); });
+             refused([&] { pdfProps(v).SetPixelHeight(6); });
+             refused([&] { pdfProps(v).SetAspectRatio(0); });
+             v.SetText(QStringLiteral("PDF 417 table"));
+         },
+         QString()},
+        {"PDF417 the text, then the modules' shape", bc_PDF417,
+         [](TpgnBarcode2DView& v) {
+             v.SetText(QStringLiteral("Modules of 3 x 6 pixels"));
+             pdfProps(v).SetPixelWidth(3);
+             pdfProps(v).SetPixelHeight(6);
+         },
+         QString()},
+        {"PDF417 too big, then a text that fits", bc_PDF417,
+         [](TpgnBarcode2DView& v) {
+             refused([&] { v.SetText(QString(5421, u'A')); });
+             v.SetText(QStringLiteral("fits"));
+         },
+         QString()},
+        {"PDF417 emptied, its aspect ratio out of range", bc_PDF417,
+         [](TpgnBarcode2DView& v) {
+             refused([&] { v.SetText(QString()); });
+             refused([&] { pdfProps(v).SetAspectRatio(0); });
+         },
+         QStringLiteral("Text cannot be null.")},
+        {"PDF417 emptied, switched to DataMatrix and back", bc_PDF417,
+         [](TpgnBarcode2DView& v) {
+             refused([&] { v.SetText(QString()); });
+             v.SetBarType(bc_datamatrix);
+             v.SetBarType(bc_PDF417);
+         },
+         QStringLiteral("Text cannot be null.")},
+        {"DataMatrix too big for its size, written unchanged", bc_datamatrix,
+         [](TpgnBarcode2DView& v) {
+             dmProps(v).SetSymbolSize(Size10x10);
+             v.SetText(QStringLiteral("A text far too long for ten by ten"));
+             writeUnchanged(v, false);
+             writeUnchanged(v, true);
+         },
+         QStringLiteral(" The text is too big.")},
+        {"DataMatrix too big for its size, then the size made automatic", bc_datamatrix,
+         [](TpgnBarcode2DView& v) {
+             dmProps(v).SetSymbolSize(Size10x10);
+             v.SetText(QStringLiteral("A text far too long for ten by ten"));
+             dmProps(v).SetSymbolSize(AutoSize);
+         },
+         QString()},
+        {"DataMatrix a code page refused, then another text", bc_datamatrix,
+         [](TpgnBarcode2DView& v) {
+             v.SetText(QStringLiteral("A longer text of many modules"));
+             dmProps(v).SetCodePage(850);
+             v.SetText(QStringLiteral("DM"));
+         },
+         QStringLiteral("Invalid code page")},
+        {"QR the code page after the text", bc_QR,
+         [&](TpgnBarcode2DView& v) {
+             v.SetText(umlauts);
+             qrProps(v).SetCodePage(65001);
+         },
+         QString()},
+        {"QR the code page before the text, written unchanged", bc_QR,
+         [&](TpgnBarcode2DView& v) {
+             qrProps(v).SetCodePage(65001);
+             v.SetText(umlauts);
+             writeUnchanged(v, true);
+         },
+         QString()},
+        {"QR emptied", bc_QR, [](TpgnBarcode2DView& v) { v.SetText(QString()); }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TpgnBarcode2DView v(nullptr);
+        v.SetName(QStringLiteral("Barcode2D1"));
+        v.SetBarType(c.Kind);
+        c.Steps(v);
+        EXPECT_EQ(v.ErrorText(), c.Error);
+        EXPECT_EQ(anyDark(v.BarCode()), c.Error.isEmpty()) << "an image of another text";
+        if (!c.Error.isEmpty()) {
+            const QImage image = drawView(v);
+            EXPECT_GT(countRed(image), 20);
+            EXPECT_EQ(countDark(image), 0);
+        }
+        const QSizeF box(v.Width(), v.Height());
+        TBitmap bitmap(1, 1);
+        v.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+        EXPECT_EQ(QSizeF(v.Width(), v.Height()), box) << "drawn";
+
+        const QByteArray xml = savedXml(v);
+        TpgnBarcode2DView w(nullptr);
+        loadXml(w, xml);
+        EXPECT_EQ(w.BarType(), v.BarType());
+        EXPECT_EQ(w.Text(), v.Text());
+        EXPECT_EQ(w.ErrorText(), v.ErrorText());
+        EXPECT_EQ(w.BarCode().Width(), v.BarCode().Width());
+        EXPECT_EQ(w.BarCode().Height(), v.BarCode().Height());
+        EXPECT_EQ(w.BarCode().Image(), v.BarCode().Image()) << "another symbol read back";
+        EXPECT_EQ(QSizeF(w.Width(), w.Height()), box) << "another box read back";
+        EXPECT_EQ(savedXml(w), xml);
+    }
+}
+
 // A new object starts with a text, so an emptied one must say so in the file.
 TEST_F(Barcode2DViewTest, AnEmptiedTextReadsBackEmpty)
 {
@@ -494,8 +714,9 @@ TEST_F(Barcode2DViewTest, HostileSizesInATemplateStayBoundedWhenDrawnSmall)
 }
 
 // A font size from a file far beyond any page: the footer's text is measured at it, and the
-// object's sides stay within int (the footer's room held to it), drawn or not. A size that does
-// not fit a float's height in the file reads back infinite: its text is not measured.
+// object's height stays within int (the footer's room held to it), drawn or not; its width is
+// the symbol's. A size that does not fit a float's height in the file reads back infinite: its
+// text is not measured.
 TEST_F(Barcode2DViewTest, AHugeFontKeepsTheObjectWithinInt)
 {
     struct Case
@@ -503,7 +724,7 @@ TEST_F(Barcode2DViewTest, AHugeFontKeepsTheObjectWithinInt)
         float Size;
         double Width, Height;
     };
-    const Case cases[] = {{1e30f, INT_MAX, 90.0 + INT_MAX}, {3e38f, 90, 90.0 + INT_MAX}};
+    const Case cases[] = {{1e30f, 90, 90.0 + INT_MAX}, {3e38f, 90, 90.0 + INT_MAX}};
     for (const Case& c : cases) {
         TpgnBarcode2DView v(nullptr);
         v.SetName(QStringLiteral("Barcode2D1"));

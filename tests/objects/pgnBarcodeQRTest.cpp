@@ -110,14 +110,15 @@ TEST(pgnBarcodeQR, QuietZonePixelSizeAndCodePage)
     EXPECT_EQ(qr.GetWidth(), 21 + 6);
     qr.SetShowText(true);
 
-    // The code page alone rebuilds no image; the next text does, also the same text.
+    // The code page rebuilds the image at once, as the symbol the text and it give: the same as
+    // setting the text again gives.
     qr.SetCodepage(1251);
     EXPECT_EQ(qr.Codepage(), 1251);
-    EXPECT_EQ(qr.Image(), plain);
+    const std::vector<uint8_t> eci = qr.Image();
+    EXPECT_NE(eci, plain);
     qr.SetText(qr.Text());
-    EXPECT_NE(qr.Image(), plain);
+    EXPECT_EQ(qr.Image(), eci);
     qr.SetCodepage(0);
-    qr.SetErrorLevels(ecL);
     EXPECT_EQ(qr.Image(), plain);
 
     qr.SetEncoding(qrAlphanumeric);

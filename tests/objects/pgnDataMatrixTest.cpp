@@ -199,18 +199,30 @@ TEST(DataMatrixTest, Fnc1IsDecidedOnTheCharacter)
     EXPECT_EQ(encoded(dm), (std::vector<int>{235, 105}));
 }
 
+// A refused text leaves no image of the text before it: a blank symbol of the size the settings
+// give one of no data, its SymbolSize, or the smallest (10 x 10) where that is automatic.
 TEST(DataMatrixTest, FailuresBecomeErrorText)
 {
     TpgnBarcodeDataMatrix dm;
-    dm.SetSymbolSize(Size10x10);
-    const std::vector<uint8_t> image = dm.Image();
-    dm.SetText(QStringLiteral("a text far too long for ten by ten"));
-    EXPECT_EQ(dm.ErrorText(), QStringLiteral(" The text is too big."));
-    EXPECT_EQ(dm.Image(), image);
+    const auto expectBlank = [&](const char* Message, int Rows, int Columns) {
+        EXPECT_EQ(dm.ErrorText(), QLatin1String(Message));
+        EXPECT_EQ(dm.Height(), Rows);
+        EXPECT_EQ(dm.Width(), Columns);
+        EXPECT_EQ(dm.Image(), std::vector<uint8_t>(static_cast<std::size_t>(dm.BytesPerRow() * Rows), 0));
+    };
+    dm.SetSymbolSize(Size8x32);
+    dm.SetText(QStringLiteral("a text far too long for eight by thirty-two"));
+    expectBlank(" The text is too big.", 8, 32);
     dm.SetText(QStringLiteral("1"));
     EXPECT_EQ(dm.ErrorText(), QString());
+    EXPECT_EQ(dm.Height(), 8);
+    EXPECT_NE(dm.Image(), std::vector<uint8_t>(static_cast<std::size_t>(dm.BytesPerRow() * 8), 0));
     dm.SetCodePage(850);
-    EXPECT_EQ(dm.ErrorText(), QStringLiteral("Invalid code page"));
+    expectBlank("Invalid code page", 8, 32);
+    dm.SetSymbolSize(AutoSize);
+    expectBlank("Invalid code page", 10, 10);
+    dm.SetCodePage(1252);
+    EXPECT_EQ(dm.ErrorText(), QString());
 }
 
 TEST(DataMatrixTest, HugeTextsStopAtTheCapacity)

@@ -14,9 +14,11 @@
 #include "objects/barcode/pgnBarcode.h"
 #include "objects/barcode/pgnBarcode2DView.h"
 #include "objects/barcode/pgnBarcodeProperties.h"
+#include "objects/barcode/pgnBarcodeText.h"
 #include "objects/pgnDMPClass.h"
 #include "objects/pgnObjectsInit.h"
 #include "platform/Canvas.h"
+#include "platform/TextMeasurer.h"
 #include "rtl/CodePage.h"
 #include "rtl/Rounding.h"
 #include "script/kt_init.h"
@@ -25,7 +27,9 @@
 #include "tests/support/DmtxRunner.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FormatPins.h"
+#include "tests/support/InkImages.h"
 #include "tests/support/PagePdfs.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include "tests/support/QtPrinters.h"
@@ -35,7 +39,11 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -44,6 +52,7 @@ namespace {
 
 using objectstest::countDark;
 using objectstest::countRed;
+using testsupport::PdfWord;
 
 // The part Rect (report pixels on the page, at Scale) of a page image, on white with the
 // harness's margin around it.
@@ -365,13 +374,14 @@ TEST_F(TwoDimensionalEndToEnd, EachRecordReadsBackFromPdf)
 
 
 // A template saved before the symbols' boxes held their footers: QR, PDF417 and DataMatrix
-// symbols with footers of 6 to 24 points (one wider than its symbol, two turned) bound to a field
-// in a stretched band over records, each with a text object right under it, stored with the
-// height (the width where turned) that held half the font's pixel size and the symbol's own width.
-// Read by a host, it is prepared, its objects drawn as a designer draws them, and prepared again;
-// a second copy is drawn first and then prepared. The pages are the same object by object, and
-// drawing the symbols of the pages changes no size. Before, the first preparation laid the bands
-// out with the stored heights and the drawn objects were 8 to 20 pixels taller.
+// symbols with footers of 6 to 24 points (those of 24 points wider than their symbols, two
+// turned) bound to a field in a stretched band over records, each with a text object right
+// under it, stored with the height (the width where turned) that held half the font's pixel size
+// and the symbol's own width. Read by a host, it is prepared, its objects drawn as a designer
+// draws them, and prepared again; a second copy is drawn first and then prepared. The pages are
+// the same object by object, and drawing the symbols of the pages changes no size; read, each
+// object keeps the stored width along its symbol's foot. Before, the first preparation laid the
+// bands out with the stored heights and the drawn objects were 8 to 20 pixels taller.
 class StoredTwoDimensionalTemplate : public EndToEndTest
 {
 protected:
@@ -418,6 +428,7 @@ protected:
             const bool turned = s.Rotation == 90 || s.Rotation == 270;
             stored.emplace_back(turned ? across : along, turned ? along : across);
             Stored.push_back(across);
+            StoredAlong.push_back(along);
             auto* under = new TpgnMemoView(band);
             under->SetName(QStringLiteral("Under") + QLatin1String(s.Name));
             under->SetBounds(left, 4 + stored.back().second, 80, 18);
@@ -479,8 +490,9 @@ protected:
     }
 
     QByteArray Template;
-    // Each symbol's side across its foot in the file.
+    // Each symbol's side across its foot in the file, and along it.
     std::vector<double> Stored;
+    std::vector<double> StoredAlong;
 };
 
 TEST_F(StoredTwoDimensionalTemplate, GivesTheSamePagesWhetherDrawnFirstOrNot)
@@ -506,6 +518,8 @@ TEST_F(StoredTwoDimensionalTemplate, GivesTheSamePagesWhetherDrawnFirstOrNot)
         ASSERT_NE(v, nullptr) << kSymbols[i].Name;
         const bool turned = kSymbols[i].Rotation == 90 || kSymbols[i].Rotation == 270;
         EXPECT_GT(turned ? v->Width() : v->Height(), Stored[i]) << kSymbols[i].Name << " keeps the stored size";
+        // Along its foot the object keeps the symbol's width, though its footer is wider.
+        EXPECT_EQ(turned ? v->Height() : v->Width(), StoredAlong[i]) << kSymbols[i].Name;
         const double width = v->Width();
         const double height = v->Height();
         TBitmap bitmap(1, 1);
@@ -540,6 +554,295 @@ TEST_F(StoredTwoDimensionalTemplate, GivesTheSamePagesWhetherDrawnFirstOrNot)
                 v->Draw(bitmap.Canvas(), 1, 1, 0, 0);
                 EXPECT_EQ(QSizeF(v->Width(), v->Height()), laid) << "page " << i + 1 << ' ' << v->Name().toStdString();
             }
+    }
+}
+
+// Matrix symbols whose footers come from records, each beside a text placed 8 pixels from the
+// box the designer shows (at its right, or under it where the symbol is turned), one at the
+// right edge of its band: QR, DataMatrix and PDF417 with footers of 9 to 24 points, turned each
+// quarter, zoomed with and without their footers. Each symbol's settings give every record's
+// text a symbol of one size; the records' footers run from narrower than the symbol to far wider.
+class FootersFromRecords : public EndToEndTest
+{
+protected:
+    struct Symbol
+    {
+        const char* Name;
+        TpgnBarcode2DType Kind;
+        int Rotation;
+        float Points;
+        double Zoom;
+        bool FontScaled;
+        int Row; // 0 or 1; -1 at the right edge of the second row
+    };
+    static constexpr Symbol kSymbols[] = {
+        {"Qr10", bc_QR, 0, 10, 1, true, 0},       {"Qr24z2", bc_QR, 0, 24, 2, true, 0},
+        {"Dm24t90", bc_datamatrix, 90, 24, 1, true, 0}, {"Qr24r180", bc_QR, 180, 24, 1.5, false, 1},
+        {"Qr16t270", bc_QR, 270, 16, 1, true, 0},  {"Pdf14", bc_PDF417, 0, 14, 1, true, 1},
+        {"Qr9edge", bc_QR, 0, 9, 1, true, -1},
+    };
+    static constexpr double kGap = 8;
+
+    static bool Turned(const Symbol& S) { return S.Rotation == 90 || S.Rotation == 270; }
+
+    void SetUp() override
+    {
+        Records = {QStringLiteral("42"), QStringLiteral("INV 2026 0123"), QStringLiteral("RF18 5390 0754 7034 12345")};
+        std::vector<QStringList> rows;
+        for (const QString& r : Records)
+            rows.push_back({r});
+        TpgnUserDataSet* data = AddDataSet({QStringLiteral("Ref")}, rows);
+        TpgnMasterData* band = AddMasterData(data, 40);
+        double x[2] = {kGap, kGap};
+        double rowHeight[2] = {0, 0};
+        std::vector<TpgnBarcode2DView*> views;
+        for (const Symbol& s : kSymbols) {
+            auto* v = new TpgnBarcode2DView(band);
+            v->SetName(QLatin1String(s.Name));
+            v->SetBarType(s.Kind);
+            v->SetRotation(s.Rotation);
+            v->SetZoom(s.Zoom);
+            v->SetFontScaled(s.FontScaled);
+            v->SetParentFont(false);
+            v->Font()->SetSize(s.Points);
+            if (s.Kind == bc_datamatrix) {
+                auto* props = static_cast<TDataMatrixUniqueProperties*>(v->Prop());
+                props->SetSymbolSize(Size20x20);
+                props->SetPixelSize(4);
+            } else if (s.Kind == bc_PDF417) {
+                auto* props = static_cast<TPDF417UniqueProperties*>(v->Prop());
+                props->SetColumns(1);
+                props->SetRows(30);
+            }
+            v->SetDataSet(data);
+            v->SetDataField(QStringLiteral("Ref"));
+            // The designer draws the object as its settings and its own text give it.
+            TBitmap bitmap(1, 1);
+            v->Draw(bitmap.Canvas(), 1, 1, 0, 0);
+            const int row = s.Row < 0 ? 1 : s.Row;
+            const double left = s.Row < 0 ? testsupport::kA4PrintableWidth - v->Width() : x[row];
+            v->SetLeft(left);
+            v->SetTop(row == 0 ? kGap : -1); // the second row's top once the first is known
+            auto* beside = new TpgnMemoView(band);
+            beside->SetName(QStringLiteral("Beside") + QLatin1String(s.Name));
+            beside->SetText(QStringLiteral("Beside"));
+            // At the band's edge the neighbour stands at the symbol's left.
+            const double besideWidth = Turned(s) ? std::max(v->Width(), 60.0) : 60;
+            const double besideLeft = Turned(s) ? left : s.Row < 0 ? left - kGap - besideWidth : left + v->Width() + kGap;
+            beside->SetBounds(besideLeft, 0, besideWidth, 18);
+            Neighbours.push_back(beside);
+            views.push_back(v);
+            if (s.Row >= 0)
+                x[row] += (Turned(s) ? besideWidth : v->Width() + kGap + besideWidth) + 2 * kGap;
+            else
+                EXPECT_LE(x[row], besideLeft) << "the second row reaches the symbol at its edge";
+            rowHeight[row] = std::max(rowHeight[row], v->Height() + (Turned(s) ? kGap + 18 : 0));
+        }
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            TpgnBarcode2DView* v = views[i];
+            if (v->Top() < 0)
+                v->SetTop(2 * kGap + rowHeight[0] + kGap);
+            Neighbours[i]->SetTop(Turned(kSymbols[i]) ? v->Top() + v->Height() + kGap : v->Top());
+            Designed.push_back(QRectF(v->Left(), v->Top(), v->Width(), v->Height()));
+        }
+        band->SetHeight(3 * kGap + rowHeight[0] + rowHeight[1] + kGap);
+    }
+
+    // The symbols of the prepared pages, record by record: page, record, which symbol, what its
+    // object held (a page's objects go when another page is fetched), its box in its band and on
+    // the sheet in report pixels, and its neighbour's on the sheet.
+    struct PlacedSymbol
+    {
+        int Page;
+        int Record;
+        std::size_t Symbol;
+        QString Text, ErrorText, FontName;
+        QRectF InBand;
+        QRectF Box;
+        QRectF NeighbourBox;
+    };
+    std::vector<PlacedSymbol> PlacedSymbols()
+    {
+        std::vector<PlacedSymbol> placed;
+        int record = 0;
+        for (int i = 0; i < Pages()->Count(); ++i) {
+            TpgnReportPage* page = Pages()->GetPage(i);
+            if (!page)
+                continue;
+            const QPointF corner(page->LeftMargin() * pg01cm, page->TopMargin() * pg01cm);
+            for (TpgnComponent* c : page->Objects()) {
+                auto* band = dynamic_cast<TpgnMasterData*>(c);
+                if (!band)
+                    continue;
+                const QPointF origin = corner + QPointF(band->Left(), band->Top());
+                for (std::size_t k = 0; k < std::size(kSymbols); ++k) {
+                    const QString name = QLatin1String(kSymbols[k].Name);
+                    TpgnComponent* o = nullptr;
+                    TpgnComponent* n = nullptr;
+                    for (TpgnComponent* child : band->Objects()) {
+                        if (child->Name() == name)
+                            o = child;
+                        else if (child->Name() == QStringLiteral("Beside") + name)
+                            n = child;
+                    }
+                    auto* v = dynamic_cast<TpgnBarcode2DView*>(o);
+                    auto* beside = dynamic_cast<TpgnView*>(n);
+                    if (!v || !beside) {
+                        ADD_FAILURE() << "page " << i + 1 << " record " << record << ": " << kSymbols[k].Name;
+                        continue;
+                    }
+                    placed.push_back({i, record, k, v->Text(), v->ErrorText(), v->Font()->Name(),
+                                      QRectF(v->Left(), v->Top(), v->Width(), v->Height()),
+                                      QRectF(origin + QPointF(v->Left(), v->Top()), QSizeF(v->Width(), v->Height())),
+                                      QRectF(origin + QPointF(beside->Left(), beside->Top()),
+                                             QSizeF(beside->Width(), beside->Height()))});
+                }
+                ++record;
+            }
+        }
+        return placed;
+    }
+
+    // The footer's words of P in Words (points on the sheet; those whose middle lies in the box) in
+    // the order they read along the symbol's foot, and how far they reach along it.
+    static QString FooterText(const std::vector<PdfWord>& Words, const PlacedSymbol& P, const QRectF& Box,
+                              std::pair<double, double>& Reach)
+    {
+        const int rotation = kSymbols[P.Symbol].Rotation;
+        const bool turned = rotation == 90 || rotation == 270;
+        std::vector<const PdfWord*> inside;
+        for (const PdfWord& w : Words)
+            if (w.Page == P.Page && Box.contains(QPointF((w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2)))
+                inside.push_back(&w);
+        // Turned a quarter left the text reads up, a quarter right down, upside down to the left.
+        const auto along = [&](const PdfWord* W) {
+            switch (rotation) {
+            case 90: return -W->YMax;
+            case 180: return -W->XMax;
+            case 270: return W->YMin;
+            default: return W->XMin;
+            }
+        };
+        std::sort(inside.begin(), inside.end(), [&](const PdfWord* A, const PdfWord* B) { return along(A) < along(B); });
+        QStringList texts;
+        Reach = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        for (const PdfWord* w : inside) {
+            texts << w->Text;
+            Reach.first = std::min(Reach.first, turned ? w->YMin : w->XMin);
+            Reach.second = std::max(Reach.second, turned ? w->YMax : w->XMax);
+        }
+        return texts.join(u' ');
+    }
+
+    QStringList Records;
+    std::vector<TpgnMemoView*> Neighbours;
+    // Each symbol's box in its band as the designer shows it.
+    std::vector<QRectF> Designed;
+};
+
+// Whatever text a record brings, each symbol's box on the pages is the box the designer shows, so
+// nothing reaches over its neighbour or past the paper's edge; a footer wider than the symbol is
+// shown whole inside the box, as large as fits (reaching across most of it), on paper and in the
+// preview at 1.75; the neighbours read back; every symbol reads back from paper as its record's
+// text, and its ink stays inside its box. Before, a footer wider than its symbol widened the box
+// to the right (turned: down) and moved the symbol to its middle: over the neighbour, whose text
+// and the symbol no longer read back, and past the paper at the band's right edge.
+TEST_F(FootersFromRecords, KeepTheDesignersBoxAndReadBackFromPaper)
+{
+    ASSERT_TRUE(Prepare());
+    std::vector<PlacedSymbol> placed = PlacedSymbols();
+    ASSERT_EQ(placed.size(), Records.size() * std::size(kSymbols));
+    std::map<std::size_t, bool> wideSeen;
+    for (const PlacedSymbol& p : placed) {
+        const std::string what = std::string(kSymbols[p.Symbol].Name) + " record " + std::to_string(p.Record);
+        EXPECT_EQ(p.Text, Records[p.Record]) << what;
+        EXPECT_EQ(p.ErrorText, QString()) << what;
+        EXPECT_EQ(p.InBand, Designed[p.Symbol]) << what;
+        EXPECT_LE(p.Box.right(), 10 * pg01cm + testsupport::kA4PrintableWidth + 1e-9) << what << ": past the printable area";
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    ASSERT_TRUE(testsupport::printToPdf(*Report, printed));
+    const QString shown = dir.filePath(QStringLiteral("preview.pdf"));
+    testsupport::drawAsPreview(*Pages(), 1.75, shown);
+    for (const auto& [file, where] : {std::pair{printed, "paper"}, std::pair{shown, "preview at 1.75"}}) {
+        const std::vector<PdfWord> words = testsupport::pdfWords(file);
+        for (const PlacedSymbol& p : placed) {
+            const Symbol& s = kSymbols[p.Symbol];
+            const std::string what = std::string(where) + ": " + s.Name + " record " + std::to_string(p.Record);
+            const auto points = [](const QRectF& R) { return QRectF(R.topLeft() * 0.75, R.size() * 0.75); };
+            const QRectF box = points(p.Box);
+            std::pair<double, double> reach;
+            EXPECT_EQ(FooterText(words, p, box, reach), Records[p.Record]) << what;
+            const bool turned = Turned(s);
+            const double from = turned ? box.top() : box.left();
+            const double to = turned ? box.bottom() : box.right();
+            EXPECT_GE(reach.first, from) << what;
+            EXPECT_LE(reach.second, to) << what;
+            // A footer made smaller to fit still takes most of the box's length.
+            TCanvasFont font;
+            font.Family = p.FontName;
+            font.Size = s.Points * 96.0 / 72 * (s.FontScaled ? s.Zoom : 1);
+            const double full =
+                0.75 * pgnCentredTextRoom(*platform::defaultTextMeasurer(), font, Records[p.Record]).width();
+            if (full > to - from - 1.5) {
+                wideSeen[p.Symbol] = true;
+                EXPECT_GE(reach.second - reach.first, 0.9 * (to - from)) << what;
+            }
+            std::pair<double, double> besideReach;
+            EXPECT_EQ(FooterText(words, p, points(p.NeighbourBox), besideReach), QStringLiteral("Beside")) << what;
+        }
+    }
+    for (std::size_t k = 0; k < std::size(kSymbols); ++k)
+        EXPECT_TRUE(wideSeen[k]) << kSymbols[k].Name << ": no record's footer is wider than the symbol";
+
+    // The symbols cut out of paper read back; their ink stays within a device pixel of their box.
+    constexpr double scale = 2;
+    const std::vector<QImage> sheets = testsupport::pdfPageImages(printed, static_cast<int>(96 * scale));
+    ASSERT_EQ(static_cast<int>(sheets.size()), Pages()->Count());
+    QMap<int, std::shared_ptr<testsupport::DecoderHarness>> harness;
+    for (TpgnBarcode2DType kind : {bc_QR, bc_PDF417, bc_datamatrix})
+        harness.insert(kind, std::make_shared<testsupport::DecoderHarness>());
+    for (const PlacedSymbol& p : placed) {
+        const QImage& sheet = sheets[static_cast<std::size_t>(p.Page)];
+        const QRect device(static_cast<int>(std::lround(p.Box.left() * scale)),
+                           static_cast<int>(std::lround(p.Box.top() * scale)),
+                           static_cast<int>(std::lround(p.Box.width() * scale)),
+                           static_cast<int>(std::lround(p.Box.height() * scale)));
+        const std::string what = std::string(kSymbols[p.Symbol].Name) + " record " + std::to_string(p.Record);
+        const int reachOut = static_cast<int>(kGap * scale) - 2;
+        const QRect ink = testsupport::inkBox(sheet, device.adjusted(-reachOut, -reachOut, reachOut, reachOut));
+        EXPECT_TRUE(device.adjusted(-1, -1, 1, 1).contains(ink))
+            << what << ": ink " << ink.left() << "," << ink.top() << " .. " << ink.right() << "," << ink.bottom()
+            << " past the box " << device.left() << "," << device.top() << " .. " << device.right() << ","
+            << device.bottom();
+        harness[kSymbols[p.Symbol].Kind]->add(QStringLiteral("s%1r%2").arg(p.Symbol).arg(p.Record),
+                                             objectstest::cutOut(sheet, device));
+    }
+    const testsupport::DecoderResults qr =
+        harness[bc_QR]->runZXing({QStringLiteral("-format"), QStringLiteral("QRCode")});
+    const testsupport::DecoderResults zbar = harness[bc_QR]->runZbar();
+    const testsupport::DecoderResults pdf =
+        harness[bc_PDF417]->runZXing({QStringLiteral("-format"), QStringLiteral("PDF417")});
+    const testsupport::DecoderResults dm =
+        harness[bc_datamatrix]->runZXing({QStringLiteral("-format"), QStringLiteral("DataMatrix")});
+    const QMap<QString, QByteArray> dmtx = testsupport::dmtxReadAll(*harness[bc_datamatrix]);
+    for (const PlacedSymbol& p : placed) {
+        const Symbol& s = kSymbols[p.Symbol];
+        const QString name = QStringLiteral("s%1r%2").arg(p.Symbol).arg(p.Record);
+        const std::string what = std::string(s.Name) + " record " + std::to_string(p.Record);
+        const QStringList expected{Records[p.Record]};
+        if (s.Kind == bc_QR) {
+            EXPECT_EQ(testsupport::decodedTexts(qr, name), expected) << what;
+            EXPECT_EQ(testsupport::decodedTexts(zbar, name), expected) << what;
+        } else if (s.Kind == bc_PDF417) {
+            EXPECT_EQ(testsupport::decodedTexts(pdf, name), expected) << what;
+        } else {
+            EXPECT_EQ(testsupport::decodedTexts(dm, name), expected) << what;
+            EXPECT_EQ(dmtx.value(name), Records[p.Record].toLatin1()) << what;
+        }
     }
 }
 

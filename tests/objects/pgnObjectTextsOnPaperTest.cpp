@@ -347,10 +347,10 @@ std::map<int, std::pair<int, QRectF>> wideFooterBoxes(TpgnPreviewPages& Pages, d
 
 } // namespace
 
-// A footer wider than its symbol is shown whole: the object widens to hold it, and its words read
-// back from paper and from the preview at 1.75 as the text encoded, each inside its object's box
-// along the symbol's foot. Before, the box kept the symbol's width and the footer was cut at its
-// sides ("234567" shown for "12345678"), though its words still read back whole from the file.
+// A footer wider than its symbol is shown whole: drawn smaller, it fits the symbol's box, and its
+// words read back from paper and from the preview at 1.75 as the text encoded, each inside its
+// object's box along the symbol's foot. Once, the footer was cut at the symbol's sides ("234567"
+// shown for "12345678"), though its words still read back whole from the file.
 TEST(WideFooterOnPaper, IsShownWholeInsideItsBox)
 {
     ktInitialize();

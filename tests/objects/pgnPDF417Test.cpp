@@ -140,10 +140,23 @@ TEST(PDF417Test, Failures)
 {
     using testsupport::raised;
     TpgnBarcodePDF417 p;
-    const std::vector<uint8_t> image = p.Image();
+    EXPECT_EQ(p.ErrorText(), QString());
+    // A refused text leaves no image of the text before it: a blank symbol of the size the
+    // settings give one of no data (the length descriptor and 8 error codewords, one column
+    // for the aspect ratio, 9 rows), and the message as the error text.
+    const auto expectBlank = [&](const char* Message) {
+        EXPECT_EQ(p.ErrorText(), QLatin1String(Message));
+        EXPECT_EQ(p.Width(), 17 * 4 + 18);
+        EXPECT_EQ(p.Height(), 9);
+        EXPECT_EQ(p.Image(), std::vector<uint8_t>(11 * 9, 0));
+        EXPECT_EQ(p.LenCodewords(), 0);
+    };
     EXPECT_EQ(raised([&] { p.SetText(QString()); }), QStringLiteral("Exception: Text cannot be null."));
-    EXPECT_EQ(p.Image(), image);
+    expectBlank("Text cannot be null.");
+    p.SetText(QStringLiteral("Valid"));
+    EXPECT_EQ(p.ErrorText(), QString());
     EXPECT_EQ(raised([&] { p.SetText(QString(5421, u'A')); }), QStringLiteral("Exception: The text is too big."));
+    expectBlank("The text is too big.");
     // 1850 capitals are 925 codewords after the length descriptor: the fullest symbol, 928 in all.
     EXPECT_EQ(raised([&] { p.SetText(QString(1850, u'A')); }), QString());
     EXPECT_EQ(p.LenCodewords(), 928);
@@ -156,6 +169,8 @@ TEST(PDF417Test, Failures)
     EXPECT_EQ(raised([&] { p.SetText(QStringLiteral("12a")); p.SetCompactionMode(Numeric); }),
               QStringLiteral("Exception: Barcode must be numeric"));
     EXPECT_EQ(raised([&] { p.SetCodePage(850); }), QStringLiteral("EEncodingError: Invalid code page"));
+    EXPECT_EQ(p.ErrorText(), QStringLiteral("Invalid code page"));
+    EXPECT_EQ(p.Image(), std::vector<uint8_t>(static_cast<std::size_t>(p.BytesPerRow() * p.Height()), 0));
 }
 
 TEST(PDF417Test, Sizing)

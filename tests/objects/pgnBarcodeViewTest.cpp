@@ -262,8 +262,9 @@ TEST_F(BarcodeViewTest, AStoredObjectTakesItsSymbolsLengthWhenRead)
         RecordingCanvas canvas;
         w.Draw(canvas, 1, 1, 0, 0);
         EXPECT_EQ(QRectF(w.Left(), w.Top(), w.Width(), w.Height()), expected) << what << ", drawn";
-        if (c.Stored == 167)
+        if (c.Stored == 167) {
             EXPECT_EQ(savedXml(w), saved) << what;
+        }
     }
 }
 

@@ -241,18 +241,17 @@ std::unique_ptr<TpgnBarCodeView> TpgnBarcodeEditorForm::SampleView() const
     // is the edited object's own.
     if (FBarcode)
         view->Assign(FBarcode);
-    view->SetLeft(0);
-    view->SetTop(0);
     // A zoom that is no number (yet) shows the object's own.
     double zoom = view->Zoom();
     try {
         zoom = pgnStrToFloat(ZoomE->text());
     } catch (const rtl::Exception&) {
     }
+    // The settings size the object to its symbol, moving the edges HAlign does not keep: placed
+    // after them, it stands at the corner.
     StoreControls(*view, zoom);
-    // The drawing sizes the object to its symbol.
-    TBitmap probe(1, 1);
-    view->Draw(probe.Canvas(), 1, 1, 0, 0);
+    view->SetLeft(0);
+    view->SetTop(0);
     return view;
 }
 

@@ -98,6 +98,8 @@ TpgnBarCodeView::TpgnBarCodeView(rtl::Component* AOwner)
 {
     Font()->SetName(QStringLiteral("Arial"));
     Font()->SetSize(9);
+    // A new object is as long as its symbol, so it reads back as it was written.
+    FitToSymbol();
 }
 
 TpgnBarCodeView::~TpgnBarCodeView() = default;
@@ -131,6 +133,7 @@ void TpgnBarCodeView::SetRotation(int Value)
         FRotation = 270;
     else
         FRotation = 0;
+    SymbolChanged();
 }
 
 void TpgnBarCodeView::GetData()
@@ -142,9 +145,38 @@ void TpgnBarCodeView::GetData()
         if (IpgnViewReport* report = ViewReport())
             FText = rtl::varToStr(report->Calc(FExpression));
     }
+    // Whatever changed before the band is laid out (the record's text, a script's settings), the
+    // band takes the size the page will show.
+    FitToSymbol();
 }
 
-void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY)
+void TpgnBarCodeView::Loaded()
+{
+    TpgnView::Loaded();
+    FitToSymbol();
+}
+
+void TpgnBarCodeView::SymbolChanged()
+{
+    if (!IsLoading())
+        FitToSymbol();
+}
+
+void TpgnBarCodeView::SetWidth(double Value)
+{
+    TpgnView::SetWidth(Value);
+    if (!turned(FRotation))
+        SymbolChanged();
+}
+
+void TpgnBarCodeView::SetHeight(double Value)
+{
+    TpgnView::SetHeight(Value);
+    if (turned(FRotation))
+        SymbolChanged();
+}
+
+void TpgnBarCodeView::FitToSymbol()
 {
     // A zoom of (nearly) nothing is taken back to 1 before anything is sized by it.
     if (!(FZoom >= 0.0001))
@@ -161,19 +193,17 @@ void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double
     bc.SetTyp(FBarType);
     bc.SetRatio(FWideBarRatio);
     bc.SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFF) : Color());
-    const QByteArray text = rtl::stringToAnsi(FText);
-    bc.SetText(text);
+    bc.SetText(rtl::stringToAnsi(FText));
 
     const double oldWidth = Width();
     FErrorText.clear();
-    const int leading = leadingMargin(FBarType);
-    const int trailing = trailingMargin(FBarType);
     try {
-        const double size = (static_cast<double>(bc.GetWidth()) + leading + trailing) * FZoom;
+        const double size =
+            (static_cast<double>(bc.GetWidth()) + leadingMargin(FBarType) + trailingMargin(FBarType)) * FZoom;
         if (turned(FRotation))
-            SetHeight(size);
+            TpgnView::SetHeight(size);
         else
-            SetWidth(size);
+            TpgnView::SetWidth(size);
     } catch (const rtl::Exception& e) {
         bc.SetText("12345678");
         FErrorText = e.message();
@@ -185,6 +215,14 @@ void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double
         SetLeft(Left() + oldWidth - Width());
     else if (FHAlign == haCenter)
         SetLeft(Left() + (oldWidth - Width()) / 2);
+}
+
+void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY)
+{
+    FitToSymbol();
+    TpgnBarcode& bc = *FBarCode;
+    const int leading = leadingMargin(FBarType);
+    const int trailing = trailingMargin(FBarType);
 
     BeginDraw(Canvas, ScaleX, ScaleY, OffsetX, OffsetY);
     if (FBrushStyle != bkNoneBrush)
@@ -206,7 +244,7 @@ void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double
     area.setBottom(area.bottom() - 1);
     if (FErrorText.isEmpty()) {
         // Each encoding starts from the object's own text (an encoding may extend it).
-        bc.SetText(text);
+        bc.SetText(rtl::stringToAnsi(FText));
         bc.DrawBarcode(Canvas, area, FShowText, static_cast<float>(along));
     } else {
         pgnDrawErrorText(Canvas, *this, FErrorText);
@@ -216,8 +254,9 @@ void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double
 
 TpgnRectF TpgnBarCodeView::GetRealBounds()
 {
+    // Sized as drawn; the generator's text is then the encoded one, check digits and all.
+    FitToSymbol();
     TBitmap bitmap(1, 1);
-    Draw(bitmap.Canvas(), 1, 1, 0, 0);
     TpgnRectF r = TpgnView::GetRealBounds();
     double first = 0;
     double second = 0;

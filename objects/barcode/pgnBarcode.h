@@ -1,9 +1,9 @@
 #pragma once
 
 // The linear barcode report object: a view that owns a barcode generator, sizes itself to the
-// encoded symbol at every drawing and draws it with its text, or the generator's message in red
-// when the text cannot be encoded. Its text comes from Text, a bound data field or an expression
-// evaluated while the report is built.
+// encoded symbol whenever the symbol may change and at every drawing, and draws it with its text,
+// or the generator's message in red when the text cannot be encoded. Its text comes from Text, a
+// bound data field or an expression evaluated while the report is built.
 
 #include "model/pgnClass.h"
 #include "objects/barcode/pgnBarcod.h"
@@ -36,12 +36,27 @@ public:
 
     // "Barcode object" from the text store.
     QString GetDescription() const override;
-    // Fills the generator, takes the symbol's width (Height for Rotation 90 and 270), keeps the
-    // edge HAlign names in place, then draws background, symbol (or the error text in red) and
-    // frame.
+    // Sizes the object to the symbol (FitToSymbol), then draws background, symbol (or the error
+    // text in red) and frame.
     void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
-    // Text from the bound field, else from Expression evaluated by the report.
+    // Text from the bound field, else from Expression evaluated by the report. The object takes
+    // the symbol's size, as drawing it would.
     void GetData() override;
+    // Read from a file, the object takes the symbol's size, whatever size the file stored.
+    void Loaded() override;
+    // Fills the generator from the object's settings and takes the symbol's zoomed width, with the
+    // room for the EAN and UPC side digits, as Width (as Height when turned a quarter), keeping the
+    // edge HAlign names in place; the other side is the object's own. A text the generator refuses
+    // keeps the size and becomes the error text. Every setting that changes the symbol sizes the
+    // object so at once, except while it is read from a file (then Loaded does), so the object has
+    // the same size whether drawn or not.
+    void FitToSymbol();
+    // The side along the symbol (Width upright, Height turned a quarter) follows from it: set from
+    // outside (a designer's handles, a script, the engine restoring the box), it gives way to it at
+    // once, keeping the edge HAlign names of the box set, as it gave way at the next drawing. The
+    // side across the bars is set as given.
+    void SetWidth(double Value) override;
+    void SetHeight(double Value) override;
     // The bounds with room for the text that runs past the bars and the EAN/UPC side digits.
     TpgnRectF GetRealBounds() override;
     // The font's change handler: what every object does, then BcFontChanged.
@@ -51,11 +66,11 @@ public:
 
     TpgnBarcode& BarCode() const { return *FBarCode; }
     TpgnBarcodeType BarType() const { return FBarType; }
-    void SetBarType(TpgnBarcodeType Value) { FBarType = Value; }
+    void SetBarType(TpgnBarcodeType Value) { SetSymbol(FBarType, Value); }
     TpgnBrushKind BrushStyle() const { return FBrushStyle; }
     void SetBrushStyle(TpgnBrushKind Value) { FBrushStyle = Value; }
     bool CalcCheckSum() const { return FCalcCheckSum; }
-    void SetCalcCheckSum(bool Value) { FCalcCheckSum = Value; }
+    void SetCalcCheckSum(bool Value) { SetSymbol(FCalcCheckSum, Value); }
     const QString& Expression() const { return FExpression; }
     void SetExpression(const QString& Value) { FExpression = Value; }
     TpgnHAlign HAlign() const { return FHAlign; }
@@ -66,15 +81,25 @@ public:
     bool ShowText() const { return FShowText; }
     void SetShowText(bool Value) { FShowText = Value; }
     const QString& Text() const { return FText; }
-    void SetText(const QString& Value) { FText = Value; }
+    void SetText(const QString& Value) { SetSymbol(FText, Value); }
     double WideBarRatio() const { return FWideBarRatio; }
-    void SetWideBarRatio(double Value) { FWideBarRatio = Value; }
+    void SetWideBarRatio(double Value) { SetSymbol(FWideBarRatio, Value); }
     double Zoom() const { return FZoom; }
-    void SetZoom(double Value) { FZoom = Value; }
-    // The generator's message of the last drawing; empty when the symbol was drawn.
+    // A zoom below 0.0001 (or no number) becomes 1 as the object is sized.
+    void SetZoom(double Value) { SetSymbol(FZoom, Value); }
+    // The generator's message of the last sizing; empty when the symbol was encoded.
     const QString& ErrorText() const { return FErrorText; }
 
 private:
+    // FitToSymbol, unless the object is being read from a file.
+    void SymbolChanged();
+    // A setting of the symbol written to Field, then SymbolChanged.
+    template <class T> void SetSymbol(T& Field, const T& Value)
+    {
+        Field = Value;
+        SymbolChanged();
+    }
+
     std::unique_ptr<TpgnBarcode> FBarCode;
     TpgnBarcodeType FBarType = bcCode39;
     TpgnBrushKind FBrushStyle = bkSolidBrush;

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -220,6 +221,33 @@ TEST_F(BarcodeEditor, SamplePaintsEverySymbologyOrItsMessage)
     }
     EXPECT_GT(objectstest::countRed(image), 20);
     EXPECT_EQ(objectstest::countDark(image), 0);
+}
+
+// The sample stands in the middle of its picture whichever edge of the object HAlign keeps, when
+// the code typed makes the symbol shorter or longer than the object's.
+TEST_F(BarcodeEditor, SampleStandsInTheMiddleWhicheverEdgeHAlignKeeps)
+{
+    for (const TpgnHAlign align : {haLeft, haRight, haCenter}) {
+        View->SetHAlign(align);
+        TpgnBarcodeEditorForm f(nullptr);
+        f.SetBarcode(View);
+        f.FormShow();
+        f.TypeCB->setCurrentIndex(bcCode128B);
+        f.Rotation0RB->setChecked(true);
+        for (const char* code : {"AB", "ABCDEFGHIJ"}) {
+            f.CodeE->setEditText(QLatin1String(code));
+            QImage image(253, 233, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            {
+                platform::PainterCanvas canvas(image);
+                f.PaintSample(canvas);
+            }
+            const QRect ink = testsupport::inkBox(image);
+            ASSERT_FALSE(ink.isEmpty()) << align << ' ' << code;
+            EXPECT_LE(std::abs(ink.left() - (image.width() - 1 - ink.right())), 1)
+                << "HAlign " << align << ", " << code << ": ink from " << ink.left() << " to " << ink.right();
+        }
+    }
 }
 
 // The sample's picture as the shown dialog paints it: each input, as Qt delivers it to the focused

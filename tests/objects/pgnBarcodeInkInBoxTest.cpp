@@ -7,7 +7,8 @@
 // out of the preview at zoom 2 and of paper reads back with the decoders (the four linear types
 // no decoder reads show their bars as the encoder made them), and a linear symbol's ink reaches
 // both ends of its box: no side is left empty. Linear symbols in boxes 4 pixels across, lower
-// than their text, keep their ink inside too.
+// than their text, keep their ink inside too, and so do linear symbols whose template boxes were
+// shorter or longer than their bars: the boxes laid out are those the pages draw.
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClassBand.h"
@@ -108,6 +109,12 @@ struct InkCase
     bool FontScaled = true;
     // A linear object's side across its bars.
     double Across = kAcross;
+    // A linear object's text in the template, where the symbol's text comes from an expression
+    // while the report is built (empty: the object's own text is the symbol's).
+    QString Template = {};
+    // How much longer (shorter where negative) than its symbol a linear object's box along the
+    // bars is in the template's file: one stored before the object took its symbol's length.
+    double Stored = 0;
 
     std::string name() const
     {
@@ -116,7 +123,11 @@ struct InkCase
         return kind.toStdString() + " \"" + Symbol->Text.toStdString() + "\" turned " + std::to_string(Rotation) + ", " +
                std::to_string(static_cast<int>(Points)) + " pt, Zoom " + std::to_string(static_cast<int>(Zoom)) +
                (FontScaled ? "" : ", footer not zoomed") +
-               (Across == kAcross ? "" : ", " + std::to_string(static_cast<int>(Across)) + " px across");
+               (Across == kAcross ? "" : ", " + std::to_string(static_cast<int>(Across)) + " px across") +
+               (Template.isEmpty() ? "" : ", template text \"" + Template.toStdString() + "\"") +
+               (Stored == 0 ? ""
+                            : ", stored " + std::to_string(static_cast<int>(std::abs(Stored))) +
+                                  (Stored < 0 ? " px shorter" : " px longer"));
     }
 };
 
@@ -148,6 +159,38 @@ std::vector<InkCase> narrowCases()
     return cases;
 }
 
+// Linear symbols whose template boxes along the bars differ from their bars: stored 7 pixels
+// shorter or 60 longer in the file (as a 160-pixel box held Code 128 B "INV2026-0123", 167
+// long), and a Code 128 B symbol whose text comes from an expression, the template's own text 5
+// characters long (90 pixels) or 15 (200); each turned each quarter.
+std::vector<InkCase> storedCases()
+{
+    static const Symbology code128{false, bcCode128B, "INV2026-0123", "INV2026-0123", Reader::ZXing};
+    static const Symbology ean13{false, bcCodeEAN13, "5901234123457", "5901234123457", Reader::ZXing};
+    static const Symbology upcA{false, bcCodeUPC_A, "036000291452", "036000291452", Reader::ZXing};
+    struct Stored
+    {
+        const Symbology* Symbol;
+        double Zoom;
+    };
+    const Stored stored[] = {{&code128, 1}, {&code128, 2}, {&ean13, 1}, {&upcA, 2}};
+    std::vector<InkCase> cases;
+    for (int rotation : {0, 90, 180, 270}) {
+        for (const Stored& s : stored)
+            for (double slack : {-7.0, 60.0}) {
+                InkCase c{s.Symbol, rotation, 8, s.Zoom};
+                c.Stored = slack;
+                cases.push_back(c);
+            }
+        for (const char* text : {"INV-7", "INV2026-0123-A7"}) {
+            InkCase c{&code128, rotation, 8, rotation == 90 ? 2.0 : 1.0};
+            c.Template = QLatin1String(text);
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
 // One object per case, in rows of bands on A4 pages, each object sized as its drawing sizes it.
 class InkReport
 {
@@ -162,8 +205,11 @@ public:
         Cases = std::move(AllCases);
         testsupport::BandRows rows(Page, kGap);
         for (std::size_t i = 0; i < Cases.size(); ++i) {
-            // The drawing sizes an object to its symbol: a first one, of no report, tells the size.
-            std::unique_ptr<TpgnView> probe(Make(Cases[i], nullptr));
+            // The drawing sizes an object to its symbol: a first one, of no report, tells the size
+            // the pages show.
+            InkCase shown = Cases[i];
+            shown.Template.clear();
+            std::unique_ptr<TpgnView> probe(Make(shown, nullptr));
             const testsupport::BandRows::Place place = rows.Next(probe->Width(), probe->Height());
             TpgnView* view = Make(Cases[i], place.Band);
             view->SetName(QStringLiteral("Ink%1").arg(i));
@@ -171,6 +217,8 @@ public:
             view->SetTop(place.Top);
         }
         Rows = rows.Bands();
+        if (std::any_of(Cases.begin(), Cases.end(), [](const InkCase& C) { return C.Stored != 0; }))
+            ReadAsStored();
     }
 
     bool Build() { return testsupport::buildShowing(*Report, {{Page, Rows}}); }
@@ -212,7 +260,12 @@ private:
             bc->SetBarType(static_cast<TpgnBarcodeType>(C.Symbol->Typ));
             bc->SetRotation(C.Rotation);
             bc->SetZoom(C.Zoom);
-            bc->SetText(C.Symbol->Text);
+            if (C.Template.isEmpty()) {
+                bc->SetText(C.Symbol->Text);
+            } else {
+                bc->SetText(C.Template);
+                bc->SetExpression(QLatin1Char('\'') + C.Symbol->Text + QLatin1Char('\''));
+            }
             view = bc;
         }
         view->SetBounds(0, 0, C.Across, C.Across);
@@ -223,38 +276,84 @@ private:
         return view;
     }
 
+    // The report written, each case's box along the bars lengthened by its Stored as a file
+    // stored it, and read back into a new report.
+    void ReadAsStored()
+    {
+        QByteArray xml = testsupport::savedXml(*Report);
+        for (std::size_t i = 0; i < Cases.size(); ++i) {
+            const InkCase& c = Cases[i];
+            if (c.Stored == 0)
+                continue;
+            const QString name = QStringLiteral("Ink%1").arg(i);
+            const auto* view = dynamic_cast<const TpgnView*>(Report->FindObject(name));
+            const bool turned = c.Rotation == 90 || c.Rotation == 270;
+            const QString along = turned ? QStringLiteral("Height") : QStringLiteral("Width");
+            const QString value = QString::number((turned ? view->Height() : view->Width()) + c.Stored);
+            const QByteArray patched = objectstest::withAttribute(xml, name, along, value);
+            EXPECT_NE(patched, xml) << c.name() << ": no " << along.toStdString() << " in the file";
+            xml = patched;
+        }
+        QStringList rows;
+        for (TpgnBand* band : Rows)
+            rows << band->Name();
+        const QString page = Page->Name();
+        Report = testsupport::silentReport();
+        testsupport::loadXml(*Report, xml);
+        Page = dynamic_cast<TpgnReportPage*>(Report->FindObject(page));
+        Rows.clear();
+        for (const QString& row : rows)
+            Rows.push_back(dynamic_cast<TpgnBand*>(Report->FindObject(row)));
+    }
 };
+
+// An object of a prepared page as laid out: its place on the page (report pixels from the
+// paper's corner) and its size.
+struct LaidOutObject
+{
+    const InkCase* Case;
+    QRectF Box;
+};
+
+std::vector<LaidOutObject> laidOutObjects(InkReport& R, int Index)
+{
+    std::vector<LaidOutObject> laid;
+    TpgnReportPage* page = R.Pages().GetPage(Index);
+    if (!page)
+        return laid;
+    const double left = page->LeftMargin() * pg01cm;
+    const double top = page->TopMargin() * pg01cm;
+    for (TpgnComponent* c : page->AllObjects()) {
+        auto* view = dynamic_cast<TpgnView*>(c);
+        if (const InkCase* inkCase = view ? R.CaseOf(*view) : nullptr)
+            laid.push_back({inkCase, QRectF(left + view->AbsLeft(), top + view->AbsTop(), view->Width(), view->Height())});
+    }
+    return laid;
+}
 
 // An object of a prepared page and the device pixels its box covers at a scale: X..X1 - 1 and
 // Y..Y1 - 1, as the object's own drawing rounds them.
 struct PlacedObject
 {
     const InkCase* Case;
-    TpgnView* View;
     QRect Box;
 };
 
-std::vector<PlacedObject> placedObjects(InkReport& R, int Index, double Scale)
+std::vector<PlacedObject> placedAt(const std::vector<LaidOutObject>& Laid, double Scale)
 {
     std::vector<PlacedObject> placed;
-    TpgnReportPage* page = R.Pages().GetPage(Index);
-    if (!page)
-        return placed;
-    const double left = page->LeftMargin() * pg01cm;
-    const double top = page->TopMargin() * pg01cm;
-    for (TpgnComponent* c : page->AllObjects()) {
-        auto* view = dynamic_cast<TpgnView*>(c);
-        const InkCase* inkCase = view ? R.CaseOf(*view) : nullptr;
-        if (!inkCase)
-            continue;
-        const double x = left + view->AbsLeft();
-        const double y = top + view->AbsTop();
-        const QPoint from(pgnview::deviceRound(x * Scale), pgnview::deviceRound(y * Scale));
-        const QPoint to(pgnview::deviceRound((x + view->Width()) * Scale),
-                        pgnview::deviceRound((y + view->Height()) * Scale));
-        placed.push_back({inkCase, view, QRect(from, to - QPoint(1, 1))});
+    for (const LaidOutObject& l : Laid) {
+        const QPoint from(pgnview::deviceRound(l.Box.left() * Scale), pgnview::deviceRound(l.Box.top() * Scale));
+        const QPoint to(pgnview::deviceRound((l.Box.left() + l.Box.width()) * Scale),
+                        pgnview::deviceRound((l.Box.top() + l.Box.height()) * Scale));
+        placed.push_back({l.Case, QRect(from, to - QPoint(1, 1))});
     }
     return placed;
+}
+
+std::vector<PlacedObject> placedObjects(InkReport& R, int Index, double Scale)
+{
+    return placedAt(laidOutObjects(R, Index), Scale);
 }
 
 // How far ink leaves a box on each side, in device pixels (0: not at all).
@@ -544,4 +643,67 @@ TEST(NarrowBarcodeInkInBox, PreviewAndPaper)
     for (int i = 0; i < static_cast<int>(sheets.size()); ++i)
         expectInkInBoxes(sheets[static_cast<std::size_t>(i)], placedObjects(r, i, 2),
                          "paper, sheet " + std::to_string(i + 1));
+}
+
+// Linear symbols whose template boxes along the bars were shorter or longer than their bars (a
+// box stored so in the file, a text that comes from an expression while the report is built):
+// the band engine lays each out as long as its symbol, drawing a page moves no box, and on the
+// screen at every zoom and on paper the ink stays inside the boxes laid out and reaches both
+// their ends, and every symbol decodes.
+TEST(StoredLinearBarcodeInkInBox, PreviewAndPaper)
+{
+    InkReport r(storedCases());
+    ASSERT_TRUE(r.Build());
+    // The boxes as laid out, before any page is drawn.
+    std::vector<std::vector<LaidOutObject>> laid;
+    for (int i = 0; i < r.Pages().GetCount(); ++i)
+        laid.push_back(laidOutObjects(r, i));
+    // Each as long as its symbol: Code 128 B "INV2026-0123" 167 modules, EAN-13 95 and the 8
+    // pixels before them, UPC-A 95, 8 before and 9 after them, times Zoom.
+    const std::map<int, double> lengths{{bcCode128B, 167}, {bcCodeEAN13, 103}, {bcCodeUPC_A, 112}};
+    std::size_t objects = 0;
+    for (const std::vector<LaidOutObject>& page : laid)
+        for (const LaidOutObject& l : page) {
+            ++objects;
+            const bool turned = l.Case->Rotation == 90 || l.Case->Rotation == 270;
+            EXPECT_EQ(turned ? l.Box.height() : l.Box.width(), lengths.at(l.Case->Symbol->Typ) * l.Case->Zoom)
+                << l.Case->name();
+        }
+    ASSERT_EQ(objects, r.Cases.size());
+
+    SymbolReadings readings;
+    for (const double zoom : {0.5, 1.0, 1.75, 2.0})
+        for (int i = 0; i < r.Pages().GetCount(); ++i) {
+            const std::string where = "preview at zoom " + std::to_string(zoom) + ", page " + std::to_string(i + 1);
+            const QImage image = previewImage(r, i, zoom);
+            const std::vector<PlacedObject> placed = placedAt(laid[static_cast<std::size_t>(i)], zoom);
+            expectInkInBoxes(image, placed, where);
+            for (const PlacedObject& p : placed) {
+                expectLinearInkReachesItsEnds(image, p, zoom, where);
+                if (zoom == 2.0)
+                    readings.Add(image, p, where);
+            }
+            const std::vector<LaidOutObject> drawn = laidOutObjects(r, i);
+            ASSERT_EQ(drawn.size(), laid[static_cast<std::size_t>(i)].size()) << where;
+            for (std::size_t k = 0; k < drawn.size(); ++k)
+                EXPECT_EQ(drawn[k].Box, laid[static_cast<std::size_t>(i)][k].Box)
+                    << where << ": " << drawn[k].Case->name() << " was drawn in another box than laid out";
+        }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("printed.pdf"));
+    ASSERT_TRUE(testsupport::printToPdf(*r.Report, file));
+    const std::vector<QImage> sheets = testsupport::pdfPageImages(file, 96 * 2);
+    ASSERT_EQ(static_cast<int>(sheets.size()), r.Pages().GetCount());
+    for (int i = 0; i < static_cast<int>(sheets.size()); ++i) {
+        const std::string where = "paper, sheet " + std::to_string(i + 1);
+        const QImage& sheet = sheets[static_cast<std::size_t>(i)];
+        const std::vector<PlacedObject> placed = placedAt(laid[static_cast<std::size_t>(i)], 2);
+        expectInkInBoxes(sheet, placed, where);
+        for (const PlacedObject& p : placed) {
+            expectLinearInkReachesItsEnds(sheet, p, 2, where);
+            readings.Add(sheet, p, where);
+        }
+    }
+    readings.ExpectRead();
 }

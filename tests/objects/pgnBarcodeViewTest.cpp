@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,14 +127,181 @@ TEST_F(BarcodeViewTest, DrawingSizesTheObjectToItsSymbol)
 
     // Turned a quarter, the object takes the symbol's length as its height.
     TpgnBarCodeView t(nullptr);
-    t.SetBounds(0, 0, 40, 10);
     t.SetBarType(bcCode39);
     t.SetText(QStringLiteral("A"));
     t.SetRotation(90);
+    t.SetBounds(0, 0, 40, 10);
     RecordingCanvas turned;
     t.Draw(turned, 1, 1, 0, 0);
     EXPECT_EQ(t.Width(), 40);
     EXPECT_EQ(t.Height(), t.BarCode().GetWidth());
+}
+
+// The generator's width of Text (a type whose widths the tests do not count by hand).
+double generatorWidth(TpgnBarcodeType Typ, const QByteArray& Text, bool CheckSum, double Ratio)
+{
+    TpgnBarcode bc(nullptr);
+    bc.SetTyp(Typ);
+    bc.SetText(Text);
+    bc.SetCheckSum(CheckSum);
+    bc.SetRatio(Ratio);
+    return bc.GetWidth();
+}
+
+// The object's length along its symbol follows from its settings the moment one changes, and a
+// length set from outside gives way to it; across the bars the box is the one set. Drawn, saved
+// and read again, the object keeps its size, and the file written again is the same. Code 128 B
+// takes 11 modules a character, start and check character included, and 13 for the stop.
+TEST_F(BarcodeViewTest, EverySettingSizesTheObjectAtOnce)
+{
+    struct Step
+    {
+        const char* What;
+        std::function<void(TpgnBarCodeView&)> Do;
+        double Width, Height;
+    };
+    const double code39 = generatorWidth(bcCode39, "INV2026-0123", false, 2);
+    const double checked = generatorWidth(bcCode39, "INV2026-0123", true, 2);
+    const double ratio3 = generatorWidth(bcCode39, "INV2026-0123", true, 3);
+    ASSERT_LT(code39, checked);
+    ASSERT_LT(checked, ratio3);
+    const Step steps[] = {
+        {"the type", [](TpgnBarCodeView& v) { v.SetBarType(bcCode128B); }, 11 * 10 + 13, 0},
+        {"a box set", [](TpgnBarCodeView& v) { v.SetBounds(10, 20, 160, 50); }, 11 * 10 + 13, 50},
+        {"the text", [](TpgnBarCodeView& v) { v.SetText(QStringLiteral("INV2026-0123")); }, 167, 50},
+        {"the zoom", [](TpgnBarCodeView& v) { v.SetZoom(2); }, 2 * 167, 50},
+        {"a text refused keeps the size", [](TpgnBarCodeView& v) { v.SetBarType(bcCodeEAN13); }, 2 * 167, 50},
+        {"a text taken again", [](TpgnBarCodeView& v) { v.SetText(QStringLiteral("5901234123457")); },
+         2 * (95 + 8), 50},
+        {"another type", [](TpgnBarCodeView& v) {
+             v.SetBarType(bcCode39);
+             v.SetText(QStringLiteral("INV2026-0123"));
+         }, 2 * code39, 50},
+        {"the check sum", [](TpgnBarCodeView& v) { v.SetCalcCheckSum(true); }, 2 * checked, 50},
+        {"the wide bars", [](TpgnBarCodeView& v) { v.SetWideBarRatio(3); }, 2 * ratio3, 50},
+        {"a width set", [](TpgnBarCodeView& v) { v.SetWidth(500); }, 2 * ratio3, 50},
+        {"a height set", [](TpgnBarCodeView& v) { v.SetHeight(70); }, 2 * ratio3, 70},
+        // Turned a quarter, the symbol runs along the height; the width stays as it was.
+        {"turned", [](TpgnBarCodeView& v) { v.SetRotation(90); }, 2 * ratio3, 2 * ratio3},
+        {"a width set turned", [](TpgnBarCodeView& v) { v.SetWidth(60); }, 60, 2 * ratio3},
+        {"a height set turned", [](TpgnBarCodeView& v) { v.SetHeight(500); }, 60, 2 * ratio3},
+        {"the zoom turned", [](TpgnBarCodeView& v) { v.SetZoom(1); }, 60, ratio3},
+        {"turned back", [](TpgnBarCodeView& v) { v.SetRotation(180); }, ratio3, ratio3},
+    };
+    TpgnBarCodeView v(nullptr);
+    v.SetName(QStringLiteral("BarCode1"));
+    for (const Step& step : steps) {
+        step.Do(v);
+        EXPECT_EQ(v.Width(), step.Width) << step.What;
+        if (step.Height > 0) {
+            EXPECT_EQ(v.Height(), step.Height) << step.What;
+            EXPECT_EQ(v.Left(), 10) << step.What;
+            EXPECT_EQ(v.Top(), 20) << step.What;
+        }
+        EXPECT_EQ(v.ErrorText().isEmpty(), QLatin1String(step.What) != QLatin1String("a text refused keeps the size"))
+            << step.What;
+    }
+
+    RecordingCanvas canvas;
+    v.Draw(canvas, 1, 1, 0, 0);
+    EXPECT_EQ(QSizeF(v.Width(), v.Height()), QSizeF(ratio3, ratio3)) << "drawn";
+    const QByteArray xml = savedXml(v);
+    TpgnBarCodeView w(nullptr);
+    loadXml(w, xml);
+    EXPECT_EQ(QRectF(w.Left(), w.Top(), w.Width(), w.Height()), QRectF(10, 20, ratio3, ratio3)) << "read";
+    EXPECT_EQ(savedXml(w), xml);
+
+    // A new object is as long as its symbol ("12345678" in Code 39) and reads back as written.
+    TpgnBarCodeView fresh(nullptr);
+    fresh.SetName(QStringLiteral("BarCode2"));
+    EXPECT_EQ(fresh.Width(), generatorWidth(bcCode39, "12345678", false, 2));
+    TpgnBarCodeView freshRead(nullptr);
+    loadXml(freshRead, savedXml(fresh));
+    EXPECT_EQ(savedXml(freshRead), savedXml(fresh));
+}
+
+// Read from a file that stored another length along the bars (one written before the object took
+// its symbol's at once), the object takes its symbol's, and the edge HAlign names of the stored
+// box stays; across the bars the box is the file's. Drawing moves nothing, and a file whose box
+// held its bars reads and writes back as stored. Code 128 B "INV2026-0123" is 167 long, stored at
+// left 100.
+TEST_F(BarcodeViewTest, AStoredObjectTakesItsSymbolsLengthWhenRead)
+{
+    struct Case
+    {
+        int Rotation;
+        TpgnHAlign Align;
+        double Stored;
+        double Left;
+    };
+    const Case cases[] = {
+        {0, haLeft, 160, 100},    {0, haRight, 160, 93},    {0, haCenter, 160, 96.5}, {0, haBlock, 240, 100},
+        {0, haRight, 240, 173},   {180, haCenter, 240, 136.5}, {90, haLeft, 160, 100}, {90, haRight, 240, 100},
+        {270, haCenter, 160, 100}, {0, haRight, 167, 100},  {270, haRight, 167, 100},
+    };
+    for (const Case& c : cases) {
+        const bool turned = c.Rotation == 90 || c.Rotation == 270;
+        const QString along = turned ? QStringLiteral("Height") : QStringLiteral("Width");
+        const std::string what = std::to_string(c.Rotation) + " degrees, HAlign " + std::to_string(c.Align) +
+                                 ", stored " + std::to_string(static_cast<int>(c.Stored));
+        TpgnBarCodeView v(nullptr);
+        v.SetBarType(bcCode128B);
+        v.SetText(QStringLiteral("INV2026-0123"));
+        v.SetRotation(c.Rotation);
+        v.SetBounds(100, 20, 60, 60);
+        v.SetHAlign(c.Align);
+        const QByteArray saved = savedXml(v);
+        const QByteArray xml =
+            objectstest::withAttribute(saved, QString(), along, QString::number(c.Stored));
+        ASSERT_TRUE(xml.contains(QStringLiteral(" %1=\"%2\"").arg(along).arg(c.Stored).toUtf8())) << what;
+
+        TpgnBarCodeView w(nullptr);
+        loadXml(w, xml);
+        const QRectF expected(c.Left, 20, turned ? 60 : 167, turned ? 167 : 60);
+        EXPECT_EQ(QRectF(w.Left(), w.Top(), w.Width(), w.Height()), expected) << what;
+        RecordingCanvas canvas;
+        w.Draw(canvas, 1, 1, 0, 0);
+        EXPECT_EQ(QRectF(w.Left(), w.Top(), w.Width(), w.Height()), expected) << what << ", drawn";
+        if (c.Stored == 167) {
+            EXPECT_EQ(savedXml(w), saved) << what;
+        }
+    }
+}
+
+// While the report is built, the record's text sizes the object before its band is laid out,
+// keeping the edge HAlign names: a longer text (15 characters, 200 long) widens it, a shorter
+// one (5, 90) narrows it, from the template's 167; turned, its height follows.
+TEST_F(BarcodeViewTest, ItsDataSizesTheObject)
+{
+    TExpressionOwner owner;
+    owner.Values.insert(QStringLiteral("[Long]"), rtl::Variant(QStringLiteral("INV2026-0123-A7")));
+    owner.Values.insert(QStringLiteral("[Short]"), rtl::Variant(QStringLiteral("INV-7")));
+    struct Case
+    {
+        int Rotation;
+        TpgnHAlign Align;
+        double LongLeft, ShortLeft;
+    };
+    const Case cases[] = {{0, haLeft, 100, 100},      {0, haRight, 67, 177},   {180, haCenter, 83.5, 138.5},
+                          {90, haRight, 100, 100},     {270, haCenter, 100, 100}};
+    for (const Case& c : cases) {
+        const bool turned = c.Rotation == 90 || c.Rotation == 270;
+        auto* v = new TpgnBarCodeView(&owner);
+        v->SetBarType(bcCode128B);
+        v->SetText(QStringLiteral("INV2026-0123"));
+        v->SetRotation(c.Rotation);
+        v->SetBounds(100, 0, 60, 60);
+        v->SetHAlign(c.Align);
+        const auto along = [&] { return turned ? v->Height() : v->Width(); };
+        v->SetExpression(QStringLiteral("[Long]"));
+        v->GetData();
+        EXPECT_EQ(along(), 200) << c.Rotation << " " << c.Align;
+        EXPECT_EQ(v->Left(), c.LongLeft) << c.Rotation << " " << c.Align;
+        v->SetExpression(QStringLiteral("[Short]"));
+        v->GetData();
+        EXPECT_EQ(along(), 90) << c.Rotation << " " << c.Align;
+        EXPECT_EQ(v->Left(), c.ShortLeft) << c.Rotation << " " << c.Align;
+    }
 }
 
 // The object drawn into a white picture at ScaleX x ScaleY, a margin of 20 pixels around it, and
@@ -206,11 +375,11 @@ TEST_F(BarcodeViewTest, DigitsStandUnderTheirBars)
                                  std::to_string(c.ScaleX) + " x " + std::to_string(c.ScaleY) + " turned " +
                                  std::to_string(c.Rotation);
         TpgnBarCodeView v(nullptr);
-        v.SetBounds(0, 0, 60, 60); // bars 60 long; the symbol sets the other side
         v.SetBarType(c.Typ);
         v.SetText(c.Text);
         v.SetZoom(c.Zoom);
         v.SetRotation(c.Rotation);
+        v.SetBounds(0, 0, 60, 60); // bars 60 long; the symbol sets the other side
         v.Font()->SetColor(0xFFFF0000); // red digits, black bars
         const QImage image = drawnUpright(v, c.ScaleX, c.ScaleY);
         const std::vector<bool> bars = columnsWith(image, bar);
@@ -280,11 +449,11 @@ TEST_F(BarcodeViewTest, RoomForSideDigitsLiesWhereTheSymbolStartsAndEnds)
                 const std::string what = std::string(BarcodeTypeInfo[c.Typ].Name) + " turned " +
                                          std::to_string(rotation) + " Zoom " + std::to_string(zoom);
                 TpgnBarCodeView v(nullptr);
-                v.SetBounds(0, 0, 60, 60);
                 v.SetBarType(c.Typ);
                 v.SetText(c.Text);
                 v.SetZoom(zoom);
                 v.SetRotation(rotation);
+                v.SetBounds(0, 0, 60, 60);
                 v.Font()->SetColor(0xFFFF0000); // red digits, black bars
                 const QImage image = drawnUpright(v, 1, 1);
                 const double length = rotation == 90 || rotation == 270 ? v.Height() : v.Width();
@@ -298,34 +467,43 @@ TEST_F(BarcodeViewTest, RoomForSideDigitsLiesWhereTheSymbolStartsAndEnds)
             }
 }
 
+// The edge HAlign names stays where it was whenever the object takes its symbol's width: when a
+// width set from outside gives way (200 set, the EAN-8 symbol 67), and when another type widens
+// it (Code 128 B of the same eight characters, 123); drawing moves nothing more.
 TEST_F(BarcodeViewTest, HAlignKeepsItsEdge)
 {
     struct Case
     {
         TpgnHAlign Align;
-        double Left;
+        double Left, Widened;
     };
-    // 200 wide before, 67 (the EAN-8 symbol) after.
-    const Case cases[] = {{haLeft, 100}, {haBlock, 100}, {haRight, 233}, {haCenter, 166.5}};
+    const Case cases[] = {{haLeft, 100, 100}, {haBlock, 100, 100}, {haRight, 233, 177}, {haCenter, 166.5, 138.5}};
     for (const Case& c : cases) {
         TpgnBarCodeView v(nullptr);
-        v.SetBounds(100, 0, 200, 50);
+        v.SetHAlign(c.Align);
         v.SetBarType(bcCodeEAN8);
         v.SetText(QStringLiteral("55123457"));
-        v.SetHAlign(c.Align);
+        v.SetBounds(100, 0, 200, 50);
+        EXPECT_EQ(v.Width(), 67) << c.Align;
+        EXPECT_EQ(v.Left(), c.Left) << c.Align;
+        v.SetBarType(bcCode128B);
+        EXPECT_EQ(v.Width(), 123) << c.Align;
+        EXPECT_EQ(v.Left(), c.Widened) << c.Align;
         RecordingCanvas canvas;
         v.Draw(canvas, 1, 1, 0, 0);
-        EXPECT_EQ(v.Width(), 67);
-        EXPECT_EQ(v.Left(), c.Left) << c.Align;
+        EXPECT_EQ(v.Width(), 123) << c.Align << " drawn";
+        EXPECT_EQ(v.Left(), c.Widened) << c.Align << " drawn";
     }
 }
 
 TEST_F(BarcodeViewTest, BadTextIsShownInRedAndKeepsTheSize)
 {
+    // A text the generator refuses keeps the size set.
     TpgnBarCodeView v(nullptr);
-    v.SetBounds(0, 0, 120, 50);
     v.SetBarType(bcCodeEAN13);
     v.SetText(QStringLiteral("12a"));
+    v.SetBounds(0, 0, 120, 50);
+    EXPECT_EQ(v.Width(), 120);
     v.SetColor(0xFF00FF00);
     RecordingCanvas canvas;
     v.Draw(canvas, 1, 1, 5, 6);
@@ -339,9 +517,9 @@ TEST_F(BarcodeViewTest, BadTextIsShownInRedAndKeepsTheSize)
 
     // The generator's other messages, at a larger scale, which the inset follows as the size does.
     TpgnBarCodeView w(nullptr);
-    w.SetBounds(0, 0, 100, 40);
     w.SetBarType(bcCode93);
     w.SetText(QStringLiteral("a~"));
+    w.SetBounds(0, 0, 100, 40);
     RecordingCanvas big;
     w.Draw(big, 2, 2, 0, 0);
     EXPECT_EQ(big.log().value(0),
@@ -349,17 +527,30 @@ TEST_F(BarcodeViewTest, BadTextIsShownInRedAndKeepsTheSize)
                              "21.333333333333332 #FFFF0000"));
 }
 
-TEST_F(BarcodeViewTest, ZoomBelowTheLimitIsResetAtTheNextDrawing)
+// A zoom of (nearly) nothing becomes 1 before the object is sized by it: when set, and when read
+// from a file that holds it.
+TEST_F(BarcodeViewTest, ZoomBelowTheLimitBecomesOne)
 {
     TpgnBarCodeView v(nullptr);
     v.SetText(QStringLiteral("A"));
+    const double width = v.Width();
     v.SetZoom(0);
+    EXPECT_EQ(v.Zoom(), 1.0);
+    EXPECT_EQ(v.Width(), width);
+    v.SetZoom(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(v.Zoom(), 1.0);
     RecordingCanvas canvas;
     v.Draw(canvas, 1, 1, 0, 0);
     EXPECT_EQ(v.Zoom(), 1.0);
-    v.SetZoom(std::numeric_limits<double>::quiet_NaN());
-    v.Draw(canvas, 1, 1, 0, 0);
-    EXPECT_EQ(v.Zoom(), 1.0);
+    EXPECT_EQ(v.Width(), width);
+
+    const QByteArray xml =
+        objectstest::withAttribute(savedXml(v), QString(), QStringLiteral("Zoom"), QStringLiteral("0"));
+    ASSERT_TRUE(xml.contains(" Zoom=\"0\"")) << xml.constData();
+    TpgnBarCodeView w(nullptr);
+    loadXml(w, xml);
+    EXPECT_EQ(w.Zoom(), 1.0);
+    EXPECT_EQ(w.Width(), width);
 }
 
 TEST_F(BarcodeViewTest, TextFromFieldOrExpression)
@@ -432,13 +623,16 @@ TEST_F(BarcodeViewTest, StoredAndReadBack)
 {
     TpgnBarCodeView v(nullptr);
     v.SetName(QStringLiteral("BarCode1"));
-    v.SetBounds(10, 20, 30, 40);
     v.SetBarType(bcCodeEAN13);
     v.SetText(QStringLiteral("590123412345"));
     v.SetCalcCheckSum(true);
     v.SetRotation(180);
     v.SetZoom(1.5);
     v.SetWideBarRatio(2.5);
+    v.SetBounds(10, 20, 30, 40);
+    // 95 modules and the 8 pixels before them for the first digit, at Zoom 1.5: the width set
+    // gives way to the symbol's.
+    EXPECT_EQ(v.Width(), (95 + 8) * 1.5);
     v.SetHAlign(haCenter);
     v.SetExpression(QStringLiteral("[Data.\"Code\"]"));
     v.SetShowText(false);
@@ -457,7 +651,11 @@ TEST_F(BarcodeViewTest, StoredAndReadBack)
     EXPECT_EQ(w.HAlign(), haCenter);
     EXPECT_EQ(w.Expression(), QStringLiteral("[Data.\"Code\"]"));
     EXPECT_FALSE(w.ShowText());
-    EXPECT_EQ(w.Width(), 30);
+    EXPECT_EQ(w.Left(), 10);
+    EXPECT_EQ(w.Top(), 20);
+    EXPECT_EQ(w.Width(), (95 + 8) * 1.5);
+    EXPECT_EQ(w.Height(), 40);
+    EXPECT_EQ(savedXml(w), xml);
 }
 
 TEST_F(BarcodeViewTest, ItsOwnFontReadsBackAsWrittenUnderAColouredBand)
@@ -562,12 +760,12 @@ TEST_F(BarcodeViewTest, DrawnObjectsDecode)
     int index = 0;
     for (const Case& c : cases) {
         TpgnBarCodeView v(nullptr);
-        v.SetBounds(0, 0, 60, 60);
         v.SetBarType(c.Typ);
         v.SetText(c.Text);
         v.SetCalcCheckSum(c.CheckSum);
         v.SetRotation(c.Rotation);
         v.SetZoom(c.Zoom);
+        v.SetBounds(0, 0, 60, 60);
         RecordingCanvas measure;
         v.Draw(measure, 1, 1, 0, 0); // takes the symbol's size
         const int margin = 30;

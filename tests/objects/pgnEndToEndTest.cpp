@@ -373,6 +373,83 @@ TEST_F(TwoDimensionalEndToEnd, EachRecordReadsBackFromPdf)
 }
 
 
+// A template kept as a file's bytes, read by a host over the test's data set, its objects drawn as
+// a designer draws them, its prepared pages listed object by object.
+class StoredTemplateTest : public EndToEndTest
+{
+protected:
+    // A report read from the template, over the same data set.
+    std::unique_ptr<TpgnReport> Read()
+    {
+        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+        report->DataSets()->Add(DataSet.get());
+        QBuffer in(&Template);
+        in.open(QIODevice::ReadOnly);
+        report->LoadFromStream(in);
+        return report;
+    }
+
+    // Every view of the report's pages drawn once, as the designer's surface draws them.
+    static void DrawAll(TpgnReport& Report)
+    {
+        TBitmap bitmap(1, 1);
+        for (TpgnComponent* c : Report.AllObjects())
+            if (auto* view = dynamic_cast<TpgnView*>(c))
+                view->Draw(bitmap.Canvas(), 1, 1, 0, 0);
+    }
+
+    // The prepared pages, object by object: class, name, place and size on the page.
+    static std::vector<QStringList> Elements(TpgnReport& Report)
+    {
+        std::vector<QStringList> pages;
+        auto* store = dynamic_cast<TpgnPreviewPages*>(Report.PreviewPages());
+        for (int i = 0; store && i < store->Count(); ++i) {
+            QStringList elements;
+            if (TpgnReportPage* page = store->GetPage(i))
+                for (TpgnComponent* c : page->AllObjects())
+                    elements << QStringLiteral("%1 %2 at %3,%4 size %5 x %6")
+                                    .arg(c->ClassName(), c->Name())
+                                    .arg(c->AbsLeft(), 0, 'g', 10)
+                                    .arg(c->AbsTop(), 0, 'g', 10)
+                                    .arg(c->Width(), 0, 'g', 10)
+                                    .arg(c->Height(), 0, 'g', 10);
+            pages.push_back(elements);
+        }
+        return pages;
+    }
+
+    // Host, read from the template, prepared, its objects drawn as a designer draws them, and
+    // prepared again; a second copy read, drawn first and prepared: the same pages, of more than
+    // one page, and Host unmodified.
+    void ExpectTheSamePagesWhetherDrawnFirstOrNot(TpgnReport& Host)
+    {
+        ASSERT_TRUE(Host.PrepareReport());
+        const std::vector<QStringList> prepared = Elements(Host);
+        ASSERT_GE(prepared.size(), 2u) << "records across pages";
+        DrawAll(Host);
+        EXPECT_FALSE(Host.Modified());
+        ASSERT_TRUE(Host.PrepareReport());
+        EXPECT_EQ(Elements(Host), prepared) << "prepared again after a draw";
+
+        std::unique_ptr<TpgnReport> designer = Read();
+        DrawAll(*designer);
+        ASSERT_TRUE(designer->PrepareReport());
+        EXPECT_EQ(Elements(*designer), prepared) << "drawn before it was first prepared";
+    }
+
+    // The start tag of the template's element of the object named Name (empty where there is none).
+    QByteArray ElementOf(const QString& Name) const
+    {
+        const qsizetype at = Template.indexOf(QStringLiteral(" Name=\"%1\"").arg(Name).toUtf8());
+        if (at < 0)
+            return QByteArray();
+        const qsizetype from = Template.lastIndexOf('<', at);
+        return Template.mid(from, Template.indexOf('>', at) - from + 1);
+    }
+
+    QByteArray Template;
+};
+
 // A template saved before the symbols' boxes held their footers: QR, PDF417 and DataMatrix
 // symbols with footers of 6 to 24 points (those of 24 points wider than their symbols, two
 // turned) bound to a field in a stretched band over records, each with a text object right
@@ -382,7 +459,7 @@ TEST_F(TwoDimensionalEndToEnd, EachRecordReadsBackFromPdf)
 // the same object by object, and drawing the symbols of the pages changes no size; read, each
 // object keeps the stored width along its symbol's foot. Before, the first preparation laid the
 // bands out with the stored heights and the drawn objects were 8 to 20 pixels taller.
-class StoredTwoDimensionalTemplate : public EndToEndTest
+class StoredTwoDimensionalTemplate : public StoredTemplateTest
 {
 protected:
     struct Symbol
@@ -449,47 +526,6 @@ protected:
         }
     }
 
-    // A report read from the template, over the same data set.
-    std::unique_ptr<TpgnReport> Read()
-    {
-        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
-        report->DataSets()->Add(DataSet.get());
-        QBuffer in(&Template);
-        in.open(QIODevice::ReadOnly);
-        report->LoadFromStream(in);
-        return report;
-    }
-
-    // Every view of the report's pages drawn once, as the designer's surface draws them.
-    static void DrawAll(TpgnReport& Report)
-    {
-        TBitmap bitmap(1, 1);
-        for (TpgnComponent* c : Report.AllObjects())
-            if (auto* view = dynamic_cast<TpgnView*>(c))
-                view->Draw(bitmap.Canvas(), 1, 1, 0, 0);
-    }
-
-    // The prepared pages, object by object: class, name, place and size on the page.
-    static std::vector<QStringList> Elements(TpgnReport& Report)
-    {
-        std::vector<QStringList> pages;
-        auto* store = dynamic_cast<TpgnPreviewPages*>(Report.PreviewPages());
-        for (int i = 0; store && i < store->Count(); ++i) {
-            QStringList elements;
-            if (TpgnReportPage* page = store->GetPage(i))
-                for (TpgnComponent* c : page->AllObjects())
-                    elements << QStringLiteral("%1 %2 at %3,%4 size %5 x %6")
-                                    .arg(c->ClassName(), c->Name())
-                                    .arg(c->AbsLeft(), 0, 'g', 10)
-                                    .arg(c->AbsTop(), 0, 'g', 10)
-                                    .arg(c->Width(), 0, 'g', 10)
-                                    .arg(c->Height(), 0, 'g', 10);
-            pages.push_back(elements);
-        }
-        return pages;
-    }
-
-    QByteArray Template;
     // Each symbol's side across its foot in the file, and along it.
     std::vector<double> Stored;
     std::vector<double> StoredAlong;
@@ -529,18 +565,7 @@ TEST_F(StoredTwoDimensionalTemplate, GivesTheSamePagesWhetherDrawnFirstOrNot)
         EXPECT_EQ(copy.Width(), width) << kSymbols[i].Name;
         EXPECT_EQ(copy.Height(), height) << kSymbols[i].Name;
     }
-    ASSERT_TRUE(host->PrepareReport());
-    const std::vector<QStringList> prepared = Elements(*host);
-    ASSERT_GE(prepared.size(), 2u) << "records across pages";
-    DrawAll(*host);
-    EXPECT_FALSE(host->Modified());
-    ASSERT_TRUE(host->PrepareReport());
-    EXPECT_EQ(Elements(*host), prepared) << "prepared again after a draw";
-
-    std::unique_ptr<TpgnReport> designer = Read();
-    DrawAll(*designer);
-    ASSERT_TRUE(designer->PrepareReport());
-    EXPECT_EQ(Elements(*designer), prepared) << "drawn before it was first prepared";
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSamePagesWhetherDrawnFirstOrNot(*host));
 
     // The pages show what was laid out: drawing a symbol of them sizes it as it stands.
     auto* store = dynamic_cast<TpgnPreviewPages*>(host->PreviewPages());
@@ -844,6 +869,145 @@ TEST_F(FootersFromRecords, KeepTheDesignersBoxAndReadBackFromPaper)
             EXPECT_EQ(dmtx.value(name), Records[p.Record].toLatin1()) << what;
         }
     }
+}
+
+// A template saved before a linear barcode took its symbol's length at once: Code 128 B symbols
+// bound to a field in a stretched band over records whose texts are shorter and longer than the
+// template's "INV2026-0123" (167 long), upright and turned, keeping their left, right or middle
+// edge, stored with a box along their bars narrower (160) or wider (240) than their bars, a text
+// object right under each. Read by a host, it is prepared, its objects drawn as a designer draws
+// them, and prepared again; a second copy is drawn first and then prepared. The pages are the
+// same object by object; each symbol on them is as long as its record's text makes it (11 modules
+// a character, start and check character included, and 13 for the stop), with the edge HAlign
+// names where the stored box had it, and drawing it changes neither. Before, the bands were laid
+// out with the stored boxes and each symbol sized itself only when drawn, its bars past its box.
+class StoredLinearTemplate : public StoredTemplateTest
+{
+protected:
+    struct Symbol
+    {
+        const char* Name;
+        int Rotation;
+        TpgnHAlign Align;
+        double Left, Stored, Zoom;
+    };
+    static constexpr Symbol kSymbols[] = {{"Left0", 0, haLeft, 0, 160, 1},
+                                          {"Right0", 0, haRight, 180, 240, 1},
+                                          {"Centre180", 180, haCenter, 450, 160, 1},
+                                          {"Left90", 90, haLeft, 640, 240, 1},
+                                          {"Right270", 270, haRight, 680, 160, 2}};
+    // Across the bars.
+    static constexpr double kAcross = 30;
+
+    static bool Turned(const Symbol& S) { return S.Rotation == 90 || S.Rotation == 270; }
+    static double Length(const QString& Text, double Zoom) { return (11.0 * (Text.size() + 2) + 13) * Zoom; }
+
+    void SetUp() override
+    {
+        const QStringList texts = {"X", "INV-7", "INV2026", "INV2026-0123", "INV2026-0123-A7"};
+        std::vector<QStringList> records;
+        for (int r = 0; r < 10; ++r)
+            records.push_back({texts[r % texts.size()]});
+        AddDataSet({QStringLiteral("T")}, records);
+        TpgnMasterData* band = AddMasterData(DataSet.get(), 40);
+        band->SetStretched(true);
+        for (const Symbol& s : kSymbols) {
+            auto* v = new TpgnBarCodeView(band);
+            v->SetName(QLatin1String(s.Name));
+            v->SetBarType(bcCode128B);
+            v->SetText(QStringLiteral("INV2026-0123"));
+            v->SetRotation(s.Rotation);
+            v->SetZoom(s.Zoom);
+            v->SetBounds(s.Left, 4, kAcross, kAcross);
+            v->SetHAlign(s.Align);
+            v->SetDataSet(DataSet.get());
+            v->SetDataField(QStringLiteral("T"));
+            auto* under = new TpgnMemoView(band);
+            under->SetName(QStringLiteral("Under") + QLatin1String(s.Name));
+            under->SetBounds(s.Left, 4 + (Turned(s) ? s.Stored : kAcross), 80, 18);
+            under->SetText(QStringLiteral("Under ") + QLatin1String(s.Name));
+        }
+        {
+            QBuffer out(&Template);
+            out.open(QIODevice::WriteOnly);
+            Report->SaveToStream(out);
+        }
+        for (const Symbol& s : kSymbols)
+            Template = objectstest::withAttribute(Template, QLatin1String(s.Name),
+                                                  Turned(s) ? QStringLiteral("Height") : QStringLiteral("Width"),
+                                                  QString::number(s.Stored));
+    }
+
+    // Where the edge HAlign names stands along X: as the stored box had it.
+    static double Edge(const Symbol& S, double Left, double Width)
+    {
+        if (Turned(S))
+            return Left;
+        switch (S.Align) {
+        case haRight: return Left + Width;
+        case haCenter: return Left + Width / 2;
+        default: return Left;
+        }
+    }
+    static double StoredEdge(const Symbol& S) { return Edge(S, S.Left, S.Stored); }
+};
+
+TEST_F(StoredLinearTemplate, GivesTheSamePagesWhetherDrawnFirstOrNot)
+{
+    // The file holds the stored boxes.
+    for (const Symbol& s : kSymbols) {
+        const QByteArray element = ElementOf(QLatin1String(s.Name));
+        EXPECT_TRUE(element.contains(
+            QStringLiteral(" %1=\"%2\"").arg(Turned(s) ? QLatin1String("Height") : QLatin1String("Width")).arg(s.Stored).toUtf8()))
+            << s.Name << ": " << element.constData();
+    }
+
+    std::unique_ptr<TpgnReport> host = Read();
+    EXPECT_FALSE(host->Modified()) << "sized when read, the report is as the file says";
+    for (const Symbol& s : kSymbols) {
+        auto* v = dynamic_cast<TpgnBarCodeView*>(host->FindObject(QLatin1String(s.Name)));
+        ASSERT_NE(v, nullptr) << s.Name;
+        EXPECT_EQ(Turned(s) ? v->Height() : v->Width(), Length(QStringLiteral("INV2026-0123"), s.Zoom)) << s.Name;
+        EXPECT_EQ(Turned(s) ? v->Width() : v->Height(), kAcross) << s.Name;
+        EXPECT_EQ(Edge(s, v->Left(), v->Width()), StoredEdge(s)) << s.Name;
+    }
+    // Written again, read and written once more: the same bytes.
+    const QByteArray written = testsupport::savedXml(*host);
+    {
+        std::unique_ptr<TpgnReport> again = testsupport::silentReport();
+        testsupport::loadXml(*again, written);
+        EXPECT_EQ(testsupport::savedXml(*again), written);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSamePagesWhetherDrawnFirstOrNot(*host));
+
+    // Each symbol of the pages as long as its text, its edge where the template had it; drawn,
+    // it stays in the box laid out.
+    auto* store = dynamic_cast<TpgnPreviewPages*>(host->PreviewPages());
+    QStringList shown;
+    for (int i = 0; i < store->Count(); ++i) {
+        TpgnReportPage* page = store->GetPage(i);
+        ASSERT_NE(page, nullptr);
+        for (TpgnComponent* c : page->AllObjects()) {
+            auto* v = dynamic_cast<TpgnBarCodeView*>(c);
+            if (!v)
+                continue;
+            const auto symbol = std::find_if(std::begin(kSymbols), std::end(kSymbols),
+                                             [&](const Symbol& s) { return v->Name() == QLatin1String(s.Name); });
+            ASSERT_NE(symbol, std::end(kSymbols)) << v->Name().toStdString();
+            const std::string what = "page " + std::to_string(i + 1) + ' ' + symbol->Name + " \"" +
+                                     v->Text().toStdString() + '"';
+            shown << v->Text();
+            EXPECT_EQ(Turned(*symbol) ? v->Height() : v->Width(), Length(v->Text(), symbol->Zoom)) << what;
+            EXPECT_EQ(Turned(*symbol) ? v->Width() : v->Height(), kAcross) << what;
+            EXPECT_EQ(Edge(*symbol, v->Left(), v->Width()), StoredEdge(*symbol)) << what;
+            const QRectF laid(v->Left(), v->Top(), v->Width(), v->Height());
+            TBitmap bitmap(1, 1);
+            v->Draw(bitmap.Canvas(), 1, 1, 0, 0);
+            EXPECT_EQ(QRectF(v->Left(), v->Top(), v->Width(), v->Height()), laid) << what;
+        }
+    }
+    EXPECT_EQ(shown.size(), 10 * static_cast<qsizetype>(std::size(kSymbols)));
 }
 
 // The dot-matrix example: a page with its defaults, a page header and a master-data band of three

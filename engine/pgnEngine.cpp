@@ -218,9 +218,12 @@ void TpgnEngine::RunReportPages()
         DoPages();
         return;
     }
+    // The pages' events and scripts may free or unbind the data set: read through the report.
     ds->First();
-    while (!ds->Eof() && !Terminated()) {
+    while ((ds = FReportRoot->DataSet()) && !ds->Eof() && !Terminated()) {
         DoPages();
+        if (!(ds = FReportRoot->DataSet()))
+            break;
         ds->Next();
     }
 }
@@ -250,9 +253,12 @@ void TpgnEngine::RunPage(TpgnReportPage* Page)
     // Every copy of an endless page keeps its own size once a page makes more than one copy.
     FSeveralCopies = Page->DataSet() != nullptr || Page->PageCount() > 1;
     if (TpgnDataSet* ds = Page->DataSet()) {
+        // The page's events and scripts may free or unbind the data set: read through the page.
         ds->First();
-        while (!ds->Eof() && !Terminated()) {
+        while ((ds = Page->DataSet()) && !ds->Eof() && !Terminated()) {
             ShowPage();
+            if (!(ds = Page->DataSet()))
+                break;
             ds->Next();
         }
     } else {

@@ -124,6 +124,10 @@ private:
     void MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size_t From, bool Vertical);
     // The record loop over each data band of Bands.
     void ShowBandList(const std::vector<TpgnBand*>& Bands);
+    // The band's data set, read through the band, is bound and not at its end.
+    static bool HasRecord(TpgnDataBand* Band);
+    // Moves the band's data set on; false when the band has none any more.
+    static bool NextRecord(TpgnDataBand* Band);
     // Band leaves the header list of DataBand's orientation.
     void RemoveHeader(TpgnBand* DataBand, TpgnBand* Band);
     // A subreport's page is entered; raises when it is already being built (a cycle).

@@ -317,18 +317,36 @@ bool TpgnEngine::CanShow(TpgnComponent* Obj, bool PrintIfDetailEmpty)
         return page == nullptr;
     for (TpgnBand* child : children) {
         auto* dataBand = dynamic_cast<TpgnDataBand*>(child);
-        TpgnDataSet* ds = dataBand ? dataBand->DataSet() : nullptr;
-        if (!ds)
+        if (!dataBand || !dataBand->DataSet())
             continue;
         FReportRoot->DoNotifyEvent(dataBand, dataBand->OnMasterDetail());
-        ds->First();
-        while (!ds->Eof()) {
+        // The event, a host's navigation event and the details' own may free or unbind the data
+        // set: it is read through the band each time.
+        if (TpgnDataSet* ds = dataBand->DataSet())
+            ds->First();
+        while (HasRecord(dataBand)) {
             if (CanShow(dataBand, dataBand->PrintIfDetailEmpty()))
                 return true;
-            ds->Next();
+            if (!NextRecord(dataBand))
+                break;
         }
     }
     return false;
+}
+
+bool TpgnEngine::HasRecord(TpgnDataBand* Band)
+{
+    TpgnDataSet* ds = Band->DataSet();
+    return ds && !ds->Eof();
+}
+
+bool TpgnEngine::NextRecord(TpgnDataBand* Band)
+{
+    TpgnDataSet* ds = Band->DataSet();
+    if (!ds)
+        return false;
+    ds->Next();
+    return true;
 }
 
 // ---- the tree walk ----
@@ -355,6 +373,9 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
             continue;
         TpgnCustomPreviewPages* pages = PreviewPages();
 
+        // Every event and script a record runs may free or unbind the band's data set (the
+        // report's own thread may free a data set at any time), so past this point it is only
+        // read through the band: records end where it goes, as at the end of its data.
         ds->First();
         b->SetLineN(1);
         b->SetLineThrough(1);
@@ -368,7 +389,7 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
         TpgnBand* header = b->Header();
         TpgnBand* group = b->Group();
 
-        while (!ds->Eof()) {
+        while (HasRecord(b)) {
             if (CanShow(b, b->PrintIfDetailEmpty())) {
                 if (firstShown) {
                     if (b->KeepHeader() && header) {
@@ -425,7 +446,8 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
             }
             if (!group && b->KeepTogether())
                 EndKeep(b);
-            ds->Next();
+            if (!NextRecord(b))
+                break;
             if ((b->RowCount() != 0 && b->RowCount() < b->LineN()) || Terminated())
                 break;
         }
@@ -529,17 +551,19 @@ void TpgnEngine::CheckGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int Col
             Master->SetCurColumn(Master->Columns());
             CheckBandColumns(Master, ColumnKeepPos, SaveCurY);
         }
-        // The footers belong to the group just ended: they see its last record.
-        TpgnDataSet* ds = Master->DataSet();
+        // The footers belong to the group just ended: they see its last record. The group's
+        // condition and the footers run scripts, which may free or unbind the data set.
         bool steppedBack = false;
-        try {
-            ds->Prior();
-            steppedBack = true;
-        } catch (const std::exception&) {
+        if (TpgnDataSet* ds = Master->DataSet()) {
+            try {
+                ds->Prior();
+                steppedBack = true;
+            } catch (const std::exception&) {
+            }
         }
         ShowGroupFooters(FirstGroup, static_cast<int>(i), Master);
         if (steppedBack)
-            ds->Next();
+            NextRecord(Master);
         InitGroups(Master, FirstGroup, static_cast<int>(i), false);
         Master->SetLineN(1);
         ResetSuppressValues(Master);

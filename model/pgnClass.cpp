@@ -141,6 +141,8 @@ QString TpgnComponent::BaseName() const
 
 TpgnComponent::~TpgnComponent()
 {
+    // Links to the object read nil before its tree goes.
+    EndLife();
     SetParent(nullptr);
     // Every child goes, inherited ones too: none may outlive its parent. The last child goes
     // first, each with its whole subtree, as a recursive freeing would do it; a child's own

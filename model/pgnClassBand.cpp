@@ -74,17 +74,7 @@ const rtl::ClassInfo& TpgnBand::staticClassInfo()
 
 TpgnBand::TpgnBand(rtl::Component* AOwner) : TpgnReportComponent(AOwner) {}
 
-TpgnBand::~TpgnBand()
-{
-    // Neither link may outlive this band: bands pointing here lose their child, and the child
-    // forgets this band.
-    for (TpgnBand* b : FParentBands)
-        b->FChild = nullptr;
-    FParentBands.clear();
-    if (FChild)
-        std::erase(static_cast<TpgnBand*>(FChild)->FParentBands, this);
-    FChild = nullptr;
-}
+TpgnBand::~TpgnBand() = default;
 
 bool TpgnBand::OnDotMatrixPage() const
 {
@@ -120,8 +110,8 @@ QString TpgnBand::GetDescription() const
 void TpgnBand::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnReportComponent::Notification(AComponent, Operation);
-    if (Operation == rtl::opRemove && AComponent && AComponent == FChild)
-        SetChild(nullptr);
+    if (Operation == rtl::opRemove)
+        FChild.Forget(AComponent);
 }
 
 int TpgnBand::BandNumber() const
@@ -148,16 +138,10 @@ QString TpgnBand::GetBandName() const
 
 void TpgnBand::SetChild(TpgnChild* Value)
 {
-    for (const TpgnBand* b = Value; b; b = b->FChild)
+    for (const TpgnBand* b = Value; b; b = b->Child())
         if (b == this)
             throw rtl::Exception(pgnResources().Get(QStringLiteral("clCirRefNotAllow")));
-    if (Value == FChild)
-        return;
-    if (FChild)
-        std::erase(static_cast<TpgnBand*>(FChild)->FParentBands, this);
-    FChild = Value;
-    if (FChild)
-        static_cast<TpgnBand*>(FChild)->FParentBands.push_back(this);
+    FChild.Set(Value);
 }
 
 // ---- TpgnDataBand ----
@@ -554,10 +538,7 @@ TpgnSubreport::TpgnSubreport(rtl::Component* AOwner) : TpgnView(AOwner)
     SetColor(0xFFC0C0C0);
 }
 
-TpgnSubreport::~TpgnSubreport()
-{
-    SetPage(nullptr);
-}
+TpgnSubreport::~TpgnSubreport() = default;
 
 QString TpgnSubreport::GetDescription() const
 {
@@ -567,40 +548,17 @@ QString TpgnSubreport::GetDescription() const
 void TpgnSubreport::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnView::Notification(AComponent, Operation);
-    if (Operation == rtl::opRemove && AComponent && AComponent == FPage)
-        FPage = nullptr;
+    if (Operation == rtl::opRemove)
+        FPage.Forget(AComponent);
 }
 
 void TpgnSubreport::SetPage(TpgnComponent* Value)
 {
-    if (FPage && FPage != Value)
-        if (auto* old = dynamic_cast<IpgnSubreportPage*>(FPage)) {
-            old->LinkSubreport(this, false);
-            if (old->SubReport() == this)
-                old->SetSubReport(nullptr);
-        }
-    FPage = Value;
-    if (auto* page = dynamic_cast<IpgnSubreportPage*>(FPage)) {
-        page->LinkSubreport(this, true);
+    TpgnComponent* old = Page();
+    if (old && old != Value)
+        if (auto* page = dynamic_cast<IpgnSubreportPage*>(old); page && page->SubReport() == this)
+            page->SetSubReport(nullptr);
+    FPage.Set(Value);
+    if (auto* page = dynamic_cast<IpgnSubreportPage*>(Value))
         page->SetSubReport(this);
-    }
-}
-
-void IpgnSubreportPage::LinkSubreport(TpgnSubreport* Subreport, bool Linked)
-{
-    const auto found = std::find(FSubreportLinks.begin(), FSubreportLinks.end(), Subreport);
-    if (Linked && found == FSubreportLinks.end())
-        FSubreportLinks.push_back(Subreport);
-    else if (!Linked && found != FSubreportLinks.end())
-        FSubreportLinks.erase(found);
-}
-
-void IpgnSubreportPage::ReleaseSubreports()
-{
-    // SetPage(nullptr) unlinks each one from this list, so walk a copy.
-    const std::vector<TpgnSubreport*> links = FSubreportLinks;
-    for (TpgnSubreport* subreport : links)
-        subreport->SetPage(nullptr);
-    FSubreportLinks.clear();
-    SetSubReport(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "model/pgnClassCore.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassView.h"
+#include "rtl/Link.h"
 #include "rtl/Variant.h"
 
 #include <QString>
@@ -21,23 +22,14 @@ class TpgnSubreport;
 inline constexpr double pg1CharX = 9.6;
 inline constexpr double pg1CharY = 17;
 
-// What a subreport needs of the report page it prints: the page's back link to it. The report page
-// implements it. Several subreports may name one page, so the page also keeps every subreport that
-// names it; its destructor calls ReleaseSubreports, which hands each of them SetPage(nullptr), so
-// that no link outlives it.
+// What a subreport needs of the report page it prints: the page's back link to it (an rtl::Link,
+// so neither link outlives the other's end). The report page implements it.
 class IpgnSubreportPage
 {
 public:
     virtual ~IpgnSubreportPage() = default;
     virtual TpgnSubreport* SubReport() const = 0;
     virtual void SetSubReport(TpgnSubreport* Value) = 0;
-
-    // Called by TpgnSubreport::SetPage when a subreport starts or stops naming this page.
-    void LinkSubreport(TpgnSubreport* Subreport, bool Linked);
-    void ReleaseSubreports();
-
-private:
-    std::vector<TpgnSubreport*> FSubreportLinks;
 };
 
 // The base of every band. A band's kind is its band number, the index of its class in the
@@ -70,7 +62,8 @@ public:
     QString BandName() const { return GetBandName(); }
     QString GetBandName() const;
 
-    TpgnChild* Child() const { return FChild; }
+    // nullptr once the child band is freed, whoever owned it.
+    TpgnChild* Child() const { return FChild.Get(); }
     // Raises with the text of "clCirRefNotAllow" and keeps the old child when the chain starting
     // at Value leads back to this band.
     void SetChild(TpgnChild* Value);
@@ -118,10 +111,7 @@ private:
     bool OnDotMatrixPage() const;
 
     bool FAllowSplit = false;
-    TpgnChild* FChild = nullptr;
-    // The bands whose child this band is: each loses its child when this band goes, whoever owns
-    // the two.
-    std::vector<TpgnBand*> FParentBands;
+    rtl::Link<TpgnChild> FChild;
     bool FKeepChild = false;
     QString FOnAfterCalcHeight;
     QString FOutlineText;
@@ -156,6 +146,7 @@ public:
     ~TpgnDataBand() override;
 
     QString GetDescription() const override;
+    void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) override { Refs.push_back(&FDataSet); }
     // A removed data set leaves the band without one (and without a child band that goes).
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
 
@@ -431,20 +422,20 @@ class TpgnSubreport : public TpgnView
     RTL_DECLARE_CLASS(TpgnSubreport)
 public:
     explicit TpgnSubreport(rtl::Component* AOwner);
-    // Clears the back link of its page.
     ~TpgnSubreport() override;
 
     QString GetDescription() const override;
     // A removed page leaves the subreport without one.
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
 
-    TpgnComponent* Page() const { return FPage; }
+    // nullptr once the page is freed, whoever owned it.
+    TpgnComponent* Page() const { return FPage.Get(); }
     // Links the page back to this subreport; a page it leaves loses that link.
     void SetPage(TpgnComponent* Value);
     bool PrintOnParent() const { return FPrintOnParent; }
     void SetPrintOnParent(bool Value) { FPrintOnParent = Value; }
 
 private:
-    TpgnComponent* FPage = nullptr;
+    rtl::Link<TpgnComponent> FPage;
     bool FPrintOnParent = false;
 };

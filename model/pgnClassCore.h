@@ -5,6 +5,7 @@
 // contract). The report classes derive from these.
 
 #include "model/pgnFMX.h"
+#include "rtl/Link.h"
 #include "rtl/Reflection.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ class QIODevice;
 class QObject;
 class TCanvas;
 class TpgnDataSet;
+class TpgnDataSetRef;
 class TpgnXMLItem;
 class TpgnXMLSerializer;
 
@@ -185,10 +187,13 @@ public:
     bool IsWriting() const { return FIsWriting; }
     void SetIsWriting(bool Value) { FIsWriting = Value; }
 
-    TpgnComponent* OriginalComponent() const { return FOriginalComponent; }
-    void SetOriginalComponent(TpgnComponent* Value) { FOriginalComponent = Value; }
-    TpgnComponent* OriginalBand() const { return FOriginalBand; }
-    void SetOriginalBand(TpgnComponent* Value) { FOriginalBand = Value; }
+    // A printed copy's template object and a template's copy in the store's source pages: each
+    // goes while the other may stay (the store clears its pages, a build reloads its report), so
+    // they are links.
+    TpgnComponent* OriginalComponent() const { return FOriginalComponent.Get(); }
+    void SetOriginalComponent(TpgnComponent* Value) { FOriginalComponent.Set(Value); }
+    TpgnComponent* OriginalBand() const { return FOriginalBand.Get(); }
+    void SetOriginalBand(TpgnComponent* Value) { FOriginalBand.Set(Value); }
 
     // The report's object search: the first of AllObjects named AName, ignoring case.
     TpgnComponent* FindObject(const QString& AName);
@@ -205,6 +210,9 @@ public:
     // unless the report uses the global list; otherwise from the global registry, where DataSet
     // itself is the answer when nothing matches.
     TpgnDataSet* FindDataSet(TpgnDataSet* DataSet, const QString& DSName);
+    // Appends the references to data sets the object keeps (a data band's, a page's, a view's, a
+    // chart's series'), which every build binds by name first (TpgnReport::BindDataSetNames).
+    virtual void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) { (void)Refs; }
 
     // Property differences of a printed copy against its template AComponent, as attribute text
     // (each attribute preceded by a blank). Diff is what subclasses extend; InternalDiff holds the
@@ -333,9 +341,9 @@ private:
     bool FAncestor = false;
     TpgnComponentStyle FComponentStyle;
     QString FAliasName;
-    TpgnComponent* FOriginalComponent = nullptr;
+    rtl::Link<TpgnComponent> FOriginalComponent;
     TpgnRectF FOriginalRect;
-    TpgnComponent* FOriginalBand = nullptr;
+    rtl::Link<TpgnComponent> FOriginalBand;
 
     friend class TpgnReportComponent;
 };

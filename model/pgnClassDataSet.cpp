@@ -114,6 +114,21 @@ void pgnGetDataSetList(rtl::StringList& List)
 
 // ---- TpgnDataSet ----
 
+namespace {
+
+// A host's event may free the data set it is called for (the report's own thread may free a data set
+// at any time): it runs from a copy, which outlives the data set, and nothing of the data set is
+// touched after it.
+template <class Event, class... Args> void fire(const Event& Handler, Args&&... Arguments)
+{
+    if (Handler) {
+        const Event handler = Handler;
+        handler(std::forward<Args>(Arguments)...);
+    }
+}
+
+} // namespace
+
 const rtl::EnumInfo& TpgnRangeBeginInfo()
 {
     static const rtl::EnumInfo info(QStringLiteral("TpgnRangeBegin"),
@@ -173,7 +188,7 @@ TpgnDataSet::TpgnDataSet(rtl::Component* AOwner) : TpgnDialogComponent(AOwner)
 
 TpgnDataSet::~TpgnDataSet()
 {
-    FLife.reset();
+    EndLife();
     // A data set that outlives the registry (destroyed late in program end) has nothing to leave.
     if (TpgnGlobalDataSetList* registry = existingRegistry()) {
         registry->Lock();
@@ -208,36 +223,33 @@ void TpgnDataSet::SetUserName(const QString& Value)
         throw rtl::Exception(pgnResources().Get(QStringLiteral("prInvProp")));
     // Other threads read the name while they search the registry, under its lock.
     TpgnDataSetRegistryLock lock;
-    FUserName = Value;
+    *FUserName = Value;
 }
 
 void TpgnDataSet::SetName(const QString& AName)
 {
     TpgnDialogComponent::SetName(AName);
-    if (!AName.isEmpty() && (FUserName.isEmpty() || FUserName == Name())) {
+    if (!AName.isEmpty() && (FUserName->isEmpty() || *FUserName == Name())) {
         TpgnDataSetRegistryLock lock;
-        FUserName = Name();
+        *FUserName = Name();
     }
 }
 
 void TpgnDataSet::Open()
 {
-    if (FOnOpen)
-        FOnOpen(this);
+    fire(FOnOpen, this);
 }
 
 void TpgnDataSet::Close()
 {
-    if (FOnClose)
-        FOnClose(this);
+    fire(FOnClose, this);
 }
 
 void TpgnDataSet::First()
 {
     FRecNo = 0;
     FEof = false;
-    if (FOnFirst)
-        FOnFirst(this);
+    fire(FOnFirst, this);
 }
 
 void TpgnDataSet::Next()
@@ -249,15 +261,13 @@ void TpgnDataSet::Next()
         FEof = true;
         return;
     }
-    if (FOnNext)
-        FOnNext(this);
+    fire(FOnNext, this);
 }
 
 void TpgnDataSet::Prior()
 {
     --FRecNo;
-    if (FOnPrior)
-        FOnPrior(this);
+    fire(FOnPrior, this);
 }
 
 bool TpgnDataSet::Eof()
@@ -265,8 +275,7 @@ bool TpgnDataSet::Eof()
     bool result = false;
     if (FRangeEnd == reCount)
         result = FRecNo >= FRangeEndCount || FEof;
-    if (FOnCheckEOF)
-        FOnCheckEOF(this, result);
+    fire(FOnCheckEOF, this, result);
     return result;
 }
 
@@ -305,9 +314,8 @@ bool TpgnDataSet::HasField(const QString& FieldName)
 
 void TpgnDataSetRef::Link(TpgnDataSet* Value)
 {
-    FDataSet = Value;
-    FComponent = Value;
-    FLife = Value ? std::weak_ptr<const bool>(Value->FLife) : std::weak_ptr<const bool>();
+    FLink.Set(Value);
+    FUserName = Value ? Value->FUserName : nullptr;
 }
 
 void TpgnDataSetRef::SetDataSet(TpgnDataSet* Value)
@@ -318,8 +326,14 @@ void TpgnDataSetRef::SetDataSet(TpgnDataSet* Value)
 
 QString TpgnDataSetRef::Name() const
 {
-    const TpgnDataSet* ds = DataSet();
-    return ds ? ds->UserName() : FName;
+    if (const TpgnDataSet* ds = DataSet())
+        return ds->UserName();
+    if (FUserName) {
+        // A rename may still be under way in the thread that freed the data set.
+        TpgnDataSetRegistryLock lock;
+        return *FUserName;
+    }
+    return FName;
 }
 
 void TpgnDataSetRef::SetName(const QString& Value, TpgnComponent* Finder)
@@ -329,6 +343,29 @@ void TpgnDataSetRef::SetName(const QString& Value, TpgnComponent* Finder)
         found = Finder ? Finder->FindDataSet(DataSet(), Value) : DataSet();
     FName = Value;
     Link(found);
+}
+
+bool TpgnDataSetRef::BindTo(TpgnDataSet* Found)
+{
+    FName = Name();
+    Link(Found);
+    return Found != nullptr;
+}
+
+bool TpgnDataSetRef::Rebind(TpgnComponent* Finder)
+{
+    const QString name = Name();
+    if (name.isEmpty() || !Finder)
+        return true;
+    return BindTo(Finder->FindDataSet(nullptr, name));
+}
+
+bool TpgnDataSetRef::RebindInRegistry(TpgnComponent* Report)
+{
+    const QString name = Name();
+    if (name.isEmpty() || !Report)
+        return true;
+    return BindTo(pgnFindDataSet(nullptr, name, Report));
 }
 
 void TpgnDataSetRef::Forget(const rtl::Component* AComponent)

@@ -6,6 +6,7 @@
 
 #include "model/pgnClassCore.h"
 #include "model/pgnClassDialog.h"
+#include "rtl/Link.h"
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
@@ -106,9 +107,10 @@ public:
     void SetRangeEnd(TpgnRangeEnd Value) { FRangeEnd = Value; }
     int RangeEndCount() const { return FRangeEndCount; }
     void SetRangeEndCount(int Value) { FRangeEndCount = Value; }
-    TpgnComponent* ReportRef() const { return FReportRef; }
-    void SetReportRef(TpgnComponent* Value) { FReportRef = Value; }
-    const QString& UserName() const { return FUserName; }
+    // The report that last initialised the data set for a build; nullptr once that report is freed.
+    TpgnComponent* ReportRef() const { return FReportRef.Get(); }
+    void SetReportRef(TpgnComponent* Value) { FReportRef.Set(Value); }
+    const QString& UserName() const { return *FUserName; }
     bool Initialized() const { return FInitialized; }
     void SetInitialized(bool Value) { FInitialized = Value; }
     int RecNo() const { return FRecNo; }
@@ -136,8 +138,10 @@ private:
     TpgnRangeBegin FRangeBegin = rbFirst;
     TpgnRangeEnd FRangeEnd = reLast;
     int FRangeEndCount = 0;
-    TpgnComponent* FReportRef = nullptr;
-    QString FUserName;
+    rtl::Link<TpgnComponent> FReportRef;
+    // References keep the cell, so a freed data set's holders still know the name it had last.
+    // Written under the registry's lock, which other threads' searches hold while they read it.
+    std::shared_ptr<QString> FUserName = std::make_shared<QString>();
     TpgnCheckEOFEvent FOnCheckEOF;
     TpgnNotifyHostEvent FOnFirst;
     TpgnNotifyHostEvent FOnNext;
@@ -150,9 +154,6 @@ private:
     friend class TpgnDataSetRef;
     friend TpgnDataSet* pgnFindDataSet(TpgnDataSet*, const QString&, TpgnComponent*);
     friend void pgnSetDataSetReport(TpgnDataSet*, const rtl::Component*);
-    // Alive while the data set is: references hold it weakly, so they see the data set go without
-    // touching it, whichever thread frees it.
-    std::shared_ptr<const bool> FLife = std::make_shared<const bool>(true);
     // The report whose own data set this is, for the searches of every report's thread: its owner
     // when that is a report, and still that report while a build reloads it with its data sets
     // taken out (see pgnSetDataSetReport). Read and written under the registry's lock only.
@@ -160,35 +161,42 @@ private:
 };
 
 // A reference to a data set by object and by user name, as data bands, pages, views, the report and
-// its lists keep one. It reads nil once the data set is freed, whoever owned it and in whichever
-// thread, without touching it; the name stays.
+// its lists keep one: a link (rtl::Link) and the name. It reads nil once the data set is freed,
+// whoever owned it and in whichever thread, without touching it; the name stays.
 class TpgnDataSetRef
 {
 public:
     // The data set; nullptr when none is set or the one set has been freed.
-    TpgnDataSet* DataSet() const { return FLife.expired() ? nullptr : FDataSet; }
+    TpgnDataSet* DataSet() const { return FLink.Get(); }
     // Stores the data set and takes its user name (empty for nullptr).
     void SetDataSet(TpgnDataSet* Value);
-    // The data set's user name while it lives, else the stored name.
+    // The data set's user name; the name it had last once it is freed; else the stored name.
     QString Name() const;
     // Stores the name and the data set Finder's look-up (TpgnComponent::FindDataSet) gives for it;
     // an empty name clears the data set, and without a finder the data set stays.
     void SetName(const QString& Value, TpgnComponent* Finder);
+    // Binds the name as a load does (Finder's look-up, the data set set so far left out of it):
+    // true when a data set has it, or when there is no name; else the reference reads nil and
+    // keeps the name.
+    bool Rebind(TpgnComponent* Finder);
+    // The same with the registry's search on behalf of Report (pgnFindDataSet).
+    bool RebindInRegistry(TpgnComponent* Report);
+    // Binds Found, keeping the name when it is nullptr; true when Found is set.
+    bool BindTo(TpgnDataSet* Found);
     // A data set was set and has been freed since.
-    bool Freed() const { return FDataSet && FLife.expired(); }
+    bool Freed() const { return FLink.Freed(); }
     // The data set set was AComponent, freed or not: compares addresses only, so a removal notice
     // sent while the data set is being destroyed still finds it.
-    bool Refers(const rtl::Component* AComponent) const { return AComponent && AComponent == FComponent; }
+    bool Refers(const rtl::Component* AComponent) const { return FLink.Refers(AComponent); }
     // A removal notice: drops the data set when it is AComponent, keeping the name.
     void Forget(const rtl::Component* AComponent);
 
 private:
     void Link(TpgnDataSet* Value);
 
-    TpgnDataSet* FDataSet = nullptr;
-    const rtl::Component* FComponent = nullptr; // FDataSet as a component, taken while it lived
-    std::weak_ptr<const bool> FLife;
-    QString FName;
+    rtl::Link<TpgnDataSet> FLink;
+    std::shared_ptr<const QString> FUserName; // the linked data set's name cell
+    QString FName; // the name given, for a reference without a data set
 };
 
 // A data set whose fields are a list of names and whose values come from host events. Publishes

@@ -220,8 +220,8 @@ QString TpgnCustomMemoView::GetDescription() const
 void TpgnCustomMemoView::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnStretcheable::Notification(AComponent, Operation);
-    if (Operation == rtl::opRemove && AComponent && AComponent == FFlowTo)
-        FFlowTo = nullptr;
+    if (Operation == rtl::opRemove)
+        FFlowTo.Forget(AComponent);
 }
 
 QString TpgnCustomMemoView::GetText() const
@@ -785,12 +785,12 @@ void TpgnCustomMemoView::GetData()
             FLastValue = text;
     }
 
-    if (FFlowTo && FFlowTo != this) {
+    if (TpgnCustomMemoView* flowTo = FlowTo(); flowTo && flowTo != this) {
         InitPart();
         DrawPart();
-        FFlowTo->SetText(PartMemo());
-        FFlowTo->SetFirstParaRTL(RestInsideRightToLeft());
-        FFlowTo->SetAllowExpressions(false);
+        flowTo->SetText(PartMemo());
+        flowTo->SetFirstParaRTL(RestInsideRightToLeft());
+        flowTo->SetAllowExpressions(false);
     }
 }
 

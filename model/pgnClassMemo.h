@@ -10,6 +10,7 @@
 #include "model/pgnGraphicUtils.h"
 #include "model/pgnUnicodeUtils.h"
 #include "model/pgnUtils.h"
+#include "rtl/Link.h"
 #include "rtl/Variant.h"
 
 #include <QRectF>
@@ -129,8 +130,9 @@ public:
     // The opening delimiter, a comma, the closing delimiter.
     const QString& ExpressionDelimiters() const { return FExpressionDelimiters; }
     void SetExpressionDelimiters(const QString& Value) { FExpressionDelimiters = Value; }
-    TpgnCustomMemoView* FlowTo() const { return FFlowTo; }
-    void SetFlowTo(TpgnCustomMemoView* Value) { FFlowTo = Value; }
+    // The text the rest flows to; nullptr once that text is freed, whoever owned it.
+    TpgnCustomMemoView* FlowTo() const { return FFlowTo.Get(); }
+    void SetFlowTo(TpgnCustomMemoView* Value) { FFlowTo.Set(Value); }
     bool FirstParaBreak() const { return FFirstParaBreak; }
     void SetFirstParaBreak(bool Value) { FFirstParaBreak = Value; }
     bool LastParaBreak() const { return FLastParaBreak; }
@@ -230,7 +232,7 @@ private:
     // Sub-objects are members (see TpgnComponent::FFont).
     mutable TpgnFormat FDisplayFormat;
     QString FExpressionDelimiters;
-    TpgnCustomMemoView* FFlowTo = nullptr;
+    rtl::Link<TpgnCustomMemoView> FFlowTo;
     bool FFirstParaBreak = false;
     bool FLastParaBreak = false;
     bool FFirstParaRTL = false;

@@ -465,13 +465,6 @@ TpgnReportDataSets::TpgnReportDataSets(TpgnComponent* AReport)
     : rtl::Collection([] { return std::make_unique<TpgnDataSetItem>(); }), FReport(AReport)
 {}
 
-void TpgnReportDataSets::DropFreed()
-{
-    for (int i = Count() - 1; i >= 0; --i)
-        if (Items(i)->DataSetFreed())
-            rtl::Collection::Delete(i);
-}
-
 TpgnDataSetItem* TpgnReportDataSets::Add(TpgnDataSet* DataSet)
 {
     auto* item = static_cast<TpgnDataSetItem*>(rtl::Collection::Add());

@@ -418,6 +418,7 @@ public:
     void Assign(const rtl::Persistent* Source) override;
 
     TpgnReportDataSets* DataSets() const;
+    TpgnDataSetRef& Ref() { return FDataSet; }
 
 private:
     TpgnDataSetRef FDataSet;
@@ -427,8 +428,8 @@ private:
 // to the data sets and do not own them.
 //
 // Only the thread that uses the report reads or changes its collections. A data set freed in any
-// thread leaves its items empty (see TpgnDataSetItem); the report deletes those items itself
-// (TpgnReport::DropFreedDataSets), and its own data sets' items as they go (Notification).
+// thread leaves its items empty with their names (see TpgnDataSetItem), which the next build binds
+// again or reports; the report deletes its own data sets' items as they go (Notification).
 class TpgnReportDataSets : public rtl::Collection
 {
     RTL_DECLARE_CLASS(TpgnReportDataSets)
@@ -453,8 +454,6 @@ public:
     // Each data set learns the report (ReportRef), then is initialised.
     void Initialize();
     void Finalize();
-    // Deletes the items whose data set has been freed.
-    void DropFreed();
 
 private:
     TpgnComponent* FReport;

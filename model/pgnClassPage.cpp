@@ -158,9 +158,11 @@ TpgnReportPage::TpgnReportPage(rtl::Component* AOwner)
     SetPaperSize(9);
 }
 
-TpgnReportPage::~TpgnReportPage()
+TpgnReportPage::~TpgnReportPage() = default;
+
+void TpgnReportPage::SetSubReport(TpgnSubreport* Value)
 {
-    ReleaseSubreports();
+    FSubReport.Set(Value);
 }
 
 QString TpgnReportPage::BaseName() const

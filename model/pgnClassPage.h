@@ -14,6 +14,7 @@
 #include "model/pgnClassView.h"
 #include "model/pgnPrinter.h"
 #include "platform/MessageBox.h"
+#include "rtl/Link.h"
 #include "rtl/StringList.h"
 
 #include <QString>
@@ -97,6 +98,7 @@ public:
     // "Page", so that new pages are named Page1, Page2, ...
     QString BaseName() const override;
     QString GetDescription() const override;
+    void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) override { Refs.push_back(&FDataSet); }
     // A removed data set leaves the page without one.
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
     // Draws the background picture over the printable area; nothing else of the page.
@@ -123,12 +125,13 @@ public:
     // The first child band of class BandClass or a class derived from it; nullptr when none.
     TpgnBand* FindBand(const rtl::ClassInfo& BandClass) const;
     // A subreport prints this page.
-    bool IsSubReport() const { return FSubReport != nullptr; }
+    bool IsSubReport() const { return SubReport() != nullptr; }
     void ClearGuides();
 
     // IpgnSubreportPage
-    TpgnSubreport* SubReport() const override { return FSubReport; }
-    void SetSubReport(TpgnSubreport* Value) override { FSubReport = Value; }
+    // nullptr once the subreport is freed, whoever owned it.
+    TpgnSubreport* SubReport() const override { return FSubReport.Get(); }
+    void SetSubReport(TpgnSubreport* Value) override;
 
     TpgnPictureView* BackPictureView() const { return FBackPicture.get(); }
     TBitmap* BackPicture() const;
@@ -241,7 +244,7 @@ private:
     bool FPrintIfEmpty = true;
     bool FPrintOnPreviousPage = false;
     bool FResetPageNumbers = false;
-    TpgnSubreport* FSubReport = nullptr;
+    rtl::Link<TpgnSubreport> FSubReport;
     bool FTitleBeforeHeader = true;
     QString FOnAfterPrint;
     QString FOnBeforePrint;

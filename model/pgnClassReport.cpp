@@ -218,6 +218,8 @@ TpgnReport::TpgnReport(rtl::Component* AOwner)
 
 TpgnReport::~TpgnReport()
 {
+    // Links to the report (a data set's ReportRef, a style list's) read nil before its objects go.
+    EndLife();
     FTimer->stop();
     // Windows and controls showing this report's pages forget it, since the pages go with it; a
     // window the report opened goes too (later, as it may be what is calling now).
@@ -768,10 +770,35 @@ void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operat
         FDesigner->UpdateDataTree();
 }
 
-void TpgnReport::DropFreedDataSets()
+void TpgnReport::ForEachDataSetRef(
+    const std::function<void(TpgnDataSetRef& Ref, TpgnComponent* Finder, bool InList)>& Visit)
 {
-    FDataSets->DropFreed();
-    FEnabledDataSets->DropFreed();
+    for (TpgnReportDataSets* list : {FDataSets.get(), FEnabledDataSets.get()})
+        for (int i = 0; i < list->Count(); ++i)
+            Visit(list->Items(i)->Ref(), this, true);
+    std::vector<TpgnDataSetRef*> refs;
+    GetDataSetRefs(refs);
+    for (TpgnDataSetRef* ref : refs)
+        Visit(*ref, this, false);
+    for (TpgnComponent* obj : std::vector<TpgnComponent*>(AllObjects())) {
+        refs.clear();
+        obj->GetDataSetRefs(refs);
+        for (TpgnDataSetRef* ref : refs)
+            Visit(*ref, obj, false);
+    }
+}
+
+QStringList TpgnReport::BindDataSetNames()
+{
+    QStringList missing;
+    ForEachDataSetRef([&](TpgnDataSetRef& Ref, TpgnComponent* Finder, bool InList) {
+        // The lists are what a report without the global list looks names up in, so they are
+        // bound in the registry whatever the option says.
+        const bool bound = InList ? Ref.RebindInRegistry(this) : Ref.Rebind(Finder);
+        if (!bound && !missing.contains(Ref.Name(), Qt::CaseInsensitive))
+            missing << Ref.Name();
+    });
+    return missing;
 }
 
 void TpgnReport::DefineProperties(rtl::Filer& Filer)
@@ -780,10 +807,7 @@ void TpgnReport::DefineProperties(rtl::Filer& Filer)
     Filer.DefineProperty(
         QStringLiteral("Datasets"),
         [this](rtl::RecordReader& r) { pgnReadCollection(*FDataSets, r, this, FXMLSerializer); },
-        [this](rtl::RecordWriter& w) {
-            DropFreedDataSets();
-            pgnWriteCollection(*FDataSets, w, this);
-        },
+        [this](rtl::RecordWriter& w) { pgnWriteCollection(*FDataSets, w, this); },
         true);
     Filer.DefineProperty(
         QStringLiteral("Variables"),

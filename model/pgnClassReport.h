@@ -165,6 +165,7 @@ public:
 
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
     void DefineProperties(rtl::Filer& Filer) override;
+    void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) override { Refs.push_back(&FDataSet); }
 
     // Makes the report inherit the template: false when it is the report's own file or the user
     // cancelled the conflict question (the report is then as before).
@@ -217,9 +218,15 @@ public:
 
     TpgnReportDataSets* DataSets() const { return FDataSets.get(); }
     TpgnReportDataSets* EnabledDataSets() const { return FEnabledDataSets.get(); }
-    // Deletes the items of both lists whose data set has been freed (in any thread): a build and a
-    // saved template meet only the data sets that live.
-    void DropFreedDataSets();
+    // Visits every data-set reference of the report that a name binds: its lists' items (InList),
+    // its own DataSet and its objects' (GetDataSetRefs); Finder is what looks the name up for it.
+    void ForEachDataSetRef(const std::function<void(TpgnDataSetRef& Ref, TpgnComponent* Finder, bool InList)>& Visit);
+    // Binds every one of them that has a name as loading the template would: the lists' items by
+    // the registry's search on behalf of the report (its own data set of the name first, then one
+    // that is no report's), the others by their FindDataSet. Every build begins with it, so the
+    // report builds as its saved template would beside the same data sets. Gives the names no data
+    // set has (their references read nil and keep the name), each once.
+    QStringList BindDataSetNames();
     TpgnVariables* Variables() const { return FVariables.get(); }
     void SetVariables(TpgnVariables* Value);
     TpgnStyles* Styles() const { return FStyles.get(); }

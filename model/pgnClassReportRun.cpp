@@ -68,22 +68,37 @@ private:
     std::unique_ptr<QIODevice> FStream;
 };
 
-// The data sets in the report's tree are the host's objects (their classes and host events are no
-// part of a template), so the snapshot neither writes nor makes them again: they stay the same
-// objects through a build. While the snapshot is written they only leave the tree, which is what the
-// writer walks: leaving the report as owner tells every object of the report that the data set goes,
-// and bands and views would then build without it. While the snapshot is loaded back they also leave
-// the report as owner, so that the loading frees none of them; a host's owner keeps them. Meanwhile
-// they stay the report's own for every thread's searches: the loaded objects find them by name before
-// any other data set of that name, and no other report takes them.
+// The data sets in the report's tree, and those the report or one of its objects owns, are the host's
+// objects (their classes and host events are no part of a template), so the snapshot neither writes
+// nor makes them again: they stay the same objects through a build. While the snapshot is written
+// they only leave the tree, which is what the writer walks: leaving the report as owner tells every
+// object of the report that the data set goes, and bands and views would then build without it.
+// While the snapshot is loaded back they also leave the report, or the object, that owns them, so
+// that the loading frees none of them (freeing a page frees what it owns); a host's owner keeps
+// them. Meanwhile the report's own stay its own for every thread's searches: the loaded objects find
+// them by name before any other data set of that name, and no other report takes them.
 class THostDataSets
 {
 public:
     explicit THostDataSets(TpgnReport& Report) : FReport(Report)
     {
-        for (TpgnComponent* c : std::vector<TpgnComponent*>(Report.AllObjects()))
-            if (auto* ds = dynamic_cast<TpgnDataSet*>(c))
-                FKept.emplace_back(ds);
+        std::vector<TpgnDataSet*> found;
+        auto keep = [&found](rtl::Component* C) {
+            if (auto* ds = dynamic_cast<TpgnDataSet*>(C); ds && std::find(found.begin(), found.end(), ds) == found.end())
+                found.push_back(ds);
+        };
+        const std::vector<TpgnComponent*> all = Report.AllObjects();
+        for (TpgnComponent* c : all)
+            keep(c);
+        // A data set handed to the report or to one of its objects (InsertComponent) may stand
+        // outside the tree.
+        for (int i = 0; i < Report.ComponentCount(); ++i)
+            keep(Report.Components(i));
+        for (TpgnComponent* c : all)
+            for (int i = 0; i < c->ComponentCount(); ++i)
+                keep(c->Components(i));
+        for (TpgnDataSet* ds : found)
+            FKept.emplace_back(ds, ds->Parent() != nullptr);
     }
 
     // Out of the tree while the snapshot is written.
@@ -96,53 +111,54 @@ public:
     void Attach()
     {
         for (const TKept& k : FKept)
-            if (TpgnDataSet* ds = k.DataSet.DataSet()) {
+            if (TpgnDataSet* ds = k.DataSet.DataSet(); ds && k.Parent) {
                 ds->SetParent(k.Parent);
                 k.Parent->SetChildIndex(ds, k.Index);
             }
     }
 
-    // Out of the tree and of the report's components while the snapshot is loaded; the report forgets
-    // the items that named them, so those are kept.
+    // Out of the tree and of their owners in the report while the snapshot is loaded; the report
+    // forgets the items that named them, so those are kept.
     void DetachForReload()
     {
         FItems = items(*FReport.DataSets());
         FEnabledItems = items(*FReport.EnabledDataSets());
-        FDataSet.SetDataSet(FReport.DataSet());
         for (TKept& k : FKept)
             k.Leave(FReport, true);
     }
-    // Back under the loaded object of their parent's name (else the report), and the items with them.
+    // Back with their owners and under the loaded object of their parent's name (else the report),
+    // and the items with them.
     void AttachAfterReload()
     {
         for (TKept& k : FKept) {
             TpgnDataSet* ds = k.DataSet.DataSet();
             if (!ds) // freed by the build, in this thread
                 continue;
-            if (k.ReportOwned)
-                FReport.InsertComponent(ds);
-            TpgnComponent* parent = k.ParentName.isEmpty() ? nullptr : FReport.FindObject(k.ParentName);
-            k.Parent = parent && parent != ds ? parent : &FReport;
-            ds->SetParent(k.Parent);
-            k.Parent->SetChildIndex(ds, k.Index);
+            if (k.Owned)
+                loaded(k.OwnerName, ds)->InsertComponent(ds);
+            if (k.Parent) {
+                k.Parent = loaded(k.ParentName, ds);
+                ds->SetParent(k.Parent);
+                k.Parent->SetChildIndex(ds, k.Index);
+            }
         }
         restore(*FReport.DataSets(), FItems);
         restore(*FReport.EnabledDataSets(), FEnabledItems);
-        if (TpgnDataSet* ds = FDataSet.DataSet())
-            FReport.SetDataSet(ds);
     }
 
 private:
     // One data set and where it was; a build may have moved it, so each leaving notes it anew.
     struct TKept
     {
-        explicit TKept(TpgnDataSet* D) { DataSet.SetDataSet(D); }
+        TKept(TpgnDataSet* D, bool Tree) : InTree(Tree) { DataSet.SetDataSet(D); }
 
         TpgnDataSetRef DataSet;
-        TpgnComponent* Parent = nullptr;
-        int Index = 0; // among the parent's objects
-        bool ReportOwned = false; // else the host's (the report's objects give theirs to the report)
-        QString ParentName; // empty for the report
+        bool InTree;                     // when the build began
+        TpgnComponent* Parent = nullptr; // nullptr: outside the tree
+        int Index = 0;       // among the parent's objects
+        QString ParentName;  // empty for the report
+        bool Owned = false;  // by the report or one of its objects, else the host's
+        QString OwnerName;   // empty for the report
 
         void Leave(TpgnReport& Report, bool Owners)
         {
@@ -150,21 +166,38 @@ private:
             if (!ds)
                 return;
             Parent = ds->Parent();
-            if (!Parent) // taken out by the build's script
+            if (!Parent && InTree) // taken out by the build's script
                 Parent = &Report;
-            const std::vector<TpgnComponent*>& siblings = Parent->Objects();
-            Index = static_cast<int>(std::find(siblings.begin(), siblings.end(), ds) - siblings.begin());
-            ParentName = Parent == &Report ? QString() : Parent->Name();
-            ReportOwned = ds->Owner() == &Report;
-            ds->SetParent(nullptr);
-            if (Owners && ReportOwned) {
+            if (Parent) {
+                const std::vector<TpgnComponent*>& siblings = Parent->Objects();
+                Index = static_cast<int>(std::find(siblings.begin(), siblings.end(), ds) - siblings.begin());
+                ParentName = Parent == &Report ? QString() : Parent->Name();
+                ds->SetParent(nullptr);
+            }
+            rtl::Component* owner = ds->Owner();
+            auto* ownerObject = dynamic_cast<TpgnComponent*>(owner);
+            Owned = owner == &Report || (ownerObject && ownerObject->Report() == &Report);
+            OwnerName = owner == &Report || !ownerObject ? QString() : ownerObject->Name();
+            if (!Owners || !Owned)
+                return;
+            if (owner == &Report) {
                 // In one step for the searches of other threads, which never see it nobody's.
                 TpgnDataSetRegistryLock lock;
                 Report.RemoveComponent(ds);
                 pgnSetDataSetReport(ds, &Report);
+            } else {
+                owner->RemoveComponent(ds);
             }
         }
     };
+
+    // The loaded object of that name (not the data set itself), else the report.
+    TpgnComponent* loaded(const QString& Name, const TpgnDataSet* DataSet)
+    {
+        TpgnComponent* found = Name.isEmpty() ? nullptr : FReport.FindObject(Name);
+        return found && found != DataSet ? found : &FReport;
+    }
+
     // The items as they were, apart from their list.
     using TItems = std::vector<std::unique_ptr<TpgnDataSetItem>>;
 
@@ -177,26 +210,54 @@ private:
         }
         return result;
     }
-    // An item whose data set went during the build goes too; one that had none looks its name up
-    // anew. The kept items are copied, never read through their data sets.
+    // As they were: an item whose data set went during the build keeps its name. The kept items are
+    // copied, never read through their data sets, and no name is looked up.
     static void restore(TpgnReportDataSets& List, const TItems& Items)
     {
         List.Clear();
-        for (const std::unique_ptr<TpgnDataSetItem>& kept : Items) {
-            if (kept->DataSetFreed())
-                continue;
-            TpgnDataSetItem* item = List.Add(nullptr);
-            item->Assign(kept.get());
-            if (!item->DataSet())
-                item->SetDataSetName(item->DataSetName());
-        }
+        for (const std::unique_ptr<TpgnDataSetItem>& kept : Items)
+            List.Add(nullptr)->Assign(kept.get());
     }
 
     TpgnReport& FReport;
     std::vector<TKept> FKept;
     TItems FItems;
     TItems FEnabledItems;
-    TpgnDataSetRef FDataSet;
+};
+
+// What every named reference was bound to as the build began. The reload after the build gives each
+// of them that back, or nil with its name when that data set went during the build: the loading's
+// own look-ups by name must not bind them behind the host's back to another data set of the name.
+class TBuildBindings
+{
+public:
+    explicit TBuildBindings(TpgnReport& Report) : FReport(Report)
+    {
+        Report.ForEachDataSetRef([this](TpgnDataSetRef& Ref, TpgnComponent*, bool) {
+            if (!Ref.Name().isEmpty() && !find(Ref.Name()))
+                FBound.push_back(Ref);
+        });
+    }
+
+    void Restore()
+    {
+        FReport.ForEachDataSetRef([this](TpgnDataSetRef& Ref, TpgnComponent*, bool) {
+            if (const TpgnDataSetRef* bound = Ref.Name().isEmpty() ? nullptr : find(Ref.Name()))
+                Ref.BindTo(bound->DataSet());
+        });
+    }
+
+private:
+    const TpgnDataSetRef* find(const QString& Name) const
+    {
+        for (const TpgnDataSetRef& bound : FBound)
+            if (bound.Name().compare(Name, Qt::CaseInsensitive) == 0)
+                return &bound;
+        return nullptr;
+    }
+
+    TpgnReport& FReport;
+    std::vector<TpgnDataSetRef> FBound;
 };
 
 } // namespace
@@ -215,19 +276,17 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
     FTerminated = false;
     bool result = false;
 
-    DropFreedDataSets();
-    for (int i = 0; i < FDataSets->Count(); ++i) {
-        TpgnDataSetItem* item = FDataSets->Items(i);
-        if (!item->DataSet())
-            FErrors.Add(rtl::Format(pgnResources().Get(QStringLiteral("clDSNotExist")),
-                                    {rtl::Variant(item->DataSetName())}));
-    }
+    // Names are bound here, where the host sees it, as a load of the template would bind them; the
+    // reload after the build gives every reference back what it was bound to here.
+    for (const QString& name : BindDataSetNames())
+        FErrors.Add(rtl::Format(pgnResources().Get(QStringLiteral("clDSNotExist")), {rtl::Variant(name)}));
 
     if (FErrors.Count() == 0) {
         const QString password = FReportOptions->Password();
         std::unique_ptr<TSnapshot> snapshot;
         int splicingLine = FPrintOptions->SplicingLine();
         THostDataSets hostDataSets(*this);
+        TBuildBindings bindings(*this);
         try {
             if (FEngineOptions->DestroyForms()) {
                 FReportOptions->SetPassword(QString());
@@ -288,6 +347,7 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
                 throw;
             }
             hostDataSets.AttachAfterReload();
+            bindings.Restore();
             FReloading = false;
             FReportOptions->SetPassword(password);
             FPrintOptions->SetSplicingLine(splicingLine);

@@ -117,15 +117,7 @@ TpgnStyles::TpgnStyles(TpgnComponent* AReport)
 
 TpgnComponent* TpgnStyles::Report() const
 {
-    if (FReportHandle != 0 && !rtl::ObjectHandles::isLive(FReportHandle))
-        return nullptr;
-    return FReport;
-}
-
-void TpgnStyles::SetReport(TpgnComponent* Value)
-{
-    FReport = Value;
-    FReportHandle = rtl::ObjectHandles::handleOf(Value);
+    return FReport.Get();
 }
 
 TpgnStyleItem* TpgnStyles::Find(const QString& Name) const

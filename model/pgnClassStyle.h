@@ -7,6 +7,7 @@
 
 #include "model/pgnClassCore.h"
 #include "model/pgnClassView.h"
+#include "rtl/Link.h"
 #include "rtl/ReflectionCollection.h"
 #include "rtl/StringList.h"
 
@@ -105,12 +106,11 @@ public:
     void SetName(const QString& Value) { FName = Value; }
     TpgnComponent* Report() const;
     // Gives a list made on its own (by a script) the report whose objects Apply styles. Such a
-    // list may outlive the report, so it keeps it by a checked handle: once the report is gone,
-    // Report() is nullptr and Apply does nothing.
-    void SetReport(TpgnComponent* Value);
+    // list may outlive the report: once the report is gone, Report() is nullptr and Apply does
+    // nothing.
+    void SetReport(TpgnComponent* Value) { FReport.Set(Value); }
 
 private:
     QString FName;
-    TpgnComponent* FReport;
-    int32_t FReportHandle = 0; // the checked handle of a report given by SetReport
+    rtl::Link<TpgnComponent> FReport;
 };

@@ -212,6 +212,7 @@ public:
     // The frame attributes of F against the template frame T (" Frame.Color=..." and the lines).
     static QString DiffFrame(const TpgnFrame* F, const TpgnFrame* T);
 
+    void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) override { Refs.push_back(&FDataSet); }
     // A bound data set that is removed leaves the view unbound.
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
 

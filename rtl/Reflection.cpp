@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <mutex>
 
 namespace rtl {
 
@@ -231,10 +232,40 @@ Component::Component(Component* AOwner)
 
 Component::~Component()
 {
+    EndLife();
     FComponentState |= csDestroying;
     DestroyComponents();
     if (FOwner)
         FOwner->RemoveComponent(this);
+}
+
+namespace {
+
+std::mutex& lifeTokenLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+std::weak_ptr<const bool> Component::LifeToken() const
+{
+    if (FLifeState.load(std::memory_order_acquire) == kLifeNone) {
+        std::lock_guard guard(lifeTokenLock());
+        if (FLifeState.load(std::memory_order_relaxed) == kLifeNone) {
+            FLife = std::make_shared<const bool>(true);
+            FLifeState.store(kLifeMade, std::memory_order_release);
+        }
+    }
+    return FLife;
+}
+
+void Component::EndLife()
+{
+    // A token is never made once ended, so links made during the destruction read nullptr too.
+    if (FLifeState.exchange(kLifeEnded, std::memory_order_acq_rel) == kLifeMade)
+        FLife.reset();
 }
 
 namespace {

@@ -77,6 +77,7 @@
 #include <QStringList>
 
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -319,6 +320,10 @@ enum TComponentStateFlag : uint32_t
 // An object with a name and an owner. The owner owns it: it frees the components it still owns
 // when it is destroyed, and a component leaves its owner's list when it is destroyed. Name and Tag
 // are published; Name is never stored (the serializer writes it separately).
+//
+// Other objects link to a component through rtl::Link (rtl/Link.h), which reads nullptr once the
+// component is destroyed, whoever owned it and in whichever thread: the link holds the component's
+// life token weakly.
 class Component : public Persistent
 {
     RTL_DECLARE_CLASS(Component)
@@ -352,11 +357,21 @@ public:
 
     // Called after the component has been read and its references resolved; clears csLoading.
     virtual void Loaded();
+
+    // Alive until the component's destruction begins; what an rtl::Link holds. Made on first use,
+    // since most components are never linked to.
+    std::weak_ptr<const bool> LifeToken() const;
     // Told when a component of the same owner (or the owner's) is inserted or removed.
     virtual void Notification(Component* AComponent, TOperation Operation);
     // A form or data module: a container whose components are named "Container.Component" from
     // outside. None exist in this system; kept for the name rules of references.
     virtual bool IsGlobalContainer() const { return false; }
+
+protected:
+    // Ends the life token: every link to the component reads nullptr from here on. A class whose
+    // destructor does work that others could watch (a data set leaving the registry, a tree freeing
+    // its children) calls it first thing; the base destructor calls it in any case.
+    void EndLife();
 
 private:
     QString FName;
@@ -369,6 +384,16 @@ private:
     struct NameIndex;
     std::unique_ptr<NameIndex> FNameIndex;
     void IndexName(const QString& Name, Component* C, bool Add);
+    // A host's component may be linked to from the threads of several reports at once, so the
+    // token is made under a lock and its state read atomically.
+    enum : int
+    {
+        kLifeNone,
+        kLifeMade,
+        kLifeEnded
+    };
+    mutable std::atomic<int> FLifeState = kLifeNone;
+    mutable std::shared_ptr<const bool> FLife;
 };
 
 class EComponentError : public Exception

@@ -84,6 +84,11 @@ const rtl::ClassInfo& TpgnSeriesItem::staticClassInfo()
     return info;
 }
 
+void TpgnSeriesItem::SetDataBand(TpgnDataBand* Value)
+{
+    FDataBand.Set(Value);
+}
+
 void TpgnSeriesItem::SetDataSet(TpgnDataSet* Value)
 {
     FDataSet.SetDataSet(Value);
@@ -306,9 +311,14 @@ const rtl::ClassInfo& TpgnSeriesData::staticClassInfo()
     return info;
 }
 
-TpgnSeriesData::TpgnSeriesData(TpgnReport* Report)
-    : rtl::Collection([] { return std::make_unique<TpgnSeriesItem>(); }), FReport(Report)
+TpgnSeriesData::TpgnSeriesData(TpgnComponent* View)
+    : rtl::Collection([] { return std::make_unique<TpgnSeriesItem>(); }), FView(View)
 {}
+
+TpgnReport* TpgnSeriesData::Report() const
+{
+    return FView ? dynamic_cast<TpgnReport*>(FView->Report()) : nullptr;
+}
 
 void TpgnSeriesData::Exchange(int Index1, int Index2)
 {
@@ -346,7 +356,7 @@ const rtl::ClassInfo& TpgnChartObject::staticClassInfo()
 TpgnChartView::TpgnChartView(rtl::Component* AOwner) : TpgnView(AOwner)
 {
     CreateChart();
-    FSeriesData = std::make_unique<TpgnSeriesData>(dynamic_cast<TpgnReport*>(Report()));
+    FSeriesData = std::make_unique<TpgnSeriesData>(this);
 }
 
 TpgnChartView::~TpgnChartView() = default;
@@ -420,6 +430,14 @@ void TpgnChartView::DefineProperties(rtl::Filer& Filer)
         true);
 }
 
+void TpgnChartView::GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs)
+{
+    TpgnView::GetDataSetRefs(Refs);
+    if (FSeriesData)
+        for (int i = 0; i < FSeriesData->Count(); ++i)
+            Refs.push_back(&FSeriesData->GetSeries(i)->DataSetRef());
+}
+
 void TpgnChartView::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnView::Notification(AComponent, Operation);
@@ -428,8 +446,7 @@ void TpgnChartView::Notification(rtl::Component* AComponent, rtl::TOperation Ope
     for (int i = 0; i < FSeriesData->Count(); ++i) {
         TpgnSeriesItem* item = FSeriesData->GetSeries(i);
         item->ForgetDataSet(AComponent);
-        if (item->DataBand() && item->DataBand() == AComponent)
-            item->SetDataBand(nullptr);
+        item->ForgetDataBand(AComponent);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "chart/Chart.h"
 #include "model/pgnClass.h"
+#include "rtl/Link.h"
 #include "rtl/ReflectionCollection.h"
 #include "rtl/StringList.h"
 
@@ -68,8 +69,12 @@ public:
 
     TpgnSeriesDataType DataType() const { return FDataType; }
     void SetDataType(TpgnSeriesDataType Value) { FDataType = Value; }
-    TpgnDataBand* DataBand() const { return FDataBand; }
-    void SetDataBand(TpgnDataBand* Value) { FDataBand = Value; }
+    // nullptr once the band is freed, whoever owned it.
+    TpgnDataBand* DataBand() const { return FDataBand.Get(); }
+    void SetDataBand(TpgnDataBand* Value);
+    // A removal notice: drops the band when it is AComponent.
+    void ForgetDataBand(const rtl::Component* AComponent) { FDataBand.Forget(AComponent); }
+    TpgnDataSetRef& DataSetRef() { return FDataSet; }
     TpgnDataSet* DataSet() const { return FDataSet.DataSet(); }
     // Stores the reference and takes the data set's user name (empty for none).
     void SetDataSet(TpgnDataSet* Value);
@@ -113,7 +118,7 @@ private:
     TpgnReport* Report() const;
 
     TpgnSeriesDataType FDataType = dtDBData;
-    TpgnDataBand* FDataBand = nullptr;
+    rtl::Link<TpgnDataBand> FDataBand;
     TpgnDataSetRef FDataSet;
     TpgnSeriesSortOrder FSortOrder = soNone;
     int FTopN = 0;
@@ -129,16 +134,18 @@ class TpgnSeriesData : public rtl::Collection
 {
     RTL_DECLARE_CLASS(TpgnSeriesData)
 public:
-    explicit TpgnSeriesData(TpgnReport* Report);
+    // View: the chart view that owns the collection, whose report the items look data sets up in.
+    explicit TpgnSeriesData(TpgnComponent* View);
     TpgnSeriesItem* Add() { return static_cast<TpgnSeriesItem*>(rtl::Collection::Add()); }
     TpgnSeriesItem* GetSeries(int Index) const { return static_cast<TpgnSeriesItem*>(Items(Index)); }
-    TpgnReport* Report() const { return FReport; }
+    // The view's report as it is now; nullptr outside a report.
+    TpgnReport* Report() const;
     // Swaps what the items at two places hold, as the chart's ExchangeSeries swaps their series;
     // raises EListError as Items does.
     void Exchange(int Index1, int Index2);
 
 private:
-    TpgnReport* FReport;
+    TpgnComponent* FView;
 };
 
 // Publishes, besides what every view publishes: IgnoreNulls, Color, Cursor, Frame, TagStr, URL.
@@ -151,6 +158,8 @@ public:
     ~TpgnChartView() override;
 
     void DefineProperties(rtl::Filer& Filer) override;
+    // The view's own and each series item's.
+    void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) override;
     // A data set or data band that is removed leaves every item bound to it.
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
     // The inherited setter; then the first item is marked changed, so the next draw renders anew.

@@ -1,7 +1,7 @@
 // Data sets as a host meets them. A data set that goes, whoever owned it, leaves every reference to
-// it nil with its name kept: the report then saves and prepares as for a data set that does not
-// exist. And a report's build finds its own data sets before any other of the same name: a host's,
-// or another report's, on every build.
+// it nil with its name kept: the report then saves and prepares as a template naming a data set that
+// does not exist. And a report's build finds its own data sets before any other of the same name: a
+// host's, or another report's, on every build.
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -13,6 +13,7 @@
 #include "model/pgnClassReport.h"
 #include "platform/TextMeasurer.h"
 #include "rtl/Reflection.h"
+#include "samples/pgnSampleTemplate.h"
 #include "script/kt_init.h"
 #include "tests/support/ComponentStreams.h"
 #include "tests/support/EngineTemplates.h"
@@ -25,6 +26,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace engineds {
 
@@ -132,7 +134,7 @@ struct THolderReport
             Field->SetText(QStringLiteral("[Host1.\"F\"]"));
     }
 
-    // Refers to DataSet, or names "Host1" only when it is nullptr (the lists then hold nothing).
+    // Refers to DataSet, or names "Host1" only when it is nullptr.
     void Bind(TpgnDataSet* DataSet)
     {
         auto bind = [&](auto* Holder) {
@@ -147,10 +149,11 @@ struct THolderReport
         case Holder::Report: bind(Report.get()); break;
         case Holder::Text: bind(Field); break;
         case Holder::Lists:
-            if (DataSet) {
-                Report->DataSets()->Add(DataSet);
-                Report->EnabledDataSets()->Add(DataSet);
-            }
+            for (TpgnReportDataSets* list : {Report->DataSets(), Report->EnabledDataSets()})
+                if (DataSet)
+                    list->Add(DataSet);
+                else
+                    list->Add(nullptr)->SetDataSetName(QStringLiteral("Host1"));
             break;
         }
     }
@@ -165,6 +168,14 @@ struct THolderReport
     }
 };
 
+// The report's own data block (its lists among it) in a saved template, as text.
+QByteArray reportData(const QByteArray& Xml)
+{
+    static const QRegularExpression propData(QStringLiteral("<TpgnReport [^>]* PropData=\"([0-9A-F]*)\""));
+    const QRegularExpressionMatch m = propData.match(QString::fromUtf8(Xml));
+    return m.hasMatch() ? QByteArray::fromHex(m.captured(1).toLatin1()) : QByteArray();
+}
+
 // The element that holds the reference: the report's, the page's, the band's or the text's.
 QString holderElement(Holder H)
 {
@@ -176,7 +187,7 @@ QString holderElement(Holder H)
     }
 }
 
-TEST_F(EngineDataSets, AFreedDataSetLeavesEveryHolderAsIfItNeverExistedWhoeverOwnedIt)
+TEST_F(EngineDataSets, AFreedDataSetLeavesEveryHolderAsATemplateNamingAMissingOneWhoeverOwnedIt)
 {
     for (const Holder holder : {Holder::DataBand, Holder::Page, Holder::Report, Holder::Text, Holder::Lists}) {
         // What the report prints and saves when the data set never existed: the truth for every
@@ -185,6 +196,10 @@ TEST_F(EngineDataSets, AFreedDataSetLeavesEveryHolderAsIfItNeverExistedWhoeverOw
         none.Bind(nullptr);
         const std::string printedWithout = prepared(*none.Report);
         const std::string savedWithout = dataSetAttributes(testsupport::savedXml(*none.Report), holderElement(holder));
+        // The report hears of its own data set's going and drops its items: its lists then hold as
+        // if they had never listed it.
+        THolderReport never(holder);
+        const std::string printedNever = prepared(*never.Report);
         for (const Owner owner : {Owner::Report, Owner::Host, Owner::Nobody, Owner::OtherReport})
             for (const Freed freed : {Freed::BeforeSave, Freed::BeforePrepare, Freed::BetweenPrepares}) {
                 SCOPED_TRACE(testing::Message() << holderName(holder) << ", owner " << static_cast<int>(owner)
@@ -204,22 +219,30 @@ TEST_F(EngineDataSets, AFreedDataSetLeavesEveryHolderAsIfItNeverExistedWhoeverOw
                                              {{QStringLiteral("r1")}, {QStringLiteral("r2")}});
                 r.Bind(ds);
                 TpgnReport& report = *r.Report;
+                const bool dropped = holder == Holder::Lists && owner == Owner::Report;
+                const std::string printedAfter = dropped ? printedNever : printedWithout;
 
                 if (freed == Freed::BetweenPrepares) {
-                    EXPECT_NE(prepared(report), printedWithout); // the data set was used
+                    // The data set was used, unless it is another report's own: a build binds names
+                    // as a load does, and that search leaves other reports' data sets alone.
+                    if (owner == Owner::OtherReport) {
+                        EXPECT_EQ(prepared(report), printedWithout);
+                    } else {
+                        EXPECT_NE(prepared(report), printedWithout);
+                    }
                 }
                 delete ds;
                 if (freed == Freed::BeforeSave) {
                     const QByteArray xml = testsupport::savedXml(report);
                     EXPECT_EQ(dataSetAttributes(xml, holderElement(holder)), savedWithout);
                     if (holder == Holder::Lists) {
-                        EXPECT_FALSE(xml.contains("DataSetName=\"Host1\"")) << xml.toStdString();
+                        EXPECT_EQ(reportData(xml).contains("DataSetName=\"Host1\""), !dropped) << reportData(xml).toStdString();
                     }
                     std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
                     testsupport::loadXml(*loaded, xml);
-                    EXPECT_EQ(prepared(*loaded), printedWithout);
+                    EXPECT_EQ(prepared(*loaded), printedAfter);
                 } else {
-                    EXPECT_EQ(prepared(report), printedWithout);
+                    EXPECT_EQ(prepared(report), printedAfter);
                 }
             }
     }
@@ -261,6 +284,336 @@ TEST_F(EngineDataSets, EveryBuildOfAReportPrintsItsOwnRowsBesideOthersOfTheSameN
                 EXPECT_EQ(prepared(*b.Report), testsupport::TOwnRowsReport::records(QStringLiteral("b"), 3)) << build;
                 EXPECT_EQ(prepared(*a.Report), testsupport::TOwnRowsReport::records(QStringLiteral("a"), 2)) << build;
             }
+        }
+    }
+}
+
+
+// ---- a build that its own script or events change ----
+
+// How a case frees or unbinds the band's data set while the band prints.
+enum class Change
+{
+    ScriptFreesItsOwnAtRow3,        // the script made it and frees it in a text's OnBeforePrint
+    ScriptFreesItsOwnAfterLastRow,  // ... in the band's OnAfterPrint after the last row
+    ScriptUnbindsAtRow3,            // MasterData1.DataSet := nil in a text's OnBeforePrint
+    HostEventFreesHostsAtRecord2,   // the report's host event frees a host's data set
+    HostEventFreesOwnAtRecord2,     // ... the report's own data set
+    OnNextFreesHostsAtRecord2       // the data set's own OnNext frees it
+};
+
+// Five records; a title, the band's row text (reading no field), a group header over pairs of rows
+// when asked for, and the band's footer.
+struct TChangedBuild
+{
+    std::unique_ptr<TpgnReport> Report = testsupport::silentReport();
+    TpgnReportPage* Page = testsupport::addA4Page(Report.get());
+    TpgnMasterData* Rows = nullptr;
+    std::unique_ptr<TpgnUserDataSet> Host;
+
+    TChangedBuild(Change C, bool Groups)
+    {
+        auto* title = testsupport::addBand<TpgnReportTitle>(Page, QStringLiteral("Title"), 20, 0);
+        memo(title, QStringLiteral("TitleText"), QStringLiteral("title"));
+        if (Groups) {
+            auto* group = testsupport::addBand<TpgnGroupHeader>(Page, QStringLiteral("GroupHeader1"), 20, 30);
+            group->SetCondition(QStringLiteral("<Line#> div 2"));
+            memo(group, QStringLiteral("GroupText"), QStringLiteral("group"));
+        }
+        Rows = testsupport::addBand<TpgnMasterData>(Page, QStringLiteral("MasterData1"), 20, 60);
+        TpgnMemoView* row = memo(Rows, QStringLiteral("RowText"), QStringLiteral("row [Line#]"));
+        auto* footer = testsupport::addBand<TpgnFooter>(Page, QStringLiteral("Footer1"), 20, 90);
+        memo(footer, QStringLiteral("FooterText"), QStringLiteral("end"));
+
+        QString script = QStringLiteral("var DS: TpgnUserDataSet; n: Integer;\n");
+        auto makeData = [&](rtl::Component* Owner) {
+            auto* ds = new TpgnUserDataSet(Owner);
+            testsupport::answerFromTable(ds, QStringLiteral("Data"), {QStringLiteral("F")},
+                                         {{"d1"}, {"d2"}, {"d3"}, {"d4"}, {"d5"}});
+            Rows->SetDataSet(ds);
+            return ds;
+        };
+        switch (C) {
+        case Change::ScriptFreesItsOwnAtRow3:
+        case Change::ScriptFreesItsOwnAfterLastRow:
+            script += QStringLiteral(
+                "procedure Free3(Sender: TObject); begin n := n + 1; if n = 3 then DS.Free; end;\n"
+                "procedure FreeLast(Sender: TObject); begin n := n + 1; if n = 5 then DS.Free; end;\n"
+                "begin\n"
+                "  DS := TpgnUserDataSet.Create(nil); DS.RangeEnd := reCount; DS.RangeEndCount := 5;\n"
+                "  MasterData1.DataSet := DS;\n"
+                "end.");
+            if (C == Change::ScriptFreesItsOwnAtRow3)
+                row->SetOnBeforePrint(QStringLiteral("Free3"));
+            else
+                Rows->SetOnAfterPrint(QStringLiteral("FreeLast"));
+            break;
+        case Change::ScriptUnbindsAtRow3:
+            Host.reset(makeData(nullptr));
+            script += QStringLiteral(
+                "procedure Unbind3(Sender: TObject); begin n := n + 1; if n = 3 then MasterData1.DataSet := nil; end;\n"
+                "begin end.");
+            row->SetOnBeforePrint(QStringLiteral("Unbind3"));
+            break;
+        case Change::HostEventFreesHostsAtRecord2:
+        case Change::HostEventFreesOwnAtRecord2: {
+            TpgnUserDataSet* ds = makeData(C == Change::HostEventFreesOwnAtRecord2 ? Report.get() : nullptr);
+            if (C == Change::HostEventFreesHostsAtRecord2)
+                Host.reset(ds);
+            Report->SetOnBeforePrint([this, ds](TpgnReportComponent* Sender) {
+                if (Sender == Rows && Rows->DataSet() == ds && ds->RecNo() == 1) {
+                    if (Host.get() == ds)
+                        Host.reset();
+                    else
+                        delete ds;
+                }
+            });
+            script += QStringLiteral("begin end.");
+            break;
+        }
+        case Change::OnNextFreesHostsAtRecord2: {
+            TpgnUserDataSet* ds = makeData(nullptr);
+            Host.reset(ds);
+            ds->SetOnNext([this](rtl::Persistent*) {
+                if (Host && Host->RecNo() == 1)
+                    Host.reset();
+            });
+            script += QStringLiteral("begin end.");
+            break;
+        }
+        }
+        Report->ScriptText()->SetText(script);
+    }
+
+    static TpgnMemoView* memo(TpgnComponent* Parent, const QString& Name, const QString& Text)
+    {
+        auto* m = new TpgnMemoView(Parent);
+        m->SetName(Name);
+        m->SetBounds(0, 0, 300, 20);
+        m->SetText(Text);
+        return m;
+    }
+};
+
+TEST_F(EngineDataSets, ABandWhoseDataSetItsBuildFreesOrUnbindsEndsItsRecordsThere)
+{
+    struct Case
+    {
+        Change What;
+        const char* Name;
+        std::string Plain;  // what the pages hold without groups
+        std::string Groups; // with the group header over pairs of rows
+    };
+    const Case cases[] = {
+        // All five rows, with groups: "title,group,row 1,row 2,group,row 3,row 4,group,row 5,end".
+        {Change::ScriptFreesItsOwnAtRow3, "the script frees its own at row 3", "title,row 1,row 2,row 3,end",
+         "title,group,row 1,row 2,group,row 3,end"},
+        {Change::ScriptFreesItsOwnAfterLastRow, "the script frees its own after the last row",
+         "title,row 1,row 2,row 3,row 4,row 5,end", "title,group,row 1,row 2,group,row 3,row 4,group,row 5,end"},
+        {Change::ScriptUnbindsAtRow3, "the script unbinds at row 3", "title,row 1,row 2,row 3,end",
+         "title,group,row 1,row 2,group,row 3,end"},
+        {Change::HostEventFreesHostsAtRecord2, "a host's event frees the host's at record 2",
+         "title,row 1,row 2,end", "title,group,row 1,row 2,end"},
+        {Change::HostEventFreesOwnAtRecord2, "a host's event frees the report's own at record 2",
+         "title,row 1,row 2,end", "title,group,row 1,row 2,end"},
+        {Change::OnNextFreesHostsAtRecord2, "the data set's OnNext frees it at record 2", "title,row 1,end",
+         "title,group,row 1,end"},
+    };
+    for (const Case& c : cases)
+        for (const bool groups : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (groups ? ", with groups" : ""));
+            TChangedBuild build(c.What, groups);
+            EXPECT_EQ(prepared(*build.Report), groups ? c.Groups : c.Plain);
+            // The report is whole again after the build, and builds again (without the data set
+            // that went, when the build freed it: as a template naming one that does not exist).
+            EXPECT_NE(build.Report->FindObject(QStringLiteral("MasterData1")), nullptr);
+            prepared(*build.Report);
+        }
+}
+
+// ---- names bound alike on every prepare ----
+
+// A table data set "Items" over the sample's fields: Chapter "C", Section "S", Item Prefix + n,
+// Amount n, for n from 1 to Count.
+TpgnUserDataSet* sampleItems(rtl::Component* Owner, const QString& Prefix, int Count, int AmountFrom = 1)
+{
+    auto* ds = new TpgnUserDataSet(Owner);
+    std::vector<QStringList> rows;
+    for (int n = 1; n <= Count; ++n)
+        rows.push_back({QStringLiteral("C"), QStringLiteral("S"), Prefix + QString::number(n)});
+    testsupport::answerFromTable(ds, QStringLiteral("Items"),
+                                 {QStringLiteral("Chapter"), QStringLiteral("Section"), QStringLiteral("Item")}, rows);
+    // The amounts are numbers, as the sample's are: they add up.
+    ds->Fields().Add(QStringLiteral("Amount"));
+    const TpgnNewGetValueEvent text = ds->OnNewGetValue();
+    ds->SetOnNewGetValue([ds, text, AmountFrom](rtl::Persistent* Sender, const QString& Field, rtl::Variant& Value) {
+        if (Field.compare(QLatin1String("Amount"), Qt::CaseInsensitive) == 0)
+            Value = AmountFrom + ds->RecNo();
+        else
+            text(Sender, Field, Value);
+    });
+    return ds;
+}
+
+// What the sample template printed: the texts of its items and of its section footers, or the
+// errors of a build that failed.
+std::string sampleRows(TpgnReport& Report)
+{
+    if (!Report.PrepareReport())
+        return "failed: " + Report.Errors().Text().trimmed().toStdString();
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(Report.PreviewPages());
+    QStringList texts;
+    for (int i = 0; pages && i < pages->Count(); ++i)
+        for (TpgnBand* band : testsupport::storedBands(pages, i))
+            for (TpgnComponent* o : band->Objects())
+                if (auto* memo = dynamic_cast<TpgnCustomMemoView*>(o);
+                    memo && (memo->Name() == QLatin1String("Item") || memo->Name() == QLatin1String("Count")))
+                    texts << memo->GetText().trimmed();
+    return QStringLiteral("%1 pages: %2").arg(pages ? pages->Count() : 0).arg(texts.join(QLatin1Char(','))).toStdString();
+}
+
+const QString kSampleTemplate = QStringLiteral(PGN_SOURCE_DIR "/samples/sample.qtm");
+
+TEST_F(EngineDataSets, EveryPrepareBindsNamesAsTheSavedTemplateLoadedBesideTheSameDataSetsDoes)
+{
+    struct Case
+    {
+        const char* Name;
+        // Changes the data sets after the report loaded the sample beside a host's "Items" (one
+        // record "HOST1", amount 1000); Data keeps what must live through the builds.
+        std::function<void(TpgnReport&, std::vector<std::unique_ptr<rtl::Component>>& Data)> Change;
+        std::string Printed; // by each of three prepares
+        std::string Loaded = {}; // by the saved template loaded again: empty for the same
+    };
+    const std::string ownRows = "1 pages: R1,R2,R3,3 rows, total 6";
+    const Case cases[] = {
+        // The report's own data set is part of its template, without the host's events that
+        // answered its fields: loaded again, the template has one of its own, with three records.
+        {"the report's own joins after the load",
+         [](TpgnReport& R, auto&) { sampleItems(&R, QStringLiteral("R"), 3); }, ownRows,
+         "1 pages: ,,,3 rows, total 0"},
+        {"freed and made again",
+         [](TpgnReport&, auto& Data) {
+             Data.clear();
+             Data.emplace_back(sampleItems(nullptr, QStringLiteral("R"), 3));
+         },
+         ownRows},
+        {"freed, another of the name made before the free",
+         [](TpgnReport&, auto& Data) {
+             Data.emplace_back(sampleItems(nullptr, QStringLiteral("R"), 3));
+             Data.erase(Data.begin());
+         },
+         ownRows},
+        {"freed with no other of its name", [](TpgnReport&, auto& Data) { Data.clear(); },
+         "failed: Dataset \"Items\" does not exist"},
+        {"renamed, then freed",
+         [](TpgnReport&, auto& Data) {
+             dynamic_cast<TpgnDataSet&>(*Data.front()).SetUserName(QStringLiteral("Renamed"));
+             Data.clear();
+             Data.emplace_back(sampleItems(nullptr, QStringLiteral("R"), 3)); // "Items" is not the name kept
+         },
+         "failed: Dataset \"Renamed\" does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::unique_ptr<rtl::Component>> data;
+        data.emplace_back(sampleItems(nullptr, QStringLiteral("HOST"), 1, 1000));
+        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+        ASSERT_TRUE(report->LoadFromFile(kSampleTemplate, true));
+        EXPECT_EQ(sampleRows(*report), "1 pages: HOST1,1 rows, total 1000");
+        c.Change(*report, data);
+        for (int build = 1; build <= 3; ++build)
+            EXPECT_EQ(sampleRows(*report), c.Printed) << "build " << build;
+        // The saved template, loaded beside the same data sets, prints the same.
+        const QByteArray saved = testsupport::savedXml(*report);
+        std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
+        testsupport::loadXml(*loaded, saved);
+        EXPECT_EQ(sampleRows(*loaded), c.Loaded.empty() ? c.Printed : c.Loaded) << "loaded";
+    }
+}
+
+// The issue's host: the sample's own data set freed, then made again with the same records; the
+// prepare between fails naming it, and the report and its saved template then print the whole sample.
+TEST_F(EngineDataSets, ASampleWhoseDataSetIsFreedAndMadeAgainPrintsItWholeAgainAndSavesItsList)
+{
+    std::unique_ptr<TpgnUserDataSet> items = pgnsample::makeSampleDataSet();
+    std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+    ASSERT_TRUE(report->LoadFromFile(kSampleTemplate, true));
+    const std::string whole = sampleRows(*report);
+    EXPECT_EQ(whole.substr(0, 8), "3 pages:");
+    items.reset();
+    EXPECT_EQ(sampleRows(*report), "failed: Dataset \"Items\" does not exist");
+    items = pgnsample::makeSampleDataSet();
+    EXPECT_EQ(sampleRows(*report), whole);
+    const QByteArray saved = testsupport::savedXml(*report);
+    EXPECT_TRUE(saved.contains("DataSetName=\"Items\"")) << saved.toStdString();
+    std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
+    testsupport::loadXml(*loaded, saved);
+    EXPECT_EQ(sampleRows(*loaded), whole);
+}
+
+// ---- what a prepare owns ----
+
+TEST_F(EngineDataSets, ADataSetOwnedByTheReportOrItsPagesSurvivesEveryPrepareHoweverItCameToBeOwned)
+{
+    enum class Way
+    {
+        MadeWithTheReport,
+        MadeWithTheDataPage,
+        InsertedIntoTheReport,
+        InsertedIntoTheDataPage,
+        InsertedIntoAReportPage,
+        InsertedIntoTheDataPageAndPlacedOnIt
+    };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::MadeWithTheReport, "made with the report as owner"},
+        {Way::MadeWithTheDataPage, "made with the data page as owner"},
+        {Way::InsertedIntoTheReport, "inserted into the report"},
+        {Way::InsertedIntoTheDataPage, "inserted into the data page"},
+        {Way::InsertedIntoAReportPage, "inserted into a report page"},
+        {Way::InsertedIntoTheDataPageAndPlacedOnIt, "inserted into the data page and placed on it"},
+    };
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        THolderReport r(Holder::DataBand);
+        auto* dataPage = new TpgnDataPage(r.Report.get());
+        dataPage->SetName(QStringLiteral("DataPage"));
+        TpgnUserDataSet* ds = nullptr;
+        switch (way) {
+        case Way::MadeWithTheReport: ds = new TpgnUserDataSet(r.Report.get()); break;
+        case Way::MadeWithTheDataPage: ds = new TpgnUserDataSet(dataPage); break;
+        default: ds = new TpgnUserDataSet(nullptr); break;
+        }
+        testsupport::answerFromTable(ds, QStringLiteral("Host1"), {QStringLiteral("F")},
+                                     {{QStringLiteral("r1")}, {QStringLiteral("r2")}});
+        switch (way) {
+        case Way::InsertedIntoTheReport: r.Report->InsertComponent(ds); break;
+        case Way::InsertedIntoTheDataPage: dataPage->InsertComponent(ds); break;
+        case Way::InsertedIntoAReportPage: r.Page->InsertComponent(ds); break;
+        case Way::InsertedIntoTheDataPageAndPlacedOnIt:
+            dataPage->InsertComponent(ds);
+            ds->SetParent(dataPage);
+            break;
+        default: break;
+        }
+        // Where it stands, by name: the build loads the report's objects anew.
+        const QString ownerName = ds->Owner() == r.Report.get() ? QStringLiteral("(report)") : ds->Owner()->Name();
+        const QString parentName = !ds->Parent()                   ? QStringLiteral("(none)")
+                                   : ds->Parent() == r.Report.get() ? QStringLiteral("(report)")
+                                                                    : ds->Parent()->Name();
+        auto nameOf = [&r](const rtl::Component* C, const QString& None) {
+            return !C ? None : C == r.Report.get() ? QStringLiteral("(report)") : C->Name();
+        };
+        r.Bind(ds);
+        for (int build = 1; build <= 2; ++build) {
+            EXPECT_EQ(prepared(*r.Report), "title,,row,row") << build;
+            // Alive, bound, and with the owner and parent of its names.
+            auto* rows = dynamic_cast<TpgnDataBand*>(r.Report->FindObject(QStringLiteral("Rows")));
+            ASSERT_NE(rows, nullptr);
+            ASSERT_EQ(rows->DataSet(), ds) << build;
+            EXPECT_EQ(ds->UserName(), QStringLiteral("Host1"));
+            EXPECT_EQ(nameOf(ds->Owner(), QStringLiteral("(none)")), ownerName) << build;
+            EXPECT_EQ(nameOf(ds->Parent(), QStringLiteral("(none)")), parentName) << build;
         }
     }
 }

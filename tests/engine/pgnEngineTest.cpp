@@ -1147,7 +1147,8 @@ TEST_F(EngineTest, BadInputEndsInTheErrorListNotInACrash)
              master->SetDataSetName(QStringLiteral("Missing"));
              T.Memo(master, QStringLiteral("Row"), QStringLiteral("row"));
          },
-         true, QString()},
+         // As a template naming it fails to build.
+         false, QStringLiteral("Dataset \"Missing\" does not exist")},
     };
     for (const Case& c : cases) {
         Report->Clear();

@@ -440,7 +440,8 @@ TEST(EngineThreads, ReportsOwningDataSetsOfOneNameEachPrintTheirOwnInHostThreads
 
 // The host's rule allows freeing a data set in another thread while the reports that use it wait: a
 // report built in a host's thread, its band and lists bound to the host's data set, is built again
-// after the main thread freed that data set, and prints as without it.
+// after the main thread freed that data set, and fails as a template loaded without it does, the
+// name kept by the band and the list.
 TEST(EngineThreads, AHostsDataSetFreedInTheMainThreadWhileItsReportWaitsLeavesItNil)
 {
     ktInitialize();
@@ -465,7 +466,8 @@ TEST(EngineThreads, AHostsDataSetFreedInTheMainThreadWhileItsReportWaitsLeavesIt
         first = report->PrepareReport() ? testsupport::printedTexts(*report).toStdString() : "failed";
         built.release();
         freed.acquire();
-        second = report->PrepareReport() ? testsupport::printedTexts(*report).toStdString() : "failed";
+        second = report->PrepareReport() ? testsupport::printedTexts(*report).toStdString()
+                                         : report->Errors().Text().trimmed().toStdString();
         // The build loads the report back afterwards: its band is a new object.
         auto* rebuilt = dynamic_cast<TpgnDataBand*>(report->FindObject(QStringLiteral("Band")));
         second += " " + (rebuilt ? rebuilt->DataSetName().toStdString() : "-") + " " +
@@ -476,5 +478,5 @@ TEST(EngineThreads, AHostsDataSetFreedInTheMainThreadWhileItsReportWaitsLeavesIt
     freed.release();
     worker.join();
     EXPECT_EQ(first, "row,row");
-    EXPECT_EQ(second, " Shared 0");
+    EXPECT_EQ(second, "Dataset \"Shared\" does not exist Shared 1");
 }

@@ -41,12 +41,11 @@ class TSubreportPage : public TpgnComponent, public IpgnSubreportPage
     RTL_DECLARE_CLASS(TSubreportPage)
 public:
     explicit TSubreportPage(rtl::Component* AOwner) : TpgnComponent(AOwner) {}
-    ~TSubreportPage() override { ReleaseSubreports(); }
-    TpgnSubreport* SubReport() const override { return FSubReport; }
-    void SetSubReport(TpgnSubreport* Value) override { FSubReport = Value; }
+    TpgnSubreport* SubReport() const override { return FSubReport.Get(); }
+    void SetSubReport(TpgnSubreport* Value) override { FSubReport.Set(Value); }
 
 private:
-    TpgnSubreport* FSubReport = nullptr;
+    rtl::Link<TpgnSubreport> FSubReport;
 };
 
 const rtl::ClassInfo& TSubreportPage::staticClassInfo()

@@ -701,20 +701,22 @@ TEST_F(Options, DataSetNameIsResolvedThroughTheReport)
 }
 
 // What a list holds: each item's data set by user name, or "-" and the stored name for an item whose
-// data set has been freed.
+// data set has been freed or that no data set has the name of.
 QStringList dataSetItems(const TpgnReportDataSets& List)
 {
     QStringList result;
     for (int i = 0; i < List.Count(); ++i) {
         const TpgnDataSetItem* item = List.Items(i);
         const TpgnDataSet* ds = item->DataSet();
-        EXPECT_EQ(item->DataSetFreed(), ds == nullptr) << i;
+        if (ds) {
+            EXPECT_FALSE(item->DataSetFreed()) << i;
+        }
         result << (ds ? ds->UserName() : QStringLiteral("-") + item->DataSetName());
     }
     return result;
 }
 
-TEST_F(Options, FreedDataSetEmptiesItsItemsWhoeverOwnsItUntilTheReportDropsThem)
+TEST_F(Options, FreedDataSetEmptiesItsItemsWhoeverOwnsItAndTheNextBuildBindsTheirNamesAgain)
 {
     TOptionsReport report;
     TpgnReport& root = report; // the stand-in hides EnabledDataSets() behind a list of its own
@@ -752,19 +754,25 @@ TEST_F(Options, FreedDataSetEmptiesItsItemsWhoeverOwnsItUntilTheReportDropsThem)
         EXPECT_EQ(list->Find(kept)->DataSet(), kept);
     }
 
-    // The report's step empties both its lists of them, and no other list.
-    root.DropFreedDataSets();
-    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"Kept"}));
-    EXPECT_EQ(dataSetItems(*root.EnabledDataSets()), QStringList({"Kept"}));
+    // They stay with their names, as the template keeps them: the binding every build begins with
+    // looks each name up again and gives those no data set has, once each.
+    EXPECT_EQ(root.BindDataSetNames(), QStringList({"Hosted", "Loose"}));
+    EXPECT_EQ(dataSetItems(*root.DataSets()), empty);
+    EXPECT_EQ(dataSetItems(*root.EnabledDataSets()), empty);
+    // A data set of a freed one's name, made since, is what it finds.
+    auto* hostedAgain = named(new TpgnUserDataSet(&host), "Hosted");
+    EXPECT_EQ(root.BindDataSetNames(), QStringList({"Loose"}));
+    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"Hosted", "Kept", "-Loose"}));
+    EXPECT_EQ(root.DataSets()->Items(0)->DataSet(), hostedAgain);
+    EXPECT_EQ(root.EnabledDataSets()->Items(0)->DataSet(), hostedAgain);
+    delete hostedAgain;
     EXPECT_EQ(orphan.Count(), 5);
-    orphan.DropFreed();
-    EXPECT_EQ(dataSetItems(orphan), QStringList({"Kept"}));
 
     // An item set afterwards is emptied too; its name looked up again never gives the freed data set
     // back, and finds the next one of that name.
     TpgnDataSetItem* late = root.DataSets()->Add(named(new TpgnUserDataSet(&host), "Late"));
     delete late->DataSet();
-    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"Kept", "-Late"}));
+    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"-Hosted", "Kept", "-Loose", "-Late"}));
     late->SetDataSetName("Late");
     EXPECT_EQ(late->DataSet(), nullptr);
     EXPECT_FALSE(late->DataSetFreed()); // a name not found, as in a template: the build reports it
@@ -786,9 +794,9 @@ TEST_F(Options, FreedDataSetEmptiesItsItemsWhoeverOwnsItUntilTheReportDropsThem)
 
     // The report's own data set leaves its lists at once, wherever the lists stand.
     delete kept;
-    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"Late"}));
-    EXPECT_EQ(root.EnabledDataSets()->Count(), 0);
-    EXPECT_EQ(dataSetItems(orphan), QStringList({"-Kept", "-First"}));
+    EXPECT_EQ(dataSetItems(*root.DataSets()), QStringList({"-Hosted", "-Loose", "Late"}));
+    EXPECT_EQ(dataSetItems(*root.EnabledDataSets()), QStringList({"-Hosted", "-Loose"}));
+    EXPECT_EQ(dataSetItems(orphan), QStringList({"-Owned", "-Hosted", "-Kept", "-Loose", "-Owned", "-First"}));
 }
 
 TEST_F(Options, DataSetCollectionRoundTrip)

@@ -747,13 +747,19 @@ TEST_F(ReportRun, DataSetsTheHostGaveTheReportStayTheSameObjectsThroughBuilds)
     }
 }
 
-TEST_F(ReportRun, DataSetsFreedOutsideTheReportLeaveItsListsBeforeABuildAndASavedTemplate)
+TEST_F(ReportRun, DataSetsFreedOutsideTheReportKeepTheirNamesInItsListsAndABuildReportsThem)
 {
     // The host's data sets, none of them the report's: the report is not told when they go.
     auto hostDataSet = [](const QString& Name) {
         auto* ds = new TpgnUserDataSet(nullptr);
         ds->SetName(Name);
         return ds;
+    };
+    auto names = [](TpgnReportDataSets* List) {
+        QStringList result;
+        for (int i = 0; i < List->Count(); ++i)
+            result << (List->Items(i)->DataSet() ? "" : "-") + List->Items(i)->DataSetName();
+        return result;
     };
     std::unique_ptr<TpgnUserDataSet> kept(hostDataSet("Kept"));
     auto* gone = hostDataSet("Gone");
@@ -764,34 +770,39 @@ TEST_F(ReportRun, DataSetsFreedOutsideTheReportLeaveItsListsBeforeABuildAndASave
         list->Add(brief);
     }
     delete gone;
-    ASSERT_EQ(report->DataSets()->Count(), 3);
-    EXPECT_EQ(report->DataSets()->Items(0)->DataSet(), nullptr);
-    EXPECT_EQ(report->DataSets()->Items(0)->DataSetName(), "Gone");
-    // A data set freed before the build is no missing data set; one freed during it is not put back.
+    EXPECT_EQ(names(report->DataSets()), QStringList({"-Gone", "Kept", "Brief"}));
+    // A data set freed before the build is a missing one, as in a template loaded without it.
+    bool result = true;
+    EXPECT_EQ(prepare(true, &result), ErrorsHead + "Dataset \"Gone\" does not exist\n");
+    EXPECT_FALSE(result);
+    EXPECT_EQ(pages().Pages, 0);
+    for (TpgnReportDataSets* list : {report->DataSets(), report->EnabledDataSets()})
+        EXPECT_EQ(names(list), QStringList({"-Gone", "Kept", "Brief"}));
+
+    // One made again under the name is what the next build binds; one freed during that build is
+    // not bound again to anything, and the build after it reports it.
+    std::unique_ptr<TpgnUserDataSet> again(hostDataSet("Gone"));
     engine().Action = [&](TpgnReport&) { delete brief; };
-    bool result = false;
     EXPECT_EQ(prepare(true, &result), "");
     EXPECT_TRUE(result);
     for (TpgnReportDataSets* list : {report->DataSets(), report->EnabledDataSets()}) {
-        ASSERT_EQ(list->Count(), 1);
-        EXPECT_EQ(list->Items(0)->DataSet(), kept.get());
+        EXPECT_EQ(names(list), QStringList({"Gone", "Kept", "-Brief"}));
+        EXPECT_EQ(list->Items(0)->DataSet(), again.get());
     }
-
-    // A saved template names only the data sets that live.
     engine().Action = nullptr;
-    auto* late = hostDataSet("Late");
-    report->DataSets()->Add(late);
-    delete late;
+    EXPECT_EQ(prepare(true, &result), ErrorsHead + "Dataset \"Brief\" does not exist\n");
+
+    // A saved template names every item, as the report holds them; read back beside the same data
+    // sets, it holds what the report holds.
     QBuffer saved;
     saved.open(QIODevice::WriteOnly);
     report->SaveToStream(saved);
-    ASSERT_EQ(report->DataSets()->Count(), 1);
-    EXPECT_EQ(report->DataSets()->Items(0)->DataSet(), kept.get());
-    // Read back, a name the template kept would stay as an item without data set.
+    EXPECT_EQ(names(report->DataSets()), QStringList({"Gone", "Kept", "-Brief"}));
     TpgnReport reread(nullptr);
     saved.close();
     saved.open(QIODevice::ReadOnly);
     reread.LoadFromStream(saved);
-    ASSERT_EQ(reread.DataSets()->Count(), 1);
-    EXPECT_EQ(reread.DataSets()->Items(0)->DataSet(), kept.get());
+    EXPECT_EQ(names(reread.DataSets()), QStringList({"Gone", "Kept", "-Brief"}));
+    EXPECT_EQ(reread.DataSets()->Items(0)->DataSet(), again.get());
+    EXPECT_EQ(reread.DataSets()->Items(1)->DataSet(), kept.get());
 }

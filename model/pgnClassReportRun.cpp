@@ -274,6 +274,13 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
         FPreviewPages->Clear();
     FErrors.Clear();
     FTerminated = false;
+    // A stop the last build gave its event procedures ends with it: the main block, which would
+    // clear it when it runs, may be empty, and waits that ask the scripts above them would end at
+    // once in this build.
+    if (FScript) {
+        FScript->SetTerminated(false);
+        FScript->SetExitCalled(false);
+    }
     bool result = false;
 
     // Names are bound here, where the host sees it, as a load of the template would bind them; the

@@ -20,7 +20,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -163,6 +165,24 @@ TEST_F(ScriptBinding, EverySyntaxReachesObjectsEngineOutlineAndVariables)
 
 // During a build the script may not free, clear or reload the report or its objects: the build
 // ends with an error naming the call, and nothing is freed.
+// A build stopped from an event procedure leaves no stop behind for the next build, whose main block
+// is empty and so never clears it itself.
+TEST_F(ScriptBinding, AStopEndsWithTheBuildItStopped)
+{
+    Report->ScriptText()->SetText(QStringLiteral(
+        "procedure Stop(Sender: TObject); begin Report.Terminated := True; end;\n"
+        "begin end."));
+    Master->SetOnBeforePrint(QStringLiteral("Stop"));
+    Report->PrepareReport();
+    EXPECT_TRUE(Report->Terminated());
+    Master->SetOnBeforePrint(QString());
+    std::vector<bool> stopped;
+    Report->SetOnBeforePrint([&](TpgnReportComponent*) { stopped.push_back(Report->Script()->Terminated()); });
+    ASSERT_TRUE(Report->PrepareReport()) << Report->Errors().Text().toStdString();
+    EXPECT_FALSE(stopped.empty());
+    EXPECT_EQ(std::count(stopped.begin(), stopped.end(), true), 0);
+}
+
 TEST_F(ScriptBinding, AScriptCannotDestroyWhatRunsIt)
 {
     QTemporaryDir dir;

@@ -110,6 +110,16 @@ const char* holderName(Holder H)
     return "";
 }
 
+// A text of 300 x 20 at the top left of Parent.
+TpgnMemoView* addText(TpgnComponent* Parent, const QString& Name, const QString& Text)
+{
+    auto* m = new TpgnMemoView(Parent);
+    m->SetName(Name);
+    m->SetBounds(0, 0, 300, 20);
+    m->SetText(Text);
+    return m;
+}
+
 // A report whose holder refers to the data set "Host1" (two records, r1 and r2) or, without a data
 // set, names it only, as a template that names a data set that does not exist. A title shows
 // "title" (and, for the lists, the field read through them), a band over the data set shows "row".
@@ -160,11 +170,7 @@ struct THolderReport
 
     static TpgnMemoView* memo(TpgnComponent* Parent, const QString& Name, const QString& Text)
     {
-        auto* m = new TpgnMemoView(Parent);
-        m->SetName(Name);
-        m->SetBounds(0, 0, 300, 20);
-        m->SetText(Text);
-        return m;
+        return addText(Parent, Name, Text);
     }
 };
 
@@ -387,11 +393,7 @@ struct TChangedBuild
 
     static TpgnMemoView* memo(TpgnComponent* Parent, const QString& Name, const QString& Text)
     {
-        auto* m = new TpgnMemoView(Parent);
-        m->SetName(Name);
-        m->SetBounds(0, 0, 300, 20);
-        m->SetText(Text);
-        return m;
+        return addText(Parent, Name, Text);
     }
 };
 

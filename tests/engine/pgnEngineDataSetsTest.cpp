@@ -255,6 +255,82 @@ TEST_F(EngineDataSets, AFreedDataSetLeavesEveryHolderAsATemplateNamingAMissingOn
 }
 
 
+// What the holder of a report reads now (the build loads the report's objects anew): its data set
+// by its first record's text, or "-" and the name it keeps.
+std::string holderReads(TpgnReport& Report, Holder H)
+{
+    auto find = [&Report](const char* Name) { return Report.FindObject(QString::fromLatin1(Name)); };
+    TpgnDataSet* ds = nullptr;
+    QString name;
+    switch (H) {
+    case Holder::DataBand: {
+        auto& band = dynamic_cast<TpgnDataBand&>(*find("Rows"));
+        ds = band.DataSet();
+        name = band.DataSetName();
+        break;
+    }
+    case Holder::Page: {
+        auto& page = dynamic_cast<TpgnReportPage&>(*find("Page1"));
+        ds = page.DataSet();
+        name = page.DataSetName();
+        break;
+    }
+    case Holder::Report:
+        ds = Report.DataSet();
+        name = Report.DataSetName();
+        break;
+    case Holder::Text: {
+        auto& text = dynamic_cast<TpgnView&>(*find("FieldText"));
+        ds = text.DataSet();
+        name = text.DataSetName();
+        break;
+    }
+    case Holder::Lists: // the list a template keeps
+        if (Report.DataSets()->Count() != 1)
+            return "a list of " + std::to_string(Report.DataSets()->Count());
+        ds = Report.DataSets()->Items(0)->DataSet();
+        name = Report.DataSets()->Items(0)->DataSetName();
+        break;
+    }
+    if (!ds)
+        return "-" + name.toStdString();
+    ds->First();
+    return ds->GetDisplayText(QStringLiteral("F")).toStdString();
+}
+
+// A data set freed during a build, beside another of its name: its holders read nil after the build,
+// with its name, as during it; the reload after the build binds them to nothing behind the host's
+// back, and the next build binds the other, as a load would.
+TEST_F(EngineDataSets, ABuildThatFreesItsDataSetLeavesItsHoldersNilUntilTheNextBuildBindsTheName)
+{
+    for (const Holder holder : {Holder::DataBand, Holder::Page, Holder::Report, Holder::Text, Holder::Lists})
+        for (const bool loaded : {false, true}) {
+            SCOPED_TRACE(testing::Message() << holderName(holder) << (loaded ? ", loaded" : ", coded"));
+            auto first = std::make_unique<TpgnUserDataSet>(nullptr);
+            testsupport::answerFromTable(first.get(), QStringLiteral("Host1"), {QStringLiteral("F")},
+                                         {{QStringLiteral("a1")}, {QStringLiteral("a2")}});
+            TpgnUserDataSet second(nullptr); // registered after the first: the search finds the first
+            testsupport::answerFromTable(&second, QStringLiteral("Host1"), {QStringLiteral("F")},
+                                         {{QStringLiteral("b1")}, {QStringLiteral("b2")}});
+            THolderReport coded(holder);
+            coded.Bind(first.get());
+            std::unique_ptr<TpgnReport> report = std::move(coded.Report);
+            if (loaded) {
+                const QByteArray xml = testsupport::savedXml(*report);
+                report = testsupport::silentReport();
+                testsupport::loadXml(*report, xml);
+            }
+            ASSERT_EQ(holderReads(*report, holder), "a1");
+            report->SetOnBeforePrint([&first](TpgnReportComponent*) { first.reset(); });
+            prepared(*report);
+            EXPECT_EQ(first, nullptr);
+            EXPECT_EQ(holderReads(*report, holder), "-Host1");
+            report->SetOnBeforePrint(nullptr);
+            EXPECT_NE(prepared(*report).substr(0, 7), "failed:");
+            EXPECT_EQ(holderReads(*report, holder), "b1");
+        }
+}
+
 // ---- a report's build finds its own data sets first ----
 
 TEST_F(EngineDataSets, EveryBuildOfAReportPrintsItsOwnRowsBesideOthersOfTheSameName)

@@ -482,6 +482,13 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     bool blanksApart = false;
     float ownWidth = 0;
     qsizetype lead = 0;
+    // The word's first character or tag after the blanks it began with is at Pos.
+    const auto firstAt = [&](int Pos) {
+        if (wordWrap && blanksApart)
+            lead = buffer.size();
+        firstChar = Pos;
+        firstStyle = Style;
+    };
     // The last character the word holds; where the tags after its last run began (-1 before a
     // run ended at a tag) and the style in force there, so that a word too wide for a line may be
     // cut before the run being read; whether it was cut before the character at pos, which then
@@ -514,11 +521,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             own = measured;
         } else {
             measured = renderer.Measure(runFont, buffer);
-            own = bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer.mid(lead));
+            if (lead < buffer.size())
+                own = bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer.mid(lead));
         }
-        // A buffer of leading blanks only is the word's own where nothing stands before them.
-        if (!(wordStart && blanksApart))
-            ownWidth += own;
+        ownWidth += own;
         if (renderer.FLinesOnly)
             word->AddWidth(measured);
         else // the run takes a copy of its own, so that the buffer keeps its capacity for the next word
@@ -744,10 +750,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             TStyleDescriptor next = Style;
             const int tagLength = MatchTag(pos, next);
             if (tagLength > 0) {
-                if (wordStart && firstChar < 0) {
-                    firstChar = pos;
-                    firstStyle = Style;
-                }
+                if (wordStart && firstChar < 0)
+                    firstAt(pos);
                 if (!wordStart && !buffer.isEmpty()) {
                     runFrom = pos;
                     runFromStyle = Style;
@@ -783,13 +787,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             // word may break; so may a list of numbers after a separator that follows a digit.
             const bool hardHyphen = wordWrap && breaksAfter(c) && !wordStart && !last;
             const bool separator = wordWrap && listSeparator(c) && lastChar.isDigit() && !last;
-            if (wordStart && firstChar < 0) {
-                firstChar = pos;
-                firstStyle = Style;
-            }
-            // The buffer holds nothing but the blanks the word began with.
-            if (wordStart && wordWrap && blanksApart)
-                lead = buffer.size();
+            if (wordStart && firstChar < 0)
+                firstAt(pos);
             // A soft hyphen that ends the paragraph ends a line: it shows as a hyphen.
             buffer += softHyphen && last ? kHyphen : c;
             bufferMeasured = false;

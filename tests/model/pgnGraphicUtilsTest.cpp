@@ -342,13 +342,16 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
         {95, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-0815]@0"},
         {95, haBlock, "Nr.   4711-0815", "0@0: [Nr.]@0 | 7@20: [4711-0815]@0"},
         {105, haBlock, "A   4711-0815", "0@0: [A]@0 | 5@20: [4711-0815]@0"},
+        {105, haBlock, "A   <i>4711-0815</i>", "0@0: [A]@0 | 5@20: [4711-0815:I]@0"},
         {60, haLeft, "4711-0815", "0@0: [4711-0815]@0", false},
         {35, haLeft, "-0815-", "0@0: [-081]@0 | 5@20: [5-]@0"},
     };
     for (const ColumnCase& c : cases) {
         const auto r = column(c.Width, c.Text, c.Align, c.WordWrap);
         EXPECT_EQ(marked(describe(*r)), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
-        EXPECT_EQ(marked(runTexts(*r)), QString::fromLatin1(c.Text).remove(u' ')) << c.Text;
+        EXPECT_EQ(marked(runTexts(*r)),
+                  QString::fromLatin1(c.Text).remove(u' ').remove(QRegularExpression(QStringLiteral("<[^>]*>"))))
+            << c.Text;
     }
 }
 

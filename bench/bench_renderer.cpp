@@ -150,7 +150,11 @@ const QString& listText()
             switch (k / 50 % 3) {
             case 0: s += QString::number(k * 10) + u','; break;
             case 1: s += QStringLiteral("%1,%2;").arg(k).arg(k % 100, 2, 10, QLatin1Char('0')); break;
-            default: s += QStringLiteral("%1/%2/2026,").arg(k % 28 + 1, 2, 10, QLatin1Char('0')).arg(k % 12 + 1, 2, 10, QLatin1Char('0')); break;
+            default:
+                s += QStringLiteral("%1/%2/2026,")
+                         .arg(k % 28 + 1, 2, 10, QLatin1Char('0'))
+                         .arg(k % 12 + 1, 2, 10, QLatin1Char('0'));
+                break;
             }
             if (k % 50 == 0)
                 s += u' ';

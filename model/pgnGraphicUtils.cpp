@@ -622,46 +622,44 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         return false;
     };
 
-    // Tells each separator point whether it parts the items of a list, or joins a number or an
-    // item's parts, judged from the word's characters without tags from its first one (a line's
-    // first when the word begins one), as the canvas's layout judges a line.
-    const auto judgeSeparators = [&] {
+    // The word's characters without tags from its first one (a line's first when the word begins
+    // one) into FWrapChars, and where each separator point's character ends among them: what a
+    // separator is judged by, as the canvas's layout judges a line.
+    const auto readWordChars = [&] {
         QString& chars = renderer.FWrapChars;
         chars.truncate(0);
-        std::vector<qsizetype> after; // where each separator point's character ends among chars
         std::size_t next = 0;
         auto remaining = std::count_if(points.begin(), points.end(),
                                        [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
         qsizetype stop = 0;
         TStyleDescriptor ignored;
-        for (int i = std::max(firstChar, 0); i < length;) {
-            const QChar c = text[i];
-            if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+        for (int i = std::max(firstChar, 0); i < length && (remaining > 0 || chars.size() < stop);) {
+            if (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))
                 break;
-            if (tags && c == QLatin1Char('<')) {
+            if (tags && text[i] == QLatin1Char('<')) {
                 const int tagLength = MatchTag(i, ignored, false);
                 if (tagLength > 0) {
                     i += tagLength;
                     continue;
                 }
             }
-            while (next < points.size() && points[next].Pos < i)
-                ++next;
-            chars += c;
-            if (next < points.size() && points[next].Pos == i && points[next].Of == BreakPoint::Separator) {
-                after.push_back(chars.size());
+            // A stretch up to the next blank, tab or tag, appended at once (a piece at a time).
+            int j = i + 1;
+            while (j < length && j - i < kPrefixLookAhead && text[j] != QLatin1Char(' ') &&
+                   text[j] != QLatin1Char('\t') && !(tags && text[j] == QLatin1Char('<')))
+                ++j;
+            const qsizetype offset = chars.size() - i;
+            chars.append(QStringView(text).mid(i, j - i));
+            for (; next < points.size() && points[next].Pos < j; ++next) {
+                if (points[next].Pos < i || points[next].Of != BreakPoint::Separator)
+                    continue;
+                points[next].CharEnd = offset + points[next].Pos + 1;
                 --remaining;
                 // The judgement looks no further than 32 characters past a separator.
-                stop = chars.size() + kPrefixLookAhead;
+                stop = points[next].CharEnd + kPrefixLookAhead;
             }
-            if (remaining == 0 && chars.size() >= stop)
-                break;
-            ++i;
+            i = j;
         }
-        std::size_t k = 0;
-        for (BreakPoint& point : points)
-            if (point.Of == BreakPoint::Separator)
-                point.Between = k < after.size() ? platform::numberBreak(chars, after[k++]) : platform::NumberBreak::None;
     };
     // How readily the word ends its line at a point, -1 where it may not: between a list's items
     // as at a blank (5); where the word stands alone on its line, after a separator inside a
@@ -673,9 +671,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         case BreakPoint::Hyphen: return OverfillsAlone && (Alone || !List) ? 2 : -1;
         case BreakPoint::Separator: break;
         }
-        if (!OverfillsAlone || P.Between == platform::NumberBreak::None)
+        if (!OverfillsAlone || P.CharEnd < 0)
             return -1;
-        const int p = platform::breakPreference(P.Between);
+        const platform::NumberBreak between = platform::numberBreak(renderer.FWrapChars, P.CharEnd);
+        if (between == platform::NumberBreak::None)
+            return -1;
+        const int p = platform::breakPreference(between);
         return p == 2 ? 5 : Alone ? p + 3 : -1;
     };
     // The word read so far does not fit where it stands: it ends at the point where it ends its
@@ -686,19 +687,20 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     // of its own too, it moves to a new line first (read again there without the blanks it began
     // with). False when no point serves.
     const auto breakAtPoint = [&](bool OverfillsAlone) {
-        const bool list =
-            std::any_of(points.begin(), points.end(), [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
+        const bool list = std::any_of(points.begin(), points.end(),
+                                      [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
         if (OverfillsAlone && list)
-            judgeSeparators();
+            readWordChars();
+        // The last of the readiest: looked for from the end, so that the first between items ends it.
         const auto fitting = [&](float Filled, bool Alone) -> const BreakPoint* {
             const BreakPoint* found = nullptr;
             int best = -1;
-            for (const BreakPoint& point : points) {
-                if (point.Pos >= wordEnd || Filled + point.Width + space > width)
+            for (auto it = points.rbegin(); it != points.rend() && best < 5; ++it) {
+                if (it->Pos >= wordEnd || Filled + it->Width + space > width)
                     continue;
-                const int p = preference(point, OverfillsAlone, Alone, list);
-                if (p >= 0 && p >= best) {
-                    found = &point;
+                const int p = preference(*it, OverfillsAlone, Alone, list);
+                if (p > best) {
+                    found = &*it;
                     best = p;
                 }
             }

@@ -358,8 +358,9 @@ private:
         float PartWidth = 0;
         float Width = 0;
         Kind Of = SoftHyphen;
-        // For a separator, once judged: whether it parts a list's items, a number's or an item's parts.
-        platform::NumberBreak Between = platform::NumberBreak::None;
+        // For a separator, once the word's characters are read without tags: where its character
+        // ends among them (-1 before).
+        qsizetype CharEnd = -1;
     };
 
     TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,

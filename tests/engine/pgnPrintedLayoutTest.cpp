@@ -20,6 +20,7 @@
 #include "script/kt_init.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FontFamilies.h"
+#include "tests/support/NumberTexts.h"
 #include "tests/support/PagePdfs.h"
 #include "tests/support/PdfWords.h"
 
@@ -324,6 +325,24 @@ QStringList linesInBox(const std::vector<testsupport::PdfWord>& Words, const QRe
     return lines;
 }
 
+// A text object on Band at Bounds in Family at Size points, aligned Align, reading tags or not,
+// without expressions, holding Text.
+TpgnMemoView* addTextObject(TpgnBand* Band, const QString& Name, const QRectF& Bounds, const QString& Family, float Size,
+                            TpgnHAlign Align, bool Tags, const QString& Text)
+{
+    auto* memo = new TpgnMemoView(Band);
+    memo->SetName(Name);
+    memo->SetBounds(Bounds.left(), Bounds.top(), Bounds.width(), Bounds.height());
+    memo->SetAllowExpressions(false);
+    memo->SetAllowHTMLTags(Tags);
+    memo->SetHAlign(Align);
+    memo->SetParentFont(false);
+    memo->Font()->SetName(Family);
+    memo->Font()->SetSize(Size);
+    memo->SetText(Text);
+    return memo;
+}
+
 // The words pdftotext reads back from the report's pages printed through the print path and
 // drawn as the preview draws them at zoom 1, 1.5 and 2, each view named, PDFs written into Dir.
 std::vector<std::pair<std::string, std::vector<testsupport::PdfWord>>>
@@ -399,15 +418,8 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
         const int index = static_cast<int>(bands.size());
         auto* band =
             testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Band%1").arg(index), 110, 110.0 * index);
-        auto* memo = new TpgnMemoView(band);
-        memo->SetName(QStringLiteral("Memo%1").arg(index));
-        memo->SetBounds(0.1, 0, s.Width, 100);
-        memo->SetAllowExpressions(false);
-        memo->SetHAlign(s.Align);
-        memo->SetParentFont(false);
-        memo->Font()->SetName(family);
-        memo->Font()->SetSize(13);
-        memo->SetText(QString::fromLatin1(s.Text));
+        addTextObject(band, QStringLiteral("Memo%1").arg(index), QRectF(0.1, 0, s.Width, 100), family, 13, s.Align,
+                      false, QString::fromLatin1(s.Text));
         bands.push_back(band);
     }
     ASSERT_TRUE(testsupport::buildShowing(*report, {{page, bands}}));
@@ -475,23 +487,6 @@ struct ListObject
     std::string What;
 };
 
-// Text with "<font color=#C00000>" and "</font>" by turns after its separators between digits,
-// which change no width: the words of its lists are made of several runs.
-QString colouredList(const QString& Text)
-{
-    QString tagged;
-    bool open = false;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        tagged += Text[i];
-        if (i > 0 && i + 1 < Text.size() && QStringLiteral(",;/").contains(Text[i]) && Text[i - 1].isDigit() &&
-            Text[i + 1].isDigit()) {
-            tagged += open ? QStringLiteral("</font>") : QStringLiteral("<font color=#C00000>");
-            open = !open;
-        }
-    }
-    return tagged;
-}
-
 } // namespace
 
 // Lists of numbers written without blanks whose items hold a separator of a weaker kind (dates,
@@ -531,19 +526,21 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
     std::vector<ListObject> objects;
     for (const PrintedList& list : lists) {
         const QString text = QString::fromLatin1(list.Text);
+        const QString coloured = testsupport::withTagsAfterSeparators(text, QStringLiteral("<font color=#C00000>"),
+                                                                      QStringLiteral("</font>"));
         for (const int mode : {0, 1, 2}) {
             // Plain, justified, rich: the rich-text layout keeps room for a blank after a line.
             const double room = width(QString::fromLatin1(list.First)) + (mode == 0 ? 0 : blank);
+            const char* const names[] = {" plain", " justified", " rich"};
             for (const bool fits : {true, false})
-                objects.push_back({mode == 2 ? colouredList(text) : text, mode == 2, mode == 1 ? haBlock : haLeft,
+                objects.push_back({mode == 2 ? coloured : text, mode == 2, mode == 1 ? haBlock : haLeft,
                                    room + (fits ? 0.25 : -0.25), fits ? list.Fitting : list.Narrower, QString(),
-                                   text.toStdString() + (mode == 0   ? " plain"
-                                                         : mode == 1 ? " justified"
-                                                                     : " rich") +
+                                   text.toStdString() + names[mode] +
                                        (fits ? " where its first line fits" : " where it does not")});
         }
     }
-    const QString lots = QStringLiteral("Lots <b>10,</b><font color=#C00000>20,</font>30,40,50,60,70,80,90,100,110,120");
+    const QString lots =
+        QStringLiteral("Lots <b>10,</b><font color=#C00000>20,</font>30,40,50,60,70,80,90,100,110,120");
     const QStringList lotLines{QStringLiteral("Lots"), QStringLiteral("10,"),  QStringLiteral("20,"),
                                QStringLiteral("30,"),  QStringLiteral("40,"),  QStringLiteral("50,"),
                                QStringLiteral("60,"),  QStringLiteral("70,"),  QStringLiteral("80,"),
@@ -570,16 +567,9 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
         const double height = 16.0 * static_cast<double>(std::max<qsizetype>(o.Lines.size(), 5) + 1);
         // The text rectangle is the box less GapX (2 pixels) on the left and a pixel less on the right.
         const testsupport::BandRows::Place place = rows.Next(o.Width + 3, height);
-        auto* memo = new TpgnMemoView(place.Band);
-        memo->SetName(QStringLiteral("List%1").arg(k));
-        memo->SetBounds(place.Left, place.Top, o.Width + 3, height);
-        memo->SetAllowExpressions(false);
-        memo->SetAllowHTMLTags(o.Tags);
-        memo->SetHAlign(o.Align);
-        memo->SetParentFont(false);
-        memo->Font()->SetName(family);
-        memo->Font()->SetSize(9);
-        memo->SetText(o.Text);
+        const TpgnMemoView* memo = addTextObject(place.Band, QStringLiteral("List%1").arg(k),
+                                                 QRectF(place.Left, place.Top, o.Width + 3, height), family, 9, o.Align,
+                                                 o.Tags, o.Text);
         ASSERT_NEAR(memo->OwnTextRect().width(), o.Width, 1e-9) << o.What;
     }
     ASSERT_TRUE(testsupport::buildShowing(*report, {{page, rows.Bands()}}));
@@ -609,7 +599,8 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
                 EXPECT_EQ(lines.join(QString()).toStdString(), o.Joined.toStdString()) << what;
                 EXPECT_GE(lines.size(), 3) << what;
             } else {
-                EXPECT_EQ(lines.join(QStringLiteral(" | ")).toStdString(), o.Lines.join(QStringLiteral(" | ")).toStdString())
+                EXPECT_EQ(lines.join(QStringLiteral(" | ")).toStdString(),
+                          o.Lines.join(QStringLiteral(" | ")).toStdString())
                     << what;
             }
             for (std::size_t l = 0; l < lefts.size(); ++l) {

@@ -446,23 +446,6 @@ std::vector<PlacedLine> placedLines(const TAdvancedTextRenderer& R, const QStrin
     return placed;
 }
 
-// Text with "<b>" and "</b>" by turns after its separators between digits, so that its lists'
-// words are made of several runs.
-QString taggedList(const QString& Text)
-{
-    QString tagged;
-    bool bold = false;
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        tagged += Text[i];
-        if (i > 0 && i + 1 < Text.size() && QStringLiteral(",;/").contains(Text[i]) && Text[i - 1].isDigit() &&
-            Text[i + 1].isDigit()) {
-            tagged += bold ? QStringLiteral("</b>") : QStringLiteral("<b>");
-            bold = !bold;
-        }
-    }
-    return tagged;
-}
-
 // The lists of dates, phone numbers, amounts, fractions, lots and pages (testsupport::listTexts),
 // rich (their words made of several runs by tags) and justified, with and without tags, in every
 // width from 40 to 400 in steps of 5: no character is lost; no line ends inside an item while the
@@ -482,12 +465,15 @@ TEST_F(RendererTest, ListsBreakWherePlainTextDoesAtEveryWidth)
             widest = std::max(widest, word.size());
         QString joined = text;
         joined.remove(u' ');
-        for (const auto& [align, tags] : {std::pair{haLeft, true}, std::pair{haBlock, false}, std::pair{haBlock, true}}) {
+        for (const auto& [align, tags] :
+             {std::pair{haLeft, true}, std::pair{haBlock, false}, std::pair{haBlock, true}}) {
             for (float width = 40; width <= 400; width += 5) {
                 Layout l;
                 l.Rect = QRectF(0, 0, width, 10000);
                 l.HAlign = align;
-                const auto r = make(tags ? taggedList(text) : text, l);
+                const QString bold =
+                    testsupport::withTagsAfterSeparators(text, QStringLiteral("<b>"), QStringLiteral("</b>"));
+                const auto r = make(tags ? bold : text, l);
                 const std::string what = text.toStdString() + (tags ? " tagged" : "") + " aligned " +
                                          std::to_string(align) + " in " + std::to_string(width) + ": " +
                                          describe(*r).toStdString();
@@ -1186,6 +1172,54 @@ TEST(RendererMetricsTest, DrawsOnAnImage)
     EXPECT_FALSE(dark(5, 29)); // outside the rectangle
 }
 
+// A face at a size, applied to a canvas of a measurer of its own: widths of texts in it.
+struct MeasuredFace
+{
+    MeasuredFace(const QString& Family, float Size) : Canvas(std::make_shared<platform::FontTextMeasurer>())
+    {
+        Font.SetName(Family);
+        Font.SetSize(Size);
+        Font.AssignToCanvas(Canvas);
+        CanvasFont = Canvas.Font();
+        Blank = Width(QStringLiteral(" "));
+    }
+    double Width(const QString& Text) { return Canvas.Measurer().textWidth(CanvasFont, Text); }
+    std::string Name() const { return Font.Name().toStdString() + ' ' + std::to_string(Font.Size()); }
+    // Whether a pair across one of Text's blanks is kerned: then a line's width is not the sum of
+    // its words' and blanks'.
+    bool KernsAcrossABlank(const QString& Text)
+    {
+        for (qsizetype i = 1; i + 1 < Text.size(); ++i)
+            if (Text[i] == QLatin1Char(' ') && (Width(Text.mid(i - 1, 2)) != Width(Text.mid(i - 1, 1)) + Blank ||
+                                                Width(Text.mid(i, 2)) != Blank + Width(Text.mid(i + 1, 1))))
+                return true;
+        return false;
+    }
+    // The width of Text's widest word.
+    double Widest(const QString& Text)
+    {
+        double widest = 0;
+        for (const QString& word : Text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, Width(word));
+        return widest;
+    }
+
+    testsupport::RecordingCanvas Canvas;
+    TpgnFont Font;
+    TCanvasFont CanvasFont;
+    double Blank = 0;
+};
+
+// Each installed face of DejaVu Sans, Liberation Serif and C059 at 10 and 12 points.
+std::vector<std::unique_ptr<MeasuredFace>> measuredFaces()
+{
+    std::vector<std::unique_ptr<MeasuredFace>> faces;
+    for (const QString& family : testsupport::numberTextFaces())
+        for (const float size : {10.0f, 12.0f})
+            faces.push_back(std::make_unique<MeasuredFace>(family, size));
+    return faces;
+}
+
 // Where both paths wrap the same text, the plain one (the measurer's lines, which a text object
 // without tags draws) breaks it at the blanks the rich-text renderer does: texts of numbers
 // (amounts, dates, phone numbers, page ranges, numbered items) and of words, separated by blanks
@@ -1201,47 +1235,30 @@ TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
     if (testsupport::numberTextFaces().isEmpty())
         GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
     int compared = 0;
-    for (const QString& family : testsupport::numberTextFaces()) {
-        for (const float size : {10.0f, 12.0f}) {
-            testsupport::RecordingCanvas canvas(std::make_shared<platform::FontTextMeasurer>());
-            TpgnFont font;
-            font.SetName(family);
-            font.SetSize(size);
-            font.AssignToCanvas(canvas);
-            platform::TextMeasurer& measurer = canvas.Measurer();
-            const TCanvasFont canvasFont = canvas.Font();
-            const auto width = [&](const QString& Text) { return measurer.textWidth(canvasFont, Text); };
-            const double blank = width(QStringLiteral(" "));
-            for (const QString& text : texts) {
-                bool kerned = false;
-                for (qsizetype i = 1; i + 1 < text.size(); ++i)
-                    if (text[i] == QLatin1Char(' '))
-                        kerned = kerned || width(text.mid(i - 1, 2)) != width(text.mid(i - 1, 1)) + blank ||
-                                 width(text.mid(i, 2)) != blank + width(text.mid(i + 1, 1));
-                if (kerned)
+    for (const auto& measured : measuredFaces()) {
+        MeasuredFace& face = *measured;
+        for (const QString& text : texts) {
+            if (face.KernsAcrossABlank(text))
+                continue;
+            const double widest = face.Widest(text);
+            for (double line = 60; line <= 300; line += 20) {
+                if (widest > line)
                     continue;
-                double widest = 0;
-                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    widest = std::max(widest, width(word));
-                for (double line = 60; line <= 300; line += 20) {
-                    if (widest > line)
-                        continue;
-                    std::vector<platform::TextLine> plain;
-                    measurer.textLines(canvasFont, text, line, true, plain);
-                    QStringList plainStarts;
-                    for (const platform::TextLine& l : plain)
-                        plainStarts << QString::number(l.Start);
-                    const TAdvancedTextRenderer rich(canvas, text, font, QRectF(0, 0, line + blank, 10000), haLeft, vaTop, 0,
-                                                     0, true, false, false, false);
-                    QStringList richStarts;
-                    for (const auto& paragraph : rich.Paragraphs())
-                        for (const auto& l : paragraph->Lines())
-                            // After the first, a line's index is 1-based.
-                            richStarts << QString::number(richStarts.isEmpty() ? 0 : l->OriginalCharIndex() - 1);
-                    EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' '))
-                        << family.toStdString() << ' ' << size << " in " << line << ": " << text.toStdString();
-                    ++compared;
-                }
+                std::vector<platform::TextLine> plain;
+                face.Canvas.Measurer().textLines(face.CanvasFont, text, line, true, plain);
+                QStringList plainStarts;
+                for (const platform::TextLine& l : plain)
+                    plainStarts << QString::number(l.Start);
+                const TAdvancedTextRenderer rich(face.Canvas, text, face.Font, QRectF(0, 0, line + face.Blank, 10000),
+                                                 haLeft, vaTop, 0, 0, true, false, false, false);
+                QStringList richStarts;
+                for (const auto& paragraph : rich.Paragraphs())
+                    for (const auto& l : paragraph->Lines())
+                        // After the first, a line's index is 1-based.
+                        richStarts << QString::number(richStarts.isEmpty() ? 0 : l->OriginalCharIndex() - 1);
+                EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' '))
+                    << face.Name() << " in " << line << ": " << text.toStdString();
+                ++compared;
             }
         }
     }
@@ -1259,69 +1276,53 @@ TEST(RendererMetricsTest, OverWideListsBreakWherePlainTextDoes)
     if (testsupport::numberTextFaces().isEmpty())
         GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
     int compared = 0;
-    for (const QString& family : testsupport::numberTextFaces()) {
-        for (const float size : {10.0f, 12.0f}) {
-            testsupport::RecordingCanvas canvas(std::make_shared<platform::FontTextMeasurer>());
-            TpgnFont font;
-            font.SetName(family);
-            font.SetSize(size);
-            font.AssignToCanvas(canvas);
-            platform::TextMeasurer& measurer = canvas.Measurer();
-            const TCanvasFont canvasFont = canvas.Font();
-            const auto width = [&](const QString& Text) { return measurer.textWidth(canvasFont, Text); };
-            const double blank = width(QStringLiteral(" "));
-            for (const QString& text : testsupport::listTexts()) {
-                bool kerned = false;
-                for (qsizetype i = 1; i + 1 < text.size(); ++i)
-                    if (text[i] == QLatin1Char(' '))
-                        kerned = kerned || width(text.mid(i - 1, 2)) != width(text.mid(i - 1, 1)) + blank ||
-                                 width(text.mid(i, 2)) != blank + width(text.mid(i + 1, 1));
-                if (kerned)
-                    continue;
-                const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
-                const auto insideNeedlessly = [&](qsizetype Start, qsizetype End) {
-                    return std::find(ends.begin(), ends.end(), End) == ends.end() &&
-                           std::any_of(ends.begin(), ends.end(), [&](qsizetype E) { return E > Start && E < End; });
-                };
-                double widest = 0;
-                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    widest = std::max(widest, width(word));
-                for (double line = 40; line <= 300; line += 7) {
-                    std::vector<platform::TextLine> plain;
-                    measurer.textLines(canvasFont, text, line, true, plain);
-                    bool plainFits = true;
-                    for (std::size_t k = 0; k < plain.size(); ++k) {
-                        qsizetype end = plain[k].Start + plain[k].Length;
-                        while (end < text.size() && text[end] == u' ')
-                            ++end;
-                        EXPECT_FALSE(insideNeedlessly(plain[k].Start, end))
-                            << family.toStdString() << ' ' << size << " in " << line << ": plain line " << k;
-                        plainFits = plainFits && plain[k].Width <= line;
+    for (const auto& measured : measuredFaces()) {
+        MeasuredFace& face = *measured;
+        for (const QString& text : testsupport::listTexts()) {
+            if (face.KernsAcrossABlank(text))
+                continue;
+            const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
+            const auto insideNeedlessly = [&](qsizetype Start, qsizetype End) {
+                return std::find(ends.begin(), ends.end(), End) == ends.end() &&
+                       std::any_of(ends.begin(), ends.end(), [&](qsizetype E) { return E > Start && E < End; });
+            };
+            const double widest = face.Widest(text);
+            for (double line = 40; line <= 300; line += 7) {
+                std::vector<platform::TextLine> plain;
+                face.Canvas.Measurer().textLines(face.CanvasFont, text, line, true, plain);
+                bool plainFits = true;
+                for (std::size_t k = 0; k < plain.size(); ++k) {
+                    qsizetype end = plain[k].Start + plain[k].Length;
+                    while (end < text.size() && text[end] == u' ')
+                        ++end;
+                    EXPECT_FALSE(insideNeedlessly(plain[k].Start, end))
+                        << face.Name() << " in " << line << ": plain line " << k;
+                    plainFits = plainFits && plain[k].Width <= line;
+                }
+                for (const TpgnHAlign align : {haLeft, haBlock}) {
+                    const TAdvancedTextRenderer rich(face.Canvas, text, face.Font,
+                                                     QRectF(0, 0, line + face.Blank, 10000), align, vaTop, 0, 0, true,
+                                                     false, false, false);
+                    const std::vector<PlacedLine> placed = placedLines(rich, text);
+                    const std::string what = face.Name() + " in " +
+                                             std::to_string(line) + " aligned " + std::to_string(align) + ": " +
+                                             text.toStdString();
+                    bool widerThanPlain = false;
+                    for (std::size_t k = 0; k < placed.size(); ++k) {
+                        EXPECT_FALSE(insideNeedlessly(placed[k].Start, placed[k].End)) << what << ": line " << k;
+                        EXPECT_FALSE(QStringLiteral(",;/").contains(text[placed[k].Start])) << what << ": line " << k;
+                        widerThanPlain = widerThanPlain || placed[k].Drawn > line;
                     }
-                    for (const TpgnHAlign align : {haLeft, haBlock}) {
-                        const TAdvancedTextRenderer rich(canvas, text, font, QRectF(0, 0, line + blank, 10000), align,
-                                                         vaTop, 0, 0, true, false, false, false);
-                        const std::vector<PlacedLine> placed = placedLines(rich, text);
-                        const std::string what = family.toStdString() + ' ' + std::to_string(size) + " in " +
-                                                 std::to_string(line) + " aligned " + std::to_string(align) + ": " +
-                                                 text.toStdString();
-                        bool widerThanPlain = false;
-                        for (std::size_t k = 0; k < placed.size(); ++k) {
-                            EXPECT_FALSE(insideNeedlessly(placed[k].Start, placed[k].End)) << what << ": line " << k;
-                            EXPECT_FALSE(QStringLiteral(",;/").contains(text[placed[k].Start])) << what << ": line " << k;
-                            widerThanPlain = widerThanPlain || placed[k].Drawn > line;
-                        }
-                        if (widest <= line + blank || widerThanPlain || !plainFits)
-                            continue;
-                        QStringList plainStarts;
-                        for (const platform::TextLine& l : plain)
-                            plainStarts << QString::number(l.Start);
-                        QStringList richStarts;
-                        for (const PlacedLine& l : placed)
-                            richStarts << QString::number(l.Start);
-                        EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' ')) << what;
-                        ++compared;
-                    }
+                    if (widest <= line + face.Blank || widerThanPlain || !plainFits)
+                        continue;
+                    QStringList plainStarts;
+                    for (const platform::TextLine& l : plain)
+                        plainStarts << QString::number(l.Start);
+                    QStringList richStarts;
+                    for (const PlacedLine& l : placed)
+                        richStarts << QString::number(l.Start);
+                    EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' ')) << what;
+                    ++compared;
                 }
             }
         }

@@ -165,6 +165,40 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
 
 namespace {
 
+// A measurer and the font lists are laid out in, named.
+struct Measuring
+{
+    std::string Name;
+    std::shared_ptr<platform::TextMeasurer> Measurer;
+    TCanvasFont Font;
+};
+
+// Fixed advances (as the model's tests lay text out), and DejaVu Sans at 12 and 16 pixels where it
+// is installed.
+std::vector<Measuring> listMeasurings()
+{
+    std::vector<Measuring> measurings{{"fixed advances", std::make_shared<testsupport::FixedTextMeasurer>(10, 20), {}}};
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        for (const double size : {12.0, 16.0})
+            measurings.push_back({"DejaVu Sans " + std::to_string(size), std::make_shared<FontTextMeasurer>(),
+                                  TCanvasFont{QStringLiteral("DejaVu Sans"), size, {}}});
+    return measurings;
+}
+
+// The rest of Text from any of its Lines on lays out in the lines that follow (as the part of a
+// split text does).
+void expectRestsLaidOutAlike(const Measuring& M, const QString& Text, double Width, const std::vector<TextLine>& Lines,
+                             const std::string& What)
+{
+    std::vector<TextLine> rest;
+    for (std::size_t k = 1; k < Lines.size(); ++k) {
+        M.Measurer->textLines(M.Font, Text.mid(Lines[k].Start), Width, true, rest);
+        ASSERT_EQ(rest.size(), Lines.size() - k) << What << ": from line " << k;
+        for (std::size_t j = 0; j < rest.size(); ++j)
+            EXPECT_EQ(Lines[k].Start + rest[j].Start, Lines[k + j].Start) << What << ": from line " << k;
+    }
+}
+
 // Where the items of a list end: after each run of blanks and each "," ";" or "/" between two
 // digits.
 std::vector<qsizetype> itemEnds(const QString& Text)
@@ -190,17 +224,7 @@ std::vector<qsizetype> itemEnds(const QString& Text)
 // on lays out in the lines that follow.
 TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
 {
-    struct Measuring
-    {
-        std::string Name;
-        std::shared_ptr<platform::TextMeasurer> Measurer;
-        TCanvasFont Font;
-    };
-    std::vector<Measuring> measurings{{"fixed advances", std::make_shared<testsupport::FixedTextMeasurer>(10, 20), {}}};
-    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
-        for (const double size : {12.0, 16.0})
-            measurings.push_back({"DejaVu Sans " + std::to_string(size), std::make_shared<FontTextMeasurer>(),
-                                  TCanvasFont{QStringLiteral("DejaVu Sans"), size, {}}});
+    const std::vector<Measuring> measurings = listMeasurings();
     const QString texts[] = {
         QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"),
         QStringLiteral("Rows 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30"),
@@ -245,15 +269,7 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
                     }
                 }
                 EXPECT_EQ(at, text.size()) << what;
-                // The rest of the text from any line on lays out in the lines that follow (as
-                // the part of a split text does).
-                std::vector<TextLine> rest;
-                for (std::size_t k = 1; k < lines.size(); ++k) {
-                    m.textLines(measuring.Font, text.mid(lines[k].Start), width, true, rest);
-                    ASSERT_EQ(rest.size(), lines.size() - k) << what << ": from line " << k;
-                    for (std::size_t j = 0; j < rest.size(); ++j)
-                        EXPECT_EQ(lines[k].Start + rest[j].Start, lines[k + j].Start) << what << ": from line " << k;
-                }
+                expectRestsLaidOutAlike(measuring, text, width, lines, what);
             }
         }
     }
@@ -271,23 +287,12 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
 // area code.)
 TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
 {
-    struct Measuring
-    {
-        std::string Name;
-        std::shared_ptr<platform::TextMeasurer> Measurer;
-        TCanvasFont Font;
-    };
-    std::vector<Measuring> measurings{{"fixed advances", std::make_shared<testsupport::FixedTextMeasurer>(10, 20), {}}};
-    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
-        for (const double size : {12.0, 16.0})
-            measurings.push_back({"DejaVu Sans " + std::to_string(size), std::make_shared<FontTextMeasurer>(),
-                                  TCanvasFont{QStringLiteral("DejaVu Sans"), size, {}}});
+    const std::vector<Measuring> measurings = listMeasurings();
     const auto separatorAt = [](const QString& Text, qsizetype I) {
         return I > 0 && I + 1 < Text.size() && QStringLiteral(",;/").contains(Text[I]) && Text[I - 1].isDigit() &&
                Text[I + 1].isDigit();
     };
     std::vector<TextLine> lines;
-    std::vector<TextLine> rest;
     int insideItems = 0;
     int checked = 0;
     for (const Measuring& measuring : measurings) {
@@ -296,7 +301,8 @@ TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
             const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
             for (double width = 30; width <= 400; width += 3) {
                 m.textLines(measuring.Font, text, width, true, lines);
-                const std::string what = measuring.Name + " in " + std::to_string(width) + ": " + bracketed(text, lines);
+                const std::string what =
+                    measuring.Name + " in " + std::to_string(width) + ": " + bracketed(text, lines);
                 qsizetype at = 0;
                 for (std::size_t k = 0; k < lines.size(); ++k) {
                     const TextLine& line = lines[k];
@@ -324,12 +330,7 @@ TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
                     ++checked;
                 }
                 EXPECT_EQ(at, text.size()) << what;
-                for (std::size_t k = 1; k < lines.size(); ++k) {
-                    m.textLines(measuring.Font, text.mid(lines[k].Start), width, true, rest);
-                    ASSERT_EQ(rest.size(), lines.size() - k) << what << ": from line " << k;
-                    for (std::size_t j = 0; j < rest.size(); ++j)
-                        EXPECT_EQ(lines[k].Start + rest[j].Start, lines[k + j].Start) << what << ": from line " << k;
-                }
+                expectRestsLaidOutAlike(measuring, text, width, lines, what);
             }
         }
     }

@@ -62,7 +62,9 @@ inline const QStringList& listTexts()
 inline std::vector<qsizetype> listItemEnds(const QString& Text)
 {
     const auto kind = [](QChar C) { return C == u';' ? 3 : C == u',' ? 2 : C == u'/' ? 1 : 0; };
-    const auto between = [&](qsizetype I) { return I > 0 && I + 1 < Text.size() && Text[I - 1].isDigit() && Text[I + 1].isDigit(); };
+    const auto between = [&](qsizetype I) {
+        return I > 0 && I + 1 < Text.size() && Text[I - 1].isDigit() && Text[I + 1].isDigit();
+    };
     std::vector<qsizetype> ends;
     for (qsizetype from = 0; from < Text.size();) {
         qsizetype to = from;
@@ -81,6 +83,23 @@ inline std::vector<qsizetype> listItemEnds(const QString& Text)
         from = to;
     }
     return ends;
+}
+
+// Text with Open and Close by turns after its separators between digits (",", ";" or "/"), so
+// that the words of its lists are made of several runs.
+inline QString withTagsAfterSeparators(const QString& Text, const QString& Open, const QString& Close)
+{
+    QString tagged;
+    bool open = false;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        tagged += Text[i];
+        if (i > 0 && i + 1 < Text.size() && QStringLiteral(",;/").contains(Text[i]) && Text[i - 1].isDigit() &&
+            Text[i + 1].isDigit()) {
+            tagged += open ? Close : Open;
+            open = !open;
+        }
+    }
+    return tagged;
 }
 
 // Those of DejaVu Sans, Liberation Serif and C059 that are installed.

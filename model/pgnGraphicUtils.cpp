@@ -489,11 +489,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         firstChar = Pos;
         firstStyle = Style;
     };
-    // The last character the word holds; where the tags after its last run began (-1 before a
-    // run ended at a tag) and the style in force there, so that a word too wide for a line may be
-    // cut before the run being read; whether it was cut before the character at pos, which then
-    // begins the next word.
+    // The last character the word holds and how many it holds (the blanks it began with left
+    // out); where the tags after its last run began (-1 before a run ended at a tag) and the style
+    // in force there, so that a word too wide for a line may be cut before the run being read;
+    // whether it was cut before the character at pos, which then begins the next word.
     QChar lastChar;
+    int ownChars = 0;
     int runFrom = -1;
     TStyleDescriptor runFromStyle = Style;
     bool cutHere = false;
@@ -584,6 +585,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         ownWidth = 0;
         lead = 0;
         lastChar = QChar();
+        ownChars = 0;
         runFrom = -1;
         cutHere = false;
     };
@@ -797,6 +799,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             wordStart = false;
             wordEnd = pos;
             lastChar = c;
+            ++ownChars;
             if (softHyphen && !last) {
                 // The part before it as a line that ends there draws it: with a hyphen.
                 const float partWidth = renderer.Measure(runFont, QStringView(buffer).chopped(1).toString() + kHyphen);
@@ -820,7 +823,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                     // hyphen where it can; one that began with blanks after other words leaves
                     // them and its line first; else it is cut three characters back, so that
                     // its end begins the next word (never a separator after a digit); a word of
-                    // several runs whose last is too short for that is cut before that run.
+                    // several runs whose last is too short for that is cut before that run, but
+                    // no word of up to four characters is cut.
                     if (!points.empty() && breakAtPoint(true)) {
                         if (watchedStop())
                             return Style;
@@ -844,7 +848,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                         cutHere = true;
                         continue;
                     }
-                    if (runFrom >= 0) {
+                    if (runFrom >= 0 && ownChars > 4) {
                         buffer.truncate(0);
                         bufferMeasured = false;
                         aheadValid = false;

@@ -401,6 +401,9 @@ TEST_F(RendererTest, OverWideListsBreakBetweenTheirItems)
         // too wide, where that run is too short to be cut three characters back.
         {50, haLeft, "<b>ab</b>cd<i>ef</i>gh", "0@0: [ab:B|cd]@0 | 12@20: [ef:I|gh]@0"},
         {50, haLeft, "<b>abc</b>defghij", "0@0: [abc:B]@0 | 7@20: [def]@0 | 14@40: [ghij]@0"},
+        // As a word of one run, one of up to four characters is not cut back: the character after
+        // the one that made it too wide begins the next word.
+        {25, haLeft, "<b>ab</b>cd", "0@0: [ab:B|c]@0 | 11@20: [d]@0"},
     };
     for (const ColumnCase& c : cases) {
         Layout l;

@@ -162,11 +162,11 @@ public:
     // digit of a number that starts a line ("1,|2,3", "3.|14"): the blanks make such a text break
     // as Qt's own layout and the rich-text path do, a list of numbers without blanks breaks
     // between its items (numberBreak) as at blanks, never where the rules put it inside a number,
-    // and after a separator inside a number or a list's item only where no break a line ends
-    // at more readily fits (breakPreference). Every
-    // line is laid out as the text from its first character would be, so the lines from any line
-    // on are those of laying out the rest. Lines follow each other at the font's line spacing
-    // (ascent, descent and a leading above 0), unrounded.
+    // and after a separator inside a number or a list's item only where no break a line ends at
+    // more readily fits (breakPreference). Every line is laid out as the text from its first
+    // character would be, so the lines from any line on are those of laying out the rest. Lines
+    // follow each other at the font's line spacing (ascent, descent and a leading above 0),
+    // unrounded.
     void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
                    std::vector<TextLine>& Lines) override;
     double lineHeight(const TCanvasFont& Font) override;

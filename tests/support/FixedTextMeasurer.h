@@ -117,8 +117,8 @@ private:
                     };
                     if (lineChars < 0 || !lineHasText) {
                         // Nothing else on the line: a number too wide for it breaks inside, after a
-                        // separator inside a number rather than one inside a list's item, and where
-                        // none fits after the first.
+                        // separator inside a number rather than one inside a list's item, and, where
+                        // none fits, after the first.
                         const auto inside = [&](qsizetype E) { return breakAt(E) != platform::NumberBreak::None; };
                         for (const auto kind : {platform::NumberBreak::InsideNumber, platform::NumberBreak::InsideItem})
                             for (qsizetype e = end - 1; e > piece && joined(end) * FAdvance > MaxWidth; --e)

@@ -1,5 +1,6 @@
 // Rich-text layout: a long justified, wrapped text with tags and tabs laid out and measured for a
-// page split, and drawn onto a picture.
+// page split, and drawn onto a picture; lists of numbers without blanks broken into lines, plain
+// and justified.
 
 #include "bench/BenchMain.h"
 #include "model/pgnGraphicUtils.h"
@@ -137,6 +138,57 @@ void BM_DrawOnImage(benchmark::State& state)
     state.counters["height"] = height;
 }
 BENCHMARK(BM_DrawOnImage)->Unit(benchmark::kMillisecond);
+
+// 2,000 numbers written without blanks, their runs of items parted by commas, by semicolons
+// between amounts with decimal commas, and by slashes between dates, one blank every 50 items;
+// always the same text.
+const QString& listText()
+{
+    static const QString t = [] {
+        QString s;
+        for (int k = 1; k <= 2000; ++k) {
+            switch (k / 50 % 3) {
+            case 0: s += QString::number(k * 10) + u','; break;
+            case 1: s += QStringLiteral("%1,%2;").arg(k).arg(k % 100, 2, 10, QLatin1Char('0')); break;
+            default:
+                s += QStringLiteral("%1/%2/2026,")
+                         .arg(k % 28 + 1, 2, 10, QLatin1Char('0'))
+                         .arg(k % 12 + 1, 2, 10, QLatin1Char('0'));
+                break;
+            }
+            if (k % 50 == 0)
+                s += u' ';
+        }
+        return s;
+    }();
+    return t;
+}
+
+// Lists broken into lines at three widths: plain (the measurer's own lines) and justified by the
+// rich-text layout, with real font metrics.
+void BM_WrapLists(benchmark::State& state)
+{
+    TBitmap bitmap(1, 1);
+    TpgnFont font;
+    font.AssignToCanvas(bitmap.Canvas());
+    const TCanvasFont canvasFont = bitmap.Canvas().Font();
+    std::vector<platform::TextLine> lines;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        for (const double width : {60.0, 150.0, 600.0}) {
+            bitmap.Canvas().Measurer().textLines(canvasFont, listText(), width, true, lines);
+            count += lines.size();
+            TAdvancedTextRenderer r(bitmap.Canvas(), listText(), font, QRectF(0, 0, width, kPageHeight), haBlock,
+                                    vaTop, 0, 0, true, false, false, false);
+            for (const auto& paragraph : r.Paragraphs())
+                count += paragraph->Lines().size();
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["lines"] = static_cast<double>(count);
+}
+BENCHMARK(BM_WrapLists)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -42,6 +42,12 @@ bool breaksAfter(QChar C)
     return C == kHyphen || C == QChar(0x2010);
 }
 
+// What may part the items of a list of numbers written without blanks, after a digit.
+bool listSeparator(QChar C)
+{
+    return C == QLatin1Char(',') || C == QLatin1Char(';') || C == QLatin1Char('/');
+}
+
 // Text without the line breaks (and CRs) that end it.
 QStringView withoutEndingBreaks(QStringView Text)
 {
@@ -365,7 +371,7 @@ bool TParagraph::IsLast() const
     return !paragraphs.empty() && paragraphs.back().get() == this;
 }
 
-int TParagraph::MatchTag(int Pos, TStyleDescriptor& Style) const
+int TParagraph::MatchTag(int Pos, TStyleDescriptor& Style, bool ReadColor) const
 {
     const QStringView rest = QStringView(FText).mid(Pos);
     const auto starts = [&rest](QLatin1StringView Tag) { return rest.startsWith(Tag, Qt::CaseInsensitive); };
@@ -428,7 +434,8 @@ int TParagraph::MatchTag(int Pos, TStyleDescriptor& Style) const
         QStringView value = rest.mid(fontColor.size(), end - fontColor.size());
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
-        Style.Color = platform::stringToAlphaColor(value.toString());
+        if (ReadColor)
+            Style.Color = platform::stringToAlphaColor(value.toString());
         return static_cast<int>(end + 1);
     }
     return 0;
@@ -453,13 +460,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     buffer.truncate(0);
     float x = 0;
     bool wordStart = true;
+    // The width of the buffer's own characters (those after its Lead blanks, below) measured so far.
     float runWidth = 0;
     int wordIndex = FOriginalCharIndex; // where the current word starts in the whole text
-    // The soft hyphens of the word being read, each a place where a line may end, and the last
-    // character the word holds (0-based).
-    using HyphenPoint = TAdvancedTextRenderer::HyphenPoint;
-    std::vector<HyphenPoint>& hyphens = renderer.FWrapHyphens;
-    hyphens.clear();
+    // The places where the word being read may end a line (soft hyphens, hyphens and separators
+    // after digits), and the last character the word holds (0-based).
+    using BreakPoint = TAdvancedTextRenderer::BreakPoint;
+    std::vector<BreakPoint>& points = renderer.FWrapBreaks;
+    points.clear();
     int wordEnd = -1;
     // Whether the word being read began with blanks (a run of blanks between words leaves all
     // but its first to the word after it), where the first character or tag after them stands
@@ -467,15 +475,38 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     bool leadingBlanks = false;
     int firstChar = -1;
     TStyleDescriptor firstStyle = Style;
+    // Whether words stand before it on its line, so that the blanks it began with are not its
+    // own: they stay at the end of that line when it leaves it. Its own width, what it needs on a
+    // line of its own whatever tags split it, leaves them out: the width of its runs so far, those
+    // blanks left out, and runWidth; Lead counts such blanks at the buffer's front.
+    bool blanksApart = false;
+    float ownWidth = 0;
+    qsizetype lead = 0;
+    // The word's first character or tag after the blanks it began with is at Pos.
+    const auto firstAt = [&](int Pos) {
+        if (wordWrap && blanksApart)
+            lead = buffer.size();
+        firstChar = Pos;
+        firstStyle = Style;
+    };
+    // The last character the word holds and how many it holds (the blanks it began with left
+    // out); where the tags after its last run began (-1 before a run ended at a tag) and the style
+    // in force there, so that a word too wide for a line may be cut before the run being read;
+    // whether it was cut before the character at pos, which then begins the next word.
+    QChar lastChar;
+    int ownChars = 0;
+    int runFrom = -1;
+    TStyleDescriptor runFromStyle = Style;
+    bool cutHere = false;
 
     // The buffer's width is known without measuring again while it is what was last measured in
-    // the present style (measuring depends only on font and text).
+    // the present style (measuring depends only on font and text): that of its own characters.
     TCanvasFont runFont = renderer.RunCanvasFont(Style, false);
     bool bufferMeasured = false;
     float bufferWidth = 0;
     // The word ahead of the buffer and the widths of its prefixes, asked of the measurer at once.
-    // While valid, the buffer is the first characters of Ahead and AheadWidths[i] is the width of
-    // its prefix of AheadFrom + i + 1 characters.
+    // While valid, the buffer's own characters are the first characters of Ahead and
+    // AheadWidths[i] is the width of its prefix of AheadFrom + i + 1 characters.
     QString& ahead = renderer.FWrapAhead;
     std::vector<double>& aheadWidths = renderer.FWrapAheadWidths;
     qsizetype aheadFrom = 0;
@@ -484,20 +515,33 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         aheadValid = false;
         if (buffer.isEmpty())
             return false;
-        const float measured = bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer);
+        float measured = 0;
+        float own = 0;
+        if (lead == 0) {
+            measured = bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer);
+            own = measured;
+        } else {
+            measured = renderer.Measure(runFont, buffer);
+            if (lead < buffer.size())
+                own = bufferMeasured ? bufferWidth : renderer.Measure(runFont, buffer.mid(lead));
+        }
+        ownWidth += own;
         if (renderer.FLinesOnly)
             word->AddWidth(measured);
         else // the run takes a copy of its own, so that the buffer keeps its capacity for the next word
             word->AddRun(QString(buffer.constData(), buffer.size()), Style, measured);
         buffer.truncate(0);
         bufferMeasured = false;
+        lead = 0;
+        runWidth = 0;
         return true;
     };
-    // The width of the buffer after C was appended at Pos: from the prefixes of the word ahead,
-    // which reaches to the next blank, tab or tag and at most kPrefixLookAhead characters past Pos.
+    // The width of the buffer's own characters after C was appended at Pos: from the prefixes of
+    // the word ahead, which reaches to the next blank, tab or tag and at most kPrefixLookAhead
+    // characters past Pos.
     const auto bufferPrefixWidth = [&](int Pos) {
-        const qsizetype n = buffer.size();
-        if (!aheadValid || n > ahead.size() || ahead[n - 1] != buffer[n - 1] || n - 1 < aheadFrom) {
+        const qsizetype n = buffer.size() - lead;
+        if (!aheadValid || n > ahead.size() || ahead[n - 1] != buffer[lead + n - 1] || n - 1 < aheadFrom) {
             qsizetype end = Pos + 1;
             while (end < length && end - Pos <= kPrefixLookAhead) {
                 const QChar next = text[end];
@@ -507,7 +551,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             }
             // Refilled in place, so that its capacity serves every word.
             ahead.truncate(0);
-            ahead.append(buffer);
+            ahead.append(QStringView(buffer).mid(lead));
             ahead.append(QStringView(text).mid(Pos + 1, end - Pos - 1));
             aheadFrom = n - 1;
             renderer.MeasurePrefixes(runFont, ahead, aheadFrom, aheadWidths);
@@ -534,9 +578,16 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         wordIndex = FOriginalCharIndex + Pos + 1;
         wordStart = true;
         runWidth = 0;
-        hyphens.clear();
+        points.clear();
         leadingBlanks = false;
         firstChar = -1;
+        blanksApart = false;
+        ownWidth = 0;
+        lead = 0;
+        lastChar = QChar();
+        ownChars = 0;
+        runFrom = -1;
+        cutHere = false;
     };
     // A word that began with blanks and leaves its line leaves them at the end of that line: it
     // is read again from the character or tag after them, which begins a new line (a tag there
@@ -573,38 +624,111 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         return false;
     };
 
-    // The word read so far does not fit where it stands: it ends at its last hyphen whose part,
-    // with the hyphen it then shows, fits the line, and the rest of it is read again as a word
-    // that begins the next line; a hyphen of the text serves only a word that overfills a line
-    // of its own (OverfillsAlone). When none fits beside the words before it and the word
-    // overfills a line of its own too, it moves to a new line first (read again there without
-    // the blanks it began with). False when no hyphen serves.
-    const auto breakAtHyphen = [&](bool OverfillsAlone) {
-        const auto fitting = [&](float Filled) -> const HyphenPoint* {
-            for (auto it = hyphens.rbegin(); it != hyphens.rend(); ++it)
-                if (it->Pos < wordEnd && (it->Soft || OverfillsAlone) && Filled + it->Width + space <= width)
-                    return &*it;
-            return nullptr;
+    // The word's characters without tags from its first one (a line's first when the word begins
+    // one) into FWrapChars, and where each separator point's character ends among them: what a
+    // separator is judged by, as the canvas's layout judges a line.
+    const auto readWordChars = [&] {
+        QString& chars = renderer.FWrapChars;
+        chars.truncate(0);
+        std::size_t next = 0;
+        auto remaining = std::count_if(points.begin(), points.end(),
+                                       [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
+        qsizetype stop = 0;
+        TStyleDescriptor ignored;
+        for (int i = std::max(firstChar, 0); i < length && (remaining > 0 || chars.size() < stop);) {
+            if (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))
+                break;
+            if (tags && text[i] == QLatin1Char('<')) {
+                const int tagLength = MatchTag(i, ignored, false);
+                if (tagLength > 0) {
+                    i += tagLength;
+                    continue;
+                }
+            }
+            // A stretch up to the next blank, tab or tag, appended at once (a piece at a time).
+            int j = i + 1;
+            while (j < length && j - i < kPrefixLookAhead && text[j] != QLatin1Char(' ') &&
+                   text[j] != QLatin1Char('\t') && !(tags && text[j] == QLatin1Char('<')))
+                ++j;
+            const qsizetype offset = chars.size() - i;
+            chars.append(QStringView(text).mid(i, j - i));
+            for (; next < points.size() && points[next].Pos < j; ++next) {
+                if (points[next].Pos < i || points[next].Of != BreakPoint::Separator)
+                    continue;
+                points[next].CharEnd = offset + points[next].Pos + 1;
+                --remaining;
+                // The judgement looks no further than 32 characters past a separator.
+                stop = points[next].CharEnd + kPrefixLookAhead;
+            }
+            i = j;
+        }
+    };
+    // How readily the word ends its line at a point, -1 where it may not: between a list's items
+    // as at a blank (5); where the word stands alone on its line, after a separator inside a
+    // number (4), then one inside a list's item (3); at a hyphen (2), a hyphen of the text beside
+    // other words only in a word without separators (in a list it stands inside an item).
+    const auto preference = [&](const BreakPoint& P, bool OverfillsAlone, bool Alone, bool List) {
+        switch (P.Of) {
+        case BreakPoint::SoftHyphen: return 2;
+        case BreakPoint::Hyphen: return OverfillsAlone && (Alone || !List) ? 2 : -1;
+        case BreakPoint::Separator: break;
+        }
+        if (!OverfillsAlone || P.CharEnd < 0)
+            return -1;
+        const platform::NumberBreak between = platform::numberBreak(renderer.FWrapChars, P.CharEnd);
+        if (between == platform::NumberBreak::None)
+            return -1;
+        const int p = platform::breakPreference(between);
+        return p == 2 ? 5 : Alone ? p + 3 : -1;
+    };
+    // The word read so far does not fit where it stands: it ends at the point where it ends its
+    // line most readily among those whose part, with the hyphen it then shows, fits the line, the
+    // last of them, and the rest of it is read again as a word that begins the next line; a
+    // hyphen of the text and a separator serve only a word that overfills a line of its own
+    // (OverfillsAlone). When none fits beside the words before it and the word overfills a line
+    // of its own too, it moves to a new line first (read again there without the blanks it began
+    // with). False when no point serves.
+    const auto breakAtPoint = [&](bool OverfillsAlone) {
+        const bool list = std::any_of(points.begin(), points.end(),
+                                      [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
+        if (OverfillsAlone && list)
+            readWordChars();
+        // The last of the readiest: looked for from the end, so that the first between items ends it.
+        const auto fitting = [&](float Filled, bool Alone) -> const BreakPoint* {
+            const BreakPoint* found = nullptr;
+            int best = -1;
+            for (auto it = points.rbegin(); it != points.rend() && best < 5; ++it) {
+                if (it->Pos >= wordEnd || Filled + it->Width + space > width)
+                    continue;
+                const int p = preference(*it, OverfillsAlone, Alone, list);
+                if (p > best) {
+                    found = &*it;
+                    best = p;
+                }
+            }
+            return found;
         };
-        const HyphenPoint* found = fitting(x);
-        if (!found && OverfillsAlone && line->Words().size() > 1) {
+        const bool alone = line->Words().size() < 2;
+        const BreakPoint* found = fitting(x, alone);
+        if (!found && OverfillsAlone && !alone) {
             if (restartOnNewLine())
                 return true;
-            found = fitting(0);
+            found = fitting(0, true);
             if (found)
                 moveWordToNewLine();
         }
         if (!found)
             return false;
-        const HyphenPoint point = *found;
+        const BreakPoint point = *found;
         word->Truncate(point.Kept);
         buffer.truncate(0);
         buffer.append(QStringView(text).mid(point.Pos - point.BufferLength + 1, point.BufferLength - 1));
-        buffer.append(point.Soft ? QChar(kHyphen) : text[point.Pos]);
+        buffer.append(point.Of == BreakPoint::SoftHyphen ? QChar(kHyphen) : text[point.Pos]);
         Style = point.Style;
         runFont = renderer.RunCanvasFont(Style, false);
         bufferMeasured = true;
         bufferWidth = point.PartWidth;
+        lead = 0;
         flush();
         line = AddLine(FOriginalCharIndex + point.Pos + 2);
         x = 0;
@@ -625,21 +749,23 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
 
     while (pos < length) {
         const QChar c = text[pos];
-        if (tags && c == QLatin1Char('<')) {
+        const bool cut = std::exchange(cutHere, false);
+        if (tags && c == QLatin1Char('<') && !cut) {
             TStyleDescriptor next = Style;
             const int tagLength = MatchTag(pos, next);
             if (tagLength > 0) {
-                if (wordStart && firstChar < 0) {
-                    firstChar = pos;
-                    firstStyle = Style;
+                if (wordStart && firstChar < 0)
+                    firstAt(pos);
+                if (!wordStart && !buffer.isEmpty()) {
+                    runFrom = pos;
+                    runFromStyle = Style;
                 }
                 flush();
                 Style = next;
                 runFont = renderer.RunCanvasFont(Style, false);
                 pos += tagLength;
                 if (pos >= length) {
-                    if (!hyphens.empty() && x + word->Width() + space > width &&
-                        breakAtHyphen(word->Width() + space > width)) {
+                    if (!points.empty() && x + word->Width() + space > width && breakAtPoint(ownWidth > width)) {
                         if (watchedStop())
                             return Style;
                         continue;
@@ -654,44 +780,52 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         const bool last = pos == length - 1;
         const bool blank = c == QLatin1Char(' ');
         const bool tab = c == QLatin1Char('\t');
-        // Only a word that holds text can be over-wide: in a rectangle of negative width an
-        // empty word would otherwise end at every character without ever taking one.
-        const bool overWide = runWidth > width && (!buffer.isEmpty() || word->HasText());
+        // Judged by the word's own width, whatever tags split it. Only a word that holds text can
+        // be over-wide: in a rectangle of negative width an empty word would otherwise end at
+        // every character without ever taking one.
+        const bool overWide =
+            cut || (wordWrap && ownWidth + runWidth > width && (!buffer.isEmpty() || word->HasText()));
         if (!(blank || tab || overWide)) {
             const bool softHyphen = c == kSoftHyphen && !wordStart;
             // A hyphen after the word's first character, before its last, where an over-wide
-            // word may break.
+            // word may break; so may a list of numbers after a separator that follows a digit.
             const bool hardHyphen = wordWrap && breaksAfter(c) && !wordStart && !last;
-            if (wordStart && firstChar < 0) {
-                firstChar = pos;
-                firstStyle = Style;
-            }
+            const bool separator = wordWrap && listSeparator(c) && lastChar.isDigit() && !last;
+            if (wordStart && firstChar < 0)
+                firstAt(pos);
             // A soft hyphen that ends the paragraph ends a line: it shows as a hyphen.
             buffer += softHyphen && last ? kHyphen : c;
             bufferMeasured = false;
             wordStart = false;
             wordEnd = pos;
+            lastChar = c;
+            ++ownChars;
             if (softHyphen && !last) {
                 // The part before it as a line that ends there draws it: with a hyphen.
                 const float partWidth = renderer.Measure(runFont, QStringView(buffer).chopped(1).toString() + kHyphen);
                 const TWord::TMark kept = word->Mark();
-                hyphens.push_back(
-                    {pos, static_cast<int>(buffer.size()), kept, Style, partWidth, kept.Width + partWidth});
+                points.push_back({pos, static_cast<int>(buffer.size()), kept, Style, partWidth, kept.Width + partWidth,
+                                  BreakPoint::SoftHyphen});
             }
             if (wordWrap) {
                 runWidth = bufferPrefixWidth(pos);
                 bufferMeasured = true;
                 bufferWidth = runWidth;
-                if (hardHyphen) {
+                if (hardHyphen || separator) {
+                    // The part with the blanks the buffer begins with, which stay on its line.
+                    const float partWidth = lead == 0 ? runWidth : renderer.Measure(runFont, buffer);
                     const TWord::TMark kept = word->Mark();
-                    hyphens.push_back({pos, static_cast<int>(buffer.size()), kept, Style, runWidth,
-                                       kept.Width + runWidth, false});
+                    points.push_back({pos, static_cast<int>(buffer.size()), kept, Style, partWidth,
+                                      kept.Width + partWidth, hardHyphen ? BreakPoint::Hyphen : BreakPoint::Separator});
                 }
-                if (runWidth > width) {
-                    // An over-wide word ends after a hyphen or at a soft hyphen where it can; one
-                    // that began with blanks after other words leaves them and its line first;
-                    // else it is cut three characters back, so that its end begins the next word.
-                    if (!hyphens.empty() && breakAtHyphen(true)) {
+                if (ownWidth + runWidth > width) {
+                    // An over-wide word ends between a list's items, after a hyphen or at a soft
+                    // hyphen where it can; one that began with blanks after other words leaves
+                    // them and its line first; else it is cut three characters back, so that
+                    // its end begins the next word (never a separator after a digit); a word of
+                    // several runs whose last is too short for that is cut before that run, but
+                    // no word of up to four characters is cut.
+                    if (!points.empty() && breakAtPoint(true)) {
                         if (watchedStop())
                             return Style;
                         continue;
@@ -703,10 +837,26 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                     }
                     if (buffer.size() > 4) {
                         buffer.chop(3);
+                        pos -= 2;
+                        if (listSeparator(text[pos]) && text[pos - 1].isDigit() && buffer.size() > 1) {
+                            buffer.chop(1);
+                            --pos;
+                        }
                         bufferMeasured = false;
                         aheadValid = false;
-                        pos -= 2;
                         wordEnd = pos - 1;
+                        cutHere = true;
+                        continue;
+                    }
+                    if (runFrom >= 0 && ownChars > 4) {
+                        buffer.truncate(0);
+                        bufferMeasured = false;
+                        aheadValid = false;
+                        pos = runFrom;
+                        wordEnd = runFrom - 1;
+                        Style = runFromStyle;
+                        runFont = renderer.RunCanvasFont(Style, false);
+                        cutHere = true;
                         continue;
                     }
                 }
@@ -720,8 +870,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         // The word ends here: at a blank or tab, which is used up; at the paragraph's last
         // character, which joined it above (a blank or tab there ends the word as it would
         // anywhere else, so that a paragraph cut after a blank breaks into the same lines as the
-        // text it was cut from); or at the character after an over-wide word, which begins the
-        // next word.
+        // text it was cut from); or at the character after an over-wide word, or where it was
+        // cut, which begins the next word.
         const bool joined = !(blank || tab || overWide);
         if (tab)
             wordStart = false;
@@ -733,6 +883,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 bufferMeasured = false;
                 aheadValid = false;
                 leadingBlanks = leadingBlanks || firstChar < 0;
+                blanksApart = line->Words().size() > 1;
             }
             continue;
         }
@@ -740,7 +891,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         const bool usedUp = blank || tab || joined;
         const int nextIndex = FOriginalCharIndex + pos + (usedUp ? 2 : 1);
         const bool hadText = flush();
-        if (!hyphens.empty() && x + word->Width() + space > width && breakAtHyphen(word->Width() + space > width)) {
+        if (!points.empty() && x + word->Width() + space > width && breakAtPoint(ownWidth > width)) {
             if (watchedStop())
                 return Style;
             continue;

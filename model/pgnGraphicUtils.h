@@ -8,6 +8,7 @@
 #include "model/pgnFMX.h"
 #include "model/pgnUtils.h"
 #include "platform/Canvas.h"
+#include "platform/TextMeasurer.h"
 
 #include <QRectF>
 #include <QString>
@@ -242,8 +243,9 @@ public:
 private:
     friend class TAdvancedTextRenderer;
     TLine* AddLine(int AOriginalCharIndex);
-    // Recognises a tag at Pos; returns its length and the style after it, or 0 for no tag.
-    int MatchTag(int Pos, TStyleDescriptor& Style) const;
+    // Recognises a tag at Pos; returns its length and the style after it, or 0 for no tag. Without
+    // ReadColor a font tag's colour is not read (nor refused): only the tag's length is asked.
+    int MatchTag(int Pos, TStyleDescriptor& Style, bool ReadColor = true) const;
 
     std::vector<std::unique_ptr<TLine>> FLines;
     TAdvancedTextRenderer* FRenderer;
@@ -335,20 +337,30 @@ public:
 private:
     friend class TParagraph;
     friend class TLine;
-    // A hyphen of a word being broken into lines, after which a line may end: its position in the
+    // A place in a word being broken into lines after which a line may end: its position in the
     // paragraph, the characters of the run being read up to it, what the word held before that
     // run, the style, the width of the run's part that ends the line (with a hyphen in place of
     // a soft hyphen) and of the word up to there. A soft hyphen serves any word that does not fit
-    // where it stands; a hyphen of the text only a word too wide for a line of its own.
-    struct HyphenPoint
+    // where it stands; a hyphen of the text, and a "," ";" or "/" after a digit, only a word too
+    // wide for a line of its own.
+    struct BreakPoint
     {
+        enum Kind
+        {
+            SoftHyphen,
+            Hyphen,
+            Separator,
+        };
         int Pos = 0;
         int BufferLength = 0;
         TWord::TMark Kept;
         TStyleDescriptor Style;
         float PartWidth = 0;
         float Width = 0;
-        bool Soft = true;
+        Kind Of = SoftHyphen;
+        // For a separator, once the word's characters are read without tags: where its character
+        // ends among them (-1 before).
+        qsizetype CharEnd = -1;
     };
 
     TAdvancedTextRenderer(TCanvas& ACanvas, const TpgnFont& AFont, const QRectF& ARect, float ALineHeight, int AAngle,
@@ -405,11 +417,12 @@ private:
     // How far below its top each line's glyphs reach (LineReach for the whole text).
     float FReach = 0;
     // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths, the
-    // soft hyphens of the word being read.
+    // places where the word being read may end a line, and its characters without tags.
     QString FWrapBuffer;
     QString FWrapAhead;
     std::vector<double> FWrapAheadWidths;
-    std::vector<HyphenPoint> FWrapHyphens;
+    std::vector<BreakPoint> FWrapBreaks;
+    QString FWrapChars;
     TStyleDescriptor FEndStyle;
 };
 

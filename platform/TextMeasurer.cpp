@@ -1141,9 +1141,10 @@ struct LineBreak
 {
     qsizetype At = 0;
     bool Mandatory = false; // after a line separator, or the paragraph's end
-    // After a "," ";" or "/" between digits: inside a number ("9/|10", "1,|234.56"), where it is
-    // taken only where no other break of the line fits, or between a list's items (numberBreak
-    // tells which, asked only of a break a line would end at).
+    // After a "," ";" or "/" between digits: between a list's items, inside a number ("9/|10",
+    // "1,|234.56") or inside a list's item ("01/|02/2026,03/04/2026"), the last two taken only
+    // where no break a line ends at more readily fits (numberBreak tells which, asked only of a
+    // break a line would end at).
     bool AfterSeparator = false;
 };
 
@@ -1179,6 +1180,18 @@ inline bool afterNumberSeparator(QStringView Text, qsizetype At)
     return (c == u',' || c == u';' || c == u'/') && Text[At].isDigit() && Text[At - 2].isDigit();
 }
 
+// How strongly a separator between digits parts a list's items: a ";" the items of a run that has
+// one, else a "," those of one that has one, else a "/". 0 for any other character.
+int listSeparatorKind(QChar C)
+{
+    switch (C.unicode()) {
+    case u';': return 3;
+    case u',': return 2;
+    case u'/': return 1;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 NumberBreak numberBreak(QStringView Text, qsizetype At)
@@ -1199,12 +1212,19 @@ NumberBreak numberBreak(QStringView Text, qsizetype At)
     qsizetype to = At;
     while (to < n && to - At < kBreakContext && ofNumbers(Text[to]))
         ++to;
-    // How many such separators stand between digits there, and whether each begins a group of
-    // three digits, as thousands do.
+    // The strongest kind of separator between digits there, which parts the list's items; and
+    // how many of this one's kind stand between digits, and whether each begins a group of three
+    // digits, as thousands do.
+    const int kind = listSeparatorKind(separator);
+    int strongest = kind;
     int count = 0;
     bool grouped = true;
     for (qsizetype i = from + 1; i + 1 < to; ++i) {
-        if (Text[i] != separator || !Text[i - 1].isDigit() || !Text[i + 1].isDigit())
+        const int k = listSeparatorKind(Text[i]);
+        if (k == 0 || !Text[i - 1].isDigit() || !Text[i + 1].isDigit())
+            continue;
+        strongest = std::max(strongest, k);
+        if (k != kind)
             continue;
         ++count;
         qsizetype end = i + 1;
@@ -1212,9 +1232,22 @@ NumberBreak numberBreak(QStringView Text, qsizetype At)
             ++end;
         grouped = grouped && end - i - 1 == 3;
     }
+    if (strongest > kind)
+        return NumberBreak::InsideItem;
     // A date has two slashes; a number one decimal comma, or commas before groups of three.
     const bool list = separator == u'/' ? count >= 3 : count >= 2 && !grouped;
     return list ? NumberBreak::BetweenItems : NumberBreak::InsideNumber;
+}
+
+int breakPreference(NumberBreak Break)
+{
+    switch (Break) {
+    case NumberBreak::InsideNumber: return 1;
+    case NumberBreak::InsideItem: return 0;
+    case NumberBreak::None:
+    case NumberBreak::BetweenItems: break;
+    }
+    return 2;
 }
 
 namespace {
@@ -1340,8 +1373,8 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                 continue;
             }
             // The last break whose line fits (the line's width grows with its end), else the first:
-            // a word wider than the line keeps a line of its own. One inside a number gives way to
-            // an earlier one that fits.
+            // a word wider than the line keeps a line of its own. One inside a number or a list's
+            // item gives way to an earlier one that fits (below).
             widths.assign(breaks.size(), -1);
             const auto widthAt = [&](std::size_t K) {
                 if (widths[K] < 0)
@@ -1366,16 +1399,18 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                 window = std::min(n - pos, window * 2);
                 continue;
             }
-            const auto inNumber = [&](std::size_t K) {
-                return breaks[K].AfterSeparator && numberBreak(text, breaks[K].At) == NumberBreak::InsideNumber;
+            const auto preference = [&](std::size_t K) {
+                return breaks[K].AfterSeparator ? breakPreference(numberBreak(text, breaks[K].At)) : 2;
             };
+            // Of those that fit, the last of the kind a line ends at most readily: one inside a
+            // number gives way to an earlier one elsewhere, one inside a list's item also to an
+            // earlier one between its items.
             std::size_t k = fitting == 0 ? 0 : fitting - 1;
-            if (inNumber(k)) {
-                for (std::size_t j = k; j > 0; --j) {
-                    if (!inNumber(j - 1)) {
-                        k = j - 1;
-                        break;
-                    }
+            for (int best = preference(k), j = static_cast<int>(k); best < 2 && j > 0; --j) {
+                const int p = preference(static_cast<std::size_t>(j - 1));
+                if (p > best) {
+                    best = p;
+                    k = static_cast<std::size_t>(j - 1);
                 }
             }
             const qsizetype end = pos + breaks[k].At;

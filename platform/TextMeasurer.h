@@ -45,19 +45,32 @@ QString lineText(QStringView Text, const TextLine& Line);
 // What a wrapped line that ended at At of Text would end after: a "," ";" or "/" between two
 // digits, judged from Text (which starts at the line's start) no further than 32 characters on
 // either side of the separator, so the lines from any line on are those of laying out the rest.
+// A list's items are what lies between its separators of the strongest kind there: ";" where
+// there is one between digits, else ",", else "/" ("01/02/2026,03/04/2026" is a list of two
+// dates, "030/1234567;030/7654321" of two phone numbers); whether a separator of that kind parts
+// items or joins a number is told by counting that kind alone.
 enum class NumberBreak
 {
     // Not such a separator.
     None,
     // One between the items of a list of numbers written without blanks, where a line breaks as
-    // at a blank: a ";" ("1;|2"), a "/" among at least three ("10/20/|30/40"), a "," among at least
-    // two that do not all begin groups of three digits ("1,2,|3", "3.14,|2.72,1.41").
+    // at a blank: a ";" ("1;|2"), a "/" among at least three ("10/20/|30/40"), a "," among at
+    // least two that do not all begin groups of three digits ("1,2,|3", "3.14,|2.72,1.41",
+    // "1/2,|3/4,5/8").
     BetweenItems,
-    // Any other: one that joins the parts of one number ("1,|234.56", "1,234,|567", "9/|10",
-    // "03/|06/2024"), where a line breaks only when nothing else fits.
+    // One of the strongest kind there that joins the parts of one number ("1,|234.56",
+    // "1,234,|567", "9/|10", "03/|06/2024", "01/02/2026,|03/04/2026"), where a line breaks only
+    // when no break elsewhere fits.
     InsideNumber,
+    // One of a weaker kind, inside an item ("01/|02/2026,03/04/2026", "030/|1234567;030/7654321",
+    // "1.234,|56;2.345,67"), where a line breaks only when neither a break elsewhere nor one
+    // after a separator of the strongest kind fits.
+    InsideItem,
 };
 NumberBreak numberBreak(QStringView Text, qsizetype At);
+// How readily a line ends after such a separator: 2 as at a blank (None, BetweenItems), 1 inside a
+// number, 0 inside a list's item. Of the breaks that fit, a line ends at the last of the highest.
+int breakPreference(NumberBreak Break);
 
 // Where the middles of a font's rules lie, below the baseline (above it where negative), and how
 // thick the rules are.
@@ -149,10 +162,11 @@ public:
     // digit of a number that starts a line ("1,|2,3", "3.|14"): the blanks make such a text break
     // as Qt's own layout and the rich-text path do, a list of numbers without blanks breaks
     // between its items (numberBreak) as at blanks, never where the rules put it inside a number,
-    // and after a separator inside a number only where no other break of the line fits. Every
-    // line is laid out as the text from its first character would be, so the lines from any line
-    // on are those of laying out the rest. Lines follow each other at the font's line spacing
-    // (ascent, descent and a leading above 0), unrounded.
+    // and after a separator inside a number or a list's item only where no break a line ends at
+    // more readily fits (breakPreference). Every line is laid out as the text from its first
+    // character would be, so the lines from any line on are those of laying out the rest. Lines
+    // follow each other at the font's line spacing (ascent, descent and a leading above 0),
+    // unrounded.
     void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
                    std::vector<TextLine>& Lines) override;
     double lineHeight(const TCanvasFont& Font) override;

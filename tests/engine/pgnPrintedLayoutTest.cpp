@@ -20,6 +20,7 @@
 #include "script/kt_init.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FontFamilies.h"
+#include "tests/support/NumberTexts.h"
 #include "tests/support/PagePdfs.h"
 #include "tests/support/PdfWords.h"
 
@@ -299,17 +300,17 @@ struct LineSample
     bool StartsLeft;
 };
 
-// The lines pdftotext reads inside a box (points, on the first sheet): the words whose tops lie
-// within a point of each other make a line, joined by blanks; Lefts gets each line's left.
+// The lines pdftotext reads inside a box (points, on sheet Page): the words whose tops lie within
+// a point of each other make a line, joined by blanks; Lefts and Rights get each line's ends.
 QStringList linesInBox(const std::vector<testsupport::PdfWord>& Words, const QRectF& Box, std::vector<double>& Lefts,
-                       std::vector<double>& Rights)
+                       std::vector<double>& Rights, int Page = 0)
 {
     QStringList lines;
     double top = 0;
     Lefts.clear();
     Rights.clear();
     for (const testsupport::PdfWord& w : Words) {
-        if (w.Page != 0 || !Box.contains(QPointF((w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2)))
+        if (w.Page != Page || !Box.contains(QPointF((w.XMin + w.XMax) / 2, (w.YMin + w.YMax) / 2)))
             continue;
         if (lines.isEmpty() || std::abs(w.YMin - top) > 1) {
             lines << w.Text;
@@ -322,6 +323,41 @@ QStringList linesInBox(const std::vector<testsupport::PdfWord>& Words, const QRe
         }
     }
     return lines;
+}
+
+// A text object on Band at Bounds in Family at Size points, aligned Align, reading tags or not,
+// without expressions, holding Text.
+TpgnMemoView* addTextObject(TpgnBand* Band, const QString& Name, const QRectF& Bounds, const QString& Family, float Size,
+                            TpgnHAlign Align, bool Tags, const QString& Text)
+{
+    auto* memo = new TpgnMemoView(Band);
+    memo->SetName(Name);
+    memo->SetBounds(Bounds.left(), Bounds.top(), Bounds.width(), Bounds.height());
+    memo->SetAllowExpressions(false);
+    memo->SetAllowHTMLTags(Tags);
+    memo->SetHAlign(Align);
+    memo->SetParentFont(false);
+    memo->Font()->SetName(Family);
+    memo->Font()->SetSize(Size);
+    memo->SetText(Text);
+    return memo;
+}
+
+// The words pdftotext reads back from the report's pages printed through the print path and
+// drawn as the preview draws them at zoom 1, 1.5 and 2, each view named, PDFs written into Dir.
+std::vector<std::pair<std::string, std::vector<testsupport::PdfWord>>>
+paperAndPreviewWords(TpgnReport& Report, TpgnPreviewPages& Pages, const QTemporaryDir& Dir)
+{
+    std::vector<std::pair<std::string, std::vector<testsupport::PdfWord>>> views;
+    const QString printed = Dir.filePath(QStringLiteral("printed.pdf"));
+    EXPECT_TRUE(testsupport::printToPdf(Report, printed));
+    views.emplace_back("paper", testsupport::pdfWords(printed));
+    for (const double zoom : {1.0, 1.5, 2.0}) {
+        const QString file = Dir.filePath(QStringLiteral("zoom%1.pdf").arg(zoom));
+        testsupport::drawAsPreview(Pages, zoom, file);
+        views.emplace_back("zoom " + std::to_string(zoom), testsupport::pdfWords(file));
+    }
+    return views;
 }
 
 } // namespace
@@ -382,15 +418,8 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
         const int index = static_cast<int>(bands.size());
         auto* band =
             testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Band%1").arg(index), 110, 110.0 * index);
-        auto* memo = new TpgnMemoView(band);
-        memo->SetName(QStringLiteral("Memo%1").arg(index));
-        memo->SetBounds(0.1, 0, s.Width, 100);
-        memo->SetAllowExpressions(false);
-        memo->SetHAlign(s.Align);
-        memo->SetParentFont(false);
-        memo->Font()->SetName(family);
-        memo->Font()->SetSize(13);
-        memo->SetText(QString::fromLatin1(s.Text));
+        addTextObject(band, QStringLiteral("Memo%1").arg(index), QRectF(0.1, 0, s.Width, 100), family, 13, s.Align,
+                      false, QString::fromLatin1(s.Text));
         bands.push_back(band);
     }
     ASSERT_TRUE(testsupport::buildShowing(*report, {{page, bands}}));
@@ -409,16 +438,7 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
     ASSERT_EQ(boxes.size(), std::size(samples));
 
     QTemporaryDir dir;
-    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
-    ASSERT_TRUE(testsupport::printToPdf(*report, printed));
-    std::vector<std::pair<std::string, QString>> views{{"paper", printed}};
-    for (const double zoom : {1.0, 1.5, 2.0}) {
-        const QString file = dir.filePath(QStringLiteral("zoom%1.pdf").arg(zoom));
-        testsupport::drawAsPreview(*pages, zoom, file);
-        views.emplace_back("zoom " + std::to_string(zoom), file);
-    }
-    for (const auto& [view, file] : views) {
-        const std::vector<testsupport::PdfWord> words = testsupport::pdfWords(file);
+    for (const auto& [view, words] : paperAndPreviewWords(*report, *pages, dir)) {
         for (std::size_t k = 0; k < std::size(samples); ++k) {
             const LineSample& s = samples[k];
             const QRectF& box = boxes[k];
@@ -437,6 +457,158 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
                 if (s.StartsLeft) {
                     EXPECT_NEAR(lefts[l], textLeft, 0.5) << what << " line " << l;
                 }
+            }
+        }
+    }
+}
+
+namespace {
+
+// A list of numbers written without blanks, the line it must begin with, and its lines where that
+// line just fits its box and where it just does not.
+struct PrintedList
+{
+    const char* Text;
+    const char* First;
+    QStringList Fitting;
+    QStringList Narrower;
+};
+
+// One text object of the report of lists: its text, how it is laid out, its text rectangle's
+// width and the lines it must show (none: only that its words joined give Joined).
+struct ListObject
+{
+    QString Text;
+    bool Tags;
+    TpgnHAlign Align;
+    double Width;
+    QStringList Lines;
+    QString Joined;
+    std::string What;
+};
+
+} // namespace
+
+// Lists of numbers written without blanks whose items hold a separator of a weaker kind (dates,
+// phone numbers, amounts with decimal commas, fractions) or a hyphen (page ranges), and lots, in
+// DejaVu Sans 9 pt, plain, justified and rich (their words made of several runs by colour tags), in
+// boxes where the line a list must begin with just fits (a quarter pixel to spare) and just does
+// not, printed and drawn as the preview draws them at zoom 1, 1.5 and 2, read back with pdftotext:
+// every view shows the same lines, as many whole items to a line as fit, an item broken inside
+// only where it fits no line (after a separator of the list's own kind first), no line starting
+// with a separator, and each line inside its box. Beside them, the lots whose first numbers tags
+// set apart, in a box 40 pixels wide, left and right aligned, show every number (before, "30" to
+// "90" and "120" were never shown, the word never wrapped); a justified "4711-0815" after a run of
+// blanks in a box it fits, but not with a blank after it, stays whole (it was split after its
+// hyphen); and a word of three tags too wide for its box shows every letter inside it.
+TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
+{
+    const QString family = QStringLiteral("DejaVu Sans");
+    if (!QFontDatabase::hasFamily(family))
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const PrintedList lists[] = {
+        {"01/02/2026,03/04/2026", "01/02/2026,", {"01/02/2026,", "03/04/2026"}, {"01/02/", "2026,", "03/04/2026"}},
+        {"030/1234567;030/7654321", "030/1234567;", {"030/1234567;", "030/7654321"},
+         {"030/", "1234567;", "030/7654321"}},
+        {"1.234,56;2.345,67", "1.234,56;", {"1.234,56;", "2.345,67"}, {"1.234,", "56;", "2.345,67"}},
+        {"3,14;2,71;1,41;1,73", "3,14;2,71;", {"3,14;2,71;", "1,41;1,73"}, {"3,14;", "2,71;", "1,41;1,73"}},
+        {"1/2,3/4,5/8", "1/2,3/4,", {"1/2,3/4,", "5/8"}, {"1/2,", "3/4,5/8"}},
+        {"Pages 1-5,7-9,11-20", "Pages 1-5,", {"Pages 1-5,", "7-9,11-20"}, {"Pages", "1-5,7-9,", "11-20"}},
+        {"Lots 10,20,30,40,50,60,70,80,90,100,110,120", "Lots 10,20,",
+         {"Lots 10,20,", "30,40,50,", "60,70,80,", "90,100,", "110,120"},
+         {"Lots 10,", "20,30,40,", "50,60,70,", "80,90,100,", "110,120"}},
+    };
+    const TCanvasFont canvasFont{family, 12, {}};
+    const std::shared_ptr<platform::TextMeasurer> measurer = platform::defaultTextMeasurer();
+    const auto width = [&](const QString& Text) { return measurer->textWidth(canvasFont, Text); };
+    const double blank = width(QStringLiteral(" "));
+
+    std::vector<ListObject> objects;
+    for (const PrintedList& list : lists) {
+        const QString text = QString::fromLatin1(list.Text);
+        const QString coloured = testsupport::withTagsAfterSeparators(text, QStringLiteral("<font color=#C00000>"),
+                                                                      QStringLiteral("</font>"));
+        for (const int mode : {0, 1, 2}) {
+            // Plain, justified, rich: the rich-text layout keeps room for a blank after a line.
+            const double room = width(QString::fromLatin1(list.First)) + (mode == 0 ? 0 : blank);
+            const char* const names[] = {" plain", " justified", " rich"};
+            for (const bool fits : {true, false})
+                objects.push_back({mode == 2 ? coloured : text, mode == 2, mode == 1 ? haBlock : haLeft,
+                                   room + (fits ? 0.25 : -0.25), fits ? list.Fitting : list.Narrower, QString(),
+                                   text.toStdString() + names[mode] +
+                                       (fits ? " where its first line fits" : " where it does not")});
+        }
+    }
+    const QString lots =
+        QStringLiteral("Lots <b>10,</b><font color=#C00000>20,</font>30,40,50,60,70,80,90,100,110,120");
+    const QStringList lotLines{QStringLiteral("Lots"), QStringLiteral("10,"),  QStringLiteral("20,"),
+                               QStringLiteral("30,"),  QStringLiteral("40,"),  QStringLiteral("50,"),
+                               QStringLiteral("60,"),  QStringLiteral("70,"),  QStringLiteral("80,"),
+                               QStringLiteral("90,"),  QStringLiteral("100,"), QStringLiteral("110,"),
+                               QStringLiteral("120")};
+    for (const TpgnHAlign align : {haLeft, haRight})
+        objects.push_back({lots, true, align, 37, lotLines, QString(), "lots with tags in 40 pixels"});
+    const QStringList article{QStringLiteral("A"), QStringLiteral("4711-0815")};
+    const double article1 = width(QStringLiteral("4711-0815")) + blank / 2;
+    objects.push_back({QStringLiteral("A     4711-0815"), false, haBlock, article1, article, QString(),
+                       "a justified article number after blanks"});
+    objects.push_back({QStringLiteral("A     4711-0815"), false, haLeft, article1, article, QString(),
+                       "a plain article number after blanks"});
+    objects.push_back({QStringLiteral("<b>Artikel</b><i>nummern</i><u>verzeichnis</u>"), true, haLeft, 57, {},
+                       QStringLiteral("Artikelnummernverzeichnis"), "a word of three tags"});
+
+    ktInitialize();
+    pgnEngineInitialize();
+    auto report = testsupport::silentReport();
+    TpgnReportPage* page = testsupport::addA4Page(report.get());
+    testsupport::BandRows rows(page, 8);
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const ListObject& o = objects[k];
+        const double height = 16.0 * static_cast<double>(std::max<qsizetype>(o.Lines.size(), 5) + 1);
+        // The text rectangle is the box less GapX (2 pixels) on the left and a pixel less on the right.
+        const testsupport::BandRows::Place place = rows.Next(o.Width + 3, height);
+        const TpgnMemoView* memo = addTextObject(place.Band, QStringLiteral("List%1").arg(k),
+                                                 QRectF(place.Left, place.Top, o.Width + 3, height), family, 9, o.Align,
+                                                 o.Tags, o.Text);
+        ASSERT_NEAR(memo->OwnTextRect().width(), o.Width, 1e-9) << o.What;
+    }
+    ASSERT_TRUE(testsupport::buildShowing(*report, {{page, rows.Bands()}}));
+    auto* pages = dynamic_cast<TpgnPreviewPages*>(report->PreviewPages());
+    ASSERT_NE(pages, nullptr);
+    // Each object's sheet and box on it, in points, in the order they were made.
+    std::vector<std::pair<int, QRectF>> boxes;
+    for (int p = 0; p < pages->GetCount(); ++p)
+        for (TpgnBand* band : testsupport::storedBands(pages, p))
+            for (const TpgnComponent* o : band->Objects())
+                if (const auto* memo = dynamic_cast<const TpgnView*>(o))
+                    boxes.emplace_back(p, QRectF(kLayoutMargin * kLayoutMmToPt + memo->AbsLeft() * kLayoutPxToPt,
+                                                 kLayoutMargin * kLayoutMmToPt + memo->AbsTop() * kLayoutPxToPt,
+                                                 memo->Width() * kLayoutPxToPt, memo->Height() * kLayoutPxToPt));
+    ASSERT_EQ(boxes.size(), objects.size());
+
+    QTemporaryDir dir;
+    for (const auto& [view, words] : paperAndPreviewWords(*report, *pages, dir)) {
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            const ListObject& o = objects[k];
+            const auto& [sheet, box] = boxes[k];
+            const std::string what = view + ": " + o.What;
+            std::vector<double> lefts;
+            std::vector<double> rights;
+            const QStringList lines = linesInBox(words, box, lefts, rights, sheet);
+            if (o.Lines.isEmpty()) {
+                EXPECT_EQ(lines.join(QString()).toStdString(), o.Joined.toStdString()) << what;
+                EXPECT_GE(lines.size(), 3) << what;
+            } else {
+                EXPECT_EQ(lines.join(QStringLiteral(" | ")).toStdString(),
+                          o.Lines.join(QStringLiteral(" | ")).toStdString())
+                    << what;
+            }
+            for (std::size_t l = 0; l < lefts.size(); ++l) {
+                EXPECT_TRUE(lefts[l] >= box.left() - 0.5 && rights[l] <= box.right() + 0.5)
+                    << what << " line " << l << " from " << lefts[l] << " to " << rights[l] << " in " << box.left()
+                    << " to " << box.right();
+                EXPECT_FALSE(QStringLiteral(",;/").contains(lines[static_cast<qsizetype>(l)].front()))
+                    << what << " line " << l;
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <memory>
 #include <numbers>
@@ -326,7 +327,9 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
 {
     const ColumnCase cases[] = {
         {60, haBlock, "4711-0815", "0@0: [4711-]@0 | 6@20: [0815]@0"},
-        {70, haLeft, "12-34-5678-90", "0@0: [12-34-]@0 | 7@20: [5678-]@0 | 12@40: [90]@0"},
+        // "5678-90" fits its line of 70 (the blank after it is not drawn): it stays whole.
+        {70, haLeft, "12-34-5678-90", "0@0: [12-34-]@0 | 7@20: [5678-90]@0"},
+        {60, haLeft, "12-34-5678-90", "0@0: [12-]@0 | 4@20: [34-]@0 | 7@40: [5678-]@0 | 12@60: [90]@0"},
         // "4711-" is wider than 45: it alone is cut; "0815" stays whole.
         {45, haBlock, "4711-0815", "0@0: [47]@0 | 3@20: [11-]@0 | 6@40: [0815]@0"},
         // The part that fits beside the words before stays on their line.
@@ -334,14 +337,199 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
         {80, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-]@0 | 10@40: [0815]@0"},
         {60, haLeft, "4711=0815", "0@0: [4711=]@0 | 6@20: [0815]@0"},
         {110, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-0815]@0"},
+        // A word that fits its line is judged without the blank after it and the blanks before
+        // it, which stay on the line before: it is not split.
+        {95, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-0815]@0"},
+        {95, haBlock, "Nr.   4711-0815", "0@0: [Nr.]@0 | 7@20: [4711-0815]@0"},
+        {105, haBlock, "A   4711-0815", "0@0: [A]@0 | 5@20: [4711-0815]@0"},
+        {105, haBlock, "A   <i>4711-0815</i>", "0@0: [A]@0 | 5@20: [4711-0815:I]@0"},
         {60, haLeft, "4711-0815", "0@0: [4711-0815]@0", false},
         {35, haLeft, "-0815-", "0@0: [-081]@0 | 5@20: [5-]@0"},
     };
     for (const ColumnCase& c : cases) {
         const auto r = column(c.Width, c.Text, c.Align, c.WordWrap);
         EXPECT_EQ(marked(describe(*r)), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
-        EXPECT_EQ(marked(runTexts(*r)), QString::fromLatin1(c.Text).remove(u' ')) << c.Text;
+        EXPECT_EQ(marked(runTexts(*r)),
+                  QString::fromLatin1(c.Text).remove(u' ').remove(QRegularExpression(QStringLiteral("<[^>]*>"))))
+            << c.Text;
     }
+}
+
+// A list of numbers without blanks that is too wide for a line of its own breaks between its
+// items, as plain text does: after its separators of the strongest kind (";" where it has one,
+// else ",", else "/"), each line as full of whole items as it goes, the parts beside the words
+// before it too. Only an item too wide for a line is broken inside: after a separator inside a
+// number, else one inside the item, else after a hyphen, else between characters. No line starts
+// with a separator, and a list split by tags is judged by its whole width. (Before, such lists
+// were cut between characters, "1-5,7-9" after "7-", and tagged words never wrapped.)
+TEST_F(RendererTest, OverWideListsBreakBetweenTheirItems)
+{
+    const ColumnCase cases[] = {
+        // Two dates: "01/02/2026," and a blank just fit 120, not 119.
+        {120, haBlock, "01/02/2026,03/04/2026", "0@0: [01/02/2026,]@0 | 12@20: [03/04/2026]@0"},
+        {119, haBlock, "01/02/2026,03/04/2026", "0@0: [01/02/]@0 | 7@20: [2026,]@0 | 12@40: [03/04/2026]@0"},
+        {119, haLeft, "<b>01/02/2026,</b><u>03/04/2026</u>",
+         "0@0: [01/02/:B]@0 | 10@20: [2026,:B]@0 | 15@40: [03/04/2026:U]@0"},
+        {119, haBlock, "01/02/2026,03/04/2026,05/06/2026",
+         "0@0: [01/02/]@0 | 7@20: [2026,]@0 | 12@40: [03/04/]@0 | 18@60: [2026,]@0 | 23@80: [05/06/2026]@0"},
+        // Phone numbers, amounts with decimal commas, fractions.
+        {130, haBlock, "030/1234567;030/7654321", "0@0: [030/1234567;]@0 | 13@20: [030/7654321]@0"},
+        {129, haBlock, "030/1234567;030/7654321", "0@0: [030/]@0 | 5@20: [1234567;]@0 | 13@40: [030/7654321]@0"},
+        {100, haBlock, "1.234,56;2.345,67", "0@0: [1.234,56;]@0 | 10@20: [2.345,67]@0"},
+        {99, haBlock, "1.234,56;2.345,67", "0@0: [1.234,]@0 | 7@20: [56;]@0 | 10@40: [2.345,67]@0"},
+        {110, haBlock, "3,14;2,71;1,41;1,73", "0@0: [3,14;2,71;]@0 | 11@20: [1,41;1,73]@0"},
+        {109, haBlock, "3,14;2,71;1,41;1,73", "0@0: [3,14;]@0 | 6@20: [2,71;]@0 | 11@40: [1,41;1,73]@0"},
+        {90, haBlock, "1/2,3/4,5/8", "0@0: [1/2,3/4,]@0 | 9@20: [5/8]@0"},
+        {89, haBlock, "1/2,3/4,5/8", "0@0: [1/2,]@0 | 5@20: [3/4,5/8]@0"},
+        // Page ranges: between the items, not after a hyphen inside one.
+        {70, haBlock, "1-5,7-9,11-20,22-30", "0@0: [1-5,]@0 | 5@20: [7-9,]@0 | 9@40: [11-20,]@0 | 15@60: [22-30]@0"},
+        // Lots whose first numbers tags set apart: the parts that fit beside "Lots", else lines of
+        // whole items, every one shown.
+        {80, haLeft, "Lots <b>10,</b><font color=red>20,</font>30,40,50,60,70,80,90,100,110,120",
+         "0@0: [Lots]@0 | 6@20: [10,:B|20,:#FFFF0000]@0 | 35@40: [30,40,]@0 | 48@60: [50,60,]@0 | "
+         "54@80: [70,80,]@0 | 60@100: [90,100,]@0 | 67@120: [110,120]@0"},
+        {80, haRight, "Lots <b>10,</b><font color=red>20,</font>30,40,50,60,70,80,90,100,110,120",
+         "0@0: [Lots]@40 | 6@20: [10,:B|20,:#FFFF0000]@20 | 35@40: [30,40,]@20 | 48@60: [50,60,]@20 | "
+         "54@80: [70,80,]@20 | 60@100: [90,100,]@10 | 67@120: [110,120]@10"},
+        {100, haBlock, "Lots 10,20,30,40,50,60", "0@0: [Lots]@0 [10,]@60 | 9@20: [20,30,40,]@0 | 18@40: [50,60]@0"},
+        // Beside a word, a list breaks between its items only, not after a hyphen inside one.
+        {100, haLeft, "Pages 1-5,7-9,11-20", "0@0: [Pages]@0 | 7@20: [1-5,7-9,]@0 | 15@40: [11-20]@0"},
+        // An item too wide for a line: after a separator inside it, one inside a number first.
+        {70, haLeft, "01/02/2026,03/04/2026",
+         "0@0: [01/02/]@0 | 7@20: [2026,]@0 | 12@40: [03/04/]@0 | 18@60: [2026]@0"},
+        // A word of several tags is judged by its whole width: cut before the tag whose run made it
+        // too wide, where that run is too short to be cut three characters back.
+        {50, haLeft, "<b>ab</b>cd<i>ef</i>gh", "0@0: [ab:B|cd]@0 | 12@20: [ef:I|gh]@0"},
+        {50, haLeft, "<b>abc</b>defghij", "0@0: [abc:B]@0 | 7@20: [def]@0 | 14@40: [ghij]@0"},
+        // As a word of one run, one of up to four characters is not cut back: the character after
+        // the one that made it too wide begins the next word.
+        {25, haLeft, "<b>ab</b>cd", "0@0: [ab:B|c]@0 | 11@20: [d]@0"},
+    };
+    for (const ColumnCase& c : cases) {
+        Layout l;
+        l.Rect = QRectF(0, 0, c.Width, 1000);
+        l.HAlign = c.Align;
+        const auto r = make(QString::fromLatin1(c.Text), l);
+        EXPECT_EQ(describe(*r), QLatin1String(c.Expected)) << c.Text << " in " << c.Width;
+        QString shown = QString::fromLatin1(c.Text).remove(u' ');
+        shown.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        EXPECT_EQ(runTexts(*r), shown) << c.Text;
+    }
+}
+
+// The lines of a rich-text layout in the text without tags and blanks between its words it was laid
+// out from (Plain): each line's first character, its end, and the width it draws (its words and
+// the blanks between them, tab stops applied).
+struct PlacedLine
+{
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    float Drawn = 0;
+};
+std::vector<PlacedLine> placedLines(const TAdvancedTextRenderer& R, const QString& Plain)
+{
+    std::vector<PlacedLine> placed;
+    qsizetype at = 0;
+    for (const auto& paragraph : R.Paragraphs())
+        for (const auto& line : paragraph->Lines()) {
+            while (at < Plain.size() && Plain[at] == u' ')
+                ++at;
+            PlacedLine l{at, at, line->Width() - R.SpaceWidth()};
+            for (const auto& word : line->Words())
+                for (const auto& run : word->Runs())
+                    for (const QChar c : run->Text()) {
+                        while (at < Plain.size() && Plain[at] == u' ' && c != u' ')
+                            ++at;
+                        if (at < Plain.size() && Plain[at] == c)
+                            ++at;
+                    }
+            l.End = at;
+            placed.push_back(l);
+        }
+    return placed;
+}
+
+// The lists of dates, phone numbers, amounts, fractions, lots and pages (testsupport::listTexts),
+// rich (their words made of several runs by tags) and justified, with and without tags, in every
+// width from 40 to 400 in steps of 5: no character is lost; no line ends inside an item while the
+// end of one before it on the line would give a line, nor starts with a separator; every line
+// fits its width; and where a list is too wide for a line of its own, the lines are those of the
+// plain layout of the fixed-advance measurer one blank narrower (the room the renderer keeps for
+// a blank after a line's last word), unless a line fits only the wider width or a piece of an
+// item no line of the narrower.
+TEST_F(RendererTest, ListsBreakWherePlainTextDoesAtEveryWidth)
+{
+    const float blank = 10;
+    int compared = 0;
+    for (const QString& text : testsupport::listTexts()) {
+        const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
+        qsizetype widest = 0;
+        for (const QString& word : text.split(u' '))
+            widest = std::max(widest, word.size());
+        QString joined = text;
+        joined.remove(u' ');
+        for (const auto& [align, tags] :
+             {std::pair{haLeft, true}, std::pair{haBlock, false}, std::pair{haBlock, true}}) {
+            for (float width = 40; width <= 400; width += 5) {
+                Layout l;
+                l.Rect = QRectF(0, 0, width, 10000);
+                l.HAlign = align;
+                const QString bold =
+                    testsupport::withTagsAfterSeparators(text, QStringLiteral("<b>"), QStringLiteral("</b>"));
+                const auto r = make(tags ? bold : text, l);
+                const std::string what = text.toStdString() + (tags ? " tagged" : "") + " aligned " +
+                                         std::to_string(align) + " in " + std::to_string(width) + ": " +
+                                         describe(*r).toStdString();
+                ASSERT_EQ(runTexts(*r), joined) << what;
+                const std::vector<PlacedLine> placed = placedLines(*r, text);
+                ASSERT_EQ(placed.back().End, text.size()) << what;
+                bool widerThanPlain = false;
+                for (std::size_t k = 0; k < placed.size(); ++k) {
+                    const PlacedLine& line = placed[k];
+                    EXPECT_FALSE(QStringLiteral(",;/").contains(text[line.Start])) << what << ": line " << k;
+                    EXPECT_LE(line.Drawn, width) << what << ": line " << k;
+                    widerThanPlain = widerThanPlain || line.Drawn > width - blank;
+                    if (std::find(ends.begin(), ends.end(), line.End) == ends.end()) {
+                        EXPECT_TRUE(std::none_of(ends.begin(), ends.end(),
+                                                 [&](qsizetype E) { return E > line.Start && E < line.End; }))
+                            << what << ": line " << k << " ends inside an item";
+                    }
+                }
+                if (static_cast<float>(widest) * Measurer->advance() <= width || widerThanPlain)
+                    continue;
+                std::vector<platform::TextLine> plain;
+                Measurer->textLines(TCanvasFont(), text, width - blank, true, plain);
+                // Where a piece of an item fits no plain line, the renderer cuts it between characters.
+                if (std::any_of(plain.begin(), plain.end(), [&](const auto& P) { return P.Width > width - blank; }))
+                    continue;
+                ASSERT_EQ(plain.size(), placed.size()) << what;
+                for (std::size_t k = 0; k < plain.size(); ++k)
+                    EXPECT_EQ(plain[k].Start, placed[k].Start) << what << ": line " << k;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 300);
+}
+
+// A piece of a word cut between characters never leaves a separator after a digit to begin the
+// next line: the cut moves a character further back. (Blanks 25 units wide here, so that the part
+// up to the comma and a blank does not fit where the word without it does.)
+TEST(RendererCuts, NoLineStartsWithASeparator)
+{
+    class WideBlanks : public testsupport::FixedTextMeasurer
+    {
+    public:
+        double textWidth(const TCanvasFont& Font, const QString& Text) override
+        {
+            return FixedTextMeasurer::textWidth(Font, Text) + 15.0 * static_cast<double>(Text.count(u' '));
+        }
+    };
+    testsupport::RecordingCanvas canvas(std::make_shared<WideBlanks>());
+    TpgnFont font;
+    const TAdvancedTextRenderer r(canvas, QStringLiteral("12345,678"), font, QRectF(0, 0, 75, 1000), haLeft, vaTop, 20,
+                                  0, true, false, false, false);
+    EXPECT_EQ(describe(r), QStringLiteral("0@0: [1234]@0 | 5@20: [5,678]@0"));
 }
 
 // A run of blanks between words where a line wraps stays at the end of the line: no wrapped
@@ -987,6 +1175,54 @@ TEST(RendererMetricsTest, DrawsOnAnImage)
     EXPECT_FALSE(dark(5, 29)); // outside the rectangle
 }
 
+// A face at a size, applied to a canvas of a measurer of its own: widths of texts in it.
+struct MeasuredFace
+{
+    MeasuredFace(const QString& Family, float Size) : Canvas(std::make_shared<platform::FontTextMeasurer>())
+    {
+        Font.SetName(Family);
+        Font.SetSize(Size);
+        Font.AssignToCanvas(Canvas);
+        CanvasFont = Canvas.Font();
+        Blank = Width(QStringLiteral(" "));
+    }
+    double Width(const QString& Text) { return Canvas.Measurer().textWidth(CanvasFont, Text); }
+    std::string Name() const { return Font.Name().toStdString() + ' ' + std::to_string(Font.Size()); }
+    // Whether a pair across one of Text's blanks is kerned: then a line's width is not the sum of
+    // its words' and blanks'.
+    bool KernsAcrossABlank(const QString& Text)
+    {
+        for (qsizetype i = 1; i + 1 < Text.size(); ++i)
+            if (Text[i] == QLatin1Char(' ') && (Width(Text.mid(i - 1, 2)) != Width(Text.mid(i - 1, 1)) + Blank ||
+                                                Width(Text.mid(i, 2)) != Blank + Width(Text.mid(i + 1, 1))))
+                return true;
+        return false;
+    }
+    // The width of Text's widest word.
+    double Widest(const QString& Text)
+    {
+        double widest = 0;
+        for (const QString& word : Text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, Width(word));
+        return widest;
+    }
+
+    testsupport::RecordingCanvas Canvas;
+    TpgnFont Font;
+    TCanvasFont CanvasFont;
+    double Blank = 0;
+};
+
+// Each installed face of DejaVu Sans, Liberation Serif and C059 at 10 and 12 points.
+std::vector<std::unique_ptr<MeasuredFace>> measuredFaces()
+{
+    std::vector<std::unique_ptr<MeasuredFace>> faces;
+    for (const QString& family : testsupport::numberTextFaces())
+        for (const float size : {10.0f, 12.0f})
+            faces.push_back(std::make_unique<MeasuredFace>(family, size));
+    return faces;
+}
+
 // Where both paths wrap the same text, the plain one (the measurer's lines, which a text object
 // without tags draws) breaks it at the blanks the rich-text renderer does: texts of numbers
 // (amounts, dates, phone numbers, page ranges, numbered items) and of words, separated by blanks
@@ -1002,45 +1238,93 @@ TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
     if (testsupport::numberTextFaces().isEmpty())
         GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
     int compared = 0;
-    for (const QString& family : testsupport::numberTextFaces()) {
-        for (const float size : {10.0f, 12.0f}) {
-            testsupport::RecordingCanvas canvas(std::make_shared<platform::FontTextMeasurer>());
-            TpgnFont font;
-            font.SetName(family);
-            font.SetSize(size);
-            font.AssignToCanvas(canvas);
-            platform::TextMeasurer& measurer = canvas.Measurer();
-            const TCanvasFont canvasFont = canvas.Font();
-            const auto width = [&](const QString& Text) { return measurer.textWidth(canvasFont, Text); };
-            const double blank = width(QStringLiteral(" "));
-            for (const QString& text : texts) {
-                bool kerned = false;
-                for (qsizetype i = 1; i + 1 < text.size(); ++i)
-                    if (text[i] == QLatin1Char(' '))
-                        kerned = kerned || width(text.mid(i - 1, 2)) != width(text.mid(i - 1, 1)) + blank ||
-                                 width(text.mid(i, 2)) != blank + width(text.mid(i + 1, 1));
-                if (kerned)
+    for (const auto& measured : measuredFaces()) {
+        MeasuredFace& face = *measured;
+        for (const QString& text : texts) {
+            if (face.KernsAcrossABlank(text))
+                continue;
+            const double widest = face.Widest(text);
+            for (double line = 60; line <= 300; line += 20) {
+                if (widest > line)
                     continue;
-                double widest = 0;
-                for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    widest = std::max(widest, width(word));
-                for (double line = 60; line <= 300; line += 20) {
-                    if (widest > line)
+                std::vector<platform::TextLine> plain;
+                face.Canvas.Measurer().textLines(face.CanvasFont, text, line, true, plain);
+                QStringList plainStarts;
+                for (const platform::TextLine& l : plain)
+                    plainStarts << QString::number(l.Start);
+                const TAdvancedTextRenderer rich(face.Canvas, text, face.Font, QRectF(0, 0, line + face.Blank, 10000),
+                                                 haLeft, vaTop, 0, 0, true, false, false, false);
+                QStringList richStarts;
+                for (const auto& paragraph : rich.Paragraphs())
+                    for (const auto& l : paragraph->Lines())
+                        // After the first, a line's index is 1-based.
+                        richStarts << QString::number(richStarts.isEmpty() ? 0 : l->OriginalCharIndex() - 1);
+                EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' '))
+                    << face.Name() << " in " << line << ": " << text.toStdString();
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
+// The same in the machine's faces: the lists of testsupport::listTexts, too wide for a line of their
+// own, in each installed face of three at 10 and 12 points, in widths from 40 to 300 in steps of
+// 7, left-aligned and justified, break where the measurer's plain lines one blank narrower do,
+// where every line of those fits and none of the renderer's needs the wider width (a face that
+// kerns a pair across one of the text's blanks leaves the text out); no line of either ends inside
+// an item while an item's end before it would give a line, and none starts with a separator.
+TEST(RendererMetricsTest, OverWideListsBreakWherePlainTextDoes)
+{
+    if (testsupport::numberTextFaces().isEmpty())
+        GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
+    int compared = 0;
+    for (const auto& measured : measuredFaces()) {
+        MeasuredFace& face = *measured;
+        for (const QString& text : testsupport::listTexts()) {
+            if (face.KernsAcrossABlank(text))
+                continue;
+            const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
+            const auto insideNeedlessly = [&](qsizetype Start, qsizetype End) {
+                return std::find(ends.begin(), ends.end(), End) == ends.end() &&
+                       std::any_of(ends.begin(), ends.end(), [&](qsizetype E) { return E > Start && E < End; });
+            };
+            const double widest = face.Widest(text);
+            for (double line = 40; line <= 300; line += 7) {
+                std::vector<platform::TextLine> plain;
+                face.Canvas.Measurer().textLines(face.CanvasFont, text, line, true, plain);
+                bool plainFits = true;
+                for (std::size_t k = 0; k < plain.size(); ++k) {
+                    qsizetype end = plain[k].Start + plain[k].Length;
+                    while (end < text.size() && text[end] == u' ')
+                        ++end;
+                    EXPECT_FALSE(insideNeedlessly(plain[k].Start, end))
+                        << face.Name() << " in " << line << ": plain line " << k;
+                    plainFits = plainFits && plain[k].Width <= line;
+                }
+                for (const TpgnHAlign align : {haLeft, haBlock}) {
+                    const TAdvancedTextRenderer rich(face.Canvas, text, face.Font,
+                                                     QRectF(0, 0, line + face.Blank, 10000), align, vaTop, 0, 0, true,
+                                                     false, false, false);
+                    const std::vector<PlacedLine> placed = placedLines(rich, text);
+                    const std::string what = face.Name() + " in " +
+                                             std::to_string(line) + " aligned " + std::to_string(align) + ": " +
+                                             text.toStdString();
+                    bool widerThanPlain = false;
+                    for (std::size_t k = 0; k < placed.size(); ++k) {
+                        EXPECT_FALSE(insideNeedlessly(placed[k].Start, placed[k].End)) << what << ": line " << k;
+                        EXPECT_FALSE(QStringLiteral(",;/").contains(text[placed[k].Start])) << what << ": line " << k;
+                        widerThanPlain = widerThanPlain || placed[k].Drawn > line;
+                    }
+                    if (widest <= line + face.Blank || widerThanPlain || !plainFits)
                         continue;
-                    std::vector<platform::TextLine> plain;
-                    measurer.textLines(canvasFont, text, line, true, plain);
                     QStringList plainStarts;
                     for (const platform::TextLine& l : plain)
                         plainStarts << QString::number(l.Start);
-                    const TAdvancedTextRenderer rich(canvas, text, font, QRectF(0, 0, line + blank, 10000), haLeft, vaTop, 0,
-                                                     0, true, false, false, false);
                     QStringList richStarts;
-                    for (const auto& paragraph : rich.Paragraphs())
-                        for (const auto& l : paragraph->Lines())
-                            // After the first, a line's index is 1-based.
-                            richStarts << QString::number(richStarts.isEmpty() ? 0 : l->OriginalCharIndex() - 1);
-                    EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' '))
-                        << family.toStdString() << ' ' << size << " in " << line << ": " << text.toStdString();
+                    for (const PlacedLine& l : placed)
+                        richStarts << QString::number(l.Start);
+                    EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' ')) << what;
                     ++compared;
                 }
             }

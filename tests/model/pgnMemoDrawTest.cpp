@@ -508,8 +508,8 @@ int checkPartsAgainstWholeRests(TpgnMemoView& Memo, const std::string& What, int
 
 // Splitting lays out each paragraph once, yet every part, with or without tags, is what laying
 // out the whole rest for every part gives: tags carry their style from paragraph to paragraph,
-// a long paragraph is cut between its lines again and again, parts end after hyphens and after
-// runs of blanks, and a paragraph's last line that holds only a tab stop is dropped in a part as
+// a long paragraph is cut between its lines again and again, parts end after hyphens, after
+// runs of blanks and between a list's items, and a paragraph's last line that holds only a tab stop is dropped in a part as
 // in the whole rest. With fixed advances and with the machine's fonts (tags change the widths
 // there).
 TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
@@ -534,6 +534,15 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
                                 .arg(4711 + k)
                                 .arg(k % 10)
                                 .arg(QString(k % 3 + 1, QLatin1Char(' ')));
+    // Lists of numbers written without blanks, too wide for a line: broken between their items,
+    // some split by tags, and inside dates that do not fit.
+    QString lists;
+    for (int k = 0; k < 30; ++k)
+        lists += QStringLiteral("Lots <b>%1,</b>%2,%3;01/0%4/2026,03/04/2026 ")
+                     .arg(k)
+                     .arg(k + 10)
+                     .arg(k * 7)
+                     .arg(k % 9 + 1);
     const QString texts[] = {
         QStringLiteral("aaa bbb ccc ddd\r\n\r\neee fff\r\n\r\n\r\nggg hhh iii jjj kkk\r\nlll\r\n\r\n\r\n"),
         QStringLiteral("one\ntwo\n\nthree four five six seven eight nine ten eleven\n\n"),
@@ -545,6 +554,7 @@ TEST_F(MemoSplitting, PartsAreThoseOfTheWholeLayout)
         taggedLines,
         softHyphens,
         hyphensAndBlanks,
+        lists,
         // A word alone on its line before a tab, and a line that only the tab after the next word
         // and a blank begin: laid out alone, the rest drops that line.
         QStringLiteral("abcde\tfghij\t "),

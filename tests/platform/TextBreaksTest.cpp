@@ -136,6 +136,17 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
         {QStringLiteral("3.14159,2.71828,1.41421,1.73205,2.23607"), 120, "[3.14159,2.71828,][1.41421,1.73205,][2.23607]",
          12},
         {QStringLiteral("1,234.56;2,345.67;3,456.78"), 130, "[1,234.56;2,345.67;][3,456.78]", 12},
+        // Lists whose items hold a separator of a weaker kind break between their items, at the
+        // widths where they broke inside one ("[01/02/][2026,03/][04/2026]"), and an item too
+        // wide for a line breaks inside after a separator of the list's kind rather than one of
+        // a weaker kind ("2026," rather than "2026,03/").
+        {QStringLiteral("01/02/2026,03/04/2026"), 64, "[01/02/][2026,][03/04/][2026]", 12},
+        {QStringLiteral("01/02/2026,03/04/2026"), 80, "[01/02/2026,][03/04/2026]", 12},
+        {QStringLiteral("01/02/2026,05/06/2026,03/04/2026"), 64, "[01/02/][2026,][05/06/][2026,][03/04/][2026]", 12},
+        {QStringLiteral("030/1234567;030/7654321;"), 124, "[030/1234567;][030/7654321;]", 12},
+        {QStringLiteral("1.234,56;2.345,67"), 106, "[1.234,56;][2.345,67]", 12},
+        {QStringLiteral("3,14;2,71;1,41;1,73"), 106, "[3,14;2,71;1,41;][1,73]", 12},
+        {QStringLiteral("1/2,3/4,5/8"), 52, "[1/2,3/4,][5/8]", 12},
         // A number alone keeps its line whole; thousands and a date are numbers, not lists, so a
         // blank serves first.
         {QStringLiteral("3.14159265358979323846"), 102, "[3.14159265358979323846]", 12},
@@ -153,6 +164,40 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
 }
 
 namespace {
+
+// A measurer and the font lists are laid out in, named.
+struct Measuring
+{
+    std::string Name;
+    std::shared_ptr<platform::TextMeasurer> Measurer;
+    TCanvasFont Font;
+};
+
+// Fixed advances (as the model's tests lay text out), and DejaVu Sans at 12 and 16 pixels where it
+// is installed.
+std::vector<Measuring> listMeasurings()
+{
+    std::vector<Measuring> measurings{{"fixed advances", std::make_shared<testsupport::FixedTextMeasurer>(10, 20), {}}};
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        for (const double size : {12.0, 16.0})
+            measurings.push_back({"DejaVu Sans " + std::to_string(size), std::make_shared<FontTextMeasurer>(),
+                                  TCanvasFont{QStringLiteral("DejaVu Sans"), size, {}}});
+    return measurings;
+}
+
+// The rest of Text from any of its Lines on lays out in the lines that follow (as the part of a
+// split text does).
+void expectRestsLaidOutAlike(const Measuring& M, const QString& Text, double Width, const std::vector<TextLine>& Lines,
+                             const std::string& What)
+{
+    std::vector<TextLine> rest;
+    for (std::size_t k = 1; k < Lines.size(); ++k) {
+        M.Measurer->textLines(M.Font, Text.mid(Lines[k].Start), Width, true, rest);
+        ASSERT_EQ(rest.size(), Lines.size() - k) << What << ": from line " << k;
+        for (std::size_t j = 0; j < rest.size(); ++j)
+            EXPECT_EQ(Lines[k].Start + rest[j].Start, Lines[k + j].Start) << What << ": from line " << k;
+    }
+}
 
 // Where the items of a list end: after each run of blanks and each "," ";" or "/" between two
 // digits.
@@ -179,17 +224,7 @@ std::vector<qsizetype> itemEnds(const QString& Text)
 // on lays out in the lines that follow.
 TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
 {
-    struct Measuring
-    {
-        std::string Name;
-        std::shared_ptr<platform::TextMeasurer> Measurer;
-        TCanvasFont Font;
-    };
-    std::vector<Measuring> measurings{{"fixed advances", std::make_shared<testsupport::FixedTextMeasurer>(10, 20), {}}};
-    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
-        for (const double size : {12.0, 16.0})
-            measurings.push_back({"DejaVu Sans " + std::to_string(size), std::make_shared<FontTextMeasurer>(),
-                                  TCanvasFont{QStringLiteral("DejaVu Sans"), size, {}}});
+    const std::vector<Measuring> measurings = listMeasurings();
     const QString texts[] = {
         QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"),
         QStringLiteral("Rows 1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30"),
@@ -234,19 +269,74 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
                     }
                 }
                 EXPECT_EQ(at, text.size()) << what;
-                // The rest of the text from any line on lays out in the lines that follow (as
-                // the part of a split text does).
-                std::vector<TextLine> rest;
-                for (std::size_t k = 1; k < lines.size(); ++k) {
-                    m.textLines(measuring.Font, text.mid(lines[k].Start), width, true, rest);
-                    ASSERT_EQ(rest.size(), lines.size() - k) << what << ": from line " << k;
-                    for (std::size_t j = 0; j < rest.size(); ++j)
-                        EXPECT_EQ(lines[k].Start + rest[j].Start, lines[k + j].Start) << what << ": from line " << k;
-                }
+                expectRestsLaidOutAlike(measuring, text, width, lines, what);
             }
         }
     }
     EXPECT_GT(filled, 20 * static_cast<int>(measurings.size()));
+}
+
+// Lists whose items hold separators of a weaker kind (dates, phone numbers, amounts with decimal
+// commas, fractions, page ranges) and lists of whole numbers, laid out with fixed advances and in
+// DejaVu Sans at 12 and 16 pixels, at every width from 30 to 400 pixels in steps of 3: the lines
+// joined are the text; no line ends inside an item while an item's end before it on the line (or
+// a blank's) would give a line; no line starts with a separator; a line is wider than its width
+// only where it holds nowhere else to end; and the text from any line on lays out in the lines
+// that follow. (Judged across every kind of separator, "01/02/2026,03/04/2026" broke
+// "[01/02/][2026,03/][04/2026]", the phone number "030/1234567;030/7654321" after its second
+// area code.)
+TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
+{
+    const std::vector<Measuring> measurings = listMeasurings();
+    const auto separatorAt = [](const QString& Text, qsizetype I) {
+        return I > 0 && I + 1 < Text.size() && QStringLiteral(",;/").contains(Text[I]) && Text[I - 1].isDigit() &&
+               Text[I + 1].isDigit();
+    };
+    std::vector<TextLine> lines;
+    int insideItems = 0;
+    int checked = 0;
+    for (const Measuring& measuring : measurings) {
+        platform::TextMeasurer& m = *measuring.Measurer;
+        for (const QString& text : testsupport::listTexts()) {
+            const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
+            for (double width = 30; width <= 400; width += 3) {
+                m.textLines(measuring.Font, text, width, true, lines);
+                const std::string what =
+                    measuring.Name + " in " + std::to_string(width) + ": " + bracketed(text, lines);
+                qsizetype at = 0;
+                for (std::size_t k = 0; k < lines.size(); ++k) {
+                    const TextLine& line = lines[k];
+                    ASSERT_TRUE(line.Start >= at && text.mid(at, line.Start - at).trimmed().isEmpty()) << what;
+                    EXPECT_FALSE(QStringLiteral(",;/").contains(text[line.Start])) << what << ": line " << k;
+                    at = line.Start + line.Length;
+                    qsizetype next = at;
+                    while (next < text.size() && text[next] == QLatin1Char(' '))
+                        ++next;
+                    // Where the line could have ended before its end.
+                    const bool endsEarlier = std::any_of(ends.begin(), ends.end(), [&](qsizetype E) {
+                        return E > line.Start && E < at;
+                    });
+                    if (std::find(ends.begin(), ends.end(), next) == ends.end()) {
+                        ++insideItems;
+                        EXPECT_FALSE(endsEarlier) << what << ": line " << k << " ends inside an item";
+                    }
+                    if (line.Width > width) {
+                        bool elsewhere = false;
+                        for (qsizetype i = line.Start + 1; i < at; ++i)
+                            elsewhere = elsewhere || separatorAt(text, i - 1) ||
+                                        (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' '));
+                        EXPECT_FALSE(elsewhere) << what << ": line " << k << " is too wide";
+                    }
+                    ++checked;
+                }
+                EXPECT_EQ(at, text.size()) << what;
+                expectRestsLaidOutAlike(measuring, text, width, lines, what);
+            }
+        }
+    }
+    // Items too wide for their lines were broken inside, too.
+    EXPECT_GT(insideItems, 50 * static_cast<int>(measurings.size()));
+    EXPECT_GT(checked, 2000 * static_cast<int>(measurings.size()));
 }
 
 // Lines of plain words stay exactly where they were before blanks were added to the breaks: the

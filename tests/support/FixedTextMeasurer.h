@@ -81,8 +81,8 @@ private:
     // not part of it, and blanks that begin a line go with the word after them. As the real
     // measurer does, a word breaks after a separator between the items of a list of numbers
     // written without blanks as at a blank, and one that begins a line too narrow for it at the
-    // last separator inside a number that fits (platform::numberBreak, judged from the line's
-    // start).
+    // last separator inside a number that fits, else at the last inside a list's item, else at
+    // its first (platform::numberBreak, judged from the line's start).
     std::vector<Line> layout(const QString& Text, double MaxWidth, bool WordWrap) const
     {
         std::vector<Line> lines;
@@ -116,9 +116,16 @@ private:
                         return lineChars < 0 ? End - piece : lineChars + gap + End - piece;
                     };
                     if (lineChars < 0 || !lineHasText) {
-                        // Nothing else on the line: a number too wide for it breaks inside.
-                        for (qsizetype e = end - 1; e > piece && joined(end) * FAdvance > MaxWidth; --e)
-                            if (joined(e) * FAdvance <= MaxWidth && breakAt(e) == platform::NumberBreak::InsideNumber)
+                        // Nothing else on the line: a number too wide for it breaks inside, after a
+                        // separator inside a number rather than one inside a list's item, and, where
+                        // none fits, after the first.
+                        const auto inside = [&](qsizetype E) { return breakAt(E) != platform::NumberBreak::None; };
+                        for (const auto kind : {platform::NumberBreak::InsideNumber, platform::NumberBreak::InsideItem})
+                            for (qsizetype e = end - 1; e > piece && joined(end) * FAdvance > MaxWidth; --e)
+                                if (joined(e) * FAdvance <= MaxWidth && breakAt(e) == kind)
+                                    end = e;
+                        for (qsizetype e = piece + 1; e < end && joined(end) * FAdvance > MaxWidth; ++e)
+                            if (inside(e))
                                 end = e;
                     }
                     if (lineChars < 0 || !lineHasText || joined(end) * FAdvance <= MaxWidth) {

@@ -6,6 +6,9 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <algorithm>
+#include <vector>
+
 namespace testsupport {
 
 // Amounts, dates, times, phone numbers, page ranges, numbered items and versions, each with blanks
@@ -28,6 +31,75 @@ inline const QStringList& numberTexts()
         QStringLiteral("Versions 1.2.3, 2.0.1 and 10.4 of 2024/25"),
     };
     return texts;
+}
+
+// Lists of numbers written without blanks whose items hold separators of a weaker kind, or none:
+// dates, phone numbers, amounts with decimal commas, fractions, lot numbers, page ranges, and the
+// lists of whole numbers that break between them as before.
+inline const QStringList& listTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("01/02/2026,03/04/2026"),
+        QStringLiteral("01/02/2026,03/04/2026,05/06/2026"),
+        QStringLiteral("030/1234567;030/7654321"),
+        QStringLiteral("030/1234567;030/7654321;089/5550123"),
+        QStringLiteral("1.234,56;2.345,67"),
+        QStringLiteral("1.234,56;2.345,67;12.345,00;9,99"),
+        QStringLiteral("3,14;2,71;1,41;1,73"),
+        QStringLiteral("1/2,3/4,5/8"),
+        QStringLiteral("1/2,3/4,5/8,7/16,15/32"),
+        QStringLiteral("Lots 10,20,30,40,50,60,70,80,90,100,110,120"),
+        QStringLiteral("Pages 1-5,7-9,11-20,22-30,31-45"),
+        QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20"),
+        QStringLiteral("10/20/30/40/50/60/70/80/90/100/110/120"),
+    };
+    return texts;
+}
+
+// Where the lines of a text may end without ending inside an item of a list: after each run of
+// blanks, and after each separator between digits of the strongest kind the run of characters
+// without blanks around it holds (";" where it has one, else ",", else "/"); and its end.
+inline std::vector<qsizetype> listItemEnds(const QString& Text)
+{
+    const auto kind = [](QChar C) { return C == u';' ? 3 : C == u',' ? 2 : C == u'/' ? 1 : 0; };
+    const auto between = [&](qsizetype I) {
+        return I > 0 && I + 1 < Text.size() && Text[I - 1].isDigit() && Text[I + 1].isDigit();
+    };
+    std::vector<qsizetype> ends;
+    for (qsizetype from = 0; from < Text.size();) {
+        qsizetype to = from;
+        while (to < Text.size() && Text[to] != u' ')
+            ++to;
+        int strongest = 0;
+        for (qsizetype i = from; i < to; ++i)
+            if (between(i))
+                strongest = std::max(strongest, kind(Text[i]));
+        for (qsizetype i = from; i < to; ++i)
+            if (strongest > 0 && between(i) && kind(Text[i]) == strongest)
+                ends.push_back(i + 1);
+        while (to < Text.size() && Text[to] == u' ')
+            ++to;
+        ends.push_back(to);
+        from = to;
+    }
+    return ends;
+}
+
+// Text with Open and Close by turns after its separators between digits (",", ";" or "/"), so
+// that the words of its lists are made of several runs.
+inline QString withTagsAfterSeparators(const QString& Text, const QString& Open, const QString& Close)
+{
+    QString tagged;
+    bool open = false;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        tagged += Text[i];
+        if (i > 0 && i + 1 < Text.size() && QStringLiteral(",;/").contains(Text[i]) && Text[i - 1].isDigit() &&
+            Text[i + 1].isDigit()) {
+            tagged += open ? Close : Open;
+            open = !open;
+        }
+    }
+    return tagged;
 }
 
 // Those of DejaVu Sans, Liberation Serif and C059 that are installed.

@@ -218,13 +218,11 @@ void TpgnEngine::RunReportPages()
         DoPages();
         return;
     }
-    // The pages' events and scripts may free or unbind the data set: read through the report.
     ds->First();
-    while ((ds = FReportRoot->DataSet()) && !ds->Eof() && !Terminated()) {
+    while (HasRecord(FReportRoot) && !Terminated()) {
         DoPages();
-        if (!(ds = FReportRoot->DataSet()))
+        if (!NextRecord(FReportRoot))
             break;
-        ds->Next();
     }
 }
 
@@ -253,13 +251,11 @@ void TpgnEngine::RunPage(TpgnReportPage* Page)
     // Every copy of an endless page keeps its own size once a page makes more than one copy.
     FSeveralCopies = Page->DataSet() != nullptr || Page->PageCount() > 1;
     if (TpgnDataSet* ds = Page->DataSet()) {
-        // The page's events and scripts may free or unbind the data set: read through the page.
         ds->First();
-        while ((ds = Page->DataSet()) && !ds->Eof() && !Terminated()) {
+        while (HasRecord(Page) && !Terminated()) {
             ShowPage();
-            if (!(ds = Page->DataSet()))
+            if (!NextRecord(Page))
                 break;
-            ds->Next();
         }
     } else {
         for (int i = 0; i < Page->PageCount(); ++i) {

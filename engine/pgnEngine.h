@@ -124,10 +124,23 @@ private:
     void MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size_t From, bool Vertical);
     // The record loop over each data band of Bands.
     void ShowBandList(const std::vector<TpgnBand*>& Bands);
-    // The band's data set, read through the band, is bound and not at its end.
-    static bool HasRecord(TpgnDataBand* Band);
-    // Moves the band's data set on; false when the band has none any more.
-    static bool NextRecord(TpgnDataBand* Band);
+    // The data set of Holder (a data band, a page, the report), read through Holder, is bound and
+    // not at its end. The record loops ask only this way: a script or an event of a record may
+    // free or unbind the data set.
+    template <class Holder> static bool HasRecord(const Holder* H)
+    {
+        auto* ds = H->DataSet();
+        return ds && !ds->Eof();
+    }
+    // Moves Holder's data set on; false when Holder has none any more.
+    template <class Holder> static bool NextRecord(const Holder* H)
+    {
+        auto* ds = H->DataSet();
+        if (!ds)
+            return false;
+        ds->Next();
+        return true;
+    }
     // Band leaves the header list of DataBand's orientation.
     void RemoveHeader(TpgnBand* DataBand, TpgnBand* Band);
     // A subreport's page is entered; raises when it is already being built (a cycle).

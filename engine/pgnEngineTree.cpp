@@ -334,21 +334,6 @@ bool TpgnEngine::CanShow(TpgnComponent* Obj, bool PrintIfDetailEmpty)
     return false;
 }
 
-bool TpgnEngine::HasRecord(TpgnDataBand* Band)
-{
-    TpgnDataSet* ds = Band->DataSet();
-    return ds && !ds->Eof();
-}
-
-bool TpgnEngine::NextRecord(TpgnDataBand* Band)
-{
-    TpgnDataSet* ds = Band->DataSet();
-    if (!ds)
-        return false;
-    ds->Next();
-    return true;
-}
-
 // ---- the tree walk ----
 
 void TpgnEngine::ShowBandTree(TpgnComponent* Obj)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -293,9 +294,10 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
         std::unique_ptr<TSnapshot> snapshot;
         int splicingLine = FPrintOptions->SplicingLine();
         THostDataSets hostDataSets(*this);
-        TBuildBindings bindings(*this);
+        std::optional<TBuildBindings> bindings; // only a build that reloads the report needs them
         try {
             if (FEngineOptions->DestroyForms()) {
+                bindings.emplace(*this);
                 FReportOptions->SetPassword(QString());
                 hostDataSets.Detach();
                 try {
@@ -354,7 +356,7 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
                 throw;
             }
             hostDataSets.AttachAfterReload();
-            bindings.Restore();
+            bindings->Restore();
             FReloading = false;
             FReportOptions->SetPassword(password);
             FPrintOptions->SetSplicingLine(splicingLine);

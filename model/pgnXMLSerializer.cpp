@@ -778,20 +778,22 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::ve
     }
 }
 
+void TpgnFixupItem::Set(rtl::Component* Target, rtl::StringList& Errors) const
+{
+    try {
+        PropInfo->SetObj(*Obj, Target);
+    } catch (const rtl::Exception& e) {
+        Errors.Add(e.message());
+    }
+}
+
 void TpgnXMLSerializer::FixupReferences()
 {
     std::vector<TpgnFixupItem> fixups;
     fixups.swap(FFixups);
-    for (const TpgnFixupItem& f : fixups) {
-        rtl::Component* c = pgnFindReference(FOwner, f.Value, f.PropInfo->Class);
-        if (!c)
-            continue;
-        try {
-            f.PropInfo->SetObj(*f.Obj, c);
-        } catch (const rtl::Exception& e) {
-            FErrors.Add(e.message());
-        }
-    }
+    for (const TpgnFixupItem& f : fixups)
+        if (rtl::Component* c = pgnFindReference(FOwner, f.Value, f.PropInfo->Class))
+            f.Set(c, FErrors);
 }
 
 TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QString& s, bool DontFixup)

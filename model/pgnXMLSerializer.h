@@ -31,6 +31,9 @@ struct TpgnFixupItem
     rtl::Persistent* Obj = nullptr;
     const rtl::PropInfo* PropInfo = nullptr;
     QString Value;
+
+    // Sets the property to Target; the setter's refusal (rtl::Exception) is added to Errors.
+    void Set(rtl::Component* Target, rtl::StringList& Errors) const;
 };
 
 class TpgnXMLSerializer

@@ -335,16 +335,9 @@ void resolveReferences(TpgnComponent* Report, const std::vector<TpgnComponent*>&
     };
     rtl::StringList errors;
     for (const std::vector<TpgnFixupItem>& references : References)
-        for (const TpgnFixupItem& f : references) {
-            rtl::Component* c = target(f);
-            if (!c)
-                continue;
-            try {
-                f.PropInfo->SetObj(*f.Obj, c);
-            } catch (const rtl::Exception& e) {
-                errors.Add(e.message());
-            }
-        }
+        for (const TpgnFixupItem& f : references)
+            if (rtl::Component* c = target(f))
+                f.Set(c, errors);
     Report->AddLoadErrors(errors);
 }
 

@@ -227,10 +227,15 @@ TEST_F(ClipboardLinks, CutAndCopyThenPasteKeepTheLinksInTheReportAndItsTemplate)
 // Objects pasted together keep their links among them, whatever names they take.
 TEST_F(ClipboardLinks, ABandAndItsChildBandCutOrCopiedTogetherStayLinked)
 {
+    const struct
+    {
+        const char* command;
+        QStringList pasted; // the pasted band and child band, by the names they take
+    } cases[] = {{"CutMI", {"MasterData1", "Child1"}}, {"CopyMI", {"MasterData2", "Child2"}}};
     TpgnDesignerForm& f = start();
     const int built = undoCount();
-    for (const char* command : {"CutMI", "CopyMI"}) {
-        SCOPED_TRACE(command);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
         auto* rows = find("MasterData1");
         auto* child = find("Child1");
         choose(f, rows);
@@ -239,13 +244,15 @@ TEST_F(ClipboardLinks, ABandAndItsChildBandCutOrCopiedTogetherStayLinked)
                              static_cast<int>(child->AbsTop()) + 10 + pgnSurfaceInset);
         QTest::mouseClick(f.Workspace(), Qt::LeftButton, Qt::ShiftModifier, onChild);
         ASSERT_EQ(f.SelectedObjects(), (std::vector<TpgnComponent*>{rows, child}));
-        edit(f, command);
+        edit(f, c.command);
         const std::vector<TpgnComponent*> pasted = paste(f, find("PageFooter1"));
-        auto* band = dynamic_cast<TpgnBand*>(pasted.empty() ? nullptr : pasted.front());
-        ASSERT_TRUE(band);
-        ASSERT_TRUE(band->Child());
-        EXPECT_NE(std::find(pasted.begin(), pasted.end(), band->Child()), pasted.end())
-            << "the pasted band's child is the pasted child band: " << band->Child()->Name().toStdString();
+        ASSERT_EQ(pasted.size(), 2u);
+        EXPECT_EQ((QStringList{pasted[0]->Name(), pasted[1]->Name()}), c.pasted);
+        EXPECT_EQ(linked(Kind::Child, pasted[0]), pasted[1]);
+        if (find("Child1") != pasted[1]) {
+            EXPECT_EQ(linked(Kind::Child, find("MasterData1")), find("Child1"))
+                << "the copied band keeps its own";
+        }
         while (undoCount() > built)
             edit(f, "UndoMI");
     }

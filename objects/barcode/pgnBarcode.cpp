@@ -181,18 +181,13 @@ void TpgnBarCodeView::FitToSymbol()
     // A zoom of (nearly) nothing is taken back to 1 before anything is sized by it.
     if (!(FZoom >= 0.0001))
         FZoom = 1.0;
+    // The settings the symbol's encoding reads: the generator encodes again only when one differs
+    // from its last encoding's, so a length set from outside is put back without encoding.
     TpgnBarcode& bc = *FBarCode;
     bc.SetAngle(FRotation);
-    QFont font = bc.Font();
-    Font()->AssignToFont(font);
-    if (font.pointSizeF() * FZoom > 0)
-        font.setPointSizeF(font.pointSizeF() * FZoom);
-    bc.SetFont(font);
-    bc.SetFontColor(Font()->Color());
     bc.SetCheckSum(FCalcCheckSum);
     bc.SetTyp(FBarType);
     bc.SetRatio(FWideBarRatio);
-    bc.SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFF) : Color());
     bc.SetText(rtl::stringToAnsi(FText));
 
     const double oldWidth = Width();
@@ -220,7 +215,15 @@ void TpgnBarCodeView::FitToSymbol()
 void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY)
 {
     FitToSymbol();
+    // What only drawing reads: the text's font and the colours.
     TpgnBarcode& bc = *FBarCode;
+    QFont font = bc.Font();
+    Font()->AssignToFont(font);
+    if (font.pointSizeF() * FZoom > 0)
+        font.setPointSizeF(font.pointSizeF() * FZoom);
+    bc.SetFont(font);
+    bc.SetFontColor(Font()->Color());
+    bc.SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFF) : Color());
     const int leading = leadingMargin(FBarType);
     const int trailing = trailingMargin(FBarType);
 

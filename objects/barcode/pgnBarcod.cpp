@@ -159,7 +159,7 @@ QByteArray trimmed(const QByteArray& S)
 // Whether S holds "&FNC1;" at I.
 bool fnc1At(const QByteArray& S, qsizetype I)
 {
-    return QByteArrayView(S).sliced(I).startsWith(kFNC1Text);
+    return S[I] == '&' && QByteArrayView(S).sliced(I).startsWith(kFNC1Text);
 }
 
 QByteArray withoutFNC1(QByteArray S)

@@ -162,17 +162,22 @@ void TpgnBarCodeView::SymbolChanged()
         FitToSymbol();
 }
 
+// The length along the bars is always the symbol's (or, after a refused text, the one kept), so
+// a length set to the one the object has fits nothing: the engine puts each band's objects back
+// after every record, and most lists' symbols are as long as the last record's.
 void TpgnBarCodeView::SetWidth(double Value)
 {
+    const bool unchanged = Value == Width();
     TpgnView::SetWidth(Value);
-    if (!turned(FRotation))
+    if (!turned(FRotation) && !unchanged)
         SymbolChanged();
 }
 
 void TpgnBarCodeView::SetHeight(double Value)
 {
+    const bool unchanged = Value == Height();
     TpgnView::SetHeight(Value);
-    if (turned(FRotation))
+    if (turned(FRotation) && !unchanged)
         SymbolChanged();
 }
 

@@ -378,6 +378,7 @@ enum class Change
 {
     ScriptFreesItsOwnAtRow3,        // the script made it and frees it in a text's OnBeforePrint
     ScriptFreesItsOwnAfterLastRow,  // ... in the band's OnAfterPrint after the last row
+    ScriptFreesReportsOwnAtRow3,    // the script frees the report's own data set
     ScriptUnbindsAtRow3,            // MasterData1.DataSet := nil in a text's OnBeforePrint
     ScriptRebindsAfterRow3,         // binds another data set in the band's OnAfterPrint at row 3
     HostEventFreesHostsAtRecord2,   // the report's host event frees a host's data set
@@ -447,6 +448,13 @@ struct TChangedBuild
                                      "begin end.");
             Rows->SetOnAfterPrint(QStringLiteral("Rebind3"));
             break;
+        case Change::ScriptFreesReportsOwnAtRow3:
+            makeData(Report.get());
+            script += QStringLiteral(
+                "procedure Free3(Sender: TObject); begin n := n + 1; if n = 3 then Data.Free; end;\n"
+                "begin end.");
+            row->SetOnBeforePrint(QStringLiteral("Free3"));
+            break;
         case Change::ScriptUnbindsAtRow3:
             Host.reset(makeData(nullptr));
             script += QStringLiteral(
@@ -505,6 +513,8 @@ TEST_F(EngineDataSets, ABandWhoseDataSetItsBuildFreesOrUnbindsEndsItsRecordsTher
          "title,group,row 1,row 2,group,row 3,end"},
         {Change::ScriptFreesItsOwnAfterLastRow, "the script frees its own after the last row",
          "title,row 1,row 2,row 3,row 4,row 5,end", "title,group,row 1,row 2,group,row 3,row 4,group,row 5,end"},
+        {Change::ScriptFreesReportsOwnAtRow3, "the script frees the report's own at row 3",
+         "title,row 1,row 2,row 3,end", "title,group,row 1,row 2,group,row 3,end"},
         {Change::ScriptUnbindsAtRow3, "the script unbinds at row 3", "title,row 1,row 2,row 3,end",
          "title,group,row 1,row 2,group,row 3,end"},
         // The other data set from its first record, as a band's records start.

@@ -1,5 +1,5 @@
-#include "model/pgnClassContracts.h"
 #include "model/pgnClass.h"
+#include "model/pgnClassContracts.h"
 
 #include "model/pgnClassBand.h"
 #include "model/pgnDsgnIntf.h"

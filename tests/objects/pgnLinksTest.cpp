@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -253,6 +254,89 @@ TEST_F(Links, ATemplateAndItsCopyInTheStoreForgetEachOtherAsEitherGoes)
         pages->Clear();
         EXPECT_EQ(text->OriginalComponent(), nullptr);
     }
+}
+
+
+// ---- owners ----
+
+// An object of a report's tree has an owner, which frees what it owns, and a parent, which frees its
+// children. A host may hand it to any component of the tree (InsertComponent) and place it on any
+// object (SetParent), in its report or another. Whoever of the tree owns it, it is freed once: by the
+// builds (each one's reload frees the report's tree and loads it anew) and by freeing the reports,
+// in either order.
+TEST_F(Links, AnObjectOfTheTreeIsFreedOnceWhoeverOwnsIt)
+{
+    struct TCase
+    {
+        const char* Name;
+        // Places the text "Moved" on the title of the first report, or elsewhere.
+        std::function<void(TLinkReport& First, TLinkReport& Second, TpgnMemoView& Moved)> Place;
+        const char* First;  // what the first report prints
+        const char* Second; // and the second
+    };
+    const char* const plain = "one two three four five six seven eight,row 1,row 2";
+    const char* const withMoved = "one two three four five six seven eight,moved,row 1,row 2";
+    auto band = [](TLinkReport& R, const char* Name) { return R.Report->FindObject(QString::fromLatin1(Name)); };
+    const TCase cases[] = {
+        {"owner and parent a band of another report",
+         [](TLinkReport&, TLinkReport& Second, TpgnMemoView& Moved) {
+             Second.Title->InsertComponent(&Moved);
+             Moved.SetParent(Second.Title);
+         },
+         plain, withMoved},
+        {"owner and parent its band",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) { First.Title->InsertComponent(&Moved); },
+         withMoved, plain},
+        {"owner its page, parent its band",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) { First.Page->InsertComponent(&Moved); },
+         withMoved, plain},
+        {"owner another band of its page",
+         [band](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) {
+             band(First, "Rows")->InsertComponent(&Moved);
+         },
+         withMoved, plain},
+        {"owner a text after it on its band",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) {
+             auto* owner = new TpgnMemoView(First.Title);
+             owner->SetName(QStringLiteral("Owner"));
+             owner->SetBounds(400, 0, 100, 20);
+             owner->SetText(QStringLiteral("owner"));
+             owner->InsertComponent(&Moved);
+         },
+         "one two three four five six seven eight,moved,owner,row 1,row 2", plain},
+        {"owner a band of another report, parent its band",
+         [](TLinkReport&, TLinkReport& Second, TpgnMemoView& Moved) { Second.Title->InsertComponent(&Moved); },
+         withMoved, plain},
+        {"its page owned by its band",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView&) { First.Title->InsertComponent(First.Page); },
+         withMoved, plain},
+        {"its band owned by it",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) { Moved.InsertComponent(First.Title); },
+         withMoved, plain},
+    };
+    for (const TCase& c : cases)
+        // Kept through the builds, the objects are as the host placed them when the reports go:
+        // then the second report goes first, and with it what its band owns.
+        for (const bool reload : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (reload ? ", reloaded" : ", kept"));
+            auto first = std::make_unique<TLinkReport>(Kind::FlowTo);
+            auto second = std::make_unique<TLinkReport>(Kind::FlowTo);
+            auto* moved = new TpgnMemoView(first->Title);
+            moved->SetName(QStringLiteral("Moved"));
+            moved->SetBounds(300, 0, 100, 20);
+            moved->SetText(QStringLiteral("moved"));
+            c.Place(*first, *second, *moved);
+            for (TLinkReport* r : {first.get(), second.get()})
+                r->Report->EngineOptions()->SetDestroyForms(reload);
+            for (int build = 1; build <= 2; ++build) {
+                EXPECT_EQ(prepared(*first->Report), c.First) << "build " << build;
+                EXPECT_EQ(prepared(*second->Report), c.Second) << "build " << build;
+            }
+            if (reload)
+                first.reset();
+            second.reset();
+            first.reset();
+        }
 }
 
 } // namespace links

@@ -214,6 +214,9 @@ public:
     // Appends the references to data sets the object keeps (a data band's, a page's, a view's, a
     // chart's series'), which every build binds by name first (TpgnReport::BindDataSetNames).
     virtual void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) { (void)Refs; }
+    // Appends what the object keeps besides itself whose published component properties link to
+    // other components (a chart's series), which a build gives back after it reloads the report.
+    virtual void GetLinkHolders(std::vector<rtl::Persistent*>& Holders) { (void)Holders; }
 
     // Property differences of a printed copy against its template AComponent, as attribute text
     // (each attribute preceded by a blank). Diff is what subclasses extend; InternalDiff holds the

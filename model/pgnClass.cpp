@@ -143,7 +143,15 @@ TpgnComponent::~TpgnComponent()
 {
     // Links to the object read nil before its tree goes.
     EndLife();
+    // Owner and parent may be any two components (a host hands objects over with InsertComponent
+    // and SetParent), and each frees the object: whichever goes first does, and the other must not
+    // free it again. Freed by its owner while it waits in its parent's freeing, it leaves that list.
+    if (FFreeList)
+        (*FFreeList)[FFreeSlot] = nullptr;
     SetParent(nullptr);
+    // And it leaves its owner before its children go, in case one of them owns it.
+    if (rtl::Component* owner = Owner())
+        owner->RemoveComponent(this);
     // Every child goes, inherited ones too: none may outlive its parent. The last child goes
     // first, each with its whole subtree, as a recursive freeing would do it; a child's own
     // destructor still sees its children.
@@ -154,6 +162,8 @@ TpgnComponent::~TpgnComponent()
         treeMoved();
     for (TpgnComponent* c : FObjects) {
         c->FParent = nullptr;
+        c->FFreeList = &list;
+        c->FFreeSlot = list.size();
         list.push_back(c);
     }
     FObjects.clear();
@@ -163,6 +173,9 @@ TpgnComponent::~TpgnComponent()
         while (!ownList.empty()) {
             TpgnComponent* c = ownList.back();
             ownList.pop_back();
+            if (!c) // its owner freed it meanwhile
+                continue;
+            c->FFreeList = nullptr;
             tFreedFromList = c;
             delete c;
         }

@@ -109,9 +109,10 @@ private:
     std::unordered_map<const rtl::ClassInfo*, bool> FAnswers;
 };
 
-// Base of every object of a report. The platform owner (rtl::Component) is the report; the
-// parent is the object in whose Objects list this one sits. A parent frees its children
-// (Clear, destructor); the report frees whatever it still owns when it is destroyed.
+// Base of every object of a report. The platform owner (rtl::Component) is the report, unless a
+// host hands the object to another component; the parent is the object in whose Objects list this
+// one sits. A parent frees its children (Clear, destructor) and an owner whatever it still owns
+// when it is destroyed: whichever of the two goes first frees the object, and only it.
 //
 // Declared for descendants (published by none here; subclasses publish what they store):
 // Left, Top, Width, Height, Description, ParentFont, Restrictions, Visible, Font (stored only
@@ -213,6 +214,9 @@ public:
     // Appends the references to data sets the object keeps (a data band's, a page's, a view's, a
     // chart's series'), which every build binds by name first (TpgnReport::BindDataSetNames).
     virtual void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) { (void)Refs; }
+    // Appends what the object keeps besides itself whose published component properties link to
+    // other components (a chart's series), which a build gives back after it reloads the report.
+    virtual void GetLinkHolders(std::vector<rtl::Persistent*>& Holders) { (void)Holders; }
 
     // Property differences of a printed copy against its template AComponent, as attribute text
     // (each attribute preceded by a blank). Diff is what subclasses extend; InternalDiff holds the
@@ -344,6 +348,9 @@ private:
     rtl::Link<TpgnComponent> FOriginalComponent;
     TpgnRectF FOriginalRect;
     rtl::Link<TpgnComponent> FOriginalBand;
+    // Where the object waits in its parent's freeing (see the destructor) until its turn.
+    std::vector<TpgnComponent*>* FFreeList = nullptr;
+    size_t FFreeSlot = 0;
 
     friend class TpgnReportComponent;
 };

@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -226,9 +227,12 @@ private:
     TItems FEnabledItems;
 };
 
-// What every named reference was bound to as the build began. The reload after the build gives each
-// of them that back, or nil with its name when that data set went during the build: the loading's
-// own look-ups by name must not bind them behind the host's back to another data set of the name.
+// What every named reference was bound to as the build began, and what every link to a component
+// outside the report read then. The reload after the build gives each of them that back: a data-set
+// reference its data set, or nil with its name when that data set went during the build, since the
+// loading's own look-ups by name must not bind it behind the host's back to another data set of the
+// name; a link its component, or nil when that went during the build, since the snapshot names only
+// what is in the report (a link inside it is found again by the loading, by name).
 class TBuildBindings
 {
 public:
@@ -238,6 +242,22 @@ public:
             if (!Ref.Name().isEmpty() && !find(Ref.Name()))
                 FBound.push_back(Ref);
         });
+        // An object without a name cannot be found again after the reload.
+        std::vector<TpgnComponent*> objects{&Report};
+        for (TpgnComponent* c : Report.AllObjects())
+            if (!c->Name().isEmpty())
+                objects.push_back(c);
+        for (TpgnComponent* object : objects) {
+            const std::vector<rtl::Persistent*> holders = holdersOf(*object);
+            for (size_t i = 0; i < holders.size(); ++i)
+                for (const rtl::PropInfo* prop : linkProperties(holders[i]->classInfo())) {
+                    auto* target = dynamic_cast<rtl::Component*>(prop->GetObj(*holders[i]));
+                    auto* inTree = dynamic_cast<TpgnComponent*>(target);
+                    if (target && !(inTree && (inTree == &Report || inTree->Report() == &Report)))
+                        FLinks.push_back({object == &Report ? QString() : object->Name(), i, prop,
+                                          rtl::Link<rtl::Component>(target)});
+                }
+        }
     }
 
     void Restore()
@@ -246,9 +266,27 @@ public:
             if (const TpgnDataSetRef* bound = Ref.Name().isEmpty() ? nullptr : find(Ref.Name()))
                 Ref.BindTo(bound->DataSet());
         });
+        for (const TLink& link : FLinks) {
+            TpgnComponent* object = link.Object.isEmpty() ? &FReport : FReport.FindObject(link.Object);
+            if (!object)
+                continue;
+            const std::vector<rtl::Persistent*> holders = holdersOf(*object);
+            if (link.Holder < holders.size() && linkProperties(holders[link.Holder]->classInfo()).contains(link.Prop))
+                link.Prop->SetObj(*holders[link.Holder], link.Target.Get());
+        }
     }
 
 private:
+    // A link to a component outside the report: the object of that name (empty for the report), the
+    // holder among its own (holdersOf) and the property.
+    struct TLink
+    {
+        QString Object;
+        size_t Holder;
+        const rtl::PropInfo* Prop;
+        rtl::Link<rtl::Component> Target;
+    };
+
     const TpgnDataSetRef* find(const QString& Name) const
     {
         for (const TpgnDataSetRef& bound : FBound)
@@ -257,8 +295,34 @@ private:
         return nullptr;
     }
 
+    // The object itself, then what it keeps that links (GetLinkHolders).
+    static std::vector<rtl::Persistent*> holdersOf(TpgnComponent& Object)
+    {
+        std::vector<rtl::Persistent*> holders{&Object};
+        Object.GetLinkHolders(holders);
+        return holders;
+    }
+
+    // The published component properties of a class, apart from data sets, whose references keep a
+    // name and are given back by it.
+    const QList<const rtl::PropInfo*>& linkProperties(const rtl::ClassInfo& Class)
+    {
+        auto it = FLinkProperties.find(&Class);
+        if (it == FLinkProperties.end()) {
+            QList<const rtl::PropInfo*> props;
+            for (const rtl::PropInfo* p : Class.Properties())
+                if (p->Kind == rtl::PropKind::Component && p->SetObj && p->Class &&
+                    !p->Class->InheritsFrom(TpgnDataSet::staticClassInfo()))
+                    props << p;
+            it = FLinkProperties.insert(&Class, props);
+        }
+        return it.value();
+    }
+
     TpgnReport& FReport;
     std::vector<TpgnDataSetRef> FBound;
+    std::vector<TLink> FLinks;
+    QHash<const rtl::ClassInfo*, QList<const rtl::PropInfo*>> FLinkProperties;
 };
 
 } // namespace

@@ -438,6 +438,14 @@ void TpgnChartView::GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs)
             Refs.push_back(&FSeriesData->GetSeries(i)->DataSetRef());
 }
 
+void TpgnChartView::GetLinkHolders(std::vector<rtl::Persistent*>& Holders)
+{
+    TpgnView::GetLinkHolders(Holders);
+    if (FSeriesData)
+        for (int i = 0; i < FSeriesData->Count(); ++i)
+            Holders.push_back(FSeriesData->GetSeries(i));
+}
+
 void TpgnChartView::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
     TpgnView::Notification(AComponent, Operation);

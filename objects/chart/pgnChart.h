@@ -160,6 +160,8 @@ public:
     void DefineProperties(rtl::Filer& Filer) override;
     // The view's own and each series item's.
     void GetDataSetRefs(std::vector<TpgnDataSetRef*>& Refs) override;
+    // The series, which link to their data bands.
+    void GetLinkHolders(std::vector<rtl::Persistent*>& Holders) override;
     // A data set or data band that is removed leaves every item bound to it.
     void Notification(rtl::Component* AComponent, rtl::TOperation Operation) override;
     // The inherited setter; then the first item is marked changed, so the next draw renders anew.

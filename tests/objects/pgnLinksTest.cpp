@@ -1,8 +1,9 @@
 // Links between components as a host meets them. A text flowed to, a band's child, a subreport's
 // page and a chart series' data band may belong to a host, to another report or to nobody, and go
 // in any order and thread: the report that links to them then reads nil and saves, loads and
-// prepares as if the link had never been set. A data set's report and a template's copy in the
-// store go the same way.
+// prepares as if the link had never been set; while they live, every build leaves the link on them.
+// A data set's report and a template's copy in the store go the same way. Last, the tree's own links:
+// whoever of it owns an object, the object is freed once.
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -119,7 +121,8 @@ struct TLinkReport
 };
 
 // A target of the kind named "Gone1", owned by Owner: a text, a child band, a report page or a data
-// band (the last two in a page of Owner when it is a report).
+// band (the last two in a page of Owner when it is a report). The child band and the page hold a
+// text, so that a build that follows the link prints it.
 TpgnComponent* makeTarget(Kind K, rtl::Component* Owner)
 {
     TpgnComponent* parent = nullptr;
@@ -136,6 +139,19 @@ TpgnComponent* makeTarget(Kind K, rtl::Component* Owner)
     case Kind::SeriesBand: target = new TpgnMasterData(owner); break;
     }
     target->SetName(QStringLiteral("Gone1"));
+    TpgnComponent* holder = K == Kind::Child ? target : nullptr;
+    if (K == Kind::Page) {
+        holder = new TpgnReportTitle(target);
+        holder->SetName(QStringLiteral("GoneTitle"));
+        holder->SetBounds(0, 0, testsupport::kA4PrintableWidth, 20);
+    }
+    if (holder) {
+        holder->SetHeight(20);
+        auto* text = new TpgnMemoView(holder);
+        text->SetName(QStringLiteral("GoneText"));
+        text->SetBounds(0, 0, 200, 20);
+        text->SetText(QStringLiteral("linked"));
+    }
     return target;
 }
 
@@ -204,6 +220,51 @@ TEST_F(Links, ALinkedObjectFreedByWhoeverOwnedItLeavesTheLinkAsIfNeverSet)
             EXPECT_EQ(prepared(*loaded), printedWithout);
         }
     }
+}
+
+// A link to a live object outside the report (a host's, another report's, nobody's) reads that
+// object after every build, whether the build reloads the report or keeps it, and every build
+// prints the same: the title's text flows whole into the text outside, the child band outside
+// prints its text; the engine runs no page outside the report and shows no band outside it. One
+// that a host's event frees during the build reads nil afterwards, and the saved template does not
+// name it.
+TEST_F(Links, ALinkToALiveObjectOutsideTheReportReadsItAfterEveryBuild)
+{
+    const std::pair<Kind, std::string> kinds[] = {
+        {Kind::FlowTo, ",row 1,row 2"},
+        {Kind::Child, "one two three four five six seven eight,linked,row 1,row 2"},
+        {Kind::Page, "one two three four five six seven eight,row 1,row 2"},
+        {Kind::SeriesBand, "one two three four five six seven eight,row 1,row 2"},
+    };
+    for (const auto& [kind, truth] : kinds)
+        for (const Owner owner : {Owner::Host, Owner::OtherReport, Owner::Nobody})
+            for (const bool reload : {false, true}) {
+                SCOPED_TRACE(testing::Message() << kindName(kind) << ", owner " << static_cast<int>(owner)
+                                                << (reload ? ", reloaded" : ", kept"));
+                auto host = std::make_unique<rtl::Component>(nullptr);
+                std::unique_ptr<TpgnReport> other = testsupport::silentReport();
+                rtl::Component* targetOwner = owner == Owner::Host          ? host.get()
+                                              : owner == Owner::OtherReport ? other.get()
+                                                                            : nullptr;
+                TpgnComponent* target = makeTarget(kind, targetOwner);
+                std::unique_ptr<TpgnComponent> nobodys(owner == Owner::Nobody ? target : nullptr);
+                TLinkReport r(kind);
+                r.Link(kind, target);
+                r.Report->EngineOptions()->SetDestroyForms(reload);
+                for (int build = 1; build <= 2; ++build) {
+                    EXPECT_EQ(prepared(*r.Report), truth) << "build " << build;
+                    EXPECT_EQ(r.Linked(kind), target) << "build " << build;
+                }
+                // Freed by a host's event during the build.
+                r.Report->SetOnBeginDoc([&](rtl::Persistent*) {
+                    host.reset();
+                    other.reset();
+                    nobodys.reset();
+                });
+                prepared(*r.Report);
+                EXPECT_EQ(r.Linked(kind), nullptr);
+                EXPECT_FALSE(testsupport::savedXml(*r.Report).contains("Gone1"));
+            }
 }
 
 // A data set learns the report a build initialises it for; that report freed, it reads nil, and the
@@ -467,6 +528,88 @@ TEST_F(Links, WhatABuildFollowsFreedByItsEventIsNotPrintedAndTheBuildGoesOn)
             EXPECT_EQ(prepared(report), reload ? whole : c.Kept.empty() ? without : c.Kept);
         }
     }
+}
+
+// ---- owners ----
+
+// An object of a report's tree has an owner, which frees what it owns, and a parent, which frees its
+// children. A host may hand it to any component of the tree (InsertComponent) and place it on any
+// object (SetParent), in its report or another. Whoever of the tree owns it, it is freed once: by the
+// builds (each one's reload frees the report's tree and loads it anew) and by freeing the reports,
+// in either order.
+TEST_F(Links, AnObjectOfTheTreeIsFreedOnceWhoeverOwnsIt)
+{
+    struct TCase
+    {
+        const char* Name;
+        // Places the text "Moved" on the title of the first report, or elsewhere.
+        std::function<void(TLinkReport& First, TLinkReport& Second, TpgnMemoView& Moved)> Place;
+        const char* First;  // what the first report prints
+        const char* Second; // and the second
+    };
+    const char* const plain = "one two three four five six seven eight,row 1,row 2";
+    const char* const withMoved = "one two three four five six seven eight,moved,row 1,row 2";
+    auto band = [](TLinkReport& R, const char* Name) { return R.Report->FindObject(QString::fromLatin1(Name)); };
+    const TCase cases[] = {
+        {"owner and parent a band of another report",
+         [](TLinkReport&, TLinkReport& Second, TpgnMemoView& Moved) {
+             Second.Title->InsertComponent(&Moved);
+             Moved.SetParent(Second.Title);
+         },
+         plain, withMoved},
+        {"owner and parent its band",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) { First.Title->InsertComponent(&Moved); },
+         withMoved, plain},
+        {"owner its page, parent its band",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) { First.Page->InsertComponent(&Moved); },
+         withMoved, plain},
+        {"owner another band of its page",
+         [band](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) {
+             band(First, "Rows")->InsertComponent(&Moved);
+         },
+         withMoved, plain},
+        {"owner a text after it on its band",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) {
+             auto* owner = new TpgnMemoView(First.Title);
+             owner->SetName(QStringLiteral("Owner"));
+             owner->SetBounds(400, 0, 100, 20);
+             owner->SetText(QStringLiteral("owner"));
+             owner->InsertComponent(&Moved);
+         },
+         "one two three four five six seven eight,moved,owner,row 1,row 2", plain},
+        {"owner a band of another report, parent its band",
+         [](TLinkReport&, TLinkReport& Second, TpgnMemoView& Moved) { Second.Title->InsertComponent(&Moved); },
+         withMoved, plain},
+        {"its page owned by its band",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView&) { First.Title->InsertComponent(First.Page); },
+         withMoved, plain},
+        {"its band owned by it",
+         [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) { Moved.InsertComponent(First.Title); },
+         withMoved, plain},
+    };
+    for (const TCase& c : cases)
+        // Kept through the builds, the objects are as the host placed them when the reports go:
+        // then the second report goes first, and with it what its band owns.
+        for (const bool reload : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (reload ? ", reloaded" : ", kept"));
+            auto first = std::make_unique<TLinkReport>(Kind::FlowTo);
+            auto second = std::make_unique<TLinkReport>(Kind::FlowTo);
+            auto* moved = new TpgnMemoView(first->Title);
+            moved->SetName(QStringLiteral("Moved"));
+            moved->SetBounds(300, 0, 100, 20);
+            moved->SetText(QStringLiteral("moved"));
+            c.Place(*first, *second, *moved);
+            for (TLinkReport* r : {first.get(), second.get()})
+                r->Report->EngineOptions()->SetDestroyForms(reload);
+            for (int build = 1; build <= 2; ++build) {
+                EXPECT_EQ(prepared(*first->Report), c.First) << "build " << build;
+                EXPECT_EQ(prepared(*second->Report), c.Second) << "build " << build;
+            }
+            if (reload)
+                first.reset();
+            second.reset();
+            first.reset();
+        }
 }
 
 } // namespace links

@@ -574,8 +574,9 @@ std::vector<PlacedLine> expectRichLineTruths(const TAdvancedTextRenderer& R, con
     const std::vector<qsizetype>& ends = Ends;
     for (std::size_t k = 0; k < placed.size(); ++k) {
         const PlacedLine& line = placed[k];
-        if (line.End - line.Start > 1)
+        if (line.End - line.Start > 1) {
             EXPECT_LE(line.Drawn, Width) << What() << ": line " << k;
+        }
         EXPECT_FALSE(QStringLiteral(",;/.:-").contains(Plain[line.Start])) << What() << ": line " << k;
         qsizetype next = line.End;
         while (next < Plain.size() && Plain[next] == u' ')
@@ -1576,10 +1577,11 @@ TEST(RendererMetricsTest, OverWideListsBreakWherePlainTextDoes)
                     for (const auto& paragraph : rich.Paragraphs())
                         for (const auto& l : paragraph->Lines()) {
                             const QRectF ink = l->Ink();
-                            if (k < placed.size() && placed[k].End - placed[k].Start > 1)
+                            if (k < placed.size() && placed[k].End - placed[k].Start > 1) {
                                 EXPECT_TRUE(ink.isEmpty() || (ink.left() >= -2 && ink.right() <= line + 1))
                                     << what() << ": line " << k << "'s ink from " << ink.left() << " to "
                                     << ink.right();
+                            }
                             ++k;
                             if (!main)
                                 continue;
@@ -1621,9 +1623,10 @@ TEST(RendererMetricsTest, OverWideListsBreakWherePlainTextDoes)
                     while (end < text.size() && text[end] == u' ')
                         ++end;
                     // Plain text breaks other words where Qt's rules let it.
-                    if (list)
+                    if (list) {
                         EXPECT_FALSE(insideNeedlessly(plain[j].Start, end))
                             << face.Name() << " in " << width << ": plain line " << j << " of " << text.toStdString();
+                    }
                     plainFits = plainFits && plain[j].Width <= line;
                 }
                 if (!list || kernsAcrossABlank || widest <= line || !plainFits)

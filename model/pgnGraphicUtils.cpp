@@ -629,12 +629,15 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         startWord(pos);
         return true;
     };
-    // Adds the ended word to x; a word that runs past the right edge moves to a new line unless it
-    // is alone on its line, when the line after it starts at NextIndex. True when the word is to
-    // be read again on the new line (restartOnNewLine).
-    const auto place = [&](int NextIndex) {
+    // Adds the ended word to x; a word that runs past the right edge, with the blank after it where
+    // one follows (BlankAfter), moves to a new line unless it is alone on its line, when the line
+    // after it starts at NextIndex. True when the word is to be read again on the new line
+    // (restartOnNewLine). A word that ends its paragraph, or a piece of one cut where it does not
+    // fit, has no blank after it: so the part of a split text that ends inside a word, laid out
+    // alone, keeps its last piece where the whole text's layout put it.
+    const auto place = [&](int NextIndex, bool BlankAfter) {
         x += word->Width() + space;
-        if (x <= width)
+        if ((BlankAfter ? x : x - space) <= width)
             return false;
         if (restartOnNewLine())
             return true;
@@ -754,15 +757,16 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         startWord(pos);
         return true;
     };
-    // Whether the word read so far fits where it stands: beside the words before it with a blank
-    // after it, as place() takes it; alone on its line without one, so that a word that fits a line
-    // of its own is never broken.
-    const auto fitsWhereItStands = [&] {
-        return !(line->Words().size() < 2 ? x + word->Width() > width : x + word->Width() + space > width);
+    // Whether the word read so far fits where it stands, as place() takes it: beside the words
+    // before it with the blank after it where one follows; alone on its line without one, so that
+    // a word that fits a line of its own is never broken.
+    const auto fitsWhereItStands = [&](bool BlankAfter) {
+        const float after = BlankAfter && line->Words().size() > 1 ? space : 0;
+        return !(x + word->Width() + after > width);
     };
     // The word read so far does not fit a line of its own and no other place serves: it keeps the
     // characters before its last (tags left out, whatever runs they lie in), and is read again up
-    // to there; the next word begins with the tag or character after them. While it keeps more
+    // to there, on a line of its own; the next word begins with the tag or character after them. While it keeps more
     // than one, it keeps one fewer where the next word would begin with a separator or a hyphen (a
     // hyphen there reads as a minus), or with half a character. False where it holds only one
     // character, which, wider than the line, ends it alone.
@@ -775,6 +779,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             --keep;
         if (keep < 1 || at(keep).isLowSurrogate())
             return false;
+        // A piece cut between characters begins a line of its own: the line before ends at the
+        // blank before the word, not inside it.
+        if (line->Words().size() > 1) {
+            moveWordToNewLine();
+            x = 0;
+        }
         word->Truncate(TWord::TMark{});
         pos = wordPos;
         Style = wordStyle;
@@ -823,12 +833,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 runFont = renderer.RunCanvasFont(Style, false);
                 pos += tagLength;
                 if (pos >= length) {
-                    if (!points.empty() && !fitsWhereItStands() && breakAtPoint(ownWidth > width)) {
+                    if (!points.empty() && !fitsWhereItStands(false) && breakAtPoint(ownWidth > width)) {
                         if (watchedStop())
                             return Style;
                         continue;
                     }
-                    if (place(FOriginalCharIndex + length + 1) && watchedStop())
+                    if (place(FOriginalCharIndex + length + 1, false) && watchedStop())
                         return Style;
                 }
                 continue;
@@ -924,12 +934,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         const bool usedUp = blank || tab || joined;
         const int nextIndex = FOriginalCharIndex + pos + (usedUp ? 2 : 1);
         const bool hadText = flush();
-        if (!points.empty() && !fitsWhereItStands() && breakAtPoint(ownWidth > width)) {
+        if (!points.empty() && !fitsWhereItStands(blank || tab) && breakAtPoint(ownWidth > width)) {
             if (watchedStop())
                 return Style;
             continue;
         }
-        if (place(nextIndex)) {
+        if (place(nextIndex, blank || tab)) {
             if (watchedStop())
                 return Style;
             continue;

@@ -602,7 +602,10 @@ std::vector<PlacedLine> expectRichLineTruths(const TAdvancedTextRenderer& R, con
 // several runs) and left-aligned with colour tags inside their words, in every width from 20 to
 // 400: the truths of expectRichLineTruths hold (an item that fits a line of its own is never cut,
 // no line is wider than its width unless it holds one character, none starts with a separator);
-// tags change no line where they change no width (all of them, in fixed advances); and where a list
+// tags change no line where they change no width (all of them, in fixed advances); the part of a
+// split text that ends where a line does, laid out alone, holds that text's lines (every fifth
+// width, words and lists of whole numbers; a part ending inside a word ends its paragraph, so its
+// last piece needs no blank after it either, as in the whole text); and where a list
 // is too wide for a line of its own, the lines are those of the plain layout of the fixed-advance
 // measurer in the same width, where every line of that fits. (Before, the renderer fitted a part
 // that ends a line with a blank after it, so its lines were plain lines one blank narrower; it cut
@@ -647,6 +650,23 @@ TEST_F(RendererTest, ListsBreakWherePlainTextDoesAtEveryWidth)
                         return P.End < text.size() && text[P.End] != u' ' && text[P.End - 1] != u',' &&
                                text[P.End - 1] != u';' && text[P.End - 1] != u'/';
                     });
+                    // A part of a split text, which ends where a line does (inside a word too), laid
+                    // out alone holds the lines the whole text's layout gave it (in every fifth
+                    // width): for words cut between characters and lists of whole numbers, whose
+                    // breaks do not depend on what follows the part (a hyphen's or a separator's
+                    // inside an item do: they serve only a word too wide for a line of its own).
+                    const bool wholeNumbers = (cutWordTexts().contains(text) && !text.contains(u'-')) ||
+                                              text.startsWith(QStringLiteral("1,2,3")) ||
+                                              text.startsWith(QStringLiteral("Lots ")) ||
+                                              text.startsWith(QStringLiteral("10/20/"));
+                    for (std::size_t k = 1; k < placed.size() && static_cast<int>(width) % 5 == 0 && wholeNumbers;
+                         ++k) {
+                        const auto part = make(text.left(placed[k].Start), l);
+                        const std::vector<PlacedLine> alone = placedLines(*part, text.left(placed[k].Start));
+                        ASSERT_EQ(alone.size(), k) << what() << ": the part before line " << k;
+                        for (std::size_t j = 0; j < k; ++j)
+                            EXPECT_EQ(alone[j].Start, placed[j].Start) << what() << ": the part before line " << k;
+                    }
                     continue;
                 }
                 ASSERT_EQ(placed.size(), untagged.size()) << what();
@@ -989,9 +1009,11 @@ TEST_F(RendererTest, CalcHeightAndSplitPoint)
         int CharsFit;
     };
     const Case cases[] = {
-        {"aa bb cc", 50, 50, 20, 60, 7},  // the third line starts at 'c', position 7
-        {"aa bb cc", 50, 60, 20, 60, 8},  // all fit: the whole length
-        {"aa bb cc", 50, 19, 20, 0, 0},   // not even one line
+        {"aa bb cc", 45, 50, 20, 60, 7},  // the third line starts at 'c', position 7
+        {"aa bb cc", 45, 60, 20, 60, 8},  // all fit: the whole length
+        {"aa bb cc", 45, 19, 20, 0, 0},   // not even one line
+        // The paragraph's last word fits beside "bb" without a blank after it (none follows it).
+        {"aa bb cc", 50, 50, 20, 40, 8},
         {"aa\nbb", 1000, 30, 20, 40, 3},  // a paragraph's first line: the line feed's position
         {"aa\r\nbb", 1000, 30, 20, 40, 4},
         {"", 1000, 30, 20, 0, 0},
@@ -1453,8 +1475,9 @@ std::vector<std::unique_ptr<MeasuredFace>> measuredFaces()
 // (amounts, dates, phone numbers, page ranges, numbered items) and of words, separated by blanks
 // only, in each installed face of three, at 10 and 12 points, in thirteen widths. The renderer
 // keeps room for a blank after a line's last word and measures each word on its own, so it is
-// given a width one blank wider; a word wider than the line (which it cuts) leaves the width out,
-// and a face that kerns a pair across one of the text's blanks the text.
+// given a width one blank wider, and the text with a blank after its last word (a paragraph's last
+// word, with none after it, fits without that room); a word wider than the line (which it cuts)
+// leaves the width out, and a face that kerns a pair across one of the text's blanks the text.
 TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
 {
     const QStringList texts = testsupport::numberTexts() +
@@ -1477,8 +1500,9 @@ TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
                 QStringList plainStarts;
                 for (const platform::TextLine& l : plain)
                     plainStarts << QString::number(l.Start);
-                const TAdvancedTextRenderer rich(face.Canvas, text, face.Font, QRectF(0, 0, line + face.Blank, 10000),
-                                                 haLeft, vaTop, 0, 0, true, false, false, false);
+                const TAdvancedTextRenderer rich(face.Canvas, text + u' ', face.Font,
+                                                 QRectF(0, 0, line + face.Blank, 10000), haLeft, vaTop, 0, 0, true,
+                                                 false, false, false);
                 QStringList richStarts;
                 for (const auto& paragraph : rich.Paragraphs())
                     for (const auto& l : paragraph->Lines())

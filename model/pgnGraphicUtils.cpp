@@ -42,6 +42,20 @@ bool breaksAfter(QChar C)
     return C == kHyphen || C == QChar(0x2010);
 }
 
+// What a piece of a word cut between characters never leaves to begin the next line: a
+// separator, or a hyphen, which there would read as a minus.
+bool cutLeavesAhead(QChar C)
+{
+    switch (C.unicode()) {
+    case u',':
+    case u';':
+    case u'/':
+    case u'.':
+    case u':': return true;
+    default: return breaksAfter(C);
+    }
+}
+
 // What may part the items of a list of numbers written without blanks, after a digit.
 bool listSeparator(QChar C)
 {
@@ -219,17 +233,22 @@ void TLine::AlignWords(TpgnHAlign Align)
 
     const float w = renderer.FDisplayRect.Width();
     const std::size_t count = FWords.size();
+    // A line that fits only without the blank after its last word (which it does not draw: one
+    // that ends inside a word, or a word alone on its line) is neither squeezed nor moved left of
+    // the rectangle to make room for that blank.
+    const bool blankOnlyOverfills = FWidth > w && FWidth - space <= w;
     switch (Align) {
     case haBlock:
-        if (count > 1) {
+        if (count > 1 && !blankOnlyOverfills) {
             const float gap = (w - FWidth) / static_cast<float>(count - 1);
             for (std::size_t k = 0; k < count; ++k)
                 FWords[k]->SetLeft(FWords[k]->Left() + static_cast<float>(k) * gap);
         }
         break;
     case haCenter:
-        for (const auto& word : FWords)
-            word->SetLeft(word->Left() + (w - FWidth) / 2);
+        if (!blankOnlyOverfills)
+            for (const auto& word : FWords)
+                word->SetLeft(word->Left() + (w - FWidth) / 2);
         break;
     case haRight:
         for (const auto& word : FWords)
@@ -490,14 +509,14 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         firstStyle = Style;
     };
     // The last character the word holds and how many it holds (the blanks it began with left
-    // out); where the tags after its last run began (-1 before a run ended at a tag) and the style
-    // in force there, so that a word too wide for a line may be cut before the run being read;
-    // whether it was cut before the character at pos, which then begins the next word.
+    // out); how many it keeps where it is cut between characters (-1 where it is not): the
+    // character or tag that follows them begins the next word. Where the word began and the style
+    // in force there, to read it again up to such a cut.
     QChar lastChar;
     int ownChars = 0;
-    int runFrom = -1;
-    TStyleDescriptor runFromStyle = Style;
-    bool cutHere = false;
+    int cutAfter = -1;
+    int wordPos = 0;
+    TStyleDescriptor wordStyle = Style;
 
     // The buffer's width is known without measuring again while it is what was last measured in
     // the present style (measuring depends only on font and text): that of its own characters.
@@ -568,10 +587,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         moved->SetLine(line);
         line->Words().push_back(std::move(moved));
     };
-    // The next word begins at Pos (0-based), on the present line.
-    const auto startWord = [&](int Pos) {
-        line->Words().push_back(std::make_unique<TWord>(line));
-        word = line->Words().back().get();
+    // The word being read begins again at Pos (0-based), in the present style.
+    const auto resetWord = [&](int Pos) {
         buffer.truncate(0);
         bufferMeasured = false;
         aheadValid = false;
@@ -586,8 +603,15 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         lead = 0;
         lastChar = QChar();
         ownChars = 0;
-        runFrom = -1;
-        cutHere = false;
+        cutAfter = -1;
+        wordPos = Pos;
+        wordStyle = Style;
+    };
+    // The next word begins at Pos (0-based), on the present line.
+    const auto startWord = [&](int Pos) {
+        line->Words().push_back(std::make_unique<TWord>(line));
+        word = line->Words().back().get();
+        resetWord(Pos);
     };
     // A word that began with blanks and leaves its line leaves them at the end of that line: it
     // is read again from the character or tag after them, which begins a new line (a tag there
@@ -605,12 +629,15 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         startWord(pos);
         return true;
     };
-    // Adds the ended word to x; a word that runs past the right edge moves to a new line unless it
-    // is alone on its line, when the line after it starts at NextIndex. True when the word is to
-    // be read again on the new line (restartOnNewLine).
-    const auto place = [&](int NextIndex) {
+    // Adds the ended word to x; a word that runs past the right edge, with the blank after it where
+    // one follows (BlankAfter), moves to a new line unless it is alone on its line, when the line
+    // after it starts at NextIndex. True when the word is to be read again on the new line
+    // (restartOnNewLine). A word that ends its paragraph, or a piece of one cut where it does not
+    // fit, has no blank after it: so the part of a split text that ends inside a word, laid out
+    // alone, keeps its last piece where the whole text's layout put it.
+    const auto place = [&](int NextIndex, bool BlankAfter) {
         x += word->Width() + space;
-        if (x <= width)
+        if ((BlankAfter ? x : x - space) <= width)
             return false;
         if (restartOnNewLine())
             return true;
@@ -625,15 +652,15 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     };
 
     // The word's characters without tags from its first one (a line's first when the word begins
-    // one) into FWrapChars, and where each separator point's character ends among them: what a
-    // separator is judged by, as the canvas's layout judges a line.
-    const auto readWordChars = [&] {
+    // one) into FWrapChars, at least Least of them, and where each separator point's character
+    // ends among them: what a separator is judged by, as the canvas's layout judges a line.
+    const auto readWordChars = [&](qsizetype Least) {
         QString& chars = renderer.FWrapChars;
         chars.truncate(0);
         std::size_t next = 0;
         auto remaining = std::count_if(points.begin(), points.end(),
                                        [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
-        qsizetype stop = 0;
+        qsizetype stop = Least;
         TStyleDescriptor ignored;
         for (int i = std::max(firstChar, 0); i < length && (remaining > 0 || chars.size() < stop);) {
             if (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))
@@ -692,21 +719,15 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         const bool list = std::any_of(points.begin(), points.end(),
                                       [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
         if (OverfillsAlone && list)
-            readWordChars();
-        // The last of the readiest: looked for from the end, so that the first between items ends it.
+            readWordChars(0);
+        // The last of the readiest that fits as the part that ends the line, with no blank after
+        // it, by the canvas's rule for its lines.
         const auto fitting = [&](float Filled, bool Alone) -> const BreakPoint* {
-            const BreakPoint* found = nullptr;
-            int best = -1;
-            for (auto it = points.rbegin(); it != points.rend() && best < 5; ++it) {
-                if (it->Pos >= wordEnd || Filled + it->Width + space > width)
-                    continue;
-                const int p = preference(*it, OverfillsAlone, Alone, list);
-                if (p > best) {
-                    found = &*it;
-                    best = p;
-                }
-            }
-            return found;
+            const std::size_t k = platform::readiestBreak(
+                points.size(), 5,
+                [&](std::size_t K) { return points[K].Pos < wordEnd && !(Filled + points[K].Width > width); },
+                [&](std::size_t K) { return preference(points[K], OverfillsAlone, Alone, list); });
+            return k < points.size() ? &points[k] : nullptr;
         };
         const bool alone = line->Words().size() < 2;
         const BreakPoint* found = fitting(x, alone);
@@ -736,6 +757,50 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         startWord(pos);
         return true;
     };
+    // Whether the word read so far fits where it stands, as place() takes it: beside the words
+    // before it with the blank after it where one follows; alone on its line without one, so that
+    // a word that fits a line of its own is never broken.
+    const auto fitsWhereItStands = [&](bool BlankAfter) {
+        const float after = BlankAfter && line->Words().size() > 1 ? space : 0;
+        return !(x + word->Width() + after > width);
+    };
+    // The word read so far does not fit a line of its own and no other place serves: it keeps the
+    // characters before its last (tags left out, whatever runs they lie in), and is read again up
+    // to there, on a line of its own; the next word begins with the tag or character after them. While it keeps more
+    // than one, it keeps one fewer where the next word would begin with a separator or a hyphen (a
+    // hyphen there reads as a minus), or with half a character. False where it holds only one
+    // character, which, wider than the line, ends it alone.
+    const auto cutBeforeLast = [&] {
+        readWordChars(ownChars);
+        const QString& chars = renderer.FWrapChars;
+        const auto at = [&chars](int K) { return K < chars.size() ? chars[K] : QChar(); };
+        int keep = ownChars - 1;
+        while (keep > 1 && (cutLeavesAhead(at(keep)) || at(keep).isLowSurrogate()))
+            --keep;
+        if (keep < 1 || at(keep).isLowSurrogate())
+            return false;
+        // A piece cut between characters begins a line of its own: the line before ends at the
+        // blank before the word, not inside it.
+        if (line->Words().size() > 1) {
+            moveWordToNewLine();
+            x = 0;
+        }
+        word->Truncate(TWord::TMark{});
+        pos = wordPos;
+        Style = wordStyle;
+        runFont = renderer.RunCanvasFont(Style, false);
+        resetWord(pos);
+        cutAfter = keep;
+        return true;
+    };
+    // How far the glyph of C drawn in the present style reaches past its advance.
+    const auto overhang = [&](QChar C) {
+        const TCanvasFont font = renderer.RunCanvasFont(Style, true);
+        const QString glyph(C);
+        platform::TextMeasurer& measurer = renderer.FCanvas.Measurer();
+        return std::max(0.0f, static_cast<float>(measurer.lineInk(font, glyph, false).right() -
+                                                 measurer.textWidth(font, glyph)));
+    };
     // Whether the watcher stops the breaking where the word at pos begins.
     const auto watchedStop = [&] {
         if (!Watcher)
@@ -749,28 +814,31 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
 
     while (pos < length) {
         const QChar c = text[pos];
-        const bool cut = std::exchange(cutHere, false);
+        // Where the word is cut between characters, the character or tag after those it keeps
+        // begins the next word.
+        const bool cut = cutAfter >= 0 && ownChars >= cutAfter;
+        // A piece cut between characters fits by its glyphs' ink too (an "f" that ends it reaches
+        // past its advance), so that the box's clip cuts none of it; it keeps one character fewer
+        // where it does not. The piece's last run is the one being read.
+        if (cut && ownChars > 1 && ownWidth + runWidth + overhang(lastChar) > width && cutBeforeLast())
+            continue;
         if (tags && c == QLatin1Char('<') && !cut) {
             TStyleDescriptor next = Style;
             const int tagLength = MatchTag(pos, next);
             if (tagLength > 0) {
                 if (wordStart && firstChar < 0)
                     firstAt(pos);
-                if (!wordStart && !buffer.isEmpty()) {
-                    runFrom = pos;
-                    runFromStyle = Style;
-                }
                 flush();
                 Style = next;
                 runFont = renderer.RunCanvasFont(Style, false);
                 pos += tagLength;
                 if (pos >= length) {
-                    if (!points.empty() && x + word->Width() + space > width && breakAtPoint(ownWidth > width)) {
+                    if (!points.empty() && !fitsWhereItStands(false) && breakAtPoint(ownWidth > width)) {
                         if (watchedStop())
                             return Style;
                         continue;
                     }
-                    if (place(FOriginalCharIndex + length + 1) && watchedStop())
+                    if (place(FOriginalCharIndex + length + 1, false) && watchedStop())
                         return Style;
                 }
                 continue;
@@ -821,10 +889,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 if (ownWidth + runWidth > width) {
                     // An over-wide word ends between a list's items, after a hyphen or at a soft
                     // hyphen where it can; one that began with blanks after other words leaves
-                    // them and its line first; else it is cut three characters back, so that
-                    // its end begins the next word (never a separator after a digit); a word of
-                    // several runs whose last is too short for that is cut before that run, but
-                    // no word of up to four characters is cut.
+                    // them and its line first; else it is cut between characters.
                     if (!points.empty() && breakAtPoint(true)) {
                         if (watchedStop())
                             return Style;
@@ -835,30 +900,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                             return Style;
                         continue;
                     }
-                    if (buffer.size() > 4) {
-                        buffer.chop(3);
-                        pos -= 2;
-                        if (listSeparator(text[pos]) && text[pos - 1].isDigit() && buffer.size() > 1) {
-                            buffer.chop(1);
-                            --pos;
-                        }
-                        bufferMeasured = false;
-                        aheadValid = false;
-                        wordEnd = pos - 1;
-                        cutHere = true;
+                    if (cutBeforeLast())
                         continue;
-                    }
-                    if (runFrom >= 0 && ownChars > 4) {
-                        buffer.truncate(0);
-                        bufferMeasured = false;
-                        aheadValid = false;
-                        pos = runFrom;
-                        wordEnd = runFrom - 1;
-                        Style = runFromStyle;
-                        runFont = renderer.RunCanvasFont(Style, false);
-                        cutHere = true;
-                        continue;
-                    }
                 }
             }
             if (!last) {
@@ -891,12 +934,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         const bool usedUp = blank || tab || joined;
         const int nextIndex = FOriginalCharIndex + pos + (usedUp ? 2 : 1);
         const bool hadText = flush();
-        if (!points.empty() && x + word->Width() + space > width && breakAtPoint(ownWidth > width)) {
+        if (!points.empty() && !fitsWhereItStands(blank || tab) && breakAtPoint(ownWidth > width)) {
             if (watchedStop())
                 return Style;
             continue;
         }
-        if (place(nextIndex)) {
+        if (place(nextIndex, blank || tab)) {
             if (watchedStop())
                 return Style;
             continue;

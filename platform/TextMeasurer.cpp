@@ -1405,14 +1405,9 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
             // Of those that fit, the last of the kind a line ends at most readily: one inside a
             // number gives way to an earlier one elsewhere, one inside a list's item also to an
             // earlier one between its items.
-            std::size_t k = fitting == 0 ? 0 : fitting - 1;
-            for (int best = preference(k), j = static_cast<int>(k); best < 2 && j > 0; --j) {
-                const int p = preference(static_cast<std::size_t>(j - 1));
-                if (p > best) {
-                    best = p;
-                    k = static_cast<std::size_t>(j - 1);
-                }
-            }
+            const std::size_t readiest =
+                readiestBreak(fitting, 2, [](std::size_t) { return true; }, preference);
+            const std::size_t k = readiest < fitting ? readiest : 0;
             const qsizetype end = pos + breaks[k].At;
             Emit(pos, end - pos, widthAt(k));
             pos = end;

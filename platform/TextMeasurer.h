@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -71,6 +72,28 @@ NumberBreak numberBreak(QStringView Text, qsizetype At);
 // How readily a line ends after such a separator: 2 as at a blank (None, BetweenItems), 1 inside a
 // number, 0 inside a list's item. Of the breaks that fit, a line ends at the last of the highest.
 int breakPreference(NumberBreak Break);
+
+// The rule both the canvas's layout and the rich-text layout end a line by: of N places in order
+// where it may end, the last of those it ends at most readily (Readiness(k); below 0 where it may
+// not end there) among those where what it holds fits (Fits(k), judged without the blanks after
+// it, which it does not draw). Readiest, the most readily a line ends anywhere, ends the search.
+// N where it fits nowhere.
+template <class Fits, class Readiness>
+std::size_t readiestBreak(std::size_t N, int Readiest, Fits&& AFits, Readiness&& AReadiness)
+{
+    std::size_t found = N;
+    int best = -1;
+    for (std::size_t k = N; k-- > 0 && best < Readiest;) {
+        if (!AFits(k))
+            continue;
+        const int readiness = AReadiness(k);
+        if (readiness > best) {
+            best = readiness;
+            found = k;
+        }
+    }
+    return found;
+}
 
 // Where the middles of a font's rules lie, below the baseline (above it where negative), and how
 // thick the rules are.

@@ -20,9 +20,11 @@
 #include "script/kt_init.h"
 #include "tests/support/EngineTemplates.h"
 #include "tests/support/FontFamilies.h"
+#include "tests/support/InkImages.h"
 #include "tests/support/NumberTexts.h"
 #include "tests/support/PagePdfs.h"
 #include "tests/support/PdfWords.h"
+#include "tests/support/UnclippedCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -465,17 +467,21 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
 namespace {
 
 // A list of numbers written without blanks, the line it must begin with, and its lines where that
-// line just fits its box and where it just does not.
+// line just fits its box and where it just does not; where plain text leaves a line wider than
+// the narrower box (an item with no break inside), the lines justified and rich text show there,
+// cut between characters (CutNarrower), and no plain object is made in that box.
 struct PrintedList
 {
     const char* Text;
     const char* First;
     QStringList Fitting;
     QStringList Narrower;
+    QStringList CutNarrower = {};
 };
 
 // One text object of the report of lists: its text, how it is laid out, its text rectangle's
-// width and the lines it must show (none: only that its words joined give Joined).
+// width and the lines it must show (none: only that its lines joined give Joined, blanks left out,
+// in at least MinLines lines), in DejaVu Sans of Size points.
 struct ListObject
 {
     QString Text;
@@ -485,22 +491,56 @@ struct ListObject
     QStringList Lines;
     QString Joined;
     std::string What;
+    float Size = 9;
+    int MinLines = 0;
 };
+
+// The device pixels a box of report pixels touches at Scale.
+QRect touchedPixels(const QRectF& Box, double Scale)
+{
+    return QRect(QPoint(static_cast<int>(std::floor(Box.left() * Scale)), static_cast<int>(std::floor(Box.top() * Scale))),
+                 QPoint(static_cast<int>(std::ceil(Box.right() * Scale)) - 1,
+                        static_cast<int>(std::ceil(Box.bottom() * Scale)) - 1));
+}
+
+// Each object's ink, drawn on Sheet at Scale device pixels a report pixel without clips, lies in
+// its box (Boxes: report pixels from the paper's corner), so that no clip cuts any of it: looked
+// for within half the gap between objects around it.
+void expectInkInBoxes(const QImage& Sheet, double Scale, const std::vector<QRectF>& Boxes,
+                      const std::vector<ListObject>& Objects, const std::string& Where)
+{
+    const int margin = static_cast<int>(8 * Scale / 2) - 1;
+    for (std::size_t k = 0; k < Boxes.size(); ++k) {
+        const QRect box = touchedPixels(Boxes[k], Scale);
+        const QRect ink = testsupport::inkBox(Sheet, box.adjusted(-margin, -margin, margin, margin));
+        EXPECT_TRUE(ink.isEmpty() || box.contains(ink))
+            << Where << ": " << Objects[k].What << ": ink " << ink.left() << "," << ink.top() << " .. " << ink.right()
+            << "," << ink.bottom() << " beyond its box " << box.left() << "," << box.top() << " .. " << box.right()
+            << "," << box.bottom();
+    }
+}
 
 } // namespace
 
 // Lists of numbers written without blanks whose items hold a separator of a weaker kind (dates,
-// phone numbers, amounts with decimal commas, fractions) or a hyphen (page ranges), and lots, in
-// DejaVu Sans 9 pt, plain, justified and rich (their words made of several runs by colour tags), in
-// boxes where the line a list must begin with just fits (a quarter pixel to spare) and just does
-// not, printed and drawn as the preview draws them at zoom 1, 1.5 and 2, read back with pdftotext:
-// every view shows the same lines, as many whole items to a line as fit, an item broken inside
-// only where it fits no line (after a separator of the list's own kind first), no line starting
-// with a separator, and each line inside its box. Beside them, the lots whose first numbers tags
-// set apart, in a box 40 pixels wide, left and right aligned, show every number (before, "30" to
-// "90" and "120" were never shown, the word never wrapped); a justified "4711-0815" after a run of
-// blanks in a box it fits, but not with a blank after it, stays whole (it was split after its
-// hyphen); and a word of three tags too wide for its box shows every letter inside it.
+// phone numbers, amounts with decimal commas, fractions, times) or a hyphen (page ranges), and
+// lots, in DejaVu Sans 9 pt, plain, justified and rich (their words made of several runs by colour
+// tags), in boxes where the line a list must begin with just fits (a quarter pixel to spare) and
+// just does not, printed and drawn as the preview draws them at zoom 1, 1.5 and 2, read back with
+// pdftotext: every view shows the same lines, in all three alike (a part that ends a line fits
+// without a blank after it; before, justified and rich text needed a blank's width more and cut
+// "01/02/" from "2026," where plain kept the date whole), as many whole items to a line as fit, an
+// item broken inside only where it fits no line (after a separator of the list's own kind first,
+// between characters where it has none), no line starting with a separator, and each line inside
+// its box. A sweep of widths from 20 to 200 pixels, of the lists and the lots, justified
+// and rich show the canvas's plain lines of the same width wherever those fit. Beside them, the
+// lots whose first numbers tags set apart, in a box 40 pixels wide, left and right aligned, show
+// every number (before, "30" to "90" and "120" were never shown, the word never wrapped); a
+// justified "4711-0815" after a run of blanks in a box it fits, but not with a blank after it,
+// stays whole (it was split after its hyphen); and words too wide for boxes of 20 and 30 pixels,
+// of three tags and of none, show every letter inside them (pieces of up to four letters stood
+// past the box, and its clip cut their last letters). Drawn without clips, at every zoom and on
+// paper (rendered by pdftoppm), every object's ink lies in its box: no clip cuts anything.
 TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
 {
     const QString family = QStringLiteral("DejaVu Sans");
@@ -517,26 +557,72 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
         {"Lots 10,20,30,40,50,60,70,80,90,100,110,120", "Lots 10,20,",
          {"Lots 10,20,", "30,40,50,", "60,70,80,", "90,100,", "110,120"},
          {"Lots 10,", "20,30,40,", "50,60,70,", "80,90,100,", "110,120"}},
+        {"Dates 01/02/2026,03/04/2026,05/06/2026", "01/02/2026,",
+         {"Dates", "01/02/2026,", "03/04/2026,", "05/06/2026"},
+         {"Dates", "01/02/", "2026,", "03/04/", "2026,", "05/06/2026"}},
+        {"Tel 030/1234567;030/7654321", "030/1234567;", {"Tel", "030/1234567;", "030/7654321"},
+         {"Tel", "030/", "1234567;", "030/7654321"}},
+        {"Slots 10:30,11:45,13:00,14:15,16:30", "10:30,", {"Slots", "10:30,", "11:45,", "13:00,", "14:15,", "16:30"},
+         {},
+         {"Slots", "10:3", "0,", "11:4", "5,", "13:0", "0,", "14:1", "5,", "16:30"}},
+        {"Hours 08:00-12:00,13:00-17:30,18:00-20:00", "08:00-12:00,",
+         {"Hours", "08:00-12:00,", "13:00-17:30,", "18:00-20:00"},
+         {},
+         {"Hours", "08:00-", "12:00,", "13:00-", "17:30,", "18:00-20:00"}},
     };
     const TCanvasFont canvasFont{family, 12, {}};
     const std::shared_ptr<platform::TextMeasurer> measurer = platform::defaultTextMeasurer();
     const auto width = [&](const QString& Text) { return measurer->textWidth(canvasFont, Text); };
     const double blank = width(QStringLiteral(" "));
+    const auto colouredOf = [](const QString& Text) {
+        return testsupport::withTagsAfterSeparators(Text, QStringLiteral("<font color=#C00000>"),
+                                                    QStringLiteral("</font>"));
+    };
 
     std::vector<ListObject> objects;
     for (const PrintedList& list : lists) {
         const QString text = QString::fromLatin1(list.Text);
-        const QString coloured = testsupport::withTagsAfterSeparators(text, QStringLiteral("<font color=#C00000>"),
-                                                                      QStringLiteral("</font>"));
+        const QString coloured = colouredOf(text);
         for (const int mode : {0, 1, 2}) {
-            // Plain, justified, rich: the rich-text layout keeps room for a blank after a line.
-            const double room = width(QString::fromLatin1(list.First)) + (mode == 0 ? 0 : blank);
+            // Plain, justified, rich: a part that ends a line fits it without a blank after it.
+            const double room = width(QString::fromLatin1(list.First));
             const char* const names[] = {" plain", " justified", " rich"};
-            for (const bool fits : {true, false})
+            for (const bool fits : {true, false}) {
+                const bool cut = !fits && !list.CutNarrower.isEmpty();
+                if (cut && mode == 0)
+                    continue;
                 objects.push_back({mode == 2 ? coloured : text, mode == 2, mode == 1 ? haBlock : haLeft,
-                                   room + (fits ? 0.25 : -0.25), fits ? list.Fitting : list.Narrower, QString(),
+                                   room + (fits ? 0.25 : -0.25),
+                                   fits ? list.Fitting : cut ? list.CutNarrower : list.Narrower, QString(),
                                    text.toStdString() + names[mode] +
                                        (fits ? " where its first line fits" : " where it does not")});
+            }
+        }
+    }
+    // The sweep: where a list is too wide for a line of its own, the canvas's plain lines of each
+    // width, where they all fit (a list that fits a line of its own moves there whole in justified
+    // and rich text, as any word).
+    for (const char* list : {"Dates 01/02/2026,03/04/2026,05/06/2026", "Slots 10:30,11:45,13:00,14:15,16:30",
+                             "Lots 10,20,30,40,50,60,70,80,90,100,110,120"}) {
+        const QString text = QString::fromLatin1(list);
+        const double listWidth = width(text.mid(text.indexOf(u' ') + 1));
+        for (double room = 20; room <= 200; room += 9) {
+            std::vector<platform::TextLine> plain;
+            measurer->textLines(canvasFont, text, room, true, plain);
+            QStringList lines;
+            bool fits = true;
+            for (const platform::TextLine& l : plain) {
+                lines << text.mid(l.Start, l.Length).trimmed();
+                fits = fits && l.Width <= room;
+            }
+            QString joined = text;
+            joined.remove(u' ');
+            const std::string what = text.toStdString() + " in " + std::to_string(room);
+            if (fits)
+                objects.push_back({text, false, haLeft, room, lines, QString(), what + " plain"});
+            const QStringList richLines = fits && listWidth > room ? lines : QStringList();
+            objects.push_back({text, false, haBlock, room, richLines, joined, what + " justified"});
+            objects.push_back({colouredOf(text), true, haLeft, room, richLines, joined, what + " rich"});
         }
     }
     const QString lots =
@@ -555,7 +641,19 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
     objects.push_back({QStringLiteral("A     4711-0815"), false, haLeft, article1, article, QString(),
                        "a plain article number after blanks"});
     objects.push_back({QStringLiteral("<b>Artikel</b><i>nummern</i><u>verzeichnis</u>"), true, haLeft, 57, {},
-                       QStringLiteral("Artikelnummernverzeichnis"), "a word of three tags"});
+                       QStringLiteral("Artikelnummernverzeichnis"), "a word of three tags", 9, 3});
+    // Words too wide for boxes of 20 and 30 pixels, in 10 points, and "Total" in 8 in 20.
+    for (const double room : {17.0, 27.0}) {
+        const std::string in = " in " + std::to_string(room + 3);
+        objects.push_back({QStringLiteral("Donau<b>dampf</b>schiffahrtsgesellschaftskapitaen"), true, haLeft, room, {},
+                           QStringLiteral("Donaudampfschiffahrtsgesellschaftskapitaen"), "a word of tags" + in, 10,
+                           5});
+        objects.push_back({QStringLiteral("Donaudampfschiffahrtsgesellschaftskapitaen"), false, haBlock, room, {},
+                           QStringLiteral("Donaudampfschiffahrtsgesellschaftskapitaen"), "a justified word" + in, 10,
+                           5});
+    }
+    objects.push_back({QStringLiteral("<i>Total</i>"), true, haLeft, 17, {QStringLiteral("Tot"), QStringLiteral("al")},
+                       QString(), "an italic word in 20 pixels", 8});
 
     ktInitialize();
     pgnEngineInitialize();
@@ -567,23 +665,37 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
         const double height = 16.0 * static_cast<double>(std::max<qsizetype>(o.Lines.size(), 5) + 1);
         // The text rectangle is the box less GapX (2 pixels) on the left and a pixel less on the right.
         const testsupport::BandRows::Place place = rows.Next(o.Width + 3, height);
-        const TpgnMemoView* memo = addTextObject(place.Band, QStringLiteral("List%1").arg(k),
-                                                 QRectF(place.Left, place.Top, o.Width + 3, height), family, 9, o.Align,
-                                                 o.Tags, o.Text);
+        TpgnMemoView* memo = addTextObject(place.Band, QStringLiteral("List%1").arg(k),
+                                           QRectF(place.Left, place.Top, o.Width + 3, height), family, o.Size, o.Align,
+                                           o.Tags, o.Text);
         ASSERT_NEAR(memo->OwnTextRect().width(), o.Width, 1e-9) << o.What;
+        // Those whose lines are not named take the height their lines need.
+        if (o.Lines.isEmpty()) {
+            memo->SetStretchMode(smActualHeight);
+            place.Band->SetStretched(true);
+        }
     }
     ASSERT_TRUE(testsupport::buildShowing(*report, {{page, rows.Bands()}}));
     auto* pages = dynamic_cast<TpgnPreviewPages*>(report->PreviewPages());
     ASSERT_NE(pages, nullptr);
-    // Each object's sheet and box on it, in points, in the order they were made.
+    // Each object's sheet and box on it, in points, and its box in report pixels from the paper's
+    // corner, by sheet, in the order they were made.
     std::vector<std::pair<int, QRectF>> boxes;
+    std::vector<std::vector<QRectF>> pixelBoxes(static_cast<std::size_t>(pages->GetCount()));
+    std::vector<std::vector<ListObject>> sheetObjects(pixelBoxes.size());
+    const double margin = kLayoutMargin * 96 / 25.4;
     for (int p = 0; p < pages->GetCount(); ++p)
         for (TpgnBand* band : testsupport::storedBands(pages, p))
             for (const TpgnComponent* o : band->Objects())
-                if (const auto* memo = dynamic_cast<const TpgnView*>(o))
+                if (const auto* memo = dynamic_cast<const TpgnView*>(o)) {
                     boxes.emplace_back(p, QRectF(kLayoutMargin * kLayoutMmToPt + memo->AbsLeft() * kLayoutPxToPt,
                                                  kLayoutMargin * kLayoutMmToPt + memo->AbsTop() * kLayoutPxToPt,
                                                  memo->Width() * kLayoutPxToPt, memo->Height() * kLayoutPxToPt));
+                    pixelBoxes[static_cast<std::size_t>(p)].emplace_back(
+                        margin + memo->AbsLeft(), margin + memo->AbsTop(), memo->Width(), memo->Height());
+                    if (boxes.size() <= objects.size())
+                        sheetObjects[static_cast<std::size_t>(p)].push_back(objects[boxes.size() - 1]);
+                }
     ASSERT_EQ(boxes.size(), objects.size());
 
     QTemporaryDir dir;
@@ -596,8 +708,8 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             std::vector<double> rights;
             const QStringList lines = linesInBox(words, box, lefts, rights, sheet);
             if (o.Lines.isEmpty()) {
-                EXPECT_EQ(lines.join(QString()).toStdString(), o.Joined.toStdString()) << what;
-                EXPECT_GE(lines.size(), 3) << what;
+                EXPECT_EQ(lines.join(QString()).remove(u' ').toStdString(), o.Joined.toStdString()) << what;
+                EXPECT_GE(lines.size(), o.MinLines) << what;
             } else {
                 EXPECT_EQ(lines.join(QStringLiteral(" | ")).toStdString(),
                           o.Lines.join(QStringLiteral(" | ")).toStdString())
@@ -607,9 +719,21 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
                 EXPECT_TRUE(lefts[l] >= box.left() - 0.5 && rights[l] <= box.right() + 0.5)
                     << what << " line " << l << " from " << lefts[l] << " to " << rights[l] << " in " << box.left()
                     << " to " << box.right();
-                EXPECT_FALSE(QStringLiteral(",;/").contains(lines[static_cast<qsizetype>(l)].front()))
+                EXPECT_FALSE(QStringLiteral(",;/.:-").contains(lines[static_cast<qsizetype>(l)].front()))
                     << what << " line " << l;
             }
         }
     }
+    for (int p = 0; p < pages->GetCount(); ++p) {
+        const auto sheet = static_cast<std::size_t>(p);
+        for (const double zoom : {1.0, 1.5, 2.0})
+            expectInkInBoxes(testsupport::unclippedPageImage(pages, p, zoom), zoom, pixelBoxes[sheet],
+                             sheetObjects[sheet], "zoom " + std::to_string(zoom) + ", page " + std::to_string(p + 1));
+    }
+    const QString unclipped = dir.filePath(QStringLiteral("unclipped.pdf"));
+    testsupport::drawAsPrinted<testsupport::UnclippedCanvas>(*pages, unclipped);
+    const std::vector<QImage> sheets = testsupport::pdfPageImages(unclipped, 96 * 2);
+    ASSERT_EQ(static_cast<int>(sheets.size()), pages->GetCount());
+    for (std::size_t p = 0; p < sheets.size(); ++p)
+        expectInkInBoxes(sheets[p], 2, pixelBoxes[p], sheetObjects[p], "paper, sheet " + std::to_string(p + 1));
 }

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -232,17 +236,19 @@ TEST_F(RendererTest, OverWideWordsAreCutWithoutLosingCharacters)
         const char* Expected;
     };
     const Case cases[] = {
-        // 'e' makes "abcde" too wide: the word ends three characters back, after "ab", and 'c'
-        // begins the next word and line.
-        {45, true, "abcdefghij", "0@0: [ab]@0 | 3@20: [cd]@0 | 5@40: [ef]@0 | 7@60: [ghij]@0"},
-        // Up to four characters are never cut back; the character after them ends the word and
-        // begins the next one. A paragraph's last word is no exception.
-        {35, true, "abcdefgh", "0@0: [abcd]@0 | 5@20: [efgh]@0"},
-        {25, true, "abcd efgh", "0@0: [abc]@0 | 4@20: [d]@0 | 6@40: [efg]@0 | 9@60: [h]@0"},
+        // 'e' makes "abcde" too wide: the word keeps the characters before it, "abcd", which fill
+        // the line, and 'e' begins the next word and line. (Cut three characters back, the pieces
+        // were "ab", "cd", "ef", "ghij".)
+        {45, true, "abcdefghij", "0@0: [abcd]@0 | 5@20: [efgh]@0 | 9@40: [ij]@0"},
+        // Pieces of up to four characters are cut as any: none is wider than its line. (Before,
+        // "abcd" stayed whole in 35, "abc" in 25: the box's clip cut their last letters.) A
+        // paragraph's last word is no exception.
+        {35, true, "abcdefgh", "0@0: [abc]@0 | 4@20: [def]@0 | 7@40: [gh]@0"},
+        {25, true, "abcd efgh", "0@0: [ab]@0 | 3@20: [cd]@0 | 6@40: [ef]@0 | 8@60: [gh]@0"},
         // The last character makes the last word too wide: it is cut as any other.
-        {95, true, "aa bbbbbbbbbb", "0@0: [aa]@0 | 4@20: [bbbbbbb]@0 | 11@40: [bbb]@0"},
-        {45, true, "xy abcdefghijk z", "0@0: [xy]@0 | 4@20: [ab]@0 | 6@40: [cd]@0 | 8@60: [ef]@0 | 10@80: [gh]@0 | "
-                                       "12@100: [ijk]@0 | 16@120: [z]@0"},
+        {95, true, "aa bbbbbbbbbb", "0@0: [aa]@0 | 4@20: [bbbbbbbbb]@0 | 13@40: [b]@0"},
+        {45, true, "xy abcdefghijk z",
+         "0@0: [xy]@0 | 4@20: [abcd]@0 | 8@40: [efgh]@0 | 12@60: [ijk]@0 | 16@80: [z]@0"},
         // In a rectangle of negative width every word is one character long, but none is lost.
         {-30, true, "ab cd", "0@0: [a]@0 | 2@20: [b]@0 | 4@40: [c]@0 | 5@60: [d]@0"},
         // Without word wrap a word is never cut; alone on its line it keeps the line, and at the
@@ -285,10 +291,16 @@ TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
         // Too wide for any line: broken where each part fits a line of its own.
         {60, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 | 4@20: [Wort-]@0 | 9@40: [tren-]@0 | 14@60: [nung]@0"},
         // The first part fits beside "ab"; the rest does not fit a line and is broken again.
-        {90, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@0 | 14@40: [nung]@0"},
+        {80, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@0 | 14@40: [nung]@0"},
         // Aligned by the widths drawn: the hyphen ends a right-aligned line at the right edge.
-        {90, haRight, "ab Wort~tren~nung", "0@0: [ab]@10 [Wort-]@40 | 9@20: [tren-]@40 | 14@40: [nung]@50"},
-        {90, haCenter, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@15 | 14@40: [nung]@20"},
+        {80, haRight, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@30 | 14@40: [nung]@40"},
+        {80, haCenter, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren-]@10 | 14@40: [nung]@15"},
+        // A part that ends its line fits without a blank after it, and so does a rest alone on its
+        // line: "tren~nung" fills the 90 units and stays whole (it was broken after "tren"), and
+        // a centred line that fits only without that blank is not moved left of the rectangle.
+        {90, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren~nung]@0"},
+        {90, haRight, "ab Wort~tren~nung", "0@0: [ab]@10 [Wort-]@40 | 9@20: [tren~nung]@0"},
+        {90, haCenter, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren~nung]@0"},
         {100, haBlock, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@40 | 9@20: [tren~nung]@0"},
         // A word that fits its line is not broken.
         {200, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort~tren~nung]@30"},
@@ -300,9 +312,9 @@ TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
         {200, haLeft, "ab Wort~", "0@0: [ab]@0 [Wort-]@30"},
         // The part keeps its style; the rest starts in the style in force at the soft hyphen.
         {90, haLeft, "ab <b>Wort~tren</b>nung", "0@0: [ab]@0 [Wort-:B]@30 | 12@20: [tren:B|nung]@0"},
-        // An over-wide word is cut three characters back where no soft hyphen serves, and at a
-        // soft hyphen where one does.
-        {45, haLeft, "abc~defghij", "0@0: [ab]@0 | 3@20: [c-]@0 | 5@40: [de]@0 | 7@60: [fg]@0 | 9@80: [hij]@0"},
+        // An over-wide word breaks at a soft hyphen where one serves, and is cut between
+        // characters where none does.
+        {45, haLeft, "abc~defghij", "0@0: [abc-]@0 | 5@20: [defg]@0 | 9@40: [hij]@0"},
     };
     for (const ColumnCase& c : cases) {
         auto r = column(c.Width, c.Text, c.Align);
@@ -329,9 +341,13 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
         {60, haBlock, "4711-0815", "0@0: [4711-]@0 | 6@20: [0815]@0"},
         // "5678-90" fits its line of 70 (the blank after it is not drawn): it stays whole.
         {70, haLeft, "12-34-5678-90", "0@0: [12-34-]@0 | 7@20: [5678-90]@0"},
-        {60, haLeft, "12-34-5678-90", "0@0: [12-]@0 | 4@20: [34-]@0 | 7@40: [5678-]@0 | 12@60: [90]@0"},
-        // "4711-" is wider than 45: it alone is cut; "0815" stays whole.
-        {45, haBlock, "4711-0815", "0@0: [47]@0 | 3@20: [11-]@0 | 6@40: [0815]@0"},
+        // A part that ends its line fits without a blank after it: "12-34-" fills 60 (it was
+        // broken after "12-", as if a blank followed "34-").
+        {60, haLeft, "12-34-5678-90", "0@0: [12-34-]@0 | 7@20: [5678-]@0 | 12@40: [90]@0"},
+        {55, haLeft, "12-34-5678-90", "0@0: [12-]@0 | 4@20: [34-]@0 | 7@40: [5678-]@0 | 12@60: [90]@0"},
+        // "4711-" is wider than 45: it alone is cut, where no hyphen is left to begin a line
+        // (read as a minus); "0815" stays whole.
+        {45, haBlock, "4711-0815", "0@0: [471]@0 | 4@20: [1-]@0 | 6@40: [0815]@0"},
         // The part that fits beside the words before stays on their line.
         {100, haBlock, "Nr. 4711-08159999", "0@0: [Nr.]@0 [4711-]@40 | 10@20: [08159999]@0"},
         {80, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-]@0 | 10@40: [0815]@0"},
@@ -344,7 +360,7 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
         {105, haBlock, "A   4711-0815", "0@0: [A]@0 | 5@20: [4711-0815]@0"},
         {105, haBlock, "A   <i>4711-0815</i>", "0@0: [A]@0 | 5@20: [4711-0815:I]@0"},
         {60, haLeft, "4711-0815", "0@0: [4711-0815]@0", false},
-        {35, haLeft, "-0815-", "0@0: [-081]@0 | 5@20: [5-]@0"},
+        {35, haLeft, "-0815-", "0@0: [-08]@0 | 4@20: [15-]@0"},
     };
     for (const ColumnCase& c : cases) {
         const auto r = column(c.Width, c.Text, c.Align, c.WordWrap);
@@ -365,45 +381,56 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
 TEST_F(RendererTest, OverWideListsBreakBetweenTheirItems)
 {
     const ColumnCase cases[] = {
-        // Two dates: "01/02/2026," and a blank just fit 120, not 119.
-        {120, haBlock, "01/02/2026,03/04/2026", "0@0: [01/02/2026,]@0 | 12@20: [03/04/2026]@0"},
-        {119, haBlock, "01/02/2026,03/04/2026", "0@0: [01/02/]@0 | 7@20: [2026,]@0 | 12@40: [03/04/2026]@0"},
-        {119, haLeft, "<b>01/02/2026,</b><u>03/04/2026</u>",
+        // Two dates: "01/02/2026," just fits 110, not 109: a part that ends its line needs no
+        // blank after it (it needed 120 before, and broke inside the date from 110 to 119).
+        {110, haBlock, "01/02/2026,03/04/2026", "0@0: [01/02/2026,]@0 | 12@20: [03/04/2026]@0"},
+        {109, haBlock, "01/02/2026,03/04/2026", "0@0: [01/02/]@0 | 7@20: [2026,]@0 | 12@40: [03/04/2026]@0"},
+        {110, haLeft, "<b>01/02/2026,</b><u>03/04/2026</u>", "0@0: [01/02/2026,:B]@0 | 15@20: [03/04/2026:U]@0"},
+        {109, haLeft, "<b>01/02/2026,</b><u>03/04/2026</u>",
          "0@0: [01/02/:B]@0 | 10@20: [2026,:B]@0 | 15@40: [03/04/2026:U]@0"},
-        {119, haBlock, "01/02/2026,03/04/2026,05/06/2026",
+        {110, haBlock, "01/02/2026,03/04/2026,05/06/2026",
+         "0@0: [01/02/2026,]@0 | 12@20: [03/04/2026,]@0 | 23@40: [05/06/2026]@0"},
+        {109, haBlock, "01/02/2026,03/04/2026,05/06/2026",
          "0@0: [01/02/]@0 | 7@20: [2026,]@0 | 12@40: [03/04/]@0 | 18@60: [2026,]@0 | 23@80: [05/06/2026]@0"},
         // Phone numbers, amounts with decimal commas, fractions.
-        {130, haBlock, "030/1234567;030/7654321", "0@0: [030/1234567;]@0 | 13@20: [030/7654321]@0"},
-        {129, haBlock, "030/1234567;030/7654321", "0@0: [030/]@0 | 5@20: [1234567;]@0 | 13@40: [030/7654321]@0"},
-        {100, haBlock, "1.234,56;2.345,67", "0@0: [1.234,56;]@0 | 10@20: [2.345,67]@0"},
-        {99, haBlock, "1.234,56;2.345,67", "0@0: [1.234,]@0 | 7@20: [56;]@0 | 10@40: [2.345,67]@0"},
-        {110, haBlock, "3,14;2,71;1,41;1,73", "0@0: [3,14;2,71;]@0 | 11@20: [1,41;1,73]@0"},
-        {109, haBlock, "3,14;2,71;1,41;1,73", "0@0: [3,14;]@0 | 6@20: [2,71;]@0 | 11@40: [1,41;1,73]@0"},
-        {90, haBlock, "1/2,3/4,5/8", "0@0: [1/2,3/4,]@0 | 9@20: [5/8]@0"},
-        {89, haBlock, "1/2,3/4,5/8", "0@0: [1/2,]@0 | 5@20: [3/4,5/8]@0"},
+        {120, haBlock, "030/1234567;030/7654321", "0@0: [030/1234567;]@0 | 13@20: [030/7654321]@0"},
+        {119, haBlock, "030/1234567;030/7654321", "0@0: [030/]@0 | 5@20: [1234567;]@0 | 13@40: [030/7654321]@0"},
+        {90, haBlock, "1.234,56;2.345,67", "0@0: [1.234,56;]@0 | 10@20: [2.345,67]@0"},
+        {89, haBlock, "1.234,56;2.345,67", "0@0: [1.234,]@0 | 7@20: [56;]@0 | 10@40: [2.345,67]@0"},
+        {100, haBlock, "3,14;2,71;1,41;1,73", "0@0: [3,14;2,71;]@0 | 11@20: [1,41;1,73]@0"},
+        {99, haBlock, "3,14;2,71;1,41;1,73", "0@0: [3,14;]@0 | 6@20: [2,71;]@0 | 11@40: [1,41;1,73]@0"},
+        {80, haBlock, "1/2,3/4,5/8", "0@0: [1/2,3/4,]@0 | 9@20: [5/8]@0"},
+        {79, haBlock, "1/2,3/4,5/8", "0@0: [1/2,]@0 | 5@20: [3/4,5/8]@0"},
         // Page ranges: between the items, not after a hyphen inside one.
         {70, haBlock, "1-5,7-9,11-20,22-30", "0@0: [1-5,]@0 | 5@20: [7-9,]@0 | 9@40: [11-20,]@0 | 15@60: [22-30]@0"},
         // Lots whose first numbers tags set apart: the parts that fit beside "Lots", else lines of
-        // whole items, every one shown.
+        // whole items, every one shown; "10," fills the line beside "Lots" (it went to the next
+        // line, as if a blank followed it).
         {80, haLeft, "Lots <b>10,</b><font color=red>20,</font>30,40,50,60,70,80,90,100,110,120",
+         "0@0: [Lots]@0 [10,:B]@50 | 12@20: [20,:#FFFF0000|30,]@0 | 45@40: [40,50,]@0 | 51@60: [60,70,]@0 | "
+         "57@80: [80,90,]@0 | 63@100: [100,110,]@0 | 71@120: [120]@0"},
+        {80, haRight, "Lots <b>10,</b><font color=red>20,</font>30,40,50,60,70,80,90,100,110,120",
+         "0@0: [Lots]@0 [10,:B]@50 | 12@20: [20,:#FFFF0000|30,]@20 | 45@40: [40,50,]@20 | 51@60: [60,70,]@20 | "
+         "57@80: [80,90,]@20 | 63@100: [100,110,]@0 | 71@120: [120]@50"},
+        {79, haLeft, "Lots <b>10,</b><font color=red>20,</font>30,40,50,60,70,80,90,100,110,120",
          "0@0: [Lots]@0 | 6@20: [10,:B|20,:#FFFF0000]@0 | 35@40: [30,40,]@0 | 48@60: [50,60,]@0 | "
          "54@80: [70,80,]@0 | 60@100: [90,100,]@0 | 67@120: [110,120]@0"},
-        {80, haRight, "Lots <b>10,</b><font color=red>20,</font>30,40,50,60,70,80,90,100,110,120",
-         "0@0: [Lots]@40 | 6@20: [10,:B|20,:#FFFF0000]@20 | 35@40: [30,40,]@20 | 48@60: [50,60,]@20 | "
-         "54@80: [70,80,]@20 | 60@100: [90,100,]@10 | 67@120: [110,120]@10"},
         {100, haBlock, "Lots 10,20,30,40,50,60", "0@0: [Lots]@0 [10,]@60 | 9@20: [20,30,40,]@0 | 18@40: [50,60]@0"},
-        // Beside a word, a list breaks between its items only, not after a hyphen inside one.
-        {100, haLeft, "Pages 1-5,7-9,11-20", "0@0: [Pages]@0 | 7@20: [1-5,7-9,]@0 | 15@40: [11-20]@0"},
+        // Beside a word, a list breaks between its items only, not after a hyphen inside one: "1-5,"
+        // fits beside "Pages" in 100, not in 99.
+        {100, haLeft, "Pages 1-5,7-9,11-20", "0@0: [Pages]@0 [1-5,]@60 | 11@20: [7-9,11-20]@0"},
+        {99, haLeft, "Pages 1-5,7-9,11-20", "0@0: [Pages]@0 | 7@20: [1-5,7-9,]@0 | 15@40: [11-20]@0"},
         // An item too wide for a line: after a separator inside it, one inside a number first.
         {70, haLeft, "01/02/2026,03/04/2026",
          "0@0: [01/02/]@0 | 7@20: [2026,]@0 | 12@40: [03/04/]@0 | 18@60: [2026]@0"},
-        // A word of several tags is judged by its whole width: cut before the tag whose run made it
-        // too wide, where that run is too short to be cut three characters back.
-        {50, haLeft, "<b>ab</b>cd<i>ef</i>gh", "0@0: [ab:B|cd]@0 | 12@20: [ef:I|gh]@0"},
-        {50, haLeft, "<b>abc</b>defghij", "0@0: [abc:B]@0 | 7@20: [def]@0 | 14@40: [ghij]@0"},
-        // As a word of one run, one of up to four characters is not cut back: the character after
-        // the one that made it too wide begins the next word.
-        {25, haLeft, "<b>ab</b>cd", "0@0: [ab:B|c]@0 | 11@20: [d]@0"},
+        // A word of several tags is judged by its whole width and cut between characters where
+        // they stop fitting, whatever runs they lie in (it was cut before the tag of the run that
+        // made it too wide: "[ab|cd]" and "[abc]" "[def]" "[ghij]").
+        {50, haLeft, "<b>ab</b>cd<i>ef</i>gh", "0@0: [ab:B|cd|e:I]@0 | 16@20: [f:I|gh]@0"},
+        {50, haLeft, "<b>abc</b>defghij", "0@0: [abc:B|de]@0 | 13@20: [fghij]@0"},
+        // A piece of up to four characters is cut as any (it was "[ab|c]", 30 units in 25); a cut
+        // before a run's first character goes before its tags, which begin the next line.
+        {25, haLeft, "<b>ab</b>cd", "0@0: [ab:B]@0 | 6@20: [cd]@0"},
     };
     for (const ColumnCase& c : cases) {
         Layout l;
@@ -449,72 +476,230 @@ std::vector<PlacedLine> placedLines(const TAdvancedTextRenderer& R, const QStrin
     return placed;
 }
 
-// The lists of dates, phone numbers, amounts, fractions, lots and pages (testsupport::listTexts),
-// rich (their words made of several runs by tags) and justified, with and without tags, in every
-// width from 40 to 400 in steps of 5: no character is lost; no line ends inside an item while the
-// end of one before it on the line would give a line, nor starts with a separator; every line
-// fits its width; and where a list is too wide for a line of its own, the lines are those of the
-// plain layout of the fixed-advance measurer one blank narrower (the room the renderer keeps for
-// a blank after a line's last word), unless a line fits only the wider width or a piece of an
-// item no line of the narrower.
+// The lines of a layout as its words' texts, tags left out: words joined by blanks, lines by " | ".
+QString shownLines(const TAdvancedTextRenderer& R)
+{
+    QStringList lines;
+    for (const auto& paragraph : R.Paragraphs())
+        for (const auto& line : paragraph->Lines()) {
+            QStringList words;
+            for (const auto& word : line->Words()) {
+                QString shown;
+                for (const auto& run : word->Runs())
+                    shown += run->Text();
+                words << shown;
+            }
+            lines << words.join(u' ');
+        }
+    return lines.join(QStringLiteral(" | "));
+}
+
+// Words that no list's breaks serve, which a narrow line cuts between characters: versions whose
+// items begin with a letter, a long compound, a short word, a code of hyphens and slashes.
+const QStringList& cutWordTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("Fixed in v1.2.3,v1.2.4,v1.2.5 and v1.3.0"),
+        QStringLiteral("Donaudampfschiffahrtsgesellschaftskapitaen"),
+        QStringLiteral("Total"),
+        QStringLiteral("Code ABX-4711-2024-DE-0815/A7, batch 20260101-0042"),
+    };
+    return texts;
+}
+
+// Text with the middle third of each word of three characters or more coloured, so that tags that
+// change no width stand inside items, numbers and words alike; Edges gets where they stand among
+// Text's characters.
+QString withColouredMiddles(const QString& Text, std::vector<qsizetype>& Edges)
+{
+    QString tagged;
+    Edges.clear();
+    qsizetype from = 0;
+    for (const QString& word : Text.split(u' ')) {
+        const qsizetype n = word.size();
+        if (!tagged.isEmpty())
+            tagged += u' ';
+        if (n < 3) {
+            tagged += word;
+        } else {
+            tagged += word.left(n / 3) + QStringLiteral("<font color=#C00000>") + word.mid(n / 3, 2 * n / 3 - n / 3) +
+                      QStringLiteral("</font>") + word.mid(2 * n / 3);
+            Edges.push_back(from + n / 3);
+            Edges.push_back(from + 2 * n / 3);
+        }
+        from += n + 1;
+    }
+    return tagged;
+}
+
+// Where the lines of Text may end without ending inside an item of a list or a word: those of
+// testsupport::listItemEnds, and after the hyphens inside a word that holds no list, where both
+// plain and rich text break such a word beside other words too.
+std::vector<qsizetype> breakEnds(const QString& Text)
+{
+    std::vector<qsizetype> ends = testsupport::listItemEnds(Text);
+    for (qsizetype from = 0; from < Text.size();) {
+        qsizetype to = Text.indexOf(u' ', from);
+        if (to < 0)
+            to = Text.size();
+        if (std::none_of(ends.begin(), ends.end(), [&](qsizetype E) { return E > from && E < to; }))
+            for (qsizetype i = from + 1; i + 1 < to; ++i)
+                if (Text[i] == u'-')
+                    ends.push_back(i + 1);
+        from = to + 1;
+    }
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+// Truths of their own that the lines of a rich-text layout R of Plain (its text, tags left out) in a
+// rectangle Width wide hold, each failure told of with what What gives: every character is shown
+// once, in order; no line is drawn wider than Width unless it holds one character, nor starts with
+// a separator or a hyphen; no line ends inside an item of a list or a word (Ends, as breakEnds
+// gives them) while the end of one before it on the line would give a line, nor, where ItemWidth
+// measures items, inside one that fits a line of its own. Gives the lines.
+std::vector<PlacedLine> expectRichLineTruths(const TAdvancedTextRenderer& R, const QString& Plain,
+                                             const std::vector<qsizetype>& Ends, float Width,
+                                             const std::function<double(const QString&)>& ItemWidth,
+                                             const std::function<std::string()>& What)
+{
+    QString joined = Plain;
+    joined.remove(u' ');
+    EXPECT_EQ(runTexts(R), joined) << What();
+    const std::vector<PlacedLine> placed = placedLines(R, Plain);
+    if (placed.empty() || placed.back().End != Plain.size()) {
+        ADD_FAILURE() << What() << ": lines missing";
+        return placed;
+    }
+    const std::vector<qsizetype>& ends = Ends;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        const PlacedLine& line = placed[k];
+        if (line.End - line.Start > 1) {
+            EXPECT_LE(line.Drawn, Width) << What() << ": line " << k;
+        }
+        EXPECT_FALSE(QStringLiteral(",;/.:-").contains(Plain[line.Start])) << What() << ": line " << k;
+        qsizetype next = line.End;
+        while (next < Plain.size() && Plain[next] == u' ')
+            ++next;
+        if (std::find(ends.begin(), ends.end(), next) != ends.end())
+            continue;
+        EXPECT_TRUE(std::none_of(ends.begin(), ends.end(), [&](qsizetype E) { return E > line.Start && E < line.End; }))
+            << What() << ": line " << k << " ends inside an item";
+        if (!ItemWidth)
+            continue;
+        const auto after = std::upper_bound(ends.begin(), ends.end(), line.End);
+        const qsizetype itemStart = after == ends.begin() || *std::prev(after) > line.Start ? 0 : *std::prev(after);
+        const QString item = Plain.mid(itemStart, *after - itemStart).trimmed();
+        EXPECT_GT(ItemWidth(item), Width) << What() << ": line " << k << " cuts \"" << item.toStdString()
+                                          << "\", which fits a line";
+    }
+    return placed;
+}
+
+// The lists of dates, phone numbers, times, amounts, versions, fractions, lots and pages
+// (testsupport::listTexts) and words no list's breaks serve (cutWordTexts), justified without
+// tags, justified and left-aligned with bold tags after their separators (their words made of
+// several runs) and left-aligned with colour tags inside their words, in every width from 20 to
+// 400: the truths of expectRichLineTruths hold (an item that fits a line of its own is never cut,
+// no line is wider than its width unless it holds one character, none starts with a separator);
+// tags change no line where they change no width (all of them, in fixed advances); the part of a
+// split text that ends where a line does, laid out alone, holds that text's lines (every fifth
+// width, words and lists of whole numbers; a part ending inside a word ends its paragraph, so its
+// last piece needs no blank after it either, as in the whole text); and where a list
+// is too wide for a line of its own, the lines are those of the plain layout of the fixed-advance
+// measurer in the same width, where every line of that fits. (Before, the renderer fitted a part
+// that ends a line with a blank after it, so its lines were plain lines one blank narrower; it cut
+// an item that fits, "[01/02/][2026,]" from 110 to 119; pieces of up to four characters stood
+// wider than their lines; and tags moved its cuts.)
 TEST_F(RendererTest, ListsBreakWherePlainTextDoesAtEveryWidth)
 {
-    const float blank = 10;
     int compared = 0;
-    for (const QString& text : testsupport::listTexts()) {
-        const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
+    int cut = 0;
+    const QStringList lists = testsupport::listTexts();
+    for (const QString& text : lists + cutWordTexts()) {
         qsizetype widest = 0;
         for (const QString& word : text.split(u' '))
             widest = std::max(widest, word.size());
-        QString joined = text;
-        joined.remove(u' ');
-        for (const auto& [align, tags] :
-             {std::pair{haLeft, true}, std::pair{haBlock, false}, std::pair{haBlock, true}}) {
-            for (float width = 40; width <= 400; width += 5) {
+        const QString bold = testsupport::withTagsAfterSeparators(text, QStringLiteral("<b>"), QStringLiteral("</b>"));
+        std::vector<qsizetype> edges;
+        const QString coloured = withColouredMiddles(text, edges);
+        const auto itemWidth = [&](const QString& Item) { return Measurer->textWidth(TCanvasFont(), Item); };
+        const std::vector<qsizetype> ends = breakEnds(text);
+        for (float width = 20; width <= 400; width += 1) {
+            std::vector<PlacedLine> untagged;
+            // Bold tags in every third width.
+            const bool boldToo = static_cast<int>(width) % 3 == 0;
+            for (const auto& mode : {std::pair{haBlock, &text}, std::pair{haLeft, &coloured},
+                                     std::pair{haBlock, &bold}, std::pair{haLeft, &bold}}) {
+                const TpgnHAlign align = mode.first;
+                const QString* tagged = mode.second;
+                if (tagged == &bold && !boldToo)
+                    continue;
                 Layout l;
                 l.Rect = QRectF(0, 0, width, 10000);
                 l.HAlign = align;
-                const QString bold =
-                    testsupport::withTagsAfterSeparators(text, QStringLiteral("<b>"), QStringLiteral("</b>"));
-                const auto r = make(tags ? bold : text, l);
-                const std::string what = text.toStdString() + (tags ? " tagged" : "") + " aligned " +
-                                         std::to_string(align) + " in " + std::to_string(width) + ": " +
-                                         describe(*r).toStdString();
-                ASSERT_EQ(runTexts(*r), joined) << what;
-                const std::vector<PlacedLine> placed = placedLines(*r, text);
-                ASSERT_EQ(placed.back().End, text.size()) << what;
-                bool widerThanPlain = false;
-                for (std::size_t k = 0; k < placed.size(); ++k) {
-                    const PlacedLine& line = placed[k];
-                    EXPECT_FALSE(QStringLiteral(",;/").contains(text[line.Start])) << what << ": line " << k;
-                    EXPECT_LE(line.Drawn, width) << what << ": line " << k;
-                    widerThanPlain = widerThanPlain || line.Drawn > width - blank;
-                    if (std::find(ends.begin(), ends.end(), line.End) == ends.end()) {
-                        EXPECT_TRUE(std::none_of(ends.begin(), ends.end(),
-                                                 [&](qsizetype E) { return E > line.Start && E < line.End; }))
-                            << what << ": line " << k << " ends inside an item";
+                const auto r = make(*tagged, l);
+                const auto what = [&] {
+                    return tagged->toStdString() + " aligned " + std::to_string(align) + " in " +
+                           std::to_string(width) + ": " + shownLines(*r).toStdString();
+                };
+                const std::vector<PlacedLine> placed = expectRichLineTruths(*r, text, ends, width, itemWidth, what);
+                if (untagged.empty()) {
+                    untagged = placed;
+                    cut += placed.size() > 1 && std::any_of(placed.begin(), placed.end(), [&](const PlacedLine& P) {
+                        return P.End < text.size() && text[P.End] != u' ' && text[P.End - 1] != u',' &&
+                               text[P.End - 1] != u';' && text[P.End - 1] != u'/';
+                    });
+                    // A part of a split text, which ends where a line does (inside a word too), laid
+                    // out alone holds the lines the whole text's layout gave it (in every fifth
+                    // width): for words cut between characters and lists of whole numbers, whose
+                    // breaks do not depend on what follows the part (a hyphen's or a separator's
+                    // inside an item do: they serve only a word too wide for a line of its own).
+                    const bool wholeNumbers = (cutWordTexts().contains(text) && !text.contains(u'-')) ||
+                                              text.startsWith(QStringLiteral("1,2,3")) ||
+                                              text.startsWith(QStringLiteral("Lots ")) ||
+                                              text.startsWith(QStringLiteral("10/20/"));
+                    for (std::size_t k = 1; k < placed.size() && static_cast<int>(width) % 5 == 0 && wholeNumbers;
+                         ++k) {
+                        const auto part = make(text.left(placed[k].Start), l);
+                        const std::vector<PlacedLine> alone = placedLines(*part, text.left(placed[k].Start));
+                        ASSERT_EQ(alone.size(), k) << what() << ": the part before line " << k;
+                        for (std::size_t j = 0; j < k; ++j)
+                            EXPECT_EQ(alone[j].Start, placed[j].Start) << what() << ": the part before line " << k;
                     }
+                    continue;
                 }
-                if (static_cast<float>(widest) * Measurer->advance() <= width || widerThanPlain)
-                    continue;
-                std::vector<platform::TextLine> plain;
-                Measurer->textLines(TCanvasFont(), text, width - blank, true, plain);
-                // Where a piece of an item fits no plain line, the renderer cuts it between characters.
-                if (std::any_of(plain.begin(), plain.end(), [&](const auto& P) { return P.Width > width - blank; }))
-                    continue;
-                ASSERT_EQ(plain.size(), placed.size()) << what;
-                for (std::size_t k = 0; k < plain.size(); ++k)
-                    EXPECT_EQ(plain[k].Start, placed[k].Start) << what << ": line " << k;
-                ++compared;
+                ASSERT_EQ(placed.size(), untagged.size()) << what();
+                for (std::size_t k = 0; k < placed.size(); ++k)
+                    EXPECT_EQ(placed[k].Start, untagged[k].Start) << what() << ": line " << k;
             }
+            if (!lists.contains(text) || static_cast<float>(widest) * Measurer->advance() <= width)
+                continue;
+            std::vector<platform::TextLine> plain;
+            Measurer->textLines(TCanvasFont(), text, width, true, plain);
+            // Where a piece of an item fits no plain line, the renderer cuts it between characters.
+            if (std::any_of(plain.begin(), plain.end(), [&](const auto& P) { return P.Width > width; }))
+                continue;
+            const std::string what = text.toStdString() + " in " + std::to_string(width);
+            ASSERT_EQ(plain.size(), untagged.size()) << what;
+            for (std::size_t k = 0; k < plain.size(); ++k)
+                EXPECT_EQ(plain[k].Start, untagged[k].Start) << what << ": line " << k;
+            ++compared;
         }
     }
-    EXPECT_GT(compared, 300);
+    EXPECT_GT(compared, 1500);
+    EXPECT_GT(cut, 1000);
 }
 
-// A piece of a word cut between characters never leaves a separator after a digit to begin the
-// next line: the cut moves a character further back. (Blanks 25 units wide here, so that the part
-// up to the comma and a blank does not fit where the word without it does.)
+// Where a word that does not fit ends its line, exactly. A part that ends a line fits it without a
+// blank after it, as plain text's lines do; a word cut between characters keeps as many as fit,
+// whatever tags split it, and never leaves a separator (",", ";", "/", ".", ":") or a hyphen to begin
+// the next line while it keeps more than one. With fixed advances (blanks 25 units wide in one
+// measurer, so that the part up to the comma and a blank does not fit where the part does) and in
+// DejaVu Sans, the issue's texts in the boxes they broke in. Before: "[1234] [5,678]" in 75 (the
+// blank counted), "[v1.2.3,v1] [.2.4,v1.2.5]", "[13:0] [0,]" where "13:00," fits, "[2;3] [,4;]",
+// "[40,5] [81,6] ... [,119]", pieces of up to four letters wider than the box ("[Dona] [udam]",
+// "[Tota] [l]") and cuts at the tags' edges.
 TEST(RendererCuts, NoLineStartsWithASeparator)
 {
     class WideBlanks : public testsupport::FixedTextMeasurer
@@ -525,11 +710,66 @@ TEST(RendererCuts, NoLineStartsWithASeparator)
             return FixedTextMeasurer::textWidth(Font, Text) + 15.0 * static_cast<double>(Text.count(u' '));
         }
     };
-    testsupport::RecordingCanvas canvas(std::make_shared<WideBlanks>());
-    TpgnFont font;
-    const TAdvancedTextRenderer r(canvas, QStringLiteral("12345,678"), font, QRectF(0, 0, 75, 1000), haLeft, vaTop, 20,
-                                  0, true, false, false, false);
-    EXPECT_EQ(describe(r), QStringLiteral("0@0: [1234]@0 | 5@20: [5,678]@0"));
+    enum Measuring
+    {
+        Fixed,
+        Wide,
+        DejaVu,
+    };
+    struct Case
+    {
+        Measuring Measure;
+        float Size;
+        float Width;
+        TpgnHAlign Align;
+        const char* Text;
+        const char* Lines;
+    };
+    const Case cases[] = {
+        {Wide, 10, 75, haLeft, "12345,678", "12345, | 678"},
+        {Fixed, 10, 55, haLeft, "12345,678", "1234 | 5,678"},
+        {Fixed, 10, 65, haLeft, "v1.2.3,v1.2.4", "v1.2. | 3,v1. | 2.4"},
+        {Fixed, 10, 25, haBlock, "ab:cd", "a | b: | cd"},
+        {Fixed, 10, 45, haLeft, "ab<font color=red>cdef</font>gh", "abcd | efgh"},
+        {Fixed, 10, 45, haLeft, "abc<b>d</b>efgh", "abcd | efgh"},
+        {DejaVu, 10, 82, haBlock, "Dates 01/02/2026,03/04/2026,05/06/2026",
+         "Dates | 01/02/2026, | 03/04/2026, | 05/06/2026"},
+        {DejaVu, 10, 81, haLeft, "Dates 01/02/2026,03/04/2026,05/06/2026",
+         "Dates | 01/02/ | 2026, | 03/04/ | 2026, | 05/06/2026"},
+        {DejaVu, 10, 94, haLeft, "Tel 030/1234567;030/7654321", "Tel | 030/1234567; | 030/7654321"},
+        {DejaVu, 10, 93, haBlock, "Tel 030/1234567;030/7654321", "Tel | 030/ | 1234567; | 030/7654321"},
+        {DejaVu, 8, 35, haLeft, "Slots <font color=#C00000>10:30,</font>11:45,13:00,14:15,16:30",
+         "Slots | 10:30, | 11:45, | 13:00, | 14:15, | 16:30"},
+        {DejaVu, 8, 34, haBlock, "Slots 10:30,11:45,13:00,14:15,16:30",
+         "Slots | 10:3 | 0, | 11:4 | 5, | 13:0 | 0, | 14:1 | 5, | 16:30"},
+        {DejaVu, 10, 17, haLeft, "Values 1,2;3,4;5,6;7,8", "Va | lu | es | 1, | 2; | 3, | 4; | 5, | 6; | 7, | 8"},
+        {DejaVu, 10, 26, haBlock, "Values 1,2;3,4;5,6;7,8", "Val | ues | 1,2; | 3,4; | 5,6; | 7,8"},
+        {DejaVu, 12, 27, haLeft, "Lot 40,581,624,8319,1195", "Lot | 40, | 58 | 1, | 62 | 4, | 83 | 19, | 11 | 95"},
+        {DejaVu, 12, 36, haLeft, "Lot 40,581,624,8319,1195", "Lot | 40, | 581, | 624, | 831 | 9, | 119 | 5"},
+        {DejaVu, 8, 61, haLeft, "Fixed in v1.2.3,v1.2.4,v1.2.5 and v1.3.0",
+         "Fixed in | v1.2.3,v1. | 2.4,v1.2.5 | and v1.3.0"},
+        {DejaVu, 10, 17, haLeft, "Donau<b>dampf</b>schiffahrtsgesellschaftskapitaen",
+         "D | on | au | d | a | m | pf | sc | hi | ff | ah | rt | sg | es | ell | sc | ha | fts | ka | pi | ta | en"},
+        {DejaVu, 10, 27, haLeft, "Donau<b>dampf</b>schiffahrtsgesellschaftskapitaen",
+         "Don | aud | am | pfs | chif | fahr | tsg | ese | llsc | haft | ska | pita | en"},
+        {DejaVu, 8, 17, haLeft, "Total", "Tot | al"},
+    };
+    const bool dejaVu = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"));
+    for (const Case& c : cases) {
+        if (c.Measure == DejaVu && !dejaVu)
+            continue;
+        testsupport::RecordingCanvas canvas(c.Measure == Fixed  ? std::make_shared<testsupport::FixedTextMeasurer>()
+                                            : c.Measure == Wide ? std::make_shared<WideBlanks>()
+                                                                : platform::defaultTextMeasurer());
+        TpgnFont font;
+        if (c.Measure == DejaVu) {
+            font.SetName(QStringLiteral("DejaVu Sans"));
+            font.SetSize(c.Size);
+        }
+        const TAdvancedTextRenderer r(canvas, QString::fromLatin1(c.Text), font, QRectF(0, 0, c.Width, 1000), c.Align,
+                                      vaTop, 0, 0, true, false, true, false);
+        EXPECT_EQ(shownLines(r).toStdString(), c.Lines) << c.Text << " in " << c.Width;
+    }
 }
 
 // A run of blanks between words where a line wraps stays at the end of the line: no wrapped
@@ -633,18 +873,18 @@ TEST_F(RendererTest, RandomTaggedTextsLayOutAndDraw)
 TEST_F(RendererTest, SplitTextNeitherLosesNorRepeatsACharacter)
 {
     // The split point of each height cuts the text exactly where a line starts.
-    const QString text = QStringLiteral("abcdefghij");
+    const QString text = QStringLiteral("abcdefghijklmn");
     Layout l;
     l.Rect = QRectF(0, 0, 45, 50);
     auto r = make(text, l);
     int charsFit = 0;
     TStyleDescriptor style;
     EXPECT_EQ(r->CalcHeight(charsFit, style), 80.0f);
-    EXPECT_EQ(charsFit, 5); // the third line starts with 'e', the fifth character
-    // The caller keeps the characters before that position: "abcd", and "efghij" lays out next.
+    EXPECT_EQ(charsFit, 9); // the third line starts with 'i', the ninth character
+    // The caller keeps the characters before that position: "abcdefgh", and "ijklmn" lays out next.
     const QString rest = text.mid(charsFit - 1);
     EXPECT_EQ(text.left(charsFit - 1) + rest, text);
-    EXPECT_EQ(describe(*make(rest, l)), QStringLiteral("0@0: [ef]@0 | 3@20: [ghij]@0"));
+    EXPECT_EQ(describe(*make(rest, l)), QStringLiteral("0@0: [ijkl]@0 | 5@20: [mn]@0"));
 }
 
 TEST_F(RendererTest, Paragraphs)
@@ -769,9 +1009,11 @@ TEST_F(RendererTest, CalcHeightAndSplitPoint)
         int CharsFit;
     };
     const Case cases[] = {
-        {"aa bb cc", 50, 50, 20, 60, 7},  // the third line starts at 'c', position 7
-        {"aa bb cc", 50, 60, 20, 60, 8},  // all fit: the whole length
-        {"aa bb cc", 50, 19, 20, 0, 0},   // not even one line
+        {"aa bb cc", 45, 50, 20, 60, 7},  // the third line starts at 'c', position 7
+        {"aa bb cc", 45, 60, 20, 60, 8},  // all fit: the whole length
+        {"aa bb cc", 45, 19, 20, 0, 0},   // not even one line
+        // The paragraph's last word fits beside "bb" without a blank after it (none follows it).
+        {"aa bb cc", 50, 50, 20, 40, 8},
         {"aa\nbb", 1000, 30, 20, 40, 3},  // a paragraph's first line: the line feed's position
         {"aa\r\nbb", 1000, 30, 20, 40, 4},
         {"", 1000, 30, 20, 0, 0},
@@ -1085,6 +1327,11 @@ public:
         FFont.textLines(Font, Text, MaxWidth, WordWrap, Lines);
     }
     double lineHeight(const TCanvasFont& Font) override { return FFont.lineHeight(Font); }
+    // A piece cut between characters fits by its ink too.
+    QRectF lineInk(const TCanvasFont& Font, const QString& Text, bool RightToLeft) override
+    {
+        return FFont.lineInk(Font, Text, RightToLeft);
+    }
 
 private:
     platform::FontTextMeasurer FFont;
@@ -1228,8 +1475,9 @@ std::vector<std::unique_ptr<MeasuredFace>> measuredFaces()
 // (amounts, dates, phone numbers, page ranges, numbered items) and of words, separated by blanks
 // only, in each installed face of three, at 10 and 12 points, in thirteen widths. The renderer
 // keeps room for a blank after a line's last word and measures each word on its own, so it is
-// given a width one blank wider; a word wider than the line (which it cuts) leaves the width out,
-// and a face that kerns a pair across one of the text's blanks the text.
+// given a width one blank wider, and the text with a blank after its last word (a paragraph's last
+// word, with none after it, fits without that room); a word wider than the line (which it cuts)
+// leaves the width out, and a face that kerns a pair across one of the text's blanks the text.
 TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
 {
     const QStringList texts = testsupport::numberTexts() +
@@ -1252,8 +1500,9 @@ TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
                 QStringList plainStarts;
                 for (const platform::TextLine& l : plain)
                     plainStarts << QString::number(l.Start);
-                const TAdvancedTextRenderer rich(face.Canvas, text, face.Font, QRectF(0, 0, line + face.Blank, 10000),
-                                                 haLeft, vaTop, 0, 0, true, false, false, false);
+                const TAdvancedTextRenderer rich(face.Canvas, text + u' ', face.Font,
+                                                 QRectF(0, 0, line + face.Blank, 10000), haLeft, vaTop, 0, 0, true,
+                                                 false, false, false);
                 QStringList richStarts;
                 for (const auto& paragraph : rich.Paragraphs())
                     for (const auto& l : paragraph->Lines())
@@ -1268,69 +1517,158 @@ TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
     EXPECT_GT(compared, 100);
 }
 
-// The same in the machine's faces: the lists of testsupport::listTexts, too wide for a line of their
-// own, in each installed face of three at 10 and 12 points, in widths from 40 to 300 in steps of
-// 7, left-aligned and justified, break where the measurer's plain lines one blank narrower do,
-// where every line of those fits and none of the renderer's needs the wider width (a face that
-// kerns a pair across one of the text's blanks leaves the text out); no line of either ends inside
-// an item while an item's end before it would give a line, and none starts with a separator.
+// The glyphs of Runs as "index@x", from left to right.
+QStringList glyphsOf(const QList<QGlyphRun>& Runs)
+{
+    std::vector<std::pair<double, quint32>> glyphs;
+    for (const QGlyphRun& run : Runs)
+        for (qsizetype i = 0; i < run.glyphIndexes().size() && i < run.positions().size(); ++i)
+            glyphs.emplace_back(run.positions()[i].x(), run.glyphIndexes()[i]);
+    std::sort(glyphs.begin(), glyphs.end());
+    QStringList named;
+    for (const auto& [x, index] : glyphs)
+        named << QString::number(index);
+    return named;
+}
+
+// The same in the machine's faces: the lists of testsupport::listTexts and the words of
+// cutWordTexts, in each installed face of three at 10 and 12 points and DejaVu Sans at 8, in every
+// width from 20 to 400 (every fifth in other faces, every tenth in C059), justified without tags,
+// left-aligned with colour tags inside their words and, in every third width, with bold tags
+// after their separators: the truths of expectRichLineTruths hold, items measured in the face
+// (but bold ones); colour tags change no line where no pair across their edges is kerned; every
+// line's ink stays inside the text object's box (the rectangle and its gaps, 2 pixels on the
+// left, 1 on the right), so that no clip cuts it, unless the line holds one character; in DejaVu
+// Sans 10 every run draws the glyphs Qt's layout gives its text; and where a list is too wide for
+// a line of its own, the lines are the measurer's plain lines in the same width, where every one
+// of those fits (a face that kerns a pair across one of the text's blanks leaves the text out). No
+// plain line ends inside an item while an item's end before it would give a line. (Before, the
+// renderer's lines were the plain lines one blank narrower and cut items that fit from there on.)
 TEST(RendererMetricsTest, OverWideListsBreakWherePlainTextDoes)
 {
     if (testsupport::numberTextFaces().isEmpty())
         GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
+    std::vector<std::unique_ptr<MeasuredFace>> faces = measuredFaces();
+    if (QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
+        faces.push_back(std::make_unique<MeasuredFace>(QStringLiteral("DejaVu Sans"), 8.0f));
+    const QStringList lists = testsupport::listTexts();
     int compared = 0;
-    for (const auto& measured : measuredFaces()) {
-        MeasuredFace& face = *measured;
-        for (const QString& text : testsupport::listTexts()) {
-            if (face.KernsAcrossABlank(text))
-                continue;
-            const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
+    int glyphRuns = 0;
+    for (std::size_t faceIndex = 0; faceIndex < faces.size(); ++faceIndex) {
+        MeasuredFace& face = *faces[faceIndex];
+        const bool main = face.Font.Name() == QStringLiteral("DejaVu Sans") && face.Font.Size() == 10;
+        // Runs whose glyphs were held to Qt's, by style and text.
+        QSet<QString> held;
+        for (const QString& text : lists + cutWordTexts()) {
+            const bool list = lists.contains(text);
+            const bool kernsAcrossABlank = face.KernsAcrossABlank(text);
+            std::vector<qsizetype> edges;
+            const QString coloured = withColouredMiddles(text, edges);
+            const bool kernsAcrossATag = std::any_of(edges.begin(), edges.end(), [&](qsizetype E) {
+                return face.Width(text.mid(E - 1, 2)) != face.Width(text.mid(E - 1, 1)) + face.Width(text.mid(E, 1));
+            });
+            const QString bold =
+                testsupport::withTagsAfterSeparators(text, QStringLiteral("<b>"), QStringLiteral("</b>"));
+            const std::vector<qsizetype> ends = breakEnds(text);
             const auto insideNeedlessly = [&](qsizetype Start, qsizetype End) {
                 return std::find(ends.begin(), ends.end(), End) == ends.end() &&
                        std::any_of(ends.begin(), ends.end(), [&](qsizetype E) { return E > Start && E < End; });
             };
+            const auto itemWidth = [&](const QString& Item) { return face.Width(Item); };
             const double widest = face.Widest(text);
-            for (double line = 40; line <= 300; line += 7) {
+            // In the other faces every fifth width, each face its own, and every tenth in C059,
+            // whose texts are shaped.
+            const int step = main ? 1 : face.Font.Name() == QStringLiteral("C059") ? 10 : 5;
+            for (int width = 20 + static_cast<int>(faceIndex) % step; width <= 400; width += step) {
+                const auto line = static_cast<float>(width);
+                std::vector<PlacedLine> untagged;
+                for (const auto& mode : {std::pair{haBlock, &text}, std::pair{haLeft, &coloured},
+                                         std::pair{haLeft, &bold}}) {
+                    const TpgnHAlign align = mode.first;
+                    const QString* tagged = mode.second;
+                    if ((tagged == &bold && width % 3 != 0) || (tagged == &coloured && kernsAcrossATag))
+                        continue;
+                    const TAdvancedTextRenderer rich(face.Canvas, *tagged, face.Font, QRectF(0, 0, line, 10000),
+                                                     align, vaTop, 0, 0, true, false, true, false);
+                    const auto what = [&] {
+                        return face.Name() + " in " + std::to_string(width) + " aligned " + std::to_string(align) +
+                               ": " + tagged->toStdString() + ": " + shownLines(rich).toStdString();
+                    };
+                    const std::vector<PlacedLine> placed =
+                        expectRichLineTruths(rich, text, ends, line,
+                                             tagged == &bold ? std::function<double(const QString&)>() : itemWidth, what);
+                    std::size_t k = 0;
+                    for (const auto& paragraph : rich.Paragraphs())
+                        for (const auto& l : paragraph->Lines()) {
+                            const QRectF ink = l->Ink();
+                            if (k < placed.size() && placed[k].End - placed[k].Start > 1) {
+                                EXPECT_TRUE(ink.isEmpty() || (ink.left() >= -2 && ink.right() <= line + 1))
+                                    << what() << ": line " << k << "'s ink from " << ink.left() << " to "
+                                    << ink.right();
+                            }
+                            ++k;
+                            if (!main)
+                                continue;
+                            for (const auto& word : l->Words())
+                                for (const auto& run : word->Runs()) {
+                                    const QString key = QString::number(run->Style().Style.Contains(fsBold)) +
+                                                        run->Text();
+                                    if (held.contains(key))
+                                        continue;
+                                    held.insert(key);
+                                    const TCanvasFont font = rich.RunCanvasFont(run->Style(), true);
+                                    std::vector<QGlyphRun> runs;
+                                    ASSERT_TRUE(face.Canvas.Measurer().lineGlyphs(font, run->Text(), false, runs));
+                                    QTextLayout qt(run->Text(), platform::qtFont(font, 96));
+                                    qt.beginLayout();
+                                    qt.createLine();
+                                    qt.endLayout();
+                                    EXPECT_EQ(glyphsOf(QList<QGlyphRun>(runs.begin(), runs.end())),
+                                              glyphsOf(qt.glyphRuns()))
+                                        << what() << ": " << run->Text().toStdString();
+                                    ++glyphRuns;
+                                }
+                        }
+                    if (tagged == &text) {
+                        untagged = placed;
+                        continue;
+                    }
+                    if (tagged == &coloured) {
+                        ASSERT_EQ(placed.size(), untagged.size()) << what();
+                        for (std::size_t j = 0; j < placed.size(); ++j)
+                            EXPECT_EQ(placed[j].Start, untagged[j].Start) << what() << ": line " << j;
+                    }
+                }
                 std::vector<platform::TextLine> plain;
                 face.Canvas.Measurer().textLines(face.CanvasFont, text, line, true, plain);
                 bool plainFits = true;
-                for (std::size_t k = 0; k < plain.size(); ++k) {
-                    qsizetype end = plain[k].Start + plain[k].Length;
+                for (std::size_t j = 0; j < plain.size(); ++j) {
+                    qsizetype end = plain[j].Start + plain[j].Length;
                     while (end < text.size() && text[end] == u' ')
                         ++end;
-                    EXPECT_FALSE(insideNeedlessly(plain[k].Start, end))
-                        << face.Name() << " in " << line << ": plain line " << k;
-                    plainFits = plainFits && plain[k].Width <= line;
-                }
-                for (const TpgnHAlign align : {haLeft, haBlock}) {
-                    const TAdvancedTextRenderer rich(face.Canvas, text, face.Font,
-                                                     QRectF(0, 0, line + face.Blank, 10000), align, vaTop, 0, 0, true,
-                                                     false, false, false);
-                    const std::vector<PlacedLine> placed = placedLines(rich, text);
-                    const std::string what = face.Name() + " in " +
-                                             std::to_string(line) + " aligned " + std::to_string(align) + ": " +
-                                             text.toStdString();
-                    bool widerThanPlain = false;
-                    for (std::size_t k = 0; k < placed.size(); ++k) {
-                        EXPECT_FALSE(insideNeedlessly(placed[k].Start, placed[k].End)) << what << ": line " << k;
-                        EXPECT_FALSE(QStringLiteral(",;/").contains(text[placed[k].Start])) << what << ": line " << k;
-                        widerThanPlain = widerThanPlain || placed[k].Drawn > line;
+                    // Plain text breaks other words where Qt's rules let it.
+                    if (list) {
+                        EXPECT_FALSE(insideNeedlessly(plain[j].Start, end))
+                            << face.Name() << " in " << width << ": plain line " << j << " of " << text.toStdString();
                     }
-                    if (widest <= line + face.Blank || widerThanPlain || !plainFits)
-                        continue;
-                    QStringList plainStarts;
-                    for (const platform::TextLine& l : plain)
-                        plainStarts << QString::number(l.Start);
-                    QStringList richStarts;
-                    for (const PlacedLine& l : placed)
-                        richStarts << QString::number(l.Start);
-                    EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' ')) << what;
-                    ++compared;
+                    plainFits = plainFits && plain[j].Width <= line;
                 }
+                if (!list || kernsAcrossABlank || widest <= line || !plainFits)
+                    continue;
+                QStringList plainStarts;
+                for (const platform::TextLine& l : plain)
+                    plainStarts << QString::number(l.Start);
+                QStringList richStarts;
+                for (const PlacedLine& l : untagged)
+                    richStarts << QString::number(l.Start);
+                EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' '))
+                    << face.Name() << " in " << width << ": " << text.toStdString();
+                ++compared;
             }
         }
     }
-    EXPECT_GT(compared, 100);
+    EXPECT_GT(compared, 1000);
+    EXPECT_GT(glyphRuns, 300);
 }
 
 } // namespace

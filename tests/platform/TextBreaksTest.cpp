@@ -147,6 +147,20 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
         {QStringLiteral("1.234,56;2.345,67"), 106, "[1.234,56;][2.345,67]", 12},
         {QStringLiteral("3,14;2,71;1,41;1,73"), 106, "[3,14;2,71;1,41;][1,73]", 12},
         {QStringLiteral("1/2,3/4,5/8"), 52, "[1/2,3/4,][5/8]", 12},
+        // The lists whose items justified and rich text cut where they fit (the rich-text layout
+        // now breaks them into these lines in the same widths): each item whole where it fits, a
+        // list of dates first broken inside an item where "01/02/2026," is 81.09 pixels wide.
+        {QStringLiteral("Dates 01/02/2026,03/04/2026,05/06/2026"), 82,
+         "[Dates ][01/02/2026,][03/04/2026,][05/06/2026]"},
+        {QStringLiteral("Dates 01/02/2026,03/04/2026,05/06/2026"), 81,
+         "[Dates ][01/02/][2026,][03/04/][2026,][05/06/2026]"},
+        {QStringLiteral("Tel 030/1234567;030/7654321"), 94, "[Tel ][030/1234567;][030/7654321]"},
+        {QStringLiteral("Tel 030/1234567;030/7654321"), 93, "[Tel ][030/][1234567;][030/7654321]"},
+        {QStringLiteral("Slots 10:30,11:45,13:00,14:15,16:30"), 35, "[Slots ][10:30,][11:45,][13:00,][14:15,][16:30]",
+         32.0 / 3.0},
+        {QStringLiteral("Values 1,2;3,4;5,6;7,8"), 26, "[Values ][1,2;][3,4;][5,6;][7,8]"},
+        {QStringLiteral("Values 1,2;3,4;5,6;7,8"), 25, "[Values ][1,][2;][3,][4;][5,][6;][7,8]"},
+        {QStringLiteral("Lot 40,581,624,8319,1195"), 36, "[Lot ][40,][581,][624,][8319,][1195]", 16},
         // A number alone keeps its line whole; thousands and a date are numbers, not lists, so a
         // blank serves first.
         {QStringLiteral("3.14159265358979323846"), 102, "[3.14159265358979323846]", 12},

@@ -34,11 +34,20 @@ inline const QStringList& numberTexts()
 }
 
 // Lists of numbers written without blanks whose items hold separators of a weaker kind, or none:
-// dates, phone numbers, amounts with decimal commas, fractions, lot numbers, page ranges, and the
-// lists of whole numbers that break between them as before.
+// dates, phone numbers, amounts with decimal commas, fractions, lot numbers, page ranges, times,
+// versions, and the lists of whole numbers that break between them as before; each list ends its
+// text.
 inline const QStringList& listTexts()
 {
     static const QStringList texts = {
+        QStringLiteral("Dates 01/02/2026,03/04/2026,05/06/2026"),
+        QStringLiteral("Tel 030/1234567;030/7654321"),
+        QStringLiteral("Slots 10:30,11:45,13:00,14:15,16:30"),
+        QStringLiteral("Values 1,2;3,4;5,6;7,8"),
+        QStringLiteral("Lot 40,581,624,8319,1195"),
+        QStringLiteral("Hours 08:00-12:00,13:00-17:30,18:00-20:00"),
+        QStringLiteral("Amounts 12.50;9.99;1,250.00;0.75;100.00"),
+        QStringLiteral("Versions 1.2.3,1.2.4,1.10.0,2.0.1"),
         QStringLiteral("01/02/2026,03/04/2026"),
         QStringLiteral("01/02/2026,03/04/2026,05/06/2026"),
         QStringLiteral("030/1234567;030/7654321"),

@@ -1,10 +1,11 @@
 // A small report prepared beside many data sets in the process's registry: what finding data sets
 // by name costs a build as the registry grows (1, 100 and 10,000 data sets). Each case runs whole
-// fresh processes of this program, ten times; where PGN_BENCH_REGISTRY_PAIR names another build's
+// fresh processes of this program, kRounds times; where PGN_BENCH_REGISTRY_PAIR names another build's
 // bench_registry, that one runs the same case alternately and the ratio of the medians is given.
 // What is compared is the processor time of the prepares alone (the registering of the data sets
 // left out), per prepare, and of the whole process. Pin both to one core: taskset -c 7.
 
+#include "bench/BenchRatio.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -24,17 +25,15 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kPrepares = 200;
-constexpr int kRounds = 10;
+constexpr int kRounds = 20;
 
 double processorSeconds()
 {
@@ -141,9 +140,7 @@ double medianOf(const std::vector<Run>& Runs, double Run::*Field)
     std::vector<double> values;
     for (const Run& r : Runs)
         values.push_back(r.*Field);
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return benchsupport::median(values);
 }
 
 void BM_PrepareBesideRegisteredDataSets(benchmark::State& state)
@@ -153,11 +150,18 @@ void BM_PrepareBesideRegisteredDataSets(benchmark::State& state)
     const QString other = qEnvironmentVariable("PGN_BENCH_REGISTRY_PAIR");
     std::vector<Run> ours, others;
     for (auto _ : state)
-        for (int round = 0; round < kRounds; ++round)
-            if ((!other.isEmpty() && !runOnce(other, count, others)) || !runOnce(self, count, ours)) {
+        for (int round = 0; round < kRounds; ++round) {
+            // Each goes first every other round, so that neither meets the machine's state the other
+            // leaves more often.
+            const bool pairFirst = round % 2 == 0;
+            const bool ran = (!pairFirst || other.isEmpty() || runOnce(other, count, others)) &&
+                             runOnce(self, count, ours) &&
+                             (pairFirst || other.isEmpty() || runOnce(other, count, others));
+            if (!ran) {
                 state.SkipWithError("a prepare failed");
                 return;
             }
+        }
     state.counters["prepare_ms"] = medianOf(ours, &Run::Prepare) * 1e3;
     state.counters["process_s"] = medianOf(ours, &Run::Process);
     std::fprintf(stderr, "%d data sets: one prepare %.3f ms of processor, the process %.3f s\n", count,
@@ -171,11 +175,10 @@ void BM_PrepareBesideRegisteredDataSets(benchmark::State& state)
     std::fprintf(stderr, "  pair: one prepare %.3f ms, the process %.3f s; ratio %.3f (prepare), %.3f (process)\n",
                  medianOf(others, &Run::Prepare) * 1e3, medianOf(others, &Run::Process),
                  state.counters["prepare_ratio"].value, state.counters["process_ratio"].value);
-    std::string pairs;
+    std::fprintf(stderr, "  pairs (pair/ours, ms of one prepare):");
     for (size_t i = 0; i < ours.size() && i < others.size(); ++i)
-        pairs += " " + std::to_string(others[i].Prepare * 1e3).substr(0, 5) + "/" +
-                 std::to_string(ours[i].Prepare * 1e3).substr(0, 5);
-    std::fprintf(stderr, "  pairs (pair/ours, ms):%s\n", pairs.c_str());
+        std::fprintf(stderr, " %.3f/%.3f", others[i].Prepare * 1e3, ours[i].Prepare * 1e3);
+    std::fprintf(stderr, "\n");
 }
 BENCHMARK(BM_PrepareBesideRegisteredDataSets)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

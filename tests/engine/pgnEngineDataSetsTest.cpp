@@ -657,13 +657,14 @@ TEST_F(EngineDataSets, EveryPrepareBindsNamesAsTheSavedTemplateLoadedBesideTheSa
         ASSERT_TRUE(report->LoadFromFile(kSampleTemplate, true));
         EXPECT_EQ(sampleRows(*report), hostRows);
         c.Change(*report, data);
-        for (int build = 1; build <= 3; ++build)
+        for (int build = 1; build <= 3; ++build) {
             EXPECT_EQ(sampleRows(*report), c.Printed) << "build " << build;
-        // The saved template, loaded beside the same data sets, prints the same.
-        const QByteArray saved = testsupport::savedXml(*report);
-        std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
-        testsupport::loadXml(*loaded, saved);
-        EXPECT_EQ(sampleRows(*loaded), c.Loaded.empty() ? c.Printed : c.Loaded) << "loaded";
+            // The saved template, loaded beside the same data sets, prints the same.
+            const QByteArray saved = testsupport::savedXml(*report);
+            std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
+            testsupport::loadXml(*loaded, saved);
+            EXPECT_EQ(sampleRows(*loaded), c.Loaded.empty() ? c.Printed : c.Loaded) << "loaded after build " << build;
+        }
     }
 }
 

@@ -10,7 +10,6 @@
 #include "model/pgnClass.h"
 #include "model/pgnPrinter.h"
 #include "model/pgnPrinterQt.h"
-#include "tests/support/SpawnedProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -207,50 +206,6 @@ void BM_PrintQpgAgainstBareWriter(benchmark::State& state)
 }
 BENCHMARK(BM_PrintQpgAgainstBareWriter)->Arg(kPages)->Arg(10 * kPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// What printing the qpg file took one process: seconds from start to exit, processor seconds, peak
-// resident memory and minor page faults.
-struct PrintRun
-{
-    double Seconds = 0;
-    double Cpu = 0;
-    double PeakMiB = 0;
-    double Faults = 0;
-};
-
-bool runPrint(const QString& Program, std::vector<PrintRun>& Runs)
-{
-    rusage usage{};
-    QElapsedTimer clock;
-    clock.start();
-    const QString pdf = QDir::temp().filePath(QStringLiteral("bench_print_alone.pdf"));
-    const QString nowhere = QStringLiteral("/dev/null");
-    if (testsupport::runProgram(Program, {QStringLiteral("--print-qpg"), pdf}, nowhere, nowhere, 600000, &usage) != 0)
-        return false;
-    const auto seconds = [](const timeval& T) { return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_usec) / 1e6; };
-    Runs.push_back({static_cast<double>(clock.nsecsElapsed()) / 1e9, seconds(usage.ru_utime) + seconds(usage.ru_stime),
-                    static_cast<double>(usage.ru_maxrss) / 1024.0, static_cast<double>(usage.ru_minflt)});
-    QFile::remove(pdf);
-    return true;
-}
-
-// The medians of Runs as counters named with Prefix, and on stderr.
-void reportRuns(benchmark::State& State, const std::string& Prefix, const std::vector<PrintRun>& Runs)
-{
-    const auto medianOf = [&](double PrintRun::*Field) {
-        std::vector<double> values;
-        for (const PrintRun& r : Runs)
-            values.push_back(r.*Field);
-        return benchsupport::median(values);
-    };
-    State.counters[Prefix + "s"] = medianOf(&PrintRun::Seconds);
-    State.counters[Prefix + "cpu_s"] = medianOf(&PrintRun::Cpu);
-    State.counters[Prefix + "peak_MiB"] = medianOf(&PrintRun::PeakMiB);
-    State.counters[Prefix + "faults"] = medianOf(&PrintRun::Faults);
-    std::fprintf(stderr, "%s1,000 pages printed by a process: %.3f s, %.3f s of processor, peak %.1f MiB, %.0f page faults\n",
-                 Prefix.c_str(), medianOf(&PrintRun::Seconds), medianOf(&PrintRun::Cpu), medianOf(&PrintRun::PeakMiB),
-                 medianOf(&PrintRun::Faults));
-}
-
 // The report of many distinct texts (each row's invoice number and amount are its own) printed by
 // whole processes, ten times: the median time and peak memory. Where PGN_BENCH_PRINT_PAIR names
 // another build's bench_print, that one prints the same file alternately, and the ratio of the
@@ -259,22 +214,12 @@ void BM_PrintQpgTimeAndPeakMemory(benchmark::State& state)
 {
     const QString self = QCoreApplication::applicationFilePath();
     QProcess::execute(self, {QStringLiteral("--make-files"), QString::number(kPages)});
-    const QString other = qEnvironmentVariable("PGN_BENCH_PRINT_PAIR");
-    std::vector<PrintRun> ours, others;
-    for (auto _ : state) {
-        for (int round = 0; round < 10; ++round) {
-            if ((!other.isEmpty() && !runPrint(other, others)) || !runPrint(self, ours)) {
-                state.SkipWithError("printing failed");
-                return;
-            }
-        }
-    }
-    reportRuns(state, "", ours);
-    if (!others.empty()) {
-        reportRuns(state, "pair_", others);
-        state.counters["cpu_ratio"] = state.counters["cpu_s"].value / state.counters["pair_cpu_s"].value;
-    }
-    for (const QString& name : {qpgName(), textsName()})
+    const QString pdf = QDir::temp().filePath(QStringLiteral("bench_print_alone.pdf"));
+    if (!benchsupport::compareWithBuild(state, "1,000 pages printed by a process", self,
+                                        qEnvironmentVariable("PGN_BENCH_PRINT_PAIR"),
+                                        {QStringLiteral("--print-qpg"), pdf}, 10))
+        state.SkipWithError("printing failed");
+    for (const QString& name : {pdf, qpgName(), textsName()})
         QFile::remove(name);
 }
 BENCHMARK(BM_PrintQpgTimeAndPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,8 +1,10 @@
 // A report printing a PDF417, a DataMatrix and a QR symbol per record, bound to 50-character
 // fields of a user data set: building 10,000 records with the band engine, and one prepared page of
-// 30 records rebuilt from its stored texts, alone and drawn onto an image at scale 1.
+// 30 records rebuilt from its stored texts, alone and drawn onto an image at scale 1. And a list of
+// 20,000 records, each a Code 128 bound to a field of its own text: built in this process, and
+// built by whole processes (optionally alternating with another build's bench_report_barcodes).
 
-#include "bench/BenchMain.h"
+#include "bench/BenchRatio.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -10,6 +12,7 @@
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
+#include "objects/barcode/pgnBarcode.h"
 #include "objects/barcode/pgnBarcode2DView.h"
 #include "objects/barcode/pgnBarcodeProperties.h"
 #include "objects/pgnObjectsInit.h"
@@ -19,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -133,9 +137,78 @@ void BM_RebuildAndDrawPage(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildAndDrawPage)->Unit(benchmark::kMillisecond);
 
+constexpr int kListRecords = 20000;
+
+// The list: an A4 page whose master-data band, 40 pixels high, holds a Code 128 B bound to the
+// field Code, whose text each record has its own of ("INV2020-00000" on).
+struct BarcodeListReport
+{
+    std::unique_ptr<TpgnUserDataSet> DataSet = std::make_unique<TpgnUserDataSet>(nullptr);
+    std::unique_ptr<TpgnReport> Report;
+
+    BarcodeListReport()
+    {
+        ktInitialize();
+        pgnObjectsInitialize();
+        pgnEngineInitialize();
+        std::vector<QStringList> values;
+        for (int r = 0; r < kListRecords; ++r)
+            values.push_back({QStringLiteral("INV%1-%2").arg(2020 + r % 7).arg(r, 5, 10, QLatin1Char('0'))});
+        Report = testsupport::silentReport();
+        TpgnReportPage* page = testsupport::addA4Page(Report.get());
+        TpgnUserDataSet* ds = DataSet.get();
+        testsupport::answerFromTable(ds, QStringLiteral("Data"), {QStringLiteral("Code")}, std::move(values));
+        Report->DataSets()->Add(ds);
+        auto* band = new TpgnMasterData(page);
+        band->SetName(QStringLiteral("MasterData1"));
+        band->SetBounds(0, 0, 190 * pg01cm, 40);
+        band->SetDataSet(ds);
+        auto* v = new TpgnBarCodeView(band);
+        v->SetName(QStringLiteral("Code1"));
+        v->SetBarType(bcCode128B);
+        v->SetBounds(10, 2, 160, 36);
+        v->SetDataSet(ds);
+        v->SetDataField(QStringLiteral("Code"));
+    }
+
+    bool Build() { return Report->PrepareReport() && Report->Errors().Count() == 0; }
+};
+
+// Building the 20,000 records in this process.
+void BM_BuildBarcodeList(benchmark::State& state)
+{
+    BarcodeListReport r;
+    for (auto _ : state) {
+        if (!r.Build())
+            state.SkipWithError("the report was not built");
+    }
+    state.counters["pages"] = r.Report->PreviewPages()->Count();
+    state.SetItemsProcessed(state.iterations() * kListRecords);
+}
+BENCHMARK(BM_BuildBarcodeList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same build by whole processes, ten times: the median time and processor time. Where
+// PGN_BENCH_BARCODE_PAIR names another build's bench_report_barcodes, that one builds the list
+// alternately, and the ratio of the processor times is given (pin both to one core: taskset -c 7).
+void BM_BuildBarcodeListProcesses(benchmark::State& state)
+{
+    if (!benchsupport::compareWithBuild(
+            state, "20,000 Code 128 records built by a process", QCoreApplication::applicationFilePath(),
+            qEnvironmentVariable("PGN_BENCH_BARCODE_PAIR"), {QStringLiteral("--build-list")}, 10))
+        state.SkipWithError("a build failed");
+}
+BENCHMARK(BM_BuildBarcodeListProcesses)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return benchsupport::runBenchmarks<QGuiApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--build-list")
+        return BarcodeListReport().Build() ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

@@ -238,7 +238,7 @@ void TpgnAggregateList::AddItems(TpgnReportPage* Page)
     EnumDataBands(Page->VSubBands());
     if (Page->SubBands().empty())
         return;
-    auto* first = dynamic_cast<TpgnDataBand*>(Page->SubBands().front());
+    auto* first = dynamic_cast<TpgnDataBand*>(Page->SubBands().front().Get());
     for (const rtl::ClassInfo* cls :
          {&TpgnPageFooter::staticClassInfo(), &TpgnColumnFooter::staticClassInfo(),
           &TpgnReportSummary::staticClassInfo()})
@@ -246,17 +246,18 @@ void TpgnAggregateList::AddItems(TpgnReportPage* Page)
             SearchBand(band, first);
 }
 
-void TpgnAggregateList::EnumDataBands(const std::vector<TpgnBand*>& List)
+void TpgnAggregateList::EnumDataBands(const TpgnBandLinks& List)
 {
-    for (TpgnBand* band : List) {
-        auto* data = dynamic_cast<TpgnDataBand*>(band);
+    // The report's start events and its dialogs may have freed bands of the tree since it was made.
+    for (const rtl::Link<TpgnBand>& band : List) {
+        auto* data = dynamic_cast<TpgnDataBand*>(band.Get());
         if (!data)
             continue;
         if (data->Footer())
             SearchBand(data->Footer(), data);
         if (TpgnBand* group = data->Group())
-            for (TpgnBand* header : group->SubBands())
-                if (header->Footer())
+            for (const rtl::Link<TpgnBand>& link : group->SubBands())
+                if (TpgnBand* header = link.Get(); header && header->Footer())
                     SearchBand(header->Footer(), data);
         if (data->Vertical())
             SearchBand(data, data);

@@ -4,6 +4,7 @@
 // summaries: the list finds the calls on a report page, the engine feeds the rows of their data
 // bands, and the report's function handler asks for the values.
 
+#include "model/pgnClassBand.h"
 #include "rtl/Variant.h"
 
 #include <QString>
@@ -146,7 +147,7 @@ public:
     TpgnReport* Report() const { return FReport; }
 
 private:
-    void EnumDataBands(const std::vector<TpgnBand*>& List);
+    void EnumDataBands(const TpgnBandLinks& List);
     // Every text object of Band and of its child bands, with DataBand feeding the calls found.
     void SearchBand(TpgnBand* Band, TpgnDataBand* DataBand);
     void SearchMemo(TpgnCustomMemoView* Memo, TpgnDataBand* DataBand);

@@ -98,8 +98,8 @@ bool TpgnEngine::Initialize()
             errors.Add(QStringLiteral("Cannot use the same dataset for Report.DataSet and Page.DataSet"));
             break;
         }
-        for (TpgnBand* band : page->SubBands()) {
-            auto* dataBand = dynamic_cast<TpgnDataBand*>(band);
+        for (const rtl::Link<TpgnBand>& band : page->SubBands()) {
+            auto* dataBand = dynamic_cast<TpgnDataBand*>(band.Get());
             TpgnDataSet* ds = dataBand ? dataBand->DataSet() : nullptr;
             if (!ds)
                 continue;
@@ -122,7 +122,12 @@ void TpgnEngine::Finalize()
     struct ClearRunning
     {
         TpgnEngine* Engine;
-        ~ClearRunning() { Engine->SetRunning(false); }
+        ~ClearRunning()
+        {
+            Engine->SetRunning(false);
+            // No page is being built: the page operations do nothing until the next build.
+            Engine->FPage = nullptr;
+        }
     } clearRunning{this};
     try {
         FReportRoot->DataSets()->Finalize();
@@ -213,25 +218,30 @@ bool TpgnEngine::RunDialogs()
 void TpgnEngine::RunReportPages()
 {
     FFirstReportPage = true;
-    TpgnDataSet* ds = FReportRoot->DataSet();
-    if (!ds) {
+    if (!FReportRoot->DataSet()) {
         DoPages();
         return;
     }
-    ds->First();
+    rtl::Link<TpgnDataSet> walked;
+    FirstRecord(FReportRoot, walked);
     while (HasRecord(FReportRoot) && !Terminated()) {
         DoPages();
-        if (!NextRecord(FReportRoot))
+        if (!NextRecord(FReportRoot, walked))
             break;
     }
 }
 
 void TpgnEngine::DoPages()
 {
-    for (TpgnReportPage* page : reportPages(FReportRoot)) {
-        FPage = page;
-        if (page->IsSubReport() || !page->Visible())
+    // An event of one page may free another: each is read through a link when its turn comes.
+    std::vector<rtl::Link<TpgnReportPage>> pages;
+    for (TpgnReportPage* page : reportPages(FReportRoot))
+        pages.emplace_back(page);
+    for (const rtl::Link<TpgnReportPage>& link : pages) {
+        TpgnReportPage* page = link.Get();
+        if (!page || page->IsSubReport() || !page->Visible())
             continue;
+        FPage = page;
         RunPage(page);
         if (Terminated())
             break;
@@ -241,6 +251,7 @@ void TpgnEngine::DoPages()
 
 void TpgnEngine::RunPage(TpgnReportPage* Page)
 {
+    const TInUseScope inUse(*this, Page, false);
     if (Page->IsSubReport()) {
         ShowBandTree(Page);
         return;
@@ -250,11 +261,12 @@ void TpgnEngine::RunPage(TpgnReportPage* Page)
     FReportRoot->DoNotifyEvent(Page, Page->OnBeforePrint());
     // Every copy of an endless page keeps its own size once a page makes more than one copy.
     FSeveralCopies = Page->DataSet() != nullptr || Page->PageCount() > 1;
-    if (TpgnDataSet* ds = Page->DataSet()) {
-        ds->First();
+    if (Page->DataSet()) {
+        rtl::Link<TpgnDataSet> walked;
+        FirstRecord(Page, walked);
         while (HasRecord(Page) && !Terminated()) {
             ShowPage();
-            if (!NextRecord(Page))
+            if (!NextRecord(Page, walked))
                 break;
         }
     } else {
@@ -346,11 +358,10 @@ void TpgnEngine::AddBandOutline(TpgnBand* Band)
     }
 }
 
-void TpgnEngine::OutlineUp(TpgnBand* Band)
+void TpgnEngine::OutlineUp(const TpgnBand* Band)
 {
-    if (Band->OutlineText().isEmpty())
-        return;
-    // Only a level that this band opened is left: an invisible band adds no item.
+    // Only a level that this band opened is left: a band without an outline text, or invisible,
+    // adds no item.
     for (auto it = FOutlineBands.rbegin(); it != FOutlineBands.rend(); ++it)
         if (*it == Band) {
             FOutlineBands.erase(std::next(it).base());
@@ -367,14 +378,16 @@ void TpgnEngine::OutlineRoot()
 
 void TpgnEngine::NotifyObjects(TpgnBand* Band)
 {
-    // A notified object may register or leave; take the list as it is now.
-    const std::vector<TpgnComponent*> list = NotifyList();
-    for (TpgnComponent* obj : list)
-        obj->OnNotify(Band);
+    // A notified object may register or leave, and what it runs may free another: take the list
+    // as it is now and read each through its link when its turn comes.
+    const std::vector<rtl::Link<TpgnComponent>> list = NotifyList();
+    for (const rtl::Link<TpgnComponent>& link : list)
+        if (TpgnComponent* obj = link.Get())
+            obj->OnNotify(Band);
 }
 
 rtl::Variant TpgnEngine::GetAggregateValue(const QString& Name, const QString& Expression, TpgnBand* Band,
                                            int Flags)
 {
-    return FAggregates->GetValue(FCurBand, CurVColumn(), Name, Expression, Band, Flags);
+    return FAggregates->GetValue(CurBand(), CurVColumn(), Name, Expression, Band, Flags);
 }

@@ -5,7 +5,9 @@
 // each page's band tree record by record, and places the bands on pages and columns.
 
 #include "engine/pgnAggregate.h"
+#include "model/pgnClassBand.h"
 #include "model/pgnClassContracts.h"
+#include "rtl/Link.h"
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
@@ -53,7 +55,8 @@ public:
     TpgnReport* Report() const { return FReportRoot; }
     TpgnAggregateList* Aggregates() const { return FAggregates.get(); }
     TpgnReportPage* Page() const { return FPage; }
-    TpgnBand* CurBand() const { return FCurBand; }
+    // The band printed last; nullptr once freed.
+    TpgnBand* CurBand() const { return FCurBand.Get(); }
 
     // ---- page preparation and band trees ----
 
@@ -93,8 +96,8 @@ public:
     void DrawSplit(TpgnBand* Band);
     void AddToHeaderList(TpgnBand* Band);
     void AddToVHeaderList(TpgnBand* Band);
-    void RemoveFromHeaderList(TpgnBand* Band);
-    void RemoveFromVHeaderList(TpgnBand* Band);
+    void RemoveFromHeaderList(const TpgnBand* Band);
+    void RemoveFromVHeaderList(const TpgnBand* Band);
     TpgnHeaderList* HeaderList() const { return FHeaderList.get(); }
 
     // ---- end of page layout and band output ----
@@ -110,7 +113,8 @@ private:
     void SetCopySize(double Width, double Height);
     void AddPageOutline();
     void AddBandOutline(TpgnBand* Band);
-    void OutlineUp(TpgnBand* Band);
+    // Closes the outline level Band opened, if any; only compares Band, which may have been freed.
+    void OutlineUp(const TpgnBand* Band);
     void OutlineRoot();
     void NotifyObjects(TpgnBand* Band);
     // The report's terminated flag.
@@ -123,38 +127,59 @@ private:
     void ConnectHeaders(std::vector<TpgnBand*>& List, rtl::StringList& Errors);
     void MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size_t From, bool Vertical);
     // The record loop over each data band of Bands.
-    void ShowBandList(const std::vector<TpgnBand*>& Bands);
+    void ShowBandList(const TpgnBandLinks& Bands);
     // The data set of Holder (a data band, a page, the report), read through Holder, is bound and
     // not at its end. The record loops ask only this way: a script or an event of a record may
-    // free or unbind the data set.
+    // free, unbind or rebind the data set.
     template <class Holder> static bool HasRecord(const Holder* H)
     {
         auto* ds = H->DataSet();
         return ds && !ds->Eof();
     }
-    // Moves Holder's data set on; false when Holder has none any more.
-    template <class Holder> static bool NextRecord(const Holder* H)
+    // Starts Holder's records at the first record of its data set, which Walked then links to;
+    // false when Holder has none.
+    template <class Holder> static bool FirstRecord(const Holder* H, rtl::Link<TpgnDataSet>& Walked)
     {
-        auto* ds = H->DataSet();
-        if (!ds)
-            return false;
+        TpgnDataSet* ds = H->DataSet();
+        Walked.Set(ds);
+        if (ds)
+            ds->First();
+        return ds != nullptr;
+    }
+    // Moves Holder's records on: the next record of the data set Walked, or the first record of
+    // another that a script or an event bound to Holder since; false when Holder has none any more.
+    template <class Holder> static bool NextRecord(const Holder* H, rtl::Link<TpgnDataSet>& Walked)
+    {
+        TpgnDataSet* ds = H->DataSet();
+        if (!ds || ds != Walked.Get())
+            return FirstRecord(H, Walked);
         ds->Next();
         return true;
     }
+    // A group header of the data band whose records run, as the band had them when they began:
+    // read through the link, and known by its address once freed, only to close what it opened
+    // (its outline level, its keep).
+    struct TGroupHeader
+    {
+        rtl::Link<TpgnBand> Band;
+        const TpgnBand* Address = nullptr;
+    };
+    using TGroupHeaders = std::vector<TGroupHeader>;
     // Band leaves the header list of DataBand's orientation.
-    void RemoveHeader(TpgnBand* DataBand, TpgnBand* Band);
+    void RemoveHeader(TpgnBand* DataBand, const TpgnBand* Band);
     // A subreport's page is entered; raises when it is already being built (a cycle).
     void EnterSubreportPage(TpgnSubreport* Subreport, TpgnReportPage* Page);
     void LeaveSubreportPage(TpgnReportPage* Page);
-    void InitGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int Index, bool ResetLineN);
-    void CheckGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int ColumnKeepPos, double SaveCurY);
-    void ShowGroupFooters(TpgnBand* FirstGroup, int Index, TpgnDataBand* Master);
-    void CheckDrill(TpgnDataBand* Master, TpgnBand* FirstGroup);
+    void InitGroups(TpgnDataBand* Master, const TGroupHeaders& Groups, int Index, bool ResetLineN);
+    void CheckGroups(TpgnDataBand* Master, const TGroupHeaders& Groups, int ColumnKeepPos, double SaveCurY);
+    void ShowGroupFooters(const TGroupHeaders& Groups, int Index, TpgnDataBand* Master);
+    void CheckDrill(TpgnDataBand* Master, const TGroupHeaders& Groups);
     void CheckBandColumns(TpgnDataBand* Band, int ColumnKeepPos, double SaveCurY);
     void ResetSuppressValues(TpgnBand* Band);
     // Position: the store position the kept block starts at; -1 for the current one.
     void StartKeep(TpgnBand* Band, int Position = -1);
-    void EndKeep(TpgnBand* Band);
+    // Only compares Band, which may have been freed since the keep began.
+    void EndKeep(const TpgnBand* Band);
     void DoSubReports(TpgnBand* Band);
     void CheckSubReports(TpgnBand* Band);
     void ShowVBands(TpgnBand* HBand);
@@ -166,7 +191,9 @@ private:
     bool FCallFromAddPage = false;
     bool FCallFromEndPage = false;
     bool FCallFromPHeader = false;
-    TpgnBand* FCurBand = nullptr;
+    // What the build reads after events that may free it is linked; bands held only to be
+    // compared with (FLastBandOnPage, FStartNewPageBand, FKeepBand, FOutlineBands) are not.
+    rtl::Link<TpgnBand> FCurBand;
     TpgnBand* FLastBandOnPage = nullptr;
     bool FDontShowHeaders = false;
     std::unique_ptr<TpgnHeaderList> FHeaderList;
@@ -192,7 +219,7 @@ private:
     double FPageCurX = 0;
     TpgnBand* FStartNewPageBand = nullptr;
     std::unique_ptr<TpgnHeaderList> FVHeaderList;
-    TpgnBand* FVMasterBand = nullptr;
+    rtl::Link<TpgnBand> FVMasterBand;
     // Segment boundaries of the vertical master band's objects, one per page it spans.
     std::vector<int> FVPageList;
     // Report pages whose page is being built by a subreport (guards against cycles).

@@ -163,7 +163,7 @@ void TpgnEngine::InitPage()
     SetCurY(0);
     SetCurColumn(1);
     FPageCurX = 0;
-    FVMasterBand = nullptr;
+    FVMasterBand.Set(nullptr);
     FIsFirstPage = true;
     FIsLastPage = false;
     OutlineRoot();
@@ -208,9 +208,10 @@ void TpgnEngine::AddPage()
     FFirstColumnY = 0;
 
     const double saveCurX = CurX();
+    // Each band repeated runs events that may free the next: each is read through its link.
     for (int i = 0; i < FHeaderList->Count(); ++i) {
         TpgnHeaderListItem* item = FHeaderList->Items(i);
-        TpgnBand* band = item->Band;
+        TpgnBand* band = item->Band.Get();
         if (!band)
             continue;
         SetCurX(item->Left);
@@ -253,7 +254,7 @@ void TpgnEngine::AddPage()
 
         if (isA<TpgnReportTitle>(band)) {
             // The title prints once.
-            item->Band = nullptr;
+            item->Band.Set(nullptr);
             if (FIsFirstBand)
                 FTitlePrinted = true;
         }
@@ -265,6 +266,7 @@ void TpgnEngine::AddPage()
 
 void TpgnEngine::ShowFixedBand(TpgnBand* Band, bool OnlyWhenMissing, bool ResetAggregates)
 {
+    const TInUseScope inUse(*this, Band, true);
     Stretch(Band);
     Band->SetLeft(CurX());
     Band->SetTop(CurY());
@@ -347,7 +349,7 @@ void TpgnEngine::AddColumn()
     SetCurY(FFirstColumnY);
     for (int i = 0; i < FHeaderList->Count(); ++i) {
         TpgnHeaderListItem* item = FHeaderList->Items(i);
-        TpgnBand* band = item->Band;
+        TpgnBand* band = item->Band.Get();
         if (!band || isA<TpgnPageHeader>(band) || band == FLastBandOnPage || item->IsInKeepList || FKeepHeader)
             continue;
         SetCurX(item->Left + columnLeft);
@@ -399,7 +401,7 @@ void TpgnEngine::NewColumn()
         SetCurY(pages->GetLastY(CurX()));
     }
 
-    FLastBandOnPage = FCurBand;
+    FLastBandOnPage = CurBand();
     EndColumn();
     AddColumn();
     FLastBandOnPage = nullptr;
@@ -431,7 +433,8 @@ void TpgnEngine::NewPage()
 
     // A block that would not fit on an empty page together with the band that does not fit now is
     // not kept: the break falls inside it.
-    if (FKeeping && CurY() - FKeepCurY + (FCurBand ? FCurBand->Height() : 0) > GetPageHeight() - FooterHeight())
+    TpgnBand* curBand = CurBand();
+    if (FKeeping && CurY() - FKeepCurY + (curBand ? curBand->Height() : 0) > GetPageHeight() - FooterHeight())
         FKeeping = false;
 
     // The header that the kept block already holds, taken out of the list for this break.
@@ -442,11 +445,11 @@ void TpgnEngine::NewPage()
         if (FKeepFooter)
             FAggregates->DeleteValue(FKeepBand);
         pages->CutObjects(FKeepPosition);
-        if (std::fabs(pages->GetLastY(CurX()) - CurY()) >= 0.0001 && isA<TpgnDataBand>(FCurBand)) {
-            if (TpgnBand* header = FCurBand->Header()) {
+        if (std::fabs(pages->GetLastY(CurX()) - CurY()) >= 0.0001 && isA<TpgnDataBand>(curBand)) {
+            if (TpgnBand* header = curBand->Header()) {
                 for (int i = 0; i < FHeaderList->Count(); ++i) {
                     TpgnHeaderListItem* item = FHeaderList->Items(i);
-                    if (item->Band == header) {
+                    if (item->Band.Get() == header) {
                         removedHeader = header;
                         removedLeft = item->Left;
                         removedInKeep = item->IsInKeepList;
@@ -458,7 +461,7 @@ void TpgnEngine::NewPage()
         }
     }
 
-    FLastBandOnPage = FCurBand;
+    FLastBandOnPage = curBand;
     // An endless page is as high as its content and footers: measured before the footers are
     // printed, since printing them moves CurY below them.
     const double endlessHeight = FooterHeight() + CurY();
@@ -503,13 +506,13 @@ void TpgnEngine::AddToVHeaderList(TpgnBand* Band)
         FVHeaderList->AddItem(Band, FPageCurX, FKeeping && !header);
 }
 
-void TpgnEngine::RemoveFromHeaderList(TpgnBand* Band)
+void TpgnEngine::RemoveFromHeaderList(const TpgnBand* Band)
 {
     if (Band)
         FHeaderList->RemoveItem(Band);
 }
 
-void TpgnEngine::RemoveFromVHeaderList(TpgnBand* Band)
+void TpgnEngine::RemoveFromVHeaderList(const TpgnBand* Band)
 {
     if (Band)
         FVHeaderList->RemoveItem(Band);
@@ -526,6 +529,8 @@ void TpgnEngine::ShowBand(TpgnBand* Band)
 {
     if (!Band || !Building())
         return;
+    // The band, with its objects, is what the build is in until its child is shown too.
+    const TInUseScope inUse(*this, Band, true);
     if (Band->KeepChild())
         StartKeep(Band);
     DoShow(Band);
@@ -568,7 +573,7 @@ void TpgnEngine::DoShow(TpgnBand* Band)
     } catch (...) {
         if (prepared) {
             const int own = Band->OriginalObjectsCount();
-            const size_t count = Band == FVMasterBand && own >= 0 ? static_cast<size_t>(own) : Band->Objects().size();
+            const size_t count = Band == FVMasterBand.Get() && own >= 0 ? static_cast<size_t>(own) : Band->Objects().size();
             restoreBand(Band, 0, count, true);
         }
         throw;
@@ -718,11 +723,11 @@ void TpgnEngine::ShiftObjects(TpgnReportComponent* Obj, double Amount)
 
 void TpgnEngine::Stretch(TpgnBand* Band)
 {
-    FCurBand = Band;
+    FCurBand.Set(Band);
     if (Band->ShiftChildren().empty())
         PrepareShiftTree(Band);
 
-    const bool isVMaster = Band == FVMasterBand;
+    const bool isVMaster = Band == FVMasterBand.Get();
     const std::vector<TpgnComponent*> objects = Band->Objects();
     const size_t first = isVMaster ? static_cast<size_t>(std::max(Band->OriginalObjectsCount(), 0)) : 0;
     bool bandPrepared = false;
@@ -739,7 +744,7 @@ void TpgnEngine::Stretch(TpgnBand* Band)
 void TpgnEngine::StretchObjects(TpgnBand* Band, const std::vector<TpgnComponent*>& objects, size_t first,
                                 bool& bandPrepared, size_t& prepared)
 {
-    if (Band != FVMasterBand) {
+    if (Band != FVMasterBand.Get()) {
         FReportRoot->SetCurObject(Band->Name());
         Band->BeforePrint();
         bandPrepared = true;
@@ -823,7 +828,7 @@ void TpgnEngine::UnStretch(TpgnBand* Band)
     // The vertical master band restores only its own objects; the cells added to it go below.
     const int own = Band->OriginalObjectsCount();
     const size_t restoreCount =
-        Band == FVMasterBand && own >= 0 ? std::min(objects.size(), static_cast<size_t>(own)) : objects.size();
+        Band == FVMasterBand.Get() && own >= 0 ? std::min(objects.size(), static_cast<size_t>(own)) : objects.size();
     restoreBand(Band, 0, restoreCount, true);
     if (failure)
         std::rethrow_exception(failure);
@@ -1035,7 +1040,7 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
         Band->SetHeight(partHeight);
         PreviewPages()->AddObject(Band);
         SetCurY(CurY() + partHeight);
-        FCurBand = Band;
+        FCurBand.Set(Band);
         for (TpgnReportComponent* c : part)
             c->SetParent(nullptr);
 

@@ -50,7 +50,7 @@ QString res(const char* Key)
 void TpgnEngine::PreparePage(TpgnReportPage* Page, rtl::StringList& Errors, bool Vertical)
 {
     Page->AlignChildren();
-    std::vector<TpgnBand*>& topLevel = Vertical ? Page->VSubBands() : Page->SubBands();
+    TpgnBandLinks& topLevel = Vertical ? Page->VSubBands() : Page->SubBands();
     topLevel.clear();
 
     std::vector<TpgnBand*> bands;
@@ -142,7 +142,7 @@ void TpgnEngine::ConnectGroups(std::vector<TpgnBand*>& List, rtl::StringList& Er
         first->SubBands().clear();
         size_t j = i;
         while (j < List.size() && number(List[j]) == bnGroupHeader) {
-            first->SubBands().push_back(List[j]);
+            first->SubBands().emplace_back(List[j]);
             ++j;
         }
         while (j < List.size() && !isDataNumber(number(List[j])))
@@ -218,7 +218,7 @@ void TpgnEngine::ConnectHeaders(std::vector<TpgnBand*>& List, rtl::StringList& E
 void TpgnEngine::MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size_t From, bool Vertical)
 {
     if (auto* page = dynamic_cast<TpgnReportPage*>(Obj)) {
-        std::vector<TpgnBand*>& topLevel = Vertical ? page->VSubBands() : page->SubBands();
+        TpgnBandLinks& topLevel = Vertical ? page->VSubBands() : page->SubBands();
         size_t i = From;
         while (i < List.size()) {
             if (List[i]->BandNumber() != bnMasterData) {
@@ -226,7 +226,7 @@ void TpgnEngine::MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size
                 continue;
             }
             TpgnBand* master = List[i];
-            topLevel.push_back(master);
+            topLevel.emplace_back(master);
             List.erase(List.begin() + static_cast<std::ptrdiff_t>(i));
             MakeTree(master, List, i, Vertical);
         }
@@ -240,7 +240,7 @@ void TpgnEngine::MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size
         TpgnBand* b = List[i];
         const int n = b->BandNumber();
         if (n == bandNumber + 1) {
-            band->SubBands().push_back(b);
+            band->SubBands().emplace_back(b);
             List.erase(List.begin() + static_cast<std::ptrdiff_t>(i));
             if (n != bnDataBand6)
                 MakeTree(b, List, i, Vertical);
@@ -312,26 +312,32 @@ bool TpgnEngine::CanShow(TpgnComponent* Obj, bool PrintIfDetailEmpty)
     if (PrintIfDetailEmpty)
         return true;
     auto* page = dynamic_cast<TpgnReportPage*>(Obj);
-    const std::vector<TpgnBand*>& children = page ? page->SubBands() : static_cast<TpgnBand*>(Obj)->SubBands();
-    if (children.empty())
-        return page == nullptr;
-    for (TpgnBand* child : children) {
-        auto* dataBand = dynamic_cast<TpgnDataBand*>(child);
+    const TpgnBandLinks& children = page ? page->SubBands() : static_cast<TpgnBand*>(Obj)->SubBands();
+    // The events below may free a band of the list: each is read through its link in its turn,
+    // and a list whose bands all went is as an empty one.
+    bool none = true;
+    for (const rtl::Link<TpgnBand>& child : children) {
+        TpgnBand* band = child.Get();
+        if (!band)
+            continue;
+        none = false;
+        auto* dataBand = dynamic_cast<TpgnDataBand*>(band);
         if (!dataBand || !dataBand->DataSet())
             continue;
+        const TInUseScope inUse(*this, dataBand, false);
         FReportRoot->DoNotifyEvent(dataBand, dataBand->OnMasterDetail());
-        // The event, a host's navigation event and the details' own may free or unbind the data
-        // set: it is read through the band each time.
-        if (TpgnDataSet* ds = dataBand->DataSet())
-            ds->First();
+        // The event, a host's navigation event and the details' own may free, unbind or rebind
+        // the data set: it is read through the band each time.
+        rtl::Link<TpgnDataSet> walked;
+        FirstRecord(dataBand, walked);
         while (HasRecord(dataBand)) {
             if (CanShow(dataBand, dataBand->PrintIfDetailEmpty()))
                 return true;
-            if (!NextRecord(dataBand))
+            if (!NextRecord(dataBand, walked))
                 break;
         }
     }
-    return false;
+    return none && page == nullptr;
 }
 
 // ---- the tree walk ----
@@ -347,37 +353,48 @@ void TpgnEngine::ShowBandTree(TpgnComponent* Obj)
         ShowBandList(static_cast<TpgnBand*>(Obj)->SubBands());
 }
 
-void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
+void TpgnEngine::ShowBandList(const TpgnBandLinks& Bands)
 {
     // The list may be a band's child list; copying keeps the walk safe should a script rebuild it.
-    const std::vector<TpgnBand*> bands = Bands;
-    for (TpgnBand* child : bands) {
-        auto* b = dynamic_cast<TpgnDataBand*>(child);
-        TpgnDataSet* ds = b ? b->DataSet() : nullptr;
-        if (!ds)
+    // An event of one band may free the next: each is read through its link in its turn.
+    const TpgnBandLinks bands = Bands;
+    for (const rtl::Link<TpgnBand>& child : bands) {
+        auto* b = dynamic_cast<TpgnDataBand*>(child.Get());
+        if (!b || !b->DataSet())
             continue;
+        const TInUseScope inUse(*this, b, false);
         TpgnCustomPreviewPages* pages = PreviewPages();
 
-        // Every event and script a record runs may free or unbind the band's data set (the
-        // report's own thread may free a data set at any time), so past this point it is only
-        // read through the band: records end where it goes, as at the end of its data.
-        ds->First();
+        // Every event and script a record runs may free, unbind or rebind the band's data set
+        // (the report's own thread may free a data set at any time), so past this point it is
+        // only read through the band: records end where it goes, as at the end of its data, and
+        // a data set bound in its place starts at its first record. The band's header, footer and
+        // group headers may be freed the same way: they too are read through the band, or through
+        // links, after every such call.
+        rtl::Link<TpgnDataSet> walked;
+        FirstRecord(b, walked);
         b->SetLineN(1);
         b->SetLineThrough(1);
         b->SetCurColumn(1);
         ResetSuppressValues(b);
 
         bool firstShown = true;
+        bool headerKept = false;
         int footerKeepPos = -1;
         int columnKeepPos = 0;
         double saveCurY = CurY();
-        TpgnBand* header = b->Header();
-        TpgnBand* group = b->Group();
+        TGroupHeaders groups;
+        if (TpgnBand* first = b->Group())
+            for (const rtl::Link<TpgnBand>& header : first->SubBands())
+                groups.push_back({header, header.Get()});
+        const bool grouped = !groups.empty();
 
         while (HasRecord(b)) {
             if (CanShow(b, b->PrintIfDetailEmpty())) {
                 if (firstShown) {
-                    if (b->KeepHeader() && header) {
+                    TpgnBand* header = b->Header();
+                    headerKept = b->KeepHeader() && header;
+                    if (headerKept) {
                         if (FTitlePrinted)
                             FIsFirstBand = false;
                         FKeepHeader = !FIsFirstBand;
@@ -392,14 +409,14 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
                     ShowBand(header);
                     if (b->KeepTogether())
                         StartKeep(b);
-                } else if (!group && b->KeepTogether()) {
+                } else if (!grouped && b->KeepTogether()) {
                     StartKeep(b);
                 }
 
                 if (firstShown)
-                    InitGroups(b, group, 0, true);
+                    InitGroups(b, groups, 0, true);
                 else
-                    CheckGroups(b, group, columnKeepPos, saveCurY);
+                    CheckGroups(b, groups, columnKeepPos, saveCurY);
 
                 if (b->KeepFooter())
                     footerKeepPos = pages->GetCurPosition();
@@ -413,7 +430,7 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
                 ShowBand(b);
                 FKeepHeader = false;
                 NotifyObjects(b);
-                if (firstShown && b->KeepHeader() && header)
+                if (firstShown && headerKept)
                     EndKeep(b);
 
                 FHBandNamesTree.push_back({b->Name(), b->LineThrough()});
@@ -429,9 +446,9 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
                     ShowBand(b->Footer());
                 firstShown = false;
             }
-            if (!group && b->KeepTogether())
+            if (!grouped && b->KeepTogether())
                 EndKeep(b);
-            if (!NextRecord(b))
+            if (!NextRecord(b, walked))
                 break;
             if ((b->RowCount() != 0 && b->RowCount() < b->LineN()) || Terminated())
                 break;
@@ -442,9 +459,9 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
             CheckBandColumns(b, columnKeepPos, saveCurY);
         }
         if (!firstShown) {
-            ShowGroupFooters(group, 0, b);
+            ShowGroupFooters(groups, 0, b);
             if (FKeeping)
-                RemoveHeader(b, header);
+                RemoveHeader(b, b->Header());
             if (!b->FooterAfterEach()) {
                 if (b->KeepFooter()) {
                     StartKeep(b, footerKeepPos);
@@ -456,8 +473,8 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
                     ShowBand(b->Footer());
                 }
             }
-            RemoveHeader(b, header);
-            if (group && b->KeepTogether())
+            RemoveHeader(b, b->Header());
+            if (grouped && b->KeepTogether())
                 EndKeep(b);
         }
         if (!Terminated())
@@ -465,7 +482,7 @@ void TpgnEngine::ShowBandList(const std::vector<TpgnBand*>& Bands)
     }
 }
 
-void TpgnEngine::RemoveHeader(TpgnBand* DataBand, TpgnBand* Band)
+void TpgnEngine::RemoveHeader(TpgnBand* DataBand, const TpgnBand* Band)
 {
     if (DataBand->Vertical())
         RemoveFromVHeaderList(Band);
@@ -482,35 +499,47 @@ void TpgnEngine::ResetSuppressValues(TpgnBand* Band)
 
 // ---- groups ----
 
-void TpgnEngine::InitGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int Index, bool ResetLineN)
+void TpgnEngine::InitGroups(TpgnDataBand* Master, const TGroupHeaders& Groups, int Index, bool ResetLineN)
 {
-    if (!FirstGroup)
+    const int count = static_cast<int>(Groups.size());
+    if (count == 0)
         return;
-    const std::vector<TpgnBand*> chain = FirstGroup->SubBands();
-    const int count = static_cast<int>(chain.size());
+    const auto header = [&Groups](int i) {
+        return static_cast<TpgnGroupHeader*>(Groups[static_cast<size_t>(i)].Band.Get());
+    };
     for (int i = Index; i < count; ++i) {
-        TpgnBand* h = chain[static_cast<size_t>(i)];
+        TpgnBand* h = header(i);
+        if (!h)
+            continue;
         if (ResetLineN) {
             h->SetLineN(1);
             h->SetLineThrough(1);
             ResetSuppressValues(h);
         } else {
             h->SetLineN(h->LineN() + 1);
-            if (i + 1 < count)
-                chain[static_cast<size_t>(i + 1)]->SetLineN(0);
+            if (TpgnBand* next = i + 1 < count ? header(i + 1) : nullptr)
+                next->SetLineN(0);
             h->SetLineThrough(h->LineThrough() + 1);
         }
     }
-    CheckDrill(Master, FirstGroup);
+    CheckDrill(Master, Groups);
+    // Each condition and each header's output runs events that may free a header.
     for (int i = Index; i < count; ++i) {
-        auto* h = static_cast<TpgnGroupHeader*>(chain[static_cast<size_t>(i)]);
+        TpgnGroupHeader* h = header(i);
+        if (!h)
+            continue;
         SetCurLine(h->LineN());
         SetCurLineThrough(h->LineThrough());
         FReportRoot->SetCurObject(h->Name());
-        h->SetLastValue(FReportRoot->Calc(h->Condition()));
+        const rtl::Variant value = FReportRoot->Calc(h->Condition());
+        if (!(h = header(i)))
+            continue;
+        h->SetLastValue(value);
         if (h->KeepTogether())
             StartKeep(h);
         ShowBand(h);
+        if (!(h = header(i)))
+            continue;
         AddBandOutline(h);
         if (Master->Vertical())
             AddToVHeaderList(h);
@@ -519,17 +548,20 @@ void TpgnEngine::InitGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int Inde
     }
 }
 
-void TpgnEngine::CheckGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int ColumnKeepPos, double SaveCurY)
+void TpgnEngine::CheckGroups(TpgnDataBand* Master, const TGroupHeaders& Groups, int ColumnKeepPos,
+                             double SaveCurY)
 {
-    if (!FirstGroup)
+    if (Groups.empty())
         return;
-    CheckDrill(Master, FirstGroup);
-    const std::vector<TpgnBand*> chain = FirstGroup->SubBands();
-    for (size_t i = 0; i < chain.size(); ++i) {
-        auto* h = static_cast<TpgnGroupHeader*>(chain[i]);
+    CheckDrill(Master, Groups);
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        auto* h = static_cast<TpgnGroupHeader*>(Groups[i].Band.Get());
+        if (!h)
+            continue;
         FReportRoot->SetCurObject(h->Name());
         const rtl::Variant value = FReportRoot->Calc(h->Condition());
-        if (!rtl::varNotEquals(value, h->LastValue()))
+        h = static_cast<TpgnGroupHeader*>(Groups[i].Band.Get());
+        if (!h || !rtl::varNotEquals(value, h->LastValue()))
             continue;
 
         if (Master->Columns() > 1) {
@@ -538,54 +570,52 @@ void TpgnEngine::CheckGroups(TpgnDataBand* Master, TpgnBand* FirstGroup, int Col
         }
         // The footers belong to the group just ended: they see its last record. The group's
         // condition and the footers run scripts, which may free or unbind the data set.
-        bool steppedBack = false;
+        rtl::Link<TpgnDataSet> steppedBack;
         if (TpgnDataSet* ds = Master->DataSet()) {
             try {
                 ds->Prior();
-                steppedBack = true;
+                steppedBack.Set(ds);
             } catch (const std::exception&) {
             }
         }
-        ShowGroupFooters(FirstGroup, static_cast<int>(i), Master);
-        if (steppedBack)
-            NextRecord(Master);
-        InitGroups(Master, FirstGroup, static_cast<int>(i), false);
+        ShowGroupFooters(Groups, static_cast<int>(i), Master);
+        if (TpgnDataSet* ds = steppedBack.Get(); ds && ds == Master->DataSet())
+            ds->Next();
+        InitGroups(Master, Groups, static_cast<int>(i), false);
         Master->SetLineN(1);
         ResetSuppressValues(Master);
         break;
     }
 }
 
-void TpgnEngine::ShowGroupFooters(TpgnBand* FirstGroup, int Index, TpgnDataBand* Master)
+void TpgnEngine::ShowGroupFooters(const TGroupHeaders& Groups, int Index, TpgnDataBand* Master)
 {
-    if (!FirstGroup)
-        return;
-    const std::vector<TpgnBand*> chain = FirstGroup->SubBands();
-    for (int i = static_cast<int>(chain.size()) - 1; i >= Index; --i) {
-        auto* h = static_cast<TpgnGroupHeader*>(chain[static_cast<size_t>(i)]);
-        if (TpgnBand* footer = h->Footer()) {
+    for (int i = static_cast<int>(Groups.size()) - 1; i >= Index; --i) {
+        const TGroupHeader& group = Groups[static_cast<size_t>(i)];
+        if (auto* h = static_cast<TpgnGroupHeader*>(group.Band.Get()); h && h->Footer()) {
+            TpgnBand* footer = h->Footer();
             auto* groupFooter = dynamic_cast<TpgnGroupFooter*>(footer);
             if (groupFooter && groupFooter->HideIfSingleDataRecord() && Master->LineN() <= 2)
                 FAggregates->Reset(footer);
             else
                 ShowBand(footer);
         }
-        OutlineUp(h);
-        RemoveHeader(Master, h);
-        if (h->KeepTogether())
-            EndKeep(h);
+        // A header freed before or by its footer still closes what it opened: these only compare.
+        OutlineUp(group.Address);
+        RemoveHeader(Master, group.Address);
+        EndKeep(group.Address);
     }
 }
 
-void TpgnEngine::CheckDrill(TpgnDataBand* Master, TpgnBand* FirstGroup)
+void TpgnEngine::CheckDrill(TpgnDataBand* Master, const TGroupHeaders& Groups)
 {
-    if (!FirstGroup)
+    if (Groups.empty())
         return;
-    const std::vector<TpgnBand*> chain = FirstGroup->SubBands();
-    auto* first = static_cast<TpgnGroupHeader*>(FirstGroup);
-    for (size_t i = 0; i < chain.size(); ++i) {
-        auto* h = static_cast<TpgnGroupHeader*>(chain[i]);
-        if (!h->DrillDown())
+    const auto header = [&Groups](size_t i) { return static_cast<TpgnGroupHeader*>(Groups[i].Band.Get()); };
+    const TpgnGroupHeader* first = header(0);
+    for (size_t i = 0; i < Groups.size(); ++i) {
+        TpgnGroupHeader* h = header(i);
+        if (!h || !h->DrillDown())
             continue;
         QString name;
         for (const auto& [bandName, number] : FHBandNamesTree)
@@ -596,12 +626,15 @@ void TpgnEngine::CheckDrill(TpgnDataBand* Master, TpgnBand* FirstGroup)
         bool expanded = FReportRoot->DrillState().IndexOf(name) != -1;
         if (h->ExpandDrillDown())
             expanded = !expanded;
-        if (h->Child() && !first->ShowChildIfDrillDown())
+        if (h->Child() && !(first && first->ShowChildIfDrillDown()))
             h->Child()->SetVisible(expanded);
-        for (size_t j = i + 1; j < chain.size(); ++j) {
-            chain[j]->SetVisible(expanded);
-            if (chain[j]->Footer())
-                chain[j]->Footer()->SetVisible(expanded);
+        for (size_t j = i + 1; j < Groups.size(); ++j) {
+            TpgnGroupHeader* inner = header(j);
+            if (!inner)
+                continue;
+            inner->SetVisible(expanded);
+            if (inner->Footer())
+                inner->Footer()->SetVisible(expanded);
         }
         Master->SetVisible(expanded);
         if (h->Footer() && !h->ShowFooterIfDrillDown())
@@ -656,7 +689,7 @@ void TpgnEngine::StartKeep(TpgnBand* Band, int Position)
     FKeeping = true;
 }
 
-void TpgnEngine::EndKeep(TpgnBand* Band)
+void TpgnEngine::EndKeep(const TpgnBand* Band)
 {
     if (!FKeeping || Band != FKeepBand)
         return;
@@ -760,7 +793,10 @@ void TpgnEngine::DoSubReports(TpgnBand* Band)
     };
     try {
         for (TpgnSubreport* s : subreports) {
-            auto* page = static_cast<TpgnReportPage*>(s->Page());
+            // The page an earlier subreport's events freed is not built.
+            auto* page = dynamic_cast<TpgnReportPage*>(s->Page());
+            if (!page)
+                continue;
             EnterSubreportPage(s, page);
             SetCurX(s->Left());
             SetCurY(s->Top());
@@ -818,7 +854,10 @@ void TpgnEngine::CheckSubReports(TpgnBand* Band)
     double maxY = saveY;
 
     for (TpgnSubreport* s : subreports) {
-        auto* page = static_cast<TpgnReportPage*>(s->Page());
+        // The page an earlier subreport's events freed is not built.
+        auto* page = dynamic_cast<TpgnReportPage*>(s->Page());
+        if (!page)
+            continue;
         pages->SetCurPage(savePage);
         SetCurColumn(saveColumn);
         SetCurX(saveX + s->Left());
@@ -860,7 +899,7 @@ void TpgnEngine::CheckSubReports(TpgnBand* Band)
 void TpgnEngine::ShowVBands(TpgnBand* HBand)
 {
     TpgnCustomPreviewPages* pages = PreviewPages();
-    FVMasterBand = HBand;
+    FVMasterBand.Set(HBand);
     HBand->SetOriginalObjectsCount(static_cast<int>(HBand->Objects().size()));
     HBand->SetAllowSplit(false);
     FVHeaderList->Clear();
@@ -876,12 +915,14 @@ void TpgnEngine::ShowVBands(TpgnBand* HBand)
 
 void TpgnEngine::AddVBand(TpgnBand* Band)
 {
-    if (!FVMasterBand)
+    TpgnBand* master = FVMasterBand.Get();
+    if (!master)
         return;
+    const TInUseScope inUse(*this, Band, true);
     const bool isData = dynamic_cast<TpgnDataBand*>(Band) != nullptr;
     if (isData)
         SetCurVColumn(CurVColumn() + 1);
-    FCurBand = dynamic_cast<TpgnFooter*>(Band) || dynamic_cast<TpgnGroupFooter*>(Band) ? Band : FVMasterBand;
+    FCurBand.Set(dynamic_cast<TpgnFooter*>(Band) || dynamic_cast<TpgnGroupFooter*>(Band) ? Band : master);
     FReportRoot->SetCurObject(Band->Name());
     Band->BeforePrint();
     FReportRoot->DoBeforePrint(Band);
@@ -896,9 +937,9 @@ void TpgnEngine::AddVBand(TpgnBand* Band)
                 pages->SetAddPageAction(apWriteOver);
                 pages->AddPage(FPage);
                 SetCurX(0);
-                FVPageList.push_back(static_cast<int>(FVMasterBand->Objects().size()));
+                FVPageList.push_back(static_cast<int>(master->Objects().size()));
                 for (int i = 0; i < FVHeaderList->Count(); ++i)
-                    if (TpgnBand* header = FVHeaderList->Items(i)->Band; header && header != Band)
+                    if (TpgnBand* header = FVHeaderList->Items(i)->Band.Get(); header && header != Band)
                         AddVBand(header);
             }
         }
@@ -906,14 +947,14 @@ void TpgnEngine::AddVBand(TpgnBand* Band)
         const std::vector<TpgnComponent*> cells = Band->Objects();
         for (TpgnComponent* c : cells) {
             auto* cell = dynamic_cast<TpgnReportComponent*>(c);
-            if (!cell || cell->OriginalBand() != FVMasterBand)
+            if (!cell || cell->OriginalBand() != master)
                 continue;
             FReportRoot->SetCurObject(cell->Name());
             cell->BeforePrint();
             FReportRoot->DoBeforePrint(cell);
             cell->GetData();
             FReportRoot->DoNotifyEvent(cell, cell->OnAfterData());
-            auto* copy = dynamic_cast<TpgnReportComponent*>(cell->classInfo().Create(FVMasterBand));
+            auto* copy = dynamic_cast<TpgnReportComponent*>(cell->classInfo().Create(master));
             if (copy) {
                 copy->Assign(cell);
                 copy->SetAliasName(cell->AliasName());
@@ -928,7 +969,7 @@ void TpgnEngine::AddVBand(TpgnBand* Band)
     FReportRoot->DoAfterPrint(Band);
     Band->AfterPrint();
     if (isData)
-        FAggregates->AddValue(FVMasterBand, CurVColumn());
+        FAggregates->AddValue(master, CurVColumn());
     else if (dynamic_cast<TpgnFooter*>(Band) || dynamic_cast<TpgnGroupFooter*>(Band))
         FAggregates->Reset(Band);
 }

@@ -1,5 +1,6 @@
 #include "engine/pgnHeaderList.h"
 
+#include "model/pgnClassBand.h"
 #include "rtl/Exception.h"
 
 #include <QString>
@@ -21,16 +22,16 @@ TpgnHeaderListItem* TpgnHeaderList::Items(int Index) const
 void TpgnHeaderList::AddItem(TpgnBand* Band, double Left, bool InKeepList)
 {
     auto item = std::make_unique<TpgnHeaderListItem>();
-    item->Band = Band;
+    item->Band.Set(Band);
     item->Left = Left;
     item->IsInKeepList = InKeepList;
     FList.push_back(std::move(item));
 }
 
-void TpgnHeaderList::RemoveItem(TpgnBand* Band)
+void TpgnHeaderList::RemoveItem(const TpgnBand* Band)
 {
     const auto it = std::find_if(FList.begin(), FList.end(),
-                                 [Band](const std::unique_ptr<TpgnHeaderListItem>& i) { return i->Band == Band; });
+                                 [Band](const std::unique_ptr<TpgnHeaderListItem>& i) { return i->Band.Get() == Band; });
     if (it != FList.end())
         FList.erase(it);
 }

@@ -3,6 +3,8 @@
 // The bands the engine repeats at the top of every new page or page column, in the order they
 // are repeated.
 
+#include "rtl/Link.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,8 +15,9 @@ class TpgnBand;
 class TpgnHeaderListItem
 {
 public:
-    // nullptr: an empty item (the page had no such band).
-    TpgnBand* Band = nullptr;
+    // Reads nullptr for an empty item (the page had no such band) and once the band is freed: a
+    // host's code or the report's script may free it while the build goes on.
+    rtl::Link<TpgnBand> Band;
     // The CurX offset at which the band is repeated.
     double Left = 0;
     // Added while a keep-together block was running.
@@ -37,7 +40,7 @@ public:
     // Appends an item (Band may be nullptr).
     void AddItem(TpgnBand* Band, double Left, bool InKeepList);
     // Removes and frees the first item of Band; nothing when there is none.
-    void RemoveItem(TpgnBand* Band);
+    void RemoveItem(const TpgnBand* Band);
 
 private:
     std::vector<std::unique_ptr<TpgnHeaderListItem>> FList;

@@ -911,13 +911,18 @@ void pgnModelInitialize()
             rtl::registerClass(QLatin1String(cls.Name), cls.Info);
         pgnDsgnIntfInitialize();
         pgnClassRTTI::Register();
-        // A report's script must not destroy the report or the objects it is building.
+        // A report's script must not destroy the report, nor what its build is in at that moment
+        // (the page, the data bands whose records run, the band being printed and its objects):
+        // the build reads everything else through links and goes on without it.
         ktDestroyGuard() = [](rtl::Persistent* Obj, const QString& CallName) {
             auto* c = dynamic_cast<TpgnComponent*>(Obj);
             auto* report = dynamic_cast<TpgnReport*>(c);
             if (!report && c)
                 report = dynamic_cast<TpgnReport*>(c->Report());
-            if (report && report->Building())
+            if (!report || !report->Building())
+                return;
+            const TpgnCustomEngine* engine = report->Engine();
+            if (c == report || !engine || engine->InUse(c))
                 throw rtl::Exception(
                     QStringLiteral("%1 cannot be called on %2 while the report is being built").arg(CallName, c->Name()));
         };

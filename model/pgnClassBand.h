@@ -15,8 +15,13 @@
 #include <memory>
 #include <vector>
 
+class TpgnBand;
 class TpgnChild;
 class TpgnSubreport;
+
+// Bands the engine links to while it builds (a page's or a band's sub-bands, a group's headers):
+// each reads nullptr once its band is freed.
+using TpgnBandLinks = std::vector<rtl::Link<TpgnBand>>;
 
 // One character cell of a dot-matrix page in report pixels: bands placed on such a page snap to it.
 inline constexpr double pg1CharX = 9.6;
@@ -87,14 +92,15 @@ public:
     bool Vertical() const { return FVertical; }
     void SetVertical(bool Value) { FVertical = Value; }
 
-    // Kept by the engine while it prints.
-    std::vector<TpgnBand*>& SubBands() { return FSubBands; }
-    TpgnBand* Header() const { return FHeader; }
-    void SetHeader(TpgnBand* Value) { FHeader = Value; }
-    TpgnBand* Footer() const { return FFooter; }
-    void SetFooter(TpgnBand* Value) { FFooter = Value; }
-    TpgnBand* Group() const { return FGroup; }
-    void SetGroup(TpgnBand* Value) { FGroup = Value; }
+    // Kept by the engine while it prints, as links: a host's code or the report's script may free
+    // any of these bands during a build, and each then reads nullptr.
+    TpgnBandLinks& SubBands() { return FSubBands; }
+    TpgnBand* Header() const { return FHeader.Get(); }
+    void SetHeader(TpgnBand* Value) { FHeader.Set(Value); }
+    TpgnBand* Footer() const { return FFooter.Get(); }
+    void SetFooter(TpgnBand* Value) { FFooter.Set(Value); }
+    TpgnBand* Group() const { return FGroup.Get(); }
+    void SetGroup(TpgnBand* Value) { FGroup.Set(Value); }
     int LineN() const { return FLineN; }
     void SetLineN(int Value) { FLineN = Value; }
     int LineThrough() const { return FLineThrough; }
@@ -120,10 +126,10 @@ private:
     bool FStretched = false;
     bool FPrintChildIfInvisible = false;
     bool FVertical = false;
-    std::vector<TpgnBand*> FSubBands;
-    TpgnBand* FHeader = nullptr;
-    TpgnBand* FFooter = nullptr;
-    TpgnBand* FGroup = nullptr;
+    TpgnBandLinks FSubBands;
+    rtl::Link<TpgnBand> FHeader;
+    rtl::Link<TpgnBand> FFooter;
+    rtl::Link<TpgnBand> FGroup;
     int FLineN = 0;
     int FLineThrough = 0;
     int FOriginalObjectsCount = -1;

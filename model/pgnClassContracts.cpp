@@ -50,6 +50,38 @@ void TpgnCustomEngine::ShowBandByName(const QString& BandName)
     ShowBand(dynamic_cast<TpgnBand*>(FindReportObject(BandName)));
 }
 
+namespace {
+
+// Target is From or lies above it, as a parent in the object tree or as an owner: freeing Target
+// frees From.
+bool freesWith(const rtl::Component* Target, const rtl::Component* From)
+{
+    std::vector<const rtl::Component*> above{From};
+    while (!above.empty()) {
+        const rtl::Component* c = above.back();
+        above.pop_back();
+        if (c == Target)
+            return true;
+        if (c->Owner())
+            above.push_back(c->Owner());
+        if (const auto* t = dynamic_cast<const TpgnComponent*>(c); t && t->Parent())
+            above.push_back(t->Parent());
+    }
+    return false;
+}
+
+} // namespace
+
+bool TpgnCustomEngine::InUse(const rtl::Component* C) const
+{
+    if (!C)
+        return false;
+    for (const auto& [component, withObjects] : FInUse)
+        if (freesWith(C, component) || (withObjects && freesWith(component, C)))
+            return true;
+    return false;
+}
+
 void TpgnCustomEngine::StopReport()
 {
     if (FReport)

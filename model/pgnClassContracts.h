@@ -8,6 +8,7 @@
 #include "model/pgnClassOptions.h"
 #include "platform/MessageBox.h"
 #include "rtl/DateTime.h"
+#include "rtl/Link.h"
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class IpgnReport;
@@ -101,8 +103,15 @@ public:
     void SetCurY(double Value) { FCurY = Value; }
     bool FinalPass() const { return FFinalPass; }
     void SetFinalPass(bool Value) { FFinalPass = Value; }
-    // The objects told (OnNotify) when a data band is shown; the engine does not own them.
-    std::vector<TpgnComponent*>& NotifyList() { return FNotifyList; }
+    // The objects told (OnNotify) when a data band is shown; the engine does not own them, and
+    // any may be freed during a build (a link then reads nullptr).
+    std::vector<rtl::Link<TpgnComponent>>& NotifyList() { return FNotifyList; }
+    // Whether freeing C (or clearing it, or loading it anew) would free what the build is in at
+    // this moment: a page being built, a data band whose records are being walked, a band being
+    // printed or one of its objects. C is one of them, holds one (as parent or owner), or lies
+    // in a band being printed. Everything else the build reads through links, so the report's
+    // script is refused only these frees, and a host is told not to make them.
+    bool InUse(const rtl::Component* C) const;
     double PageHeight() { return GetPageHeight(); }
     void SetPageHeight(double Value) { FPageHeight = Value; }
     double PageWidth() const { return FPageWidth; }
@@ -123,6 +132,25 @@ public:
     void SetOnRunDialog(const TpgnRunDialogEvent& Value) { FOnRunDialog = Value; }
 
 protected:
+    // What the build is in while it lasts (see InUse): the engine enters each page it builds,
+    // each data band whose records it walks and each band it prints.
+    class TInUseScope
+    {
+    public:
+        // WithObjects: a band being printed, whose objects are in use with it.
+        TInUseScope(TpgnCustomEngine& Engine, const TpgnComponent* Component, bool WithObjects)
+            : FList(Engine.FInUse)
+        {
+            FList.push_back({Component, WithObjects});
+        }
+        ~TInUseScope() { FList.pop_back(); }
+        TInUseScope(const TInUseScope&) = delete;
+        TInUseScope& operator=(const TInUseScope&) = delete;
+
+    private:
+        std::vector<std::pair<const TpgnComponent*, bool>>& FList;
+    };
+
     int FCurColumn = 0;
     int FCurVColumn = 0;
     int FCurLine = 0;
@@ -130,7 +158,9 @@ protected:
     double FCurX = 0;
     double FCurY = 0;
     bool FFinalPass = false;
-    std::vector<TpgnComponent*> FNotifyList;
+    std::vector<rtl::Link<TpgnComponent>> FNotifyList;
+    // Entered by TInUseScope, innermost last.
+    std::vector<std::pair<const TpgnComponent*, bool>> FInUse;
     double FPageHeight = 0;
     double FPageWidth = 0;
     TpgnCustomPreviewPages* FPreviewPages = nullptr;

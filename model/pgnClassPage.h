@@ -216,9 +216,9 @@ public:
     const QString& OnBeforePrint() const { return FOnBeforePrint; }
     void SetOnBeforePrint(const QString& Value) { FOnBeforePrint = Value; }
 
-    // Kept by the engine while it builds.
-    std::vector<TpgnBand*>& SubBands() { return FSubBands; }
-    std::vector<TpgnBand*>& VSubBands() { return FVSubBands; }
+    // Kept by the engine while it builds, as links (a band may be freed during a build).
+    TpgnBandLinks& SubBands() { return FSubBands; }
+    TpgnBandLinks& VSubBands() { return FVSubBands; }
 
 private:
     std::unique_ptr<TpgnPictureView> FBackPicture;
@@ -255,8 +255,8 @@ private:
     double FPaperHeight = 0;
     double FPaperWidth = 0;
     int FPaperSize = 0;
-    std::vector<TpgnBand*> FSubBands;
-    std::vector<TpgnBand*> FVSubBands;
+    TpgnBandLinks FSubBands;
+    TpgnBandLinks FVSubBands;
 };
 
 namespace pgnPageDetail {

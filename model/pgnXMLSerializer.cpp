@@ -778,31 +778,47 @@ void TpgnXMLSerializer::ReadItem(TpgnXMLItem* Item, TpgnComponent* Root, std::ve
     }
 }
 
+void TpgnFixupItem::Set(rtl::Component* Target, rtl::StringList& Errors) const
+{
+    try {
+        PropInfo->SetObj(*Obj, Target);
+    } catch (const rtl::Exception& e) {
+        Errors.Add(e.message());
+    }
+}
+
 void TpgnXMLSerializer::FixupReferences()
 {
     std::vector<TpgnFixupItem> fixups;
     fixups.swap(FFixups);
-    for (const TpgnFixupItem& f : fixups) {
-        rtl::Component* c = pgnFindReference(FOwner, f.Value, f.PropInfo->Class);
-        if (!c)
-            continue;
-        try {
-            f.PropInfo->SetObj(*f.Obj, c);
-        } catch (const rtl::Exception& e) {
-            FErrors.Add(e.message());
-        }
-    }
+    for (const TpgnFixupItem& f : fixups)
+        if (rtl::Component* c = pgnFindReference(FOwner, f.Value, f.PropInfo->Class))
+            f.Set(c, FErrors);
 }
 
 TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QString& s, bool DontFixup)
+{
+    return ReadComponentText(Root, s, DontFixup, nullptr);
+}
+
+TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const QString& s,
+                                                   std::vector<TpgnFixupItem>& Pending)
+{
+    return ReadComponentText(Root, s, false, &Pending);
+}
+
+TpgnComponent* TpgnXMLSerializer::ReadComponentText(TpgnComponent* Root, const QString& s, bool DontFixup,
+                                                    std::vector<TpgnFixupItem>* Pending)
 {
     if (s.trimmed().isEmpty())
         return nullptr;
     const qsizetype blank = s.indexOf(QLatin1Char(' '));
     return ReadComponentOf(
         Root, blank < 0 ? s : s.left(blank),
-        [&](TpgnComponent* c) { ReadNewComponent(blank < 0 ? QStringView() : QStringView(s).mid(blank + 1), c); },
-        DontFixup);
+        [&](TpgnComponent* c) {
+            ReadNewComponent(blank < 0 ? QStringView() : QStringView(s).mid(blank + 1), c);
+        },
+        DontFixup, Pending);
 }
 
 TpgnXMLSerializer::ComponentText TpgnXMLSerializer::ParseComponentStr(const QString& s)
@@ -921,7 +937,8 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentStr(TpgnComponent* Root, const Co
 }
 
 TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
-                                                  const std::function<void(TpgnComponent*)>& Read, bool DontFixup)
+                                                  const std::function<void(TpgnComponent*)>& Read,
+                                                  bool DontFixup, std::vector<TpgnFixupItem>* Pending)
 {
     FOwner = Root;
     const rtl::ClassInfo& cls = rtl::getClass(ClassName);
@@ -934,10 +951,14 @@ TpgnComponent* TpgnXMLSerializer::ReadComponentOf(TpgnComponent* Root, const QSt
     c->SetIsLoading(true);
     try {
         Read(c);
-        if (DontFixup)
+        if (Pending) {
+            Pending->insert(Pending->end(), FFixups.begin(), FFixups.end());
             FFixups.clear();
-        else
+        } else if (DontFixup) {
+            FFixups.clear();
+        } else {
             FixupReferences();
+        }
     } catch (...) {
         FFixups.clear();
         throw; // the unique_ptr frees the half-read component

@@ -31,6 +31,9 @@ struct TpgnFixupItem
     rtl::Persistent* Obj = nullptr;
     const rtl::PropInfo* PropInfo = nullptr;
     QString Value;
+
+    // Sets the property to Target; the setter's refusal (rtl::Exception) is added to Errors.
+    void Set(rtl::Component* Target, rtl::StringList& Errors) const;
 };
 
 class TpgnXMLSerializer
@@ -61,6 +64,11 @@ public:
     // "ClassName attributes": a new component owned by Root; nullptr for an all-blank text.
     // Raises rtl::EClassNotFound for a class that is not registered.
     TpgnComponent* ReadComponentStr(TpgnComponent* Root, const QString& s, bool DontFixup = false);
+    // As ReadComponentStr, but the references read (with those of lists read from non-published
+    // data through this serializer) are moved to Pending instead of being resolved: the caller
+    // resolves them once every object they may name has its place and name.
+    TpgnComponent* ReadComponentStr(TpgnComponent* Root, const QString& s,
+                                    std::vector<TpgnFixupItem>& Pending);
 
     // The class name and attributes of a "ClassName attributes" text, read once for texts that
     // serve many components. Whole is false where the attributes stop before the text's end (a
@@ -148,10 +156,15 @@ private:
     void ApplyAttribute(ObjectCasts& Obj, rtl::Persistent* Target, QStringView Name, QStringView RawValue);
     // Fills Source's prepared attributes for the class of Obj.
     void PrepareAttributes(const ComponentText& Source, ObjectCasts& Casts, rtl::Persistent* Obj);
+    // Both ReadComponentStr: the text split into its class name and attributes.
+    TpgnComponent* ReadComponentText(TpgnComponent* Root, const QString& s, bool DontFixup,
+                                     std::vector<TpgnFixupItem>* Pending);
     // Creates a component of the class named ClassName owned by Root, lets Read apply its
-    // attributes, then resolves references (unless DontFixup) and tells it it was loaded.
+    // attributes, then resolves references (unless DontFixup, or moves them to Pending when
+    // given) and tells it it was loaded.
     TpgnComponent* ReadComponentOf(TpgnComponent* Root, const QString& ClassName,
-                                   const std::function<void(TpgnComponent*)>& Read, bool DontFixup);
+                                   const std::function<void(TpgnComponent*)>& Read, bool DontFixup,
+                                   std::vector<TpgnFixupItem>* Pending = nullptr);
     // Applies an attribute text to a component the reader has just made: its font starts from the
     // defaults where the text shows it to be its own.
     void ReadNewComponent(QStringView Attributes, TpgnComponent* Component);

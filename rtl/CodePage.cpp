@@ -34,6 +34,7 @@ QString ansiToString(QByteArrayView bytes)
 QByteArray stringToAnsi(QStringView text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
+    char* bytes = out.data(); // written through once, not detached again for each character
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         char b = '?';
@@ -47,7 +48,7 @@ QByteArray stringToAnsi(QStringView text)
                 }
             }
         }
-        out[i] = b;
+        bytes[i] = b;
     }
     return out;
 }

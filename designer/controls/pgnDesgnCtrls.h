@@ -276,7 +276,8 @@ private:
 // "#QTM clipboard#", LF, CR, then one element per object, positions relative to the selection's
 // top-left corner) and pastes such text into the page being designed. A picture travels as its
 // bitmap, never as its index in a picture cache: the text may be pasted in another window, whose
-// cache holds other pictures; the pasting window adds it to its own cache.
+// cache holds other pictures; the pasting window adds it to its own cache. References to other
+// components travel by name, as the object's template writes them.
 class TpgnClipboard
 {
 public:
@@ -289,7 +290,9 @@ public:
     // read and checked before anything changes, so a damaged text (rtl::EReadError) or an
     // unknown class (the registry's rtl::EClassNotFound) raises and pastes nothing. Only report
     // objects are made, never pages or reports; names that clash or are no identifier are
-    // replaced by unique ones.
+    // replaced by unique ones. References are set once every object has its name: to the pasted
+    // object that brought the name, else to the report's object of that name and class; to
+    // nothing when that is another pasted object or there is none.
     void Paste();
     // The clipboard text starts with the marker.
     bool PasteAvailable() const;

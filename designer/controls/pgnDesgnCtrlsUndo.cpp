@@ -280,6 +280,86 @@ bool canInsert(TpgnComponent* C, TpgnPage* Page)
     return true;
 }
 
+// Own's attributes with Left and Top as Placed writes them (dropped where Placed has none).
+QString withPlacement(const QString& Own, const QString& Placed)
+{
+    // Parsed as the attributes of a component text, behind a class name that is never read.
+    const auto attributes = [](const QString& Text) {
+        return TpgnXMLSerializer::ParseComponentStr(QStringLiteral("_") + Text).Attributes;
+    };
+    const auto isPlacement = [](const QString& Name) {
+        return Name == QLatin1String("Left") || Name == QLatin1String("Top");
+    };
+    std::vector<std::pair<QString, QString>> placement;
+    for (auto& attribute : attributes(Placed))
+        if (isPlacement(attribute.first))
+            placement.push_back(std::move(attribute));
+    QString result;
+    const auto append = [&](const std::pair<QString, QString>& A) {
+        result += QLatin1Char(' ') + A.first + QStringLiteral("=\"") + A.second + QLatin1Char('"');
+    };
+    for (const auto& attribute : attributes(Own)) {
+        if (!isPlacement(attribute.first)) {
+            append(attribute);
+            continue;
+        }
+        const auto at = std::find_if(placement.begin(), placement.end(),
+                                     [&](const auto& P) { return P.first == attribute.first; });
+        if (at != placement.end()) {
+            append(*at);
+            placement.erase(at);
+        }
+    }
+    for (const auto& attribute : placement)
+        append(attribute);
+    return result;
+}
+
+// Sets each pasted object's references (References[i] of Pasted[i], which brought the name
+// Brought[i]) once all have their names. A name that a pasted object brought denotes that object,
+// so objects pasted together keep their links among them whatever names they got; any other name
+// denotes the report's object as a load finds it, and nothing when that is one of the pasted
+// objects under a name it did not bring, or when no object of the name and class is there.
+void resolveReferences(TpgnComponent* Report, const std::vector<TpgnComponent*>& Pasted,
+                       const std::vector<QString>& Brought,
+                       const std::vector<std::vector<TpgnFixupItem>>& References)
+{
+    const auto target = [&](const TpgnFixupItem& F) -> rtl::Component* {
+        const rtl::ClassInfo* cls = F.PropInfo->Class;
+        for (size_t i = 0; i < Pasted.size(); ++i)
+            if (Brought[i].compare(F.Value, Qt::CaseInsensitive) == 0 &&
+                (!cls || Pasted[i]->InheritsFrom(*cls)))
+                return Pasted[i];
+        rtl::Component* found = pgnFindReference(Report, F.Value, cls);
+        return std::find(Pasted.begin(), Pasted.end(), found) == Pasted.end() ? found : nullptr;
+    };
+    rtl::StringList errors;
+    for (const std::vector<TpgnFixupItem>& references : References)
+        for (const TpgnFixupItem& f : references)
+            if (rtl::Component* c = target(f))
+                f.Set(c, errors);
+    Report->AddLoadErrors(errors);
+}
+
+// Sets the report's loading serializer for a scope, so that lists read from non-published data
+// (a chart's series) leave their references with the serializer's own.
+class LoadingThrough
+{
+public:
+    LoadingThrough(TpgnComponent* Report, TpgnXMLSerializer* Serializer)
+        : FReport(Report), FBefore(Report->LoadingSerializer())
+    {
+        FReport->SetLoadingSerializer(Serializer);
+    }
+    ~LoadingThrough() { FReport->SetLoadingSerializer(FBefore); }
+    LoadingThrough(const LoadingThrough&) = delete;
+    LoadingThrough& operator=(const LoadingThrough&) = delete;
+
+private:
+    TpgnComponent* FReport;
+    TpgnXMLSerializer* FBefore;
+};
+
 } // namespace
 
 bool TpgnClipboard::PasteAvailable() const
@@ -305,18 +385,23 @@ void TpgnClipboard::Copy()
         minTop = std::min(minTop, c->AbsTop());
     }
     QString text = Marker + QStringLiteral("\n\r");
+    // Each object's own attributes, as its saved template holds them (a picture with its bitmap,
+    // references by name in its report), with the position of a detached copy moved against the
+    // selection, which the class's setters place. Kept out of the report, the copy reads every
+    // reference nil and sets none: set there, a subreport's page would give its back-link to it.
     auto write = [&](TpgnComponent* c) {
         std::unique_ptr<rtl::Persistent> made(c->classInfo().Create(nullptr));
         auto* temp = dynamic_cast<TpgnComponent*>(made.get());
         if (!temp)
             return;
-        temp->Assign(c); // a picture object with its bitmap
+        temp->Assign(c);
         temp->SetLeft(temp->Left() - minLeft);
         temp->SetTop(c->AbsTop() - minTop);
         TpgnXMLSerializer serializer(nullptr);
         serializer.SetOwner(c->Report());
         text += QLatin1Char('<') + c->ClassName() + QStringLiteral(" Name=\"") + pgnStrToXML(c->Name()) +
-                QLatin1Char('"') + serializer.ObjToXML(temp) + QStringLiteral("/>");
+                QLatin1Char('"') + withPlacement(serializer.ObjToXML(c), serializer.ObjToXML(temp)) +
+                QStringLiteral("/>");
     };
     for (TpgnComponent* c : std::vector<TpgnComponent*>(page->AllObjects())) {
         if (!isSelected(c))
@@ -344,12 +429,17 @@ void TpgnClipboard::Paste()
         readElements(firstBreak < 0 ? QString() : text.mid(firstBreak));
 
     // Every element becomes an object before the page changes, so a failure leaves it as it was.
+    // Its references wait until every pasted object has its name.
     std::vector<std::unique_ptr<TpgnComponent>> made;
+    std::vector<std::vector<TpgnFixupItem>> references;
     {
         TpgnXMLSerializer serializer(nullptr);
         serializer.SetOwner(report);
+        const LoadingThrough loading(report, &serializer);
         for (const ClipElement& e : elements) {
-            TpgnComponent* c = serializer.ReadComponentStr(report, e.Class->Name() + e.Attributes);
+            references.emplace_back();
+            TpgnComponent* c =
+                serializer.ReadComponentStr(report, e.Class->Name() + e.Attributes, references.back());
             made.emplace_back(c);
             if (c)
                 c->SetParent(nullptr);
@@ -358,18 +448,23 @@ void TpgnClipboard::Paste()
             if (auto* picture = dynamic_cast<TpgnPictureView*>(c); picture && FPictureCache)
                 FPictureCache->AddPicture(picture);
         }
+        report->AddLoadErrors(serializer.Errors());
     }
 
     std::vector<TpgnComponent*>& selected = FDesigner->SelectedObjects();
     std::vector<TpgnComponent*>& objects = FDesigner->Objects();
     selected.clear();
     std::vector<TpgnComponent*> pasted;
+    std::vector<QString> brought;                             // the name each pasted object brought
+    std::vector<std::vector<TpgnFixupItem>> pastedReferences; // and its references
     for (size_t i = 0; i < made.size(); ++i) {
         TpgnComponent* c = made[i].get();
         if (!c || isSecondUniqueBand(c, page) || !canInsert(c, page))
             continue; // freed with the list
         made[i].release();
         pasted.push_back(c);
+        brought.push_back(elements[i].Name);
+        pastedReferences.push_back(std::move(references[i]));
         // The parent is the last band pasted before whose span holds the object's top.
         TpgnComponent* parent = page;
         if (!dynamic_cast<TpgnBand*>(c))
@@ -399,8 +494,10 @@ void TpgnClipboard::Paste()
         objects.push_back(c);
         if (c->Parent() == page)
             selected.push_back(c);
-        c->OnPaste();
     }
+    resolveReferences(report, pasted, brought, pastedReferences);
+    for (TpgnComponent* c : pasted)
+        c->OnPaste();
     if (selected.empty())
         selected.push_back(page);
 }

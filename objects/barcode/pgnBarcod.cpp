@@ -6,6 +6,7 @@
 #include "rtl/Format.h"
 
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,26 @@ const char* const kTable128[106] = {
     "114131", "311141", "411131", "211412", "211214", "211232",
 };
 const char kStop128[] = "2331112";
+// Width digit 1..4 of element I as a module character (see Convert): bars at even elements.
+constexpr char moduleOf(char Width, size_t I)
+{
+    return static_cast<char>(Width + (I % 2 == 0 ? '5' - '1' : '0' - '1'));
+}
+// The values and the stop as module characters: each value starts with a bar, so the values'
+// characters join as the joined widths convert.
+const std::array<std::array<char, 6>, 106> kModules128 = [] {
+    std::array<std::array<char, 6>, 106> modules{};
+    for (size_t v = 0; v < modules.size(); ++v)
+        for (size_t i = 0; i < 6; ++i)
+            modules[v][i] = moduleOf(kTable128[v][i], i);
+    return modules;
+}();
+const std::array<char, 7> kStopModules128 = [] {
+    std::array<char, 7> modules{};
+    for (size_t i = 0; i < modules.size(); ++i)
+        modules[i] = moduleOf(kStop128[i], i);
+    return modules;
+}();
 const int kFNC1 = 102;
 const QByteArray kFNC1Text("&FNC1;");
 
@@ -133,6 +154,12 @@ QByteArray trimmed(const QByteArray& S)
     while (e > b && static_cast<unsigned char>(S[e - 1]) <= ' ')
         --e;
     return S.mid(b, e - b);
+}
+
+// Whether S holds "&FNC1;" at I.
+bool fnc1At(const QByteArray& S, qsizetype I)
+{
+    return S[I] == '&' && QByteArrayView(S).sliced(I).startsWith(kFNC1Text);
 }
 
 QByteArray withoutFNC1(QByteArray S)
@@ -387,14 +414,26 @@ void TpgnBarcode::OneBarProps(char Code, int& Width, TpgnBarLineType& LineType) 
 
 double TpgnBarcode::WidthOf(const QByteArray& Data) const
 {
-    double w = 0;
-    int width = 0;
-    TpgnBarLineType kind = bltWhite;
+    // The characters' widths as OneBarProps reads them.
+    static constexpr std::array<signed char, 256> kWidthIndex = [] {
+        std::array<signed char, 256> index{};
+        index.fill(-1);
+        for (int k = 0; k < 4; ++k) {
+            index['0' + k] = static_cast<signed char>(k);
+            index['5' + k] = static_cast<signed char>(k);
+            index['A' + k] = static_cast<signed char>(k);
+        }
+        return index;
+    }();
+    const std::array<int64_t, 4> widths{FModules[0], FModules[1], FModules[2], FModules[3]};
+    int64_t w = 0;
     for (char c : Data) {
-        OneBarProps(c, width, kind);
-        w += width;
+        const int k = kWidthIndex[static_cast<unsigned char>(c)];
+        if (k < 0)
+            RaiseInternalError();
+        w += widths[static_cast<size_t>(k)];
     }
-    return w;
+    return static_cast<double>(w);
 }
 
 // ---- check digits and helpers ----
@@ -426,11 +465,11 @@ QByteArray TpgnBarcode::SetLen(int N) const
 
 QByteArray TpgnBarcode::Convert(const QByteArray& S)
 {
-    QByteArray r(S.size(), '0');
-    for (qsizetype i = 0; i < S.size(); ++i) {
-        const int k = S[i] - '1'; // width digit 1..4 is module width 0..3
-        r[i] = static_cast<char>((i % 2 == 0 ? '5' : '0') + k);
-    }
+    QByteArray r(S.size(), Qt::Uninitialized);
+    const char* in = S.constData();
+    char* out = r.data();
+    for (qsizetype i = 0; i < S.size(); ++i)
+        out[i] = moduleOf(in[i], static_cast<size_t>(i));
     return r;
 }
 
@@ -446,7 +485,38 @@ int TpgnBarcode::quersumme(int64_t N)
 
 // ---- dispatch ----
 
-QByteArray TpgnBarcode::MakeData()
+bool TpgnBarcode::MadeFrom(const TpgnBarcodeEncoding& E) const
+{
+    return E.Text == FText && E.Typ == FTyp && E.CheckSum == FCheckSum &&
+           E.CheckSumMethod == FCheckSumMethod && E.Modul == FModul && E.Ratio == FRatio;
+}
+
+const TpgnBarcodeEncoding& TpgnBarcode::Encode()
+{
+    if (FEncoding && MadeFrom(*FEncoding)) {
+        FText = FEncoding->EncodedText;
+        FRatio = FEncoding->EncodedRatio;
+        FModules = FEncoding->Modules;
+        return *FEncoding;
+    }
+    FEncoding.reset();
+    TpgnBarcodeEncoding e;
+    e.Text = FText;
+    e.Typ = FTyp;
+    e.CheckSum = FCheckSum;
+    e.CheckSumMethod = FCheckSumMethod;
+    e.Modul = FModul;
+    e.Ratio = FRatio;
+    e.Data = EncodeData();
+    e.Width = WidthOf(e.Data);
+    e.EncodedText = FText;
+    e.EncodedRatio = FRatio;
+    e.Modules = FModules;
+    FEncoding = std::move(e);
+    return *FEncoding;
+}
+
+QByteArray TpgnBarcode::EncodeData()
 {
     MakeModules();
     if (FTyp < 0 || FTyp >= kBarcodeTypeCount)
@@ -610,11 +680,13 @@ QByteArray TpgnBarcode::Code_128()
         break;
     default: throw rtl::Exception(QStringLiteral("%1: wrong BarcodeType in Code_128").arg(ClassName()));
     }
-    QByteArray widths(kTable128[start]);
+    // The values first, then their module characters in one string of the length they take: a
+    // list encodes a symbol per record.
+    QVarLengthArray<int, 64> values{start};
     int64_t sum = start;
     int64_t p = 1;
     auto add = [&](int Value) {
-        widths += kTable128[Value];
+        values.push_back(Value);
         sum = (sum + Value * (p % 103)) % 103;
         ++p;
     };
@@ -626,37 +698,43 @@ QByteArray TpgnBarcode::Code_128()
                 FText += checked.back();
         }
     }
+    if (setC && FText.size() % 2 == 1)
+        FText.prepend('0');
+    const QByteArray& text = FText; // read only: no detaching on each character
     qsizetype i = 0;
     if (setC) {
-        if (FText.size() % 2 == 1)
-            FText.prepend('0');
-        while (i < FText.size()) {
-            if (FText.mid(i, 6) == kFNC1Text) {
+        while (i < text.size()) {
+            if (fnc1At(text, i)) {
                 add(kFNC1);
                 i += 6;
                 continue;
             }
-            const QByteArray pair = FText.mid(i, 2);
-            const bool found = pair.size() == 2 && isDigit(pair[0]) && isDigit(pair[1]);
-            add(found ? (pair[0] - '0') * 10 + (pair[1] - '0') : 0);
+            const bool found = i + 1 < text.size() && isDigit(text[i]) && isDigit(text[i + 1]);
+            add(found ? (text[i] - '0') * 10 + (text[i + 1] - '0') : 0);
             i += 2;
         }
     } else {
-        while (i < FText.size()) {
-            if (FText.mid(i, 6) == kFNC1Text) {
+        while (i < text.size()) {
+            if (fnc1At(text, i)) {
                 add(kFNC1);
                 i += 6;
                 continue;
             }
-            const int c = static_cast<unsigned char>(FText[i]);
+            const int c = static_cast<unsigned char>(text[i]);
             const int last = setA ? 95 : 126;
             add(c >= 32 && c <= last ? c - 32 : 0);
             ++i;
         }
     }
-    widths += kTable128[sum % 103];
-    widths += kStop128;
-    return Convert(widths);
+    values.push_back(static_cast<int>(sum % 103));
+    QByteArray r(values.size() * 6 + qsizetype(kStopModules128.size()), Qt::Uninitialized);
+    char* out = r.data();
+    for (int v : values) {
+        std::memcpy(out, kModules128[static_cast<size_t>(v)].data(), 6);
+        out += 6;
+    }
+    std::memcpy(out, kStopModules128.data(), kStopModules128.size());
+    return r;
 }
 
 QByteArray TpgnBarcode::Code_93()
@@ -875,15 +953,15 @@ QByteArray TpgnBarcode::Code_Supp5()
 
 float TpgnBarcode::GetWidth()
 {
-    return static_cast<float>(WidthOf(MakeData()));
+    return static_cast<float>(Encode().Width);
 }
 
 void TpgnBarcode::DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText, float AZoom)
 {
-    // The symbol is encoded once, so the bars drawn are the bars measured even where encoding
-    // rewrites Text.
-    const QByteArray data = MakeData();
-    const double w = WidthOf(data);
+    // The bars drawn are the bars measured, even where encoding rewrites Text.
+    const TpgnBarcodeEncoding& encoding = Encode();
+    const QByteArray data = encoding.Data;
+    const double w = encoding.Width;
     FLeft = 0;
     FTop = 0;
     const TCanvasSaveState state = Canvas.SaveState();

@@ -8,6 +8,10 @@
 // width 0..3. The module widths are Modul, Round(Modul x Ratio), 1.5 and 2 times the latter.
 // Encoding may rewrite Text (trimming, zero padding, written-back check digits) and clamps Ratio
 // for the types with a fixed ratio range, so callers that care set Text before each use.
+//
+// The generator keeps its last encoding (TpgnBarcodeEncoding) and encodes again only when the text
+// or a setting the encoders read differs from what it was made from: an object measures its
+// symbol while the report is built and draws it later, and a list gives each record its text.
 
 #include "platform/Canvas.h"
 #include "platform/Colors.h"
@@ -20,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 enum TpgnBarcodeType
 {
@@ -64,6 +69,25 @@ enum TpgnBarLineType
     bltBlackHalf
 };
 
+// One encoding: what it was made from (the text and every setting the encoders read) and what it
+// made. Plain data.
+struct TpgnBarcodeEncoding
+{
+    QByteArray Text;
+    TpgnBarcodeType Typ = bcCodeEAN13;
+    bool CheckSum = false;
+    TpgnCheckSumMethod CheckSumMethod = csmModulo10;
+    int Modul = 1;
+    double Ratio = 2.0;
+
+    // The module string, its summed widths, and the text, ratio and module widths the encoding left.
+    QByteArray Data;
+    double Width = 0;
+    QByteArray EncodedText;
+    double EncodedRatio = 2.0;
+    std::array<int, 4> Modules{};
+};
+
 // A symbology's name for the barcode editor, and whether its text must be digits only.
 struct TpgnBarcodeTypeInfoRow
 {
@@ -87,6 +111,10 @@ public:
 
     // The symbol's width in pixels at zoom 1: the widths of the module string summed.
     float GetWidth();
+    // The symbol of Text under the current settings, encoded unless the last encoding was made
+    // from the same; leaves Text, Ratio and the module widths as encoding them does. Raises what
+    // MakeData raises (a failed encoding is not kept).
+    const TpgnBarcodeEncoding& Encode();
     // Draws the symbol so that its bars fill ARect exactly, turned by Angle about ARect's centre;
     // with ShowText the human-readable text in boxes over the lower end of the bars, each box under
     // the bars it belongs to. AZoom is the caller's scale from report pixels to the canvas's for
@@ -94,9 +122,9 @@ public:
     // width is 0 or less.
     void DrawBarcode(TCanvas& Canvas, const QRect& ARect, bool ShowText, float AZoom);
 
-    // The module string of Text (see the top of this header). Raises "Barcode must be numeric",
-    // the encoders' messages, "%s: wrong BarcodeType" and "%s: internal Error".
-    QByteArray MakeData();
+    // The module string of Text (see the top of this header), as Encode gives it. Raises "Barcode
+    // must be numeric", the encoders' messages, "%s: wrong BarcodeType" and "%s: internal Error".
+    QByteArray MakeData() { return Encode().Data; }
     // The width and kind of one module character; raises "%s: internal Error" for any other.
     void OneBarProps(char Code, int& Width, TpgnBarLineType& LineType) const;
     // Module width 0..3 as computed by the last encoding.
@@ -147,6 +175,10 @@ public:
     const QRectF& DrawArea() const { return FDrawArea; }
 
 private:
+    // Encodes Text afresh: the module string.
+    QByteArray EncodeData();
+    // Whether E was made from the current text and settings.
+    bool MadeFrom(const TpgnBarcodeEncoding& E) const;
     void MakeModules();
     // The summed widths of a module string.
     double WidthOf(const QByteArray& Data) const;
@@ -194,4 +226,6 @@ private:
     QFont FFont;
     QRectF FDrawArea;
     std::array<int, 4> FModules{1, 2, 3, 4};
+    // The last encoding; none before the first and after a failed one.
+    std::optional<TpgnBarcodeEncoding> FEncoding;
 };

@@ -162,17 +162,22 @@ void TpgnBarCodeView::SymbolChanged()
         FitToSymbol();
 }
 
+// The length along the bars is always the symbol's (or, after a refused text, the one kept), so
+// a length set to the one the object has fits nothing: the engine puts each band's objects back
+// after every record, and most lists' symbols are as long as the last record's.
 void TpgnBarCodeView::SetWidth(double Value)
 {
+    const bool unchanged = Value == Width();
     TpgnView::SetWidth(Value);
-    if (!turned(FRotation))
+    if (!turned(FRotation) && !unchanged)
         SymbolChanged();
 }
 
 void TpgnBarCodeView::SetHeight(double Value)
 {
+    const bool unchanged = Value == Height();
     TpgnView::SetHeight(Value);
-    if (turned(FRotation))
+    if (turned(FRotation) && !unchanged)
         SymbolChanged();
 }
 
@@ -181,18 +186,13 @@ void TpgnBarCodeView::FitToSymbol()
     // A zoom of (nearly) nothing is taken back to 1 before anything is sized by it.
     if (!(FZoom >= 0.0001))
         FZoom = 1.0;
+    // The settings the symbol's encoding reads: the generator encodes again only when one differs
+    // from its last encoding's, so a length set from outside is put back without encoding.
     TpgnBarcode& bc = *FBarCode;
     bc.SetAngle(FRotation);
-    QFont font = bc.Font();
-    Font()->AssignToFont(font);
-    if (font.pointSizeF() * FZoom > 0)
-        font.setPointSizeF(font.pointSizeF() * FZoom);
-    bc.SetFont(font);
-    bc.SetFontColor(Font()->Color());
     bc.SetCheckSum(FCalcCheckSum);
     bc.SetTyp(FBarType);
     bc.SetRatio(FWideBarRatio);
-    bc.SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFF) : Color());
     bc.SetText(rtl::stringToAnsi(FText));
 
     const double oldWidth = Width();
@@ -220,7 +220,15 @@ void TpgnBarCodeView::FitToSymbol()
 void TpgnBarCodeView::Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY)
 {
     FitToSymbol();
+    // What only drawing reads: the text's font and the colours.
     TpgnBarcode& bc = *FBarCode;
+    QFont font = bc.Font();
+    Font()->AssignToFont(font);
+    if (font.pointSizeF() * FZoom > 0)
+        font.setPointSizeF(font.pointSizeF() * FZoom);
+    bc.SetFont(font);
+    bc.SetFontColor(Font()->Color());
+    bc.SetColor(Color() == 0 ? TAlphaColor(0xFFFFFFFF) : Color());
     const int leading = leadingMargin(FBarType);
     const int trailing = trailingMargin(FBarType);
 

@@ -36,17 +36,18 @@ public:
 
     // "Barcode object" from the text store.
     QString GetDescription() const override;
-    // Sizes the object to the symbol (FitToSymbol), then draws background, symbol (or the error
-    // text in red) and frame.
+    // Sizes the object to the symbol (FitToSymbol), gives the generator the font and colours, then
+    // draws background, symbol (or the error text in red) and frame.
     void Draw(TCanvas& Canvas, double ScaleX, double ScaleY, double OffsetX, double OffsetY) override;
     // Text from the bound field, else from Expression evaluated by the report. The object takes
     // the symbol's size, as drawing it would.
     void GetData() override;
     // Read from a file, the object takes the symbol's size, whatever size the file stored.
     void Loaded() override;
-    // Fills the generator from the object's settings and takes the symbol's zoomed width, with the
-    // room for the EAN and UPC side digits, as Width (as Height when turned a quarter), keeping the
-    // edge HAlign names in place; the other side is the object's own. A text the generator refuses
+    // Gives the generator the object's settings its encoding reads (it encodes only when one of
+    // them or the text differs from its last encoding's) and takes the symbol's zoomed width, with
+    // the room for the EAN and UPC side digits, as Width (as Height when turned a quarter), keeping
+    // the edge HAlign names in place; the other side is the object's own. A text the generator refuses
     // keeps the size and becomes the error text. Every setting that changes the symbol sizes the
     // object so at once, except while it is read from a file (then Loaded does), so the object has
     // the same size whether drawn or not.

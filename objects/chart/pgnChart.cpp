@@ -478,8 +478,9 @@ void TpgnChartView::BeforeStartReport()
     if (auto* report = dynamic_cast<TpgnReport*>(Report()))
         if (TpgnCustomEngine* engine = report->Engine()) {
             auto& list = engine->NotifyList();
-            if (std::find(list.begin(), list.end(), this) == list.end())
-                list.push_back(this);
+            if (std::none_of(list.begin(), list.end(),
+                             [this](const auto& Link) { return Link.Get() == this; }))
+                list.emplace_back(this);
         }
 }
 

@@ -11,6 +11,7 @@
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "model/pgnFMX.h"
+#include "model/pgnRes.h"
 #include "objects/pgnDMPClass.h"
 #include "objects/pgnObjectsInit.h"
 #include "platform/Canvas.h"
@@ -381,5 +382,52 @@ TEST(Clipboard, DamagedOrForeignTextPastesNothing)
         EXPECT_EQ(d.Objects(), objects);
         EXPECT_EQ(d.SelectedObjects(), std::vector<TpgnComponent*>{f.memo});
         EXPECT_EQ(f.report.AllObjects(), all);
+    }
+}
+
+// The references an outside text names: resolved once every pasted object has its name, to a
+// pasted object by the name it brought, else to the report's object of that name and class.
+TEST(Clipboard, ReferencesNamedByTheTextTable)
+{
+    const QString m = QStringLiteral("#QTM clipboard#\n\r");
+    struct Case
+    {
+        const char* what;
+        QString text;
+        const char* source; // the pasted object whose link is read, by the name it takes
+        const char* target; // what the link names ("nil" for nothing)
+        const char* error;  // the string-table entry the report's errors end with ("" for none)
+    };
+    const Case cases[] = {
+        {"the report's object", m + R"(<TpgnMemoView Name="A" FlowTo="Memo1"/>)", "A", "Memo1", ""},
+        {"an object of another class", m + R"(<TpgnMemoView Name="A" FlowTo="MasterData1"/>)", "A", "nil",
+         ""},
+        {"an object pasted after it, renamed away from the report's",
+         m + R"(<TpgnMemoView Name="A" FlowTo="Memo1"/><TpgnMemoView Name="Memo1"/>)", "A", "Memo2", ""},
+        {"an object dropped from the paste",
+         m + R"(<TpgnMemoView Name="A" FlowTo="D"/><TpgnDMPMemoView Name="D"/>)", "A", "nil", ""},
+        {"the name a pasted object took without bringing it",
+         m + R"(<TpgnMemoView Name="A" FlowTo="Memo2"/><TpgnMemoView Name="Memo1"/>)", "A", "nil", ""},
+        {"a band its own child", m + R"(<TpgnChild Name="C" Child="C"/>)", "C", "nil", "clCirRefNotAllow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportFixture f;
+        StubDesigner d(&f.report);
+        d.show(f.page);
+        SetClipboard(c.text);
+        TpgnClipboard(&d).Paste();
+        TpgnComponent* source = f.report.FindObject(QString::fromLatin1(c.source));
+        ASSERT_TRUE(source);
+        rtl::Component* target = nullptr;
+        if (auto* text = dynamic_cast<TpgnCustomMemoView*>(source))
+            target = text->FlowTo();
+        else if (auto* band = dynamic_cast<TpgnBand*>(source))
+            target = band->Child();
+        EXPECT_EQ(target ? target->Name() : QStringLiteral("nil"), QString::fromLatin1(c.target));
+        const QString error = *c.error ? pgnResources().Get(QString::fromLatin1(c.error)) : QString();
+        EXPECT_EQ(f.report.Errors().Count() ? f.report.Errors().Strings(f.report.Errors().Count() - 1)
+                                            : QString(),
+                  error);
     }
 }

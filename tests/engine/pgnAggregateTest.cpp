@@ -12,6 +12,7 @@
 #include "rtl/FormatSettings.h"
 #include "script/kt_init.h"
 #include "tests/support/EngineStandIns.h"
+#include "tests/support/EngineTemplates.h"
 #include "tests/support/FormatPins.h"
 #include "tests/support/Raised.h"
 
@@ -61,10 +62,10 @@ protected:
         pageHeader = band<TpgnPageHeader>("PageHeader1");
 
         // The tree the engine links before it asks for the calls.
-        page->SubBands() = {master};
+        page->SubBands() = testsupport::bandLinks({master});
         master->SetFooter(footer);
         master->SetGroup(groupHeader);
-        groupHeader->SubBands() = {groupHeader};
+        groupHeader->SubBands() = testsupport::bandLinks({groupHeader});
         groupHeader->SetFooter(groupFooter);
     }
 
@@ -162,7 +163,7 @@ TEST_F(Aggregates, TheScannerFindsCallsInsideExpressionsOnly)
 TEST_F(Aggregates, ParametersGiveFunctionExpressionBandAndFlags)
 {
     auto* detail = band<TpgnDetailData>("DetailData1");
-    master->SubBands() = {detail};
+    master->SubBands() = testsupport::bandLinks({detail});
     memo(footer, "Memo1",
          "[sum( DS.\"Amount\" , DetailData1 , 3 )][AVG(DS.\"Amount\",,1)][min(x, Nothing)][MAX(y, , )]"
          "[COUNT(DetailData1, 2)][Count()][COUNT(PageHeader1)]");
@@ -218,7 +219,7 @@ TEST_F(Aggregates, OnlyTheTotalBandsOfThePageAreSearched)
     auto* detailFooter = band<TpgnFooter>("Footer2");
     auto* columnFooter = band<TpgnColumnFooter>("ColumnFooter1");
     auto* child = band<TpgnChild>("Child1");
-    master->SubBands() = {detail};
+    master->SubBands() = testsupport::bandLinks({detail});
     detail->SetFooter(detailFooter);
     footer->SetChild(child);
     memo(pageHeader, "InHeader", "[SUM(header)]");
@@ -260,7 +261,7 @@ TEST_F(Aggregates, VerticalBandsAreSearchedThemselvesAndCopiesAddUpForTheirSourc
 {
     auto* vertical = band<TpgnMasterData>("MasterData2");
     vertical->SetVertical(true);
-    page->VSubBands() = {vertical};
+    page->VSubBands() = testsupport::bandLinks({vertical});
     memo(vertical, "Cell", "[SUM(cell)]");
     auto* copied = memo(vertical, "Copied", "[SUM(copied)]");
     copied->SetOriginalBand(summary);
@@ -410,7 +411,7 @@ TEST_F(Aggregates, KeptRowsReachPageFooterTotalsAtEndKeep)
 TEST_F(Aggregates, LookUpByFunctionExpressionBandAndFlags)
 {
     auto* detail = band<TpgnDetailData>("DetailData1");
-    master->SubBands() = {detail};
+    master->SubBands() = testsupport::bandLinks({detail});
     memo(footer, "Memo1",
          "[SUM(DS.\"Amount\")] [SUM(DS.\"Amount\", DetailData1)] [SUM(DS.\"Amount\", , 3)] "
          "[AVG(DS.\"Amount\")] "
@@ -451,7 +452,7 @@ TEST_F(Aggregates, VerticalColumnsKeepTheirOwnTotalsBeyondAThousand)
 {
     auto* vertical = band<TpgnMasterData>("MasterData2");
     vertical->SetVertical(true);
-    page->VSubBands() = {vertical};
+    page->VSubBands() = testsupport::bandLinks({vertical});
     memo(vertical, "Cell", "[SUM(DS.\"Amount\")] [AVG(DS.\"Amount\")] [COUNT(MasterData2)]");
     list->AddItems(page);
     const QStringList calls = {"SUM(DS.\"Amount\")", "AVG(DS.\"Amount\")", "COUNT(MasterData2)"};

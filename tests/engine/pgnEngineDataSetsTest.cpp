@@ -373,12 +373,14 @@ TEST_F(EngineDataSets, EveryBuildOfAReportPrintsItsOwnRowsBesideOthersOfTheSameN
 
 // ---- a build that its own script or events change ----
 
-// How a case frees or unbinds the band's data set while the band prints.
+// How a case frees, unbinds or rebinds the band's data set while the band prints.
 enum class Change
 {
     ScriptFreesItsOwnAtRow3,        // the script made it and frees it in a text's OnBeforePrint
     ScriptFreesItsOwnAfterLastRow,  // ... in the band's OnAfterPrint after the last row
+    ScriptFreesReportsOwnAtRow3,    // the script frees the report's own data set
     ScriptUnbindsAtRow3,            // MasterData1.DataSet := nil in a text's OnBeforePrint
+    ScriptRebindsAfterRow3,         // binds another data set in the band's OnAfterPrint at row 3
     HostEventFreesHostsAtRecord2,   // the report's host event frees a host's data set
     HostEventFreesOwnAtRecord2,     // ... the report's own data set
     OnNextFreesHostsAtRecord2       // the data set's own OnNext frees it
@@ -392,6 +394,7 @@ struct TChangedBuild
     TpgnReportPage* Page = testsupport::addA4Page(Report.get());
     TpgnMasterData* Rows = nullptr;
     std::unique_ptr<TpgnUserDataSet> Host;
+    std::unique_ptr<TpgnUserDataSet> Other;
 
     TChangedBuild(Change C, bool Groups)
     {
@@ -429,6 +432,28 @@ struct TChangedBuild
                 row->SetOnBeforePrint(QStringLiteral("Free3"));
             else
                 Rows->SetOnAfterPrint(QStringLiteral("FreeLast"));
+            break;
+        case Change::ScriptRebindsAfterRow3:
+            // The rows show the field of the band's data set: five records of "Data", and of
+            // "Other" o1 to o5.
+            Host.reset(makeData(nullptr));
+            Other = std::make_unique<TpgnUserDataSet>(nullptr);
+            testsupport::answerFromTable(Other.get(), QStringLiteral("Other"), {QStringLiteral("F")},
+                                         {{"o1"}, {"o2"}, {"o3"}, {"o4"}, {"o5"}});
+            Report->DataSets()->Add(Host.get());
+            Report->DataSets()->Add(Other.get());
+            row->SetText(QStringLiteral("row [Line#] [MasterData1.DataSet.Value['F']]"));
+            script += QStringLiteral("procedure Rebind3(Sender: TObject);\n"
+                                     "begin n := n + 1; if n = 3 then MasterData1.DataSet := Report.GetDataset('Other'); end;\n"
+                                     "begin end.");
+            Rows->SetOnAfterPrint(QStringLiteral("Rebind3"));
+            break;
+        case Change::ScriptFreesReportsOwnAtRow3:
+            makeData(Report.get());
+            script += QStringLiteral(
+                "procedure Free3(Sender: TObject); begin n := n + 1; if n = 3 then Data.Free; end;\n"
+                "begin end.");
+            row->SetOnBeforePrint(QStringLiteral("Free3"));
             break;
         case Change::ScriptUnbindsAtRow3:
             Host.reset(makeData(nullptr));
@@ -488,8 +513,15 @@ TEST_F(EngineDataSets, ABandWhoseDataSetItsBuildFreesOrUnbindsEndsItsRecordsTher
          "title,group,row 1,row 2,group,row 3,end"},
         {Change::ScriptFreesItsOwnAfterLastRow, "the script frees its own after the last row",
          "title,row 1,row 2,row 3,row 4,row 5,end", "title,group,row 1,row 2,group,row 3,row 4,group,row 5,end"},
+        {Change::ScriptFreesReportsOwnAtRow3, "the script frees the report's own at row 3",
+         "title,row 1,row 2,row 3,end", "title,group,row 1,row 2,group,row 3,end"},
         {Change::ScriptUnbindsAtRow3, "the script unbinds at row 3", "title,row 1,row 2,row 3,end",
          "title,group,row 1,row 2,group,row 3,end"},
+        // The other data set from its first record, as a band's records start.
+        {Change::ScriptRebindsAfterRow3, "the script binds another after row 3",
+         "title,row 1 d1,row 2 d2,row 3 d3,row 4 o1,row 5 o2,row 6 o3,row 7 o4,row 8 o5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 d3,row 4 o1,group,row 5 o2,group,row 6 o3,group,row 7 o4,"
+         "group,row 8 o5,end"},
         {Change::HostEventFreesHostsAtRecord2, "a host's event frees the host's at record 2",
          "title,row 1,row 2,end", "title,group,row 1,row 2,end"},
         {Change::HostEventFreesOwnAtRecord2, "a host's event frees the report's own at record 2",

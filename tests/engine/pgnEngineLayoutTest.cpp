@@ -173,17 +173,23 @@ TEST(HeaderList, KeepsItemsInOrderAndRemovesTheFirstOfABand)
     list.AddItem(b, 12.5, true);
     list.AddItem(a, 30, false);
     ASSERT_EQ(list.Count(), 4);
-    EXPECT_EQ(list.Items(1)->Band, nullptr);
+    EXPECT_EQ(list.Items(1)->Band.Get(), nullptr);
     EXPECT_EQ(list.Items(2)->Left, 12.5);
     EXPECT_TRUE(list.Items(2)->IsInKeepList);
 
     list.RemoveItem(a);
     ASSERT_EQ(list.Count(), 3);
-    EXPECT_EQ(list.Items(0)->Band, nullptr);
-    EXPECT_EQ(list.Items(2)->Band, a);
+    EXPECT_EQ(list.Items(0)->Band.Get(), nullptr);
+    EXPECT_EQ(list.Items(2)->Band.Get(), a);
     EXPECT_EQ(list.Items(2)->Left, 30);
     list.RemoveItem(new TpgnFooter(page)); // not listed: nothing happens
     EXPECT_EQ(list.Count(), 3);
+    // A band freed while it is listed (by a host's event during a build) leaves its item empty.
+    delete b;
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Items(1)->Band.Get(), nullptr);
+    EXPECT_EQ(list.Items(1)->Left, 12.5);
+    EXPECT_EQ(list.Items(2)->Band.Get(), a);
 
     EXPECT_THROW(list.Items(3), rtl::EListError);
     EXPECT_THROW(list.Items(-1), rtl::EListError);

@@ -424,7 +424,7 @@ TEST_F(EngineTest, RegisteredObjectsHearOfEveryDataRecord)
     detail->SetRowCount(1);
     Listener listener(nullptr);
     // Preparing the script empties the list: objects register after it.
-    Report->SetOnAfterScriptCompile([&](rtl::Persistent*) { Report->Engine()->NotifyList().push_back(&listener); });
+    Report->SetOnAfterScriptCompile([&](rtl::Persistent*) { Report->Engine()->NotifyList().emplace_back(&listener); });
 
     ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
     EXPECT_EQ(J(listener.Heard), J(QStringList({"MasterData1", "DetailData1", "MasterData1", "DetailData1"})));
@@ -561,12 +561,12 @@ TEST_F(EngineTest, TreeConnectsHeadersGroupsAndDetailLevels)
     TpgnEngine engine(Report.get());
     engine.PreparePage(Page, errors, false);
     EXPECT_EQ(errors.Count(), 0) << errors.Text().toStdString();
-    EXPECT_EQ(Page->SubBands(), (std::vector<TpgnBand*>{master, master2}));
+    EXPECT_EQ(testsupport::linkedBands(Page->SubBands()), (std::vector<TpgnBand*>{master, master2}));
     EXPECT_EQ(master->Header(), header);
     EXPECT_EQ(master->Group(), group);
-    EXPECT_EQ(group->SubBands(), std::vector<TpgnBand*>{group});
+    EXPECT_EQ(testsupport::linkedBands(group->SubBands()), std::vector<TpgnBand*>{group});
     EXPECT_EQ(group->Footer(), groupFooter);
-    EXPECT_EQ(master->SubBands(), std::vector<TpgnBand*>{detail});
+    EXPECT_EQ(testsupport::linkedBands(master->SubBands()), std::vector<TpgnBand*>{detail});
     EXPECT_EQ(detail->Footer(), detailFooter);
     EXPECT_TRUE(master2->SubBands().empty());
     EXPECT_TRUE(twin->SubBands().empty());
@@ -620,7 +620,7 @@ TEST_F(EngineTest, CellsGivenToAVerticalBandLeaveTheRowsShiftTree)
     EXPECT_DOUBLE_EQ(cell->Left(), 10);
     EXPECT_EQ(master->ShiftChildren(), std::vector<TpgnReportComponent*>{name});
     EXPECT_EQ(columns->ShiftChildren(), std::vector<TpgnReportComponent*>{cell});
-    EXPECT_EQ(Page->VSubBands(), std::vector<TpgnBand*>{columns});
+    EXPECT_EQ(testsupport::linkedBands(Page->VSubBands()), std::vector<TpgnBand*>{columns});
 }
 
 TEST_F(EngineTest, DetailWithoutMasterEndsThePreparationWithTheErrorText)

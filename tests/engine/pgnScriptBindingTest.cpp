@@ -163,8 +163,9 @@ TEST_F(ScriptBinding, EverySyntaxReachesObjectsEngineOutlineAndVariables)
     }
 }
 
-// During a build the script may not free, clear or reload the report or its objects: the build
-// ends with an error naming the call, and nothing is freed.
+// During a build the script may not free, clear or reload the report, nor what the build is in at
+// that moment (the page it builds, the band it prints and that band's objects): the build ends with
+// an error naming the call, and nothing is freed. Anything else it may free, as a host may.
 // A build stopped from an event procedure leaves no stop behind for the next build, whose main block
 // is empty and so never clears it itself.
 TEST_F(ScriptBinding, AStopEndsWithTheBuildItStopped)
@@ -194,22 +195,45 @@ TEST_F(ScriptBinding, AScriptCannotDestroyWhatRunsIt)
         const char* Call;
     } cases[] = {
         {"Memo2.Free", "Free"},
+        {"MasterData1.Free", "Free"},
+        {"Page1.Free", "Free"},
         {"Report.Free", "Free"},
         {"MasterData1.Clear", "Clear"},
         {"Report.Clear", "Clear"},
         {"Report.ShowReport", "ShowReport"},
         {"Report.LoadFromFile('%1')", "LoadFromFile"},
     };
+    // Each statement runs while MasterData1 prints its first row: the build is in its page, in
+    // the band and in the band's text.
+    Report->SetScriptLanguage(QStringLiteral("PascalScript"));
+    Master->SetOnBeforePrint(QStringLiteral("Run"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Statement);
-        Report->SetScriptLanguage(QStringLiteral("PascalScript"));
         const QString statement = QString::fromLatin1(c.Statement).replace(QLatin1String("%1"), existing);
-        Report->ScriptText()->SetText(QStringLiteral("begin %1; end.").arg(statement));
+        Report->ScriptText()->SetText(
+            QStringLiteral("procedure Run(Sender: TObject); begin %1; end;\nbegin end.").arg(statement));
         EXPECT_FALSE(Report->PrepareReport());
         EXPECT_TRUE(Report->Errors().Text().contains(QLatin1String(c.Call))) << Report->Errors().Text().toStdString();
         EXPECT_NE(Report->FindObject(QStringLiteral("Memo2")), nullptr);
         EXPECT_EQ(Master->Objects().size(), 1u);
     }
+    // What the build is not in at that moment the script may free, as a host may: the build goes
+    // on without it. So may the main block, before any page is built.
+    Report->ScriptText()->SetText(
+        QStringLiteral("var n: Integer;\n"
+                       "procedure Run(Sender: TObject); begin n := n + 1; if n = 1 then Child1.Free; end;\n"
+                       "begin end."));
+    ASSERT_TRUE(Report->PrepareReport()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(Report->FindObject(QStringLiteral("Child1")), nullptr);
+    EXPECT_EQ(testsupport::printedTexts(*Report).toStdString(), ",,");
+    Master->SetOnBeforePrint(QString());
+    Report->ScriptText()->SetText(QStringLiteral("begin Memo2.Free; end."));
+    ASSERT_TRUE(Report->PrepareReport()) << Report->Errors().Text().toStdString();
+    EXPECT_EQ(Report->FindObject(QStringLiteral("Memo2")), nullptr);
+    EXPECT_EQ(testsupport::printedTexts(*Report).toStdString(), "");
+    auto* memo = new TpgnMemoView(Master);
+    memo->SetName(QStringLiteral("Memo2"));
+    memo->SetBounds(0, 0, 200, 20);
 
     // A missing file returns False and changes nothing; a parent inside the object itself raises.
     Report->ScriptText()->SetText(QStringLiteral(

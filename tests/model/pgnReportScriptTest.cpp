@@ -79,7 +79,7 @@ TEST_F(ReportScript, PreparationRegistersTheReportsNamesAndCompiles)
     auto* unnamed = new TpgnPictureView(band);
     auto* other = new TpgnPictureView(band);
     other->SetName("Other");
-    engine().NotifyList().push_back(band);
+    engine().NotifyList().emplace_back(band);
     setScript("var Counter: Integer;\nbegin\n  Counter := 1;\nend.");
 
     ASSERT_TRUE(report->PrepareScript());

@@ -1,7 +1,10 @@
 #include "objects/barcode/pgnBarcod.h"
+#include "tests/support/Raised.h"
 #include "tests/support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -186,6 +189,104 @@ TEST(BarcodeDrawTest, TheBarsDrawnAreTheBarsMeasured)
     // The stop's last bar (2 modules wide) ends at the rectangle's right edge.
     EXPECT_EQ(linesStartingWith(canvas, QStringLiteral("line")).back(),
               QStringLiteral("line %1,0 %1,38 w=2 #FF000000 solid").arg(w - 1));
+}
+
+// The generator keeps its last encoding: after any change of the text or of a setting the
+// encoders read, what it measures, leaves and draws is what a generator that never encoded before
+// gives for the same settings; and the same text again leaves what its encoding left.
+TEST(BarcodeDrawTest, AChangedTextOrSettingIsEncodedAgain)
+{
+    struct Case
+    {
+        const char* What;
+        std::function<void(TpgnBarcode&)> Before, Change;
+        double Width;
+        QByteArray Text;
+    };
+    const auto code128B = [](TpgnBarcode& g) {
+        g.SetTyp(bcCode128B);
+        g.SetText("AB12");
+    };
+    const auto ean128C = [](TpgnBarcode& g) {
+        g.SetTyp(bcCodeEAN128C);
+        g.SetCheckSum(true);
+        g.SetText("1234");
+    };
+    const auto code39 = [](TpgnBarcode& g) {
+        g.SetTyp(bcCode39);
+        g.SetText("AB");
+    };
+    const auto ean13 = [](TpgnBarcode& g) {
+        g.SetTyp(bcCodeEAN13);
+        g.SetCheckSum(true);
+        g.SetText("590123412345");
+    };
+    // Code 128: 11 modules a character, start and check character included, 13 for the stop; Code
+    // 39: "*AB*", 6 narrow and 3 wide elements a character and a narrow gap between characters.
+    const Case cases[] = {
+        {"the text", code128B, [](TpgnBarcode& g) { g.SetText("AB13"); }, 79, "AB13"},
+        {"the type", code128B, [](TpgnBarcode& g) { g.SetTyp(bcCode128A); }, 79, "AB12"},
+        {"the check sum", ean128C,
+         [](TpgnBarcode& g) {
+             g.SetCheckSum(false);
+             g.SetText("1234");
+         },
+         68, "1234"},
+        {"the check sum method", ean128C,
+         [](TpgnBarcode& g) {
+             g.SetCheckSumMethod(csmNone);
+             g.SetText("1234");
+         },
+         79, "012344"},
+        {"the module width", code128B, [](TpgnBarcode& g) { g.SetModul(2); }, 158, "AB12"},
+        {"the wide bars", code39, [](TpgnBarcode& g) { g.SetRatio(3); }, 63, "AB"},
+        {"the wide bars held to their range again",
+         [&](TpgnBarcode& g) {
+             code39(g);
+             g.SetRatio(5);
+         },
+         [](TpgnBarcode& g) { g.SetRatio(5); }, 63, "AB"},
+        {"the same text again", ean13, [](TpgnBarcode& g) { g.SetText("590123412345"); }, 95,
+         "5901234123457"},
+        {"a refused text between", ean13,
+         [](TpgnBarcode& g) {
+             g.SetText("12a");
+             EXPECT_EQ(testsupport::raised([&] { g.MakeData(); }),
+                       QStringLiteral("Exception: Barcode must be numeric"));
+             g.SetText("590123412345");
+         },
+         95, "5901234123457"},
+        {"assigned", code128B,
+         [](TpgnBarcode& g) {
+             TpgnBarcode other(nullptr);
+             other.SetTyp(bcCode93);
+             other.SetText("XY");
+             g.Assign(&other);
+         },
+         55, "XY"},
+    };
+    for (const Case& c : cases) {
+        TpgnBarcode used(nullptr);
+        c.Before(used);
+        (void)used.MakeData();
+        c.Change(used);
+        TpgnBarcode fresh(nullptr);
+        c.Before(fresh);
+        c.Change(fresh);
+        EXPECT_EQ(used.GetWidth(), c.Width) << c.What;
+        EXPECT_EQ(fresh.GetWidth(), c.Width) << c.What;
+        EXPECT_EQ(used.Text(), c.Text) << c.What;
+        EXPECT_EQ(used.Ratio(), fresh.Ratio()) << c.What;
+        for (int m = 0; m < 4; ++m)
+            EXPECT_EQ(used.ModuleWidth(m), fresh.ModuleWidth(m)) << c.What;
+        EXPECT_EQ(used.MakeData(), fresh.MakeData()) << c.What;
+        RecordingCanvas usedCanvas;
+        RecordingCanvas freshCanvas;
+        const QRect box(0, 0, static_cast<int>(c.Width) * 2, 40);
+        used.DrawBarcode(usedCanvas, box, true, 1);
+        fresh.DrawBarcode(freshCanvas, box, true, 1);
+        EXPECT_EQ(usedCanvas.log(), freshCanvas.log()) << c.What;
+    }
 }
 
 TEST(BarcodeDrawTest, AssignCopiesTheSettingsButNotTheFont)

@@ -214,6 +214,86 @@ TEST_F(EndToEndTest, LinearBarcodePerRecord)
     }
 }
 
+// A linear barcode whose text and settings a host changes record by record (before each record's
+// data, as a script would), turned a quarter in a band that stretches to it: each record's band is
+// laid out as long as that record's symbol, and each object of the prepared pages draws what a new
+// object given the record's text and settings draws in its box. Records 2, 4 and 6 change one
+// setting only; record 7's text is refused and keeps the size; record 9 is record 1 again.
+TEST_F(EndToEndTest, LinearBarcodeSettingsPerRecord)
+{
+    struct Row
+    {
+        TpgnBarcodeType Type;
+        const char* Code;
+        bool Check;
+        double Ratio, Zoom;
+        double Length; // along the bars, as laid out
+    };
+    // Code 128: 11 modules a character, start and check character included, and 13 for the stop;
+    // Code 39 "*AB*": 6 narrow and 3 wide elements a character, a narrow gap between characters;
+    // EAN-13: 95 modules and 8 pixels of room before them.
+    const Row table[] = {
+        {bcCode128B, "INV-1", false, 2, 1, 90},  {bcCode128B, "INV-1", false, 2, 2, 180},
+        {bcCodeEAN128C, "1234", true, 2, 1, 79}, {bcCodeEAN128C, "1234", false, 2, 1, 68},
+        {bcCode39, "AB", false, 2, 1, 51},       {bcCode39, "AB", false, 3, 1, 63},
+        {bcCodeEAN13, "12a", false, 2, 1, 63},   {bcCodeEAN13, "590123412345", true, 2, 1, 103},
+        {bcCode128B, "INV-1", false, 2, 1, 90},
+    };
+    std::vector<QStringList> rows;
+    for (const Row& r : table)
+        rows.push_back({QString::fromLatin1(r.Code)});
+    TpgnUserDataSet* data = AddDataSet({QStringLiteral("Code")}, rows);
+    TpgnMasterData* band = AddMasterData(data, 20);
+    band->SetStretched(true);
+    auto* bc = new TpgnBarCodeView(band);
+    bc->SetName(QStringLiteral("BarCode1"));
+    bc->SetRotation(90);
+    bc->SetBounds(20, 0, 60, 60);
+    bc->SetDataSet(data);
+    bc->SetDataField(QStringLiteral("Code"));
+    const auto apply = [](TpgnBarCodeView& V, const Row& R) {
+        V.SetBarType(R.Type);
+        V.SetCalcCheckSum(R.Check);
+        V.SetWideBarRatio(R.Ratio);
+        V.SetZoom(R.Zoom);
+    };
+    Report->SetOnBeforePrint([&](TpgnReportComponent* Sender) {
+        if (Sender == bc)
+            apply(*bc, table[data->RecNo()]);
+    });
+    ASSERT_TRUE(Prepare());
+
+    std::size_t record = 0;
+    for (int i = 0; i < Pages()->Count(); ++i)
+        for (TpgnBand* stored : testsupport::storedBands(Pages(), i)) {
+            ASSERT_EQ(stored->Objects().size(), 1u);
+            auto* copy = dynamic_cast<TpgnBarCodeView*>(stored->Objects().front());
+            ASSERT_NE(copy, nullptr);
+            ASSERT_LT(record, std::size(table));
+            const Row& row = table[record];
+            const std::string what = "record " + std::to_string(record + 1);
+            EXPECT_EQ(copy->Height(), row.Length) << what;
+            EXPECT_EQ(stored->Height(), copy->Top() + copy->Height())
+                << what << ": laid out with another length";
+            EXPECT_EQ(copy->ErrorText().isEmpty(), record != 6) << what;
+
+            TpgnBarCodeView fresh(nullptr);
+            fresh.SetRotation(90);
+            apply(fresh, row);
+            fresh.SetText(QString::fromLatin1(row.Code));
+            fresh.SetBounds(copy->Left(), copy->Top(), copy->Width(), copy->Height());
+            EXPECT_EQ(QRectF(fresh.Left(), fresh.Top(), fresh.Width(), fresh.Height()),
+                      QRectF(copy->Left(), copy->Top(), copy->Width(), copy->Height()))
+                << what;
+            testsupport::RecordingCanvas drawnCopy;
+            copy->Draw(drawnCopy, 1, 1, 0, 0);
+            testsupport::RecordingCanvas drawnFresh;
+            fresh.Draw(drawnFresh, 1, 1, copy->AbsLeft() - copy->Left(), copy->AbsTop() - copy->Top());
+            EXPECT_EQ(drawnCopy.log(), drawnFresh.log()) << what;
+            ++record;
+        }
+    EXPECT_EQ(record, std::size(table));
+}
 
 // The texts of the two-dimensional records: per record the PDF417 (code page 437), DataMatrix
 // (code page 1251) and QR (UTF-8) texts, each what its code page carries; record 4's PDF417 is

@@ -9,6 +9,7 @@
 #include "model/pgnClassBand.h"
 #include "model/pgnClassDataSet.h"
 #include "model/pgnClassMemo.h"
+#include "model/pgnClassOptions.h"
 #include "model/pgnClassPage.h"
 #include "model/pgnClassReport.h"
 #include "objects/chart/pgnChart.h"
@@ -24,6 +25,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace links {
 
@@ -252,6 +254,218 @@ TEST_F(Links, ATemplateAndItsCopyInTheStoreForgetEachOtherAsEitherGoes)
         }
         pages->Clear();
         EXPECT_EQ(text->OriginalComponent(), nullptr);
+    }
+}
+
+// ---- what a build follows, freed by an event of the build ----
+
+// What an event of the build frees at the second row: each is something the build follows from
+// one row to the next without printing it then.
+enum class Freed
+{
+    ReportPage,    // the report page printed after the first
+    SubreportPage, // the page the data band's subreport prints
+    PageHeader,    // repeated on every new page
+    Header,        // the data band's header, repeated on a new page
+    GroupHeader,   // the data band's group
+    GroupFooter,   // the group's footer
+    Footer,        // the data band's footer
+    Child,         // the data band's child band
+    DetailBand,    // the data band under it
+    NextBand,      // the data band after it on the page
+    Chart,         // a chart in the footer told of every row
+    VerticalBand   // the vertical band that gives the row its cells
+};
+
+// Page1: "ph" on every page, "title", the header "head" (repeated on new pages), the group "group"
+// with its footer "gend", three rows "row [Line#]" of the report's own data set (groups a, b, b),
+// each on a new page but the first of a group, each with a subreport printing Page2 ("sub"), the
+// child "child" and one detail row "detail", then the footer "end" (with a chart of the rows), and
+// a second data band "more". Page3: "page3". With the vertical band, each row has the cells "c1"
+// and "c2". The free is made by a host's event or by the report's script, in the row text's
+// OnBeforePrint.
+struct TFreedInBuild
+{
+    std::unique_ptr<TpgnReport> Report = testsupport::silentReport();
+    TpgnReportPage* Page = testsupport::addA4Page(Report.get());
+
+    explicit TFreedInBuild(bool Vertical)
+    {
+        band<TpgnPageHeader>(Page, "PageHeader1", 0, "ph");
+        band<TpgnReportTitle>(Page, "Title1", 30, "title");
+        band<TpgnHeader>(Page, "Header1", 60, "head")->SetReprintOnNewPage(true);
+        band<TpgnGroupHeader>(Page, "GroupHeader1", 90, "group")
+            ->SetCondition(QStringLiteral("<Rows.\"G\">"));
+        auto* rows = band<TpgnMasterData>(Page, "MasterData1", 120, "row [Line#]");
+        auto* records = new TpgnUserDataSet(Report.get());
+        testsupport::answerFromTable(records, QStringLiteral("Rows"), {QStringLiteral("G")},
+                                     {{QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("b")}});
+        Report->DataSets()->Add(records);
+        rows->SetDataSet(records);
+        rows->SetStartNewPage(true);
+        band<TpgnGroupFooter>(Page, "GroupFooter1", 150, "gend");
+        auto* footer = band<TpgnFooter>(Page, "Footer1", 180, "end");
+        band<TpgnDetailData>(Page, "DetailData1", 210, "detail")->SetRowCount(1);
+        band<TpgnMasterData>(Page, "MasterData2", 240, "more")->SetRowCount(1);
+        rows->SetChild(band<TpgnChild>(Page, "Child1", 270, "child"));
+
+        TpgnReportPage* page2 = testsupport::addA4Page(Report.get(), QStringLiteral("Page2"));
+        band<TpgnMasterData>(page2, "MasterData3", 0, "sub")->SetRowCount(1);
+        auto* subreport = new TpgnSubreport(rows);
+        subreport->SetName(QStringLiteral("Subreport1"));
+        subreport->SetBounds(300, 0, 100, 20);
+        subreport->SetPage(page2);
+        TpgnReportPage* page3 = testsupport::addA4Page(Report.get(), QStringLiteral("Page3"));
+        band<TpgnReportTitle>(page3, "Title3", 0, "page3");
+
+        auto* chart = new TpgnChartView(footer);
+        chart->SetName(QStringLiteral("Chart1"));
+        chart->SetBounds(300, 0, 100, 20);
+        chart->AddSeries(csBar);
+        TpgnSeriesItem* series = chart->SeriesData()->GetSeries(0);
+        series->SetDataType(dtBandData);
+        series->SetDataBand(rows);
+        series->SetSource(1, QStringLiteral("Line#"));
+        series->SetSource(2, QStringLiteral("Line#"));
+
+        if (Vertical) {
+            auto* columns = testsupport::addBand<TpgnMasterData>(Page, QStringLiteral("Columns1"), 0, 0);
+            columns->SetVertical(true);
+            columns->SetBounds(500, 0, 50, 400);
+            columns->SetRowCount(2);
+            auto* cell = new TpgnMemoView(rows);
+            cell->SetName(QStringLiteral("Cell"));
+            cell->SetBounds(500, 0, 40, 20);
+            cell->SetText(QStringLiteral("c[Line]"));
+        }
+    }
+
+    // A band of class T named Name at Top, 20 high, with one text "<Name>Text" showing Text.
+    template <class T> static T* band(TpgnReportPage* Page, const char* Name, double Top, const char* Text)
+    {
+        auto* b = testsupport::addBand<T>(Page, QString::fromLatin1(Name), 20, Top);
+        auto* text = new TpgnMemoView(b);
+        text->SetName(QString::fromLatin1(Name) == QLatin1String("MasterData1")
+                          ? QStringLiteral("RowText")
+                          : QString::fromLatin1(Name) + QStringLiteral("Text"));
+        text->SetBounds(0, 0, 200, 20);
+        text->SetText(QString::fromLatin1(Text));
+        return b;
+    }
+};
+
+const char* freedName(Freed F)
+{
+    switch (F) {
+    case Freed::ReportPage: return "Page3";
+    case Freed::SubreportPage: return "Page2";
+    case Freed::PageHeader: return "PageHeader1";
+    case Freed::Header: return "Header1";
+    case Freed::GroupHeader: return "GroupHeader1";
+    case Freed::GroupFooter: return "GroupFooter1";
+    case Freed::Footer: return "Footer1";
+    case Freed::Child: return "Child1";
+    case Freed::DetailBand: return "DetailData1";
+    case Freed::NextBand: return "MasterData2";
+    case Freed::Chart: return "Chart1";
+    case Freed::VerticalBand: return "Columns1";
+    }
+    return "";
+}
+
+TEST_F(Links, WhatABuildFollowsFreedByItsEventIsNotPrintedAndTheBuildGoesOn)
+{
+    struct Case
+    {
+        Freed What;
+        std::string Printed; // by the build whose event frees it at the second row
+        // By a second build when the report is kept (without DestroyForms); empty: as the report
+        // that never had the object prints.
+        std::string Kept = {};
+    };
+    const Case cases[] = {
+        {Freed::ReportPage, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                            "ph,head,row 3,sub,child,detail,gend,end,more"},
+        {Freed::SubreportPage, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,child,detail|"
+                               "ph,head,row 3,child,detail,gend,end,more|page3"},
+        {Freed::PageHeader, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                            "head,row 3,sub,child,detail,gend,end,more|page3"},
+        {Freed::Header, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                        "ph,row 3,sub,child,detail,gend,end,more|page3"},
+        {Freed::GroupHeader, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                             "ph,head,row 3,sub,child,detail,end,more|page3"},
+        {Freed::GroupFooter, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                             "ph,head,row 3,sub,child,detail,end,more|page3"},
+        {Freed::Footer, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                        "ph,head,row 3,sub,child,detail,gend,more|page3"},
+        {Freed::Child, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,detail|"
+                       "ph,head,row 3,sub,detail,gend,end,more|page3"},
+        {Freed::DetailBand, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child|"
+                            "ph,head,row 3,sub,child,gend,end,more|page3"},
+        {Freed::NextBand, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                          "ph,head,row 3,sub,child,detail,gend,end|page3"},
+        // The chart prints no text: the build only goes on without telling it of the rows.
+        {Freed::Chart, "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                       "ph,head,row 3,sub,child,detail,gend,end,more|page3"},
+        // The cells go with it: a build hands them to the vertical band. Kept, the report has
+        // them no more; without the band from the start they print as the row's own text.
+        {Freed::VerticalBand,
+         "title,ph,head,group,row 1,c1,c2,sub,child,detail,gend,group,row 2,sub,child,detail|"
+         "ph,head,row 3,sub,child,detail,gend,end,more|page3",
+         "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+         "ph,head,row 3,sub,child,detail,gend,end,more|page3"},
+    };
+    // What the report prints whole, without and with the vertical band.
+    const std::string wholes[] = {prepared(*TFreedInBuild(false).Report),
+                                  prepared(*TFreedInBuild(true).Report)};
+    ASSERT_EQ(wholes[0], "title,ph,head,group,row 1,sub,child,detail,gend,group,row 2,sub,child,detail|"
+                         "ph,head,row 3,sub,child,detail,gend,end,more|page3");
+    ASSERT_EQ(wholes[1],
+              "title,ph,head,group,row 1,c1,c2,sub,child,detail,gend,group,row 2,c1,c2,sub,child,detail|"
+              "ph,head,row 3,c1,c2,sub,child,detail,gend,end,more|page3");
+    for (const Case& c : cases) {
+        const bool vertical = c.What == Freed::VerticalBand;
+        const std::string& whole = wholes[vertical ? 1 : 0];
+        const QString name = QString::fromLatin1(freedName(c.What));
+        // What the report prints without the object from the start.
+        TFreedInBuild never(vertical);
+        delete never.Report->FindObject(name);
+        ASSERT_EQ(never.Report->FindObject(name), nullptr);
+        const std::string without = prepared(*never.Report);
+        // Freed by a host's event in a report kept or reloaded by the build, or by the script.
+        for (const auto& [byScript, reload] :
+             {std::pair{false, true}, std::pair{false, false}, std::pair{true, true}}) {
+            SCOPED_TRACE(testing::Message()
+                         << name.toStdString() << (byScript ? ", by the script" : ", by a host")
+                         << (reload ? ", reloaded" : ", kept"));
+            TFreedInBuild r(vertical);
+            TpgnReport& report = *r.Report;
+            report.EngineOptions()->SetDestroyForms(reload);
+            int rows = 0;
+            if (byScript) {
+                report.SetScriptLanguage(QStringLiteral("PascalScript"));
+                report.ScriptText()->SetText(QStringLiteral("var n: Integer;\n"
+                                                            "procedure FreeAtRow2(Sender: TObject); begin n "
+                                                            ":= n + 1; if n = 2 then %1.Free; end;\n"
+                                                            "begin end.")
+                                                 .arg(name));
+                dynamic_cast<TpgnReportComponent&>(*report.FindObject(QStringLiteral("RowText")))
+                    .SetOnBeforePrint(QStringLiteral("FreeAtRow2"));
+            } else {
+                report.SetOnBeforePrint([&report, &rows, name](TpgnReportComponent* Sender) {
+                    if (Sender->Name() == QLatin1String("RowText") && ++rows == 2)
+                        delete report.FindObject(name);
+                });
+            }
+            EXPECT_EQ(prepared(report), c.Printed);
+            // A second build frees nothing: it prints the report as the reload gave it back,
+            // or as it is without the object.
+            report.SetOnBeforePrint(nullptr);
+            report.ScriptText()->SetText(QStringLiteral("begin end."));
+            if (auto* text = dynamic_cast<TpgnReportComponent*>(report.FindObject(QStringLiteral("RowText"))))
+                text->SetOnBeforePrint(QString());
+            EXPECT_EQ(prepared(report), reload ? whole : c.Kept.empty() ? without : c.Kept);
+        }
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,24 @@ inline TpgnReportPage* addA4Page(TpgnReport* Report, const QString& Name = QStri
     page->SetTopMargin(10);
     page->SetBottomMargin(10);
     return page;
+}
+
+// A band tree's list as the engine links it: the bands of Bands, in order.
+inline TpgnBandLinks bandLinks(std::initializer_list<TpgnBand*> Bands)
+{
+    TpgnBandLinks links;
+    for (TpgnBand* band : Bands)
+        links.emplace_back(band);
+    return links;
+}
+
+// The bands a band tree's list reads now (nullptr for one freed).
+inline std::vector<TpgnBand*> linkedBands(const TpgnBandLinks& Links)
+{
+    std::vector<TpgnBand*> bands;
+    for (const rtl::Link<TpgnBand>& link : Links)
+        bands.push_back(link.Get());
+    return bands;
 }
 
 // A band of class T across the printable width of an A4 page with margins of 10 mm.

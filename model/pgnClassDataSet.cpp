@@ -2,6 +2,7 @@
 
 #include "model/pgnRes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -48,9 +49,47 @@ void pgnFreeDataSetRegistry()
     delete registry;
 }
 
+void TpgnGlobalDataSetList::Add(TpgnDataSet* DataSet)
+{
+    DataSet->FSerial = ++FNextSerial;
+    FItems.push_back(DataSet);
+    Index(DataSet, DataSet->UserName());
+}
+
 void TpgnGlobalDataSetList::Remove(TpgnDataSet* DataSet)
 {
-    std::erase(FItems, DataSet);
+    if (Unindex(DataSet, DataSet->UserName()))
+        std::erase(FItems, DataSet);
+}
+
+void TpgnGlobalDataSetList::Rename(TpgnDataSet* DataSet, const QString& OldName, const QString& NewName)
+{
+    if (OldName.toCaseFolded() != NewName.toCaseFolded() && Unindex(DataSet, OldName))
+        Index(DataSet, NewName);
+}
+
+const std::vector<TpgnDataSet*>* TpgnGlobalDataSetList::Named(const QString& Name) const
+{
+    const auto it = FByName.constFind(Name.toCaseFolded());
+    return it == FByName.cend() ? nullptr : &it.value();
+}
+
+void TpgnGlobalDataSetList::Index(TpgnDataSet* DataSet, const QString& Name)
+{
+    std::vector<TpgnDataSet*>& named = FByName[Name.toCaseFolded()];
+    const auto at = std::upper_bound(named.begin(), named.end(), DataSet->FSerial,
+                                     [](quint64 Serial, const TpgnDataSet* Other) { return Serial < Other->FSerial; });
+    named.insert(at, DataSet);
+}
+
+bool TpgnGlobalDataSetList::Unindex(TpgnDataSet* DataSet, const QString& Name)
+{
+    const auto it = FByName.find(Name.toCaseFolded());
+    if (it == FByName.end() || std::erase(it.value(), DataSet) == 0)
+        return false; // a data set the list does not hold (one that outlived an earlier registry)
+    if (it.value().empty())
+        FByName.erase(it);
+    return true;
 }
 
 int TpgnGlobalDataSetList::IndexOf(const TpgnDataSet* DataSet) const
@@ -68,6 +107,15 @@ const rtl::Component* reportOrNull(const rtl::Component* C)
     return C && C->InheritsFrom(QStringLiteral("TpgnReport")) ? C : nullptr;
 }
 
+// The first report among C's owners (its owner, that one's owner, ...); nullptr when none is one.
+const rtl::Component* owningReport(const rtl::Component* C)
+{
+    for (const rtl::Component* owner = C->Owner(); owner; owner = owner->Owner())
+        if (reportOrNull(owner))
+            return owner;
+    return nullptr;
+}
+
 } // namespace
 
 TpgnDataSet* pgnFindDataSet(TpgnDataSet* DataSet, const QString& Name, TpgnComponent* Report)
@@ -78,14 +126,13 @@ TpgnDataSet* pgnFindDataSet(TpgnDataSet* DataSet, const QString& Name, TpgnCompo
         return DataSet;
     const bool reportGiven = reportOrNull(Report) != nullptr;
     TpgnDataSetRegistryLock lock;
-    TpgnGlobalDataSetList& list = lock.List();
+    const std::vector<TpgnDataSet*>* named = lock.List().Named(Name);
+    if (!named)
+        return DataSet;
     // The report's own data set first, wherever the registry has it: a host's or an ownerless one
     // of the same name registered earlier must not take its place.
     TpgnDataSet* other = nullptr;
-    for (int i = 0; i < list.Count(); ++i) {
-        TpgnDataSet* candidate = list.Items(i);
-        if (candidate->UserName().compare(Name, Qt::CaseInsensitive) != 0)
-            continue;
+    for (TpgnDataSet* candidate : *named) {
         if (candidate->FReport == Report)
             return candidate;
         if (!other && !(reportGiven && candidate->FReport))
@@ -179,11 +226,18 @@ const rtl::ClassInfo& TpgnDataSet::staticClassInfo()
 
 TpgnDataSet::TpgnDataSet(rtl::Component* AOwner) : TpgnDialogComponent(AOwner)
 {
+    const rtl::Component* report = owningReport(this);
     TpgnDataSetRegistryLock lock;
-    // The owner took the data set in before it was one, so the report sets this itself only when
-    // the data set moves later (TpgnReport::Notification).
-    FReport = reportOrNull(Owner());
+    // The owner took the data set in before it was one: OwnersChanged tells it of later moves only.
+    FReport = report;
     lock.List().Add(this);
+}
+
+void TpgnDataSet::OwnersChanged()
+{
+    const rtl::Component* report = owningReport(this);
+    TpgnDataSetRegistryLock lock;
+    FReport = report;
 }
 
 TpgnDataSet::~TpgnDataSet()
@@ -221,18 +275,22 @@ void TpgnDataSet::SetUserName(const QString& Value)
 {
     if (Value.trimmed().isEmpty())
         throw rtl::Exception(pgnResources().Get(QStringLiteral("prInvProp")));
-    // Other threads read the name while they search the registry, under its lock.
-    TpgnDataSetRegistryLock lock;
-    *FUserName = Value;
+    StoreUserName(Value);
 }
 
 void TpgnDataSet::SetName(const QString& AName)
 {
     TpgnDialogComponent::SetName(AName);
-    if (!AName.isEmpty() && (FUserName->isEmpty() || *FUserName == Name())) {
-        TpgnDataSetRegistryLock lock;
-        *FUserName = Name();
-    }
+    if (!AName.isEmpty() && (FUserName->isEmpty() || *FUserName == Name()))
+        StoreUserName(Name());
+}
+
+void TpgnDataSet::StoreUserName(const QString& Value)
+{
+    // Other threads read the name while they search the registry, under its lock.
+    TpgnDataSetRegistryLock lock;
+    lock.List().Rename(this, *FUserName, Value);
+    *FUserName = Value;
 }
 
 void TpgnDataSet::Open()

@@ -10,6 +10,7 @@
 #include "rtl/StringList.h"
 #include "rtl/Variant.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -95,6 +96,11 @@ public:
     // A first component name becomes the user name too; later renames keep the user name.
     void SetName(const QString& AName) override;
 
+protected:
+    void OwnersChanged() override;
+
+public:
+
     bool CloseDataSource() const { return FCloseDataSource; }
     void SetCloseDataSource(bool Value) { FCloseDataSource = Value; }
     bool Enabled() const { return FEnabled; }
@@ -151,13 +157,21 @@ private:
     bool FInitialized = false;
     int FRecNo = 0;
 
+    // Written under the registry's lock (StoreUserName).
+    void StoreUserName(const QString& Value);
+
     friend class TpgnDataSetRef;
+    friend class TpgnGlobalDataSetList;
     friend TpgnDataSet* pgnFindDataSet(TpgnDataSet*, const QString&, TpgnComponent*);
     friend void pgnSetDataSetReport(TpgnDataSet*, const rtl::Component*);
-    // The report whose own data set this is, for the searches of every report's thread: its owner
-    // when that is a report, and still that report while a build reloads it with its data sets
-    // taken out (see pgnSetDataSetReport). Read and written under the registry's lock only.
+    // The report whose own data set this is, for the searches of every report's thread: the first
+    // report among its owners, kept as it or any owner between moves (OwnersChanged), and still
+    // that report while a build reloads it with its data sets taken out (see pgnSetDataSetReport).
+    // Read and written under the registry's lock only; the owners themselves are read only by the
+    // thread that moves them.
     const rtl::Component* FReport = nullptr;
+    // The order the registry took it in, which its index keeps (set by the registry, under its lock).
+    quint64 FSerial = 0;
 };
 
 // A reference to a data set by object and by user name, as data bands, pages, views, the report and
@@ -290,8 +304,10 @@ public:
     rtl::StringList* Params() { return GetParams(); }
 };
 
-// The list of every data set of the process, with a re-entrant lock. It refers to the data sets and
-// does not own them. Reach it only between Lock and Unlock (or with TpgnDataSetRegistryLock).
+// The list of every data set of the process, in the order they were made, with a re-entrant lock,
+// and an index of them by user name (case ignored), which the data sets keep as they are renamed.
+// It refers to the data sets and does not own them. Reach it only between Lock and Unlock (or with
+// TpgnDataSetRegistryLock).
 class TpgnGlobalDataSetList
 {
 public:
@@ -300,13 +316,27 @@ public:
 
     int Count() const { return static_cast<int>(FItems.size()); }
     TpgnDataSet* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
-    void Add(TpgnDataSet* DataSet) { FItems.push_back(DataSet); }
+    // At the end, indexed by its user name.
+    void Add(TpgnDataSet* DataSet);
     void Remove(TpgnDataSet* DataSet);
     int IndexOf(const TpgnDataSet* DataSet) const;
+    // A data set's user name is about to change from OldName to NewName: it moves in the index
+    // (nothing when the list does not hold it).
+    void Rename(TpgnDataSet* DataSet, const QString& OldName, const QString& NewName);
+    // The data sets whose user name is Name (case ignored), in the list's order; nullptr for none.
+    const std::vector<TpgnDataSet*>* Named(const QString& Name) const;
 
 private:
+    void Index(TpgnDataSet* DataSet, const QString& Name);
+    bool Unindex(TpgnDataSet* DataSet, const QString& Name);
+
     std::recursive_mutex FLock;
     std::vector<TpgnDataSet*> FItems;
+    // Each data set under its case-folded user name (unnamed ones too), in the list's order: a
+    // search is a look-up, not a walk over every data set of the process for every name a build
+    // binds, under the lock all threads share.
+    QHash<QString, std::vector<TpgnDataSet*>> FByName;
+    quint64 FNextSerial = 0;
 };
 
 // The registry, created on first use (again after pgnFreeDataSetRegistry).
@@ -332,8 +362,8 @@ private:
 // first that is no other report's when Report is a report, any when it is not; DataSet when none
 // matches or without a report; nullptr for an empty Name.
 TpgnDataSet* pgnFindDataSet(TpgnDataSet* DataSet, const QString& Name, TpgnComponent* Report);
-// Makes DataSet Report's own for the searches (nullptr: nobody's). A report calls it as data sets
-// join and leave it; a build keeps its data sets its own while it reloads the report without them.
+// Makes DataSet Report's own for the searches (nullptr: nobody's) until its owners change next: a
+// build keeps its data sets its own while it reloads the report without them.
 void pgnSetDataSetReport(TpgnDataSet* DataSet, const rtl::Component* Report);
 // Clears List and adds a line per enabled data set with a user name: the user name, with the data
 // set as its object, in registry order.

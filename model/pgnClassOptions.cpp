@@ -498,7 +498,11 @@ TpgnDataSetItem* TpgnReportDataSets::Find(const QString& Name) const
 
 void TpgnReportDataSets::Delete(const QString& Name)
 {
-    if (TpgnDataSetItem* item = Find(Name))
+    TpgnDataSetItem* item = Find(Name);
+    for (int i = 0; !item && i < Count(); ++i)
+        if (!Items(i)->DataSet() && Items(i)->DataSetName().compare(Name, Qt::CaseInsensitive) == 0)
+            item = Items(i);
+    if (item)
         rtl::Collection::Delete(item->Index());
 }
 

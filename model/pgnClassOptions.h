@@ -449,7 +449,9 @@ public:
     // none. Items without a data set never match, whatever name they store.
     TpgnDataSetItem* Find(const QString& Name) const;
     using rtl::Collection::Delete;
-    // Frees the item Find(Name) gives; nothing when there is none.
+    // Frees the item Find(Name) gives, else the first item without a data set that keeps the name
+    // (case ignored): a host mends a report whose data set went by the name it had. Nothing when
+    // there is neither.
     void Delete(const QString& Name);
     // Each data set learns the report (ReportRef), then is initialised.
     void Initialize();

@@ -736,11 +736,6 @@ void TpgnReport::AppHandleMessage()
 
 void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operation)
 {
-    // A data set that joins or leaves the report afterwards becomes its own or nobody's for the
-    // searches of every thread (one made with the report as owner knows it from the start; one
-    // being destroyed is no data set any more here).
-    if (auto* ds = rtl::rememberedCast<TpgnDataSet>(AComponent))
-        pgnSetDataSetReport(ds, Operation == rtl::opInsert ? this : nullptr);
     // No report object takes note of another's arrival, and telling all of them of each new one
     // would make loading a large template quadratic: only removals are passed on.
     if (Operation != rtl::opRemove)
@@ -793,9 +788,11 @@ QStringList TpgnReport::BindDataSetNames()
     QStringList missing;
     ForEachDataSetRef([&](TpgnDataSetRef& Ref, TpgnComponent* Finder, bool InList) {
         // The lists are what a report without the global list looks names up in, so they are
-        // bound in the registry whatever the option says.
+        // bound in the registry whatever the option says. Only they fail a build, as they fail a
+        // load: a band, page or view naming a missing data set reads nil and prints nothing, so a
+        // hidden page or a band for data not supplied today costs no report.
         const bool bound = InList ? Ref.RebindInRegistry(this) : Ref.Rebind(Finder);
-        if (!bound && !missing.contains(Ref.Name(), Qt::CaseInsensitive))
+        if (InList && !bound && !missing.contains(Ref.Name(), Qt::CaseInsensitive))
             missing << Ref.Name();
     });
     return missing;

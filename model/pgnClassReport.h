@@ -224,8 +224,9 @@ public:
     // Binds every one of them that has a name as loading the template would: the lists' items by
     // the registry's search on behalf of the report (its own data set of the name first, then one
     // that is no report's), the others by their FindDataSet. Every build begins with it, so the
-    // report builds as its saved template would beside the same data sets. Gives the names no data
-    // set has (their references read nil and keep the name), each once.
+    // report builds as its saved template would beside the same data sets. Every reference no data
+    // set's name binds reads nil and keeps the name; gives those of the lists' items, each once
+    // (what fails the build, as it fails a load).
     QStringList BindDataSetNames();
     TpgnVariables* Variables() const { return FVariables.get(); }
     void SetVariables(TpgnVariables* Value);

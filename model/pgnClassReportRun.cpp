@@ -110,14 +110,7 @@ public:
             k.Leave(FReport, false);
     }
     // Back in their places.
-    void Attach()
-    {
-        for (const TKept& k : FKept)
-            if (TpgnDataSet* ds = k.DataSet.DataSet(); ds && k.Parent) {
-                ds->SetParent(k.Parent);
-                k.Parent->SetChildIndex(ds, k.Index);
-            }
-    }
+    void Attach() { ReturnToParents(false); }
 
     // Out of the tree and of their owners in the report while the snapshot is loaded; the report
     // forgets the items that named them, so those are kept.
@@ -132,23 +125,30 @@ public:
     // and the items with them.
     void AttachAfterReload()
     {
-        for (TKept& k : FKept) {
-            TpgnDataSet* ds = k.DataSet.DataSet();
-            if (!ds) // freed by the build, in this thread
-                continue;
-            if (k.Owned)
+        for (TKept& k : FKept)
+            if (TpgnDataSet* ds = k.DataSet.DataSet(); ds && k.Owned) // else freed by the build, in this thread
                 loaded(k.OwnerName, ds)->InsertComponent(ds);
-            if (k.Parent) {
-                k.Parent = loaded(k.ParentName, ds);
-                ds->SetParent(k.Parent);
-                k.Parent->SetChildIndex(ds, k.Index);
-            }
-        }
+        ReturnToParents(true);
         restore(*FReport.DataSets(), FItems);
         restore(*FReport.EnabledDataSets(), FEnabledItems);
     }
 
 private:
+    // Each under its parent (Reloaded: the loaded object of its parent's name) at the place it left.
+    // The last to leave goes back first, so each place is counted among the siblings it left: in
+    // the order they left, two of one parent changed places at every build, and so did what the
+    // saved template holds first.
+    void ReturnToParents(bool Reloaded)
+    {
+        for (auto k = FKept.rbegin(); k != FKept.rend(); ++k)
+            if (TpgnDataSet* ds = k->DataSet.DataSet(); ds && k->Parent) {
+                if (Reloaded)
+                    k->Parent = loaded(k->ParentName, ds);
+                ds->SetParent(k->Parent);
+                k->Parent->SetChildIndex(ds, k->Index);
+            }
+    }
+
     // One data set and where it was; a build may have moved it, so each leaving notes it anew.
     struct TKept
     {
@@ -182,14 +182,10 @@ private:
             OwnerName = owner == &Report || !ownerObject ? QString() : ownerObject->Name();
             if (!Owners || !Owned)
                 return;
-            if (owner == &Report) {
-                // In one step for the searches of other threads, which never see it nobody's.
-                TpgnDataSetRegistryLock lock;
-                Report.RemoveComponent(ds);
-                pgnSetDataSetReport(ds, &Report);
-            } else {
-                owner->RemoveComponent(ds);
-            }
+            // In one step for the searches of other threads, which never see it nobody's.
+            TpgnDataSetRegistryLock lock;
+            owner->RemoveComponent(ds);
+            pgnSetDataSetReport(ds, &Report);
         }
     };
 

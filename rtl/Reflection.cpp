@@ -342,6 +342,7 @@ void Component::InsertComponent(Component* AComponent)
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
     IndexName(AComponent->FName, AComponent, true);
+    AComponent->TellOwnersChanged();
     Notification(AComponent, opInsert);
 }
 
@@ -354,7 +355,23 @@ void Component::RemoveComponent(Component* AComponent)
     FComponents.erase(std::next(it).base());
     IndexName(AComponent->FName, AComponent, false);
     AComponent->FOwner = nullptr;
+    AComponent->TellOwnersChanged();
     Notification(AComponent, opRemove);
+}
+
+void Component::TellOwnersChanged()
+{
+    OwnersChanged();
+    if (FComponents.empty()) // most components own nothing
+        return;
+    // Without recursion: a host may chain owners to any depth.
+    std::vector<Component*> pending = FComponents;
+    while (!pending.empty()) {
+        Component* c = pending.back();
+        pending.pop_back();
+        c->OwnersChanged();
+        pending.insert(pending.end(), c->FComponents.begin(), c->FComponents.end());
+    }
 }
 
 void Component::DestroyComponents()

@@ -368,6 +368,10 @@ public:
     virtual bool IsGlobalContainer() const { return false; }
 
 protected:
+    // Told after the component's owner, or an owner of its owner, changed (InsertComponent and
+    // RemoveComponent tell the component moved and every component it owns, at any depth); not
+    // while an owner frees what it owns.
+    virtual void OwnersChanged() {}
     // Ends the life token: every link to the component reads nullptr from here on. A class whose
     // destructor does work that others could watch (a data set leaving the registry, a tree freeing
     // its children) calls it first thing; the base destructor calls it in any case.
@@ -384,6 +388,8 @@ private:
     struct NameIndex;
     std::unique_ptr<NameIndex> FNameIndex;
     void IndexName(const QString& Name, Component* C, bool Add);
+    // Tells the component and everything it owns, at any depth, that their owners changed.
+    void TellOwnersChanged();
     // A host's component may be linked to from the threads of several reports at once, so the
     // token is made under a lock and its state read atomically.
     enum : int

@@ -596,6 +596,8 @@ TEST_F(EngineDataSets, EveryPrepareBindsNamesAsTheSavedTemplateLoadedBesideTheSa
         std::string Loaded = {}; // by the saved template loaded again: empty for the same
     };
     const std::string ownRows = "1 pages: R1,R2,R3,3 rows, total 6";
+    const std::string hostRows = "1 pages: HOST1,1 rows, total 1000";
+    const std::string noRows = "1 pages: ";
     const Case cases[] = {
         // The report's own data set is part of its template, without the host's events that
         // answered its fields: loaded again, the template has one of its own, with three records.
@@ -623,6 +625,61 @@ TEST_F(EngineDataSets, EveryPrepareBindsNamesAsTheSavedTemplateLoadedBesideTheSa
              Data.emplace_back(sampleItems(nullptr, QStringLiteral("R"), 3)); // "Items" is not the name kept
          },
          "failed: Dataset \"Renamed\" does not exist"},
+        // Only the lists' items fail a build, as they fail a load: a band naming a data set no one
+        // has reads nil and prints nothing.
+        {"a band naming one no one has, on a page that does not print",
+         [](TpgnReport& R, auto&) {
+             TpgnReportPage* hidden = testsupport::addA4Page(&R, QStringLiteral("Hidden"));
+             hidden->SetVisible(false);
+             auto* band = testsupport::addBand<TpgnMasterData>(hidden, QStringLiteral("OldRows"), 20, 0);
+             band->SetDataSetName(QStringLiteral("OldData"));
+             addText(band, QStringLiteral("OldText"), QStringLiteral("[OldData.\"Item\"]"));
+         },
+         hostRows},
+        {"a band without texts naming one no one has",
+         [](TpgnReport& R, auto&) {
+             auto& page = dynamic_cast<TpgnReportPage&>(*R.FindObject(QStringLiteral("Page1")));
+             testsupport::addBand<TpgnMasterData>(&page, QStringLiteral("Unused"), 20, 400)
+                 ->SetDataSetName(QStringLiteral("OldData"));
+         },
+         hostRows},
+        // Without the global list the band looks its name up in the enabled list only. The option
+        // is the host's: a template loaded into a report that uses the global list finds the host's.
+        {"without the global list, the host's in the enabled list",
+         [](TpgnReport& R, auto& Data) {
+             R.EngineOptions()->SetUseGlobalDataSetList(false);
+             R.EnabledDataSets()->Add(dynamic_cast<TpgnDataSet*>(Data.front().get()));
+         },
+         hostRows},
+        {"without the global list, the host's in no enabled list",
+         [](TpgnReport& R, auto&) { R.EngineOptions()->SetUseGlobalDataSetList(false); }, noRows, hostRows},
+        {"freed, its list item deleted by name",
+         [](TpgnReport& R, auto& Data) {
+             Data.clear();
+             R.DataSets()->Delete(QStringLiteral("Items"));
+         },
+         noRows},
+        // The first one made prints, in every build and in the saved template: a build puts them
+        // back in their places in its tree.
+        {"two of the report's own of the name",
+         [](TpgnReport& R, auto&) {
+             sampleItems(&R, QStringLiteral("R"), 3);
+             TpgnUserDataSet* second = sampleItems(nullptr, QStringLiteral("S"), 2);
+             second->SetName(QStringLiteral("Items2"));
+             R.InsertComponent(second);
+             second->SetParent(&R);
+         },
+         ownRows, "1 pages: ,,,3 rows, total 0"},
+        {"two of the report's own of the name on its data page",
+         [](TpgnReport& R, auto&) {
+             auto* dataPage = dynamic_cast<TpgnDataPage*>(R.FindObject(QStringLiteral("Data")));
+             sampleItems(dataPage, QStringLiteral("R"), 3);
+             TpgnUserDataSet* second = sampleItems(nullptr, QStringLiteral("S"), 2);
+             second->SetName(QStringLiteral("Items2"));
+             R.InsertComponent(second);
+             second->SetParent(dataPage);
+         },
+         ownRows, "1 pages: ,,,3 rows, total 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -630,15 +687,16 @@ TEST_F(EngineDataSets, EveryPrepareBindsNamesAsTheSavedTemplateLoadedBesideTheSa
         data.emplace_back(sampleItems(nullptr, QStringLiteral("HOST"), 1, 1000));
         std::unique_ptr<TpgnReport> report = testsupport::silentReport();
         ASSERT_TRUE(report->LoadFromFile(kSampleTemplate, true));
-        EXPECT_EQ(sampleRows(*report), "1 pages: HOST1,1 rows, total 1000");
+        EXPECT_EQ(sampleRows(*report), hostRows);
         c.Change(*report, data);
-        for (int build = 1; build <= 3; ++build)
+        for (int build = 1; build <= 3; ++build) {
             EXPECT_EQ(sampleRows(*report), c.Printed) << "build " << build;
-        // The saved template, loaded beside the same data sets, prints the same.
-        const QByteArray saved = testsupport::savedXml(*report);
-        std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
-        testsupport::loadXml(*loaded, saved);
-        EXPECT_EQ(sampleRows(*loaded), c.Loaded.empty() ? c.Printed : c.Loaded) << "loaded";
+            // The saved template, loaded beside the same data sets, prints the same.
+            const QByteArray saved = testsupport::savedXml(*report);
+            std::unique_ptr<TpgnReport> loaded = testsupport::silentReport();
+            testsupport::loadXml(*loaded, saved);
+            EXPECT_EQ(sampleRows(*loaded), c.Loaded.empty() ? c.Printed : c.Loaded) << "loaded after build " << build;
+        }
     }
 }
 
@@ -683,6 +741,10 @@ TEST_F(EngineDataSets, ADataSetOwnedByTheReportOrItsPagesSurvivesEveryPrepareHow
         {Way::InsertedIntoAReportPage, "inserted into a report page"},
         {Way::InsertedIntoTheDataPageAndPlacedOnIt, "inserted into the data page and placed on it"},
     };
+    // A host's data set of the name, registered first, with one record: a report takes its own
+    // before it, whichever of its objects owns it.
+    TpgnUserDataSet host(nullptr);
+    testsupport::answerFromTable(&host, QStringLiteral("Host1"), {QStringLiteral("F")}, {{QStringLiteral("h1")}});
     for (const auto& [way, name] : ways) {
         SCOPED_TRACE(name);
         THolderReport r(Holder::DataBand);
@@ -725,6 +787,34 @@ TEST_F(EngineDataSets, ADataSetOwnedByTheReportOrItsPagesSurvivesEveryPrepareHow
             EXPECT_EQ(nameOf(ds->Owner(), QStringLiteral("(none)")), ownerName) << build;
             EXPECT_EQ(nameOf(ds->Parent(), QStringLiteral("(none)")), parentName) << build;
         }
+        if (way != Way::InsertedIntoTheDataPage && way != Way::InsertedIntoTheDataPageAndPlacedOnIt)
+            continue;
+        // The data page, with what it owns, moved by the host to another report, whose band names
+        // the data set; then the first report is freed. The data set is the other report's own.
+        THolderReport other(Holder::DataBand);
+        other.Bind(nullptr);
+        auto* moved = dynamic_cast<TpgnDataPage*>(r.Report->FindObject(QStringLiteral("DataPage"))); // loaded anew
+        ASSERT_NE(moved, nullptr);
+        other.Report->InsertComponent(moved);
+        moved->SetParent(other.Report.get());
+        EXPECT_EQ(prepared(*r.Report), "title,,row") << "the report that gave the page away takes the host's";
+        r.Report.reset();
+        rtl::Link<TpgnDataSet> alive;
+        alive.Set(ds);
+        for (int build = 1; build <= 2; ++build) {
+            EXPECT_EQ(prepared(*other.Report), "title,,row,row") << build;
+            ASSERT_NE(alive.Get(), nullptr) << build;
+            auto* rows = dynamic_cast<TpgnDataBand*>(other.Report->FindObject(QStringLiteral("Rows")));
+            ASSERT_NE(rows, nullptr);
+            EXPECT_EQ(rows->DataSet(), ds) << build;
+            ASSERT_NE(ds->Owner(), nullptr);
+            EXPECT_EQ(ds->Owner()->Name(), QStringLiteral("DataPage")) << build;
+            EXPECT_EQ(ds->Owner()->Owner(), other.Report.get()) << build;
+        }
+        // Another report's build leaves it to the report that owns it.
+        THolderReport third(Holder::DataBand);
+        third.Bind(nullptr);
+        EXPECT_EQ(prepared(*third.Report), "title,,row");
     }
 }
 

@@ -1147,8 +1147,9 @@ TEST_F(EngineTest, BadInputEndsInTheErrorListNotInACrash)
              master->SetDataSetName(QStringLiteral("Missing"));
              T.Memo(master, QStringLiteral("Row"), QStringLiteral("row"));
          },
-         // As a template naming it fails to build.
-         false, QStringLiteral("Dataset \"Missing\" does not exist")},
+         // Only the report's lists fail a build with a missing name: the band reads nil and
+         // prints nothing.
+         true, QString()},
     };
     for (const Case& c : cases) {
         Report->Clear();

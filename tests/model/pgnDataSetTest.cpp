@@ -332,6 +332,62 @@ TEST(DataSetRegistry, FindPrefersTheReportsOwnDataSet)
     second.RemoveComponent(own);
     EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), &early);
     delete own;
+
+    // A data set is the own of the first report among its owners, after any move of it or of an
+    // owner between; a report freed after giving the owner away leaves it to the new one.
+    auto fourth = std::make_unique<TTestReport>(nullptr);
+    auto* holder = new rtl::Component(fourth.get()); // a host's component the report owns
+    auto* deep = new TpgnUserDataSet(holder);
+    deep->SetUserName("Early");
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", fourth.get()), deep);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &second), &early);
+    second.InsertComponent(holder);
+    fourth.reset();
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &second), deep);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), &early);
+    auto* between = new rtl::Component(&third);
+    between->InsertComponent(holder);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), deep);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &second), &early);
+    third.RemoveComponent(between);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), &early);
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", nullptr), &given);
+    delete between;
+    EXPECT_EQ(pgnFindDataSet(&given, "Early", &third), &early);
+}
+
+TEST(DataSetRegistry, FindTakesTheFirstRegisteredOfANameHoweverTheyWereRenamed)
+{
+    TTestReport report(nullptr);
+    TpgnUserDataSet first(nullptr);
+    TpgnUserDataSet second(nullptr);
+    auto* ownFirst = new TpgnUserDataSet(&report);
+    auto* ownSecond = new TpgnUserDataSet(&report);
+    TpgnUserDataSet given(nullptr);
+    // Named in the reverse order of their making, in other cases.
+    for (TpgnDataSet* ds : std::vector<TpgnDataSet*>{ownSecond, ownFirst, &second, &first})
+        ds->SetUserName(ds == &first || ds == ownFirst ? "ORDERNAME" : "ordername");
+    EXPECT_EQ(pgnFindDataSet(&given, "OrderName", &report), ownFirst);
+    EXPECT_EQ(pgnFindDataSet(&given, "OrderName", nullptr), &given);
+    TTestReport other(nullptr);
+    EXPECT_EQ(pgnFindDataSet(&given, "OrderName", &other), &first);
+    // Renamed away and back, each keeps its place.
+    first.SetUserName("Elsewhere");
+    ownFirst->SetUserName("Elsewhere");
+    EXPECT_EQ(pgnFindDataSet(&given, "OrderName", &other), &second);
+    EXPECT_EQ(pgnFindDataSet(&given, "OrderName", &report), ownSecond);
+    EXPECT_EQ(pgnFindDataSet(&given, "elsewhere", &other), &first);
+    first.SetUserName("OrderName");
+    ownFirst->SetUserName("OrderName");
+    EXPECT_EQ(pgnFindDataSet(&given, "OrderName", &other), &first);
+    EXPECT_EQ(pgnFindDataSet(&given, "OrderName", &report), ownFirst);
+    EXPECT_EQ(pgnFindDataSet(&given, "Elsewhere", &other), &given);
+    // A component name given first becomes the user name, and is found by it.
+    TpgnUserDataSet named(nullptr);
+    named.SetName("ByComponentName");
+    EXPECT_EQ(pgnFindDataSet(&given, "bycomponentname", &other), &named);
+    delete ownFirst;
+    EXPECT_EQ(pgnFindDataSet(&given, "OrderName", &report), ownSecond);
 }
 
 TEST(DataSetRegistry, ListLeavesOutDisabledAndUnnamed)

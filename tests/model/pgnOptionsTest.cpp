@@ -647,6 +647,28 @@ TEST_F(Options, DataSetsFindAddDelete)
     EXPECT_EQ(list.Items(0), stale);
     EXPECT_EQ(list.Items(1), b);
 
+    // An item whose data set went, or that only names one no data set has, is deleted by that
+    // name (a host mends its report so), after a live one of the name.
+    auto* gone = new TCountingDataSet(&report);
+    gone->SetUserName("Gone");
+    list.Add(gone);
+    list.Add(nullptr)->SetDataSetName(QStringLiteral("Absent"));
+    auto* again = new TCountingDataSet(&report);
+    again->SetUserName("Gone");
+    delete gone;
+    TpgnDataSetItem* live = list.Add(again);
+    EXPECT_EQ(list.Find(QStringLiteral("Gone")), live);
+    list.Delete(QStringLiteral("gone"));
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Find(QStringLiteral("Gone")), nullptr);
+    list.Delete(QStringLiteral("GONE"));
+    list.Delete(QStringLiteral("absent"));
+    list.Delete(QStringLiteral("Gone"));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0), stale);
+    EXPECT_EQ(list.Items(1), b);
+    delete again;
+
     // Initialize tells each data set its report first; items without one are skipped.
     orders->SetReportRef(nullptr);
     list.Initialize();

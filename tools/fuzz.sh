@@ -34,9 +34,10 @@ if [ "$what" != all ] && [ "$what" != check ] && [[ ! " ${targets[*]} " =~ " $wh
   exit 2
 fi
 
-# One sanitizer setting for fuzzing and for the check; leaks count as findings.
+# One sanitizer setting for fuzzing and for the check; leaks count as findings (tools/test.sh says
+# why thread-local blocks are not intercepted).
 # A smaller quarantine keeps eight parallel targets within memory; use-after-free is still found.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:quarantine_size_mb=64}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:quarantine_size_mb=64:intercept_tls_get_addr=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen

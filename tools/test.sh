@@ -11,7 +11,11 @@ tools/setup.sh
 # Compiler results are shared between checkouts of the project (a fresh clone reuses what another built).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# intercept_tls_get_addr=0: this clang's runtime guesses a thread-local block's bounds from a header that
+# glibc no longer writes, and a block that happens to lie 16 bytes past a page edge sends the leak
+# check's tracer into random memory (a crash at exit after every test passed). Leaks stay found: the
+# blocks are heap memory reached from the thread's own storage.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp:second_deadlock_stack=1"

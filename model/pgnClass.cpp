@@ -665,7 +665,8 @@ QString TpgnComponent::InternalDiff(const TpgnComponent* AComponent) const
     if (FloatDiff(FTop, AComponent->FTop) || isBand(classInfo()))
         appendAttribute(s, QLatin1StringView("t"), rtl::shortestFloatText(FTop));
     if (FloatDiff(FWidth, AComponent->FWidth)) {
-        const auto* text = dynamic_cast<const IpgnTextObject*>(this);
+        // Remembered per class: a list's objects each ask it once per record.
+        const auto* text = rtl::rememberedCast<const IpgnTextObject>(this);
         if (!text || !text->AutoWidth())
             appendAttribute(s, QLatin1StringView("w"), rtl::shortestFloatText(FWidth));
     }

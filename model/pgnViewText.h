@@ -26,16 +26,23 @@ inline QString boolText(bool Value)
     return Value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// Appends ` Name="Value"`.
+// Appends ` Name="Value"`, written in place in one step: a prepared list's objects append a few
+// per record.
 inline void appendAttribute(QString& S, QLatin1StringView Name, const QString& Value)
 {
-    if (S.capacity() < 96)
-        S.reserve(96); // room for the usual few attributes at once
-    S += QLatin1Char(' ');
-    S += Name;
-    S += QLatin1String("=\"");
-    S += Value;
-    S += QLatin1Char('"');
+    const qsizetype at = S.size();
+    const qsizetype length = at + Name.size() + Value.size() + 4;
+    if (S.capacity() < length)
+        S.reserve(std::max<qsizetype>(96, 2 * length)); // room for the usual few attributes at once
+    S.resize(length);
+    QChar* out = S.data() + at;
+    *out++ = QLatin1Char(' ');
+    for (const char c : Name)
+        *out++ = QLatin1Char(c);
+    *out++ = QLatin1Char('=');
+    *out++ = QLatin1Char('"');
+    out = std::copy(Value.cbegin(), Value.cend(), out);
+    *out = QLatin1Char('"');
 }
 
 } // namespace pgnview

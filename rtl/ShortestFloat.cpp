@@ -21,6 +21,14 @@ template <class F> QString plainText(F value)
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     if (value == 0)
         return QStringLiteral("0");
+    // Whole numbers (most coordinates) are their own shortest digits while every whole number
+    // near them is exact: no search for them.
+    constexpr F kExactWhole = sizeof(F) == sizeof(float) ? F(1e7) : F(1e15);
+    if (std::abs(value) < kExactWhole && value == std::trunc(value)) {
+        char whole[24];
+        const char* const wholeEnd = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(value)).ptr;
+        return QString::fromLatin1(whole, wholeEnd - whole);
+    }
 
     char sci[32]; // "-1.7976931348623157e+308" at most
     const char* const end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;

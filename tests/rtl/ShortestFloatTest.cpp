@@ -135,6 +135,9 @@ std::vector<double> edgeDoubles()
     }
     for (double w = 1; w < 1e300; w *= 7.0) // whole numbers up to 1e300
         v.push_back(std::round(w));
+    for (double w : {1e7, 1e15, 9007199254740992.0}) // whole numbers where exact ones thin out
+        for (int d = -3; d <= 3; ++d)
+            v.push_back(w + d);
     const std::size_t n = v.size();
     for (std::size_t i = 0; i < n; ++i)
         v.push_back(-v[i]);
@@ -149,6 +152,11 @@ std::vector<float> edgeFloats()
                             1.0f / 3.0f, 16777216.0f,     16777217.0f,   7.5f,            96.0f};
     for (int e = -149; e <= 127; ++e)
         v.push_back(std::ldexp(1.0f, e));
+    for (float w = 1; w < 1e30f; w *= 7.0f) // whole numbers, and where exact ones thin out
+        v.push_back(std::round(w));
+    for (float w : {1e7f, 16777216.0f})
+        for (int d = -3; d <= 3; ++d)
+            v.push_back(w + static_cast<float>(d));
     for (int e = -45; e <= 38; ++e) {
         const float p = std::strtof(("1e" + std::to_string(e)).c_str(), nullptr);
         v.push_back(p);

@@ -96,11 +96,6 @@ public:
     // A first component name becomes the user name too; later renames keep the user name.
     void SetName(const QString& AName) override;
 
-protected:
-    void OwnersChanged() override;
-
-public:
-
     bool CloseDataSource() const { return FCloseDataSource; }
     void SetCloseDataSource(bool Value) { FCloseDataSource = Value; }
     bool Enabled() const { return FEnabled; }
@@ -133,6 +128,9 @@ public:
     void SetOnOpen(const TpgnNotifyHostEvent& Value) { FOnOpen = Value; }
     const TpgnNotifyHostEvent& OnClose() const { return FOnClose; }
     void SetOnClose(const TpgnNotifyHostEvent& Value) { FOnClose = Value; }
+
+protected:
+    void OwnersChanged() override;
 
 private:
     bool FCloseDataSource = false;

@@ -613,7 +613,7 @@ void TpgnClipboard::Paste(bool MakePages)
         if (!named)
             c->CreateUniqueName();
         c->SetGroupIndex(0);
-        if (on == page) {
+        if (home[i] == page) {
             onPage.push_back(c);
             objects.push_back(c);
             if (c->Parent() == page)

@@ -315,7 +315,7 @@ TEST_F(ClipboardLinks, ASubreportGoesWithItsPageAndIsPastedWithACopyOfIt)
         const char* what;
         const char* tab;                // the page tab the person turns to
         const char* select;             // the object chosen there with a click
-        std::vector<const char*> steps; // menu items, or "Delete" (the key)
+        std::vector<const char*> steps; // menu items, or keys: "Delete", "Escape" (the pasted objects follow the mouse)
         const char* pasteOn;            // then Edit > Paste and a click placing it in that band
         QStringList pasted;             // the objects the paste made, by name
         QStringList tabs;               // the page tabs then
@@ -333,6 +333,14 @@ TEST_F(ClipboardLinks, ASubreportGoesWithItsPageAndIsPastedWithACopyOfIt)
          {"CutMI"},
          "ReportTitle1",
          {"Subreport1", "Page2", "SubRows", "SubText", "InnerSub", "Page3", "InnerRows", "InnerText"},
+         built,
+         printedAsBuilt},
+        {"Copy, Paste, then Escape before the click that places it",
+         "Page1",
+         "Subreport1",
+         {"CopyMI", "PasteMI", "Escape"},
+         nullptr,
+         {},
          built,
          printedAsBuilt},
         {"Copy, then Paste",
@@ -371,6 +379,8 @@ TEST_F(ClipboardLinks, ASubreportGoesWithItsPageAndIsPastedWithACopyOfIt)
         for (const char* step : c.steps) {
             if (std::string(step) == "Delete")
                 QTest::keyClick(f.Workspace(), Qt::Key_Delete);
+            else if (std::string(step) == "Escape")
+                QTest::keyClick(f.Workspace(), Qt::Key_Escape);
             else
                 edit(f, step);
         }

@@ -291,12 +291,13 @@ public:
     // The clipboard text is outside input: without the marker nothing happens; every element is
     // read and checked before anything changes, so a damaged text (rtl::EReadError) or an
     // unknown class (the registry's rtl::EClassNotFound) raises and pastes nothing. Only report
-    // objects are made, and the pages subreports carry, never other pages or reports; names that clash or are no identifier are
-    // replaced by unique ones. References are set once every object has its name: to the pasted
-    // object that brought the name, else to the report's object of that name and class; to
-    // nothing when that is another pasted object or there is none. Each pasted subreport shows a
-    // page of its own, made at the end of the report: the page it brought, else an empty one;
-    // without MakePages (no page may be made) subreports are not pasted.
+    // objects are made, and the pages subreports carry, never other pages or reports; names that
+    // clash or are no identifier are replaced by unique ones. References are set once every
+    // object has its name: to the pasted object that brought the name, else to the report's
+    // object of that name and class; to nothing when that is another pasted object or there is
+    // none. Each pasted subreport shows a page of its own, made at the end of the report: the
+    // page it brought, else an empty one; without MakePages (no page may be made) subreports are
+    // not pasted.
     void Paste(bool MakePages = true);
     // The clipboard text starts with the marker.
     bool PasteAvailable() const;

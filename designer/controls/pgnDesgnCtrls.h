@@ -277,7 +277,9 @@ private:
 // top-left corner) and pastes such text into the page being designed. A picture travels as its
 // bitmap, never as its index in a picture cache: the text may be pasted in another window, whose
 // cache holds other pictures; the pasting window adds it to its own cache. References to other
-// components travel by name, as the object's template writes them.
+// components travel by name, as the object's template writes them. A subreport's element holds
+// its page's element, which holds the page's objects nested as a template nests them, so that a
+// pasted subreport gets a page of its own with copies of them, in any report.
 class TpgnClipboard
 {
 public:
@@ -289,11 +291,14 @@ public:
     // The clipboard text is outside input: without the marker nothing happens; every element is
     // read and checked before anything changes, so a damaged text (rtl::EReadError) or an
     // unknown class (the registry's rtl::EClassNotFound) raises and pastes nothing. Only report
-    // objects are made, never pages or reports; names that clash or are no identifier are
-    // replaced by unique ones. References are set once every object has its name: to the pasted
-    // object that brought the name, else to the report's object of that name and class; to
-    // nothing when that is another pasted object or there is none.
-    void Paste();
+    // objects are made, and the pages subreports carry, never other pages or reports; names that
+    // clash or are no identifier are replaced by unique ones. References are set once every
+    // object has its name: to the pasted object that brought the name, else to the report's
+    // object of that name and class; to nothing when that is another pasted object or there is
+    // none. Each pasted subreport shows a page of its own, made at the end of the report: the
+    // page it brought, else an empty one; without MakePages (no page may be made) subreports are
+    // not pasted.
+    void Paste(bool MakePages = true);
     // The clipboard text starts with the marker.
     bool PasteAvailable() const;
     // The window's cache, which pasted pictures join (not owned).

@@ -152,13 +152,14 @@ bool isIdentifier(const QString& S)
     return true;
 }
 
-// One element of the clipboard text, checked: a report object's class, its wanted name and the
-// attribute text without the name.
+// One element of the clipboard text, checked: a report object's class, its wanted name, the
+// attribute text without the name and the element it is nested in (-1 at the top).
 struct ClipElement
 {
     const rtl::ClassInfo* Class = nullptr;
     QString Name;
     QString Attributes;
+    int Parent = -1;
 };
 
 [[noreturn]] void damaged()
@@ -171,8 +172,16 @@ bool isSpace(QChar Ch)
     return Ch == QLatin1Char(' ') || Ch == QLatin1Char('\t') || Ch == QLatin1Char('\r') || Ch == QLatin1Char('\n');
 }
 
+bool isPageClass(const rtl::ClassInfo& Class)
+{
+    return Class.InheritsFrom(TpgnReportPage::staticClassInfo());
+}
+
 // The text after the marker line: elements "<Class Attr="value" .../>" with nothing but line
-// breaks and blanks between them. Anything else raises before any object is made.
+// breaks and blanks between them. Elements hold others only where a subreport carries its page:
+// "<TpgnSubreport ...>" holds one report page's element, which holds the page's objects, each
+// object the elements of its children ("<Class ...>" ... "</Class>"). Anything else raises before
+// any object is made.
 std::vector<ClipElement> readElements(const QString& S)
 {
     auto nameChar = [](QChar Ch, bool First, bool Dotted) {
@@ -183,8 +192,18 @@ std::vector<ClipElement> readElements(const QString& S)
         return letter || (Ch >= QLatin1Char('0') && Ch <= QLatin1Char('9')) || (Dotted && Ch == QLatin1Char('.'));
     };
     std::vector<ClipElement> result;
+    std::vector<bool> inPage;  // per element: it is a carried page or lies in one
+    std::vector<int> open;     // the elements not closed yet, innermost last
     const qsizetype n = S.size();
     qsizetype i = 0;
+    const auto className = [&] {
+        const qsizetype start = i;
+        while (i < n && nameChar(S[i], i == start, false))
+            ++i;
+        if (i == start)
+            damaged();
+        return S.mid(start, i - start);
+    };
     for (;;) {
         while (i < n && isSpace(S[i]))
             ++i;
@@ -193,15 +212,26 @@ std::vector<ClipElement> readElements(const QString& S)
         if (S[i] != QLatin1Char('<'))
             damaged();
         ++i;
-        const qsizetype classStart = i;
-        while (i < n && nameChar(S[i], i == classStart, false))
+        if (i < n && S[i] == QLatin1Char('/')) {
             ++i;
-        if (i == classStart)
-            damaged();
+            if (open.empty() || className() != result[static_cast<size_t>(open.back())].Class->Name() || i == n ||
+                S[i] != QLatin1Char('>'))
+                damaged();
+            ++i;
+            open.pop_back();
+            continue;
+        }
         ClipElement e;
-        e.Class = &rtl::getClass(S.mid(classStart, i - classStart));
+        e.Class = &rtl::getClass(className());
+        e.Parent = open.empty() ? -1 : open.back();
         bool closed = false;
+        bool holds = false;
         while (i < n) {
+            if (S[i] == QLatin1Char('>')) {
+                ++i;
+                holds = true;
+                break;
+            }
             if (S[i] == QLatin1Char('/')) {
                 if (i + 1 < n && S[i + 1] == QLatin1Char('>')) {
                     i += 2;
@@ -213,7 +243,7 @@ std::vector<ClipElement> readElements(const QString& S)
                 damaged();
             while (i < n && isSpace(S[i]))
                 ++i;
-            if (i < n && S[i] == QLatin1Char('/'))
+            if (i < n && (S[i] == QLatin1Char('/') || S[i] == QLatin1Char('>')))
                 continue;
             const qsizetype nameStart = i;
             while (i < n && nameChar(S[i], i == nameStart, true))
@@ -231,12 +261,27 @@ std::vector<ClipElement> readElements(const QString& S)
                 e.Attributes += QLatin1Char(' ') + S.mid(nameStart, valueEnd + 1 - nameStart);
             i = valueEnd + 1;
         }
-        if (!closed)
+        if (!closed && !holds)
             damaged();
-        if (!e.Class->InheritsFrom(TpgnReportComponent::staticClassInfo()) || !e.Class->IsCreatable())
+        // A page only as the one a subreport carries; inside a page, report objects only.
+        const ClipElement* parent = e.Parent < 0 ? nullptr : &result[static_cast<size_t>(e.Parent)];
+        const bool carriedPage = parent && parent->Class->InheritsFrom(TpgnSubreport::staticClassInfo());
+        const bool wanted = carriedPage ? isPageClass(*e.Class)
+                                        : e.Class->InheritsFrom(TpgnReportComponent::staticClassInfo());
+        if (!wanted || !e.Class->IsCreatable())
             throw rtl::EReadError(QStringLiteral("%1 cannot be pasted").arg(e.Class->Name()));
+        if (carriedPage && e.Parent != static_cast<int>(result.size()) - 1)
+            damaged(); // a subreport carries one page
+        const bool inside = carriedPage || (parent && inPage[static_cast<size_t>(e.Parent)]);
+        if (holds && !inside && !e.Class->InheritsFrom(TpgnSubreport::staticClassInfo()))
+            damaged();
+        if (holds)
+            open.push_back(static_cast<int>(result.size()));
+        inPage.push_back(inside);
         result.push_back(std::move(e));
     }
+    if (!open.empty())
+        damaged();
     return result;
 }
 
@@ -341,6 +386,16 @@ void resolveReferences(TpgnComponent* Report, const std::vector<TpgnComponent*>&
     Report->AddLoadErrors(errors);
 }
 
+// A new page of the report's kind for a pasted subreport, named and set up as a new page is.
+TpgnReportPage* newReportPage(TpgnComponent* Report)
+{
+    auto* report = dynamic_cast<TpgnReport*>(Report);
+    TpgnReportPage* page = report && report->DotMatrixReport() ? new TpgnDMPPage(Report) : new TpgnReportPage(Report);
+    page->CreateUniqueName();
+    page->SetDefaults();
+    return page;
+}
+
 // Sets the report's loading serializer for a scope, so that lists read from non-published data
 // (a chart's series) leave their references with the serializer's own.
 class LoadingThrough
@@ -358,6 +413,55 @@ public:
 private:
     TpgnComponent* FReport;
     TpgnXMLSerializer* FBefore;
+};
+
+// Writes the clipboard's elements. A subreport's element holds its page's, and the page's holds
+// the page's objects, each in its parent's as a template nests them, with their own attributes:
+// pasted, the subreport gets a page of its own with copies of what its page holds, also in
+// another report. A page already being written (the page copied from, or one a subreport on it
+// shows in turn) is not written again inside itself.
+class ClipWriter
+{
+public:
+    explicit ClipWriter(TpgnPage* From) : FPath{From} {}
+
+    // C's element with Attributes; InPage: C lies on a carried page and brings its children.
+    void Write(TpgnComponent* C, const QString& Attributes, bool InPage)
+    {
+        FText += QLatin1Char('<') + C->ClassName() + QStringLiteral(" Name=\"") + pgnStrToXML(C->Name()) +
+                 QLatin1Char('"') + Attributes;
+        std::vector<TpgnComponent*> inside;
+        TpgnComponent* carried = nullptr;
+        if (auto* sub = dynamic_cast<TpgnSubreport*>(C)) {
+            auto* page = dynamic_cast<TpgnReportPage*>(sub->Page());
+            if (page && std::find(FPath.begin(), FPath.end(), page) == FPath.end()) {
+                carried = page;
+                inside = {page};
+            }
+        } else if (InPage) {
+            inside = C->Objects();
+        }
+        if (inside.empty()) {
+            FText += QStringLiteral("/>");
+            return;
+        }
+        FText += QLatin1Char('>');
+        if (carried)
+            FPath.push_back(carried);
+        TpgnXMLSerializer serializer(nullptr);
+        serializer.SetOwner(C->Report());
+        for (TpgnComponent* c : inside)
+            Write(c, serializer.ObjToXML(c), true);
+        if (carried)
+            FPath.pop_back();
+        FText += QStringLiteral("</") + C->ClassName() + QLatin1Char('>');
+    }
+
+    const QString& Text() const { return FText; }
+
+private:
+    std::vector<TpgnComponent*> FPath;
+    QString FText;
 };
 
 } // namespace
@@ -384,7 +488,7 @@ void TpgnClipboard::Copy()
         minLeft = std::min(minLeft, c->AbsLeft());
         minTop = std::min(minTop, c->AbsTop());
     }
-    QString text = Marker + QStringLiteral("\n\r");
+    ClipWriter writer(page);
     // Each object's own attributes, as its saved template holds them (a picture with its bitmap,
     // references by name in its report), with the position of a detached copy moved against the
     // selection, which the class's setters place. Kept out of the report, the copy reads every
@@ -399,9 +503,7 @@ void TpgnClipboard::Copy()
         temp->SetTop(c->AbsTop() - minTop);
         TpgnXMLSerializer serializer(nullptr);
         serializer.SetOwner(c->Report());
-        text += QLatin1Char('<') + c->ClassName() + QStringLiteral(" Name=\"") + pgnStrToXML(c->Name()) +
-                QLatin1Char('"') + withPlacement(serializer.ObjToXML(c), serializer.ObjToXML(temp)) +
-                QStringLiteral("/>");
+        writer.Write(c, withPlacement(serializer.ObjToXML(c), serializer.ObjToXML(temp)), false);
     };
     for (TpgnComponent* c : std::vector<TpgnComponent*>(page->AllObjects())) {
         if (!isSelected(c))
@@ -412,10 +514,10 @@ void TpgnClipboard::Copy()
             for (TpgnComponent* child : std::vector<TpgnComponent*>(c->Objects()))
                 write(child);
     }
-    SetClipboard(text);
+    SetClipboard(Marker + QStringLiteral("\n\r") + writer.Text());
 }
 
-void TpgnClipboard::Paste()
+void TpgnClipboard::Paste(bool MakePages)
 {
     const QString text = GetClipboard();
     if (!text.startsWith(Marker))
@@ -457,18 +559,35 @@ void TpgnClipboard::Paste()
     std::vector<TpgnComponent*> pasted;
     std::vector<QString> brought;                             // the name each pasted object brought
     std::vector<std::vector<TpgnFixupItem>> pastedReferences; // and its references
+    std::vector<TpgnComponent*> placed(made.size());          // per element, its object once pasted
+    std::vector<TpgnPage*> home(made.size());                 // and the page it is on (its own for a page)
+    std::vector<TpgnComponent*> onPage;                       // the objects pasted onto the page shown
+    std::vector<std::pair<TpgnSubreport*, TpgnReportPage*>> carried; // each subreport and the page it brought
     for (size_t i = 0; i < made.size(); ++i) {
         TpgnComponent* c = made[i].get();
-        if (!c || isSecondUniqueBand(c, page) || !canInsert(c, page))
-            continue; // freed with the list
+        const int up = elements[i].Parent;
+        if (!c || (up >= 0 && !placed[static_cast<size_t>(up)]))
+            continue; // freed with the list, with what it holds
+        auto* carriedPage = up >= 0 ? dynamic_cast<TpgnReportPage*>(c) : nullptr;
+        TpgnPage* on = up < 0 ? page : home[static_cast<size_t>(up)];
+        // A subreport is pasted with a page of its own, so only where a page may be made.
+        if (!carriedPage && (isSecondUniqueBand(c, on) || !canInsert(c, on) ||
+                             (!MakePages && dynamic_cast<TpgnSubreport*>(c))))
+            continue;
         made[i].release();
         pasted.push_back(c);
         brought.push_back(elements[i].Name);
         pastedReferences.push_back(std::move(references[i]));
-        // The parent is the last band pasted before whose span holds the object's top.
-        TpgnComponent* parent = page;
-        if (!dynamic_cast<TpgnBand*>(c))
-            for (auto it = pasted.rbegin(); it != pasted.rend(); ++it) {
+        TpgnComponent* parent = on;
+        if (carriedPage) {
+            parent = report;
+            carried.emplace_back(static_cast<TpgnSubreport*>(placed[static_cast<size_t>(up)]), carriedPage);
+        } else if (up >= 0) {
+            parent = placed[static_cast<size_t>(up)];
+        } else if (!dynamic_cast<TpgnBand*>(c)) {
+            // The parent is the last band pasted before onto the page whose span holds the
+            // object's top.
+            for (auto it = onPage.rbegin(); it != onPage.rend(); ++it) {
                 TpgnComponent* b = *it;
                 if (dynamic_cast<TpgnBand*>(b) && b->Top() <= c->Top() && c->Top() < b->Top() + b->Height()) {
                     parent = b;
@@ -476,7 +595,10 @@ void TpgnClipboard::Paste()
                     break;
                 }
             }
+        }
         c->SetParent(parent);
+        placed[i] = c;
+        home[i] = carriedPage ? carriedPage : on;
         const QString& wanted = elements[i].Name;
         rtl::Component* holder = FDesigner->IsPreviewDesigner() ? report->FindObject(wanted)
                                                                 : report->FindComponent(wanted);
@@ -491,11 +613,26 @@ void TpgnClipboard::Paste()
         if (!named)
             c->CreateUniqueName();
         c->SetGroupIndex(0);
-        objects.push_back(c);
-        if (c->Parent() == page)
-            selected.push_back(c);
+        if (home[i] == page) {
+            onPage.push_back(c);
+            objects.push_back(c);
+            if (c->Parent() == page)
+                selected.push_back(c);
+        }
     }
+    // Every pasted subreport shows a page of its own: the one it brought, or a new one where the
+    // text brought none; never the page its name in the text gives, which another one shows.
+    for (TpgnComponent* c : pasted)
+        if (auto* sub = dynamic_cast<TpgnSubreport*>(c);
+            sub && std::none_of(carried.begin(), carried.end(), [&](const auto& C) { return C.first == sub; }))
+            carried.emplace_back(sub, newReportPage(report));
+    for (std::vector<TpgnFixupItem>& references : pastedReferences)
+        std::erase_if(references, [](const TpgnFixupItem& F) {
+            return dynamic_cast<TpgnSubreport*>(F.Obj) && F.PropInfo->Name == QLatin1String("Page");
+        });
     resolveReferences(report, pasted, brought, pastedReferences);
+    for (const auto& [sub, subPage] : carried)
+        sub->SetPage(subPage);
     for (TpgnComponent* c : pasted)
         c->OnPaste();
     if (selected.empty())

@@ -366,6 +366,58 @@ void TpgnDesignerWorkspace::DoModify()
 // ---------------------------------------------------------------------------------------------
 // Deletion, editing, grouping, insertion
 
+namespace {
+
+// The report pages that go with the objects Gone: the page of every subreport among them and, in
+// turn, the pages of the subreports on such a page. A page that a subreport staying elsewhere shows
+// stays with it (templates saved by earlier builds may share one page between subreports), as do
+// the page Shown and an inherited page.
+std::vector<TpgnReportPage*> pagesGoingWith(const std::vector<TpgnComponent*>& Gone, TpgnPage* Shown)
+{
+    std::set<TpgnReportPage*> staying;
+    for (;;) {
+        std::vector<TpgnReportPage*> pages;
+        std::set<TpgnComponent*> going(Gone.begin(), Gone.end());
+        std::vector<TpgnComponent*> walk(Gone);
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            auto* sub = dynamic_cast<TpgnSubreport*>(walk[i]);
+            auto* page = sub ? dynamic_cast<TpgnReportPage*>(sub->Page()) : nullptr;
+            if (!page || page == Shown || page->IsAncestor() || staying.count(page) || going.count(page))
+                continue;
+            pages.push_back(page);
+            going.insert(page);
+            for (TpgnComponent* c : page->AllObjects()) {
+                going.insert(c);
+                walk.push_back(c);
+            }
+        }
+        if (pages.empty())
+            return pages; // the report is walked only where a subreport goes
+        bool stays = false;
+        if (TpgnComponent* report = Shown ? Shown->Report() : nullptr)
+            for (TpgnComponent* c : report->AllObjects())
+                if (auto* sub = dynamic_cast<TpgnSubreport*>(c); sub && !going.count(sub))
+                    if (auto* page = dynamic_cast<TpgnReportPage*>(sub->Page()); page && going.count(page)) {
+                        staying.insert(page);
+                        stays = true;
+                    }
+        if (!stays)
+            return pages;
+    }
+}
+
+// A page that lost its link back to the subreport that went keeps printing inside the one that
+// still shows it, never as a page of its own.
+void relinkSubreportPages(TpgnComponent* Report)
+{
+    for (TpgnComponent* c : Report->AllObjects())
+        if (auto* sub = dynamic_cast<TpgnSubreport*>(c))
+            if (auto* page = dynamic_cast<TpgnReportPage*>(sub->Page()); page && !page->IsSubReport())
+                sub->SetPage(page);
+}
+
+} // namespace
+
 void TpgnDesignerWorkspace::DeleteObjects()
 {
     if (SelectedCount() == 0)
@@ -393,7 +445,17 @@ void TpgnDesignerWorkspace::DeleteObjects()
             std::erase_if(*FObjects, isGone);
         if (FSizedBand && goneSet.count(FSizedBand))
             FSizedBand = nullptr;
+        // A subreport takes its page with it: left behind, the page would print as one of the
+        // report's own.
+        const std::vector<TpgnReportPage*> pages = pagesGoingWith(gone, FPage);
+        const bool subreports =
+            std::any_of(gone.begin(), gone.end(), [](TpgnComponent* o) { return dynamic_cast<TpgnSubreport*>(o); });
+        TpgnComponent* report = subreports && FPage ? FPage->Report() : nullptr;
         delete c;
+        for (TpgnReportPage* page : pages)
+            delete page;
+        if (report)
+            relinkSubreportPages(report);
     }
     if (FSelectedObjects->empty() && FPage)
         FSelectedObjects->push_back(FPage);

@@ -178,22 +178,33 @@ void TDesignerWorkspace::SetInsertion(const rtl::ClassInfo* AClass, double AWidt
 
 void TDesignerWorkspace::DeleteObjects()
 {
-    bool subreport = false;
-    if (FSelectedObjects)
-        for (int i = 0; i < SelectedCount(); ++i)
-            subreport = subreport || dynamic_cast<TpgnSubreport*>((*FSelectedObjects)[i]);
     FMemo = 0;
     FVirtualGuideObjects.clear();
-    TpgnDesignerWorkspace::DeleteObjects();
-    if (subreport && FDesigner && FDesigner->Rep()) {
-        // The subreport's page went with it.
-        TpgnReport* report = FDesigner->Rep();
-        int index = 0;
-        for (int i = 0; i < report->PagesCount(); ++i)
-            if (report->Pages(i) == FDesigner->Page())
-                index = i;
-        FDesigner->ReloadPages(index);
+    // A deleted subreport takes its page (and the pages of subreports on it) or leaves it to
+    // another subreport that shows it: the tabs follow, also when an inherited object stopped the
+    // deletion after it.
+    const auto isSubreport = [](TpgnComponent* c) { return dynamic_cast<TpgnSubreport*>(c) != nullptr; };
+    bool subreport = false;
+    for (int i = 0; FSelectedObjects && i < SelectedCount() && !subreport; ++i) {
+        TpgnComponent* c = (*FSelectedObjects)[static_cast<std::size_t>(i)];
+        const std::vector<TpgnComponent*>& inside = c->AllObjects();
+        subreport = isSubreport(c) || std::any_of(inside.begin(), inside.end(), isSubreport);
     }
+    TpgnReport* report = subreport && FDesigner ? FDesigner->Rep() : nullptr;
+    const auto reloadTabs = [&] {
+        if (!report)
+            return;
+        const auto& children = report->Objects();
+        const auto shown = std::find(children.begin(), children.end(), FDesigner->Page());
+        FDesigner->ReloadPages(shown == children.end() ? -2 : static_cast<int>(shown - children.begin()));
+    };
+    try {
+        TpgnDesignerWorkspace::DeleteObjects();
+    } catch (...) {
+        reloadTabs();
+        throw;
+    }
+    reloadTabs();
 }
 
 // ---- mouse ----

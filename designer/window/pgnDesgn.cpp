@@ -871,34 +871,41 @@ void TpgnDesignerForm::ReloadReport()
     SetModified(false);
 }
 
+void TpgnDesignerForm::FillPageTabs()
+{
+    const QSignalBlocker block(FTabs);
+    while (FTabs->count() > 0)
+        FTabs->removeTab(0);
+    FTabs->addTab(pgnResources().Get(QStringLiteral("dsCode")));
+    int shown = 0;
+    for (int i = 0; i < FRep->PagesCount(); ++i) {
+        // A report built in code may hold other components (its data sets) beside its pages.
+        TpgnPage* p = FRep->Pages(i);
+        if (!p)
+            continue;
+        p->SetIsDesigning(true);
+        auto* rp = dynamic_cast<TpgnReportPage*>(p);
+        QString text;
+        if (rp && rp->IsSubReport())
+            text = rp->SubReport()->Name();
+        else if (dynamic_cast<TpgnDataPage*>(p))
+            text = pgnResources().Get(QStringLiteral("dsData"));
+        else if (p->Name().isEmpty())
+            text = pgnResources().Get(QStringLiteral("dsPage")) + QString::number(i + 1);
+        else
+            text = p->Name();
+        FTabs->addTab(text);
+        if (p == FPage)
+            shown = FTabs->count() - 1;
+    }
+    FTabs->setCurrentIndex(shown);
+}
+
 void TpgnDesignerForm::ReloadPages(int Index)
 {
     if (!FRep)
         return;
-    {
-        const QSignalBlocker block(FTabs);
-        while (FTabs->count() > 0)
-            FTabs->removeTab(0);
-        FTabs->addTab(pgnResources().Get(QStringLiteral("dsCode")));
-        for (int i = 0; i < FRep->PagesCount(); ++i) {
-            // A report built in code may hold other components (its data sets) beside its pages.
-            TpgnPage* p = FRep->Pages(i);
-            if (!p)
-                continue;
-            p->SetIsDesigning(true);
-            auto* rp = dynamic_cast<TpgnReportPage*>(p);
-            QString text;
-            if (rp && rp->IsSubReport())
-                text = rp->SubReport()->Name();
-            else if (dynamic_cast<TpgnDataPage*>(p))
-                text = pgnResources().Get(QStringLiteral("dsData"));
-            else if (p->Name().isEmpty())
-                text = pgnResources().Get(QStringLiteral("dsPage")) + QString::number(i + 1);
-            else
-                text = p->Name();
-            FTabs->addTab(text);
-        }
-    }
+    FillPageTabs();
     if (Index == -1) {
         SetPage(nullptr);
     } else if (Index == -2) {

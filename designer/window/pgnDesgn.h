@@ -562,6 +562,9 @@ private:
     void CreateWorkspace();
     // The current page's position among the report's pages; 0 without one.
     int PageIndex() const;
+    // The page tabs built again from the report's pages, the shown page's tab current; the page
+    // shown and the selection stay (a paste that made pages keeps its objects selected).
+    void FillPageTabs();
     // The page of a page tab (1 for the first page), nullptr for none. Tabs list only the
     // report's pages, never the other components a report built in code may hold.
     TpgnPage* TabPage(int Tab) const;

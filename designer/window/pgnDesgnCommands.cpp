@@ -381,7 +381,11 @@ void TpgnDesignerForm::PasteCmdExecute()
     }
     if (!FClipboard || !FClipboard->PasteAvailable())
         return;
-    FClipboard->Paste();
+    // A pasted subreport brings a page of its own, which gets its tab.
+    const int pages = FRep ? FRep->PagesCount() : 0;
+    FClipboard->Paste(CheckOp(drDontCreatePage));
+    if (FRep && FRep->PagesCount() != pages)
+        FillPageTabs();
     FWorkspace->raise();
     InspectSelection();
     FWorkspace->UpdateView();

@@ -11,9 +11,14 @@
 #include "model/pgnClassMemo.h"
 #include "model/pgnClassPage.h"
 #include "objects/chart/pgnChart.h"
+#include "platform/ModalDialog.h"
 #include "tests/support/EngineTemplates.h"
+#include "tests/support/HangGuard.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QTabBar>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -89,9 +94,11 @@ protected:
 
     // Page1 holds ReportTitle1 with Memo1 (flowing to Memo2), Memo2, Chart1 (its series takes
     // MasterData1) and Subreport1 (showing Page2); MasterData1 with its child Child1; Child1;
-    // PageFooter1. Page2 is the subreport's page.
+    // PageFooter1. Page2 is the subreport's page: SubRows (one row) with SubText "sub" and
+    // InnerSub, which shows Page3: InnerRows (one row) with InnerText "inner".
     static void build(TpgnReport& Report)
     {
+        Report.EngineOptions()->SetNewSilentMode(simSilent);
         Report.CheckDataPage();
         TpgnReportPage* page = testsupport::addA4Page(&Report);
         auto* title = testsupport::addBand<TpgnReportTitle>(page, QStringLiteral("ReportTitle1"), 120, 20);
@@ -112,6 +119,23 @@ protected:
         subreport->SetName(QStringLiteral("Subreport1"));
         subreport->SetBounds(550, 0, 100, 40);
         subreport->SetPage(testsupport::addA4Page(&Report, QStringLiteral("Page2")));
+        auto* subRows = rowsOn(subreport->Page(), "SubRows", "SubText", "sub");
+        auto* inner = new TpgnSubreport(subRows);
+        inner->SetName(QStringLiteral("InnerSub"));
+        inner->SetBounds(200, 0, 100, 40);
+        inner->SetPage(testsupport::addA4Page(&Report, QStringLiteral("Page3")));
+        rowsOn(inner->Page(), "InnerRows", "InnerText", "inner");
+    }
+
+    // A band of one row on Page with a text.
+    static TpgnMasterData* rowsOn(TpgnComponent* Page, const char* Band, const char* Text, const char* Shows)
+    {
+        auto* rows = testsupport::addBand<TpgnMasterData>(dynamic_cast<TpgnReportPage*>(Page),
+                                                          QString::fromLatin1(Band), 60, 20);
+        rows->SetRowCount(1);
+        TpgnMemoView* memo = text(rows, Text, 0);
+        memo->SetText(QString::fromLatin1(Shows));
+        return rows;
     }
 
     static TpgnMemoView* text(TpgnComponent* Band, const char* Name, double Left)
@@ -154,14 +178,14 @@ protected:
         action->trigger();
     }
 
-    // Edit > Paste with Band chosen, and a click on the surface that places the pasted objects,
-    // which follow the mouse until then. Answers the objects pasted.
-    static std::vector<TpgnComponent*> paste(TpgnDesignerForm& F, TpgnComponent* Band)
+    // Edit > Paste with Band chosen, and a click on the surface at At that places the pasted
+    // objects, which follow the mouse until then. Answers the objects pasted.
+    static std::vector<TpgnComponent*> paste(TpgnDesignerForm& F, TpgnComponent* Band, QPoint At = {300, 200})
     {
         choose(F, Band);
         const std::vector<TpgnComponent*> before = F.Rep()->AllObjects();
         edit(F, "PasteMI");
-        const QPoint at(300, 200);
+        const QPoint at = At;
         QTest::mouseMove(F.Workspace(), at - QPoint(20, 20));
         QTest::mouseMove(F.Workspace(), at);
         const int undo = F.UndoBuffer()->UndoCount();
@@ -172,6 +196,61 @@ protected:
             if (std::find(before.begin(), before.end(), c) == before.end())
                 pasted.push_back(c);
         return pasted;
+    }
+
+    // The page tabs' captions.
+    static QStringList tabs(TpgnDesignerForm& F)
+    {
+        QStringList captions;
+        for (int i = 0; i < F.Tabs()->count(); ++i)
+            captions << F.Tabs()->tabText(i);
+        return captions;
+    }
+
+    // A click on the page tab of that caption.
+    static void showTab(TpgnDesignerForm& F, const char* Caption)
+    {
+        QTabBar* bar = F.Tabs();
+        const int tab = static_cast<int>(tabs(F).indexOf(QString::fromLatin1(Caption)));
+        ASSERT_GE(tab, 0) << Caption;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        ASSERT_EQ(bar->currentIndex(), tab);
+    }
+
+    // A click on the middle of the object on the surface, which shows its page.
+    static void clickOn(TpgnDesignerForm& F, TpgnComponent* C)
+    {
+        ASSERT_TRUE(C);
+        const double scale = F.Workspace()->Scale();
+        const QPoint at(static_cast<int>((C->AbsLeft() + C->Width() / 2) * scale) + pgnSurfaceInset,
+                        static_cast<int>((C->AbsTop() + C->Height() / 2) * scale) + pgnSurfaceInset);
+        QTest::mouseClick(F.Workspace(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(F.SelectedObjects(), std::vector<TpgnComponent*>{C});
+    }
+
+    // File > Preview: what the preview shows, the texts of each page, "|" between pages.
+    QString preview(TpgnDesignerForm& F)
+    {
+        QString shown = QStringLiteral("no preview");
+        platform::ScopedModalDialogHook hook([&](QDialog&) {
+            EXPECT_TRUE(testsupport::runEventsUntil([&] { return !report.Timer()->isActive(); }));
+            shown = testsupport::printedTexts(report);
+            return mrOk;
+        });
+        edit(F, "PreviewMI");
+        return shown;
+    }
+
+    // File > Save, and the template opened again and prepared: what it prints, as preview().
+    QString reopened(TpgnDesignerForm& F)
+    {
+        edit(F, "SaveMI");
+        TpgnReport saved(nullptr);
+        if (!saved.LoadFromFile(report.FileName()))
+            return QStringLiteral("not loaded");
+        if (!saved.PrepareReport())
+            return QStringLiteral("not prepared: ") + saved.Errors().Text();
+        return testsupport::printedTexts(saved);
     }
 };
 
@@ -194,7 +273,7 @@ TEST_F(ClipboardLinks, CutAndCopyThenPasteKeepTheLinksInTheReportAndItsTemplate)
         {Kind::Child, "CutMI", "MasterData1", "Child1"},
         {Kind::Child, "CopyMI", "MasterData2", "Child1"},
         {Kind::Page, "CutMI", "Subreport1", "Page2"},
-        {Kind::Page, "CopyMI", "Subreport2", "Page2"},
+        {Kind::Page, "CopyMI", "Subreport2", "Page4"}, // a page of its own; InnerSub's copy shows Page5
     };
     TpgnDesignerForm& f = start();
     const int built = undoCount();
@@ -221,6 +300,148 @@ TEST_F(ClipboardLinks, CutAndCopyThenPasteKeepTheLinksInTheReportAndItsTemplate)
             edit(f, "UndoMI");
         EXPECT_EQ(linked(c.kind, find(sourceOf(c.kind))), find(targetOf(c.kind)));
         EXPECT_EQ(find(c.pastedName) != nullptr, c.command == std::string("CutMI"));
+    }
+}
+
+// A subreport deleted (Edit > Delete, the Delete key, Cut) takes its page with it, and the pages of
+// the subreports on that page; pasted, it brings a page of its own holding copies of what its page
+// holds, named as any paste names them, while the first keeps its page and its tab. The tabs follow,
+// the preview and the saved template print every page once, inside its subreport, and Undo puts
+// back the report as built.
+TEST_F(ClipboardLinks, ASubreportGoesWithItsPageAndIsPastedWithACopyOfIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* tab;                // the page tab the person turns to
+        const char* select;             // the object chosen there with a click
+        std::vector<const char*> steps; // menu items, or keys: "Delete", "Escape" (the pasted objects follow the mouse)
+        const char* pasteOn;            // then Edit > Paste and a click placing it in that band
+        QStringList pasted;             // the objects the paste made, by name
+        QStringList tabs;               // the page tabs then
+        const char* printed;            // what the preview and the saved template print
+    };
+    const QStringList built = {"Code", "Data", "Page1", "Subreport1", "InnerSub"};
+    const char* const printedAsBuilt = "Memo1,,sub,inner";
+    const Case cases[] = {
+        {"Edit > Delete", "Page1", "Subreport1", {"DeleteMI"}, nullptr, {}, {"Code", "Data", "Page1"}, "Memo1,"},
+        {"the Delete key", "Page1", "Subreport1", {"Delete"}, nullptr, {}, {"Code", "Data", "Page1"}, "Memo1,"},
+        {"Edit > Cut", "Page1", "Subreport1", {"CutMI"}, nullptr, {}, {"Code", "Data", "Page1"}, "Memo1,"},
+        {"Cut, then Paste",
+         "Page1",
+         "Subreport1",
+         {"CutMI"},
+         "ReportTitle1",
+         {"Subreport1", "Page2", "SubRows", "SubText", "InnerSub", "Page3", "InnerRows", "InnerText"},
+         built,
+         printedAsBuilt},
+        {"Copy, Paste, then Escape before the click that places it",
+         "Page1",
+         "Subreport1",
+         {"CopyMI", "PasteMI", "Escape"},
+         nullptr,
+         {},
+         built,
+         printedAsBuilt},
+        {"Copy, then Paste",
+         "Page1",
+         "Subreport1",
+         {"CopyMI"},
+         "ReportTitle1",
+         {"Subreport2", "Page4", "MasterData2", "Memo3", "Subreport3", "Page5", "MasterData3", "Memo4"},
+         {"Code", "Data", "Page1", "Subreport1", "InnerSub", "Subreport2", "Subreport3"},
+         "Memo1,,sub,inner,sub,inner"},
+        {"a subreport on a subreport's page, deleted",
+         "Subreport1",
+         "InnerSub",
+         {"DeleteMI"},
+         nullptr,
+         {},
+         {"Code", "Data", "Page1", "Subreport1"},
+         "Memo1,,sub"},
+        {"a subreport on a subreport's page, copied and pasted there",
+         "Subreport1",
+         "InnerSub",
+         {"CopyMI"},
+         "SubRows",
+         {"Subreport2", "Page4", "MasterData2", "Memo3"},
+         {"Code", "Data", "Page1", "Subreport1", "InnerSub", "Subreport2"},
+         "Memo1,,sub,inner,inner"},
+    };
+    TpgnDesignerForm& f = start();
+    ASSERT_EQ(tabs(f), built);
+    ASSERT_EQ(preview(f), QString::fromLatin1(printedAsBuilt));
+    const int before = undoCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showTab(f, c.tab);
+        clickOn(f, find(c.select));
+        for (const char* step : c.steps) {
+            if (std::string(step) == "Delete")
+                QTest::keyClick(f.Workspace(), Qt::Key_Delete);
+            else if (std::string(step) == "Escape")
+                QTest::keyClick(f.Workspace(), Qt::Key_Escape);
+            else
+                edit(f, step);
+        }
+        if (c.pasteOn) {
+            TpgnComponent* band = find(c.pasteOn);
+            ASSERT_TRUE(band);
+            const QPoint at(420 + pgnSurfaceInset, static_cast<int>(band->AbsTop()) + 30 + pgnSurfaceInset);
+            QStringList pasted;
+            for (TpgnComponent* p : paste(f, band, at))
+                pasted << p->Name();
+            EXPECT_EQ(pasted, c.pasted);
+        }
+        EXPECT_EQ(tabs(f), c.tabs);
+        EXPECT_EQ(preview(f), QString::fromLatin1(c.printed));
+        EXPECT_EQ(tabs(f), c.tabs) << "after the preview";
+        EXPECT_EQ(reopened(f), QString::fromLatin1(c.printed)) << "saved and opened again";
+
+        while (undoCount() > before)
+            edit(f, "UndoMI");
+        EXPECT_EQ(tabs(f), built) << "after Undo";
+        EXPECT_EQ(preview(f), QString::fromLatin1(printedAsBuilt)) << "after Undo";
+    }
+
+    // Where no page may be made, a subreport is not pasted: it would have no page of its own.
+    TpgnDesigner restricting(nullptr);
+    restricting.Restrictions = {drDontCreatePage};
+    showTab(f, "Page1");
+    clickOn(f, find("Subreport1"));
+    edit(f, "CopyMI");
+    choose(f, find("ReportTitle1"));
+    const std::vector<TpgnComponent*> all = report.AllObjects();
+    edit(f, "PasteMI");
+    EXPECT_EQ(report.AllObjects(), all);
+    EXPECT_EQ(tabs(f), built);
+}
+
+// A template saved by an earlier build may show one page in two subreports (a pasted one shared
+// the page of the one copied). Deleting either leaves the page to the other, where it prints once.
+TEST_F(ClipboardLinks, APageTwoSubreportsShowStaysWithTheOneLeft)
+{
+    const struct
+    {
+        const char* deleted;
+        const char* left;
+    } cases[] = {{"Shared", "Subreport1"}, {"Subreport1", "Shared"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        report.Clear();
+        build(report);
+        auto* shared = new TpgnSubreport(find("ReportTitle1"));
+        shared->SetName(QStringLiteral("Shared"));
+        shared->SetBounds(200, 60, 100, 40);
+        shared->SetPage(dynamic_cast<TpgnSubreport*>(find("Subreport1"))->Page()); // the page's link is Shared's
+        TpgnDesignerForm& f = start();
+        ASSERT_EQ(tabs(f), (QStringList{"Code", "Data", "Page1", "Shared", "InnerSub"}));
+        clickOn(f, find(c.deleted));
+        edit(f, "DeleteMI");
+        EXPECT_EQ(tabs(f), (QStringList{"Code", "Data", "Page1", QString::fromLatin1(c.left), "InnerSub"}));
+        EXPECT_EQ(preview(f), QStringLiteral("Memo1,,sub,inner"));
+        EXPECT_EQ(reopened(f), QStringLiteral("Memo1,,sub,inner"));
+        form.reset();
     }
 }
 
@@ -278,18 +499,28 @@ TEST_F(ClipboardLinks, LinksToObjectsThatTheReportDoesNotHoldReadNil)
     };
 
     // Copied in this window, pasted in another, whose report holds none of the targets. The chart
-    // comes before MasterData1 pasted there, which it would name.
-    for (const Kind kind : {Kind::FlowTo, Kind::SeriesBand, Kind::Child, Kind::Page}) {
-        SCOPED_TRACE(std::string("another report: ") + sourceOf(kind));
+    // comes before MasterData1 pasted there, which it would name. A subreport brings its page,
+    // which becomes a page of that report.
+    const struct
+    {
+        Kind kind;
+        const char* target;
+    } elsewhere[] = {
+        {Kind::FlowTo, "nil"}, {Kind::SeriesBand, "nil"}, {Kind::Child, "nil"}, {Kind::Page, "Page2"}};
+    for (const auto& e : elsewhere) {
+        SCOPED_TRACE(std::string("another report: ") + sourceOf(e.kind));
         turnTo(f, second);
-        choose(f, find(sourceOf(kind)));
+        choose(f, find(sourceOf(e.kind)));
         edit(f, "CopyMI");
         turnTo(second, f);
         const std::vector<TpgnComponent*> pasted = paste(second, band);
         ASSERT_FALSE(pasted.empty());
-        EXPECT_EQ(pasted.front()->Name(), QString::fromLatin1(sourceOf(kind)));
-        EXPECT_EQ(nameOf(linked(kind, pasted.front())), QStringLiteral("nil"));
+        EXPECT_EQ(pasted.front()->Name(), QString::fromLatin1(sourceOf(e.kind)));
+        rtl::Component* target = linked(e.kind, pasted.front());
+        EXPECT_EQ(nameOf(target), QString::fromLatin1(e.target));
+        EXPECT_EQ(target, target ? other.FindObject(target->Name()) : nullptr) << "the other report's";
     }
+    EXPECT_EQ(tabs(second), (QStringList{"Code", "Data", "Page1", "Subreport1", "InnerSub"}));
 
     // The target deleted between Copy and Paste. The copy of the text takes the freed name Memo2,
     // and does not flow to itself.

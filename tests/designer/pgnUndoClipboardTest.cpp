@@ -366,6 +366,20 @@ TEST(Clipboard, DamagedOrForeignTextPastesNothing)
         {m + good + "text", QStringLiteral("EReadError: Damaged clipboard text")},
         {m + good + R"(<TpgnNoSuchView Name="N"/>)", QStringLiteral("EClassNotFound: Class TpgnNoSuchView not found")},
         {QStringLiteral("Some text #QTM clipboard#\n\r") + good, QString()},
+        // A subreport's element holds its page only, the page its objects.
+        {m + good + R"(<TpgnSubreport Name="S"><TpgnMemoView Name="M"/></TpgnSubreport>)",
+         QStringLiteral("EReadError: TpgnMemoView cannot be pasted")},
+        {m + good + R"(<TpgnSubreport Name="S"><TpgnDataPage Name="D"/></TpgnSubreport>)",
+         QStringLiteral("EReadError: TpgnDataPage cannot be pasted")},
+        {m + good + R"(<TpgnSubreport Name="S"><TpgnReportPage Name="P"><TpgnReportPage Name="Q"/></TpgnReportPage></TpgnSubreport>)",
+         QStringLiteral("EReadError: TpgnReportPage cannot be pasted")},
+        {m + good + R"(<TpgnSubreport Name="S"><TpgnReportPage Name="P"/><TpgnReportPage Name="Q"/></TpgnSubreport>)",
+         QStringLiteral("EReadError: Damaged clipboard text")},
+        {m + good + R"(<TpgnSubreport Name="S"><TpgnReportPage Name="P">)",
+         QStringLiteral("EReadError: Damaged clipboard text")},
+        {m + good + R"(<TpgnSubreport Name="S"><TpgnReportPage Name="P"></TpgnSubreport></TpgnReportPage>)",
+         QStringLiteral("EReadError: Damaged clipboard text")},
+        {m + good + R"(</TpgnSubreport>)", QStringLiteral("EReadError: Damaged clipboard text")},
     };
     ReportFixture f;
     StubDesigner d(&f.report);
@@ -409,6 +423,15 @@ TEST(Clipboard, ReferencesNamedByTheTextTable)
         {"the name a pasted object took without bringing it",
          m + R"(<TpgnMemoView Name="A" FlowTo="Memo2"/><TpgnMemoView Name="Memo1"/>)", "A", "nil", ""},
         {"a band its own child", m + R"(<TpgnChild Name="C" Child="C"/>)", "C", "nil", "clCirRefNotAllow"},
+        // A pasted subreport shows a page of its own, never the one its text names.
+        {"a subreport's page named by the text", m + R"(<TpgnSubreport Name="S" Page="Page1"/>)", "S", "Page2", ""},
+        {"a subreport's page carried by the text",
+         m + R"(<TpgnSubreport Name="S" Page="Page1"><TpgnReportPage Name="Page1"/></TpgnSubreport>)", "S", "Page2", ""},
+        {"a text on the carried page, to a text beside it",
+         m + R"(<TpgnSubreport Name="S"><TpgnReportPage Name="P"><TpgnMasterData Name="B" Height="40">)"
+             R"(<TpgnMemoView Name="X" FlowTo="Memo1"/><TpgnMemoView Name="Memo1" Top="20"/>)"
+             R"(</TpgnMasterData></TpgnReportPage></TpgnSubreport>)",
+         "X", "Memo2", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -424,6 +447,8 @@ TEST(Clipboard, ReferencesNamedByTheTextTable)
             target = text->FlowTo();
         else if (auto* band = dynamic_cast<TpgnBand*>(source))
             target = band->Child();
+        else if (auto* subreport = dynamic_cast<TpgnSubreport*>(source))
+            target = subreport->Page();
         EXPECT_EQ(target ? target->Name() : QStringLiteral("nil"), QString::fromLatin1(c.target));
         const QString error = *c.error ? pgnResources().Get(QString::fromLatin1(c.error)) : QString();
         EXPECT_EQ(f.report.Errors().Count() ? f.report.Errors().Strings(f.report.Errors().Count() - 1)

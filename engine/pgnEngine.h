@@ -134,7 +134,7 @@ private:
     // place of the one walked is started (First) once, when the loop notices it, and counts as
     // started from then on: the loop notices at each of its own steps (after First, Next and Eof,
     // whose host events may bind one) and, through the engine, while the record in hand has not
-    // been taken by the band (RowInHand). So the record in hand reads the new data set's first
+    // been taken by the band (NoticeRebind). So the record in hand reads the new data set's first
     // record when the band has not taken its data yet, and otherwise the next record does.
     template <class Holder> class TRecordLoop
     {
@@ -196,16 +196,17 @@ private:
         rtl::Link<TpgnDataSet> FWalked;
     };
     using TBandRecords = TRecordLoop<TpgnDataBand>;
-    // The data band's record loop whose record in hand the band has not taken yet, while it lasts:
-    // from the record's start to the end of the band's objects' data (RowTaken), through the
-    // group footers and headers, the band's header and pages begun for it. Each call there that
-    // can run an event or a script, and reads data next, first lets it notice a rebind.
+    // The record in hand of the innermost data band's loop, until the band has taken its data,
+    // notices a data set bound to the band since: called before each group condition and each
+    // object's data (the band's own, and those of the bands printed for the record before it:
+    // group footers and headers, the band's header, a page begun for it).
     void NoticeRebind()
     {
         if (FRowInHand)
             FRowInHand->Notice();
     }
-    // Band has taken its data: a rebind afterwards is noticed by its loop's next step.
+    // Band's objects have taken their data: when Band's loop has the record in hand, a rebind from
+    // now on is for the next record, and its loop's next step notices it.
     void RowTaken(const TpgnBand* Band)
     {
         if (FRowInHand && FRowInHand->Walking() == Band)
@@ -284,8 +285,9 @@ private:
     // Bands whose outline item is the current level or one of its parents, innermost last.
     std::vector<TpgnBand*> FOutlineBands;
     QElapsedTimer FIdleClock;
-    // See NoticeRebind; a loop of the record loops running, which sets it for each record and
-    // puts back the outer loop's when it ends.
+    // The data band's loop whose record in hand the band has not taken yet (NoticeRebind): set
+    // by the loop at each record, cleared by RowTaken, and given back to the enclosing loop's
+    // value when the loop ends.
     TBandRecords* FRowInHand = nullptr;
 
     // ---- page layout and band output: private helpers ----

@@ -460,6 +460,8 @@ void TpgnEngine::ShowBandList(const TpgnBandLinks& Bands)
             if ((b->RowCount() != 0 && b->RowCount() < b->LineN()) || Terminated())
                 break;
         }
+        // The footers print after the records: no record is in hand.
+        FRowInHand = nullptr;
 
         if (b->Columns() > 1) {
             b->SetCurColumn(b->Columns());
@@ -961,6 +963,7 @@ void TpgnEngine::AddVBand(TpgnBand* Band)
             FReportRoot->SetCurObject(cell->Name());
             cell->BeforePrint();
             FReportRoot->DoBeforePrint(cell);
+            NoticeRebind();
             cell->GetData();
             FReportRoot->DoNotifyEvent(cell, cell->OnAfterData());
             auto* copy = dynamic_cast<TpgnReportComponent*>(cell->classInfo().Create(master));
@@ -974,6 +977,7 @@ void TpgnEngine::AddVBand(TpgnBand* Band)
         }
         SetCurX(CurX() + Band->Width());
     }
+    RowTaken(Band);
 
     FReportRoot->DoAfterPrint(Band);
     Band->AfterPrint();

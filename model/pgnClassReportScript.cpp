@@ -180,7 +180,9 @@ bool TpgnReport::DoGetValue(const QString& Expr, rtl::Variant& Value)
             }
             return true;
         }
-        if (!ds && WentDuringBuild(Expr)) {
+        // Every other plain name passes here: its last character, looked at in place first, lets
+        // it by.
+        if (!ds && !Expr.isEmpty() && Expr.back() == QLatin1Char('"') && WentDuringBuild(Expr)) {
             Value = rtl::Variant::null();
             return true;
         }
@@ -315,7 +317,6 @@ void TpgnReport::GetDatasetAndField(const QString& ComplexName, TpgnDataSet*& Da
 
 bool TpgnReport::WentDuringBuild(const QString& ComplexName) const
 {
-    // Only a name that failed as a data field gets here, so this costs nothing to the rest.
     if (FBuildDataSetNames.isEmpty() || !ComplexName.endsWith(QLatin1Char('"')))
         return false;
     const qsizetype i = ComplexName.indexOf(QLatin1String(".\""));

@@ -530,7 +530,7 @@ struct TChangedBuild
     }
 
     // The rows show the field of the band's data set: "Data" d1 to d5, then "Other" o1 to o5, which
-    // an earlier walk left at o3. The event binds "Other" on its At-th call.
+    // an earlier walk left at o3. The case's event binds "Other" on the call it names.
     template <class MakeData>
     void Rebind(Change C, bool Groups, bool ByHost, TpgnGroupHeader* Group, TpgnMemoView* Row, TpgnBand* Footer,
                 TpgnBand* Title, MakeData& makeData)
@@ -632,7 +632,7 @@ struct TChangedBuild
     }
 
     // The report's own "Data", listed: the rows read its field "F" by name, the group condition its
-    // field "G" (a, a, b, b, c). The event frees it on its At-th call.
+    // field "G" (a, a, b, b, c). The case's event frees it on the call it names.
     template <class MakeData>
     void FreeOwnInHeader(Change C, bool ByHost, TpgnGroupHeader* Group, TpgnMemoView* Row, MakeData& makeData)
     {

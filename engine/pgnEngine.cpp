@@ -222,11 +222,11 @@ void TpgnEngine::RunReportPages()
         DoPages();
         return;
     }
-    rtl::Link<TpgnDataSet> walked;
-    FirstRecord(FReportRoot, walked);
-    while (HasRecord(FReportRoot) && !Terminated()) {
+    TRecordLoop<TpgnReport> records(FReportRoot);
+    records.First();
+    while (records.HasRecord() && !Terminated()) {
         DoPages();
-        if (!NextRecord(FReportRoot, walked))
+        if (!records.Next())
             break;
     }
 }
@@ -262,11 +262,11 @@ void TpgnEngine::RunPage(TpgnReportPage* Page)
     // Every copy of an endless page keeps its own size once a page makes more than one copy.
     FSeveralCopies = Page->DataSet() != nullptr || Page->PageCount() > 1;
     if (Page->DataSet()) {
-        rtl::Link<TpgnDataSet> walked;
-        FirstRecord(Page, walked);
-        while (HasRecord(Page) && !Terminated()) {
+        TRecordLoop<TpgnReportPage> records(Page);
+        records.First();
+        while (records.HasRecord() && !Terminated()) {
             ShowPage();
-            if (!NextRecord(Page, walked))
+            if (!records.Next())
                 break;
         }
     } else {

@@ -128,33 +128,89 @@ private:
     void MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size_t From, bool Vertical);
     // The record loop over each data band of Bands.
     void ShowBandList(const TpgnBandLinks& Bands);
-    // The data set of Holder (a data band, a page, the report), read through Holder, is bound and
-    // not at its end. The record loops ask only this way: a script or an event of a record may
-    // free, unbind or rebind the data set.
-    template <class Holder> static bool HasRecord(const Holder* H)
+    // One loop over the records of Holder's data set (a data band's, a page's, the report's). Every
+    // event and script a record runs may free, unbind or rebind the data set, so the loop reads it
+    // through Holder each time, and its records end where it goes. A data set bound to Holder in
+    // place of the one walked is started (First) once, when the loop notices it, and counts as
+    // started from then on: the loop notices at each of its own steps (after First, Next and Eof,
+    // whose host events may bind one) and, through the engine, while the record in hand has not
+    // been taken by the band (NoticeRebind). So the record in hand reads the new data set's first
+    // record when the band has not taken its data yet, and otherwise the next record does.
+    template <class Holder> class TRecordLoop
     {
-        auto* ds = H->DataSet();
-        return ds && !ds->Eof();
-    }
-    // Starts Holder's records at the first record of its data set, which Walked then links to;
-    // false when Holder has none.
-    template <class Holder> static bool FirstRecord(const Holder* H, rtl::Link<TpgnDataSet>& Walked)
-    {
-        TpgnDataSet* ds = H->DataSet();
-        Walked.Set(ds);
-        if (ds)
+    public:
+        explicit TRecordLoop(const Holder* H) : FHolder(H) {}
+        const Holder* Walking() const { return FHolder; }
+        // Starts at the first record; false when Holder has no data set.
+        bool First()
+        {
+            TpgnDataSet* ds = FHolder->DataSet();
+            FWalked.Set(ds);
+            if (!ds)
+                return false;
             ds->First();
-        return ds != nullptr;
-    }
-    // Moves Holder's records on: the next record of the data set Walked, or the first record of
-    // another that a script or an event bound to Holder since; false when Holder has none any more.
-    template <class Holder> static bool NextRecord(const Holder* H, rtl::Link<TpgnDataSet>& Walked)
+            Notice();
+            return FHolder->DataSet() != nullptr;
+        }
+        // Holder has a data set that is not at its end.
+        bool HasRecord()
+        {
+            Notice();
+            TpgnDataSet* ds = FHolder->DataSet();
+            if (!ds)
+                return false;
+            const bool end = ds->Eof();
+            if (!Notice())
+                return !end && FHolder->DataSet() != nullptr;
+            ds = FHolder->DataSet();
+            return ds && !ds->Eof();
+        }
+        // Moves on: to the next record, or to the first of a data set bound since the record in
+        // hand was taken; false when Holder has no data set any more.
+        bool Next()
+        {
+            if (!Notice()) {
+                TpgnDataSet* ds = FHolder->DataSet();
+                if (!ds)
+                    return false;
+                ds->Next();
+                Notice();
+            }
+            return FHolder->DataSet() != nullptr;
+        }
+        // Starts a data set bound to Holder in place of the one walked; true when Holder's data
+        // set changed (a new one started, or none any more).
+        bool Notice()
+        {
+            TpgnDataSet* ds = FHolder->DataSet();
+            if (ds == FWalked.Get())
+                return false;
+            FWalked.Set(ds);
+            if (ds)
+                ds->First();
+            return true;
+        }
+
+    private:
+        const Holder* FHolder;
+        rtl::Link<TpgnDataSet> FWalked;
+    };
+    using TBandRecords = TRecordLoop<TpgnDataBand>;
+    // The record in hand of the innermost data band's loop, until the band has taken its data,
+    // notices a data set bound to the band since: called before each group condition and each
+    // object's data (the band's own, and those of the bands printed for the record before it:
+    // group footers and headers, the band's header, a page begun for it).
+    void NoticeRebind()
     {
-        TpgnDataSet* ds = H->DataSet();
-        if (!ds || ds != Walked.Get())
-            return FirstRecord(H, Walked);
-        ds->Next();
-        return true;
+        if (FRowInHand)
+            FRowInHand->Notice();
+    }
+    // Band's objects have taken their data: when Band's loop has the record in hand, a rebind from
+    // now on is for the next record, and its loop's next step notices it.
+    void RowTaken(const TpgnBand* Band)
+    {
+        if (FRowInHand && FRowInHand->Walking() == Band)
+            FRowInHand = nullptr;
     }
     // A group header of the data band whose records run, as the band had them when they began:
     // read through the link, and known by its address once freed, only to close what it opened
@@ -229,6 +285,10 @@ private:
     // Bands whose outline item is the current level or one of its parents, innermost last.
     std::vector<TpgnBand*> FOutlineBands;
     QElapsedTimer FIdleClock;
+    // The data band's loop whose record in hand the band has not taken yet (NoticeRebind): set
+    // by the loop at each record, cleared by RowTaken, and given back to the enclosing loop's
+    // value when the loop ends.
+    TBandRecords* FRowInHand = nullptr;
 
     // ---- page layout and band output: private helpers ----
 

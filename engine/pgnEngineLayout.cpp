@@ -608,11 +608,13 @@ void TpgnEngine::DoShowPrepared(TpgnBand* Band, bool& Prepared)
             FReportRoot->SetCurObject(c->Name());
             if (Band->Visible())
                 FReportRoot->DoBeforePrint(c);
+            NoticeRebind();
             if (c->Visible()) {
                 c->GetData();
                 FReportRoot->DoNotifyEvent(c, c->OnAfterData());
             }
         }
+        RowTaken(Band);
         ShowVBands(Band);
         SetCurX(0);
         SetCurLine(Band->LineN());
@@ -762,6 +764,7 @@ void TpgnEngine::StretchObjects(TpgnBand* Band, const std::vector<TpgnComponent*
         prepared = i + 1;
         if (Band->Visible())
             FReportRoot->DoBeforePrint(c);
+        NoticeRebind();
         if (c->Visible()) {
             c->GetData();
             FReportRoot->DoNotifyEvent(c, c->OnAfterData());
@@ -779,6 +782,8 @@ void TpgnEngine::StretchObjects(TpgnBand* Band, const std::vector<TpgnComponent*
             }
         }
     }
+
+    RowTaken(Band);
 
     if (Band->Visible() && anyGrew)
         ShiftObjects(Band, 0);

@@ -328,12 +328,12 @@ bool TpgnEngine::CanShow(TpgnComponent* Obj, bool PrintIfDetailEmpty)
         FReportRoot->DoNotifyEvent(dataBand, dataBand->OnMasterDetail());
         // The event, a host's navigation event and the details' own may free, unbind or rebind
         // the data set: it is read through the band each time.
-        rtl::Link<TpgnDataSet> walked;
-        FirstRecord(dataBand, walked);
-        while (HasRecord(dataBand)) {
+        TBandRecords records(dataBand);
+        records.First();
+        while (records.HasRecord()) {
             if (CanShow(dataBand, dataBand->PrintIfDetailEmpty()))
                 return true;
-            if (!NextRecord(dataBand, walked))
+            if (!records.Next())
                 break;
         }
     }
@@ -367,12 +367,18 @@ void TpgnEngine::ShowBandList(const TpgnBandLinks& Bands)
 
         // Every event and script a record runs may free, unbind or rebind the band's data set
         // (the report's own thread may free a data set at any time), so past this point it is
-        // only read through the band: records end where it goes, as at the end of its data, and
-        // a data set bound in its place starts at its first record. The band's header, footer and
-        // group headers may be freed the same way: they too are read through the band, or through
-        // links, after every such call.
-        rtl::Link<TpgnDataSet> walked;
-        FirstRecord(b, walked);
+        // only read through the band (TRecordLoop): records end where it goes, as at the end of
+        // its data, and a data set bound in its place is started once and walked from there. The
+        // band's header, footer and group headers may be freed the same way: they too are read
+        // through the band, or through links, after every such call.
+        TBandRecords records(b);
+        const struct RowInHandScope
+        {
+            TBandRecords*& Slot;
+            TBandRecords* Outer;
+            ~RowInHandScope() { Slot = Outer; }
+        } rowInHand{FRowInHand, FRowInHand};
+        records.First();
         b->SetLineN(1);
         b->SetLineThrough(1);
         b->SetCurColumn(1);
@@ -389,7 +395,8 @@ void TpgnEngine::ShowBandList(const TpgnBandLinks& Bands)
                 groups.push_back({header, header.Get()});
         const bool grouped = !groups.empty();
 
-        while (HasRecord(b)) {
+        while (records.HasRecord()) {
+            FRowInHand = &records;
             if (CanShow(b, b->PrintIfDetailEmpty())) {
                 if (firstShown) {
                     TpgnBand* header = b->Header();
@@ -448,11 +455,13 @@ void TpgnEngine::ShowBandList(const TpgnBandLinks& Bands)
             }
             if (!grouped && b->KeepTogether())
                 EndKeep(b);
-            if (!NextRecord(b, walked))
+            if (!records.Next())
                 break;
             if ((b->RowCount() != 0 && b->RowCount() < b->LineN()) || Terminated())
                 break;
         }
+        // The footers print after the records: no record is in hand.
+        FRowInHand = nullptr;
 
         if (b->Columns() > 1) {
             b->SetCurColumn(b->Columns());
@@ -531,6 +540,7 @@ void TpgnEngine::InitGroups(TpgnDataBand* Master, const TGroupHeaders& Groups, i
         SetCurLine(h->LineN());
         SetCurLineThrough(h->LineThrough());
         FReportRoot->SetCurObject(h->Name());
+        NoticeRebind();
         const rtl::Variant value = FReportRoot->Calc(h->Condition());
         if (!(h = header(i)))
             continue;
@@ -559,6 +569,7 @@ void TpgnEngine::CheckGroups(TpgnDataBand* Master, const TGroupHeaders& Groups, 
         if (!h)
             continue;
         FReportRoot->SetCurObject(h->Name());
+        NoticeRebind();
         const rtl::Variant value = FReportRoot->Calc(h->Condition());
         h = static_cast<TpgnGroupHeader*>(Groups[i].Band.Get());
         if (!h || !rtl::varNotEquals(value, h->LastValue()))
@@ -952,6 +963,7 @@ void TpgnEngine::AddVBand(TpgnBand* Band)
             FReportRoot->SetCurObject(cell->Name());
             cell->BeforePrint();
             FReportRoot->DoBeforePrint(cell);
+            NoticeRebind();
             cell->GetData();
             FReportRoot->DoNotifyEvent(cell, cell->OnAfterData());
             auto* copy = dynamic_cast<TpgnReportComponent*>(cell->classInfo().Create(master));
@@ -965,6 +977,7 @@ void TpgnEngine::AddVBand(TpgnBand* Band)
         }
         SetCurX(CurX() + Band->Width());
     }
+    RowTaken(Band);
 
     FReportRoot->DoAfterPrint(Band);
     Band->AfterPrint();

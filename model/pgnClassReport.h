@@ -370,7 +370,9 @@ public:
     rtl::Variant Calc(const QString& Expr, TktScript* AScript, TpgnCalcCaller Caller = ccScript);
     // The plain-name look-up, trying in turn a data field (DataSet."Field"), a system variable, the
     // host events, a report variable, a shared variable and a variable of the report script. False
-    // when none knows the name. A report variable whose text leads back to itself raises.
+    // when none knows the name. A report variable whose text leads back to itself raises. A field
+    // of a data set the report's list had when the build began, and no longer has (freed or taken
+    // out by the build's own script or a host's event), reads Null until the build ends.
     bool DoGetValue(const QString& Expr, rtl::Variant& Value);
     // Splits at the first point followed by a double quote: the report's data set of that user name
     // (case ignored) and the rest without its last character. nullptr and an empty field otherwise.
@@ -430,6 +432,9 @@ public:
 private:
     // Whether DoNotifyEvent and DoParamEvent call EventName now.
     bool RunsEventProcedure(const QString& EventName, bool RunAlways) const;
+    // ComplexName is DataSet."Field" for a data set named in FBuildDataSetNames (one the list no
+    // longer has, when GetDatasetAndField found none of the name).
+    bool WentDuringBuild(const QString& ComplexName) const;
     // Frees through a function of its own, so that users of this header need not know the cache.
     static void FreeExpressionCache(class TpgnExpressionCache* Cache);
     std::unique_ptr<class TpgnExpressionCache, void (*)(class TpgnExpressionCache*)> FExpressionCache{
@@ -502,6 +507,8 @@ private:
     rtl::StringList FSysVariables;
     bool FTerminated = false;
     bool FBuilding = false;
+    // While PrepareReport runs: the user names of the data sets its list held when it began.
+    QStringList FBuildDataSetNames;
     std::unique_ptr<QTimer> FTimer;
     std::unique_ptr<TpgnVariables> FVariables;
     QString FVersion;

@@ -348,6 +348,17 @@ bool TpgnReport::PrepareReport(bool ClearLastReport)
     // reload after the build gives every reference back what it was bound to here.
     for (const QString& name : BindDataSetNames())
         FErrors.Add(rtl::Format(pgnResources().Get(QStringLiteral("clDSNotExist")), {rtl::Variant(name)}));
+    // A data set the build's script or a host's event frees (or takes out of the list) while a
+    // record of it is in hand: its fields read empty to the end of the build, not as unknown names.
+    struct BuildNames
+    {
+        QStringList& Names;
+        QStringList Old;
+        ~BuildNames() { Names = std::move(Old); }
+    } buildNames{FBuildDataSetNames, std::exchange(FBuildDataSetNames, {})};
+    for (int i = 0; i < FDataSets->Count(); ++i)
+        if (const TpgnDataSet* ds = FDataSets->Items(i)->DataSet())
+            FBuildDataSetNames << ds->UserName();
 
     if (FErrors.Count() == 0) {
         const QString password = FReportOptions->Password();

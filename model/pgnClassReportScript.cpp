@@ -180,6 +180,12 @@ bool TpgnReport::DoGetValue(const QString& Expr, rtl::Variant& Value)
             }
             return true;
         }
+        // Every other plain name passes here: its last character, looked at in place first, lets
+        // it by.
+        if (!ds && !Expr.isEmpty() && Expr.back() == QLatin1Char('"') && WentDuringBuild(Expr)) {
+            Value = rtl::Variant::null();
+            return true;
+        }
     }
 
     // 2. A system variable.
@@ -307,6 +313,20 @@ void TpgnReport::GetDatasetAndField(const QString& ComplexName, TpgnDataSet*& Da
     }
     if (DataSet)
         Field = ComplexName.mid(i + 2, ComplexName.size() - i - 3);
+}
+
+bool TpgnReport::WentDuringBuild(const QString& ComplexName) const
+{
+    if (FBuildDataSetNames.isEmpty() || !ComplexName.endsWith(QLatin1Char('"')))
+        return false;
+    const qsizetype i = ComplexName.indexOf(QLatin1String(".\""));
+    if (i < 0 || i + 2 >= ComplexName.size() - 1)
+        return false;
+    const QStringView name = QStringView(ComplexName).left(i);
+    for (const QString& went : FBuildDataSetNames)
+        if (went.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 TpgnDataSet* TpgnReport::GetDataset(const QString& Alias) const

@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engineds {
@@ -383,11 +384,35 @@ enum class Change
     ScriptRebindsAfterRow3,         // binds another data set in the band's OnAfterPrint at row 3
     HostEventFreesHostsAtRecord2,   // the report's host event frees a host's data set
     HostEventFreesOwnAtRecord2,     // ... the report's own data set
-    OnNextFreesHostsAtRecord2       // the data set's own OnNext frees it
+    OnNextFreesHostsAtRecord2,      // the data set's own OnNext frees it
+    // "Other" (o1 to o5, left at o3 by an earlier walk) bound to the band by the script, or by a
+    // host's event, in:
+    RebindsInBandBeforePrint,   // MasterData1's OnBeforePrint at row 3
+    RebindsInTextBeforePrint,   // the row text's OnBeforePrint at row 3
+    RebindsInGroupHeader,       // GroupHeader1's OnBeforePrint at its second group
+    RebindsInGroupFooter,       // a group footer's OnBeforePrint after the first group
+    RebindsInBandAfterPrint,    // MasterData1's OnAfterPrint at row 3
+    RebindsInFooter,            // the band's footer, printed after every row, at row 3
+    RebindsInDetail,            // a detail band's OnBeforePrint under row 3
+    RebindsBeforeTheRecords,    // the page's OnBeforePrint (a host's: the title's)
+    RebindsAtStart,             // OnStartReport (a host's: OnBeginDoc)
+    RebindsInOnFirst,           // the band's data set's own OnFirst (a host's event only)
+    RebindsInOnNextToRecord3,   // ... its OnNext, moving to its third record
+    RebindsInOnCheckEOFAtRecord3, // ... its OnCheckEOF at its third record
+    // The report's own data set, listed, whose field "F" the rows read and "G" the group
+    // condition, freed by the script or a host's event in:
+    FreesOwnInGroupHeader, // GroupHeader1's OnBeforePrint at its second group
+    FreesOwnInHeader       // the band's header's OnBeforePrint
 };
 
+bool rebinds(Change C)
+{
+    return C >= Change::RebindsInBandBeforePrint && C <= Change::RebindsInOnCheckEOFAtRecord3;
+}
+
 // Five records; a title, the band's row text (reading no field), a group header over pairs of rows
-// when asked for, and the band's footer.
+// when asked for, and the band's footer. A case that rebinds the band shows the field of its data
+// set in the row; one that frees the report's own shows it by name, and groups by its field "G".
 struct TChangedBuild
 {
     std::unique_ptr<TpgnReport> Report = testsupport::silentReport();
@@ -395,13 +420,16 @@ struct TChangedBuild
     TpgnMasterData* Rows = nullptr;
     std::unique_ptr<TpgnUserDataSet> Host;
     std::unique_ptr<TpgnUserDataSet> Other;
+    int HostCalls = 0;    // how often the host's event ran
+    bool Rebound = false; // the event bound "Other"
 
-    TChangedBuild(Change C, bool Groups)
+    TChangedBuild(Change C, bool Groups, bool ByHost = false)
     {
         auto* title = testsupport::addBand<TpgnReportTitle>(Page, QStringLiteral("Title"), 20, 0);
         memo(title, QStringLiteral("TitleText"), QStringLiteral("title"));
+        TpgnGroupHeader* group = nullptr;
         if (Groups) {
-            auto* group = testsupport::addBand<TpgnGroupHeader>(Page, QStringLiteral("GroupHeader1"), 20, 30);
+            group = testsupport::addBand<TpgnGroupHeader>(Page, QStringLiteral("GroupHeader1"), 20, 30);
             group->SetCondition(QStringLiteral("<Line#> div 2"));
             memo(group, QStringLiteral("GroupText"), QStringLiteral("group"));
         }
@@ -413,11 +441,19 @@ struct TChangedBuild
         QString script = QStringLiteral("var DS: TpgnUserDataSet; n: Integer;\n");
         auto makeData = [&](rtl::Component* Owner) {
             auto* ds = new TpgnUserDataSet(Owner);
-            testsupport::answerFromTable(ds, QStringLiteral("Data"), {QStringLiteral("F")},
-                                         {{"d1"}, {"d2"}, {"d3"}, {"d4"}, {"d5"}});
+            testsupport::answerFromTable(ds, QStringLiteral("Data"), {QStringLiteral("F"), QStringLiteral("G")},
+                                         {{"d1", "a"}, {"d2", "a"}, {"d3", "b"}, {"d4", "b"}, {"d5", "c"}});
             Rows->SetDataSet(ds);
             return ds;
         };
+        if (rebinds(C)) {
+            Rebind(C, Groups, ByHost, group, row, footer, title, makeData);
+            return;
+        }
+        if (C == Change::FreesOwnInGroupHeader || C == Change::FreesOwnInHeader) {
+            FreeOwnInHeader(C, ByHost, group, row, makeData);
+            return;
+        }
         switch (C) {
         case Change::ScriptFreesItsOwnAtRow3:
         case Change::ScriptFreesItsOwnAfterLastRow:
@@ -488,8 +524,148 @@ struct TChangedBuild
             script += QStringLiteral("begin end.");
             break;
         }
+        default: break;
         }
         Report->ScriptText()->SetText(script);
+    }
+
+    // The rows show the field of the band's data set: "Data" d1 to d5, then "Other" o1 to o5, which
+    // an earlier walk left at o3. The case's event binds "Other" on the call it names.
+    template <class MakeData>
+    void Rebind(Change C, bool Groups, bool ByHost, TpgnGroupHeader* Group, TpgnMemoView* Row, TpgnBand* Footer,
+                TpgnBand* Title, MakeData& makeData)
+    {
+        Report->ScriptText()->SetText(QStringLiteral("begin end."));
+        Host.reset(makeData(nullptr));
+        Other = std::make_unique<TpgnUserDataSet>(nullptr);
+        testsupport::answerFromTable(Other.get(), QStringLiteral("Other"), {QStringLiteral("F")},
+                                     {{"o1"}, {"o2"}, {"o3"}, {"o4"}, {"o5"}});
+        Other->First();
+        Other->Next();
+        Other->Next();
+        Report->DataSets()->Add(Host.get());
+        Report->DataSets()->Add(Other.get());
+        Row->SetText(QStringLiteral("row [Line#] [MasterData1.DataSet.Value['F']]"));
+
+        // What prints the event, and on which of its calls it binds "Other".
+        TpgnReportComponent* sender = nullptr;
+        int at = 1;
+        switch (C) {
+        case Change::RebindsInBandBeforePrint:
+        case Change::RebindsInBandAfterPrint: sender = Rows; at = 3; break;
+        case Change::RebindsInTextBeforePrint: sender = Row; at = 3; break;
+        case Change::RebindsInGroupHeader: sender = Group; at = 2; break;
+        case Change::RebindsInGroupFooter:
+            if (Groups) {
+                sender = testsupport::addBand<TpgnGroupFooter>(Page, QStringLiteral("GroupFooter1"), 20, 150);
+                memo(sender, QStringLiteral("GroupFooterText"), QStringLiteral("group end"));
+            }
+            break;
+        case Change::RebindsInFooter:
+            Rows->SetFooterAfterEach(true);
+            sender = Footer;
+            at = 3;
+            break;
+        case Change::RebindsInDetail: {
+            auto* detail = testsupport::addBand<TpgnDetailData>(Page, QStringLiteral("DetailData1"), 20, 120);
+            detail->SetRowCount(1);
+            memo(detail, QStringLiteral("DetailText"), QStringLiteral("detail"));
+            sender = detail;
+            at = 3;
+            break;
+        }
+        case Change::RebindsBeforeTheRecords: sender = Title; break;
+        default: break;
+        }
+        // Once: the report's objects are new after the build's reload.
+        const auto rebind = [this] {
+            if (!std::exchange(Rebound, true))
+                Rows->SetDataSet(Other.get());
+        };
+        constexpr int third = 2; // RecNo of the third record
+        TpgnUserDataSet* data = Host.get();
+        switch (C) {
+        case Change::RebindsInOnFirst: data->SetOnFirst([rebind](rtl::Persistent*) { rebind(); }); return;
+        case Change::RebindsInOnNextToRecord3:
+            data->SetOnNext([data, rebind](rtl::Persistent*) {
+                if (data->RecNo() == third)
+                    rebind();
+            });
+            return;
+        case Change::RebindsInOnCheckEOFAtRecord3:
+            data->SetOnCheckEOF([data, rebind](rtl::Persistent*, bool&) {
+                if (data->RecNo() == third)
+                    rebind();
+            });
+            return;
+        default: break;
+        }
+
+        if (ByHost) {
+            const auto onCall = [this, sender, at, rebind](TpgnReportComponent* Sender) {
+                if (Sender == sender && ++HostCalls == at)
+                    rebind();
+            };
+            if (C == Change::RebindsAtStart)
+                Report->SetOnBeginDoc([rebind](rtl::Persistent*) { rebind(); });
+            else if (C == Change::RebindsInBandAfterPrint)
+                Report->SetOnAfterPrint(onCall);
+            else
+                Report->SetOnBeforePrint(onCall);
+            return;
+        }
+        Report->ScriptText()->SetText(
+            QStringLiteral("var n: Integer;\n"
+                           "procedure Rebind(Sender: TObject);\n"
+                           "begin n := n + 1; if n = %1 then MasterData1.DataSet := Report.GetDataset('Other'); end;\n"
+                           "begin end.")
+                .arg(at));
+        const QString procedure = QStringLiteral("Rebind");
+        if (C == Change::RebindsAtStart)
+            Report->SetOnStartReport(procedure);
+        else if (C == Change::RebindsBeforeTheRecords)
+            Page->SetOnBeforePrint(procedure);
+        else if (C == Change::RebindsInBandAfterPrint)
+            Rows->SetOnAfterPrint(procedure);
+        else if (sender)
+            sender->SetOnBeforePrint(procedure);
+    }
+
+    // The report's own "Data", listed: the rows read its field "F" by name, the group condition its
+    // field "G" (a, a, b, b, c). The case's event frees it on the call it names.
+    template <class MakeData>
+    void FreeOwnInHeader(Change C, bool ByHost, TpgnGroupHeader* Group, TpgnMemoView* Row, MakeData& makeData)
+    {
+        Report->ScriptText()->SetText(QStringLiteral("begin end."));
+        TpgnUserDataSet* data = makeData(Report.get());
+        Report->DataSets()->Add(data);
+        Row->SetText(QStringLiteral("row [Line#] [Data.\"F\"]"));
+        if (auto* end = dynamic_cast<TpgnMemoView*>(Report->FindObject(QStringLiteral("FooterText"))))
+            end->SetText(QStringLiteral("end [Data.\"F\"]"));
+        if (Group)
+            Group->SetCondition(QStringLiteral("Data.\"G\""));
+        TpgnBand* sender = Group;
+        int at = 2;
+        if (C == Change::FreesOwnInHeader) {
+            sender = testsupport::addBand<TpgnHeader>(Page, QStringLiteral("Header1"), 20, 45);
+            memo(sender, QStringLiteral("HeaderText"), QStringLiteral("head"));
+            at = 1;
+        }
+        if (!sender)
+            return;
+        if (ByHost) {
+            Report->SetOnBeforePrint([this, sender, at](TpgnReportComponent* Sender) {
+                if (Sender == sender && ++HostCalls == at)
+                    delete Report->FindObject(QStringLiteral("Data"));
+            });
+            return;
+        }
+        Report->ScriptText()->SetText(
+            QStringLiteral("var n: Integer;\n"
+                           "procedure FreeData(Sender: TObject); begin n := n + 1; if n = %1 then Data.Free; end;\n"
+                           "begin end.")
+                .arg(at));
+        sender->SetOnBeforePrint(QStringLiteral("FreeData"));
     }
 
     static TpgnMemoView* memo(TpgnComponent* Parent, const QString& Name, const QString& Text)
@@ -506,6 +682,7 @@ TEST_F(EngineDataSets, ABandWhoseDataSetItsBuildFreesOrUnbindsEndsItsRecordsTher
         const char* Name;
         std::string Plain;  // what the pages hold without groups
         std::string Groups; // with the group header over pairs of rows
+        bool ByHost = false; // a host's event, not the script, changes the band
     };
     const Case cases[] = {
         // All five rows, with groups: "title,group,row 1,row 2,group,row 3,row 4,group,row 5,end".
@@ -528,11 +705,87 @@ TEST_F(EngineDataSets, ABandWhoseDataSetItsBuildFreesOrUnbindsEndsItsRecordsTher
          "title,row 1,row 2,end", "title,group,row 1,row 2,end"},
         {Change::OnNextFreesHostsAtRecord2, "the data set's OnNext frees it at record 2", "title,row 1,end",
          "title,group,row 1,end"},
+        // Each record of the data set bound once, in order from the first: the row in hand reads
+        // its first record when the band has not taken its data yet, else the next row does.
+        {Change::RebindsInBandBeforePrint, "the script binds another in the band's OnBeforePrint at row 3",
+         "title,row 1 d1,row 2 d2,row 3 o1,row 4 o2,row 5 o3,row 6 o4,row 7 o5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 o1,row 4 o2,group,row 5 o3,group,row 6 o4,group,row 7 o5,end"},
+        {Change::RebindsInBandBeforePrint, "a host's event binds another in the band's OnBeforePrint at row 3",
+         "title,row 1 d1,row 2 d2,row 3 o1,row 4 o2,row 5 o3,row 6 o4,row 7 o5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 o1,row 4 o2,group,row 5 o3,group,row 6 o4,group,row 7 o5,end", true},
+        {Change::RebindsInTextBeforePrint, "the script binds another in the row text's OnBeforePrint at row 3",
+         "title,row 1 d1,row 2 d2,row 3 o1,row 4 o2,row 5 o3,row 6 o4,row 7 o5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 o1,row 4 o2,group,row 5 o3,group,row 6 o4,group,row 7 o5,end"},
+        {Change::RebindsInTextBeforePrint, "a host's event binds another in the row text's OnBeforePrint at row 3",
+         "title,row 1 d1,row 2 d2,row 3 o1,row 4 o2,row 5 o3,row 6 o4,row 7 o5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 o1,row 4 o2,group,row 5 o3,group,row 6 o4,group,row 7 o5,end", true},
+        {Change::RebindsInGroupHeader, "the script binds another in the group header's OnBeforePrint at its second group",
+         "title,row 1 d1,row 2 d2,row 3 d3,row 4 d4,row 5 d5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 o1,row 4 o2,group,row 5 o3,group,row 6 o4,group,row 7 o5,end"},
+        {Change::RebindsInGroupHeader, "a host's event binds another in the group header's OnBeforePrint at its second group",
+         "title,row 1 d1,row 2 d2,row 3 d3,row 4 d4,row 5 d5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 o1,row 4 o2,group,row 5 o3,group,row 6 o4,group,row 7 o5,end", true},
+        {Change::RebindsInGroupFooter, "the script binds another in a group footer's OnBeforePrint after the first group",
+         "title,row 1 d1,row 2 d2,row 3 d3,row 4 d4,row 5 d5,end",
+         "title,group,row 1 d1,row 2 d2,group end,group,row 3 o1,row 4 o2,group end,group,row 5 o3,group end,group,row 6 o4,group end,group,row 7 o5,group end,end"},
+        {Change::RebindsInGroupFooter, "a host's event binds another in a group footer's OnBeforePrint after the first group",
+         "title,row 1 d1,row 2 d2,row 3 d3,row 4 d4,row 5 d5,end",
+         "title,group,row 1 d1,row 2 d2,group end,group,row 3 o1,row 4 o2,group end,group,row 5 o3,group end,group,row 6 o4,group end,group,row 7 o5,group end,end", true},
+        {Change::RebindsInBandAfterPrint, "a host's event binds another in the band's OnAfterPrint at row 3",
+         "title,row 1 d1,row 2 d2,row 3 d3,row 4 o1,row 5 o2,row 6 o3,row 7 o4,row 8 o5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 d3,row 4 o1,group,row 5 o2,group,row 6 o3,group,row 7 o4,group,row 8 o5,end", true},
+        {Change::RebindsInFooter, "the script binds another in the footer's OnBeforePrint after row 3",
+         "title,row 1 d1,end,row 2 d2,end,row 3 d3,end,row 4 o1,end,row 5 o2,end,row 6 o3,end,row 7 o4,end,row 8 o5,end",
+         "title,group,row 1 d1,end,row 2 d2,end,group,row 3 d3,end,row 4 o1,end,group,row 5 o2,end,group,row 6 o3,end,group,row 7 o4,end,group,row 8 o5,end"},
+        {Change::RebindsInFooter, "a host's event binds another in the footer's OnBeforePrint after row 3",
+         "title,row 1 d1,end,row 2 d2,end,row 3 d3,end,row 4 o1,end,row 5 o2,end,row 6 o3,end,row 7 o4,end,row 8 o5,end",
+         "title,group,row 1 d1,end,row 2 d2,end,group,row 3 d3,end,row 4 o1,end,group,row 5 o2,end,group,row 6 o3,end,group,row 7 o4,end,group,row 8 o5,end", true},
+        {Change::RebindsInDetail, "the script binds another in a detail band's OnBeforePrint under row 3",
+         "title,row 1 d1,detail,row 2 d2,detail,row 3 d3,detail,row 4 o1,detail,row 5 o2,detail,row 6 o3,detail,row 7 o4,detail,row 8 o5,detail,end",
+         "title,group,row 1 d1,detail,row 2 d2,detail,row 3 d3,detail,row 4 o1,detail,row 5 o2,detail,row 6 o3,detail,row 7 o4,detail,row 8 o5,detail,end"},
+        {Change::RebindsInDetail, "a host's event binds another in a detail band's OnBeforePrint under row 3",
+         "title,row 1 d1,detail,row 2 d2,detail,row 3 d3,detail,row 4 o1,detail,row 5 o2,detail,row 6 o3,detail,row 7 o4,detail,row 8 o5,detail,end",
+         "title,group,row 1 d1,detail,row 2 d2,detail,row 3 d3,detail,row 4 o1,detail,row 5 o2,detail,row 6 o3,detail,row 7 o4,detail,row 8 o5,detail,end", true},
+        {Change::RebindsBeforeTheRecords, "the script binds another in an event before the records",
+         "title,row 1 o1,row 2 o2,row 3 o3,row 4 o4,row 5 o5,end",
+         "title,group,row 1 o1,row 2 o2,group,row 3 o3,row 4 o4,group,row 5 o5,end"},
+        {Change::RebindsBeforeTheRecords, "a host's event binds another in an event before the records",
+         "title,row 1 o1,row 2 o2,row 3 o3,row 4 o4,row 5 o5,end",
+         "title,group,row 1 o1,row 2 o2,group,row 3 o3,row 4 o4,group,row 5 o5,end", true},
+        {Change::RebindsAtStart, "the script binds another in the report's start",
+         "title,row 1 o1,row 2 o2,row 3 o3,row 4 o4,row 5 o5,end",
+         "title,group,row 1 o1,row 2 o2,group,row 3 o3,row 4 o4,group,row 5 o5,end"},
+        {Change::RebindsAtStart, "a host's event binds another in the report's start",
+         "title,row 1 o1,row 2 o2,row 3 o3,row 4 o4,row 5 o5,end",
+         "title,group,row 1 o1,row 2 o2,group,row 3 o3,row 4 o4,group,row 5 o5,end", true},
+        {Change::RebindsInOnFirst, "a host's event binds another in its data set's OnFirst",
+         "title,row 1 o1,row 2 o2,row 3 o3,row 4 o4,row 5 o5,end",
+         "title,group,row 1 o1,row 2 o2,group,row 3 o3,row 4 o4,group,row 5 o5,end", true},
+        {Change::RebindsInOnNextToRecord3, "a host's event binds another in its data set's OnNext to record 3",
+         "title,row 1 d1,row 2 d2,row 3 o1,row 4 o2,row 5 o3,row 6 o4,row 7 o5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 o1,row 4 o2,group,row 5 o3,group,row 6 o4,group,row 7 o5,end", true},
+        {Change::RebindsInOnCheckEOFAtRecord3, "a host's event binds another in its data set's OnCheckEOF at record 3",
+         "title,row 1 d1,row 2 d2,row 3 o1,row 4 o2,row 5 o3,row 6 o4,row 7 o5,end",
+         "title,group,row 1 d1,row 2 d2,group,row 3 o1,row 4 o2,group,row 5 o3,group,row 6 o4,group,row 7 o5,end", true},
+        // A data set freed while a header prints ends the records there; its fields read empty and
+        // the report builds.
+        {Change::FreesOwnInGroupHeader, "the script frees the report's own in the group header's OnBeforePrint",
+         "title,row 1 d1,row 2 d2,row 3 d3,row 4 d4,row 5 d5,end d5",
+         "title,group,row 1 d1,row 2 d2,group,row 3,end"},
+        {Change::FreesOwnInGroupHeader, "a host's event frees the report's own in the group header's OnBeforePrint",
+         "title,row 1 d1,row 2 d2,row 3 d3,row 4 d4,row 5 d5,end d5",
+         "title,group,row 1 d1,row 2 d2,group,row 3,end", true},
+        {Change::FreesOwnInHeader, "the script frees the report's own in the header's OnBeforePrint",
+         "title,head,row 1,end",
+         "title,head,group,row 1,end"},
+        {Change::FreesOwnInHeader, "a host's event frees the report's own in the header's OnBeforePrint",
+         "title,head,row 1,end",
+         "title,head,group,row 1,end", true},
     };
     for (const Case& c : cases)
         for (const bool groups : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.Name << (groups ? ", with groups" : ""));
-            TChangedBuild build(c.What, groups);
+            TChangedBuild build(c.What, groups, c.ByHost);
             EXPECT_EQ(prepared(*build.Report), groups ? c.Groups : c.Plain);
             // The report is whole again after the build, and builds again (without the data set
             // that went, when the build freed it: as a template naming one that does not exist).

@@ -306,6 +306,9 @@ private:
     TpgnComponent* IndexingRoot();
     // Brings the remembered root, report and page above this object up to date (see FTreeStamp).
     void UpdateTreeCache();
+    // After a move into a report's tree: what under this object another report owned (the one it
+    // came from) is this report's now, so it prints there and goes with it.
+    void TakeOwnersAlong();
     // Adds or removes the names of this object and its descendants in Root's index.
     void IndexSubtree(TpgnComponent* Root, bool Add);
     void IndexName(const QString& Name, TpgnComponent* C, bool Add);

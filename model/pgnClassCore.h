@@ -138,6 +138,8 @@ public:
     // Every descendant, depth-first in pre-order, rebuilt on each call.
     const std::vector<TpgnComponent*>& AllObjects();
     TpgnComponent* Parent() const { return FParent; }
+    // Moves the object to the end of AParent's children; in a report's tree, what under it another
+    // report owned becomes this report's (TakeOwnersAlong).
     virtual void SetParent(TpgnComponent* AParent);
     // Moves a child to position Index among the children (the last place when Index is beyond it).
     void SetChildIndex(TpgnComponent* Child, int Index);

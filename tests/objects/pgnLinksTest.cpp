@@ -611,9 +611,16 @@ TEST_F(Links, AnObjectOfTheTreeIsFreedOnceWhoeverOwnsIt)
         {"its band owned by it",
          [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) { Moved.InsertComponent(First.Title); },
          withMoved, plain},
-        // Renamed first, since the second report has objects of the same names.
+        // With a child band of the title, which the page keeps. Renamed first, since the second
+        // report has objects of the same names.
         {"its page moved to another report",
          [](TLinkReport& First, TLinkReport& Second, TpgnMemoView&) {
+             auto* child = testsupport::addBand<TpgnChild>(First.Page, QStringLiteral("Child"), 20, 100);
+             auto* text = new TpgnMemoView(child);
+             text->SetName(QStringLiteral("ChildText"));
+             text->SetBounds(0, 0, 100, 20);
+             text->SetText(QStringLiteral("child"));
+             First.Title->SetChild(child);
              First.Page->SetName(QStringLiteral("MovedPage"));
              for (TpgnComponent* c : std::vector<TpgnComponent*>(First.Page->AllObjects()))
                  c->SetName(c->Name() + QStringLiteral("2"));
@@ -621,7 +628,8 @@ TEST_F(Links, AnObjectOfTheTreeIsFreedOnceWhoeverOwnsIt)
              Second.Report->InsertComponent(First.Page);
              First.Page->SetParent(Second.Report.get());
          },
-         "", "one two three four five six seven eight,row 1,row 2|one two three four five six seven eight,moved,row 1,row 2"},
+         "", "one two three four five six seven eight,row 1,row 2|"
+         "one two three four five six seven eight,moved,child,row 1,row 2"},
     };
     for (const TCase& c : cases)
         // Kept through the builds, the objects are as the host placed them when the reports go:

@@ -121,6 +121,8 @@ void treeMoved()
     gTreeStamp.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool isReport(const TpgnComponent* C);
+
 } // namespace
 
 TpgnComponent::TpgnComponent(rtl::Component* AOwner)
@@ -288,11 +290,32 @@ void TpgnComponent::SetParent(TpgnComponent* AParent)
             FObjectIndex.reset(); // no longer the root of its tree
             if (TpgnComponent* root = IndexingRoot())
                 IndexSubtree(root, true);
+            if (!FObjects.empty())
+                TakeOwnersAlong();
         }
     }
     FParent = AParent;
     if (FParent)
         SetParentFont(FParentFont);
+}
+
+void TpgnComponent::TakeOwnersAlong()
+{
+    TpgnComponent* report = Report();
+    if (!report)
+        return;
+    // Quietly: a removal notice would make the objects still owned by the report they left,
+    // the moved ones among them, forget their links to each one that goes (a band its child, a
+    // text the one it flows to).
+    std::vector<TpgnComponent*> stack(FObjects.begin(), FObjects.end());
+    while (!stack.empty()) {
+        TpgnComponent* c = stack.back();
+        stack.pop_back();
+        auto* owner = rtl::rememberedCast<TpgnComponent>(c->Owner());
+        if (owner && owner != report && isReport(owner))
+            report->AdoptComponent(c);
+        stack.insert(stack.end(), c->FObjects.begin(), c->FObjects.end());
+    }
 }
 
 void TpgnComponent::SetChildIndex(TpgnComponent* Child, int Index)

@@ -138,6 +138,8 @@ public:
     // Every descendant, depth-first in pre-order, rebuilt on each call.
     const std::vector<TpgnComponent*>& AllObjects();
     TpgnComponent* Parent() const { return FParent; }
+    // Moves the object to the end of AParent's children; in a report's tree, what under it another
+    // report owned becomes this report's (TakeOwnersAlong).
     virtual void SetParent(TpgnComponent* AParent);
     // Moves a child to position Index among the children (the last place when Index is beyond it).
     void SetChildIndex(TpgnComponent* Child, int Index);
@@ -306,6 +308,9 @@ private:
     TpgnComponent* IndexingRoot();
     // Brings the remembered root, report and page above this object up to date (see FTreeStamp).
     void UpdateTreeCache();
+    // After a move into a report's tree: what under this object another report owned (the one it
+    // came from) is this report's now, so it prints there and goes with it.
+    void TakeOwnersAlong();
     // Adds or removes the names of this object and its descendants in Root's index.
     void IndexSubtree(TpgnComponent* Root, bool Add);
     void IndexName(const QString& Name, TpgnComponent* C, bool Add);

@@ -377,6 +377,11 @@ public:
     // Splits at the first point followed by a double quote: the report's data set of that user name
     // (case ignored) and the rest without its last character. nullptr and an empty field otherwise.
     void GetDatasetAndField(const QString& ComplexName, TpgnDataSet*& DataSet, QString& Field);
+    // The user name of the data set Expr reads a field of (DataSet."Field") when the report's
+    // search finds one of that name (its own first, else one of no report) that DataSets does not
+    // hold; empty otherwise. What a field of a data set made again, or of a new one under a renamed
+    // one's name, fails with until the host lists it.
+    QString UnlistedDataSet(const QString& Expr);
     // The data set of DataSets with that user name (case ignored), else nullptr.
     TpgnDataSet* GetDataset(const QString& Alias) const;
     // Empty for nullptr; the user name when DataSets holds it; else the text of "clDSNotIncl".

@@ -228,7 +228,8 @@ private:
 // reference its data set, or nil with its name when that data set went during the build, since the
 // loading's own look-ups by name must not bind it behind the host's back to another data set of the
 // name; a link its component, or nil when that went during the build, since the snapshot names only
-// what is in the report (a link inside it is found again by the loading, by name).
+// what is in the report (a link inside it is found again by the loading, by name). The loaded
+// holder of such a link is found by its place (TPlace), named or not.
 class TBuildBindings
 {
 public:
@@ -238,20 +239,22 @@ public:
             if (!Ref.Name().isEmpty() && !find(Ref.Name()))
                 FBound.push_back(Ref);
         });
-        // An object without a name cannot be found again after the reload.
         std::vector<TpgnComponent*> objects{&Report};
-        for (TpgnComponent* c : Report.AllObjects())
-            if (!c->Name().isEmpty())
-                objects.push_back(c);
+        const std::vector<TpgnComponent*>& all = Report.AllObjects();
+        objects.insert(objects.end(), all.begin(), all.end());
         for (TpgnComponent* object : objects) {
             const std::vector<rtl::Persistent*> holders = holdersOf(*object);
+            std::optional<TPlace> place; // found once the object holds a link outside
             for (size_t i = 0; i < holders.size(); ++i)
                 for (const rtl::PropInfo* prop : linkProperties(holders[i]->classInfo())) {
                     auto* target = dynamic_cast<rtl::Component*>(prop->GetObj(*holders[i]));
                     auto* inTree = dynamic_cast<TpgnComponent*>(target);
-                    if (target && !(inTree && (inTree == &Report || inTree->Report() == &Report)))
-                        FLinks.push_back({object == &Report ? QString() : object->Name(), i, prop,
-                                          rtl::Link<rtl::Component>(target)});
+                    if (!target || (inTree && (inTree == &Report || inTree->Report() == &Report)))
+                        continue;
+                    if (!place)
+                        place = placeOf(*object);
+                    if (place->Found)
+                        FLinks.push_back({*place, i, prop, rtl::Link<rtl::Component>(target)});
                 }
         }
     }
@@ -263,7 +266,7 @@ public:
                 Ref.BindTo(bound->DataSet());
         });
         for (const TLink& link : FLinks) {
-            TpgnComponent* object = link.Object.isEmpty() ? &FReport : FReport.FindObject(link.Object);
+            TpgnComponent* object = located(link.Object);
             if (!object)
                 continue;
             const std::vector<rtl::Persistent*> holders = holdersOf(*object);
@@ -273,15 +276,77 @@ public:
     }
 
 private:
-    // A link to a component outside the report: the object of that name (empty for the report), the
-    // holder among its own (holdersOf) and the property.
+    // Where an object of the report stands, so that the loaded one in its place is found again:
+    // the nearest object of the parent chain (itself included) that has a name (empty for the
+    // report), then the place among the children at each step down from there. A host's object
+    // made without a name has no other mark, and the snapshot keeps the order of every object's
+    // children. Places skip the dialog components (the data sets among them, which the snapshot
+    // leaves out) and data pages: the reload's data page, made first among the pages where there
+    // was none, takes every dialog component in.
+    struct TPlace
+    {
+        bool Found = false; // an object in a data page or a dialog component has no place
+        QString Anchor;
+        std::vector<int> Steps;
+        const rtl::ClassInfo* Class = nullptr;
+    };
+
+    // A link to a component outside the report: the object's place, the holder among its own
+    // (holdersOf) and the property.
     struct TLink
     {
-        QString Object;
+        TPlace Object;
         size_t Holder;
         const rtl::PropInfo* Prop;
         rtl::Link<rtl::Component> Target;
     };
+
+    static bool placeless(const TpgnComponent* C)
+    {
+        return dynamic_cast<const TpgnDialogComponent*>(C) || dynamic_cast<const TpgnDataPage*>(C);
+    }
+
+    TPlace placeOf(TpgnComponent& Object) const
+    {
+        TPlace place;
+        place.Class = &Object.classInfo();
+        TpgnComponent* c = &Object;
+        for (; c != &FReport && c->Name().isEmpty(); c = c->Parent()) {
+            TpgnComponent* parent = c->Parent();
+            if (!parent || placeless(c))
+                return place;
+            int index = 0;
+            for (TpgnComponent* sibling : parent->Objects()) {
+                if (sibling == c)
+                    break;
+                if (!placeless(sibling))
+                    ++index;
+            }
+            place.Steps.insert(place.Steps.begin(), index);
+        }
+        place.Found = true;
+        place.Anchor = c == &FReport ? QString() : c->Name();
+        return place;
+    }
+
+    // The object at Place in the loaded report, if one of its class stands there.
+    TpgnComponent* located(const TPlace& Place) const
+    {
+        TpgnComponent* c = Place.Anchor.isEmpty() ? &FReport : FReport.FindObject(Place.Anchor);
+        for (const int step : Place.Steps) {
+            if (!c)
+                return nullptr;
+            TpgnComponent* at = nullptr;
+            int index = 0;
+            for (TpgnComponent* child : c->Objects())
+                if (!placeless(child) && index++ == step) {
+                    at = child;
+                    break;
+                }
+            c = at;
+        }
+        return c && &c->classInfo() == Place.Class ? c : nullptr;
+    }
 
     const TpgnDataSetRef* find(const QString& Name) const
     {

@@ -151,6 +151,10 @@ rtl::Variant TpgnReport::Calc(const QString& Expr, TktScript* AScript, TpgnCalcC
             return value;
         if (message == zeroDivideText() && FEngineOptions->IgnoreDevByZero())
             return rtl::Variant::null();
+        // The compiler's word on a field whose data set lives but is not listed ("Identifier
+        // expected") sends the reader nowhere; name the data set.
+        if (const QString unlisted = UnlistedDataSet(Expr); !unlisted.isEmpty())
+            message = QStringLiteral("Dataset \"%1\" is not in the report's list").arg(unlisted);
     }
     if (Caller == ccDesigner)
         throw rtl::Exception(pgnResources().Get(QStringLiteral("clErrorInExp")) + message);
@@ -327,6 +331,15 @@ bool TpgnReport::WentDuringBuild(const QString& ComplexName) const
         if (went.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QString TpgnReport::UnlistedDataSet(const QString& Expr)
+{
+    const qsizetype i = Expr.indexOf(QLatin1String(".\""));
+    if (i <= 0 || !Expr.endsWith(QLatin1Char('"')))
+        return QString();
+    TpgnDataSet* ds = pgnFindDataSet(nullptr, Expr.left(i).trimmed(), this);
+    return ds && !FDataSets->Find(ds) ? ds->UserName() : QString();
 }
 
 TpgnDataSet* TpgnReport::GetDataset(const QString& Alias) const

@@ -335,18 +335,34 @@ Component* Component::FindComponent(const QString& AName) const
 
 void Component::InsertComponent(Component* AComponent)
 {
+    Insert(AComponent, true);
+}
+
+void Component::RemoveComponent(Component* AComponent)
+{
+    Remove(AComponent, true);
+}
+
+void Component::AdoptComponent(Component* AComponent)
+{
+    Insert(AComponent, false);
+}
+
+void Component::Insert(Component* AComponent, bool Tell)
+{
     if (!AComponent || AComponent->FOwner == this)
         return;
     if (AComponent->FOwner)
-        AComponent->FOwner->RemoveComponent(AComponent);
+        AComponent->FOwner->Remove(AComponent, Tell);
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
     IndexName(AComponent->FName, AComponent, true);
     AComponent->TellOwnersChanged();
-    Notification(AComponent, opInsert);
+    if (Tell)
+        Notification(AComponent, opInsert);
 }
 
-void Component::RemoveComponent(Component* AComponent)
+void Component::Remove(Component* AComponent, bool Tell)
 {
     // From the end: components mostly go in the reverse order of their making.
     auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
@@ -356,7 +372,8 @@ void Component::RemoveComponent(Component* AComponent)
     IndexName(AComponent->FName, AComponent, false);
     AComponent->FOwner = nullptr;
     AComponent->TellOwnersChanged();
-    Notification(AComponent, opRemove);
+    if (Tell)
+        Notification(AComponent, opRemove);
 }
 
 void Component::TellOwnersChanged()

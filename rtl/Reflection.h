@@ -349,6 +349,10 @@ public:
     void InsertComponent(Component* AComponent);
     // Gives AComponent up without freeing it; it then has no owner.
     void RemoveComponent(Component* AComponent);
+    // Takes AComponent over as InsertComponent does, but tells neither owner's components
+    // (Notification): for members of a subtree that changes owner whole, whose links to each
+    // other a removal notice would clear.
+    void AdoptComponent(Component* AComponent);
     void DestroyComponents();
 
     uint32_t ComponentState() const { return FComponentState; }
@@ -388,6 +392,9 @@ private:
     struct NameIndex;
     std::unique_ptr<NameIndex> FNameIndex;
     void IndexName(const QString& Name, Component* C, bool Add);
+    // InsertComponent and RemoveComponent, telling the owners' components or not.
+    void Insert(Component* AComponent, bool Tell);
+    void Remove(Component* AComponent, bool Tell);
     // Tells the component and everything it owns, at any depth, that their owners changed.
     void TellOwnersChanged();
     // A host's component may be linked to from the threads of several reports at once, so the

@@ -878,6 +878,14 @@ TEST_F(EngineDataSets, EveryPrepareBindsNamesAsTheSavedTemplateLoadedBesideTheSa
              Data.emplace_back(sampleItems(nullptr, QStringLiteral("R"), 3)); // "Items" is not the name kept
          },
          "failed: Dataset \"Renamed\" does not exist"},
+        // The band and the list follow the renamed one; the texts keep the name they were written
+        // with, whose data set the list does not hold.
+        {"renamed, another made under its name",
+         [](TpgnReport&, auto& Data) {
+             dynamic_cast<TpgnDataSet&>(*Data.front()).SetUserName(QStringLiteral("ItemsOld"));
+             Data.emplace_back(sampleItems(nullptr, QStringLiteral("R"), 3));
+         },
+         "failed: GroupHeader1: Dataset \"Items\" is not in the report's list"},
         // Only the lists' items fail a build, as they fail a load: a band naming a data set no one
         // has reads nil and prints nothing.
         {"a band naming one no one has, on a page that does not print",
@@ -975,6 +983,13 @@ TEST_F(EngineDataSets, ASampleWhoseDataSetIsFreedAndMadeAgainPrintsItWholeAgainA
 
 // ---- what a prepare owns ----
 
+// A report's own data set, however it came to be owned, is the same object after every prepare,
+// bound, listed, with the owner and parent of its names. Freed and made again the same way under
+// its name, it prints in the next build when the report kept its list item (the report drops the
+// items of a data set it owns itself when that goes); else that build fails naming it, and prints
+// once the host lists it. Its data page moved to another report (as a host does: RemoveComponent,
+// InsertComponent, SetParent) takes it along, made on the page or handed to it: the first report
+// freed, the other prints it and frees it.
 TEST_F(EngineDataSets, ADataSetOwnedByTheReportOrItsPagesSurvivesEveryPrepareHoweverItCameToBeOwned)
 {
     enum class Way
@@ -986,88 +1001,117 @@ TEST_F(EngineDataSets, ADataSetOwnedByTheReportOrItsPagesSurvivesEveryPrepareHow
         InsertedIntoAReportPage,
         InsertedIntoTheDataPageAndPlacedOnIt
     };
-    const std::pair<Way, const char*> ways[] = {
-        {Way::MadeWithTheReport, "made with the report as owner"},
-        {Way::MadeWithTheDataPage, "made with the data page as owner"},
-        {Way::InsertedIntoTheReport, "inserted into the report"},
-        {Way::InsertedIntoTheDataPage, "inserted into the data page"},
-        {Way::InsertedIntoAReportPage, "inserted into a report page"},
-        {Way::InsertedIntoTheDataPageAndPlacedOnIt, "inserted into the data page and placed on it"},
+    struct Case
+    {
+        Way How;
+        const char* Name;
+        bool ItemDropped; // freed, it takes its list item along: the report itself owns it
+        bool OnDataPage;  // moved with the data page
+    };
+    const Case cases[] = {
+        {Way::MadeWithTheReport, "made with the report as owner", true, false},
+        {Way::MadeWithTheDataPage, "made with the data page as owner", true, true},
+        {Way::InsertedIntoTheReport, "inserted into the report", true, false},
+        {Way::InsertedIntoTheDataPage, "inserted into the data page", false, true},
+        {Way::InsertedIntoAReportPage, "inserted into a report page", false, false},
+        {Way::InsertedIntoTheDataPageAndPlacedOnIt, "inserted into the data page and placed on it", false, true},
     };
     // A host's data set of the name, registered first, with one record: a report takes its own
     // before it, whichever of its objects owns it.
     TpgnUserDataSet host(nullptr);
     testsupport::answerFromTable(&host, QStringLiteral("Host1"), {QStringLiteral("F")}, {{QStringLiteral("h1")}});
-    for (const auto& [way, name] : ways) {
-        SCOPED_TRACE(name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         THolderReport r(Holder::DataBand);
         auto* dataPage = new TpgnDataPage(r.Report.get());
         dataPage->SetName(QStringLiteral("DataPage"));
-        TpgnUserDataSet* ds = nullptr;
-        switch (way) {
-        case Way::MadeWithTheReport: ds = new TpgnUserDataSet(r.Report.get()); break;
-        case Way::MadeWithTheDataPage: ds = new TpgnUserDataSet(dataPage); break;
-        default: ds = new TpgnUserDataSet(nullptr); break;
-        }
-        testsupport::answerFromTable(ds, QStringLiteral("Host1"), {QStringLiteral("F")},
-                                     {{QStringLiteral("r1")}, {QStringLiteral("r2")}});
-        switch (way) {
-        case Way::InsertedIntoTheReport: r.Report->InsertComponent(ds); break;
-        case Way::InsertedIntoTheDataPage: dataPage->InsertComponent(ds); break;
-        case Way::InsertedIntoAReportPage: r.Page->InsertComponent(ds); break;
-        case Way::InsertedIntoTheDataPageAndPlacedOnIt:
-            dataPage->InsertComponent(ds);
-            ds->SetParent(dataPage);
-            break;
-        default: break;
-        }
-        // Where it stands, by name: the build loads the report's objects anew.
-        const QString ownerName = ds->Owner() == r.Report.get() ? QStringLiteral("(report)") : ds->Owner()->Name();
-        const QString parentName = !ds->Parent()                   ? QStringLiteral("(none)")
-                                   : ds->Parent() == r.Report.get() ? QStringLiteral("(report)")
-                                                                    : ds->Parent()->Name();
-        auto nameOf = [&r](const rtl::Component* C, const QString& None) {
-            return !C ? None : C == r.Report.get() ? QStringLiteral("(report)") : C->Name();
+        // A data set of the way's, in the report's objects as they are (a build loads them anew),
+        // with two records First and Second.
+        auto make = [&r, way = c.How](const QString& First, const QString& Second) {
+            TpgnReport* report = r.Report.get();
+            TpgnComponent* page = report->FindObject(QStringLiteral("DataPage"));
+            TpgnUserDataSet* ds = nullptr;
+            switch (way) {
+            case Way::MadeWithTheReport: ds = new TpgnUserDataSet(report); break;
+            case Way::MadeWithTheDataPage: ds = new TpgnUserDataSet(page); break;
+            default: ds = new TpgnUserDataSet(nullptr); break;
+            }
+            testsupport::answerFromTable(ds, QStringLiteral("Host1"), {QStringLiteral("F")}, {{First}, {Second}});
+            switch (way) {
+            case Way::InsertedIntoTheReport: report->InsertComponent(ds); break;
+            case Way::InsertedIntoTheDataPage: page->InsertComponent(ds); break;
+            case Way::InsertedIntoAReportPage: report->FindObject(QStringLiteral("Page1"))->InsertComponent(ds); break;
+            case Way::InsertedIntoTheDataPageAndPlacedOnIt:
+                page->InsertComponent(ds);
+                ds->SetParent(page);
+                break;
+            default: break;
+            }
+            return ds;
         };
+        TpgnUserDataSet* ds = make(QStringLiteral("r1"), QStringLiteral("r2"));
+        // Where it stands, by name: the build loads the report's objects anew.
+        auto nameOf = [](const rtl::Component* C, const TpgnReport* Report) {
+            return !C ? QStringLiteral("(none)") : C == Report ? QStringLiteral("(report)") : C->Name();
+        };
+        const QString ownerName = nameOf(ds->Owner(), r.Report.get());
+        const QString parentName = nameOf(ds->Parent(), r.Report.get());
         r.Bind(ds);
-        for (int build = 1; build <= 2; ++build) {
-            EXPECT_EQ(prepared(*r.Report), "title,,row,row") << build;
-            // Alive, bound, and with the owner and parent of its names.
-            auto* rows = dynamic_cast<TpgnDataBand*>(r.Report->FindObject(QStringLiteral("Rows")));
+        // The rows read the field through the report's list.
+        r.Report->DataSets()->Add(ds);
+        dynamic_cast<TpgnMemoView&>(*r.Report->FindObject(QStringLiteral("RowText")))
+            .SetText(QStringLiteral("row [Host1.\"F\"]"));
+        auto expectInPlace = [&](TpgnReport& Report, const std::string& When) {
+            auto* rows = dynamic_cast<TpgnDataBand*>(Report.FindObject(QStringLiteral("Rows")));
             ASSERT_NE(rows, nullptr);
-            ASSERT_EQ(rows->DataSet(), ds) << build;
+            ASSERT_EQ(rows->DataSet(), ds) << When;
             EXPECT_EQ(ds->UserName(), QStringLiteral("Host1"));
-            EXPECT_EQ(nameOf(ds->Owner(), QStringLiteral("(none)")), ownerName) << build;
-            EXPECT_EQ(nameOf(ds->Parent(), QStringLiteral("(none)")), parentName) << build;
+            EXPECT_EQ(nameOf(ds->Owner(), &Report), ownerName) << When;
+            EXPECT_EQ(nameOf(ds->Parent(), &Report), parentName) << When;
+        };
+        for (int build = 1; build <= 2; ++build) {
+            EXPECT_EQ(prepared(*r.Report), "title,,row r1,row r2") << build;
+            // Alive, bound, and with the owner and parent of its names.
+            expectInPlace(*r.Report, "build " + std::to_string(build));
         }
-        if (way != Way::InsertedIntoTheDataPage && way != Way::InsertedIntoTheDataPageAndPlacedOnIt)
+
+        // Freed and made again.
+        delete ds;
+        ds = make(QStringLiteral("s1"), QStringLiteral("s2"));
+        if (c.ItemDropped) {
+            EXPECT_EQ(prepared(*r.Report), "failed: RowText: Dataset \"Host1\" is not in the report's list");
+            r.Report->DataSets()->Add(ds);
+        }
+        EXPECT_EQ(prepared(*r.Report), "title,,row s1,row s2");
+        expectInPlace(*r.Report, "made again");
+
+        if (!c.OnDataPage)
             continue;
-        // The data page, with what it owns, moved by the host to another report, whose band names
+        // The data page, with what it holds, moved by the host to another report, whose band names
         // the data set; then the first report is freed. The data set is the other report's own.
         THolderReport other(Holder::DataBand);
         other.Bind(nullptr);
         auto* moved = dynamic_cast<TpgnDataPage*>(r.Report->FindObject(QStringLiteral("DataPage"))); // loaded anew
         ASSERT_NE(moved, nullptr);
+        r.Report->RemoveComponent(moved);
         other.Report->InsertComponent(moved);
         moved->SetParent(other.Report.get());
-        EXPECT_EQ(prepared(*r.Report), "title,,row") << "the report that gave the page away takes the host's";
-        r.Report.reset();
+        EXPECT_EQ(prepared(*r.Report), "title,,row h1") << "the report that gave the page away takes the host's";
         rtl::Link<TpgnDataSet> alive;
         alive.Set(ds);
+        r.Report.reset();
         for (int build = 1; build <= 2; ++build) {
             EXPECT_EQ(prepared(*other.Report), "title,,row,row") << build;
             ASSERT_NE(alive.Get(), nullptr) << build;
-            auto* rows = dynamic_cast<TpgnDataBand*>(other.Report->FindObject(QStringLiteral("Rows")));
-            ASSERT_NE(rows, nullptr);
-            EXPECT_EQ(rows->DataSet(), ds) << build;
-            ASSERT_NE(ds->Owner(), nullptr);
-            EXPECT_EQ(ds->Owner()->Name(), QStringLiteral("DataPage")) << build;
-            EXPECT_EQ(ds->Owner()->Owner(), other.Report.get()) << build;
+            expectInPlace(*other.Report, "moved, build " + std::to_string(build));
         }
         // Another report's build leaves it to the report that owns it.
         THolderReport third(Holder::DataBand);
         third.Bind(nullptr);
         EXPECT_EQ(prepared(*third.Report), "title,,row");
+        // The other report frees it.
+        other.Report.reset();
+        EXPECT_EQ(alive.Get(), nullptr);
     }
 }
 

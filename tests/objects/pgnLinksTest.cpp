@@ -59,7 +59,8 @@ const char* kindName(Kind K)
 }
 
 // A report whose one object of the kind links, or not, to a target named "Gone1" outside it. The
-// title's text is longer than its box, so a text flowed to would take the rest.
+// title's text is longer than its box, so a text flowed to would take the rest. Unnamed, the
+// holder of the link, its band and page have no names, as a host's code may make them.
 struct TLinkReport
 {
     std::unique_ptr<TpgnReport> Report = testsupport::silentReport();
@@ -68,8 +69,9 @@ struct TLinkReport
     TpgnMemoView* Text = nullptr;
     TpgnSubreport* Subreport = nullptr;
     TpgnChartView* Chart = nullptr;
+    bool Named;
 
-    explicit TLinkReport(Kind K)
+    explicit TLinkReport(Kind K, bool WithNames = true) : Named(WithNames)
     {
         Text = new TpgnMemoView(Title);
         Text->SetName(QStringLiteral("Source"));
@@ -93,6 +95,12 @@ struct TLinkReport
             Chart->AddSeries(csBar);
             Chart->SeriesData()->GetSeries(0)->SetDataType(dtBandData);
         }
+        if (!Named)
+            for (TpgnComponent* c : {static_cast<TpgnComponent*>(Page), static_cast<TpgnComponent*>(Title),
+                                     static_cast<TpgnComponent*>(Text), static_cast<TpgnComponent*>(Subreport),
+                                     static_cast<TpgnComponent*>(Chart)})
+                if (c)
+                    c->SetName(QString());
     }
 
     // Links the object of the kind to Target.
@@ -108,14 +116,28 @@ struct TLinkReport
     // What the link reads now, in the objects of the report as they are (a build loads them anew).
     rtl::Component* Linked(Kind K) const
     {
-        auto find = [this](const char* Name) { return Report->FindObject(QString::fromLatin1(Name)); };
         switch (K) {
-        case Kind::FlowTo: return dynamic_cast<TpgnCustomMemoView&>(*find("Source")).FlowTo();
-        case Kind::Child: return dynamic_cast<TpgnBand&>(*find("Title")).Child();
-        case Kind::Page: return dynamic_cast<TpgnSubreport&>(*find("Subreport1")).Page();
+        case Kind::FlowTo: return dynamic_cast<TpgnCustomMemoView&>(*find("Source", 0)).FlowTo();
+        case Kind::Child: return dynamic_cast<TpgnBand&>(*find("Title", -1)).Child();
+        case Kind::Page: return dynamic_cast<TpgnSubreport&>(*find("Subreport1", 1)).Page();
         case Kind::SeriesBand:
-            return dynamic_cast<TpgnChartView&>(*find("Chart1")).SeriesData()->GetSeries(0)->DataBand();
+            return dynamic_cast<TpgnChartView&>(*find("Chart1", 1)).SeriesData()->GetSeries(0)->DataBand();
         }
+        return nullptr;
+    }
+
+private:
+    // The object of that name; unnamed, the title (Index -1: the first band of the first report
+    // page) or its object at Index.
+    TpgnComponent* find(const char* Name, int Index) const
+    {
+        if (Named)
+            return Report->FindObject(QString::fromLatin1(Name));
+        for (TpgnComponent* page : Report->Objects())
+            if (dynamic_cast<TpgnReportPage*>(page)) {
+                TpgnComponent* title = page->Objects().at(0);
+                return Index < 0 ? title : title->Objects().at(static_cast<size_t>(Index));
+            }
         return nullptr;
     }
 };
@@ -225,9 +247,9 @@ TEST_F(Links, ALinkedObjectFreedByWhoeverOwnedItLeavesTheLinkAsIfNeverSet)
 // A link to a live object outside the report (a host's, another report's, nobody's) reads that
 // object after every build, whether the build reloads the report or keeps it, and every build
 // prints the same: the title's text flows whole into the text outside, the child band outside
-// prints its text; the engine runs no page outside the report and shows no band outside it. One
-// that a host's event frees during the build reads nil afterwards, and the saved template does not
-// name it.
+// prints its text; the engine runs no page outside the report and shows no band outside it. So
+// does the link of an object without a name, on a band and page without names. One that a host's
+// event frees during the build reads nil afterwards, and the saved template does not name it.
 TEST_F(Links, ALinkToALiveObjectOutsideTheReportReadsItAfterEveryBuild)
 {
     const std::pair<Kind, std::string> kinds[] = {
@@ -238,9 +260,11 @@ TEST_F(Links, ALinkToALiveObjectOutsideTheReportReadsItAfterEveryBuild)
     };
     for (const auto& [kind, truth] : kinds)
         for (const Owner owner : {Owner::Host, Owner::OtherReport, Owner::Nobody})
-            for (const bool reload : {false, true}) {
+            for (const bool reload : {false, true})
+                for (const bool named : {true, false}) {
                 SCOPED_TRACE(testing::Message() << kindName(kind) << ", owner " << static_cast<int>(owner)
-                                                << (reload ? ", reloaded" : ", kept"));
+                                                << (reload ? ", reloaded" : ", kept")
+                                                << (named ? "" : ", unnamed holders"));
                 auto host = std::make_unique<rtl::Component>(nullptr);
                 std::unique_ptr<TpgnReport> other = testsupport::silentReport();
                 rtl::Component* targetOwner = owner == Owner::Host          ? host.get()
@@ -248,7 +272,7 @@ TEST_F(Links, ALinkToALiveObjectOutsideTheReportReadsItAfterEveryBuild)
                                                                             : nullptr;
                 TpgnComponent* target = makeTarget(kind, targetOwner);
                 std::unique_ptr<TpgnComponent> nobodys(owner == Owner::Nobody ? target : nullptr);
-                TLinkReport r(kind);
+                TLinkReport r(kind, named);
                 r.Link(kind, target);
                 r.Report->EngineOptions()->SetDestroyForms(reload);
                 for (int build = 1; build <= 2; ++build) {
@@ -536,7 +560,8 @@ TEST_F(Links, WhatABuildFollowsFreedByItsEventIsNotPrintedAndTheBuildGoesOn)
 // children. A host may hand it to any component of the tree (InsertComponent) and place it on any
 // object (SetParent), in its report or another. Whoever of the tree owns it, it is freed once: by the
 // builds (each one's reload frees the report's tree and loads it anew) and by freeing the reports,
-// in either order.
+// in either order. A page the host moves to the second report takes what is on it along: the
+// second report prints it, the first's going takes none of it, and the second frees it.
 TEST_F(Links, AnObjectOfTheTreeIsFreedOnceWhoeverOwnsIt)
 {
     struct TCase
@@ -586,12 +611,32 @@ TEST_F(Links, AnObjectOfTheTreeIsFreedOnceWhoeverOwnsIt)
         {"its band owned by it",
          [](TLinkReport& First, TLinkReport&, TpgnMemoView& Moved) { Moved.InsertComponent(First.Title); },
          withMoved, plain},
+        // With a child band of the title, which the page keeps. Renamed first, since the second
+        // report has objects of the same names.
+        {"its page moved to another report",
+         [](TLinkReport& First, TLinkReport& Second, TpgnMemoView&) {
+             auto* child = testsupport::addBand<TpgnChild>(First.Page, QStringLiteral("Child"), 20, 100);
+             auto* text = new TpgnMemoView(child);
+             text->SetName(QStringLiteral("ChildText"));
+             text->SetBounds(0, 0, 100, 20);
+             text->SetText(QStringLiteral("child"));
+             First.Title->SetChild(child);
+             First.Page->SetName(QStringLiteral("MovedPage"));
+             for (TpgnComponent* c : std::vector<TpgnComponent*>(First.Page->AllObjects()))
+                 c->SetName(c->Name() + QStringLiteral("2"));
+             First.Report->RemoveComponent(First.Page);
+             Second.Report->InsertComponent(First.Page);
+             First.Page->SetParent(Second.Report.get());
+         },
+         "", "one two three four five six seven eight,row 1,row 2|"
+         "one two three four five six seven eight,moved,child,row 1,row 2"},
     };
     for (const TCase& c : cases)
         // Kept through the builds, the objects are as the host placed them when the reports go:
-        // then the second report goes first, and with it what its band owns.
-        for (const bool reload : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.Name << (reload ? ", reloaded" : ", kept"));
+        // then the second report goes first, and with it what its band owns, or the first does.
+        for (const auto& [reload, firstGoesFirst] : {std::pair{true, true}, std::pair{false, false}, std::pair{false, true}}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (reload ? ", reloaded" : ", kept")
+                                            << (firstGoesFirst ? ", the first report goes first" : ""));
             auto first = std::make_unique<TLinkReport>(Kind::FlowTo);
             auto second = std::make_unique<TLinkReport>(Kind::FlowTo);
             auto* moved = new TpgnMemoView(first->Title);
@@ -605,8 +650,11 @@ TEST_F(Links, AnObjectOfTheTreeIsFreedOnceWhoeverOwnsIt)
                 EXPECT_EQ(prepared(*first->Report), c.First) << "build " << build;
                 EXPECT_EQ(prepared(*second->Report), c.Second) << "build " << build;
             }
-            if (reload)
+            if (firstGoesFirst) {
                 first.reset();
+                // What the second report holds is its own: the first took none of it.
+                EXPECT_EQ(prepared(*second->Report), c.Second) << "the first report freed";
+            }
             second.reset();
             first.reset();
         }

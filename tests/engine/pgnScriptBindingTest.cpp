@@ -253,6 +253,12 @@ TEST_F(ScriptBinding, AScriptCannotDestroyWhatRunsIt)
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("r.qtm"));
     Report->SaveToFile(existing);
+    // What a host's event that frees an object of Tall during the first row's split leaves
+    // printed: Small, printed by then, is missing from the second row; Last from both.
+    const char* const smallGone = ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,last,cf,pf3|"
+                                  "ph4,ch,b1 b2 b3 b4 b5,cf,pf4|ph5,ch,b6 b7 b8 b9 b10,last,cf,pf5";
+    const char* const lastGone = ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,cf,pf3|"
+                                 "ph4,ch,b1 b2 b3 b4 b5,small,cf,pf4|ph5,ch,b6 b7 b8 b9 b10,cf,pf5";
     struct Case
     {
         const char* Statement;
@@ -281,24 +287,12 @@ TEST_F(ScriptBinding, AScriptCannotDestroyWhatRunsIt)
         // While Tall is drawn in parts, from the bands that close its first page and open the
         // next: its objects are off the band then, printed already (Small) or still to print
         // (Last). A host's event frees them, and the split goes on without them.
-        {"Small.Free", "Free", "PF", 1,
-         ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,last,cf,pf3|ph4,ch,b1 b2 b3 b4 b5,cf,pf4|"
-         "ph5,ch,b6 b7 b8 b9 b10,last,cf,pf5"},
-        {"Small.Free", "Free", "CF", 1,
-         ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,last,cf,pf3|ph4,ch,b1 b2 b3 b4 b5,cf,pf4|"
-         "ph5,ch,b6 b7 b8 b9 b10,last,cf,pf5"},
-        {"Small.Free", "Free", "PH", 2,
-         ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,last,cf,pf3|ph4,ch,b1 b2 b3 b4 b5,cf,pf4|"
-         "ph5,ch,b6 b7 b8 b9 b10,last,cf,pf5"},
-        {"Small.Free", "Free", "CH", 2,
-         ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,last,cf,pf3|ph4,ch,b1 b2 b3 b4 b5,cf,pf4|"
-         "ph5,ch,b6 b7 b8 b9 b10,last,cf,pf5"},
-        {"Last.Free", "Free", "PF", 1,
-         ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,cf,pf3|ph4,ch,b1 b2 b3 b4 b5,small,cf,pf4|"
-         "ph5,ch,b6 b7 b8 b9 b10,cf,pf5"},
-        {"Last.Free", "Free", "PH", 2,
-         ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,cf,pf3|ph4,ch,b1 b2 b3 b4 b5,small,cf,pf4|"
-         "ph5,ch,b6 b7 b8 b9 b10,cf,pf5"},
+        {"Small.Free", "Free", "PF", 1, smallGone},
+        {"Small.Free", "Free", "CF", 1, smallGone},
+        {"Small.Free", "Free", "PH", 2, smallGone},
+        {"Small.Free", "Free", "CH", 2, smallGone},
+        {"Last.Free", "Free", "PF", 1, lastGone},
+        {"Last.Free", "Free", "PH", 2, lastGone},
         {"Big.Free", "Free", "PF", 1,
          ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,last,cf,pf3|ph4,ch,small,last,cf,pf4"},
         // While a row of Rows goes on a second page for its third column, from the page's

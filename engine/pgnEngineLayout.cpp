@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -70,25 +69,8 @@ void restoreBand(TpgnBand* Band, size_t PreparedFrom, size_t PreparedTo, bool Ba
         return;
     Band->SetOriginalObjectsCount(-1);
     const size_t keep = std::min(objects.size(), static_cast<size_t>(own));
-    if (keep == objects.size())
-        return;
-    // A shift tree made while the added objects were there would keep them: it is made again
-    // for the next output.
-    const std::unordered_set<const TpgnComponent*> freed(objects.begin() + static_cast<std::ptrdiff_t>(keep),
-                                                         objects.end());
-    const auto holdsFreed = [&freed](std::vector<TpgnReportComponent*>& List) {
-        return std::any_of(List.begin(), List.end(), [&freed](TpgnReportComponent* c) { return freed.count(c) > 0; });
-    };
-    bool stale = holdsFreed(Band->ShiftChildren());
-    for (size_t i = 0; i < keep && !stale; ++i)
-        if (auto* rc = dynamic_cast<TpgnReportComponent*>(objects[i]))
-            stale = holdsFreed(rc->ShiftChildren());
-    if (stale) {
-        Band->ShiftChildren().clear();
-        for (size_t i = 0; i < keep; ++i)
-            if (auto* rc = dynamic_cast<TpgnReportComponent*>(objects[i]))
-                rc->ShiftChildren().clear();
-    }
+    // A shift tree made while the added objects were there is made again for the next output:
+    // its links to them read freed.
     for (size_t i = objects.size(); i > keep; --i)
         delete objects[i - 1];
 }
@@ -588,6 +570,23 @@ void TpgnEngine::DoShow(TpgnBand* Band)
 
 void TpgnEngine::DoShowPrepared(TpgnBand* Band, bool& Prepared)
 {
+    // A vertical band is output by the cross-tab walk alone.
+    if (Band->Vertical()) {
+        AddVBand(Band);
+        return;
+    }
+
+    // A band that starts a new page belongs to it from its first event on, a band with vertical
+    // bands as any other: it reads the new page's number, after the page's header.
+    if (!FCallFromAddPage && Band->Visible() && Band->StartNewPage() && !FOutputTo &&
+        !((isA<TpgnDataBand>(Band) || isA<TpgnGroupHeader>(Band)) && Band->LineN() == 1)) {
+        FStartNewPageBand = Band;
+        if (auto* group = dynamic_cast<TpgnGroupHeader*>(Band); group && group->ResetPageNumbers())
+            PreviewPages()->ResetLogicalPageNumber();
+        NewPage();
+        FStartNewPageBand = nullptr;
+    }
+
     const bool hasVBands = Band->HasVBands() && !isA<TpgnPageHeader>(Band);
     if (hasVBands) {
         // The band and its own objects are prepared here, once; preparing the band later only
@@ -620,20 +619,6 @@ void TpgnEngine::DoShowPrepared(TpgnBand* Band, bool& Prepared)
         SetCurLine(Band->LineN());
         SetCurLineThrough(Band->LineThrough());
         PreviewPages()->SetAddPageAction(apAdd);
-    }
-
-    if (Band->Vertical()) {
-        AddVBand(Band);
-        return;
-    }
-
-    if (!FCallFromAddPage && Band->Visible() && Band->StartNewPage() && !FOutputTo &&
-        !((isA<TpgnDataBand>(Band) || isA<TpgnGroupHeader>(Band)) && Band->LineN() == 1)) {
-        FStartNewPageBand = Band;
-        if (auto* group = dynamic_cast<TpgnGroupHeader*>(Band); group && group->ResetPageNumbers())
-            PreviewPages()->ResetLogicalPageNumber();
-        NewPage();
-        FStartNewPageBand = nullptr;
     }
 
     Stretch(Band);
@@ -726,8 +711,7 @@ void TpgnEngine::ShiftObjects(TpgnReportComponent* Obj, double Amount)
 void TpgnEngine::Stretch(TpgnBand* Band)
 {
     FCurBand.Set(Band);
-    if (Band->ShiftChildren().empty())
-        PrepareShiftTree(Band);
+    PrepareShiftTree(Band);
 
     const bool isVMaster = Band == FVMasterBand.Get();
     const std::vector<TpgnComponent*> objects = Band->Objects();
@@ -868,11 +852,14 @@ void TpgnEngine::CheckSuppress(TpgnBand* Band)
 
 void TpgnEngine::DrawSplit(TpgnBand* Band)
 {
-    // The band's objects leave it; each part puts back only what it prints.
-    const std::vector<TpgnComponent*> allObjects = Band->Objects();
-    std::vector<TpgnReportComponent*> remaining;
-    for (TpgnComponent* c : allObjects) {
-        c->SetParent(nullptr);
+    // The band's objects leave it; each part puts back only what it prints. Between two parts the
+    // page's and column's bands print and their events run: the objects held off the band stay
+    // the band's for InUse (the script may not free them), and are read through links, since a
+    // host's event may free one there and the split goes on without it.
+    std::vector<rtl::Link<TpgnComponent>> allObjects;
+    std::vector<rtl::Link<TpgnReportComponent>> remaining;
+    for (TpgnComponent* c : Band->Objects()) {
+        allObjects.emplace_back(c);
         if (isA<TpgnSubreport>(c))
             continue;
         if (auto* rc = dynamic_cast<TpgnReportComponent*>(c)) {
@@ -880,23 +867,30 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                 s->InitPart();
                 s->SetSaveHeight(s->Height());
             }
-            remaining.push_back(rc);
+            remaining.emplace_back(rc);
         }
     }
-    const size_t initialCount = remaining.size();
+    for (auto c = allObjects.rbegin(); c != allObjects.rend(); ++c)
+        c->Get()->SetParent(nullptr);
+    const TTakenOffScope takenOff(*this, allObjects);
+    const auto dropFreed = [&remaining] {
+        std::erase_if(remaining, [](const rtl::Link<TpgnReportComponent>& c) { return !c.Get(); });
+    };
     bool anyPartTaken = false;
 
     // Puts the band back together whatever happens.
     struct Restore
     {
         TpgnBand* Band;
-        const std::vector<TpgnComponent*>& Objects;
+        const std::vector<rtl::Link<TpgnComponent>>& Objects;
         ~Restore()
         {
-            for (TpgnComponent* c : Objects)
-                c->SetParent(nullptr);
-            for (TpgnComponent* c : Objects)
-                c->SetParent(Band);
+            for (const rtl::Link<TpgnComponent>& c : Objects)
+                if (TpgnComponent* o = c.Get())
+                    o->SetParent(nullptr);
+            for (const rtl::Link<TpgnComponent>& c : Objects)
+                if (TpgnComponent* o = c.Get())
+                    o->SetParent(Band);
         }
     } restore{Band, allObjects};
 
@@ -909,11 +903,19 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
     bool afterBreak = false;
     while (!remaining.empty() && !Terminated()) {
         ProcessIdle();
+        dropFreed();
+        if (remaining.empty())
+            break;
+        // No event runs while a part is built: its objects are read directly.
+        std::vector<TpgnReportComponent*> rest;
+        rest.reserve(remaining.size());
+        for (const rtl::Link<TpgnReportComponent>& c : remaining)
+            rest.push_back(c.Get());
 
         // The state of the remaining objects as the part begins, for building it again.
         std::vector<Saved> saved;
-        saved.reserve(remaining.size());
-        for (TpgnReportComponent* c : remaining) {
+        saved.reserve(rest.size());
+        for (TpgnReportComponent* c : rest) {
             auto* s = dynamic_cast<TpgnStretcheable*>(c);
             saved.push_back({c->Top(), c->Height(), s ? s->SaveHeight() : 0, s ? s->SaveTop() : 0});
         }
@@ -924,7 +926,7 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
             part.clear();
             std::vector<TpgnReportComponent*> moved;
             const auto shiftBelow = [&](TpgnReportComponent* c, double Amount) {
-                for (TpgnReportComponent* o : remaining) {
+                for (TpgnReportComponent* o : rest) {
                     if (o == c || std::find(moved.begin(), moved.end(), o) != moved.end())
                         continue;
                     if (o->Top() >= c->Top() + c->Height() && overlapsHorizontally(o, c)) {
@@ -934,8 +936,8 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                 }
             };
 
-            for (size_t i = 0; i < remaining.size();) {
-                TpgnReportComponent* c = remaining[i];
+            for (size_t i = 0; i < rest.size();) {
+                TpgnReportComponent* c = rest[i];
                 const double T = c->Top();
                 if (c == forced) {
                     // Joins whole at its top, as an object taller than the page does.
@@ -945,7 +947,7 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                         s->SetHeight(s->SaveHeight());
                     }
                     part.push_back(c);
-                    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+                    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
                     continue;
                 }
                 auto* s = dynamic_cast<TpgnStretcheable*>(c);
@@ -978,7 +980,7 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                     if (s && F > T)
                         c->SetHeight(std::min(std::max(H, s->CalcHeight()), F - T));
                     part.push_back(c);
-                    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+                    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
                     continue;
                 }
                 if (s && F > T) {
@@ -993,7 +995,7 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                     }
                 } else if (!s && c->Height() > GetPageHeight() - FooterHeight()) {
                     part.push_back(c);
-                    remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(i));
+                    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
                     continue;
                 } else if (!s && F > T) {
                     shiftBelow(c, F - T);
@@ -1007,8 +1009,8 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
             // joining it whole.
             if (!part.empty() || !afterBreak || attempt > 0)
                 break;
-            for (size_t k = 0; k < remaining.size(); ++k) {
-                TpgnReportComponent* c = remaining[k];
+            for (size_t k = 0; k < rest.size(); ++k) {
+                TpgnReportComponent* c = rest[k];
                 c->SetTop(saved[k].Top);
                 c->SetHeight(saved[k].Height);
                 if (auto* s = dynamic_cast<TpgnStretcheable*>(c)) {
@@ -1016,8 +1018,8 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
                     s->SetSaveTop(saved[k].SaveTop);
                 }
             }
-            forced = remaining.front();
-            for (TpgnReportComponent* c : remaining)
+            forced = rest.front();
+            for (TpgnReportComponent* c : rest)
                 if (c->Top() < forced->Top())
                     forced = c;
         }
@@ -1029,7 +1031,7 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
         double partHeight = 0;
         for (TpgnReportComponent* c : part)
             partHeight = std::max(partHeight, c->Top() + c->Height());
-        if (remaining.empty()) {
+        if (rest.empty()) {
             for (TpgnReportComponent* c : part) {
                 if (auto* v = dynamic_cast<TpgnView*>(c); v && v->Align() == baBottom)
                     v->SetTop(partHeight - v->Height());
@@ -1049,12 +1051,18 @@ void TpgnEngine::DrawSplit(TpgnBand* Band)
         for (TpgnReportComponent* c : part)
             c->SetParent(nullptr);
 
+        remaining.clear();
+        for (TpgnReportComponent* c : rest)
+            remaining.emplace_back(c);
         if (!remaining.empty()) {
             NewColumn();
             afterBreak = true;
+            dropFreed();
         }
-        const bool untouched = remaining.size() == initialCount && !anyPartTaken;
-        for (TpgnReportComponent* c : remaining) {
+        // Until an object is completed or split, each keeps the height it had.
+        const bool untouched = !anyPartTaken;
+        for (const rtl::Link<TpgnReportComponent>& link : remaining) {
+            TpgnReportComponent* c = link.Get();
             if (auto* s = dynamic_cast<TpgnStretcheable*>(c)) {
                 s->SetTop(std::max(s->SaveTop() - F, 0.0));
                 if (untouched)

@@ -254,7 +254,9 @@ void TpgnEngine::MakeTree(TpgnComponent* Obj, std::vector<TpgnBand*>& List, size
 
 void TpgnEngine::PrepareShiftTree(TpgnBand* Band)
 {
-    if (!Band->ShiftChildren().empty())
+    std::vector<rtl::Link<TpgnReportComponent>>& made = Band->ShiftTreeObjects();
+    if (!Band->ShiftChildren().empty() &&
+        std::none_of(made.begin(), made.end(), [](const rtl::Link<TpgnReportComponent>& c) { return c.Freed(); }))
         return;
 
     struct Element
@@ -264,9 +266,11 @@ void TpgnEngine::PrepareShiftTree(TpgnBand* Band)
         QString Key;
     };
     std::vector<Element> objects;
+    made.clear();
     for (TpgnComponent* c : Band->Objects())
         if (auto* rc = dynamic_cast<TpgnReportComponent*>(c)) {
             rc->ShiftChildren().clear();
+            made.emplace_back(rc);
             objects.push_back({rc, rc->Left(), rc->Top(), rc->Left() + rc->Width(), rc->Top() + rc->Height(),
                                positionKey(rc->Top())});
         }
@@ -994,7 +998,13 @@ void TpgnEngine::RenderVBand(TpgnBand* Band)
     const int savePage = pages->CurPage();
     const double saveY = CurY();
     const double left = Band->Left();
-    const std::vector<TpgnComponent*> all = Band->Objects();
+    // Between two segments the page breaks and its events run while the band holds one segment:
+    // the objects held off it stay the band's for InUse, and are read through links, since a
+    // host's event may free one there.
+    std::vector<rtl::Link<TpgnComponent>> all;
+    for (TpgnComponent* c : Band->Objects())
+        all.emplace_back(c);
+    const TTakenOffScope takenOff(*this, all);
 
     // Each segment of copies goes onto its own page, at the same place as the first.
     const size_t segments = FVPageList.size() > 1 ? FVPageList.size() - 1 : 1;
@@ -1002,25 +1012,30 @@ void TpgnEngine::RenderVBand(TpgnBand* Band)
     struct Restore
     {
         TpgnBand* Band;
-        const std::vector<TpgnComponent*>& All;
+        const std::vector<rtl::Link<TpgnComponent>>& All;
         ~Restore()
         {
-            for (size_t i = 0; i < All.size(); ++i) {
-                if (All[i]->Parent() != Band)
-                    All[i]->SetParent(Band);
-                Band->SetChildIndex(All[i], static_cast<int>(i));
-            }
+            int index = 0;
+            for (const rtl::Link<TpgnComponent>& c : All)
+                if (TpgnComponent* o = c.Get()) {
+                    if (o->Parent() != Band)
+                        o->SetParent(Band);
+                    Band->SetChildIndex(o, index++);
+                }
         }
     } restore{Band, all};
     for (size_t k = 0; k < segments; ++k) {
         const size_t from = k < FVPageList.size() ? static_cast<size_t>(FVPageList[k]) : 0;
         const size_t to = k + 1 < FVPageList.size() ? static_cast<size_t>(FVPageList[k + 1]) : all.size();
         for (size_t i = 0; i < all.size(); ++i) {
+            TpgnComponent* o = all[i].Get();
+            if (!o)
+                continue;
             const bool inSegment = i >= from && i < to;
-            if (!inSegment && all[i]->Parent() == Band)
-                all[i]->SetParent(nullptr);
-            else if (inSegment && all[i]->Parent() != Band)
-                all[i]->SetParent(Band);
+            if (!inSegment && o->Parent() == Band)
+                o->SetParent(nullptr);
+            else if (inSegment && o->Parent() != Band)
+                o->SetParent(Band);
         }
         if (k > 0) {
             FDontShowHeaders = true;

@@ -956,6 +956,10 @@ void pgnModelInitialize()
             auto* report = dynamic_cast<TpgnReport*>(c);
             if (!report && c)
                 report = dynamic_cast<TpgnReport*>(c->Report());
+            // An object the engine holds off its band for a while has no parent: its report is
+            // found through its owners.
+            for (rtl::Component* o = c && !report ? c->Owner() : nullptr; o && !report; o = o->Owner())
+                report = dynamic_cast<TpgnReport*>(o);
             if (!report || !report->Building())
                 return;
             const TpgnCustomEngine* engine = report->Engine();

@@ -111,6 +111,10 @@ public:
     void SetHasVBands(bool Value) { FHasVBands = Value; }
     double StretchedHeight() const { return FStretchedHeight; }
     void SetStretchedHeight(double Value) { FStretchedHeight = Value; }
+    // The objects the band's shift tree (ShiftChildren) was made from, as links: the tree keeps
+    // plain pointers, and is made again once one of them is freed (by a host, or by the report's
+    // script while the band is not printed).
+    std::vector<rtl::Link<TpgnReportComponent>>& ShiftTreeObjects() { return FShiftTreeObjects; }
 
 private:
     // The band's parent is a dot-matrix page.
@@ -135,6 +139,7 @@ private:
     int FOriginalObjectsCount = -1;
     bool FHasVBands = false;
     double FStretchedHeight = 0;
+    std::vector<rtl::Link<TpgnReportComponent>> FShiftTreeObjects;
 };
 
 // A band repeated for every record of its data set, or RowCount times through its own counting

@@ -79,6 +79,10 @@ bool TpgnCustomEngine::InUse(const rtl::Component* C) const
     for (const auto& [component, withObjects] : FInUse)
         if (freesWith(C, component) || (withObjects && freesWith(component, C)))
             return true;
+    for (const std::vector<rtl::Link<TpgnComponent>>* objects : FTakenOff)
+        for (const rtl::Link<TpgnComponent>& link : *objects)
+            if (const TpgnComponent* o = link.Get(); o && (freesWith(C, o) || freesWith(o, C)))
+                return true;
     return false;
 }
 

@@ -108,9 +108,10 @@ public:
     std::vector<rtl::Link<TpgnComponent>>& NotifyList() { return FNotifyList; }
     // Whether freeing C (or clearing it, or loading it anew) would free what the build is in at
     // this moment: a page being built, a data band whose records are being walked, a band being
-    // printed or one of its objects. C is one of them, holds one (as parent or owner), or lies
-    // in a band being printed. Everything else the build reads through links, so the report's
-    // script is refused only these frees, and a host is told not to make them.
+    // printed or one of its objects, those a band drawn in parts holds off it between two parts
+    // included. C is one of them, holds one (as parent or owner), or lies in a band being
+    // printed. Everything else the build reads through links, so the report's script is refused
+    // only these frees, and a host is told not to make them.
     bool InUse(const rtl::Component* C) const;
     double PageHeight() { return GetPageHeight(); }
     void SetPageHeight(double Value) { FPageHeight = Value; }
@@ -150,6 +151,24 @@ protected:
     private:
         std::vector<std::pair<const TpgnComponent*, bool>>& FList;
     };
+    // Objects of a band being printed that the engine holds off the band for a while (a band
+    // drawn in parts between two parts): still the band's for InUse. Read through links, since a
+    // host's event may free one meanwhile.
+    class TTakenOffScope
+    {
+    public:
+        TTakenOffScope(TpgnCustomEngine& Engine, const std::vector<rtl::Link<TpgnComponent>>& Objects)
+            : FList(Engine.FTakenOff)
+        {
+            FList.push_back(&Objects);
+        }
+        ~TTakenOffScope() { FList.pop_back(); }
+        TTakenOffScope(const TTakenOffScope&) = delete;
+        TTakenOffScope& operator=(const TTakenOffScope&) = delete;
+
+    private:
+        std::vector<const std::vector<rtl::Link<TpgnComponent>>*>& FList;
+    };
 
     int FCurColumn = 0;
     int FCurVColumn = 0;
@@ -161,6 +180,8 @@ protected:
     std::vector<rtl::Link<TpgnComponent>> FNotifyList;
     // Entered by TInUseScope, innermost last.
     std::vector<std::pair<const TpgnComponent*, bool>> FInUse;
+    // Entered by TTakenOffScope, innermost last.
+    std::vector<const std::vector<rtl::Link<TpgnComponent>>*> FTakenOff;
     double FPageHeight = 0;
     double FPageWidth = 0;
     TpgnCustomPreviewPages* FPreviewPages = nullptr;

@@ -391,6 +391,67 @@ TEST_F(EngineTest, ReportDataSetRepeatsAllReportPagesPerRecord)
     EXPECT_EQ(J(heads), J(QStringList({"P1 A", "P2 A", "P1 B", "P2 B"})));
 }
 
+// A row that starts a new page belongs to it: it reads the new page's number, and its events,
+// the host's and the script's, run after the page's header, with a vertical band on the page as
+// without one, with or without a page header, with the report reloaded by the build or kept.
+TEST_F(EngineTest, ARowStartingANewPageReadsItsNumberAfterThePageHeader)
+{
+    struct Case
+    {
+        bool Vertical, Header;
+        const char* Printed; // the texts of each page
+        const char* Events;  // the page header's and the row's, as the host's event sees them
+    };
+    const Case cases[] = {
+        {false, false, "row 1 p1 s1|row 2 p2 s2|row 3 p3 s3", "row p1|row p2|row p3"},
+        {false, true, "ph1,row 1 p1 s1|ph2,row 2 p2 s2|ph3,row 3 p3 s3", "ph p1|row p1|ph p2|row p2|ph p3|row p3"},
+        {true, false, "row 1 p1 s1,c1,c2|row 2 p2 s2,c1,c2|row 3 p3 s3,c1,c2", "row p1|row p2|row p3"},
+        {true, true, "ph1,row 1 p1 s1,c1,c2|ph2,row 2 p2 s2,c1,c2|ph3,row 3 p3 s3,c1,c2",
+         "ph p1|row p1|ph p2|row p2|ph p3|row p3"},
+    };
+    for (const Case& c : cases)
+        for (const bool reload : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (c.Vertical ? "vertical band" : "no vertical band")
+                                            << (c.Header ? ", page header" : "") << (reload ? ", reloaded" : ", kept"));
+            Report = testsupport::silentReport();
+            Report->EngineOptions()->SetDestroyForms(reload);
+            Page = AddPage(QStringLiteral("Page1"));
+            if (c.Header)
+                Memo(Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 20, 0), QStringLiteral("PH"),
+                     QStringLiteral("ph[Page#]"));
+            auto* rows = Band<TpgnMasterData>(QStringLiteral("MasterData1"), 20, 100);
+            rows->SetRowCount(3);
+            rows->SetStartNewPage(true);
+            Memo(rows, QStringLiteral("Row"), QStringLiteral("row [Line#] p[Page#]"), 0, 0, 200);
+            if (c.Vertical) {
+                auto* columns = Band<TpgnMasterData>(QStringLiteral("Columns1"), 0, 0);
+                columns->SetVertical(true);
+                columns->SetBounds(300, 0, 50, 400);
+                columns->SetRowCount(2);
+                Memo(rows, QStringLiteral("Cell"), QStringLiteral("c[Line]"), 300, 0, 40);
+            }
+            // The script's event adds the page number it reads to the row's text.
+            Report->SetScriptLanguage(QStringLiteral("PascalScript"));
+            Report->ScriptText()->SetText(QStringLiteral(
+                "procedure RowBefore(Sender: TObject);\n"
+                "begin Row.Text := 'row [Line#] p[Page#] s' + IntToStr(Report.Calc('Page#')); end;\n"
+                "begin end."));
+            rows->SetOnBeforePrint(QStringLiteral("RowBefore"));
+            QStringList events;
+            Report->SetOnBeforePrint([&](TpgnReportComponent* Sender) {
+                const QString page = QStringLiteral(" p") + Report->Calc(QStringLiteral("Page#")).toString();
+                if (Sender->Name() == QLatin1String("PageHeader1"))
+                    events << QStringLiteral("ph") + page;
+                else if (Sender->Name() == QLatin1String("MasterData1"))
+                    events << QStringLiteral("row") + page;
+            });
+
+            ASSERT_TRUE(Prepare()) << Report->Errors().Text().toStdString();
+            EXPECT_EQ(testsupport::printedTexts(*Report).toStdString(), c.Printed);
+            EXPECT_EQ(events.join(QLatin1Char('|')).toStdString(), c.Events);
+        }
+}
+
 TEST_F(EngineTest, PageCopiesFromPageCountAndPageDataSet)
 {
     auto* header = Band<TpgnPageHeader>(QStringLiteral("PageHeader1"), 20, 0);

@@ -184,16 +184,98 @@ TEST_F(ScriptBinding, AStopEndsWithTheBuildItStopped)
     EXPECT_EQ(std::count(stopped.begin(), stopped.end(), true), 0);
 }
 
+// Page2 of Report, 52 mm high inside its margins, holds a band drawn in parts: "Tall", two rows,
+// each starting a page, with the text "Big" (grown to ten lines, b1 to b10), "Small" beside it
+// and "Last" below it, between a page header "PH", a column header "CH", a column footer "CF" and
+// a page footer "PF". Each row takes two pages: Big's first five lines and Small on the first,
+// the rest of Big and Last on the second.
+TpgnReportPage* addSplitPage(TpgnReport* Report)
+{
+    TpgnReportPage* page = testsupport::addA4Page(Report, QStringLiteral("Page2"));
+    page->SetSizeAndDimensions(256, 210, 72);
+    const auto text = [](TpgnBand* Band, const char* Name, double Left, double Top, const QString& Text) {
+        auto* memo = new TpgnMemoView(Band);
+        memo->SetName(QString::fromLatin1(Name));
+        memo->SetBounds(Left, Top, 100, 20);
+        memo->SetText(Text);
+        return memo;
+    };
+    text(testsupport::addBand<TpgnPageHeader>(page, QStringLiteral("PageHeader1"), 20, 0), "PH",
+         0, 0, QStringLiteral("ph[Page#]"));
+    text(testsupport::addBand<TpgnColumnHeader>(page, QStringLiteral("ColumnHeader1"), 20, 30), "CH", 0, 0,
+         QStringLiteral("ch"));
+    auto* tall = testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Tall"), 40, 60);
+    tall->SetRowCount(2);
+    tall->SetAllowSplit(true);
+    tall->SetStretched(true);
+    tall->SetStartNewPage(true);
+    QStringList lines;
+    for (int i = 1; i <= 10; ++i)
+        lines << QStringLiteral("b%1").arg(i);
+    text(tall, "Big", 0, 0, lines.join(QLatin1Char('\n')))->SetStretchMode(smActualHeight);
+    text(tall, "Small", 200, 0, QStringLiteral("small"));
+    text(tall, "Last", 0, 20, QStringLiteral("last"));
+    text(testsupport::addBand<TpgnColumnFooter>(page, QStringLiteral("ColumnFooter1"), 20, 110), "CF", 0, 0,
+         QStringLiteral("cf"));
+    text(testsupport::addBand<TpgnPageFooter>(page, QStringLiteral("PageFooter1"), 20, 140), "PF", 0, 0,
+         QStringLiteral("pf[Page#]"));
+    return page;
+}
+
+// Page2 of Report: a page header "PH", a page footer "PF" and two rows of "Rows" whose cells,
+// three columns 300 wide, take two pages beside the text "RowName".
+TpgnReportPage* addCrossTabPage(TpgnReport* Report)
+{
+    TpgnReportPage* page = testsupport::addA4Page(Report, QStringLiteral("Page2"));
+    const auto text = [](TpgnBand* Band, const char* Name, double Left, const QString& Text) {
+        auto* memo = new TpgnMemoView(Band);
+        memo->SetName(QString::fromLatin1(Name));
+        memo->SetBounds(Left, 0, 50, 20);
+        memo->SetText(Text);
+    };
+    text(testsupport::addBand<TpgnPageHeader>(page, QStringLiteral("PageHeader1"), 20, 0), "PH", 0,
+         QStringLiteral("ph[Page#]"));
+    text(testsupport::addBand<TpgnPageFooter>(page, QStringLiteral("PageFooter1"), 20, 200), "PF", 0,
+         QStringLiteral("pf[Page#]"));
+    auto* rows = testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Rows"), 20, 100);
+    rows->SetRowCount(2);
+    text(rows, "RowName", 0, QStringLiteral("row [Line]"));
+    text(rows, "Cell", 60, QStringLiteral("c[Line]"));
+    auto* columns = testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Columns"), 0, 0);
+    columns->SetVertical(true);
+    columns->SetBounds(50, 0, 300, 100);
+    columns->SetRowCount(3);
+    return page;
+}
+
 TEST_F(ScriptBinding, AScriptCannotDestroyWhatRunsIt)
 {
     QTemporaryDir dir;
     const QString existing = dir.filePath(QStringLiteral("r.qtm"));
     Report->SaveToFile(existing);
+    // What a host's event that frees an object of Tall during the first row's split leaves
+    // printed: Small, printed by then, is missing from the second row; Last from both.
+    const char* const smallGone = ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,last,cf,pf3|"
+                                  "ph4,ch,b1 b2 b3 b4 b5,cf,pf4|ph5,ch,b6 b7 b8 b9 b10,last,cf,pf5";
+    const char* const lastGone = ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,b6 b7 b8 b9 b10,cf,pf3|"
+                                 "ph4,ch,b1 b2 b3 b4 b5,small,cf,pf4|ph5,ch,b6 b7 b8 b9 b10,cf,pf5";
     struct Case
     {
         const char* Statement;
         const char* Call;
+        // The object whose OnBeforePrint runs the statement, at its print of that number.
+        const char* From = "MasterData1";
+        int At = 1;
+        // What a host's event that frees the same object then leaves printed; none when the
+        // host is told not to free it (what the build is in and not drawn in parts).
+        const char* ByHost = nullptr;
+        // The report's second page, and a band of the report with the objects it holds after
+        // the build: nothing is freed.
+        TpgnReportPage* (*Page)(TpgnReport*) = addSplitPage;
+        const char* Holds = "Tall:Big,Small,Last";
     } cases[] = {
+        // While MasterData1 prints its first row: the build is in its page, in the band and in
+        // the band's text.
         {"Memo2.Free", "Free"},
         {"MasterData1.Free", "Free"},
         {"Page1.Free", "Free"},
@@ -202,23 +284,98 @@ TEST_F(ScriptBinding, AScriptCannotDestroyWhatRunsIt)
         {"Report.Clear", "Clear"},
         {"Report.ShowReport", "ShowReport"},
         {"Report.LoadFromFile('%1')", "LoadFromFile"},
+        // While Tall is drawn in parts, from the bands that close its first page and open the
+        // next: its objects are off the band then, printed already (Small) or still to print
+        // (Last). A host's event frees them, and the split goes on without them.
+        {"Small.Free", "Free", "PF", 1, smallGone},
+        {"Small.Free", "Free", "CF", 1, smallGone},
+        {"Small.Free", "Free", "PH", 2, smallGone},
+        {"Small.Free", "Free", "CH", 2, smallGone},
+        {"Last.Free", "Free", "PF", 1, lastGone},
+        {"Last.Free", "Free", "PH", 2, lastGone},
+        {"Big.Free", "Free", "PF", 1,
+         ",,|ph2,ch,b1 b2 b3 b4 b5,small,cf,pf2|ph3,ch,last,cf,pf3|ph4,ch,small,last,cf,pf4"},
+        // While a row of Rows goes on a second page for its third column, from the page's
+        // footer and the next page's header: the row's own text is off the band then.
+        {"RowName.Free", "Free", "PF", 1, nullptr, addCrossTabPage, "Rows:RowName"},
+        {"RowName.Free", "Free", "PH", 2, nullptr, addCrossTabPage, "Rows:RowName"},
     };
-    // Each statement runs while MasterData1 prints its first row: the build is in its page, in
-    // the band and in the band's text.
     Report->SetScriptLanguage(QStringLiteral("PascalScript"));
-    Master->SetOnBeforePrint(QStringLiteral("Run"));
+    const auto objectNames = [](TpgnComponent* Parent) {
+        QStringList names;
+        for (TpgnComponent* c : Parent->Objects())
+            names << c->Name();
+        return names.join(QLatin1Char(',')).toStdString();
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Statement);
+        SCOPED_TRACE(c.Statement + std::string(" from ") + c.From);
+        TpgnReportPage* page = c.Page(Report.get());
+        auto* from = dynamic_cast<TpgnReportComponent*>(Report->FindObject(QLatin1String(c.From)));
+        ASSERT_NE(from, nullptr);
         const QString statement = QString::fromLatin1(c.Statement).replace(QLatin1String("%1"), existing);
-        Report->ScriptText()->SetText(
-            QStringLiteral("procedure Run(Sender: TObject); begin %1; end;\nbegin end.").arg(statement));
+        Report->ScriptText()->SetText(QStringLiteral("var n: Integer;\n"
+                                                     "procedure Run(Sender: TObject);\n"
+                                                     "begin n := n + 1; if n = %2 then %1; end;\n"
+                                                     "begin end.")
+                                          .arg(statement)
+                                          .arg(c.At));
+        from->SetOnBeforePrint(QStringLiteral("Run"));
         EXPECT_FALSE(Report->PrepareReport());
         EXPECT_TRUE(Report->Errors().Text().contains(QLatin1String(c.Call))) << Report->Errors().Text().toStdString();
         EXPECT_NE(Report->FindObject(QStringLiteral("Memo2")), nullptr);
-        EXPECT_EQ(Master->Objects().size(), 1u);
+        EXPECT_EQ(objectNames(Master), "Memo2");
+        const QString holds = QString::fromLatin1(c.Holds);
+        TpgnComponent* band = Report->FindObject(holds.section(QLatin1Char(':'), 0, 0));
+        ASSERT_NE(band, nullptr);
+        EXPECT_EQ(objectNames(band), holds.section(QLatin1Char(':'), 1).toStdString());
+        from->SetOnBeforePrint(QString());
+
+        if (c.ByHost) {
+            TpgnComponent* freed = Report->FindObject(QString::fromLatin1(c.Statement).section(QLatin1Char('.'), 0, 0));
+            Report->ScriptText()->SetText(QStringLiteral("begin end."));
+            int n = 0;
+            Report->SetOnBeforePrint([&](TpgnReportComponent* Sender) {
+                if (Sender->Name() == QLatin1String(c.From) && ++n == c.At)
+                    delete freed;
+            });
+            ASSERT_TRUE(Report->PrepareReport()) << Report->Errors().Text().toStdString();
+            Report->SetOnBeforePrint(nullptr);
+            EXPECT_EQ(testsupport::printedTexts(*Report).replace(QLatin1String("\r\n"), QLatin1String(" ")).toStdString(),
+                      c.ByHost);
+        }
+        delete page;
     }
     // What the build is not in at that moment the script may free, as a host may: the build goes
-    // on without it. So may the main block, before any page is built.
+    // on without it. So may the main block, before any page is built. A text freed on a band
+    // printed later, below a text that grows there, is not moved with the rest.
+    Master->SetOnBeforePrint(QStringLiteral("Run"));
+    Master->SetChild(Child);
+    auto* grows = new TpgnMemoView(Child);
+    grows->SetName(QStringLiteral("Grows"));
+    grows->SetBounds(0, 0, 200, 20);
+    grows->SetText(QStringLiteral("g1\ng2"));
+    grows->SetStretchMode(smActualHeight);
+    for (const char* name : {"Below", "Under"}) {
+        auto* below = new TpgnMemoView(Child);
+        below->SetName(QString::fromLatin1(name));
+        below->SetBounds(0, 20, 200, 20);
+        below->SetText(QString::fromLatin1(name).toLower());
+    }
+    Report->ScriptText()->SetText(
+        QStringLiteral("var n: Integer;\n"
+                       "procedure Run(Sender: TObject); begin n := n + 1; if n = 2 then Below.Free; end;\n"
+                       "begin end."));
+    ASSERT_TRUE(Report->PrepareReport()) << Report->Errors().Text().toStdString();
+    QStringList children;
+    for (TpgnBand* band : testsupport::storedBands(Pages(), 0))
+        for (TpgnComponent* o : band->Objects())
+            if (band->Name() == QLatin1String("Child1"))
+                children << o->Name() + QLatin1Char('@') + QString::number(o->Top());
+    EXPECT_EQ(children.join(QLatin1Char(' ')).toStdString(),
+              "Grows@0 Below@46 Under@46 Grows@0 Under@46 Grows@0 Under@46");
+    delete grows;
+    delete Report->FindObject(QStringLiteral("Under"));
+    Master->SetChild(nullptr);
     Report->ScriptText()->SetText(
         QStringLiteral("var n: Integer;\n"
                        "procedure Run(Sender: TObject); begin n := n + 1; if n = 1 then Child1.Free; end;\n"
@@ -437,3 +594,4 @@ TEST_F(ScriptBinding, EngineClassesAreHandedInAndNothingElseIs)
 }
 
 } // namespace
+

@@ -1,6 +1,6 @@
 // Rich-text layout: a long justified, wrapped text with tags and tabs laid out and measured for a
-// page split, and drawn onto a picture; lists of numbers without blanks broken into lines, plain
-// and justified.
+// page split, and drawn onto a picture; the same text in plain lines; lists of numbers without
+// blanks broken into lines, plain and justified.
 
 #include "bench/BenchMain.h"
 #include "model/pgnGraphicUtils.h"
@@ -138,6 +138,28 @@ void BM_DrawOnImage(benchmark::State& state)
     state.counters["height"] = height;
 }
 BENCHMARK(BM_DrawOnImage)->Unit(benchmark::kMillisecond);
+
+// The same words as the canvas lays plain text out (the measurer's own lines, tags as text) at
+// three widths, with real font metrics: words too wide for the narrowest are cut.
+void BM_PlainLines(benchmark::State& state)
+{
+    TBitmap bitmap(1, 1);
+    TpgnFont font;
+    font.AssignToCanvas(bitmap.Canvas());
+    const TCanvasFont canvasFont = bitmap.Canvas().Font();
+    std::vector<platform::TextLine> lines;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        for (const double width : {40.0, 150.0, kWidth}) {
+            bitmap.Canvas().Measurer().textLines(canvasFont, text(), width, true, lines);
+            count += lines.size();
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["lines"] = static_cast<double>(count);
+}
+BENCHMARK(BM_PlainLines)->Unit(benchmark::kMillisecond);
 
 // 2,000 numbers written without blanks, their runs of items parted by commas, by semicolons
 // between amounts with decimal commas, and by slashes between dates, one blank every 50 items;

@@ -1498,6 +1498,16 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                 window = std::min(n - pos, window * 2);
                 continue;
             }
+            if (fitting == 0) {
+                // Not even the first break fits: the word before it overfills the line (any break
+                // inside it would have come first), and is cut.
+                const qsizetype cut = cutEnd(pos + trimmedLength(text.left(breaks[0].At)));
+                if (cut > 0) {
+                    Emit(pos, cut - pos, lineWidthOf(pos, cut));
+                    pos = cut;
+                    break;
+                }
+            }
             const auto preference = [&](std::size_t K) {
                 return breaks[K].AfterSeparator ? breakPreference(numberBreak(text, breaks[K].At)) : 2;
             };
@@ -1506,16 +1516,6 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
             // earlier one between its items.
             const std::size_t readiest =
                 readiestBreak(fitting, 2, [](std::size_t) { return true; }, preference);
-            if (fitting == 0) {
-                // The first word overfills the line (a hyphen or a list's separator inside it would
-                // have given a break that fits): it is cut between characters.
-                const qsizetype cut = cutEnd(pos + trimmedLength(text.left(breaks[0].At)));
-                if (cut > 0) {
-                    Emit(pos, cut - pos, lineWidthOf(pos, cut));
-                    pos = cut;
-                    break;
-                }
-            }
             const std::size_t k = readiest < fitting ? readiest : 0;
             const qsizetype end = pos + breaks[k].At;
             Emit(pos, end - pos, widthAt(k));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QTextBoundaryFinder>
 
 #include <memory>
 #include <string>
@@ -324,29 +325,40 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
 }
 
 // Lists whose items hold separators of a weaker kind (dates, phone numbers, amounts with decimal
-// commas, fractions, page ranges) and lists of whole numbers, laid out with fixed advances and in
-// DejaVu Sans at 12 and 16 pixels, at every width from 30 to 400 pixels in steps of 3: the lines
-// joined are the text; no line ends inside an item while an item's end before it on the line (or
-// a blank's) would give a line; no line starts with a separator; a line is wider than its width
-// only where it holds nowhere else to end; and the text from any line on lays out in the lines
-// that follow. (Judged across every kind of separator, "01/02/2026,03/04/2026" broke
-// "[01/02/][2026,03/][04/2026]", the phone number "030/1234567;030/7654321" after its second
-// area code.)
+// commas, fractions, page ranges) and lists of whole numbers, and words too wide for narrow boxes
+// (a number ending in a separator, a compound, an amount written with non-breaking blanks, words
+// of letters with marks), laid out with fixed advances and in DejaVu Sans at 12 and 16 pixels, at
+// every width from 8 to 400 pixels in steps of 3: the lines joined are the text; no line ends
+// inside an item while an item's end before it on the line (or a blank's) would give a line; no
+// line starts inside a grapheme, nor with a separator or a hyphen but after a piece of one
+// grapheme; a line is wider than its width only where it holds one grapheme; and the text from any
+// line on lays out in the lines that follow. (Judged across every kind of separator,
+// "01/02/2026,03/04/2026" broke "[01/02/][2026,03/][04/2026]", the phone number
+// "030/1234567;030/7654321" after its second area code; a word too wide for a line of its own
+// kept a line of its own, which the box's clip cut: "1234567;" showed "12345" in boxes of 41 to
+// 57 pixels.)
 TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
 {
     const std::vector<Measuring> measurings = listMeasurings();
-    const auto separatorAt = [](const QString& Text, qsizetype I) {
-        return I > 0 && I + 1 < Text.size() && QStringLiteral(",;/").contains(Text[I]) && Text[I - 1].isDigit() &&
-               Text[I + 1].isDigit();
-    };
+    const QStringList texts = testsupport::listTexts() +
+                              QStringList{QStringLiteral("1234567;"), QStringLiteral("Versandkostenpauschale,"),
+                                          QStringLiteral("Total 1\u00a0234\u00a0567,"),
+                                          QStringLiteral("Cre\u0300me bru\u0302le\u0301e, na\u0308i\u0308ve")};
     std::vector<TextLine> lines;
     int insideItems = 0;
     int checked = 0;
+    int alone = 0;
     for (const Measuring& measuring : measurings) {
         platform::TextMeasurer& m = *measuring.Measurer;
-        for (const QString& text : testsupport::listTexts()) {
+        for (const QString& text : texts) {
             const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
-            for (double width = 30; width <= 400; width += 3) {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+            const auto oneGrapheme = [&](const TextLine& Line) {
+                const QString drawn = platform::lineText(text, Line);
+                QTextBoundaryFinder within(QTextBoundaryFinder::Grapheme, drawn);
+                return within.toNextBoundary() == drawn.size();
+            };
+            for (double width = 8; width <= 400; width += 3) {
                 m.textLines(measuring.Font, text, width, true, lines);
                 const std::string what =
                     measuring.Name + " in " + std::to_string(width) + ": " + bracketed(text, lines);
@@ -354,7 +366,11 @@ TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
                 for (std::size_t k = 0; k < lines.size(); ++k) {
                     const TextLine& line = lines[k];
                     ASSERT_TRUE(line.Start >= at && text.mid(at, line.Start - at).trimmed().isEmpty()) << what;
-                    EXPECT_FALSE(QStringLiteral(",;/").contains(text[line.Start])) << what << ": line " << k;
+                    graphemes.setPosition(line.Start);
+                    EXPECT_TRUE(graphemes.isAtBoundary()) << what << ": line " << k;
+                    if (k > 0 && !oneGrapheme(lines[k - 1])) {
+                        EXPECT_FALSE(QStringLiteral(",;/.:-").contains(text[line.Start])) << what << ": line " << k;
+                    }
                     at = line.Start + line.Length;
                     qsizetype next = at;
                     while (next < text.size() && text[next] == QLatin1Char(' '))
@@ -368,11 +384,8 @@ TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
                         EXPECT_FALSE(endsEarlier) << what << ": line " << k << " ends inside an item";
                     }
                     if (line.Width > width) {
-                        bool elsewhere = false;
-                        for (qsizetype i = line.Start + 1; i < at; ++i)
-                            elsewhere = elsewhere || separatorAt(text, i - 1) ||
-                                        (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' '));
-                        EXPECT_FALSE(elsewhere) << what << ": line " << k << " is too wide";
+                        ++alone;
+                        EXPECT_TRUE(oneGrapheme(line)) << what << ": line " << k << " is too wide";
                     }
                     ++checked;
                 }
@@ -381,8 +394,10 @@ TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
             }
         }
     }
-    // Items too wide for their lines were broken inside, too.
+    // Items too wide for their lines were broken inside, too, and graphemes wider than a line
+    // stood alone.
     EXPECT_GT(insideItems, 50 * static_cast<int>(measurings.size()));
+    EXPECT_GT(alone, 0);
     EXPECT_GT(checked, 2000 * static_cast<int>(measurings.size()));
 }
 

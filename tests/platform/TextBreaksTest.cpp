@@ -504,22 +504,3 @@ TEST(TextBreaks, LongParagraphsOfNumbersBreakAlikeThroughout)
         }
     }
 }
-
-TEST(TextBreaks, ScratchPrint)
-{
-    FontTextMeasurer m;
-    std::vector<TextLine> lines;
-    const char* env = getenv("SCRATCH_TEXT");
-    const char* fam = getenv("SCRATCH_FAMILY");
-    const char* sz = getenv("SCRATCH_SIZE");
-    const char* ws = getenv("SCRATCH_WIDTHS");
-    if (!env) return;
-    const QString text = QString::fromUtf8(env);
-    const TCanvasFont font{QString::fromUtf8(fam ? fam : "DejaVu Sans"), sz ? atof(sz) : 12.0, {}};
-    for (const QString& w : QString::fromUtf8(ws ? ws : "60").split(u',')) {
-        m.textLines(font, text, w.toDouble(), true, lines);
-        std::string s;
-        for (const TextLine& l : lines) s += '[' + text.mid(l.Start, l.Length).toStdString() + ' ' + std::to_string(l.Width) + ']';
-        printf("%s: %s\n", w.toStdString().c_str(), s.c_str());
-    }
-}

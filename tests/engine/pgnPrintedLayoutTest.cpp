@@ -649,12 +649,12 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             }
         }
     }
-    // The sweep: where a list is too wide for a line of its own, the canvas's plain lines of each
-    // width, where they all fit (a list that fits a line of its own moves there whole in justified
-    // and rich text, as any word); and words too wide for narrow boxes, a number that ends in a
-    // separator, a compound and an amount written with non-breaking blanks, from boxes of 15
-    // pixels on (a digit a line), which plain text cuts in every alignment (left, right and
-    // centred by turns).
+    // The sweep: the canvas's plain lines of each width, in every alignment (left, right and
+    // centred by turns), each fitting its width; where a list is too wide for a line of its own,
+    // justified and rich text show them too (a list that fits a line of its own moves there whole
+    // in justified and rich text, as any word). Beside the lists, words too wide for narrow boxes,
+    // a number that ends in a separator, a compound and an amount written with non-breaking
+    // blanks, from boxes of 15 pixels on (a digit a line), which plain text cut to the box's clip.
     const std::pair<const char*, double> sweep[] = {
         {"Dates 01/02/2026,03/04/2026,05/06/2026", 20},
         {"Slots 10:30,11:45,13:00,14:15,16:30", 20},
@@ -679,10 +679,11 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             lines.removeAll(QString()); // a line of a non-breaking blank shows nothing
             const QString joined = unspaced(text);
             const std::string what = text.toStdString() + " in " + std::to_string(room);
+            // Every grapheme of these texts fits the narrowest box: so does every plain line.
+            EXPECT_TRUE(fits) << what << ": " << lines.join(QStringLiteral(" | ")).toStdString();
             const TpgnHAlign plainAlign = plainAligns[objects.size() % std::size(plainAligns)];
-            if (fits)
-                objects.push_back({text, false, plainAlign, room, lines, QString(), what + " plain"});
-            const QStringList richLines = fits && listWidth > room ? lines : QStringList();
+            objects.push_back({text, false, plainAlign, room, lines, QString(), what + " plain"});
+            const QStringList richLines = listWidth > room ? lines : QStringList();
             objects.push_back({text, false, haBlock, room, richLines, joined, what + " justified"});
             objects.push_back({colouredOf(text), true, haLeft, room, richLines, joined, what + " rich"});
         }

@@ -1270,16 +1270,11 @@ int breakPreference(NumberBreak Break)
     return 2;
 }
 
-namespace {
-
-// Whether a word too wide for a line of its own may end a line after C.
 bool wordHyphen(QChar C)
 {
     return C == QLatin1Char('-') || C == QChar(0x2010);
 }
 
-// What a piece of a word cut between characters does not leave to begin the next line while it
-// keeps more than one grapheme: a separator, or a hyphen, which there would read as a minus.
 bool cutLeavesAhead(QChar C)
 {
     switch (C.unicode()) {
@@ -1291,8 +1286,6 @@ bool cutLeavesAhead(QChar C)
     default: return wordHyphen(C);
     }
 }
-
-} // namespace
 
 qsizetype wordCut(QStringView Word, qsizetype Guess, const std::function<bool(qsizetype)>& Fits,
                   const std::function<bool(qsizetype, qsizetype)>& InkFits)

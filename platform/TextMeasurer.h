@@ -96,6 +96,14 @@ std::size_t readiestBreak(std::size_t N, int Readiest, Fits&& AFits, Readiness&&
     return found;
 }
 
+// Whether a word too wide for a line of its own may end a line after C, where no break the line
+// ends at more readily fits: a hyphen ("-", U+2010).
+bool wordHyphen(QChar C);
+// Whether a piece of a word cut between characters keeps a grapheme fewer, while it keeps more
+// than one, rather than leave C to begin the next line: a separator ", ; / . :" or a hyphen,
+// which there would read as a minus.
+bool cutLeavesAhead(QChar C);
+
 // Where a line ends that holds only the start of a word too wide for a line of its own, nothing
 // before it, where no break of the line fits (the rule both measurers cut such a word by). Word is
 // the text from the line's start, with no break before where it stops fitting; Fits(Length) tells

@@ -1,6 +1,6 @@
 // Rich-text layout: a long justified, wrapped text with tags and tabs laid out and measured for a
-// page split, and drawn onto a picture; lists of numbers without blanks broken into lines, plain
-// and justified.
+// page split, and drawn onto a picture; the same text in plain lines; lists of numbers without
+// blanks broken into lines, plain and justified.
 
 #include "bench/BenchMain.h"
 #include "model/pgnGraphicUtils.h"
@@ -139,6 +139,45 @@ void BM_DrawOnImage(benchmark::State& state)
 }
 BENCHMARK(BM_DrawOnImage)->Unit(benchmark::kMillisecond);
 
+// A picture's canvas in the default font (10 points), and the plain lines its measurer lays texts
+// out in, wrapped, with real font metrics.
+struct PlainLayout
+{
+    PlainLayout()
+    {
+        Font.AssignToCanvas(Bitmap.Canvas());
+        CanvasFont = Bitmap.Canvas().Font();
+    }
+
+    // How many lines Text takes Width wide.
+    std::size_t lineCount(const QString& Text, double Width)
+    {
+        Bitmap.Canvas().Measurer().textLines(CanvasFont, Text, Width, true, Lines);
+        return Lines.size();
+    }
+
+    TBitmap Bitmap{1, 1};
+    TpgnFont Font;
+    TCanvasFont CanvasFont;
+    std::vector<platform::TextLine> Lines;
+};
+
+// The same words as the canvas lays plain text out (the measurer's own lines, tags as text) at
+// three widths: words too wide for the narrowest are cut.
+void BM_PlainLines(benchmark::State& state)
+{
+    PlainLayout plain;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        for (const double width : {40.0, 150.0, kWidth})
+            count += plain.lineCount(text(), width);
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["lines"] = static_cast<double>(count);
+}
+BENCHMARK(BM_PlainLines)->Unit(benchmark::kMillisecond);
+
 // 2,000 numbers written without blanks, their runs of items parted by commas, by semicolons
 // between amounts with decimal commas, and by slashes between dates, one blank every 50 items;
 // always the same text.
@@ -168,19 +207,14 @@ const QString& listText()
 // rich-text layout, with real font metrics.
 void BM_WrapLists(benchmark::State& state)
 {
-    TBitmap bitmap(1, 1);
-    TpgnFont font;
-    font.AssignToCanvas(bitmap.Canvas());
-    const TCanvasFont canvasFont = bitmap.Canvas().Font();
-    std::vector<platform::TextLine> lines;
+    PlainLayout plain;
     std::size_t count = 0;
     for (auto _ : state) {
         count = 0;
         for (const double width : {60.0, 150.0, 600.0}) {
-            bitmap.Canvas().Measurer().textLines(canvasFont, listText(), width, true, lines);
-            count += lines.size();
-            TAdvancedTextRenderer r(bitmap.Canvas(), listText(), font, QRectF(0, 0, width, kPageHeight), haBlock,
-                                    vaTop, 0, 0, true, false, false, false);
+            count += plain.lineCount(listText(), width);
+            TAdvancedTextRenderer r(plain.Bitmap.Canvas(), listText(), plain.Font, QRectF(0, 0, width, kPageHeight),
+                                    haBlock, vaTop, 0, 0, true, false, false, false);
             for (const auto& paragraph : r.Paragraphs())
                 count += paragraph->Lines().size();
         }

@@ -849,6 +849,26 @@ QRectF glyphInk(MeasurerState& S, MeasurerFace& F, const QRawFont& Raw, quint32 
     return ink;
 }
 
+// Where the glyphs of Text drawn as one line leave ink around the origin, at the reference size
+// (kept with its glyphs).
+QRectF inkOf(MeasurerState& S, MeasurerFace& F, const QString& Text, bool RightToLeft)
+{
+    Shaped& shaped = shapedOf(S, F, Text, RightToLeft);
+    if (!shaped.Ink) {
+        QRectF ink;
+        for (const Shaped::Run& run : shaped.Runs) {
+            const QRawFont raw = F.RunFonts[run.Font];
+            for (qsizetype i = 0; i < run.Glyphs.size() && i < run.Positions.size(); ++i) {
+                const QRectF box = glyphInk(S, F, raw, run.Glyphs[i]);
+                if (box.width() > 0 && box.height() > 0)
+                    ink |= box.translated(run.Positions[i]);
+            }
+        }
+        shaped.Ink = ink;
+    }
+    return *shaped.Ink;
+}
+
 } // namespace
 
 // ---- Free functions ----
@@ -1250,6 +1270,47 @@ int breakPreference(NumberBreak Break)
     return 2;
 }
 
+bool wordHyphen(QChar C)
+{
+    return C == QLatin1Char('-') || C == QChar(0x2010);
+}
+
+bool cutLeavesAhead(QChar C)
+{
+    switch (C.unicode()) {
+    case u',':
+    case u';':
+    case u'/':
+    case u'.':
+    case u':': return true;
+    default: return wordHyphen(C);
+    }
+}
+
+qsizetype wordCut(QStringView Word, qsizetype Guess, const std::function<bool(qsizetype)>& Fits,
+                  const std::function<bool(qsizetype, qsizetype)>& InkFits)
+{
+    // After each grapheme but the last, not before a soft hyphen.
+    thread_local std::vector<qsizetype> places;
+    places.clear();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Word);
+    for (qsizetype b = graphemes.toNextBoundary(); b > 0 && b < Word.size(); b = graphemes.toNextBoundary())
+        if (Word[b] != QChar(kSoftHyphen))
+            places.push_back(b);
+    if (places.empty())
+        return 0;
+    const auto guess = static_cast<std::size_t>(std::upper_bound(places.begin(), places.end(), Guess) - places.begin());
+    const std::size_t fitting =
+        leadingTrue(places.size(), guess, [&](std::size_t K) { return Fits(places[K]); });
+    for (std::size_t k = fitting; k-- > 0;)
+        if (places[k] >= 2 && wordHyphen(Word[places[k] - 1]))
+            return places[k];
+    std::size_t k = fitting > 0 ? fitting - 1 : 0;
+    while (k > 0 && (cutLeavesAhead(Word[places[k]]) || !InkFits(places[k - 1], places[k])))
+        --k;
+    return places[k];
+}
+
 namespace {
 
 // One of the places findBreaks adds to the finder's: where a run of blanks ends (not before a line
@@ -1327,8 +1388,10 @@ void findBreaks(QStringView Text, bool Complete, bool WordWrap, std::vector<Line
     addOwn(last + 1);
 }
 
-// Breaks one paragraph (without line feeds) into lines of at most LineWidth (reference pixels):
-// Emit(start, length, width) for each. Each line is laid out from its own first character:
+// Breaks one paragraph (without line feeds) into lines of at most LineWidth (reference pixels), but
+// for a grapheme wider than that alone on its line: Emit(start, length, width) for each. A word
+// too wide for a line of its own is cut between characters where no break inside it serves. Each
+// line is laid out from its own first character:
 // the break opportunities are found anew from there, so the lines from any line on are those of
 // laying out the rest of the paragraph.
 template <class EmitLine>
@@ -1362,6 +1425,26 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
     std::vector<LineBreak> breaks;
     std::vector<double> widths;
     qsizetype pos = 0;
+    // The line at pos holds only the start of a word too wide for it, which does not fit up to To
+    // (no break before it): where it ends, cut inside the word (wordCut), or -1 where it cannot be.
+    const auto cutEnd = [&](qsizetype To) -> qsizetype {
+        const QStringView word = Paragraph.mid(pos, To - pos);
+        // The first guess: the characters whose own advances fit.
+        qsizetype guess = 0;
+        for (double guessed = 0; guess < word.size(); ++guess) {
+            guessed += singleOf(S, F, word[guess].unicode());
+            if (guessed > LineWidth)
+                break;
+        }
+        const auto fits = [&](qsizetype Length) { return lineWidthOf(pos, pos + Length) <= LineWidth; };
+        const auto inkFits = [&](qsizetype From, qsizetype Length) {
+            const QString last = word.mid(From, Length - From).toString();
+            const double overhang = inkOf(S, F, last, false).right() - widthOf(S, F, last);
+            return lineWidthOf(pos, pos + Length) + std::max(0.0, overhang) <= LineWidth;
+        };
+        const qsizetype kept = wordCut(word, guess, fits, inkFits);
+        return kept > 0 ? pos + kept : -1;
+    };
     while (pos < n) {
         qsizetype window = std::min(n - pos, kFirstWindow);
         for (;;) {
@@ -1369,12 +1452,21 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
             const QStringView text = Paragraph.mid(pos, window);
             findBreaks(text, complete, WordWrap, breaks);
             if (breaks.empty()) {
+                // No break near: where the word already overfills the line up to the window's
+                // breaks, it is cut inside that stretch, however far it goes on.
+                const qsizetype to = pos + window - kBreakContext;
+                const qsizetype cut = WordWrap && !complete && lineWidthOf(pos, to) > LineWidth ? cutEnd(to) : -1;
+                if (cut > 0) {
+                    Emit(pos, cut - pos, lineWidthOf(pos, cut));
+                    pos = cut;
+                    break;
+                }
                 window = std::min(n - pos, window * 2);
                 continue;
             }
-            // The last break whose line fits (the line's width grows with its end), else the first:
-            // a word wider than the line keeps a line of its own. One inside a number or a list's
-            // item gives way to an earlier one that fits (below).
+            // The last break whose line fits (the line's width grows with its end), else a cut of
+            // the word that overfills it. One inside a number or a list's item gives way to an
+            // earlier one that fits (below).
             widths.assign(breaks.size(), -1);
             const auto widthAt = [&](std::size_t K) {
                 if (widths[K] < 0)
@@ -1398,6 +1490,16 @@ void breakParagraph(MeasurerState& S, MeasurerFace& F, QStringView Paragraph, do
                 // The line may go on past the window.
                 window = std::min(n - pos, window * 2);
                 continue;
+            }
+            if (fitting == 0) {
+                // Not even the first break fits: the word before it overfills the line (any break
+                // inside it would have come first), and is cut.
+                const qsizetype cut = cutEnd(pos + trimmedLength(text.left(breaks[0].At)));
+                if (cut > 0) {
+                    Emit(pos, cut - pos, lineWidthOf(pos, cut));
+                    pos = cut;
+                    break;
+                }
             }
             const auto preference = [&](std::size_t K) {
                 return breaks[K].AfterSeparator ? breakPreference(numberBreak(text, breaks[K].At)) : 2;
@@ -1516,20 +1618,7 @@ QRectF FontTextMeasurer::lineInk(const TCanvasFont& Font, const QString& Text, b
     State& s = use.State;
     Face& f = faceOf(s, Font);
     const double scale = pixelsOf(Font) / kReferencePixels;
-    Shaped& shaped = shapedOf(s, f, Text, RightToLeft);
-    if (!shaped.Ink) {
-        QRectF ink;
-        for (const Shaped::Run& run : shaped.Runs) {
-            const QRawFont raw = f.RunFonts[run.Font];
-            for (qsizetype i = 0; i < run.Glyphs.size() && i < run.Positions.size(); ++i) {
-                const QRectF box = glyphInk(s, f, raw, run.Glyphs[i]);
-                if (box.width() > 0 && box.height() > 0)
-                    ink |= box.translated(run.Positions[i]);
-            }
-        }
-        shaped.Ink = ink;
-    }
-    const QRectF ink = *shaped.Ink;
+    const QRectF ink = inkOf(s, f, Text, RightToLeft);
     return QRectF(ink.left() * scale, ink.top() * scale, ink.width() * scale, ink.height() * scale);
 }
 

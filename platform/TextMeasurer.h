@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -95,6 +96,31 @@ std::size_t readiestBreak(std::size_t N, int Readiest, Fits&& AFits, Readiness&&
     return found;
 }
 
+// Whether a word too wide for a line of its own may end a line after C, where no break the line
+// ends at more readily fits: a hyphen ("-", U+2010).
+bool wordHyphen(QChar C);
+// Whether a piece of a word cut between characters keeps a grapheme fewer, while it keeps more
+// than one, rather than leave C to begin the next line: a separator ", ; / . :" or a hyphen,
+// which there would read as a minus.
+bool cutLeavesAhead(QChar C);
+
+// Where a line ends that holds only the start of a word too wide for a line of its own, nothing
+// before it, where no break of the line fits (the rule both measurers cut such a word by). Word is
+// the text from the line's start, with no break before where it stops fitting; Fits(Length) tells
+// whether the piece of its first Length characters fits the line by its advance, InkFits(From,
+// Length) whether it does with the ink of its last grapheme, Word[From, Length), drawn where it
+// ends. The piece ends after the last hyphen ("-", U+2010; not the word's first character) whose
+// part fits; else it is cut between graphemes (a letter with its marks, a surrogate pair, an emoji
+// sequence are never parted) before the first that makes it too wide, keeping at least one; while
+// it keeps more than one, one fewer where the next line would begin with a separator ", ; / . :"
+// or a hyphen (which there would read as a minus), or where its ink runs past the line (an "f"
+// whose arm passes its advance); and never before a soft hyphen, which would begin the next line
+// and draw there as a hyphen. Guess is a length whose piece probably fits, where the search
+// begins. The length the line keeps; 0 where it can end nowhere inside Word (one grapheme before a
+// soft hyphen).
+qsizetype wordCut(QStringView Word, qsizetype Guess, const std::function<bool(qsizetype)>& Fits,
+                  const std::function<bool(qsizetype, qsizetype)>& InkFits);
+
 // Where the middles of a font's rules lie, below the baseline (above it where negative), and how
 // thick the rules are.
 struct TextDecorations
@@ -124,8 +150,9 @@ public:
     virtual QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) = 0;
 
     // The lines of Text from the top of its box, into Lines (emptied first): broken at line feeds
-    // and, with WordWrap, between words so that lines fit MaxWidth (a word wider than that keeps a
-    // line of its own). An empty text has no lines.
+    // and, with WordWrap, between words so that lines fit MaxWidth; a word wider than that is cut
+    // where nothing else breaks it so that a line fits (wordCut), so that only a grapheme wider
+    // than MaxWidth makes a line wider. An empty text has no lines.
     virtual void textLines(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap,
                            std::vector<TextLine>& Lines) = 0;
 
@@ -180,7 +207,8 @@ public:
     QSizeF textSize(const TCanvasFont& Font, const QString& Text, double MaxWidth, bool WordWrap) override;
     // Each paragraph broken where the Unicode line-breaking rules allow and after every run of
     // blanks (a CR or a tab taken as a blank), and always after a line separator; each line filled
-    // with as much as fits; a word wider than the line keeps a line of its own. Qt's rules give no
+    // with as much as fits; a word wider than the line, where none of those breaks it so that a
+    // line fits, is cut (wordCut) into lines of its own. Qt's rules give no
     // break inside some texts of numbers ("10, 20, 30", "07: 1,234.56") and one after the first
     // digit of a number that starts a line ("1,|2,3", "3.|14"): the blanks make such a text break
     // as Qt's own layout and the rich-text path do, a list of numbers without blanks breaks

@@ -33,6 +33,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -327,6 +328,25 @@ QStringList linesInBox(const std::vector<testsupport::PdfWord>& Words, const QRe
     return lines;
 }
 
+// Text with its non-breaking blanks as blanks, as pdftotext may read them.
+QString spaced(QString Text)
+{
+    return Text.replace(QChar(0x00A0), QLatin1Char(' '));
+}
+
+// Text without its blanks, non-breaking ones too.
+QString unspaced(const QString& Text)
+{
+    return spaced(Text).remove(QLatin1Char(' '));
+}
+
+// Whether Text is one grapheme (a letter with its marks, say).
+bool oneGrapheme(const QString& Text)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, Text);
+    return graphemes.toNextBoundary() == Text.size();
+}
+
 // A text object on Band at Bounds in Family at Size points, aligned Align, reading tags or not,
 // without expressions, holding Text.
 TpgnMemoView* addTextObject(TpgnBand* Band, const QString& Name, const QRectF& Bounds, const QString& Family, float Size,
@@ -369,9 +389,13 @@ paperAndPreviewWords(TpgnReport& Report, TpgnPreviewPages& Pages, const QTempora
 // fill the 117 pixels of a box 120 wide. At zoom 1 the rich-text layout took the rectangle's
 // width from its edges on the page, a 32-bit float apart, which fell a bit short of 117 for an
 // object a tenth of a pixel from the margin. A number too wide for its line breaks after its
-// hyphen, and no line of a justified text starts with the blanks it wrapped at. Truths of their
-// own: Qt's layout of the text gives the IBAN's lines, each line holding a blank lies inside its
-// box, and a line of a text aligned left or justified starts at the rectangle's left.
+// hyphen, and no line of a justified text starts with the blanks it wrapped at. Plain text, left,
+// right or centred, cuts a word too wide for its line as the justified text does: after its
+// hyphen, else between characters, as many as fit, no separator beginning a line, a letter kept
+// with its mark, digits written with non-breaking blanks too (it kept a line of its own, which
+// the box's clip cut). Truths of their own: Qt's layout of the text gives the IBAN's lines, each
+// line lies inside its text rectangle, and a line of a text aligned left or justified starts at
+// the rectangle's left.
 TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
 {
     const QString family = QStringLiteral("Liberation Serif");
@@ -380,6 +404,8 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
     const QString iban = QStringLiteral("IBAN DE89 3704 0044 0532 0130 00");
     const QStringList ibanLines{QStringLiteral("IBAN DE89"), QStringLiteral("3704 0044 0532"),
                                 QStringLiteral("0130 00")};
+    const QStringList versand{QStringLiteral("Versand"), QStringLiteral("kostenp"), QStringLiteral("auschal"),
+                              QStringLiteral("e,"),      QStringLiteral("123456"),  QStringLiteral("7;")};
     const LineSample samples[] = {
         {"IBAN DE89 3704 0044 0532 0130 00", 120, haBlock, ibanLines, true},
         {"IBAN DE89 3704 0044 0532 0130 00", 120, haLeft, ibanLines, true},
@@ -388,6 +414,19 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
         {"4711-0815", 60, haBlock, {QStringLiteral("4711-"), QStringLiteral("0815")}, true},
         {"Paid     in     full     today", 60, haBlock,
          {QStringLiteral("Paid"), QStringLiteral("in"), QStringLiteral("full"), QStringLiteral("today")}, true},
+        // Plain text in every alignment: a word too wide for its line breaks after its hyphen, else
+        // it is cut between characters, as many as fit, no separator beginning a line, a letter
+        // kept with its mark (it kept a line of its own, which the box's clip cut).
+        {"4711-0815", 60, haLeft, {QStringLiteral("4711-"), QStringLiteral("0815")}, true},
+        {"4711-0815", 60, haRight, {QStringLiteral("4711-"), QStringLiteral("0815")}, false},
+        {"4711-0815", 60, haCenter, {QStringLiteral("4711-"), QStringLiteral("0815")}, false},
+        {"Versandkostenpauschale, 1234567;", 60, haLeft, versand, true},
+        {"Versandkostenpauschale, 1234567;", 60, haRight, versand, false},
+        {"Versandkostenpauschale, 1234567;", 60, haCenter, versand, false},
+        {"Total 1\u00a0234\u00a0567, net", 60, haLeft,
+         {QStringLiteral("Total"), QStringLiteral("1 234 5"), QStringLiteral("67, net")}, true},
+        {"Cre\u0300me bru\u0302le\u0301e", 40, haLeft,
+         {QStringLiteral("Cr\u00e8"), QStringLiteral("me"), QStringLiteral("br\u00fbl\u00e9"), QStringLiteral("e")}, true},
     };
 
     // Qt's own layout of the IBAN, unhinted, in the 117 pixels of text rectangle.
@@ -419,23 +458,25 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
     for (const LineSample& s : samples) {
         const int index = static_cast<int>(bands.size());
         auto* band =
-            testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Band%1").arg(index), 110, 110.0 * index);
-        addTextObject(band, QStringLiteral("Memo%1").arg(index), QRectF(0.1, 0, s.Width, 100), family, 13, s.Align,
-                      false, QString::fromLatin1(s.Text));
+            testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Band%1").arg(index), 140, 140.0 * index);
+        addTextObject(band, QStringLiteral("Memo%1").arg(index), QRectF(0.1, 0, s.Width, 130), family, 13, s.Align,
+                      false, QString::fromUtf8(s.Text));
         bands.push_back(band);
     }
     ASSERT_TRUE(testsupport::buildShowing(*report, {{page, bands}}));
     auto* pages = dynamic_cast<TpgnPreviewPages*>(report->PreviewPages());
     ASSERT_NE(pages, nullptr);
-    // Each object's box on the sheet, in points (the stored page goes once it is drawn).
-    std::vector<QRectF> boxes;
-    for (TpgnBand* band : testsupport::storedBands(pages, 0)) {
-        ASSERT_EQ(band->Objects().size(), 1u);
-        const TpgnView* memo = dynamic_cast<const TpgnView*>(band->Objects().front());
-        ASSERT_NE(memo, nullptr);
-        boxes.emplace_back(kLayoutMargin * kLayoutMmToPt + memo->AbsLeft() * kLayoutPxToPt,
-                           kLayoutMargin * kLayoutMmToPt + memo->AbsTop() * kLayoutPxToPt,
-                           memo->Width() * kLayoutPxToPt, memo->Height() * kLayoutPxToPt);
+    // Each object's sheet and box on it, in points (the stored page goes once it is drawn).
+    std::vector<std::pair<int, QRectF>> boxes;
+    for (int p = 0; p < pages->GetCount(); ++p) {
+        for (TpgnBand* band : testsupport::storedBands(pages, p)) {
+            ASSERT_EQ(band->Objects().size(), 1u);
+            const TpgnView* memo = dynamic_cast<const TpgnView*>(band->Objects().front());
+            ASSERT_NE(memo, nullptr);
+            boxes.emplace_back(p, QRectF(kLayoutMargin * kLayoutMmToPt + memo->AbsLeft() * kLayoutPxToPt,
+                                         kLayoutMargin * kLayoutMmToPt + memo->AbsTop() * kLayoutPxToPt,
+                                         memo->Width() * kLayoutPxToPt, memo->Height() * kLayoutPxToPt));
+        }
     }
     ASSERT_EQ(boxes.size(), std::size(samples));
 
@@ -443,19 +484,24 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
     for (const auto& [view, words] : paperAndPreviewWords(*report, *pages, dir)) {
         for (std::size_t k = 0; k < std::size(samples); ++k) {
             const LineSample& s = samples[k];
-            const QRectF& box = boxes[k];
+            const auto& [sheet, box] = boxes[k];
             const std::string what = view + ": " + s.Text + " aligned " + std::to_string(s.Align);
             std::vector<double> lefts;
             std::vector<double> rights;
-            EXPECT_EQ(linesInBox(words, box, lefts, rights), s.Lines) << what;
+            // Marks as one character with their letters; blanks left out, since pdftotext may
+            // read a word apart at a letter's marks or keep it whole at a non-breaking blank.
+            QStringList read = linesInBox(words, box, lefts, rights, sheet);
+            QStringList expected = s.Lines;
+            for (QStringList* lines : {&read, &expected})
+                for (QString& line : *lines)
+                    line = unspaced(line).normalized(QString::NormalizationForm_C);
+            EXPECT_EQ(read, expected) << what;
             // The text rectangle: GapX (2 pixels) in from the left, a pixel less from the right.
             const double textLeft = box.left() + 2 * kLayoutPxToPt;
             const double textRight = box.right() - 1 * kLayoutPxToPt;
             for (std::size_t l = 0; l < lefts.size() && l < static_cast<std::size_t>(s.Lines.size()); ++l) {
-                if (s.Lines[static_cast<qsizetype>(l)].contains(QLatin1Char(' '))) {
-                    EXPECT_TRUE(lefts[l] >= textLeft - 0.5 && rights[l] <= textRight + 0.5)
-                        << what << " line " << l << " from " << lefts[l] << " to " << rights[l];
-                }
+                EXPECT_TRUE(lefts[l] >= textLeft - 0.5 && rights[l] <= textRight + 0.5)
+                    << what << " line " << l << " from " << lefts[l] << " to " << rights[l];
                 if (s.StartsLeft) {
                     EXPECT_NEAR(lefts[l], textLeft, 0.5) << what << " line " << l;
                 }
@@ -467,9 +513,9 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
 namespace {
 
 // A list of numbers written without blanks, the line it must begin with, and its lines where that
-// line just fits its box and where it just does not; where plain text leaves a line wider than
-// the narrower box (an item with no break inside), the lines justified and rich text show there,
-// cut between characters (CutNarrower), and no plain object is made in that box.
+// line just fits its box and where it just does not; where an item with no break inside is wider
+// than the narrower box, the lines plain, justified and rich text show there, cut between
+// characters (CutNarrower).
 struct PrintedList
 {
     const char* Text;
@@ -531,15 +577,21 @@ void expectInkInBoxes(const QImage& Sheet, double Scale, const std::vector<QRect
 // without a blank after it; before, justified and rich text needed a blank's width more and cut
 // "01/02/" from "2026," where plain kept the date whole), as many whole items to a line as fit, an
 // item broken inside only where it fits no line (after a separator of the list's own kind first,
-// between characters where it has none), no line starting with a separator, and each line inside
-// its box. A sweep of widths from 20 to 200 pixels, of the lists and the lots, justified
-// and rich show the canvas's plain lines of the same width wherever those fit. Beside them, the
+// between characters where it has none; plain text left such an item whole, to the box's clip),
+// no line starting with a separator but after a piece of one grapheme, and each line inside its
+// box. A sweep of widths from 20 to 200 pixels, of the lists and the lots, and from 12 of
+// words too wide for narrow boxes ("1234567;", "Versandkostenpauschale,", "Total 1 234 567,"
+// with non-breaking blanks, which plain text kept whole on one line each, so that the clip cut
+// "12345" from "1234567;", "Versandkostenpauschale," by 72 points, "567,"), plain text shows
+// its lines in every alignment, and justified and rich show the canvas's plain lines of the same
+// width wherever those fit. Beside them, the
 // lots whose first numbers tags set apart, in a box 40 pixels wide, left and right aligned, show
 // every number (before, "30" to "90" and "120" were never shown, the word never wrapped); a
 // justified "4711-0815" after a run of blanks in a box it fits, but not with a blank after it,
 // stays whole (it was split after its hyphen); and words too wide for boxes of 20 and 30 pixels,
-// of three tags and of none, show every letter inside them (pieces of up to four letters stood
-// past the box, and its clip cut their last letters). Drawn without clips, at every zoom and on
+// of three tags and of none, plain in every alignment too, show every letter inside them (pieces
+// of up to four letters stood past the box, and its clip cut their last letters; plain text kept
+// the word on one line). Drawn without clips, at every zoom and on
 // paper (rendered by pdftoppm), every object's ink lies in its box: no clip cuts anything.
 TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
 {
@@ -589,8 +641,6 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             const char* const names[] = {" plain", " justified", " rich"};
             for (const bool fits : {true, false}) {
                 const bool cut = !fits && !list.CutNarrower.isEmpty();
-                if (cut && mode == 0)
-                    continue;
                 objects.push_back({mode == 2 ? coloured : text, mode == 2, mode == 1 ? haBlock : haLeft,
                                    room + (fits ? 0.25 : -0.25),
                                    fits ? list.Fitting : cut ? list.CutNarrower : list.Narrower, QString(),
@@ -599,14 +649,25 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             }
         }
     }
-    // The sweep: where a list is too wide for a line of its own, the canvas's plain lines of each
-    // width, where they all fit (a list that fits a line of its own moves there whole in justified
-    // and rich text, as any word).
-    for (const char* list : {"Dates 01/02/2026,03/04/2026,05/06/2026", "Slots 10:30,11:45,13:00,14:15,16:30",
-                             "Lots 10,20,30,40,50,60,70,80,90,100,110,120"}) {
-        const QString text = QString::fromLatin1(list);
+    // The sweep: the canvas's plain lines of each width, in every alignment (left, right and
+    // centred by turns), each fitting its width; where a list is too wide for a line of its own,
+    // justified and rich text show them too (a list that fits a line of its own moves there whole
+    // in justified and rich text, as any word). Beside the lists, words too wide for narrow boxes,
+    // a number that ends in a separator, a compound and an amount written with non-breaking
+    // blanks, from boxes of 15 pixels on (a digit a line), which plain text cut to the box's clip.
+    const std::pair<const char*, double> sweep[] = {
+        {"Dates 01/02/2026,03/04/2026,05/06/2026", 20},
+        {"Slots 10:30,11:45,13:00,14:15,16:30", 20},
+        {"Lots 10,20,30,40,50,60,70,80,90,100,110,120", 20},
+        {"1234567;", 12},
+        {"Versandkostenpauschale,", 12},
+        {"Total 1\u00a0234\u00a0567,", 12},
+    };
+    const TpgnHAlign plainAligns[] = {haLeft, haRight, haCenter};
+    for (const auto& [list, narrowest] : sweep) {
+        const QString text = QString::fromUtf8(list);
         const double listWidth = width(text.mid(text.indexOf(u' ') + 1));
-        for (double room = 20; room <= 200; room += 9) {
+        for (double room = narrowest; room <= 200; room += 9) {
             std::vector<platform::TextLine> plain;
             measurer->textLines(canvasFont, text, room, true, plain);
             QStringList lines;
@@ -615,12 +676,14 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
                 lines << text.mid(l.Start, l.Length).trimmed();
                 fits = fits && l.Width <= room;
             }
-            QString joined = text;
-            joined.remove(u' ');
+            lines.removeAll(QString()); // a line of a non-breaking blank shows nothing
+            const QString joined = unspaced(text);
             const std::string what = text.toStdString() + " in " + std::to_string(room);
-            if (fits)
-                objects.push_back({text, false, haLeft, room, lines, QString(), what + " plain"});
-            const QStringList richLines = fits && listWidth > room ? lines : QStringList();
+            // Every grapheme of these texts fits the narrowest box: so does every plain line.
+            EXPECT_TRUE(fits) << what << ": " << lines.join(QStringLiteral(" | ")).toStdString();
+            const TpgnHAlign plainAlign = plainAligns[objects.size() % std::size(plainAligns)];
+            objects.push_back({text, false, plainAlign, room, lines, QString(), what + " plain"});
+            const QStringList richLines = listWidth > room ? lines : QStringList();
             objects.push_back({text, false, haBlock, room, richLines, joined, what + " justified"});
             objects.push_back({colouredOf(text), true, haLeft, room, richLines, joined, what + " rich"});
         }
@@ -651,6 +714,10 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
         objects.push_back({QStringLiteral("Donaudampfschiffahrtsgesellschaftskapitaen"), false, haBlock, room, {},
                            QStringLiteral("Donaudampfschiffahrtsgesellschaftskapitaen"), "a justified word" + in, 10,
                            5});
+        for (const TpgnHAlign align : plainAligns)
+            objects.push_back({QStringLiteral("Donaudampfschiffahrtsgesellschaftskapitaen"), false, align, room, {},
+                               QStringLiteral("Donaudampfschiffahrtsgesellschaftskapitaen"),
+                               "a plain word aligned " + std::to_string(align) + in, 10, 5});
     }
     objects.push_back({QStringLiteral("<i>Total</i>"), true, haLeft, 17, {QStringLiteral("Tot"), QStringLiteral("al")},
                        QString(), "an italic word in 20 pixels", 8});
@@ -708,19 +775,22 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             std::vector<double> rights;
             const QStringList lines = linesInBox(words, box, lefts, rights, sheet);
             if (o.Lines.isEmpty()) {
-                EXPECT_EQ(lines.join(QString()).remove(u' ').toStdString(), o.Joined.toStdString()) << what;
+                EXPECT_EQ(unspaced(lines.join(QString())).toStdString(), o.Joined.toStdString()) << what;
                 EXPECT_GE(lines.size(), o.MinLines) << what;
             } else {
-                EXPECT_EQ(lines.join(QStringLiteral(" | ")).toStdString(),
-                          o.Lines.join(QStringLiteral(" | ")).toStdString())
+                EXPECT_EQ(spaced(lines.join(QStringLiteral(" | "))).toStdString(),
+                          spaced(o.Lines.join(QStringLiteral(" | "))).toStdString())
                     << what;
             }
             for (std::size_t l = 0; l < lefts.size(); ++l) {
                 EXPECT_TRUE(lefts[l] >= box.left() - 0.5 && rights[l] <= box.right() + 0.5)
                     << what << " line " << l << " from " << lefts[l] << " to " << rights[l] << " in " << box.left()
                     << " to " << box.right();
-                EXPECT_FALSE(QStringLiteral(",;/.:-").contains(lines[static_cast<qsizetype>(l)].front()))
-                    << what << " line " << l;
+                // But after a piece of one grapheme, too wide for the line with the next.
+                if (l == 0 || !oneGrapheme(lines[static_cast<qsizetype>(l - 1)])) {
+                    EXPECT_FALSE(QStringLiteral(",;/.:-").contains(lines[static_cast<qsizetype>(l)].front()))
+                        << what << " line " << l;
+                }
             }
         }
     }

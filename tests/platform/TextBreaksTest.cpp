@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QTextBoundaryFinder>
 
 #include <memory>
 #include <string>
@@ -90,7 +91,8 @@ TEST(TextBreaks, LinesOfNumbersBreakAtTheirBlanks)
 
 // The lines of the texts and a few others, exactly: at their blanks, a number broken only
 // where nothing else fits, and the breaks the line-breaking rules give besides (after a hyphen, at
-// a soft hyphen, between CJK characters, at a line separator) as before.
+// a soft hyphen, between CJK characters, at a line separator) as before; a word wider than a line
+// of its own cut between graphemes.
 TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
 {
     if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")))
@@ -106,8 +108,9 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
         {QStringLiteral("Lots 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120"), 150,
          "[Lots 10, 20, 30, 40, ][50, 60, 70, 80, 90, ][100, 110, 120]"},
         {QStringLiteral("Invoices 2024-07: 1,234.56 EUR paid."), 150, "[Invoices 2024-07: ][1,234.56 EUR paid.]"},
-        // Wider than the line, the number keeps it alone.
-        {QStringLiteral("Invoices 2024-07: 1,234.56 EUR paid."), 60, "[Invoices ][2024-07: ][1,234.56 ][EUR ][paid.]"},
+        // Wider than the line, the date breaks after its hyphen (it kept a line of its own, wider
+        // than the box, whose clip cut it).
+        {QStringLiteral("Invoices 2024-07: 1,234.56 EUR paid."), 60, "[Invoices ][2024-][07: ][1,234.56 ][EUR ][paid.]"},
         {QStringLiteral("9/10, 11/12"), 60, "[9/10, ][11/12]"},
         // Where no blank fits, a break inside the number: after the slash, in either number (Qt's
         // rules gave one only in the number a line begins with, and only after one digit).
@@ -158,14 +161,37 @@ TEST(TextBreaks, ExactLinesOfNumbersAndOfTheRulesOwnBreaks)
         {QStringLiteral("Tel 030/1234567;030/7654321"), 93, "[Tel ][030/][1234567;][030/7654321]"},
         {QStringLiteral("Slots 10:30,11:45,13:00,14:15,16:30"), 35, "[Slots ][10:30,][11:45,][13:00,][14:15,][16:30]",
          32.0 / 3.0},
-        {QStringLiteral("Values 1,2;3,4;5,6;7,8"), 26, "[Values ][1,2;][3,4;][5,6;][7,8]"},
-        {QStringLiteral("Values 1,2;3,4;5,6;7,8"), 25, "[Values ][1,][2;][3,][4;][5,][6;][7,8]"},
-        {QStringLiteral("Lot 40,581,624,8319,1195"), 36, "[Lot ][40,][581,][624,][8319,][1195]", 16},
-        // A number alone keeps its line whole; thousands and a date are numbers, not lists, so a
-        // blank serves first.
-        {QStringLiteral("3.14159265358979323846"), 102, "[3.14159265358979323846]", 12},
+        // "Values", "8319," and "1195" are wider than the line: cut between characters.
+        {QStringLiteral("Values 1,2;3,4;5,6;7,8"), 26, "[Val][ues ][1,2;][3,4;][5,6;][7,8]"},
+        {QStringLiteral("Values 1,2;3,4;5,6;7,8"), 25, "[Val][ues ][1,][2;][3,][4;][5,][6;][7,8]"},
+        {QStringLiteral("Lot 40,581,624,8319,1195"), 36, "[Lot ][40,][581,][624,][831][9,][119][5]", 16},
+        // A number wider than its line is cut between its digits (it kept a line of its own, 160
+        // pixels wide, which the box's clip cut); thousands and a date are numbers, not lists, so
+        // a blank serves first.
+        {QStringLiteral("3.14159265358979323846"), 102, "[3.14159265358][979323846]", 12},
         {QStringLiteral("Total 1,234,567.89 EUR"), 100, "[Total ][1,234,567.89 ][EUR]"},
         {QStringLiteral("Due 03/06/2024 net"), 80, "[Due ][03/06/2024 ][net]"},
+        // A word wider than a line of its own where nothing else breaks it is cut between
+        // characters, as many as fit, but no separator begins a line while the piece keeps more
+        // than one ("1234567" fits 54 pixels, ";" would begin the next line); a hyphen inside it
+        // serves first. Each kept a line of its own, and the box's clip cut "1234567;" to "12345"
+        // in boxes of 41 to 57 pixels, "Versandkostenpauschale," by 72 points, "567," of a
+        // number written with non-breaking blanks.
+        {QStringLiteral("1234567;"), 38, "[1234][567;]", 12},
+        {QStringLiteral("1234567;"), 45, "[12345][67;]", 12},
+        {QStringLiteral("1234567;"), 54, "[123456][7;]", 12},
+        {QStringLiteral("Versandkostenpauschale, 12,50 EUR"), 41,
+         "[Versa][ndkos][tenpa][uscha][le, ][12,50 ][EUR]"},
+        {QStringLiteral("Total 1\u00a0234\u00a0567, net"), 60, "[Total ][1\u00a0234\u00a056][7, net]"},
+        {QStringLiteral("4711-0815"), 40, "[4711-][0815]"},
+        // A letter keeps its marks (the line as wide as "Cre" and its grave accent), and an emoji,
+        // one of several characters, a flag and a hand of another skin tone stay whole; a grapheme
+        // wider than the line ends it alone.
+        {QStringLiteral("Cre\u0300me bru\u0302le\u0301e"), -4, "[Cre\u0300][me ][bru\u0302][le\u0301e]"},
+        {QStringLiteral("Ok \U0001F600\U0001F44D\U0001F3FD\U0001F468\u200d\U0001F469\u200d\U0001F467"
+                        "\U0001F1E9\U0001F1EA!"),
+         5,
+         "[O][k ][\U0001F600][\U0001F44D\U0001F3FD][\U0001F468\u200d\U0001F469\u200d\U0001F467][\U0001F1E9\U0001F1EA][!]"},
     };
     FontTextMeasurer m;
     std::vector<TextLine> lines;
@@ -233,9 +259,10 @@ std::vector<qsizetype> itemEnds(const QString& Text)
 
 // Lists of numbers written without blanks, laid out with fixed advances (as the model's tests lay
 // text out) and in DejaVu Sans at 12 and 16 pixels, in four widths: the lines joined are the text;
-// each ends where an item does, so no number is cut; a line is no wider than its width while its
-// first item fits; each line but the last would not hold the next item; and the text from any line
-// on lays out in the lines that follow.
+// each ends where an item does, so no number that fits a line is cut, and an item too wide for a
+// line of its own is cut into lines of its own (it kept an over-wide one); every line fits its
+// width; each line but the last would not hold the next item; and the text from any line on lays
+// out in the lines that follow.
 TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
 {
     const std::vector<Measuring> measurings = listMeasurings();
@@ -249,6 +276,7 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
     };
     std::vector<TextLine> lines;
     int filled = 0;
+    int cut = 0;
     for (const Measuring& measuring : measurings) {
         platform::TextMeasurer& m = *measuring.Measurer;
         const auto drawnWidth = [&](const QString& Text, qsizetype From, qsizetype To) {
@@ -270,12 +298,16 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
                     while (next < text.size() && text[next] == QLatin1Char(' '))
                         ++next;
                     const auto end = std::find(ends.begin(), ends.end(), next);
-                    ASSERT_TRUE(end != ends.end()) << what << ": line " << k << " ends inside an item";
-                    const qsizetype firstEnd = *std::upper_bound(ends.begin(), ends.end(), line.Start);
-                    if (drawnWidth(text, line.Start, firstEnd) <= width) {
-                        EXPECT_LE(line.Width, width) << what << ": line " << k;
-                    }
-                    if (k + 1 < lines.size()) {
+                    EXPECT_LE(line.Width, width) << what << ": line " << k;
+                    if (end == ends.end()) {
+                        // A piece of an item too wide for a line of its own, alone on its line.
+                        const auto after = std::upper_bound(ends.begin(), ends.end(), line.Start);
+                        const qsizetype itemStart = after == ends.begin() ? 0 : *std::prev(after);
+                        EXPECT_GT(*after, at) << what << ": line " << k << " ends inside an item";
+                        EXPECT_GT(drawnWidth(text, itemStart, *after), width)
+                            << what << ": line " << k << " cuts an item that fits a line";
+                        ++cut;
+                    } else if (k + 1 < lines.size()) {
                         EXPECT_GT(drawnWidth(text, line.Start, *std::next(end)), width)
                             << what << ": line " << k << " holds the next item";
                         // Lines of more than one item.
@@ -288,32 +320,45 @@ TEST(TextBreaks, ListsOfNumbersWithoutBlanksFillEachLineWithWholeItems)
         }
     }
     EXPECT_GT(filled, 20 * static_cast<int>(measurings.size()));
+    // "3.14159," is too wide for 60 pixels in fixed advances and in DejaVu Sans at 16 pixels.
+    EXPECT_GT(cut, 0);
 }
 
 // Lists whose items hold separators of a weaker kind (dates, phone numbers, amounts with decimal
-// commas, fractions, page ranges) and lists of whole numbers, laid out with fixed advances and in
-// DejaVu Sans at 12 and 16 pixels, at every width from 30 to 400 pixels in steps of 3: the lines
-// joined are the text; no line ends inside an item while an item's end before it on the line (or
-// a blank's) would give a line; no line starts with a separator; a line is wider than its width
-// only where it holds nowhere else to end; and the text from any line on lays out in the lines
-// that follow. (Judged across every kind of separator, "01/02/2026,03/04/2026" broke
-// "[01/02/][2026,03/][04/2026]", the phone number "030/1234567;030/7654321" after its second
-// area code.)
+// commas, fractions, page ranges) and lists of whole numbers, and words too wide for narrow boxes
+// (a number ending in a separator, a compound, an amount written with non-breaking blanks, words
+// of letters with marks), laid out with fixed advances and in DejaVu Sans at 12 and 16 pixels, at
+// every width from 8 to 400 pixels in steps of 3: the lines joined are the text; no line ends
+// inside an item while an item's end before it on the line (or a blank's) would give a line; no
+// line starts inside a grapheme, nor with a separator or a hyphen but after a piece of one
+// grapheme; a line is wider than its width only where it holds one grapheme; and the text from any
+// line on lays out in the lines that follow. (Judged across every kind of separator,
+// "01/02/2026,03/04/2026" broke "[01/02/][2026,03/][04/2026]", the phone number
+// "030/1234567;030/7654321" after its second area code; a word too wide for a line of its own
+// kept a line of its own, which the box's clip cut: "1234567;" showed "12345" in boxes of 41 to
+// 57 pixels.)
 TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
 {
     const std::vector<Measuring> measurings = listMeasurings();
-    const auto separatorAt = [](const QString& Text, qsizetype I) {
-        return I > 0 && I + 1 < Text.size() && QStringLiteral(",;/").contains(Text[I]) && Text[I - 1].isDigit() &&
-               Text[I + 1].isDigit();
-    };
+    const QStringList texts = testsupport::listTexts() +
+                              QStringList{QStringLiteral("1234567;"), QStringLiteral("Versandkostenpauschale,"),
+                                          QStringLiteral("Total 1\u00a0234\u00a0567,"),
+                                          QStringLiteral("Cre\u0300me bru\u0302le\u0301e, na\u0308i\u0308ve")};
     std::vector<TextLine> lines;
     int insideItems = 0;
     int checked = 0;
+    int alone = 0;
     for (const Measuring& measuring : measurings) {
         platform::TextMeasurer& m = *measuring.Measurer;
-        for (const QString& text : testsupport::listTexts()) {
+        for (const QString& text : texts) {
             const std::vector<qsizetype> ends = testsupport::listItemEnds(text);
-            for (double width = 30; width <= 400; width += 3) {
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+            const auto oneGrapheme = [&](const TextLine& Line) {
+                const QString drawn = platform::lineText(text, Line);
+                QTextBoundaryFinder within(QTextBoundaryFinder::Grapheme, drawn);
+                return within.toNextBoundary() == drawn.size();
+            };
+            for (double width = 8; width <= 400; width += 3) {
                 m.textLines(measuring.Font, text, width, true, lines);
                 const std::string what =
                     measuring.Name + " in " + std::to_string(width) + ": " + bracketed(text, lines);
@@ -321,7 +366,11 @@ TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
                 for (std::size_t k = 0; k < lines.size(); ++k) {
                     const TextLine& line = lines[k];
                     ASSERT_TRUE(line.Start >= at && text.mid(at, line.Start - at).trimmed().isEmpty()) << what;
-                    EXPECT_FALSE(QStringLiteral(",;/").contains(text[line.Start])) << what << ": line " << k;
+                    graphemes.setPosition(line.Start);
+                    EXPECT_TRUE(graphemes.isAtBoundary()) << what << ": line " << k;
+                    if (k > 0 && !oneGrapheme(lines[k - 1])) {
+                        EXPECT_FALSE(QStringLiteral(",;/.:-").contains(text[line.Start])) << what << ": line " << k;
+                    }
                     at = line.Start + line.Length;
                     qsizetype next = at;
                     while (next < text.size() && text[next] == QLatin1Char(' '))
@@ -335,11 +384,8 @@ TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
                         EXPECT_FALSE(endsEarlier) << what << ": line " << k << " ends inside an item";
                     }
                     if (line.Width > width) {
-                        bool elsewhere = false;
-                        for (qsizetype i = line.Start + 1; i < at; ++i)
-                            elsewhere = elsewhere || separatorAt(text, i - 1) ||
-                                        (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' '));
-                        EXPECT_FALSE(elsewhere) << what << ": line " << k << " is too wide";
+                        ++alone;
+                        EXPECT_TRUE(oneGrapheme(line)) << what << ": line " << k << " is too wide";
                     }
                     ++checked;
                 }
@@ -348,14 +394,19 @@ TEST(TextBreaks, ListsBreakInsideAnItemOnlyWhereNoWholeItemFits)
             }
         }
     }
-    // Items too wide for their lines were broken inside, too.
+    // Items too wide for their lines were broken inside, too, and graphemes wider than a line
+    // stood alone.
     EXPECT_GT(insideItems, 50 * static_cast<int>(measurings.size()));
+    EXPECT_GT(alone, 0);
     EXPECT_GT(checked, 2000 * static_cast<int>(measurings.size()));
 }
 
 // Lines of plain words stay exactly where they were before blanks were added to the breaks: the
 // line starts of two texts (one of hyphenated words) in three faces at 8 and 12 points, at
-// four widths each, as the measurer laid them out before.
+// four widths each, as the measurer laid them out before. Only the words wider than a line of
+// their own, at 60 pixels in 12 points ("customer," in all three faces, "standing" and "manner,"
+// in DejaVu Sans and C059, "agreed." in DejaVu Sans), are cut where they kept an over-wide line,
+// and the lines after them move with their rests.
 TEST(TextBreaks, LinesOfPlainWordsStayAsTheyWere)
 {
     const QString texts[] = {
@@ -375,24 +426,24 @@ TEST(TextBreaks, LinesOfPlainWordsStayAsTheyWere)
         {"DejaVu Sans", 32.0 / 3.0, 0, "60: 0 5 15 25 34 44 54 64 75 82 91; 95: 0 15 29 44 58 75 91; 150: 0 25 54 82; 240: 0 44 88; "},
         {"DejaVu Sans", 32.0 / 3.0, 1, "60: 0 7 18 28 37 49 60 68 78 88; 95: 0 18 28 46 60 73 88; 150: 0 23 49 73; 240: 0 42 82; "},
         {"DejaVu Sans", 16, 0,
-         "60: 0 5 15 21 29 34 41 49 54 58 64 71 78 82 88 91; 95: 0 5 15 25 34 44 54 64 75 82 91; 150: 0 15 34 49 67 82; "
+         "60: 0 5 11 15 21 29 34 41 49 54 58 64 71 78 82 88 91 96; 95: 0 5 15 25 34 44 54 64 75 82 91; 150: 0 15 34 49 67 82; "
          "240: 0 29 58 82; "},
         {"DejaVu Sans", 16, 1,
-         "60: 0 7 13 18 23 28 37 42 49 54 60 68 73 78 82 88; 95: 0 7 18 28 37 49 60 68 78 88; 150: 0 18 37 54 68 82; "
+         "60: 0 7 13 18 23 28 35 42 49 54 60 65 73 78 82 88; 95: 0 7 18 28 37 49 60 68 78 88; 150: 0 18 37 54 68 82; "
          "240: 0 28 54 82; "},
         {"Liberation Serif", 32.0 / 3.0, 0, "60: 0 5 15 29 41 54 67 82 91; 95: 0 21 41 58 78; 150: 0 34 67; 240: 0 54; "},
         {"Liberation Serif", 32.0 / 3.0, 1, "60: 0 13 23 37 49 60 73 82; 95: 0 18 37 54 73; 150: 0 28 60; 240: 0 54; "},
         {"Liberation Serif", 16, 0,
-         "60: 0 5 15 21 29 34 41 49 58 67 75 82 91; 95: 0 5 15 29 44 58 71 82 91; 150: 0 21 44 67 91; 240: 0 34 71; "},
+         "60: 0 5 12 21 29 34 41 49 58 67 75 82 91; 95: 0 5 15 29 44 58 71 82 91; 150: 0 21 44 67 91; 240: 0 34 71; "},
         {"Liberation Serif", 16, 1,
          "60: 0 7 13 23 28 37 46 54 60 68 73 78 82 88; 95: 0 13 23 37 49 60 73 82; 150: 0 18 42 60 82; 240: 0 28 60; "},
         {"C059", 32.0 / 3.0, 0, "60: 0 5 15 25 34 44 54 64 75 88; 95: 0 15 34 54 71 91; 150: 0 29 58 88; 240: 0 49 91; "},
         {"C059", 32.0 / 3.0, 1, "60: 0 7 18 28 37 49 60 68 78 88; 95: 0 18 37 54 73 88; 150: 0 28 54 82; 240: 0 46; "},
         {"C059", 16, 0,
-         "60: 0 5 15 21 29 34 41 49 54 58 64 71 78 82 88 91; 95: 0 5 15 25 34 44 54 67 78 91; 150: 0 15 34 54 71 91; "
+         "60: 0 5 11 15 21 29 34 41 49 54 58 64 71 78 82 88 91; 95: 0 5 15 25 34 44 54 67 78 91; 150: 0 15 34 54 71 91; "
          "240: 0 29 58 91; "},
         {"C059", 16, 1,
-         "60: 0 7 13 18 23 28 37 46 49 54 60 68 73 78 82 88; 95: 0 7 18 28 37 49 60 68 78 88; 150: 0 18 37 54 73 88; "
+         "60: 0 7 13 18 23 28 35 42 49 54 60 65 73 78 82 88; 95: 0 7 18 28 37 49 60 68 78 88; 150: 0 18 37 54 73 88; "
          "240: 0 28 60 88; "},
     };
     FontTextMeasurer m;

@@ -165,7 +165,8 @@ TEST(TextDirection, AWrappedLineKeepsTheOrderOfItsParagraph)
     // to right, and the same runs of inked columns within a pixel.
     if (!QFontDatabase::hasFamily(kDirectionFamily))
         GTEST_SKIP() << "DejaVu Sans is not installed";
-    const QString text = QString::fromUtf8("aaaaaaaaaaaaaaaa שלום, 123.");
+    // The first word fits the line (a wider one would be cut).
+    const QString text = QString::fromUtf8("aaaaaaaaaaaaaa שלום, 123.");
     const TCanvasFont font = directionFont();
     const QRectF rect(4.25, 4, 150, 60);
     platform::TextMeasurer& measurer = *platform::defaultTextMeasurer();

@@ -92,22 +92,39 @@ TEST(FontTextMeasurer, ALineOfAnyLengthMeasuresItsWholeWidth)
     }
 }
 
-// A word wider than the line keeps one line of its own, however long; the words around it take
-// lines of their own.
-TEST(FontTextMeasurer, AWordWiderThanTheLineKeepsALineOfItsOwn)
+// A word wider than the line is cut into lines that fit it, however long: each as many letters as
+// fit, the last what is left; the words around it take lines of their own where they do not fit
+// beside it. (It kept one line of its own, which the text object's clip cut at its box.)
+TEST(FontTextMeasurer, AWordWiderThanTheLineIsCutIntoLinesThatFit)
 {
     FontTextMeasurer m;
     const TCanvasFont font = dejaVu(16);
     for (const QChar letter : {QLatin1Char('a'), QLatin1Char('W')}) {
         const QString word(100000, letter);
+        qsizetype fitting = 1;
+        while (m.textWidth(font, QString(fitting + 1, letter)) <= 500)
+            ++fitting;
+        const std::size_t full = static_cast<std::size_t>(word.size() / fitting);
+        const qsizetype left = word.size() % fitting;
         std::vector<TextLine> lines;
         m.textLines(font, word, 500, true, lines);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].Length, word.size());
-        EXPECT_NEAR(lines[0].Width, m.textWidth(font, word), 1e-6);
+        ASSERT_EQ(lines.size(), full + (left > 0 ? 1 : 0));
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_EQ(lines[k].Start, static_cast<qsizetype>(k) * fitting) << k;
+            EXPECT_EQ(lines[k].Length, k < full ? fitting : left) << k;
+            EXPECT_NEAR(lines[k].Width, m.textWidth(font, word.mid(lines[k].Start, lines[k].Length)), 1e-9) << k;
+            EXPECT_LE(lines[k].Width, 500) << k;
+        }
         const QString text = QStringLiteral("before ") + word + QStringLiteral(" after");
         m.textLines(font, text, 500, true, lines);
-        EXPECT_EQ(linesOf(text, lines), "[before ][" + word.toStdString() + " ][after]");
+        const QString rest(left > 0 ? left : fitting, letter);
+        const bool afterBeside = m.textWidth(font, rest + QStringLiteral(" after")) <= 500;
+        ASSERT_EQ(lines.size(), (left > 0 ? full + 1 : full) + (afterBeside ? 1 : 2));
+        EXPECT_EQ(linesOf(text, {lines.front()}), "[before ]");
+        EXPECT_EQ(linesOf(text, {lines[1]}), "[" + QString(fitting, letter).toStdString() + "]");
+        const std::vector<TextLine> ending(lines.end() - (afterBeside ? 1 : 2), lines.end());
+        EXPECT_EQ(linesOf(text, ending), afterBeside ? "[" + rest.toStdString() + " after]"
+                                                     : "[" + rest.toStdString() + " ][after]");
     }
 }
 

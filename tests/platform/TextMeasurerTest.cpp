@@ -146,7 +146,8 @@ TEST(FixedTextMeasurer, FixedAdvancesAndGreedyWrapping)
         {"aaa bbb cc", 50, true, {30, 60}},
         {"aaa bbb cc", 60, true, {60, 40}},
         {"aaa bb cc", 60, true, {60, 40}},
-        {"aaaaaaaa b", 50, true, {80, 40}},
+        // A word wider than the line is cut (it kept a line 80 wide).
+        {"aaaaaaaa b", 50, true, {50, 40}},
         {"a\nbbbb", 1000, false, {40, 40}},
         {"a b\ncc dd", 30, true, {30, 60}},
         {"a\n", 1000, false, {10, 40}},
@@ -183,10 +184,23 @@ TEST(FixedTextMeasurer, LinesStartWhereTheWrappingBreaks)
         {"1,2,3,4,5,6 7,8", 50, true, {{0, 4, 0, 20, 40}, {4, 4, 20, 40, 40}, {8, 3, 40, 60, 30}, {12, 3, 60, 80, 30}}},
         {"Sum 1,234,567", 50, true, {{0, 3, 0, 20, 30}, {4, 2, 20, 40, 20}, {6, 4, 40, 60, 40}, {10, 3, 60, 80, 30}}},
         {"Sum 1,234,567", 100, true, {{0, 3, 0, 20, 30}, {4, 9, 20, 40, 90}}},
+        // A word wider than a line of its own, where no break serves, is cut between graphemes as
+        // the real measurer cuts it: as many as fit, no separator beginning a line while the piece
+        // keeps more than one, after a hyphen first; a letter keeps its mark and a surrogate pair
+        // stays whole; blanks that begin a paragraph keep a line of their own where the word after
+        // them does not fit beside them; without word wrap, nothing is cut.
+        {"aaaaaaaa b", 50, true, {{0, 5, 0, 20, 50}, {5, 5, 20, 40, 50}}},
+        {"1234567;", 50, true, {{0, 5, 0, 20, 50}, {5, 3, 20, 40, 30}}},
+        {"1234567;", 70, true, {{0, 6, 0, 20, 60}, {6, 2, 20, 40, 20}}},
+        {"4711-0815", 70, true, {{0, 5, 0, 20, 50}, {5, 4, 20, 40, 40}}},
+        {"e\u0301e\u0301e\u0301", 30, true, {{0, 2, 0, 20, 20}, {2, 2, 20, 40, 20}, {4, 2, 40, 60, 20}}},
+        {"\U0001F600\U0001F600", 30, true, {{0, 2, 0, 20, 20}, {2, 2, 20, 40, 20}}},
+        {"  abcdefg", 50, true, {{0, 2, 0, 20, 0}, {2, 5, 20, 40, 50}, {7, 2, 40, 60, 20}}},
+        {"abcdefg", 50, false, {{0, 7, 0, 20, 70}}},
     };
     std::vector<TextLine> lines{{9, 9, 9, 9, 9}};
     for (const Case& k : cases) {
-        const QString text = QString::fromLatin1(k.Text);
+        const QString text = QString::fromUtf8(k.Text);
         m.textLines(font, text, k.MaxWidth, k.Wrap, lines);
         EXPECT_EQ(lines, k.Lines) << k.Text << " in " << k.MaxWidth;
         EXPECT_EQ(lines.empty() ? 0 : lines.back().Bottom,

@@ -382,7 +382,9 @@ TEST_F(Graphics, MeasureLinesCountsTheLinesOfAText)
         const char* Statements;
         const char* Expected;
     } cases[] = {
-        {"Canvas.MeasureLines(L, Narrow, 'aaa bbb ccc', True, 0, 0, 0)", "3"},
+        // A box narrower than a letter holds a letter a line: a word wider than its line is cut
+        // (it kept a line of its own, wider than the box).
+        {"Canvas.MeasureLines(L, Narrow, 'aaa bbb ccc', True, 0, 0, 0)", "9"},
         {"Canvas.MeasureLines(L, Narrow, 'aaa bbb ccc', False, 0, 0, 0)", "1"},
         {"Canvas.MeasureLines(L, R, 'a' + Chr(10) + 'b', False, 0, 0, 0)", "2"},
         {"Canvas.MeasureLines(nil, R, 'a', False, 0, 0, 0)", "raised EInvalidHandle: A TLineMetricInfo is required"},

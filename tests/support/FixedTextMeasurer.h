@@ -81,8 +81,11 @@ private:
     // not part of it, and blanks that begin a line go with the word after them. As the real
     // measurer does, a word breaks after a separator between the items of a list of numbers
     // written without blanks as at a blank, and one that begins a line too narrow for it at the
-    // last separator inside a number that fits, else at the last inside a list's item, else at
-    // its first (platform::numberBreak, judged from the line's start).
+    // last separator inside a number that fits, else at the last inside a list's item
+    // (platform::numberBreak, judged from the line's start); where none fits, a word too wide for
+    // a line of its own is cut as the real measurer cuts it (platform::wordCut: after a hyphen,
+    // else between graphemes), and blanks that begin a paragraph keep a line of their own where
+    // the word after them does not fit there.
     std::vector<Line> layout(const QString& Text, double MaxWidth, bool WordWrap) const
     {
         std::vector<Line> lines;
@@ -115,15 +118,36 @@ private:
                     const auto joined = [&](qsizetype End) {
                         return lineChars < 0 ? End - piece : lineChars + gap + End - piece;
                     };
-                    if (lineChars < 0 || !lineHasText) {
+                    if (lineChars >= 0 && !lineHasText && end > piece && joined(end) * FAdvance > MaxWidth) {
+                        // The blanks a paragraph begins with end a line of their own where the word
+                        // after them does not fit beside them.
+                        lines.push_back({lineStart, piece - lineStart});
+                        lineStart = piece;
+                        lineChars = -1;
+                        continue;
+                    }
+                    if (lineChars < 0) {
                         // Nothing else on the line: a number too wide for it breaks inside, after a
-                        // separator inside a number rather than one inside a list's item, and, where
-                        // none fits, after the first.
+                        // separator inside a number rather than one inside a list's item; where
+                        // none fits, the word is cut (platform::wordCut), else it breaks after the
+                        // first.
                         const auto inside = [&](qsizetype E) { return breakAt(E) != platform::NumberBreak::None; };
                         for (const auto kind : {platform::NumberBreak::InsideNumber, platform::NumberBreak::InsideItem})
                             for (qsizetype e = end - 1; e > piece && joined(end) * FAdvance > MaxWidth; --e)
                                 if (joined(e) * FAdvance <= MaxWidth && breakAt(e) == kind)
                                     end = e;
+                        if (joined(end) * FAdvance > MaxWidth) {
+                            const qsizetype kept = platform::wordCut(
+                                QStringView(Text).sliced(piece, end - piece), 0,
+                                [&](qsizetype Length) { return Length * FAdvance <= MaxWidth; },
+                                [](qsizetype, qsizetype) { return true; });
+                            if (kept > 0) {
+                                lines.push_back({lineStart, kept});
+                                lineStart = piece + kept;
+                                piece = lineStart;
+                                continue; // the rest judged again from the new line's start
+                            }
+                        }
                         for (qsizetype e = piece + 1; e < end && joined(end) * FAdvance > MaxWidth; ++e)
                             if (inside(e))
                                 end = e;

@@ -116,6 +116,24 @@ bool build(benchmark::State& state, TpgnReport& Report)
     return true;
 }
 
+// Builds a report Make makes, once a round, and times the builds alone; the pages of the last.
+template <class MakeReport> int timeBuilds(benchmark::State& state, const MakeReport& Make)
+{
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TpgnReport> report = Make();
+        state.ResumeTiming();
+
+        if (!build(state, *report))
+            break;
+        pages = report->PreviewPages()->Count();
+        report.reset();
+        state.ResumeTiming();
+    }
+    return pages;
+}
+
 void prepare(benchmark::State& state, bool FileCache)
 {
     const int records = static_cast<int>(state.range(0));
@@ -165,9 +183,7 @@ void BM_PrepareSplitTaggedText(benchmark::State& state)
     QString text;
     for (int line = 0; line < state.range(0); ++line)
         text += QStringLiteral("Item %1 <b>bold across\r\nthe break</b> and <i>italic</i>\r\n").arg(line);
-    int pages = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    state.counters["pages"] = timeBuilds(state, [&text] {
         std::unique_ptr<TpgnReport> report = testsupport::silentReport();
         TpgnReportPage* page = testsupport::addA4Page(report.get());
         auto* title = band<TpgnReportTitle>(page, QStringLiteral("ReportTitle1"), 0);
@@ -178,15 +194,8 @@ void BM_PrepareSplitTaggedText(benchmark::State& state)
         m->SetAllowExpressions(false);
         m->SetAllowHTMLTags(true);
         m->SetStretchMode(smActualHeight);
-        state.ResumeTiming();
-
-        if (!build(state, *report))
-            break;
-        pages = report->PreviewPages()->Count();
-        report.reset();
-        state.ResumeTiming();
-    }
-    state.counters["pages"] = pages;
+        return report;
+    });
 }
 BENCHMARK(BM_PrepareSplitTaggedText)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -195,9 +204,7 @@ BENCHMARK(BM_PrepareSplitTaggedText)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(b
 void BM_PrepareTexts(benchmark::State& state)
 {
     const int texts = static_cast<int>(state.range(0));
-    int pages = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    state.counters["pages"] = timeBuilds(state, [texts] {
         std::unique_ptr<TpgnReport> report = testsupport::silentReport();
         TpgnReportPage* page = addPageOfTexts(*report, texts);
         for (TpgnComponent* c : page->AllObjects()) {
@@ -206,15 +213,8 @@ void BM_PrepareTexts(benchmark::State& state)
             else if (auto* m = dynamic_cast<TpgnMemoView*>(c))
                 m->SetText(QStringLiteral("Row [Line#]"));
         }
-        state.ResumeTiming();
-
-        if (!build(state, *report))
-            break;
-        pages = report->PreviewPages()->Count();
-        report.reset();
-        state.ResumeTiming();
-    }
-    state.counters["pages"] = pages;
+        return report;
+    });
     state.counters["ms_per_1000_texts"] =
         benchmark::Counter(static_cast<double>(texts) / 1000.0,
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

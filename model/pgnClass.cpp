@@ -234,21 +234,19 @@ struct TpgnComponent::ObjectIndex
     // whenever a name of the stem leaves the tree, which may free a smaller number.
     QHash<QString, int> FreeFrom;
 
-    // Key, a case-folded name, has left: a number it ends in may be free again.
+    // Key, a case-folded name, has left: a number it ends in may be free again, whichever of its
+    // trailing digits the number begins at ("field12" is "field1" + 2 and "field" + 12).
     void Freed(const QString& Key)
     {
-        qsizetype stem = Key.size();
-        while (stem > 0 && Key[stem - 1] >= u'0' && Key[stem - 1] <= u'9')
-            --stem;
-        if (stem == Key.size())
-            return;
-        bool ok = false;
-        const int number = QStringView(Key).mid(stem).toInt(&ok);
-        if (!ok)
-            return; // beyond what FreeName counts to
-        const auto it = FreeFrom.find(Key.left(stem));
-        if (it != FreeFrom.end() && it.value() > number)
-            it.value() = number;
+        for (qsizetype stem = Key.size() - 1; stem >= 0 && Key[stem] >= u'0' && Key[stem] <= u'9'; --stem) {
+            bool ok = false;
+            const int number = QStringView(Key).mid(stem).toInt(&ok);
+            if (!ok)
+                return; // beyond what FreeName counts to, as are longer ones
+            const auto it = FreeFrom.find(Key.left(stem));
+            if (it != FreeFrom.end() && it.value() > number)
+                it.value() = number;
+        }
     }
 };
 

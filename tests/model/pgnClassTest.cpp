@@ -293,6 +293,18 @@ TEST_F(ComponentTree, NewNamesTakeTheSmallestFreeNumberAfterEveryChange)
     EXPECT_EQ(d->Name(), "Tree1");
     first->CreateUniqueName(); // below the root: all of its tree counts
     EXPECT_EQ(first->Name(), "Tree3");
+
+    // A base that ends in a digit: "Field12" is its 2 as well as "Field"'s 12.
+    TTestReport report(nullptr);
+    auto* sheet = new TTreeView(&report);
+    QStringList given;
+    for (int i = 0; i < 3; ++i) {
+        (new TTreeView(sheet))->SetName(report.FreeName("Field1"));
+        given << report.FreeName("Field1") << report.FreeName("Field");
+    }
+    delete report.FindObject("Field12");
+    given << report.FreeName("Field1") << report.FreeName("Field");
+    EXPECT_EQ(given.join(u' '), "Field12 Field1 Field13 Field1 Field14 Field1 Field12 Field1");
 }
 
 TEST_F(ComponentTree, ClearKeepsInheritedChildren)

@@ -2,8 +2,10 @@
 // header and footer every 20 records, four texts per row, SUM and COUNT in the group footer and
 // SUM in the summary; one pass. Reported per run: milliseconds per 1,000 records and the growth
 // of the heap's peak while building (sampled at every new page), with the file cache off and on.
-// Also one long text with tags split over its pages.
+// Also one long text with tags split over its pages, and templates of 1,000 to 10,000 texts
+// printed once each, whose cost grows with the number of objects the build names and copies.
 
+#include "bench/BenchReport10000.h"
 #include "engine/pgnEngineInit.h"
 #include "engine/pgnPreviewPages.h"
 #include "model/pgnClass.h"
@@ -114,6 +116,24 @@ bool build(benchmark::State& state, TpgnReport& Report)
     return true;
 }
 
+// Builds a report Make makes, once a round, and times the builds alone; the pages of the last.
+template <class MakeReport> int timeBuilds(benchmark::State& state, const MakeReport& Make)
+{
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TpgnReport> report = Make();
+        state.ResumeTiming();
+
+        if (!build(state, *report))
+            break;
+        pages = report->PreviewPages()->Count();
+        report.reset();
+        state.ResumeTiming();
+    }
+    return pages;
+}
+
 void prepare(benchmark::State& state, bool FileCache)
 {
     const int records = static_cast<int>(state.range(0));
@@ -163,9 +183,7 @@ void BM_PrepareSplitTaggedText(benchmark::State& state)
     QString text;
     for (int line = 0; line < state.range(0); ++line)
         text += QStringLiteral("Item %1 <b>bold across\r\nthe break</b> and <i>italic</i>\r\n").arg(line);
-    int pages = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    state.counters["pages"] = timeBuilds(state, [&text] {
         std::unique_ptr<TpgnReport> report = testsupport::silentReport();
         TpgnReportPage* page = testsupport::addA4Page(report.get());
         auto* title = band<TpgnReportTitle>(page, QStringLiteral("ReportTitle1"), 0);
@@ -176,17 +194,32 @@ void BM_PrepareSplitTaggedText(benchmark::State& state)
         m->SetAllowExpressions(false);
         m->SetAllowHTMLTags(true);
         m->SetStretchMode(smActualHeight);
-        state.ResumeTiming();
-
-        if (!build(state, *report))
-            break;
-        pages = report->PreviewPages()->Count();
-        report.reset();
-        state.ResumeTiming();
-    }
-    state.counters["pages"] = pages;
+        return report;
+    });
 }
 BENCHMARK(BM_PrepareSplitTaggedText)->Arg(16000)->Arg(32000)->Arg(64000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A template of Texts texts in data bands of 20 that print once each: milliseconds per build and
+// per 1,000 texts, which stays flat while naming and copying the objects is linear.
+void BM_PrepareTexts(benchmark::State& state)
+{
+    const int texts = static_cast<int>(state.range(0));
+    state.counters["pages"] = timeBuilds(state, [texts] {
+        std::unique_ptr<TpgnReport> report = testsupport::silentReport();
+        TpgnReportPage* page = addPageOfTexts(*report, texts);
+        for (TpgnComponent* c : page->AllObjects()) {
+            if (auto* b = dynamic_cast<TpgnMasterData*>(c))
+                b->SetRowCount(1);
+            else if (auto* m = dynamic_cast<TpgnMemoView*>(c))
+                m->SetText(QStringLiteral("Row [Line#]"));
+        }
+        return report;
+    });
+    state.counters["ms_per_1000_texts"] =
+        benchmark::Counter(static_cast<double>(texts) / 1000.0,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PrepareTexts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Saving a template to memory and loading it back: one page of 500 data bands holding 20 text
-// objects each (10,000 objects with their own font, a frame and a display format).
+// objects each (10,000 objects with their own font, a frame and a display format). Also a page of
+// 8,000 bands deleted one by one, in the order they were made.
 
 #include "bench/BenchMain.h"
 #include "bench/BenchReport10000.h"
@@ -11,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,33 @@ void BM_FreeReportOf10000Objects(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FreeReportOf10000Objects)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteBandsOneByOne(benchmark::State& state)
+{
+    pgnModelInitialize();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto report = std::make_unique<TpgnReport>(nullptr);
+        auto* page = new TpgnReportPage(report.get());
+        page->SetName(QStringLiteral("Page1"));
+        std::vector<TpgnBand*> bands;
+        for (int i = 0; i < count; ++i) {
+            auto* band = new TpgnMasterData(page);
+            band->SetName(QStringLiteral("MasterData%1").arg(i + 1));
+            bands.push_back(band);
+        }
+        state.ResumeTiming();
+        for (TpgnBand* band : bands)
+            delete band;
+        state.PauseTiming();
+        if (!page->Objects().empty())
+            state.SkipWithError("bands left");
+        report.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteBandsOneByOne)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

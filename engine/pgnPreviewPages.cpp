@@ -2,6 +2,7 @@
 
 #include "rtl/Exception.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -160,32 +161,34 @@ TpgnXMLItem* TpgnOutline::GetCurPosition()
 
 // ---- dictionary ----
 
-rtl::StringList TpgnDictionary::sortedNames()
-{
-    rtl::StringList list;
-    list.SetSorted(true);
-    list.SetDuplicates(rtl::dupIgnore);
-    return list;
-}
-
 int TpgnDictionary::SourceIndex(const QString& Name) const
 {
-    int i = 0;
-    if (!FNames.Find(Name, i))
-        return -1;
-    return static_cast<int>(reinterpret_cast<intptr_t>(FNames.Objects(i)));
+    const auto it = FAliases.find(Name);
+    return it == FAliases.end() ? -1 : it->second;
 }
 
 bool TpgnDictionary::Exists(const QString& Name) const
 {
-    int i = 0;
-    return FNames.Find(Name, i);
+    return FAliases.contains(Name);
 }
 
 void TpgnDictionary::Add(const QString& Name, const QString& SourceName, TpgnComponent* Obj)
 {
     const int index = FSourceNames.AddObject(SourceName, Obj);
-    FNames.AddObject(Name, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
+    if (FAliases.try_emplace(Name, index).second)
+        FNamesListed = false;
+}
+
+const rtl::StringList& TpgnDictionary::Names() const
+{
+    if (!FNamesListed) {
+        FNames = rtl::StringList();
+        for (const auto& [alias, index] : FAliases)
+            FNames.AddObject(alias, reinterpret_cast<void*>(static_cast<intptr_t>(index)));
+        FNames.SetSorted(true);
+        FNamesListed = true;
+    }
+    return FNames;
 }
 
 QString TpgnDictionary::AddUnique(const QString& Base, const QString& SourceName, TpgnComponent* Obj)
@@ -201,9 +204,12 @@ QString TpgnDictionary::CreateUniqueName(const QString& Base) const
     int i = 10000;
     while (i > 1 && !Exists(Base + QString::number(i)))
         i /= 2;
-    while (Exists(Base + QString::number(i)))
-        ++i;
-    return Base + QString::number(i);
+    int& countedTo = FCountedTo[{Base, i}];
+    int n = std::max(i, countedTo);
+    while (Exists(Base + QString::number(n)))
+        ++n;
+    countedTo = n;
+    return Base + QString::number(n);
 }
 
 TpgnComponent* TpgnDictionary::GetObject(const QString& Name) const
@@ -220,6 +226,9 @@ QString TpgnDictionary::GetSourceName(const QString& Name) const
 
 void TpgnDictionary::Clear()
 {
+    FAliases.clear();
     FNames.Clear();
+    FNamesListed = true;
     FSourceNames.Clear();
+    FCountedTo.clear();
 }

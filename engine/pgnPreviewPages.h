@@ -14,14 +14,17 @@
 #include "model/pgnClassContracts.h"
 #include "model/pgnClassLine.h"
 #include "model/pgnXML.h"
+#include "rtl/CaseInsensitiveHash.h"
 #include "rtl/StringList.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QPoint>
 #include <QString>
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The bookmark tree of a prepared report. It keeps no data of its own: its entries are the "item"
@@ -88,7 +91,7 @@ public:
     void Clear();
 
     // The aliases in sorted order; each one's object is the index of its source name.
-    const rtl::StringList& Names() const { return FNames; }
+    const rtl::StringList& Names() const;
     // The source names in the order added; each one's object is the template copy.
     const rtl::StringList& SourceNames() const { return FSourceNames; }
 
@@ -97,10 +100,16 @@ private:
     int SourceIndex(const QString& Name) const;
     bool Exists(const QString& Name) const;
 
-    rtl::StringList FNames = sortedNames();
+    // Each alias as first added, with the index of its source name. Hashed, and sorted only when
+    // Names is read: inserting every alias of a build into a sorted list was quadratic.
+    std::unordered_map<QString, int, rtl::CaseInsensitiveHash, rtl::CaseInsensitiveEqual> FAliases;
+    mutable rtl::StringList FNames;
+    mutable bool FNamesListed = true;
     rtl::StringList FSourceNames;
-
-    static rtl::StringList sortedNames();
+    // For each base and probe CreateUniqueName stopped at, the number its count from there gave
+    // last. Aliases are only added until Clear, so every number between the two is still taken and
+    // the next count starts there: naming N objects is linear, not quadratic.
+    mutable QHash<std::pair<QString, int>, int> FCountedTo;
 };
 
 // ---- the store ----

@@ -17,6 +17,8 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QSet>
+#include <QStringView>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -229,6 +231,25 @@ void TpgnComponent::BuildAllObjects(std::vector<TpgnComponent*>& List) const
 struct TpgnComponent::ObjectIndex
 {
     QHash<QString, std::vector<TpgnComponent*>> Names;
+    // Per case-folded stem, a number below which every stem + number names an object of the tree,
+    // so FreeName counts on from there: naming N objects one after another is linear. Lowered
+    // whenever a name of the stem leaves the tree, which may free a smaller number.
+    QHash<QString, int> FreeFrom;
+
+    // Key, a case-folded name, has left: a number it ends in may be free again, whichever of its
+    // trailing digits the number begins at ("field12" is "field1" + 2 and "field" + 12).
+    void Freed(const QString& Key)
+    {
+        for (qsizetype stem = Key.size() - 1; stem >= 0 && Key[stem] >= u'0' && Key[stem] <= u'9'; --stem) {
+            bool ok = false;
+            const int number = QStringView(Key).mid(stem).toInt(&ok);
+            if (!ok)
+                return; // beyond what FreeName counts to, as are longer ones
+            const auto it = FreeFrom.find(Key.left(stem));
+            if (it != FreeFrom.end() && it.value() > number)
+                it.value() = number;
+        }
+    }
 };
 
 TpgnComponent* TpgnComponent::IndexingRoot()
@@ -247,6 +268,7 @@ void TpgnComponent::IndexName(const QString& Name, TpgnComponent* C, bool Add)
         FObjectIndex->Names[key].push_back(C);
         return;
     }
+    FObjectIndex->Freed(key);
     auto it = FObjectIndex->Names.find(key);
     if (it == FObjectIndex->Names.end())
         return;
@@ -472,14 +494,20 @@ void TpgnComponent::FontChanged(rtl::Persistent*)
             c->SetParentFont(true);
 }
 
+TpgnComponent::ObjectIndex& TpgnComponent::RootIndex()
+{
+    if (!FObjectIndex) {
+        FObjectIndex = std::make_unique<ObjectIndex>();
+        for (TpgnComponent* c : FObjects)
+            c->IndexSubtree(this, true);
+    }
+    return *FObjectIndex;
+}
+
 TpgnComponent* TpgnComponent::FindObject(const QString& AName)
 {
     if (!FParent && !AName.isEmpty()) {
-        if (!FObjectIndex) {
-            FObjectIndex = std::make_unique<ObjectIndex>();
-            for (TpgnComponent* c : FObjects)
-                c->IndexSubtree(this, true);
-        }
+        RootIndex();
         const auto it = FObjectIndex->Names.constFind(AName.toCaseFolded());
         if (it == FObjectIndex->Names.cend())
             return nullptr;
@@ -493,23 +521,32 @@ TpgnComponent* TpgnComponent::FindObject(const QString& AName)
     return nullptr;
 }
 
+QString TpgnComponent::FreeName(const QString& Base)
+{
+    if (FParent) {
+        // No index below a tree's root: the names are gathered once.
+        QSet<QString> taken;
+        for (TpgnComponent* c : AllObjects())
+            taken.insert(c->Name().toCaseFolded());
+        for (int n = 1;; ++n) {
+            const QString candidate = Base + QString::number(n);
+            if (!taken.contains(candidate.toCaseFolded()))
+                return candidate;
+        }
+    }
+    const QString stem = Base.toCaseFolded();
+    int n = std::max(RootIndex().FreeFrom.value(stem, 1), 1);
+    while (FindObject(Base + QString::number(n)))
+        ++n;
+    FObjectIndex->FreeFrom.insert(stem, n);
+    return Base + QString::number(n);
+}
+
 void TpgnComponent::CreateUniqueName()
 {
     TpgnComponent* scope = Report() ? Report() : FParent;
-    if (!scope)
-        return;
-    rtl::StringList names;
-    names.SetSorted(true);
-    for (TpgnComponent* c : scope->AllObjects())
-        names.Add(c->Name());
-    int index = 0;
-    for (int n = 1;; ++n) {
-        const QString candidate = BaseName() + QString::number(n);
-        if (!names.Find(candidate, index)) {
-            SetName(candidate);
-            return;
-        }
-    }
+    if (scope)
+        SetName(scope->FreeName(BaseName()));
 }
 
 void TpgnComponent::Clear()

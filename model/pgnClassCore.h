@@ -202,6 +202,9 @@ public:
     TpgnComponent* FindObject(const QString& AName);
     // Names the object BaseName + the first unused number within the report (or the parent).
     void CreateUniqueName();
+    // Base followed by the first number from 1 that names none of this object's descendants
+    // (ignoring case, as FindObject).
+    QString FreeName(const QString& Base);
     // Frees the children, except those inherited from a parent template, which are cleared.
     virtual void Clear();
     // Rejects a name used by another object of the report ("Duplicate name") and renaming an
@@ -315,10 +318,12 @@ private:
     void IndexSubtree(TpgnComponent* Root, bool Add);
     void IndexName(const QString& Name, TpgnComponent* C, bool Add);
 
-    // The descendants of a tree's root by case-folded name, made by the root's first FindObject,
-    // so that naming objects and finding them by name stay constant-time in large reports.
+    // The descendants of a tree's root by case-folded name, made by the root's first FindObject or
+    // FreeName, so that naming objects and finding them by name stay constant-time in large reports.
     struct ObjectIndex;
     std::unique_ptr<ObjectIndex> FObjectIndex;
+    // This root's index, made on first use.
+    ObjectIndex& RootIndex();
 
     // A member, not an allocation (as are the sub-objects of views and text objects): every
     // object of a page is made anew each time a prepared report rebuilds the page. Mutable, since

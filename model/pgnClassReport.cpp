@@ -741,8 +741,11 @@ void TpgnReport::Notification(rtl::Component* AComponent, rtl::TOperation Operat
     if (Operation != rtl::opRemove)
         return;
     // While the whole tree goes, its objects need not hear of each other one by one (which would
-    // make freeing a large report quadratic); what links them is undone by their destructors.
-    if (!FTearingDown)
+    // make freeing a large report quadratic); what links them is undone by their destructors. Nor
+    // need they hear of any object being freed: every link to it reads nil once its life has ended,
+    // and telling all of them of each one made deleting objects one by one quadratic. So only a
+    // live object leaving the report (given to another owner) is passed on.
+    if (!FTearingDown && !AComponent->LifeEnded())
         TpgnComponent::Notification(AComponent, Operation);
     // The component is being destroyed: it can only be compared by address.
     bool usedDataSet = false;

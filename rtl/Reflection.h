@@ -365,6 +365,8 @@ public:
     // Alive until the component's destruction begins; what an rtl::Link holds. Made on first use,
     // since most components are never linked to.
     std::weak_ptr<const bool> LifeToken() const;
+    // Its destruction has begun: every link to it reads nullptr.
+    bool LifeEnded() const { return FLifeState.load(std::memory_order_acquire) == kLifeEnded; }
     // Told when a component of the same owner (or the owner's) is inserted or removed.
     virtual void Notification(Component* AComponent, TOperation Operation);
     // A form or data module: a container whose components are named "Container.Component" from

@@ -111,6 +111,9 @@ public:
 
 private:
     struct Registry;
+    // Takes out the entries whose object Doomed accepts, in one pass, then frees what they owned in
+    // the order of Items (or from the last to the first).
+    void RemoveWhere(const std::function<bool(class TktRegistryObject*)>& Doomed, bool LastFirst);
     static Registry* newRegistry();
     static void freeRegistry(Registry* R);
     std::unique_ptr<Registry, void (*)(Registry*)> FRegistry{newRegistry(), &freeRegistry};

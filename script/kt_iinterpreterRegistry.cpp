@@ -1,27 +1,25 @@
 // The registry of TktScript: the names a script can reach and their look-up.
 
+#include "rtl/CaseInsensitiveHash.h"
 #include "script/kt_iinterpreter.h"
 #include "script/kt_iinterpreterItems.h"
 
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 struct TktScript::Registry
 {
-    // Sorted by name without regard to case; a new entry goes before the equal ones, so a binary
-    // search for the first equal entry finds the one added last.
-    std::vector<TktRegistryEntry> Items;
+    // The entries by name, each name's in the order added: a look-up takes the last of its list.
+    // Hashed, not sorted: a report registers each object it holds, and inserting every one into a
+    // sorted list made that quadratic.
+    std::unordered_map<QString, std::vector<TktRegistryEntry>, rtl::CaseInsensitiveHash, rtl::CaseInsensitiveEqual>
+        ByName;
+    int Size = 0;
     const void* AddedBy = nullptr;
     TktGetVariableValueEvent OnGetVarValue;
     bool UseClassLateBinding = false;
-
-    std::vector<TktRegistryEntry>::iterator lowerBound(const QString& Name)
-    {
-        return std::lower_bound(Items.begin(), Items.end(), Name,
-                                [](const TktRegistryEntry& e, const QString& n) {
-                                    return e.Name.compare(n, Qt::CaseInsensitive) < 0;
-                                });
-    }
 
     void insert(const QString& Name, TktRegistryObject* Object, std::unique_ptr<TktRegistryObject> Owned)
     {
@@ -30,8 +28,64 @@ struct TktScript::Registry
         entry.Object = Object;
         entry.Variable = dynamic_cast<TktCustomVariable*>(Object);
         entry.Owned = std::move(Owned);
-        Items.insert(lowerBound(Name), std::move(entry));
+        ByName[Name].push_back(std::move(entry));
+        ++Size;
+        invalidate();
     }
+
+    void invalidate() { FOrderValid = false; }
+
+    // Every entry sorted by name without regard to case, of equal names the one added last first:
+    // the order of Items. Made again on the first read after a change.
+    const std::vector<TktRegistryEntry*>& ordered()
+    {
+        if (FOrderValid)
+            return FOrder;
+        std::vector<std::vector<TktRegistryEntry>*> lists;
+        lists.reserve(ByName.size());
+        for (auto& [name, list] : ByName)
+            lists.push_back(&list);
+        std::sort(lists.begin(), lists.end(), [](const auto* a, const auto* b) {
+            return a->front().Name.compare(b->front().Name, Qt::CaseInsensitive) < 0;
+        });
+        FOrder.clear();
+        FOrder.reserve(static_cast<size_t>(Size));
+        for (std::vector<TktRegistryEntry>* list : lists)
+            for (auto it = list->rbegin(); it != list->rend(); ++it)
+                FOrder.push_back(&*it);
+        FOrderValid = true;
+        return FOrder;
+    }
+
+    // Takes out every entry whose object Doomed accepts, in one pass, and hands their ownership
+    // back in the order of Items (or the reverse).
+    std::vector<std::unique_ptr<TktRegistryObject>> takeOut(const std::function<bool(TktRegistryObject*)>& Doomed,
+                                                            bool LastFirst)
+    {
+        std::vector<std::unique_ptr<TktRegistryObject>> owned;
+        std::vector<TktRegistryEntry*> entries = ordered();
+        if (LastFirst)
+            std::reverse(entries.begin(), entries.end());
+        bool any = false;
+        for (TktRegistryEntry* e : entries)
+            if (Doomed(e->Object)) {
+                owned.push_back(std::move(e->Owned));
+                e->Object = nullptr; // marks the entry for the sweep below
+                any = true;
+            }
+        if (!any)
+            return owned;
+        for (auto it = ByName.begin(); it != ByName.end();) {
+            Size -= static_cast<int>(std::erase_if(it->second, [](const TktRegistryEntry& e) { return !e.Object; }));
+            it = it->second.empty() ? ByName.erase(it) : std::next(it);
+        }
+        invalidate();
+        return owned;
+    }
+
+private:
+    std::vector<TktRegistryEntry*> FOrder;
+    bool FOrderValid = true;
 };
 
 TktScript::Registry* TktScript::newRegistry()
@@ -44,8 +98,8 @@ void TktScript::freeRegistry(Registry* R)
     if (!R)
         return;
     // Free the owned items from the first entry to the last, as the entries are ordered.
-    for (TktRegistryEntry& e : R->Items)
-        e.Owned.reset();
+    for (TktRegistryEntry* e : R->ordered())
+        e->Owned.reset();
     delete R;
 }
 
@@ -71,41 +125,55 @@ void TktScript::AddUnowned(const QString& Name, TktCustomVariable* Item)
 
 std::unique_ptr<TktRegistryObject> TktScript::Remove(TktRegistryObject* Item)
 {
-    auto& items = FRegistry->Items;
-    for (auto it = items.begin(); it != items.end(); ++it) {
-        if (it->Object == Item) {
-            std::unique_ptr<TktRegistryObject> owned = std::move(it->Owned);
-            items.erase(it);
-            ++FRegistryVersion;
-            return owned;
-        }
+    for (TktRegistryEntry* e : FRegistry->ordered()) {
+        if (e->Object != Item)
+            continue;
+        std::unique_ptr<TktRegistryObject> owned = std::move(e->Owned);
+        const auto list = FRegistry->ByName.find(e->Name);
+        std::erase_if(list->second, [e](const TktRegistryEntry& x) { return &x == e; });
+        if (list->second.empty())
+            FRegistry->ByName.erase(list);
+        --FRegistry->Size;
+        FRegistry->invalidate();
+        ++FRegistryVersion;
+        return owned;
     }
     return nullptr;
 }
 
+void TktScript::RemoveWhere(const std::function<bool(TktRegistryObject*)>& Doomed, bool LastFirst)
+{
+    std::vector<std::unique_ptr<TktRegistryObject>> owned = FRegistry->takeOut(Doomed, LastFirst);
+    if (owned.empty())
+        return;
+    ++FRegistryVersion;
+    for (std::unique_ptr<TktRegistryObject>& o : owned)
+        o.reset();
+}
+
 int TktScript::Count() const
 {
-    return static_cast<int>(FRegistry->Items.size());
+    return FRegistry->Size;
 }
 
 TktRegistryObject* TktScript::Items(int Index) const
 {
-    return FRegistry->Items.at(static_cast<std::size_t>(Index)).Object;
+    return FRegistry->ordered().at(static_cast<std::size_t>(Index))->Object;
 }
 
 QString TktScript::ItemNames(int Index) const
 {
-    return FRegistry->Items.at(static_cast<std::size_t>(Index)).Name;
+    return FRegistry->ordered().at(static_cast<std::size_t>(Index))->Name;
 }
 
 TktCustomVariable* TktScript::FindLocal(const QString& Name) const
 {
-    auto& items = FRegistry->Items;
-    for (auto it = FRegistry->lowerBound(Name);
-         it != items.end() && it->Name.compare(Name, Qt::CaseInsensitive) == 0; ++it) {
+    const auto list = FRegistry->ByName.find(Name);
+    if (list == FRegistry->ByName.end())
+        return nullptr;
+    for (auto it = list->second.rbegin(); it != list->second.rend(); ++it)
         if (it->Variable)
             return it->Variable;
-    }
     return nullptr;
 }
 

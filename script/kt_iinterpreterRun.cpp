@@ -195,12 +195,8 @@ Variant TktScript::CallFunction2(TktProcVariable* Func, const Variant& Params)
 void TktScript::Clear()
 {
     FStatement->Clear();
-    std::vector<TktRegistryObject*> doomed;
-    for (int i = 0; i < Count(); ++i)
-        if (!ktIsModuleEntry(Items(i))) // Clear keeps exactly what AddRTTI registered
-            doomed.push_back(Items(i));
-    for (TktRegistryObject* o : doomed)
-        Remove(o); // the returned ownership frees the object
+    // Clear keeps exactly what AddRTTI registered.
+    RemoveWhere([](TktRegistryObject* o) { return !ktIsModuleEntry(o); }, false);
     FOwnedObjects.clear();
     FUnitLines.clear();
     ClearErrors();
@@ -208,14 +204,12 @@ void TktScript::Clear()
 
 void TktScript::RemoveItems(const void* Owner)
 {
-    std::vector<TktRegistryObject*> doomed;
-    for (int i = Count() - 1; i >= 0; --i) {
-        auto* v = dynamic_cast<TktCustomVariable*>(Items(i));
-        if (v && v->AddedBy() == Owner)
-            doomed.push_back(v);
-    }
-    for (TktRegistryObject* o : doomed)
-        Remove(o);
+    RemoveWhere(
+        [Owner](TktRegistryObject* o) {
+            auto* v = dynamic_cast<TktCustomVariable*>(o);
+            return v && v->AddedBy() == Owner;
+        },
+        true);
 }
 
 void TktScript::ClearItems(const void* Owner)

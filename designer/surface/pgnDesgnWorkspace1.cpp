@@ -67,13 +67,7 @@ TpgnDataBand* FieldBand(TpgnComponent* C)
 // Name plus the first number that makes it unique in the report.
 void NameNumbered(TpgnComponent* C, const QString& Base, TpgnComponent* Report)
 {
-    for (int n = 1;; ++n) {
-        const QString candidate = Base + QString::number(n);
-        if (!Report->FindObject(candidate)) {
-            C->SetName(candidate);
-            return;
-        }
-    }
+    C->SetName(Report->FreeName(Base));
 }
 
 QString StripBrackets(const QString& Text)

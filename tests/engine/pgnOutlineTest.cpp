@@ -271,6 +271,42 @@ TEST(Dictionary, UniqueNamesFollowTheHalvingProbes)
     EXPECT_EQ(d.AddUnique(QStringLiteral("b"), QStringLiteral("Page0.Band1"), nullptr), QStringLiteral("b1"));
 }
 
+// Aliases added ("+m39"), made from a base ("m") or both cleared ("clear"), in turn: each alias made
+// follows the probes over everything added before it.
+TEST(Dictionary, UniqueNamesFollowTheProbesAsAliasesComeAndGo)
+{
+    struct Case
+    {
+        const char* steps;
+        const char* made;
+    };
+    const Case cases[] = {
+        {"m m m m m m", "m1 m2 m3 m4 m5 m6"},
+        {"+m1 +m2 +m3 m m +m39 m m", "m4 m5 m40 m41"},
+        {"m m m m m +m6 m +M8 m", "m1 m2 m3 m4 m5 m7 m9"},
+        {"+m39 +m50 m m m m m m m m m m m", "m40 m41 m42 m43 m44 m45 m46 m47 m48 m49 m51"},
+        {"+m77 m m m", "m1 m2 m3"}, // 77 is no probe
+        {"+m78 m m +m40 m", "m79 m80 m81"},
+        {"m M m b m", "m1 M2 m3 b1 m4"}, // one base in either case
+        {"m m m m m m m m m clear +m4 m m", "m1 m2 m3 m4 m5 m6 m7 m8 m9 m5 m6"},
+        {"+m10000 m m +m10003 m", "m10001 m10002 m10004"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.steps);
+        TpgnDictionary d;
+        QStringList made;
+        for (const QString& step : QString::fromLatin1(tc.steps).split(u' ')) {
+            if (step == u"clear")
+                d.Clear();
+            else if (step.startsWith(u'+'))
+                d.Add(step.mid(1), QStringLiteral("Page0.Added"), nullptr);
+            else
+                made << d.AddUnique(step, QStringLiteral("Page0.Made"), nullptr);
+        }
+        EXPECT_EQ(made.join(u' '), QString::fromLatin1(tc.made));
+    }
+}
+
 TEST(Dictionary, AliasesNameSourceAndTemplateCopy)
 {
     TpgnComponent* const memo = reinterpret_cast<TpgnComponent*>(0x1000); // only compared

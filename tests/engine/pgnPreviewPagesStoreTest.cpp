@@ -19,7 +19,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -570,6 +573,68 @@ TEST(PreviewPagesFile, HandWrittenFileLoadsAndDraws)
     loadBytes(*g.Pages(), again);
     EXPECT_EQ(saved(*g.Pages()), again);
     EXPECT_EQ(g.Pages()->GetPage(0)->Objects()[0]->Objects()[0]->Left(), 50);
+}
+
+// A build appended to a file whose aliases leave gaps: its aliases go on from the highest halving
+// probe taken (39, then 78), past those taken, and so does the saved dictionary, in sorted order.
+TEST(PreviewPagesFile, ABuildAfterALoadedFileTakesAliasesAboveTheProbesTaken)
+{
+    Fixture f;
+    TpgnPreviewPages& pages = *f.Pages();
+    QByteArray file = handWritten(pngHex());
+    file.replace("    <x1 name=\"Page7.Nothing\"/>\r\n",
+                 "    <s39 name=\"Page7.Gone\"/>\r\n    <S50 name=\"Page7.Other\"/>\r\n");
+    loadBytes(pages, file);
+    ASSERT_EQ(pages.SourcePageCount(), 1);
+
+    auto* page = new TpgnReportPage(f.Report.get());
+    page->SetName(QStringLiteral("Page2"));
+    auto* band = new TpgnMasterData(page);
+    band->SetName(QStringLiteral("MasterData1"));
+    band->SetBounds(0, 0, 700, 20);
+    std::vector<TpgnShapeView*> shapes;
+    for (int i = 1; i <= 100; ++i) {
+        shapes.push_back(new TpgnShapeView(band));
+        shapes.back()->SetName(QStringLiteral("Shape%1").arg(i));
+        shapes.back()->SetBounds(i, 0, 5, 5);
+    }
+    auto* line = new TpgnLineView(band);
+    line->SetName(QStringLiteral("Line1"));
+    f.Engine->SetRunning(true);
+    pages.Initialize();
+    pages.AddSourcePage(page);
+    pages.BeginPass();
+    pages.AddPage(page);
+    pages.AddObject(band);
+    pages.Finish();
+    f.Engine->SetRunning(false);
+
+    // The aliases and source names the file holds, then the build's.
+    std::vector<std::pair<QString, QString>> expected = {{"b1", "Page0.PageHeader1"},
+                                                         {"p1", "Page0.Picture1"},
+                                                         {"s1", "Page0.Shape1"},
+                                                         {"s39", "Page7.Gone"},
+                                                         {"S50", "Page7.Other"},
+                                                         {"b2", "Page1.MasterData1"}};
+    EXPECT_EQ(band->AliasName(), QStringLiteral("b2"));
+    for (int i = 1; i <= 100; ++i) {
+        const QString alias = QStringLiteral("s%1").arg(i <= 10 ? 39 + i : 40 + i); // s40..s49, s51..s140
+        EXPECT_EQ(shapes[static_cast<size_t>(i - 1)]->AliasName(), alias) << i;
+        expected.push_back({alias, QStringLiteral("Page1.Shape%1").arg(i)});
+    }
+    EXPECT_EQ(line->AliasName(), QStringLiteral("l1"));
+    expected.push_back({"l1", "Page1.Line1"});
+
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    QByteArray dictionary = "<dictionary>";
+    for (const auto& [alias, source] : expected)
+        dictionary += "<" + alias.toLatin1() + " name=\"" + source.toLatin1() + "\"/>";
+    dictionary += "</dictionary>";
+    const QByteArray bytes = saved(pages);
+    const qsizetype at = bytes.indexOf("<dictionary>");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(bytes.mid(at, bytes.indexOf("</dictionary>", at) + 13 - at), dictionary);
 }
 
 TEST(PreviewPagesFile, PageSizesAreVisitedAsEachPageGivesIt)

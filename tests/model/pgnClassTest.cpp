@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <future>
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,103 @@ TEST_F(ComponentTree, NamesAreUniqueWithinTheReport)
     }
     EXPECT_EQ(report.FindObject("TREE1"), m3);
     EXPECT_EQ(report.FindObject("none"), nullptr);
+}
+
+// Steps on one report, each a word and an object's name: "new" makes an unnamed object in the last
+// box and names it (CreateUniqueName); "box" does so for a box on the page, which later objects go
+// into; "named X" makes one called X; "free X" deletes X with what it holds; "rename X Y"; "out X"
+// takes X out of the report (a host's); "find" asks the report for a name (which indexes it).
+// The names given, in order, are the smallest free numbers at each step.
+TEST_F(ComponentTree, NewNamesTakeTheSmallestFreeNumberAfterEveryChange)
+{
+    struct Case
+    {
+        const char* steps;
+        const char* given;
+    };
+    const Case cases[] = {
+        {"new|new|new", "Tree1 Tree2 Tree3"},
+        {"named Tree2|new|new|new", "Tree1 Tree3 Tree4"},
+        {"named tree3|new|new|new", "Tree1 Tree2 Tree4"}, // case is ignored
+        {"new|new|new|new|free Tree2|new|new", "Tree1 Tree2 Tree3 Tree4 Tree2 Tree5"},
+        {"new|new|new|new|new|free Tree4|free Tree1|new|new|new",
+         "Tree1 Tree2 Tree3 Tree4 Tree5 Tree1 Tree4 Tree6"},
+        {"find|new|new|free Tree1|new|new", "Tree1 Tree2 Tree1 Tree3"},
+        {"new|new|new|rename Tree1 Title|new|new", "Tree1 Tree2 Tree3 Tree1 Tree4"},
+        {"new|rename Tree1 Tree3|new|new|new", "Tree1 Tree1 Tree2 Tree4"},
+        {"new|new|new|out Tree2|new|new", "Tree1 Tree2 Tree3 Tree2 Tree4"},
+        {"box|new|new|box|new|free Tree1|new|new|new", "Tree1 Tree2 Tree3 Tree4 Tree5 Tree1 Tree2 Tree3"},
+        {"named Tree01|named Tree1x|named Tree|new|free Tree01|new", "Tree1 Tree2"}, // not stem + number
+        {"named Tree99999999999|new|free Tree99999999999|new", "Tree1 Tree2"},
+        {"new|named Tree3|new|new|free Tree3|free Tree2|new|new|new", "Tree1 Tree2 Tree4 Tree2 Tree3 Tree5"},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.steps);
+        TTestReport report(nullptr);
+        auto* page = new TTreeView(&report);
+        page->SetName("Page1");
+        TpgnComponent* box = new TTreeView(page);
+        box->SetName("Band1");
+        QStringList given;
+        std::vector<std::unique_ptr<TpgnComponent>> taken;
+        for (const QString& step : QString::fromLatin1(tc.steps).split(u'|')) {
+            const QStringList w = step.split(u' ');
+            if (w[0] == u"new" || w[0] == u"box") {
+                auto* made = new TTreeView(w[0] == u"box" ? page : box);
+                made->CreateUniqueName();
+                given << made->Name();
+                if (w[0] == u"box")
+                    box = made;
+            } else if (w[0] == u"named") {
+                (new TTreeView(box))->SetName(w[1]);
+            } else if (w[0] == u"find") {
+                report.FindObject("Nothing");
+            } else {
+                TpgnComponent* c = report.FindObject(w[1]);
+                ASSERT_TRUE(c) << w[1].toStdString();
+                if (w[0] == u"free")
+                    delete c;
+                else if (w[0] == u"rename")
+                    c->SetName(w[2]);
+                else {
+                    c->SetParent(nullptr);
+                    report.RemoveComponent(c);
+                    taken.emplace_back(c);
+                }
+            }
+        }
+        EXPECT_EQ(given.join(u' '), QString::fromLatin1(tc.given));
+    }
+
+    // Without a report the parent's objects count, and only they.
+    TTreeView page(nullptr);
+    auto* first = new TTreeView(&page);
+    auto* second = new TTreeView(&page);
+    auto* a = new TTreeView(first);
+    a->CreateUniqueName();
+    auto* b = new TTreeView(first);
+    b->CreateUniqueName();
+    auto* c = new TTreeView(second);
+    c->CreateUniqueName();
+    EXPECT_EQ(QStringList({a->Name(), b->Name(), c->Name()}), QStringList({"Tree1", "Tree2", "Tree1"}));
+    delete a;
+    auto* d = new TTreeView(first);
+    d->CreateUniqueName();
+    EXPECT_EQ(d->Name(), "Tree1");
+    first->CreateUniqueName(); // below the root: all of its tree counts
+    EXPECT_EQ(first->Name(), "Tree3");
+
+    // A base that ends in a digit: "Field12" is its 2 as well as "Field"'s 12.
+    TTestReport report(nullptr);
+    auto* sheet = new TTreeView(&report);
+    QStringList given;
+    for (int i = 0; i < 3; ++i) {
+        (new TTreeView(sheet))->SetName(report.FreeName("Field1"));
+        given << report.FreeName("Field1") << report.FreeName("Field");
+    }
+    delete report.FindObject("Field12");
+    given << report.FreeName("Field1") << report.FreeName("Field");
+    EXPECT_EQ(given.join(u' '), "Field12 Field1 Field13 Field1 Field14 Field1 Field12 Field1");
 }
 
 TEST_F(ComponentTree, ClearKeepsInheritedChildren)

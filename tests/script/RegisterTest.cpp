@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using rtl::Variant;
 
 namespace {
@@ -324,6 +327,59 @@ TEST_F(Register, AddRTTIOnceAndClearRTTIRemovesExactlyTheModuleItems)
     script.AddRTTI();
     EXPECT_NE(script.Find("Copy"), nullptr);
     EXPECT_EQ(script.Count(), afterFirst);
+}
+
+// Entries are listed by name ignoring case, of equal names the one added last first, and a look-up
+// finds that one; taking entries out leaves the others in that order.
+TEST_F(Register, EntriesListByNameTheLastAddedFirstAndLookUpsFindIt)
+{
+    TktScript s;
+    const int owner = 0;
+    std::vector<TktVariable*> made;
+    const auto add = [&](const char* Name) {
+        auto v = std::make_unique<TktVariable>(QString::fromUtf8(Name), fvtInt, QStringLiteral("Integer"));
+        made.push_back(v.get());
+        s.Add(QString::fromUtf8(Name), std::move(v));
+    };
+    add("b");
+    add("A");
+    s.SetAddedBy(&owner);
+    add("a");
+    add("\u00DCber");
+    s.SetAddedBy(nullptr);
+    add("C");
+    add("B");
+    add("\u00FCBER");
+    TktVariable loose(QStringLiteral("c"), fvtInt, QStringLiteral("Integer"));
+    s.AddUnowned(QStringLiteral("c"), &loose);
+    const auto names = [&s] {
+        QStringList list;
+        for (int i = 0; i < s.Count(); ++i)
+            list << s.ItemNames(i);
+        return list.join(u' ');
+    };
+    EXPECT_EQ(names(), QString::fromUtf8("a A B b c C \u00FCBER \u00DCber"));
+    EXPECT_EQ(s.Items(0), made[2]);
+    EXPECT_EQ(s.FindLocal("A"), made[2]);
+    EXPECT_EQ(s.FindLocal("b"), made[5]);
+    EXPECT_EQ(s.FindLocal("C"), &loose);
+    EXPECT_EQ(s.FindLocal(QString::fromUtf8("\u00FCber")), made[6]);
+    EXPECT_EQ(s.FindLocal("D"), nullptr);
+
+    const uint64_t version = s.RegistryVersion();
+    std::unique_ptr<TktRegistryObject> taken = s.Remove(made[5]);
+    EXPECT_EQ(taken.get(), made[5]);
+    EXPECT_EQ(s.Remove(&loose), nullptr); // not owned
+    EXPECT_NE(s.RegistryVersion(), version);
+    EXPECT_EQ(s.FindLocal("B"), made[0]);
+    EXPECT_EQ(names(), QString::fromUtf8("a A b C \u00FCBER \u00DCber"));
+
+    s.RemoveItems(&owner);
+    EXPECT_EQ(names(), QString::fromUtf8("A b C \u00FCBER"));
+    EXPECT_EQ(s.FindLocal("a"), made[1]);
+    s.Clear();
+    EXPECT_EQ(s.Count(), 0);
+    EXPECT_EQ(s.FindLocal("A"), nullptr);
 }
 
 } // namespace

@@ -148,6 +148,8 @@ public:
     float Width() const;
     // Places the runs one after another from Left.
     void AdjustRuns();
+    // How far the glyphs of its last run reach past that run's advance (an "f"); 0 without runs.
+    float RightOverhang() const;
 
 private:
     std::vector<std::unique_ptr<TRun>> FRuns;

@@ -292,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(EngineLayout, PrintedLayout, testing::ValuesIn(latinFam
 namespace {
 
 // One text object of the report below, the lines it must show and whether each line's first
-// word must start at the text rectangle's left.
+// word must start at the text rectangle's left; in Size points, reading tags or not (tags or not,
+// the rich-text layout draws it unless it is aligned left, right or centred without tags); and
+// whether every line but the last must end at the text rectangle's right edge (justified).
 struct LineSample
 {
     const char* Text;
@@ -300,6 +302,9 @@ struct LineSample
     TpgnHAlign Align;
     QStringList Lines;
     bool StartsLeft;
+    float Size = 13;
+    bool Tags = false;
+    bool Flush = false;
 };
 
 // The lines pdftotext reads inside a box (points, on sheet Page): the words whose tops lie within
@@ -368,10 +373,17 @@ paperAndPreviewWords(TpgnReport& Report, TpgnPreviewPages& Pages, const QTempora
 // the alignment: "3704 0044 0532" and the blank after it, 6.75 em of Liberation Serif at 13 pt,
 // fill the 117 pixels of a box 120 wide. At zoom 1 the rich-text layout took the rectangle's
 // width from its edges on the page, a 32-bit float apart, which fell a bit short of 117 for an
-// object a tenth of a pixel from the margin. A number too wide for its line breaks after its
-// hyphen, and no line of a justified text starts with the blanks it wrapped at. Truths of their
-// own: Qt's layout of the text gives the IBAN's lines, each line holding a blank lies inside its
-// box, and a line of a text aligned left or justified starts at the rectangle's left.
+// object a tenth of a pixel from the margin. At 12 pt "3704 0044 0532" alone, 6.5 em, fills the
+// 104 pixels of a box 107 wide: a line fits without the blank after its last word, in justified
+// and rich text as in plain (they broke "3704 0044" / "0532 0130"). A number too wide for its
+// line breaks after its hyphen, and no line of a justified text starts with the blanks it wrapped
+// at. Justified lines, but a paragraph's last, end at the text rectangle's right edge (they ended
+// a blank short of it, and a last line that fits only without its blank stood out past them),
+// and break where plain text's do; a word that blanks before it keep from the first line starts
+// the next whole; a tagged word before a tab is printed. Truths of their own: Qt's layout of the
+// text gives the IBAN's lines, the measurer's plain lines of the same width are the justified
+// ones, each line holding a blank lies inside its box, and a line of a text aligned left or
+// justified starts at the rectangle's left.
 TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
 {
     const QString family = QStringLiteral("Liberation Serif");
@@ -388,6 +400,19 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
         {"4711-0815", 60, haBlock, {QStringLiteral("4711-"), QStringLiteral("0815")}, true},
         {"Paid     in     full     today", 60, haBlock,
          {QStringLiteral("Paid"), QStringLiteral("in"), QStringLiteral("full"), QStringLiteral("today")}, true},
+        {"IBAN DE89 3704 0044 0532 0130 00", 107, haBlock, ibanLines, true, 12, false, true},
+        {"IBAN DE89 3704 0044 0532 0130 00", 107, haLeft, ibanLines, true, 12, true},
+        {"IBAN DE89 3704 0044 0532 0130 00", 107, haRight, ibanLines, false, 12, true},
+        {"Rain is expected in the west, with sunny spells in the north.", 114, haBlock,
+         {QStringLiteral("Rain is"), QStringLiteral("expected in the"), QStringLiteral("west, with"),
+          QStringLiteral("sunny spells in"), QStringLiteral("the north.")},
+         true, 13, false, true},
+        {"The goods were delivered on Monday and paid in full by bank transfer.", 150, haBlock,
+         {QStringLiteral("The goods were"), QStringLiteral("delivered on"), QStringLiteral("Monday and paid in"),
+          QStringLiteral("full by bank transfer.")},
+         true, 13, true, true},
+        {"          Total", 60, haBlock, {QStringLiteral("Total")}, true},
+        {"<b>Item</b>\t12,50", 160, haLeft, {QStringLiteral("Item 12,50")}, true, 13, true},
     };
 
     // Qt's own layout of the IBAN, unhinted, in the 117 pixels of text rectangle.
@@ -410,6 +435,19 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
     }
     qtLayout.endLayout();
     EXPECT_EQ(qtLines, ibanLines);
+    // The measurer's plain lines of the justified texts, in their text rectangles.
+    for (const LineSample& s : samples) {
+        if (!s.Flush)
+            continue;
+        std::vector<platform::TextLine> plain;
+        const QString text = QString::fromLatin1(s.Text);
+        platform::defaultTextMeasurer()->textLines(TCanvasFont{family, s.Size * 96.0 / 72, {}}, text, s.Width - 3,
+                                                   true, plain);
+        QStringList lines;
+        for (const platform::TextLine& l : plain)
+            lines << text.mid(l.Start, l.Length).trimmed();
+        EXPECT_EQ(lines, s.Lines) << s.Text;
+    }
 
     ktInitialize();
     pgnEngineInitialize();
@@ -420,34 +458,35 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
         const int index = static_cast<int>(bands.size());
         auto* band =
             testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Band%1").arg(index), 110, 110.0 * index);
-        addTextObject(band, QStringLiteral("Memo%1").arg(index), QRectF(0.1, 0, s.Width, 100), family, 13, s.Align,
-                      false, QString::fromLatin1(s.Text));
+        addTextObject(band, QStringLiteral("Memo%1").arg(index), QRectF(0.1, 0, s.Width, 100), family, s.Size, s.Align,
+                      s.Tags, QString::fromLatin1(s.Text));
         bands.push_back(band);
     }
     ASSERT_TRUE(testsupport::buildShowing(*report, {{page, bands}}));
     auto* pages = dynamic_cast<TpgnPreviewPages*>(report->PreviewPages());
     ASSERT_NE(pages, nullptr);
-    // Each object's box on the sheet, in points (the stored page goes once it is drawn).
-    std::vector<QRectF> boxes;
-    for (TpgnBand* band : testsupport::storedBands(pages, 0)) {
-        ASSERT_EQ(band->Objects().size(), 1u);
-        const TpgnView* memo = dynamic_cast<const TpgnView*>(band->Objects().front());
-        ASSERT_NE(memo, nullptr);
-        boxes.emplace_back(kLayoutMargin * kLayoutMmToPt + memo->AbsLeft() * kLayoutPxToPt,
-                           kLayoutMargin * kLayoutMmToPt + memo->AbsTop() * kLayoutPxToPt,
-                           memo->Width() * kLayoutPxToPt, memo->Height() * kLayoutPxToPt);
-    }
+    // Each object's sheet and box on it, in points (the stored page goes once it is drawn).
+    std::vector<std::pair<int, QRectF>> boxes;
+    for (int p = 0; p < pages->GetCount(); ++p)
+        for (TpgnBand* band : testsupport::storedBands(pages, p)) {
+            ASSERT_EQ(band->Objects().size(), 1u);
+            const TpgnView* memo = dynamic_cast<const TpgnView*>(band->Objects().front());
+            ASSERT_NE(memo, nullptr);
+            boxes.emplace_back(p, QRectF(kLayoutMargin * kLayoutMmToPt + memo->AbsLeft() * kLayoutPxToPt,
+                                         kLayoutMargin * kLayoutMmToPt + memo->AbsTop() * kLayoutPxToPt,
+                                         memo->Width() * kLayoutPxToPt, memo->Height() * kLayoutPxToPt));
+        }
     ASSERT_EQ(boxes.size(), std::size(samples));
 
     QTemporaryDir dir;
     for (const auto& [view, words] : paperAndPreviewWords(*report, *pages, dir)) {
         for (std::size_t k = 0; k < std::size(samples); ++k) {
             const LineSample& s = samples[k];
-            const QRectF& box = boxes[k];
+            const auto& [sheet, box] = boxes[k];
             const std::string what = view + ": " + s.Text + " aligned " + std::to_string(s.Align);
             std::vector<double> lefts;
             std::vector<double> rights;
-            EXPECT_EQ(linesInBox(words, box, lefts, rights), s.Lines) << what;
+            EXPECT_EQ(linesInBox(words, box, lefts, rights, sheet), s.Lines) << what;
             // The text rectangle: GapX (2 pixels) in from the left, a pixel less from the right.
             const double textLeft = box.left() + 2 * kLayoutPxToPt;
             const double textRight = box.right() - 1 * kLayoutPxToPt;
@@ -458,6 +497,9 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
                 }
                 if (s.StartsLeft) {
                     EXPECT_NEAR(lefts[l], textLeft, 0.5) << what << " line " << l;
+                }
+                if (s.Flush && l + 1 < lefts.size()) {
+                    EXPECT_NEAR(rights[l], textRight, 0.5) << what << " line " << l;
                 }
             }
         }
@@ -532,8 +574,9 @@ void expectInkInBoxes(const QImage& Sheet, double Scale, const std::vector<QRect
 // "01/02/" from "2026," where plain kept the date whole), as many whole items to a line as fit, an
 // item broken inside only where it fits no line (after a separator of the list's own kind first,
 // between characters where it has none), no line starting with a separator, and each line inside
-// its box. A sweep of widths from 20 to 200 pixels, of the lists and the lots, justified
-// and rich show the canvas's plain lines of the same width wherever those fit. Beside them, the
+// its box. A sweep of widths from 20 to 200 pixels, of the lists, the lots and a list of
+// weights ("3,5 kg;4,5 kg;12,25 kg"), justified and rich show the canvas's plain lines of the same
+// width wherever those fit, a list that fits a line of its own as any. Beside them, the
 // lots whose first numbers tags set apart, in a box 40 pixels wide, left and right aligned, show
 // every number (before, "30" to "90" and "120" were never shown, the word never wrapped); a
 // justified "4711-0815" after a run of blanks in a box it fits, but not with a blank after it,
@@ -599,13 +642,14 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             }
         }
     }
-    // The sweep: where a list is too wide for a line of its own, the canvas's plain lines of each
-    // width, where they all fit (a list that fits a line of its own moves there whole in justified
-    // and rich text, as any word).
+    // The sweep: the canvas's plain lines of each width, where they all fit, a list that fits a
+    // line of its own too (it moved there whole in justified and rich text, as any word), and a
+    // list of weights whose items follow a letter ("kg;12,25": rich and justified text broke it
+    // only inside the number, "kg;12," / "25").
     for (const char* list : {"Dates 01/02/2026,03/04/2026,05/06/2026", "Slots 10:30,11:45,13:00,14:15,16:30",
-                             "Lots 10,20,30,40,50,60,70,80,90,100,110,120"}) {
+                             "Lots 10,20,30,40,50,60,70,80,90,100,110,120",
+                             "Weights 3,5 kg;4,5 kg;12,25 kg;0,75 kg;1,5 kg"}) {
         const QString text = QString::fromLatin1(list);
-        const double listWidth = width(text.mid(text.indexOf(u' ') + 1));
         for (double room = 20; room <= 200; room += 9) {
             std::vector<platform::TextLine> plain;
             measurer->textLines(canvasFont, text, room, true, plain);
@@ -620,7 +664,7 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             const std::string what = text.toStdString() + " in " + std::to_string(room);
             if (fits)
                 objects.push_back({text, false, haLeft, room, lines, QString(), what + " plain"});
-            const QStringList richLines = fits && listWidth > room ? lines : QStringList();
+            const QStringList richLines = fits ? lines : QStringList();
             objects.push_back({text, false, haBlock, room, richLines, joined, what + " justified"});
             objects.push_back({colouredOf(text), true, haLeft, room, richLines, joined, what + " rich"});
         }

@@ -183,6 +183,9 @@ TEST_F(RendererTest, TabStops)
         {"\tb", "0@0: [b]@64"},
         {"abcdefg\tb", "0@0: [abcdefg]@0 [b]@128"},
         {"a \tb", "0@0: [a]@0 [b]@64"},
+        // A word whose closing tag stands before the tab keeps its text (it was dropped).
+        {"<b>a</b>\tb", "0@0: [a:B]@0 [b]@64"},
+        {"<u>ab</u>\t<font color=red>cd</font>\tef", "0@0: [ab:U]@0 [cd:#FFFF0000]@64 [ef]@128"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(layout(QString::fromLatin1(c.Text)), QLatin1String(c.Expected)) << c.Text;
@@ -317,6 +320,13 @@ TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
         // An over-wide word breaks at a soft hyphen where one serves, and is cut between
         // characters where none does.
         {45, haLeft, "abc~defghij", "0@0: [abc-]@0 | 5@20: [defg]@0 | 9@40: [hij]@0"},
+        // A soft hyphen before a tag or a blank draws nothing where no line ends at it (a run that
+        // ended with it drew a hyphen: "Donau-dampf"); one that only tags follow ends the
+        // paragraph and shows.
+        {160, haLeft, "Donau~<u>dampf</u>~schiff~<i>fahrts</i>~gesell~schaft",
+         "0@0: [Donau|dampf:U|-]@0 | 20@20: [schiff|fahrts:I|-]@0 | 41@40: [gesell~schaft]@0"},
+        {60, haLeft, "ab Wort~ cd", "0@0: [ab]@0 | 4@20: [Wort]@0 | 10@40: [cd]@0"},
+        {80, haLeft, "ab <b>Wort~</b>", "0@0: [ab]@0 [Wort-:B]@30"},
     };
     for (const ColumnCase& c : cases) {
         auto r = column(c.Width, c.Text, c.Align);
@@ -363,6 +373,10 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
         {105, haBlock, "A   <i>4711-0815</i>", "0@0: [A]@0 | 5@20: [4711-0815:I]@0"},
         {60, haLeft, "4711-0815", "0@0: [4711-0815]@0", false},
         {35, haLeft, "-0815-", "0@0: [-08]@0 | 4@20: [15-]@0"},
+        // A hyphen between letters breaks a word beside other words, as plain text's does (the
+        // word moved to the next line whole).
+        {70, haLeft, "A well-known", "0@0: [A]@0 [well-]@20 | 8@20: [known]@0"},
+        {70, haLeft, "A well=known", "0@0: [A]@0 [well=]@20 | 8@20: [known]@0"},
     };
     for (const ColumnCase& c : cases) {
         const auto r = column(c.Width, c.Text, c.Align, c.WordWrap);
@@ -433,6 +447,13 @@ TEST_F(RendererTest, OverWideListsBreakBetweenTheirItems)
         // A piece of up to four characters is cut as any (it was "[ab|c]", 30 units in 25); a cut
         // before a run's first character goes before its tags, which begin the next line.
         {25, haLeft, "<b>ab</b>cd", "0@0: [ab:B]@0 | 6@20: [cd]@0"},
+        // Beside other words a list breaks between its items where plain text does, though it fits
+        // a line of its own (it moved there whole), and after a separator that follows a letter
+        // ("kg;", where it broke only inside the number: "[kg;12,]" "[25]").
+        {120, haLeft, "Values 1,2;3,4", "0@0: [Values]@0 [1,2;]@70 | 12@20: [3,4]@0"},
+        {80, haLeft, "Net kg;4,5", "0@0: [Net]@0 [kg;]@40 | 8@20: [4,5]@0"},
+        {50, haBlock, "kg;12,25", "0@0: [kg;]@0 | 4@20: [12,25]@0"},
+        {50, haBlock, "<b>kg;</b>12,25", "0@0: [kg;:B]@0 | 7@20: [12,25]@0"},
     };
     for (const ColumnCase& c : cases) {
         Layout l;
@@ -755,6 +776,43 @@ TEST(RendererCuts, NoLineStartsWithASeparator)
         {DejaVu, 10, 27, haLeft, "Donau<b>dampf</b>schiffahrtsgesellschaftskapitaen",
          "Don | aud | am | pfs | chif | fahr | tsg | ese | llsc | haft | ska | pita | en"},
         {DejaVu, 8, 17, haLeft, "Total", "Tot | al"},
+        // A soft hyphen ('~') prints only where a line ends at it: not before a tag inside a line
+        // ("Donau-dampfschiff-fahrts-" before), and no line begins with it.
+        {Fixed, 10, 25, haLeft, "Donau~<u>dampf</u>~schiff~<font color=red>fahrts</font>~gesell~schaft",
+         "Do | na | u- | da | mp | f- | sc | hi | ff | fa | hr | ts | ge | se | ll | sc | ha | ft"},
+        {DejaVu, 10, 160, haLeft, "Donau~<u>dampf</u>~schiff~<font color=red>fahrts</font>~gesell~schaft",
+         "Donaudampf~schiff- | fahrts~gesell~schaft"},
+        {DejaVu, 10, 24, haLeft, "Donau~<u>dampf</u>~schiff~<font color=red>fahrts</font>~gesell~schaft",
+         "Do | na | u- | da | mp | f- | sch | iff- | fah | rts- | ges | ell- | sch | aft"},
+        // A cut keeps a letter with its marks and an emoji whole (it split "e" from its accent and
+        // an emoji into halves); only a single grapheme wider than the line stands past it.
+        {Fixed, 10, 25, haLeft, "ae\u0301e\u0301", "a | e\u0301 | e\u0301"},
+        {Fixed, 10, 5, haBlock, "e\u0301e\u0301", "e\u0301 | e\u0301"},
+        {DejaVu, 10, 20, haBlock, "cafe\u0301 e\u0301e\u0301e\u0301e\u0301", "ca | fe\u0301 | e\u0301e\u0301 | e\u0301e\u0301"},
+        {DejaVu, 10, 5, haLeft, "e\u0301e\u0301", "e\u0301 | e\u0301"},
+        {Fixed, 10, 5, haLeft, "\U0001F600\U0001F600", "\U0001F600 | \U0001F600"},
+        {Fixed, 10, 25, haLeft, "a\U0001F600b", "a | \U0001F600 | b"},
+        {Fixed, 10, 5, haLeft, "\U0001F469\u200D\U0001F467\U0001F44D\U0001F3FD",
+         "\U0001F469\u200D\U0001F467 | \U0001F44D\U0001F3FD"},
+        {DejaVu, 10, 10, haBlock, "\U0001F600\U0001F600 a\U0001F600b",
+         "\U0001F600 | \U0001F600 | a | \U0001F600 | b"},
+        // Every tagged word before a tab is printed (where a closing tag ended it, it was dropped:
+        // "12,50" alone, then "Total 99,00"), and in narrow boxes every letter of it.
+        {DejaVu, 10, 160, haLeft, "<b>Item</b>\t12,50", "Item 12,50"},
+        {DejaVu, 10, 36, haLeft, "<u>Item</u>\t12,50\t<font color=\"#ff0000\">EUR</font>\tTotal\t99,00",
+         "Item | 12, | 50 | EUR | Total | 99, | 00"},
+        {DejaVu, 10, 20, haLeft, "<u>Item</u>\t12,50\t<font color=\"#ff0000\">EUR</font>\tTotal\t99,00",
+         "Ite | m | 1 | 2, | 50 | EU | R | Tot | al | 9 | 9, | 00"},
+        // A line's last word fits without the blank after it, as in plain text (rich and justified
+        // text needed room for that blank: "[The goods] [were] [delivered] [on] [Monday] [and
+        // paid] [in full]"); an item after a separator that follows a letter is not torn ("[kg;0,]
+        // [75 kg]"); a word that fits a line of its own after blanks a paragraph begins with is not
+        // cut ("[k] [osaa]").
+        {DejaVu, 8, 60, haBlock, "The goods were delivered on Monday and paid in full",
+         "The goods | were | delivered | on Monday | and paid in | full"},
+        {DejaVu, 8, 36, haLeft, "Weights 3,5 kg;4,5 kg;12,25 kg;0,75 kg",
+         "Weigh | ts 3,5 | kg;4,5 | kg; | 12,25 | kg; | 0,75 | kg"},
+        {DejaVu, 12, 60, haBlock, "          kosaa", " | kosaa"},
     };
     const bool dejaVu = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"));
     for (const Case& c : cases) {
@@ -768,9 +826,9 @@ TEST(RendererCuts, NoLineStartsWithASeparator)
             font.SetName(QStringLiteral("DejaVu Sans"));
             font.SetSize(c.Size);
         }
-        const TAdvancedTextRenderer r(canvas, QString::fromLatin1(c.Text), font, QRectF(0, 0, c.Width, 1000), c.Align,
-                                      vaTop, 0, 0, true, false, true, false);
-        EXPECT_EQ(shownLines(r).toStdString(), c.Lines) << c.Text << " in " << c.Width;
+        const TAdvancedTextRenderer r(canvas, QString::fromUtf8(c.Text).replace(u'~', QChar(0x00AD)), font,
+                                      QRectF(0, 0, c.Width, 1000), c.Align, vaTop, 0, 0, true, false, true, false);
+        EXPECT_EQ(marked(shownLines(r)).toStdString(), c.Lines) << c.Text << " in " << c.Width;
     }
 }
 
@@ -787,6 +845,15 @@ TEST_F(RendererTest, WrappedLinesStartWithoutTheBlanksBeforeThem)
         {45, haBlock, "abcd   ef", "0@0: [abcd]@0 | 8@20: [ef]@0"},
         {60, haLeft, "aaaa  <b>bb</b>", "0@0: [aaaa]@0 | 7@20: [bb:B]@0"},
         {1000, haLeft, "  ab   cd", "0@0: [  ab]@0 [  cd]@50"},
+        // Blanks a paragraph begins with stay with its first word where both fit a line; where they
+        // do not, they make a line of their own, as in plain text, and the word that fits a line
+        // is not cut (it was: "[abc]" "[d]", blanks and all on the first line), whatever tags stand
+        // before or after the blanks.
+        {90, haLeft, "   abcd ef", "0@0: [   abcd]@0 | 9@20: [ef]@0"},
+        {45, haLeft, "     abcd", "0@0:  | 6@20: [abcd]@0"},
+        {45, haBlock, "<b>     abcd</b> ef", "0@0:  | 9@20: [abcd:B]@0 | 18@40: [ef]@0"},
+        {45, haBlock, "  <b>   abcd</b> ef", "0@0:  | 9@20: [abcd:B]@0 | 18@40: [ef]@0"},
+        {45, haRight, "xy\n   <b>abcd</b>", "0@0: [xy]@25 | 3@20:  | 7@40: [abcd:B]@5"},
     };
     for (const ColumnCase& c : cases)
         EXPECT_EQ(describe(*column(c.Width, c.Text, c.Align)), QLatin1String(c.Expected))
@@ -1599,6 +1666,16 @@ QString joinedStarts(const std::vector<qsizetype>& Starts)
     return joined.join(u' ');
 }
 
+// How far the glyphs of Word's last run reach past its advance (an "f").
+float rightOverhang(const TWord& Word)
+{
+    if (Word.Runs().empty())
+        return 0;
+    const TRun& run = *Word.Runs().back();
+    const QRectF ink = run.Ink();
+    return ink.isEmpty() ? 0 : std::max(0.0f, static_cast<float>(ink.right()) - run.Left() - run.Width());
+}
+
 // Whether a run draws only one grapheme (which alone may be wider than its line).
 bool oneGrapheme(const QString& Text)
 {
@@ -1691,7 +1768,7 @@ TEST(RendererMetricsTest, PlainJustifiedAndRichTextWrapAlike)
                                 continue;
                             // As in plain text, a line that ends at the rectangle's edge may have its last
                             // glyph reach past it (an "f"), in all but justified text.
-                            const float reach = align == haBlock ? 0 : w.back()->RightOverhang();
+                            const float reach = align == haBlock ? 0 : rightOverhang(*w.back());
                             EXPECT_TRUE(ink.isEmpty() ||
                                         (ink.left() >= -2 && ink.right() <= std::max(line + 1, right + reach + 1e-3f)))
                                 << what() << ": line " << k << "'s ink from " << ink.left() << " to " << ink.right();

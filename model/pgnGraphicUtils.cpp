@@ -63,6 +63,9 @@ bool cutLeavesAhead(QChar C)
 // Unicode's rules end a line. A "." or ":" after a digit joins the parts of a number.
 bool breaksBeforeDigits(QChar C, QChar Before)
 {
+    // Most characters are none of them: one comparison tells ("," to ";").
+    if (static_cast<char16_t>(C.unicode() - u',') > u';' - u',')
+        return false;
     switch (C.unicode()) {
     case u',':
     case u';':
@@ -255,11 +258,10 @@ void TWord::AdjustRuns()
 
 float TWord::RightOverhang() const
 {
-    if (FRuns.empty())
+    if (FRuns.empty() || FRuns.back()->Text().isEmpty())
         return 0;
     const TRun& run = *FRuns.back();
-    const QRectF ink = run.Ink();
-    return ink.isEmpty() ? 0 : std::max(0.0f, static_cast<float>(ink.right()) - run.Left() - run.Width());
+    return FLine->Paragraph()->Renderer()->GlyphOverhang(run.Style(), run.Text().back());
 }
 
 // ---- TLine ----
@@ -609,7 +611,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         aheadValid = false;
         // A soft hyphen never ends a run: drawn there, it would show as a hyphen where no line
         // ends (where one does, a hyphen stands in its place). The buffer's width leaves it out.
-        if (buffer.endsWith(kSoftHyphen))
+        if (!buffer.isEmpty() && std::as_const(buffer).back() == kSoftHyphen)
             buffer.chop(1);
         if (buffer.isEmpty())
             return false;
@@ -875,14 +877,6 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         cutAfter = keep;
         return true;
     };
-    // How far the glyph of C drawn in the present style reaches past its advance.
-    const auto overhang = [&](QChar C) {
-        const TCanvasFont font = renderer.RunCanvasFont(Style, true);
-        const QString glyph(C);
-        platform::TextMeasurer& measurer = renderer.FCanvas.Measurer();
-        return std::max(0.0f, static_cast<float>(measurer.lineInk(font, glyph, false).right() -
-                                                 measurer.textWidth(font, glyph)));
-    };
     // Whether the watcher stops the breaking where the word at pos begins.
     const auto watchedStop = [&] {
         if (!Watcher)
@@ -902,7 +896,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         // A piece cut between characters fits by its glyphs' ink too (an "f" that ends it reaches
         // past its advance), so that the box's clip cuts none of it; it keeps one character fewer
         // where it does not. The piece's last run is the one being read.
-        if (cut && ownChars > 1 && ownWidth + runWidth + overhang(lastChar) > width && cutBeforeLast())
+        if (cut && ownChars > 1 && ownWidth + runWidth + renderer.GlyphOverhang(Style, lastChar) > width &&
+            cutBeforeLast())
             continue;
         if (tags && c == QLatin1Char('<') && !cut) {
             TStyleDescriptor next = Style;
@@ -953,7 +948,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             // break (preference tells when); so may it after a separator before a digit (or a tag)
             // that joins no number's parts: a "," ";" or "/", or a "." or ":" that follows no digit.
             const bool hardHyphen = wordWrap && breaksAfter(c) && !wordStart && !last;
-            const bool separator = wordWrap && !wordStart && !last && breaksBeforeDigits(c, lastChar) &&
+            const bool separator = breaksBeforeDigits(c, lastChar) && wordWrap && !wordStart && !last &&
                                    (text[pos + 1].isDigit() || (tags && text[pos + 1] == QLatin1Char('<') &&
                                                                 afterTags(pos + 1) < length &&
                                                                 text[afterTags(pos + 1)].isDigit()));
@@ -1232,6 +1227,26 @@ void TAdvancedTextRenderer::MeasurePrefixes(const TCanvasFont& AFont, const QStr
                                             std::vector<double>& Widths) const
 {
     FCanvas.Measurer().prefixWidths(AFont, AText, From, Widths);
+}
+
+float TAdvancedTextRenderer::GlyphOverhang(const TStyleDescriptor& Style, QChar C) const
+{
+    // Latin letters in the base style, which end most lines, are asked once.
+    const bool kept = C.unicode() < kKeptOverhangs && Style == BaseStyle();
+    if (kept && FOverhangs.empty())
+        FOverhangs.assign(kKeptOverhangs, -1);
+    if (kept && FOverhangs[C.unicode()] >= 0)
+        return FOverhangs[C.unicode()];
+    // Where a text ends, its last glyph stands one advance back from its end, whatever is kerned
+    // before it.
+    const TCanvasFont font = RunCanvasFont(Style, true);
+    const QString glyph(C);
+    platform::TextMeasurer& measurer = FCanvas.Measurer();
+    const float overhang = std::max(
+        0.0f, static_cast<float>(measurer.lineInk(font, glyph, false).right() - measurer.textWidth(font, glyph)));
+    if (kept)
+        FOverhangs[C.unicode()] = overhang;
+    return overhang;
 }
 
 float TAdvancedTextRenderer::MeasureTextWidth(const QString& AText) const

@@ -148,7 +148,7 @@ public:
     float Width() const;
     // Places the runs one after another from Left.
     void AdjustRuns();
-    // How far the glyphs of its last run reach past that run's advance (an "f"); 0 without runs.
+    // How far the glyph of its last character reaches past its advance (an "f"); 0 without runs.
     float RightOverhang() const;
 
 private:
@@ -307,6 +307,9 @@ public:
     float MeasureTextWidth(const QString& AText) const;
     // The next tab stop after Pos (stops every 64 units from 0).
     float GetTabPosition(float Pos) const;
+    // How far the glyph of C drawn in Style reaches past its advance (an "f"), where it ends a
+    // text; 0 for one that does not.
+    float GlyphOverhang(const TStyleDescriptor& Style, QChar C) const;
 
     const std::vector<std::unique_ptr<TParagraph>>& Paragraphs() const { return FParagraphs; }
     // The style in force after the whole text: what a following paragraph starts in.
@@ -418,6 +421,9 @@ private:
     TCanvasFont FBaseCanvasFont;
     // How far below its top each line's glyphs reach (LineReach for the whole text).
     float FReach = 0;
+    // GlyphOverhang of the first characters in the base style, -1 where not yet asked.
+    static constexpr std::size_t kKeptOverhangs = 256;
+    mutable std::vector<float> FOverhangs;
     // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths, the
     // places where the word being read may end a line, and its characters without tags.
     QString FWrapBuffer;

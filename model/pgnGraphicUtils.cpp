@@ -986,8 +986,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 }
                 if (ownWidth + runWidth > width) {
                     // An over-wide word ends between a list's items, after a hyphen or at a soft
-                    // hyphen where it can; one that began with blanks after other words leaves
-                    // them and its line first; else it is cut between characters.
+                    // hyphen where it can; one that began with blanks leaves them and its line
+                    // first; else it is cut between characters.
                     if (!points.empty() && breakAtPoint(true)) {
                         if (watchedStop())
                             return Style;

@@ -345,9 +345,10 @@ private:
     // A place in a word being broken into lines after which a line may end: its position in the
     // paragraph, the characters of the run being read up to it, what the word held before that
     // run, the style, the width of the run's part that ends the line (with a hyphen in place of
-    // a soft hyphen) and of the word up to there. A soft hyphen serves any word that does not fit
-    // where it stands; a hyphen of the text, and a "," ";" or "/" after a digit, only a word too
-    // wide for a line of its own.
+    // a soft hyphen) and of the word up to there. A soft hyphen, and a hyphen or separator where
+    // plain text's lines break as at a blank, serve any word that does not fit where it stands;
+    // any other hyphen, and a separator inside a number or a list's item, only a word too wide
+    // for a line of its own.
     struct BreakPoint
     {
         enum Kind
@@ -363,8 +364,8 @@ private:
         float PartWidth = 0;
         float Width = 0;
         Kind Of = SoftHyphen;
-        // For a separator, once the word's characters are read without tags: where its character
-        // ends among them (-1 before).
+        // For a hyphen or separator, once the word's characters are read without tags: where its
+        // character ends among them (-1 before).
         qsizetype CharEnd = -1;
     };
 

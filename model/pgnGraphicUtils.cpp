@@ -3,6 +3,7 @@
 #include "platform/Colors.h"
 
 #include <QStringView>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <bit>
@@ -56,10 +57,63 @@ bool cutLeavesAhead(QChar C)
     }
 }
 
-// What may part the items of a list of numbers written without blanks, after a digit.
-bool listSeparator(QChar C)
+// Whether a line may end after C, standing after Before, where a digit follows: a "," ";" or
+// "/" that may part the items of a list of numbers written without blanks (platform::numberBreak
+// tells), or any separator of cutLeavesAhead after something else than a digit ("kg;4,5"), where
+// Unicode's rules end a line. A "." or ":" after a digit joins the parts of a number.
+bool breaksBeforeDigits(QChar C, QChar Before)
 {
-    return C == QLatin1Char(',') || C == QLatin1Char(';') || C == QLatin1Char('/');
+    // Most characters are none of them: one comparison tells ("," to ";").
+    if (static_cast<char16_t>(C.unicode() - u',') > u';' - u',')
+        return false;
+    switch (C.unicode()) {
+    case u',':
+    case u';':
+    case u'/': return true;
+    case u'.':
+    case u':': return !Before.isDigit();
+    default: return false;
+    }
+}
+
+// How readily plain text's lines end after the hyphen or separator whose character ends at At of
+// Chars (a word's characters from a line's start), as platform::breakPreference gives it, -1
+// where they do not: as at a blank between a list's items, inside a number or a list's item
+// (platform::numberBreak); as at a blank after a separator that follows something else than a
+// digit, where a digit follows ("kg;|4,5"), after a hyphen before a letter ("well-|known") and
+// after U+2010 before a letter or digit, where Unicode's rules put breaks.
+int platformBreak(QStringView Chars, qsizetype At)
+{
+    if (At < 2 || At >= Chars.size())
+        return -1;
+    const QChar c = Chars[At - 1];
+    const QChar after = Chars[At];
+    if (breaksAfter(c))
+        return after.isLetter() || (c != kHyphen && after.isDigit()) ? 2 : -1;
+    const platform::NumberBreak between = platform::numberBreak(Chars, At);
+    if (between != platform::NumberBreak::None)
+        return platform::breakPreference(between);
+    return after.isDigit() && !Chars[At - 2].isDigit() ? 2 : -1;
+}
+
+// Whether the character at Pos of Text continues the grapheme the one before it belongs to (a
+// letter's combining mark, an emoji's second half or a part joined to it), so that no line ends
+// between them. Characters below U+0300 are graphemes of their own, but a CR and a line feed.
+bool insideGrapheme(QStringView Text, qsizetype Pos)
+{
+    if (Pos <= 0 || Pos >= Text.size())
+        return false;
+    const char16_t c = Text[Pos].unicode();
+    const char16_t before = Text[Pos - 1].unicode();
+    if (c < 0x300 && before < 0x300)
+        return before == u'\r' && c == u'\n';
+    // Graphemes are told by what stands near them: a window around Pos serves.
+    constexpr qsizetype kContext = 16;
+    const qsizetype from = std::max<qsizetype>(0, Pos - kContext);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme,
+                               Text.mid(from, std::min(Text.size(), Pos + kContext) - from));
+    finder.setPosition(Pos - from);
+    return !finder.isAtBoundary();
 }
 
 // Text without the line breaks (and CRs) that end it.
@@ -202,6 +256,14 @@ void TWord::AdjustRuns()
     }
 }
 
+float TWord::RightOverhang() const
+{
+    if (FRuns.empty() || FRuns.back()->Text().isEmpty())
+        return 0;
+    const TRun& run = *FRuns.back();
+    return FLine->Paragraph()->Renderer()->GlyphOverhang(run.Style(), run.Text().back());
+}
+
 // ---- TLine ----
 
 TLine::TLine(TParagraph* AParagraph, int AOriginalCharIndex)
@@ -218,6 +280,8 @@ void TLine::AlignWords(TpgnHAlign Align)
     const TAdvancedTextRenderer& renderer = *FParagraph->Renderer();
     const float space = renderer.SpaceWidth();
     float x = 0;
+    // Where the last word ends: what the line draws, without the blank after it.
+    float drawn = 0;
     for (auto it = FWords.begin(); it != FWords.end();) {
         TWord& word = **it;
         word.SetLeft(x);
@@ -225,7 +289,9 @@ void TLine::AlignWords(TpgnHAlign Align)
             x = renderer.GetTabPosition(x);
             it = FWords.erase(it);
         } else {
-            x += word.Width() + space;
+            // Summed as line breaking sums it, so that a line ends where it was found to fit.
+            drawn = x + word.Width();
+            x = drawn + space;
             ++it;
         }
     }
@@ -233,14 +299,16 @@ void TLine::AlignWords(TpgnHAlign Align)
 
     const float w = renderer.FDisplayRect.Width();
     const std::size_t count = FWords.size();
-    // A line that fits only without the blank after its last word (which it does not draw: one
-    // that ends inside a word, or a word alone on its line) is neither squeezed nor moved left of
-    // the rectangle to make room for that blank.
-    const bool blankOnlyOverfills = FWidth > w && FWidth - space <= w;
+    // A line fits without the blank after its last word (which it does not draw). A centred one
+    // that fits only so is not moved left of the rectangle to make room for that blank.
+    const bool blankOnlyOverfills = FWidth > w && drawn <= w;
     switch (Align) {
     case haBlock:
-        if (count > 1 && !blankOnlyOverfills) {
-            const float gap = (w - FWidth) / static_cast<float>(count - 1);
+        // The last word ends at the right edge, and where its last glyph reaches past its advance
+        // (an "f"), that glyph's ink does; a line that overfills (a word alone on it, wider than
+        // the rectangle) is not squeezed.
+        if (count > 1 && drawn <= w) {
+            const float gap = (w - drawn - FWords.back()->RightOverhang()) / static_cast<float>(count - 1);
             for (std::size_t k = 0; k < count; ++k)
                 FWords[k]->SetLeft(FWords[k]->Left() + static_cast<float>(k) * gap);
         }
@@ -252,7 +320,7 @@ void TLine::AlignWords(TpgnHAlign Align)
         break;
     case haRight:
         for (const auto& word : FWords)
-            word->SetLeft(word->Left() + (w - (FWidth - space)));
+            word->SetLeft(word->Left() + (w - drawn));
         break;
     case haLeft: break;
     }
@@ -471,6 +539,15 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     const bool tags = renderer.HtmlTags();
     const int length = static_cast<int>(FText.size());
 
+    // The first character from Pos (0-based) on that begins no tag; the paragraph's length where
+    // only tags follow.
+    const auto afterTags = [&](int Pos) {
+        TStyleDescriptor ignored;
+        for (int tagLength = 0; Pos < length && (tagLength = MatchTag(Pos, ignored, false)) > 0;)
+            Pos += tagLength;
+        return Pos;
+    };
+
     TLine* line = AddLine(FOriginalCharIndex);
     line->Words().push_back(std::make_unique<TWord>(line));
     TWord* word = line->Words().back().get();
@@ -489,21 +566,21 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     points.clear();
     int wordEnd = -1;
     // Whether the word being read began with blanks (a run of blanks between words leaves all
-    // but its first to the word after it), where the first character or tag after them stands
-    // (0-based, -1 before it is read) and the style in force there.
+    // but its first to the word after it, and a paragraph may begin with blanks), where the first
+    // character after them, or a tag after them, stands (0-based, -1 before it is read) and the
+    // style in force there.
     bool leadingBlanks = false;
     int firstChar = -1;
     TStyleDescriptor firstStyle = Style;
-    // Whether words stand before it on its line, so that the blanks it began with are not its
-    // own: they stay at the end of that line when it leaves it. Its own width, what it needs on a
-    // line of its own whatever tags split it, leaves them out: the width of its runs so far, those
-    // blanks left out, and runWidth; Lead counts such blanks at the buffer's front.
-    bool blanksApart = false;
+    // The blanks a word began with are not its own: they stay at the end of its line when it
+    // leaves it (a paragraph's first line then holds only them). Its own width, what it needs on
+    // a line of its own whatever tags split it, leaves them out: the width of its runs so far,
+    // those blanks left out, and runWidth; Lead counts such blanks at the buffer's front.
     float ownWidth = 0;
     qsizetype lead = 0;
     // The word's first character or tag after the blanks it began with is at Pos.
     const auto firstAt = [&](int Pos) {
-        if (wordWrap && blanksApart)
+        if (wordWrap)
             lead = buffer.size();
         firstChar = Pos;
         firstStyle = Style;
@@ -532,6 +609,10 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     bool aheadValid = false;
     const auto flush = [&] {
         aheadValid = false;
+        // A soft hyphen never ends a run: drawn there, it would show as a hyphen where no line
+        // ends (where one does, a hyphen stands in its place). The buffer's width leaves it out.
+        if (!buffer.isEmpty() && std::as_const(buffer).back() == kSoftHyphen)
+            buffer.chop(1);
         if (buffer.isEmpty())
             return false;
         float measured = 0;
@@ -598,7 +679,6 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         points.clear();
         leadingBlanks = false;
         firstChar = -1;
-        blanksApart = false;
         ownWidth = 0;
         lead = 0;
         lastChar = QChar();
@@ -615,10 +695,12 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     };
     // A word that began with blanks and leaves its line leaves them at the end of that line: it
     // is read again from the character or tag after them, which begins a new line (a tag there
-    // goes with the rest of a split text), so that no wrapped line starts with those blanks. False
-    // for a word of blanks only, or one alone on its line.
+    // goes with the rest of a split text), so that no wrapped line starts with those blanks. A
+    // paragraph's first word that does not fit after the blanks the paragraph begins with leaves
+    // them a line of their own, as plain text does. False for a word of blanks only, or one
+    // without blanks before it.
     const auto restartOnNewLine = [&] {
-        if (!leadingBlanks || firstChar < 0 || line->Words().size() < 2)
+        if (!leadingBlanks || firstChar < 0)
             return false;
         line->Words().pop_back();
         line = AddLine(FOriginalCharIndex + firstChar + 1);
@@ -629,15 +711,16 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         startWord(pos);
         return true;
     };
-    // Adds the ended word to x; a word that runs past the right edge, with the blank after it where
-    // one follows (BlankAfter), moves to a new line unless it is alone on its line, when the line
-    // after it starts at NextIndex. True when the word is to be read again on the new line
-    // (restartOnNewLine). A word that ends its paragraph, or a piece of one cut where it does not
-    // fit, has no blank after it: so the part of a split text that ends inside a word, laid out
-    // alone, keeps its last piece where the whole text's layout put it.
-    const auto place = [&](int NextIndex, bool BlankAfter) {
-        x += word->Width() + space;
-        if ((BlankAfter ? x : x - space) <= width)
+    // Adds the ended word and the blank after it to x; a word that runs past the right edge moves
+    // to a new line unless it is alone on its line, when the line after it starts at NextIndex.
+    // True when the word is to be read again on the new line (restartOnNewLine). A word fits
+    // without the blank after it, which a line that ends there does not draw, as plain text's
+    // lines fit: so the lines are the same whether the word ends its paragraph, a piece of a
+    // split text or neither. (AlignWords sums the same way, so that its lines end where these do.)
+    const auto place = [&](int NextIndex) {
+        const float end = x + word->Width();
+        x = end + space;
+        if (end <= width)
             return false;
         if (restartOnNewLine())
             return true;
@@ -652,14 +735,15 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     };
 
     // The word's characters without tags from its first one (a line's first when the word begins
-    // one) into FWrapChars, at least Least of them, and where each separator point's character
-    // ends among them: what a separator is judged by, as the canvas's layout judges a line.
+    // one) into FWrapChars, at least Least of them, and where the character of each point at a
+    // hyphen or separator ends among them: what such a point is judged by, as the canvas's layout
+    // judges a line.
     const auto readWordChars = [&](qsizetype Least) {
         QString& chars = renderer.FWrapChars;
         chars.truncate(0);
         std::size_t next = 0;
         auto remaining = std::count_if(points.begin(), points.end(),
-                                       [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
+                                       [](const BreakPoint& P) { return P.Of != BreakPoint::SoftHyphen; });
         qsizetype stop = Least;
         TStyleDescriptor ignored;
         for (int i = std::max(firstChar, 0); i < length && (remaining > 0 || chars.size() < stop);) {
@@ -680,7 +764,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             const qsizetype offset = chars.size() - i;
             chars.append(QStringView(text).mid(i, j - i));
             for (; next < points.size() && points[next].Pos < j; ++next) {
-                if (points[next].Pos < i || points[next].Of != BreakPoint::Separator)
+                if (points[next].Pos < i || points[next].Of == BreakPoint::SoftHyphen)
                     continue;
                 points[next].CharEnd = offset + points[next].Pos + 1;
                 --remaining;
@@ -690,23 +774,21 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             i = j;
         }
     };
-    // How readily the word ends its line at a point, -1 where it may not: between a list's items
-    // as at a blank (5); where the word stands alone on its line, after a separator inside a
-    // number (4), then one inside a list's item (3); at a hyphen (2), a hyphen of the text beside
-    // other words only in a word without separators (in a list it stands inside an item).
+    // How readily the word ends its line at a point, -1 where it may not. Where plain text's lines
+    // end (platformBreak), as readily: as at a blank (5) beside other words too, and where the
+    // word overfills a line of its own alone on its line, after a separator inside a number (4),
+    // then one inside a list's item (3). The layout's own, where the word overfills a line of its
+    // own: after any other hyphen (2), beside other words only in a word without separators (in
+    // a list it stands inside an item).
     const auto preference = [&](const BreakPoint& P, bool OverfillsAlone, bool Alone, bool List) {
-        switch (P.Of) {
-        case BreakPoint::SoftHyphen: return 2;
-        case BreakPoint::Hyphen: return OverfillsAlone && (Alone || !List) ? 2 : -1;
-        case BreakPoint::Separator: break;
-        }
-        if (!OverfillsAlone || P.CharEnd < 0)
-            return -1;
-        const platform::NumberBreak between = platform::numberBreak(renderer.FWrapChars, P.CharEnd);
-        if (between == platform::NumberBreak::None)
-            return -1;
-        const int p = platform::breakPreference(between);
-        return p == 2 ? 5 : Alone ? p + 3 : -1;
+        if (P.Of == BreakPoint::SoftHyphen)
+            return 5;
+        const int p = P.CharEnd < 0 ? -1 : platformBreak(renderer.FWrapChars, P.CharEnd);
+        if (p == 2)
+            return 5;
+        if (P.Of == BreakPoint::Hyphen)
+            return OverfillsAlone && (Alone || !List) ? 2 : -1;
+        return p >= 0 && OverfillsAlone && Alone ? p + 3 : -1;
     };
     // The word read so far does not fit where it stands: it ends at the point where it ends its
     // line most readily among those whose part, with the hyphen it then shows, fits the line, the
@@ -718,7 +800,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
     const auto breakAtPoint = [&](bool OverfillsAlone) {
         const bool list = std::any_of(points.begin(), points.end(),
                                       [](const BreakPoint& P) { return P.Of == BreakPoint::Separator; });
-        if (OverfillsAlone && list)
+        if (std::any_of(points.begin(), points.end(),
+                        [](const BreakPoint& P) { return P.Of != BreakPoint::SoftHyphen; }))
             readWordChars(0);
         // The last of the readiest that fits as the part that ends the line, with no blank after
         // it, by the canvas's rule for its lines.
@@ -729,7 +812,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 [&](std::size_t K) { return preference(points[K], OverfillsAlone, Alone, list); });
             return k < points.size() ? &points[k] : nullptr;
         };
-        const bool alone = line->Words().size() < 2;
+        // Blanks a paragraph begins with stand before the word as words do.
+        const bool alone = line->Words().size() < 2 && !leadingBlanks;
         const BreakPoint* found = fitting(x, alone);
         if (!found && OverfillsAlone && !alone) {
             if (restartOnNewLine())
@@ -757,27 +841,27 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         startWord(pos);
         return true;
     };
-    // Whether the word read so far fits where it stands, as place() takes it: beside the words
-    // before it with the blank after it where one follows; alone on its line without one, so that
-    // a word that fits a line of its own is never broken.
-    const auto fitsWhereItStands = [&](bool BlankAfter) {
-        const float after = BlankAfter && line->Words().size() > 1 ? space : 0;
-        return !(x + word->Width() + after > width);
-    };
+    // Whether the word read so far fits where it stands, as place() takes it: without the blank
+    // after it.
+    const auto fitsWhereItStands = [&] { return !(x + word->Width() > width); };
     // The word read so far does not fit a line of its own and no other place serves: it keeps the
     // characters before its last (tags left out, whatever runs they lie in), and is read again up
-    // to there, on a line of its own; the next word begins with the tag or character after them. While it keeps more
-    // than one, it keeps one fewer where the next word would begin with a separator or a hyphen (a
-    // hyphen there reads as a minus), or with half a character. False where it holds only one
-    // character, which, wider than the line, ends it alone.
+    // to there, on a line of its own; the next word begins with the tag or character after them.
+    // It keeps whole graphemes (a letter with its marks, an emoji), and while it keeps more than
+    // one, one fewer where the next word would begin with a separator or a hyphen (a hyphen there
+    // reads as a minus). False where it holds only one grapheme, which, wider than the line,
+    // ends it alone.
     const auto cutBeforeLast = [&] {
         readWordChars(ownChars);
         const QString& chars = renderer.FWrapChars;
         const auto at = [&chars](int K) { return K < chars.size() ? chars[K] : QChar(); };
+        int first = 1;
+        while (first < ownChars && insideGrapheme(chars, first))
+            ++first;
         int keep = ownChars - 1;
-        while (keep > 1 && (cutLeavesAhead(at(keep)) || at(keep).isLowSurrogate()))
+        while (keep > first && (insideGrapheme(chars, keep) || cutLeavesAhead(at(keep))))
             --keep;
-        if (keep < 1 || at(keep).isLowSurrogate())
+        if (keep < first)
             return false;
         // A piece cut between characters begins a line of its own: the line before ends at the
         // blank before the word, not inside it.
@@ -792,14 +876,6 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         resetWord(pos);
         cutAfter = keep;
         return true;
-    };
-    // How far the glyph of C drawn in the present style reaches past its advance.
-    const auto overhang = [&](QChar C) {
-        const TCanvasFont font = renderer.RunCanvasFont(Style, true);
-        const QString glyph(C);
-        platform::TextMeasurer& measurer = renderer.FCanvas.Measurer();
-        return std::max(0.0f, static_cast<float>(measurer.lineInk(font, glyph, false).right() -
-                                                 measurer.textWidth(font, glyph)));
     };
     // Whether the watcher stops the breaking where the word at pos begins.
     const auto watchedStop = [&] {
@@ -820,25 +896,37 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         // A piece cut between characters fits by its glyphs' ink too (an "f" that ends it reaches
         // past its advance), so that the box's clip cuts none of it; it keeps one character fewer
         // where it does not. The piece's last run is the one being read.
-        if (cut && ownChars > 1 && ownWidth + runWidth + overhang(lastChar) > width && cutBeforeLast())
+        if (cut && ownChars > 1 && ownWidth + runWidth + renderer.GlyphOverhang(Style, lastChar) > width &&
+            cutBeforeLast())
             continue;
         if (tags && c == QLatin1Char('<') && !cut) {
             TStyleDescriptor next = Style;
             const int tagLength = MatchTag(pos, next);
             if (tagLength > 0) {
-                if (wordStart && firstChar < 0)
-                    firstAt(pos);
+                // Tags go with the blanks a word begins with, but those before its first
+                // character: the word is read again from them where it leaves its line.
+                if (wordStart && firstChar < 0 && leadingBlanks) {
+                    const int after = afterTags(pos);
+                    if (after >= length || text[after] != QLatin1Char(' '))
+                        firstAt(pos);
+                }
+                // A soft hyphen that only tags follow ends the paragraph: it shows, as the last
+                // character does.
+                if (buffer.endsWith(kSoftHyphen) && afterTags(pos) >= length) {
+                    buffer.back() = kHyphen;
+                    bufferMeasured = false;
+                }
                 flush();
                 Style = next;
                 runFont = renderer.RunCanvasFont(Style, false);
                 pos += tagLength;
                 if (pos >= length) {
-                    if (!points.empty() && !fitsWhereItStands(false) && breakAtPoint(ownWidth > width)) {
+                    if (!points.empty() && !fitsWhereItStands() && breakAtPoint(ownWidth > width)) {
                         if (watchedStop())
                             return Style;
                         continue;
                     }
-                    if (place(FOriginalCharIndex + length + 1, false) && watchedStop())
+                    if (place(FOriginalCharIndex + length + 1) && watchedStop())
                         return Style;
                 }
                 continue;
@@ -851,18 +939,24 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         // Judged by the word's own width, whatever tags split it. Only a word that holds text can
         // be over-wide: in a rectangle of negative width an empty word would otherwise end at
         // every character without ever taking one.
-        const bool overWide =
-            cut || (wordWrap && ownWidth + runWidth > width && (!buffer.isEmpty() || word->HasText()));
+        // Nor does it end inside a grapheme: a letter keeps its marks, an emoji its halves.
+        const bool overWide = cut || (wordWrap && ownWidth + runWidth > width &&
+                                      (!buffer.isEmpty() || word->HasText()) && !insideGrapheme(text, pos));
         if (!(blank || tab || overWide)) {
             const bool softHyphen = c == kSoftHyphen && !wordStart;
-            // A hyphen after the word's first character, before its last, where an over-wide
-            // word may break; so may a list of numbers after a separator that follows a digit.
+            // A hyphen after the word's first character, before its last, where the word may
+            // break (preference tells when); so may it after a separator before a digit (or a tag)
+            // that joins no number's parts: a "," ";" or "/", or a "." or ":" that follows no digit.
             const bool hardHyphen = wordWrap && breaksAfter(c) && !wordStart && !last;
-            const bool separator = wordWrap && listSeparator(c) && lastChar.isDigit() && !last;
+            const bool separator = breaksBeforeDigits(c, lastChar) && wordWrap && !wordStart && !last &&
+                                   (text[pos + 1].isDigit() || (tags && text[pos + 1] == QLatin1Char('<') &&
+                                                                afterTags(pos + 1) < length &&
+                                                                text[afterTags(pos + 1)].isDigit()));
             if (wordStart && firstChar < 0)
                 firstAt(pos);
             // A soft hyphen that ends the paragraph ends a line: it shows as a hyphen.
             buffer += softHyphen && last ? kHyphen : c;
+            const bool wasMeasured = bufferMeasured;
             bufferMeasured = false;
             wordStart = false;
             wordEnd = pos;
@@ -875,7 +969,11 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 points.push_back({pos, static_cast<int>(buffer.size()), kept, Style, partWidth, kept.Width + partWidth,
                                   BreakPoint::SoftHyphen});
             }
-            if (wordWrap) {
+            // Inside a word a soft hyphen adds no width; the buffer's width is still that of the
+            // characters before it, which a run keeps where it ends the run (flush).
+            if (c == kSoftHyphen && !last) {
+                bufferMeasured = wasMeasured;
+            } else if (wordWrap) {
                 runWidth = bufferPrefixWidth(pos);
                 bufferMeasured = true;
                 bufferWidth = runWidth;
@@ -888,8 +986,8 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 }
                 if (ownWidth + runWidth > width) {
                     // An over-wide word ends between a list's items, after a hyphen or at a soft
-                    // hyphen where it can; one that began with blanks after other words leaves
-                    // them and its line first; else it is cut between characters.
+                    // hyphen where it can; one that began with blanks leaves them and its line
+                    // first; else it is cut between characters.
                     if (!points.empty() && breakAtPoint(true)) {
                         if (watchedStop())
                             return Style;
@@ -926,26 +1024,26 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
                 bufferMeasured = false;
                 aheadValid = false;
                 leadingBlanks = leadingBlanks || firstChar < 0;
-                blanksApart = line->Words().size() > 1;
             }
             continue;
         }
 
         const bool usedUp = blank || tab || joined;
         const int nextIndex = FOriginalCharIndex + pos + (usedUp ? 2 : 1);
-        const bool hadText = flush();
-        if (!points.empty() && !fitsWhereItStands(blank || tab) && breakAtPoint(ownWidth > width)) {
+        flush();
+        if (!points.empty() && !fitsWhereItStands() && breakAtPoint(ownWidth > width)) {
             if (watchedStop())
                 return Style;
             continue;
         }
-        if (place(nextIndex, blank || tab)) {
+        if (place(nextIndex)) {
             if (watchedStop())
                 return Style;
             continue;
         }
         if (tab) {
-            if (!hadText) {
+            // A word without text before a tab goes; one whose text a tag ended stays.
+            if (!word->HasText()) {
                 auto& words = word->Line()->Words();
                 for (auto it = words.begin(); it != words.end(); ++it) {
                     if (it->get() == word) {
@@ -1129,6 +1227,26 @@ void TAdvancedTextRenderer::MeasurePrefixes(const TCanvasFont& AFont, const QStr
                                             std::vector<double>& Widths) const
 {
     FCanvas.Measurer().prefixWidths(AFont, AText, From, Widths);
+}
+
+float TAdvancedTextRenderer::GlyphOverhang(const TStyleDescriptor& Style, QChar C) const
+{
+    // Latin letters in the base style, which end most lines, are asked once.
+    const bool kept = C.unicode() < kKeptOverhangs && Style == BaseStyle();
+    if (kept && FOverhangs.empty())
+        FOverhangs.assign(kKeptOverhangs, -1);
+    if (kept && FOverhangs[C.unicode()] >= 0)
+        return FOverhangs[C.unicode()];
+    // Where a text ends, its last glyph stands one advance back from its end, whatever is kerned
+    // before it.
+    const TCanvasFont font = RunCanvasFont(Style, true);
+    const QString glyph(C);
+    platform::TextMeasurer& measurer = FCanvas.Measurer();
+    const float overhang = std::max(
+        0.0f, static_cast<float>(measurer.lineInk(font, glyph, false).right() - measurer.textWidth(font, glyph)));
+    if (kept)
+        FOverhangs[C.unicode()] = overhang;
+    return overhang;
 }
 
 float TAdvancedTextRenderer::MeasureTextWidth(const QString& AText) const

@@ -148,6 +148,8 @@ public:
     float Width() const;
     // Places the runs one after another from Left.
     void AdjustRuns();
+    // How far the glyph of its last character reaches past its advance (an "f"); 0 without runs.
+    float RightOverhang() const;
 
 private:
     std::vector<std::unique_ptr<TRun>> FRuns;
@@ -305,6 +307,9 @@ public:
     float MeasureTextWidth(const QString& AText) const;
     // The next tab stop after Pos (stops every 64 units from 0).
     float GetTabPosition(float Pos) const;
+    // How far the glyph of C drawn in Style reaches past its advance (an "f"), where it ends a
+    // text; 0 for one that does not.
+    float GlyphOverhang(const TStyleDescriptor& Style, QChar C) const;
 
     const std::vector<std::unique_ptr<TParagraph>>& Paragraphs() const { return FParagraphs; }
     // The style in force after the whole text: what a following paragraph starts in.
@@ -340,9 +345,10 @@ private:
     // A place in a word being broken into lines after which a line may end: its position in the
     // paragraph, the characters of the run being read up to it, what the word held before that
     // run, the style, the width of the run's part that ends the line (with a hyphen in place of
-    // a soft hyphen) and of the word up to there. A soft hyphen serves any word that does not fit
-    // where it stands; a hyphen of the text, and a "," ";" or "/" after a digit, only a word too
-    // wide for a line of its own.
+    // a soft hyphen) and of the word up to there. A soft hyphen, and a hyphen or separator where
+    // plain text's lines break as at a blank, serve any word that does not fit where it stands;
+    // any other hyphen, and a separator inside a number or a list's item, only a word too wide
+    // for a line of its own.
     struct BreakPoint
     {
         enum Kind
@@ -358,8 +364,8 @@ private:
         float PartWidth = 0;
         float Width = 0;
         Kind Of = SoftHyphen;
-        // For a separator, once the word's characters are read without tags: where its character
-        // ends among them (-1 before).
+        // For a hyphen or separator, once the word's characters are read without tags: where its
+        // character ends among them (-1 before).
         qsizetype CharEnd = -1;
     };
 
@@ -416,6 +422,9 @@ private:
     TCanvasFont FBaseCanvasFont;
     // How far below its top each line's glyphs reach (LineReach for the whole text).
     float FReach = 0;
+    // GlyphOverhang of the first characters in the base style, -1 where not yet asked.
+    static constexpr std::size_t kKeptOverhangs = 256;
+    mutable std::vector<float> FOverhangs;
     // Line breaking's buffers: the word being read, the word ahead and its prefixes' widths, the
     // places where the word being read may end a line, and its characters without tags.
     QString FWrapBuffer;

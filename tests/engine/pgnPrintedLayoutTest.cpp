@@ -293,7 +293,9 @@ INSTANTIATE_TEST_SUITE_P(EngineLayout, PrintedLayout, testing::ValuesIn(latinFam
 namespace {
 
 // One text object of the report below, the lines it must show and whether each line's first
-// word must start at the text rectangle's left.
+// word must start at the text rectangle's left; in Size points, reading tags or not (tags or not,
+// the rich-text layout draws it unless it is aligned left, right or centred without tags); and
+// whether every line but the last must end at the text rectangle's right edge (justified).
 struct LineSample
 {
     const char* Text;
@@ -301,6 +303,9 @@ struct LineSample
     TpgnHAlign Align;
     QStringList Lines;
     bool StartsLeft;
+    float Size = 13;
+    bool Tags = false;
+    bool Flush = false;
 };
 
 // The lines pdftotext reads inside a box (points, on sheet Page): the words whose tops lie within
@@ -388,14 +393,20 @@ paperAndPreviewWords(TpgnReport& Report, TpgnPreviewPages& Pages, const QTempora
 // the alignment: "3704 0044 0532" and the blank after it, 6.75 em of Liberation Serif at 13 pt,
 // fill the 117 pixels of a box 120 wide. At zoom 1 the rich-text layout took the rectangle's
 // width from its edges on the page, a 32-bit float apart, which fell a bit short of 117 for an
-// object a tenth of a pixel from the margin. A number too wide for its line breaks after its
-// hyphen, and no line of a justified text starts with the blanks it wrapped at. Plain text, left,
-// right or centred, cuts a word too wide for its line as the justified text does: after its
-// hyphen, else between characters, as many as fit, no separator beginning a line, a letter kept
-// with its mark, digits written with non-breaking blanks too (it kept a line of its own, which
-// the box's clip cut). Truths of their own: Qt's layout of the text gives the IBAN's lines, each
-// line lies inside its text rectangle, and a line of a text aligned left or justified starts at
-// the rectangle's left.
+// object a tenth of a pixel from the margin. At 12 pt "3704 0044 0532" alone, 6.5 em, fills the
+// 104 pixels of a box 107 wide: a line fits without the blank after its last word, in justified
+// and rich text as in plain (they broke "3704 0044" / "0532 0130"). A number too wide for its
+// line breaks after its hyphen, and no line of a justified text starts with the blanks it wrapped
+// at. Justified lines, but a paragraph's last, end at the text rectangle's right edge (they ended
+// a blank short of it, and a last line that fits only without its blank stood out past them),
+// and break where plain text's do; a word that blanks before it keep from the first line starts
+// the next whole; a tagged word before a tab is printed. Plain text, left, right or centred, cuts
+// a word too wide for its line as the justified text does: after its hyphen, else between
+// characters, as many as fit, no separator beginning a line, a letter kept with its mark, digits
+// written with non-breaking blanks too (it kept a line of its own, which the box's clip cut).
+// Truths of their own: Qt's layout of the text gives the IBAN's lines, the measurer's plain lines
+// of the same width are the justified ones, each line lies inside its text rectangle, and a line
+// of a text aligned left or justified starts at the rectangle's left.
 TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
 {
     const QString family = QStringLiteral("Liberation Serif");
@@ -427,6 +438,19 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
          {QStringLiteral("Total"), QStringLiteral("1 234 5"), QStringLiteral("67, net")}, true},
         {"Cre\u0300me bru\u0302le\u0301e", 40, haLeft,
          {QStringLiteral("Cr\u00e8"), QStringLiteral("me"), QStringLiteral("br\u00fbl\u00e9"), QStringLiteral("e")}, true},
+        {"IBAN DE89 3704 0044 0532 0130 00", 107, haBlock, ibanLines, true, 12, false, true},
+        {"IBAN DE89 3704 0044 0532 0130 00", 107, haLeft, ibanLines, true, 12, true},
+        {"IBAN DE89 3704 0044 0532 0130 00", 107, haRight, ibanLines, false, 12, true},
+        {"Rain is expected in the west, with sunny spells in the north.", 114, haBlock,
+         {QStringLiteral("Rain is"), QStringLiteral("expected in the"), QStringLiteral("west, with"),
+          QStringLiteral("sunny spells in"), QStringLiteral("the north.")},
+         true, 13, false, true},
+        {"The goods were delivered on Monday and paid in full by bank transfer.", 150, haBlock,
+         {QStringLiteral("The goods were"), QStringLiteral("delivered on"), QStringLiteral("Monday and paid in"),
+          QStringLiteral("full by bank transfer.")},
+         true, 13, true, true},
+        {"          Total", 60, haBlock, {QStringLiteral("Total")}, true},
+        {"<b>Item</b>\t12,50", 160, haLeft, {QStringLiteral("Item 12,50")}, true, 13, true},
     };
 
     // Qt's own layout of the IBAN, unhinted, in the 117 pixels of text rectangle.
@@ -449,6 +473,19 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
     }
     qtLayout.endLayout();
     EXPECT_EQ(qtLines, ibanLines);
+    // The measurer's plain lines of the justified texts, in their text rectangles.
+    for (const LineSample& s : samples) {
+        if (!s.Flush)
+            continue;
+        std::vector<platform::TextLine> plain;
+        const QString text = QString::fromUtf8(s.Text);
+        platform::defaultTextMeasurer()->textLines(TCanvasFont{family, s.Size * 96.0 / 72, {}}, text, s.Width - 3,
+                                                   true, plain);
+        QStringList lines;
+        for (const platform::TextLine& l : plain)
+            lines << text.mid(l.Start, l.Length).trimmed();
+        EXPECT_EQ(lines, s.Lines) << s.Text;
+    }
 
     ktInitialize();
     pgnEngineInitialize();
@@ -459,8 +496,8 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
         const int index = static_cast<int>(bands.size());
         auto* band =
             testsupport::addBand<TpgnMasterData>(page, QStringLiteral("Band%1").arg(index), 140, 140.0 * index);
-        addTextObject(band, QStringLiteral("Memo%1").arg(index), QRectF(0.1, 0, s.Width, 130), family, 13, s.Align,
-                      false, QString::fromUtf8(s.Text));
+        addTextObject(band, QStringLiteral("Memo%1").arg(index), QRectF(0.1, 0, s.Width, 130), family, s.Size, s.Align,
+                      s.Tags, QString::fromUtf8(s.Text));
         bands.push_back(band);
     }
     ASSERT_TRUE(testsupport::buildShowing(*report, {{page, bands}}));
@@ -504,6 +541,9 @@ TEST(PrintedLines, LinesBreakAlikeAtEveryZoomAndOnPaper)
                     << what << " line " << l << " from " << lefts[l] << " to " << rights[l];
                 if (s.StartsLeft) {
                     EXPECT_NEAR(lefts[l], textLeft, 0.5) << what << " line " << l;
+                }
+                if (s.Flush && l + 1 < lefts.size()) {
+                    EXPECT_NEAR(rights[l], textRight, 0.5) << what << " line " << l;
                 }
             }
         }
@@ -579,12 +619,13 @@ void expectInkInBoxes(const QImage& Sheet, double Scale, const std::vector<QRect
 // item broken inside only where it fits no line (after a separator of the list's own kind first,
 // between characters where it has none; plain text left such an item whole, to the box's clip),
 // no line starting with a separator but after a piece of one grapheme, and each line inside its
-// box. A sweep of widths from 20 to 200 pixels, of the lists and the lots, and from 12 of
-// words too wide for narrow boxes ("1234567;", "Versandkostenpauschale,", "Total 1 234 567,"
-// with non-breaking blanks, which plain text kept whole on one line each, so that the clip cut
-// "12345" from "1234567;", "Versandkostenpauschale," by 72 points, "567,"), plain text shows
-// its lines in every alignment, and justified and rich show the canvas's plain lines of the same
-// width wherever those fit. Beside them, the
+// box. A sweep of widths from 20 to 200 pixels, of the lists, the lots and a list of
+// weights ("3,5 kg;4,5 kg;12,25 kg"), and from 12 of words too wide for narrow boxes
+// ("1234567;", "Versandkostenpauschale,", "Total 1 234 567," with non-breaking blanks, which
+// plain text kept whole on one line each, so that the clip cut "12345" from "1234567;",
+// "Versandkostenpauschale," by 72 points, "567,"): plain text shows its lines in every
+// alignment, and justified and rich show the canvas's plain lines of the same width, a list
+// that fits a line of its own as any. Beside them, the
 // lots whose first numbers tags set apart, in a box 40 pixels wide, left and right aligned, show
 // every number (before, "30" to "90" and "120" were never shown, the word never wrapped); a
 // justified "4711-0815" after a run of blanks in a box it fits, but not with a blank after it,
@@ -650,15 +691,17 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
         }
     }
     // The sweep: the canvas's plain lines of each width, in every alignment (left, right and
-    // centred by turns), each fitting its width; where a list is too wide for a line of its own,
-    // justified and rich text show them too (a list that fits a line of its own moves there whole
-    // in justified and rich text, as any word). Beside the lists, words too wide for narrow boxes,
-    // a number that ends in a separator, a compound and an amount written with non-breaking
-    // blanks, from boxes of 15 pixels on (a digit a line), which plain text cut to the box's clip.
+    // centred by turns), each fitting its width, and justified and rich text show them too (a list
+    // that fits a line of its own moved there whole in justified and rich text, as any word). Beside
+    // the lists, a list of weights whose items follow a letter ("kg;12,25": rich and justified text
+    // broke it only inside the number, "kg;12," / "25"), and words too wide for narrow boxes, a
+    // number that ends in a separator, a compound and an amount written with non-breaking blanks,
+    // from boxes of 12 pixels on (a digit a line), which plain text cut to the box's clip.
     const std::pair<const char*, double> sweep[] = {
         {"Dates 01/02/2026,03/04/2026,05/06/2026", 20},
         {"Slots 10:30,11:45,13:00,14:15,16:30", 20},
         {"Lots 10,20,30,40,50,60,70,80,90,100,110,120", 20},
+        {"Weights 3,5 kg;4,5 kg;12,25 kg;0,75 kg;1,5 kg", 20},
         {"1234567;", 12},
         {"Versandkostenpauschale,", 12},
         {"Total 1\u00a0234\u00a0567,", 12},
@@ -666,7 +709,6 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
     const TpgnHAlign plainAligns[] = {haLeft, haRight, haCenter};
     for (const auto& [list, narrowest] : sweep) {
         const QString text = QString::fromUtf8(list);
-        const double listWidth = width(text.mid(text.indexOf(u' ') + 1));
         for (double room = narrowest; room <= 200; room += 9) {
             std::vector<platform::TextLine> plain;
             measurer->textLines(canvasFont, text, room, true, plain);
@@ -683,7 +725,7 @@ TEST(PrintedLists, ListsBreakBetweenWholeItemsOnPaperAndAtEveryZoom)
             EXPECT_TRUE(fits) << what << ": " << lines.join(QStringLiteral(" | ")).toStdString();
             const TpgnHAlign plainAlign = plainAligns[objects.size() % std::size(plainAligns)];
             objects.push_back({text, false, plainAlign, room, lines, QString(), what + " plain"});
-            const QStringList richLines = listWidth > room ? lines : QStringList();
+            const QStringList richLines = fits ? lines : QStringList();
             objects.push_back({text, false, haBlock, room, richLines, joined, what + " justified"});
             objects.push_back({colouredOf(text), true, haLeft, room, richLines, joined, what + " rich"});
         }

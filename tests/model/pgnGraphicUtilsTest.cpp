@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <functional>
@@ -138,9 +139,9 @@ TEST_F(RendererTest, HorizontalAlignment)
         {haRight, false, QRectF(0, 0, 1000, 100), "0@0: [aa]@950 [bb]@980"},
         {haCenter, false, QRectF(0, 0, 1000, 100), "0@0: [aa]@470 [bb]@500"},
         // A justified paragraph's last line stays left unless forced; forced, the last word ends
-        // one blank short of the right edge.
+        // at the right edge (it ended one blank short of it).
         {haBlock, false, QRectF(0, 0, 1000, 100), "0@0: [aa]@0 [bb]@30"},
-        {haBlock, true, QRectF(0, 0, 1000, 100), "0@0: [aa]@0 [bb]@970"},
+        {haBlock, true, QRectF(0, 0, 1000, 100), "0@0: [aa]@0 [bb]@980"},
         {haRight, false, QRectF(100, 5, 1000, 100), "0@5: [aa]@1050 [bb]@1080"},
         {haCenter, false, QRectF(100, 5, 1000, 100), "0@5: [aa]@570 [bb]@600"},
     };
@@ -158,15 +159,16 @@ TEST_F(RendererTest, JustifiedParagraphs)
     Layout l;
     l.HAlign = haBlock;
     l.Rect = QRectF(0, 0, 100, 200);
-    // Three words in a line of 90 spread by (100 - 90) / 2; the last line stays left.
+    // Three words drawing 80 of a line of 100 spread by (100 - 80) / 2, so that the last ends at
+    // the right edge (the gaps counted the blank after it, 35 and 70); the last line stays left.
     EXPECT_EQ(layout(QStringLiteral("aa bb cc dd ee"), l),
-              QStringLiteral("0@0: [aa]@0 [bb]@35 [cc]@70 | 10@20: [dd]@0 [ee]@30"));
+              QStringLiteral("0@0: [aa]@0 [bb]@40 [cc]@80 | 10@20: [dd]@0 [ee]@30"));
     l.ForceJustify = true;
     EXPECT_EQ(layout(QStringLiteral("aa bb cc dd ee"), l),
-              QStringLiteral("0@0: [aa]@0 [bb]@35 [cc]@70 | 10@20: [dd]@0 [ee]@70"));
+              QStringLiteral("0@0: [aa]@0 [bb]@40 [cc]@80 | 10@20: [dd]@0 [ee]@80"));
     // Only the last paragraph is forced, and a one-word line is never stretched.
     EXPECT_EQ(layout(QStringLiteral("aa bb cc dd ee\nff"), l),
-              QStringLiteral("0@0: [aa]@0 [bb]@35 [cc]@70 | 10@20: [dd]@0 [ee]@30 | 15@40: [ff]@0"));
+              QStringLiteral("0@0: [aa]@0 [bb]@40 [cc]@80 | 10@20: [dd]@0 [ee]@30 | 15@40: [ff]@0"));
 }
 
 TEST_F(RendererTest, TabStops)
@@ -181,6 +183,9 @@ TEST_F(RendererTest, TabStops)
         {"\tb", "0@0: [b]@64"},
         {"abcdefg\tb", "0@0: [abcdefg]@0 [b]@128"},
         {"a \tb", "0@0: [a]@0 [b]@64"},
+        // A word whose closing tag stands before the tab keeps its text (it was dropped).
+        {"<b>a</b>\tb", "0@0: [a:B]@0 [b]@64"},
+        {"<u>ab</u>\t<font color=red>cd</font>\tef", "0@0: [ab:U]@0 [cd:#FFFF0000]@64 [ef]@128"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(layout(QString::fromLatin1(c.Text)), QLatin1String(c.Expected)) << c.Text;
@@ -301,7 +306,7 @@ TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
         {90, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren~nung]@0"},
         {90, haRight, "ab Wort~tren~nung", "0@0: [ab]@10 [Wort-]@40 | 9@20: [tren~nung]@0"},
         {90, haCenter, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@30 | 9@20: [tren~nung]@0"},
-        {100, haBlock, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@40 | 9@20: [tren~nung]@0"},
+        {100, haBlock, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort-]@50 | 9@20: [tren~nung]@0"},
         // A word that fits its line is not broken.
         {200, haLeft, "ab Wort~tren~nung", "0@0: [ab]@0 [Wort~tren~nung]@30"},
         // A part that does not fit beside the words before leaves the word whole for the next
@@ -315,6 +320,13 @@ TEST_F(RendererTest, SoftHyphensEndLinesWithAHyphen)
         // An over-wide word breaks at a soft hyphen where one serves, and is cut between
         // characters where none does.
         {45, haLeft, "abc~defghij", "0@0: [abc-]@0 | 5@20: [defg]@0 | 9@40: [hij]@0"},
+        // A soft hyphen before a tag or a blank draws nothing where no line ends at it (a run that
+        // ended with it drew a hyphen: "Donau-dampf"); one that only tags follow ends the
+        // paragraph and shows.
+        {160, haLeft, "Donau~<u>dampf</u>~schiff~<i>fahrts</i>~gesell~schaft",
+         "0@0: [Donau|dampf:U|-]@0 | 20@20: [schiff|fahrts:I|-]@0 | 41@40: [gesell~schaft]@0"},
+        {60, haLeft, "ab Wort~ cd", "0@0: [ab]@0 | 4@20: [Wort]@0 | 10@40: [cd]@0"},
+        {80, haLeft, "ab <b>Wort~</b>", "0@0: [ab]@0 [Wort-:B]@30"},
     };
     for (const ColumnCase& c : cases) {
         auto r = column(c.Width, c.Text, c.Align);
@@ -349,7 +361,7 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
         // (read as a minus); "0815" stays whole.
         {45, haBlock, "4711-0815", "0@0: [471]@0 | 4@20: [1-]@0 | 6@40: [0815]@0"},
         // The part that fits beside the words before stays on their line.
-        {100, haBlock, "Nr. 4711-08159999", "0@0: [Nr.]@0 [4711-]@40 | 10@20: [08159999]@0"},
+        {100, haBlock, "Nr. 4711-08159999", "0@0: [Nr.]@0 [4711-]@50 | 10@20: [08159999]@0"},
         {80, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-]@0 | 10@40: [0815]@0"},
         {60, haLeft, "4711=0815", "0@0: [4711=]@0 | 6@20: [0815]@0"},
         {110, haBlock, "Nr. 4711-0815", "0@0: [Nr.]@0 | 5@20: [4711-0815]@0"},
@@ -361,6 +373,10 @@ TEST_F(RendererTest, OverWideWordsBreakAfterTheirHyphensFirst)
         {105, haBlock, "A   <i>4711-0815</i>", "0@0: [A]@0 | 5@20: [4711-0815:I]@0"},
         {60, haLeft, "4711-0815", "0@0: [4711-0815]@0", false},
         {35, haLeft, "-0815-", "0@0: [-08]@0 | 4@20: [15-]@0"},
+        // A hyphen between letters breaks a word beside other words, as plain text's does (the
+        // word moved to the next line whole).
+        {100, haLeft, "A well-known", "0@0: [A]@0 [well-]@20 | 8@20: [known]@0"},
+        {100, haLeft, "A well=known", "0@0: [A]@0 [well=]@20 | 8@20: [known]@0"},
     };
     for (const ColumnCase& c : cases) {
         const auto r = column(c.Width, c.Text, c.Align, c.WordWrap);
@@ -415,7 +431,7 @@ TEST_F(RendererTest, OverWideListsBreakBetweenTheirItems)
         {79, haLeft, "Lots <b>10,</b><font color=red>20,</font>30,40,50,60,70,80,90,100,110,120",
          "0@0: [Lots]@0 | 6@20: [10,:B|20,:#FFFF0000]@0 | 35@40: [30,40,]@0 | 48@60: [50,60,]@0 | "
          "54@80: [70,80,]@0 | 60@100: [90,100,]@0 | 67@120: [110,120]@0"},
-        {100, haBlock, "Lots 10,20,30,40,50,60", "0@0: [Lots]@0 [10,]@60 | 9@20: [20,30,40,]@0 | 18@40: [50,60]@0"},
+        {100, haBlock, "Lots 10,20,30,40,50,60", "0@0: [Lots]@0 [10,]@70 | 9@20: [20,30,40,]@0 | 18@40: [50,60]@0"},
         // Beside a word, a list breaks between its items only, not after a hyphen inside one: "1-5,"
         // fits beside "Pages" in 100, not in 99.
         {100, haLeft, "Pages 1-5,7-9,11-20", "0@0: [Pages]@0 [1-5,]@60 | 11@20: [7-9,11-20]@0"},
@@ -431,6 +447,13 @@ TEST_F(RendererTest, OverWideListsBreakBetweenTheirItems)
         // A piece of up to four characters is cut as any (it was "[ab|c]", 30 units in 25); a cut
         // before a run's first character goes before its tags, which begin the next line.
         {25, haLeft, "<b>ab</b>cd", "0@0: [ab:B]@0 | 6@20: [cd]@0"},
+        // Beside other words a list breaks between its items where plain text does, though it fits
+        // a line of its own (it moved there whole), and after a separator that follows a letter
+        // ("kg;", where it broke only inside the number: "[kg;12,]" "[25]").
+        {120, haLeft, "Values 1,2;3,4", "0@0: [Values]@0 [1,2;]@70 | 12@20: [3,4]@0"},
+        {80, haLeft, "Net kg;4,5", "0@0: [Net]@0 [kg;]@40 | 8@20: [4,5]@0"},
+        {50, haBlock, "kg;12,25", "0@0: [kg;]@0 | 4@20: [12,25]@0"},
+        {50, haBlock, "<b>kg;</b>12,25", "0@0: [kg;:B]@0 | 7@20: [12,25]@0"},
     };
     for (const ColumnCase& c : cases) {
         Layout l;
@@ -517,7 +540,7 @@ QString withColouredMiddles(const QString& Text, std::vector<qsizetype>& Edges)
     qsizetype from = 0;
     for (const QString& word : Text.split(u' ')) {
         const qsizetype n = word.size();
-        if (!tagged.isEmpty())
+        if (from > 0)
             tagged += u' ';
         if (n < 3) {
             tagged += word;
@@ -753,6 +776,42 @@ TEST(RendererCuts, NoLineStartsWithASeparator)
         {DejaVu, 10, 27, haLeft, "Donau<b>dampf</b>schiffahrtsgesellschaftskapitaen",
          "Don | aud | am | pfs | chif | fahr | tsg | ese | llsc | haft | ska | pita | en"},
         {DejaVu, 8, 17, haLeft, "Total", "Tot | al"},
+        // A soft hyphen ('~') prints only where a line ends at it: not before a tag inside a line
+        // ("Donau-dampfschiff-fahrts-" before), and no line begins with it.
+        {Fixed, 10, 25, haLeft, "Donau~<u>dampf</u>~schiff~<font color=red>fahrts</font>~gesell~schaft",
+         "Do | na | u- | da | mp | f- | sc | hi | ff | fa | hr | ts | ge | se | ll | sc | ha | ft"},
+        {DejaVu, 10, 160, haLeft, "Donau~<u>dampf</u>~schiff~<font color=red>fahrts</font>~gesell~schaft",
+         "Donaudampf~schiff- | fahrts~gesell~schaft"},
+        {DejaVu, 10, 40, haLeft, "Donau~<u>dampf</u>~schiff~<font color=red>fahrts</font>~gesell~schaft",
+         "Dona | u- | damp | f- | schiff | fahrts | gesell | schaf | t"},
+        // A cut keeps a letter with its marks and an emoji whole (it split "e" from its accent and
+        // an emoji into halves); only a single grapheme wider than the line stands past it.
+        {Fixed, 10, 25, haLeft, "ae\u0301e\u0301", "a | e\u0301 | e\u0301"},
+        {Fixed, 10, 5, haBlock, "e\u0301e\u0301", "e\u0301 | e\u0301"},
+        {DejaVu, 10, 8, haBlock, "cafe\u0301 e\u0301e\u0301", "c | a | f | e\u0301 | e\u0301 | e\u0301"},
+        {DejaVu, 10, 5, haLeft, "e\u0301e\u0301", "e\u0301 | e\u0301"},
+        {Fixed, 10, 5, haLeft, "\U0001F600\U0001F600", "\U0001F600 | \U0001F600"},
+        {Fixed, 10, 5, haLeft, "\U0001F469\u200D\U0001F467\U0001F44D\U0001F3FD",
+         "\U0001F469\u200D\U0001F467 | \U0001F44D\U0001F3FD"},
+        {DejaVu, 10, 10, haBlock, "\U0001F600\U0001F600 a\U0001F600b",
+         "\U0001F600 | \U0001F600 | a | \U0001F600 | b"},
+        // Every tagged word before a tab is printed (where a closing tag ended it, it was dropped:
+        // "12,50" alone, then "Total 99,00"), and in narrow boxes every letter of it.
+        {DejaVu, 10, 160, haLeft, "<b>Item</b>\t12,50", "Item 12,50"},
+        {DejaVu, 10, 36, haLeft, "<u>Item</u>\t12,50\t<font color=\"#ff0000\">EUR</font>\tTotal\t99,00",
+         "Item | 12, | 50 | EUR | Total | 99, | 00"},
+        {DejaVu, 10, 20, haLeft, "<u>Item</u>\t12,50\t<font color=\"#ff0000\">EUR</font>\tTotal\t99,00",
+         "Ite | m | 1 | 2, | 50 | EU | R | Tot | al | 9 | 9, | 00"},
+        // A line's last word fits without the blank after it, as in plain text (rich and justified
+        // text needed room for that blank: "[The goods] [were] [delivered] [on] [Monday] [and
+        // paid] [in full]"); an item after a separator that follows a letter is not torn ("[kg;0,]
+        // [75 kg]"); a word that fits a line of its own after blanks a paragraph begins with is not
+        // cut ("[k] [osaa]").
+        {DejaVu, 8, 60, haBlock, "The goods were delivered on Monday and paid in full",
+         "The goods | were | delivered | on Monday | and paid in | full"},
+        {DejaVu, 8, 36, haLeft, "Weights 3,5 kg;4,5 kg;12,25 kg;0,75 kg",
+         "Weigh | ts 3,5 | kg;4,5 | kg; | 12,25 | kg; | 0,75 | kg"},
+        {DejaVu, 12, 60, haBlock, "          kosaa", " | kosaa"},
     };
     const bool dejaVu = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans"));
     for (const Case& c : cases) {
@@ -766,9 +825,9 @@ TEST(RendererCuts, NoLineStartsWithASeparator)
             font.SetName(QStringLiteral("DejaVu Sans"));
             font.SetSize(c.Size);
         }
-        const TAdvancedTextRenderer r(canvas, QString::fromLatin1(c.Text), font, QRectF(0, 0, c.Width, 1000), c.Align,
-                                      vaTop, 0, 0, true, false, true, false);
-        EXPECT_EQ(shownLines(r).toStdString(), c.Lines) << c.Text << " in " << c.Width;
+        const TAdvancedTextRenderer r(canvas, QString::fromUtf8(c.Text).replace(u'~', QChar(0x00AD)), font,
+                                      QRectF(0, 0, c.Width, 1000), c.Align, vaTop, 0, 0, true, false, true, false);
+        EXPECT_EQ(marked(shownLines(r)).toStdString(), c.Lines) << c.Text << " in " << c.Width;
     }
 }
 
@@ -780,11 +839,19 @@ TEST(RendererCuts, NoLineStartsWithASeparator)
 TEST_F(RendererTest, WrappedLinesStartWithoutTheBlanksBeforeThem)
 {
     const ColumnCase cases[] = {
-        {100, haBlock, "aaaa bbbb     cccc dd", "0@0: [aaaa]@0 [bbbb]@50 | 15@20: [cccc]@0 [dd]@50"},
+        {100, haBlock, "aaaa bbbb     cccc dd", "0@0: [aaaa]@0 [bbbb]@60 | 15@20: [cccc]@0 [dd]@50"},
         {45, haLeft, "aaa     bbb ccc", "0@0: [aaa]@0 | 9@20: [bbb]@0 | 13@40: [ccc]@0"},
         {45, haBlock, "abcd   ef", "0@0: [abcd]@0 | 8@20: [ef]@0"},
         {60, haLeft, "aaaa  <b>bb</b>", "0@0: [aaaa]@0 | 7@20: [bb:B]@0"},
         {1000, haLeft, "  ab   cd", "0@0: [  ab]@0 [  cd]@50"},
+        // Blanks a paragraph begins with stay with its first word where both fit a line (above);
+        // where they do not, they make a line of their own, as in plain text, and the word that fits
+        // a line is not cut (it was: "[abc]" "[d]", blanks and all on the first line), whatever tags
+        // stand before or after the blanks.
+        {45, haLeft, "     abcd", "0@0:  | 6@20: [abcd]@0"},
+        {45, haBlock, "<b>     abcd</b> ef", "0@0:  | 9@20: [abcd:B]@0 | 18@40: [ef]@0"},
+        {45, haBlock, "  <b>   abcd</b> ef", "0@0:  | 9@20: [abcd:B]@0 | 18@40: [ef]@0"},
+        {45, haRight, "xy\n   <b>abcd</b>", "0@0: [xy]@25 | 3@20:  | 7@40: [abcd:B]@5"},
     };
     for (const ColumnCase& c : cases)
         EXPECT_EQ(describe(*column(c.Width, c.Text, c.Align)), QLatin1String(c.Expected))
@@ -1097,7 +1164,7 @@ TEST(RendererReach, LinesReachAsFarAsTheTallestFontTheirTagsUse)
 TEST_F(RendererTest, SplitPointCarriesTheStyleInForce)
 {
     Layout l;
-    l.Rect = QRectF(0, 0, 50, 30);
+    l.Rect = QRectF(0, 0, 45, 30);
     Font.SetColor(0xFF123456);
     int charsFit = 0;
     TStyleDescriptor style;
@@ -1429,6 +1496,12 @@ struct MeasuredFace
     {
         Font.SetName(Family);
         Font.SetSize(Size);
+        Apply();
+    }
+    // The default font in Measurer's widths.
+    explicit MeasuredFace(std::shared_ptr<platform::TextMeasurer> Measurer) : Canvas(std::move(Measurer)) { Apply(); }
+    void Apply()
+    {
         Font.AssignToCanvas(Canvas);
         CanvasFont = Canvas.Font();
         Blank = Width(QStringLiteral(" "));
@@ -1470,53 +1543,6 @@ std::vector<std::unique_ptr<MeasuredFace>> measuredFaces()
     return faces;
 }
 
-// Where both paths wrap the same text, the plain one (the measurer's lines, which a text object
-// without tags draws) breaks it at the blanks the rich-text renderer does: texts of numbers
-// (amounts, dates, phone numbers, page ranges, numbered items) and of words, separated by blanks
-// only, in each installed face of three, at 10 and 12 points, in thirteen widths. The renderer
-// keeps room for a blank after a line's last word and measures each word on its own, so it is
-// given a width one blank wider, and the text with a blank after its last word (a paragraph's last
-// word, with none after it, fits without that room); a word wider than the line (which it cuts)
-// leaves the width out, and a face that kerns a pair across one of the text's blanks the text.
-TEST(RendererMetricsTest, PlainAndRichTextLinesBreakAtTheSameBlanks)
-{
-    const QStringList texts = testsupport::numberTexts() +
-                              QStringList{QStringLiteral("Dear customer, thank you for your order. We will send the "
-                                                         "goods by the end of the week.")};
-    if (testsupport::numberTextFaces().isEmpty())
-        GTEST_SKIP() << "none of DejaVu Sans, Liberation Serif and C059 is installed";
-    int compared = 0;
-    for (const auto& measured : measuredFaces()) {
-        MeasuredFace& face = *measured;
-        for (const QString& text : texts) {
-            if (face.KernsAcrossABlank(text))
-                continue;
-            const double widest = face.Widest(text);
-            for (double line = 60; line <= 300; line += 20) {
-                if (widest > line)
-                    continue;
-                std::vector<platform::TextLine> plain;
-                face.Canvas.Measurer().textLines(face.CanvasFont, text, line, true, plain);
-                QStringList plainStarts;
-                for (const platform::TextLine& l : plain)
-                    plainStarts << QString::number(l.Start);
-                const TAdvancedTextRenderer rich(face.Canvas, text + u' ', face.Font,
-                                                 QRectF(0, 0, line + face.Blank, 10000), haLeft, vaTop, 0, 0, true,
-                                                 false, false, false);
-                QStringList richStarts;
-                for (const auto& paragraph : rich.Paragraphs())
-                    for (const auto& l : paragraph->Lines())
-                        // After the first, a line's index is 1-based.
-                        richStarts << QString::number(richStarts.isEmpty() ? 0 : l->OriginalCharIndex() - 1);
-                EXPECT_EQ(plainStarts.join(u' '), richStarts.join(u' '))
-                    << face.Name() << " in " << line << ": " << text.toStdString();
-                ++compared;
-            }
-        }
-    }
-    EXPECT_GT(compared, 100);
-}
-
 // The glyphs of Runs as "index@x", from left to right.
 QStringList glyphsOf(const QList<QGlyphRun>& Runs)
 {
@@ -1529,6 +1555,244 @@ QStringList glyphsOf(const QList<QGlyphRun>& Runs)
     for (const auto& [x, index] : glyphs)
         named << QString::number(index);
     return named;
+}
+
+// Where a line of a text may end as readily as at a blank, by plain text's rules: after each run
+// of blanks, tabs or line feeds (a paragraph's end), between a list's items (platform::
+// numberBreak), after a separator that follows something else than a digit where a digit follows
+// ("kg;|4,5") and after a hyphen between letters ("well-|known"), as Unicode's rules break them.
+// Every stretch between two of them is an item, which a line that fits it never cuts.
+std::vector<qsizetype> plainEnds(const QString& Text)
+{
+    const auto apart = [](QChar C) { return C == u' ' || C == u'\t' || C == u'\n'; };
+    std::vector<qsizetype> ends;
+    qsizetype wordStart = 0;
+    for (qsizetype i = 1; i <= Text.size(); ++i) {
+        if (i == Text.size() || (apart(Text[i - 1]) && !apart(Text[i]))) {
+            ends.push_back(i);
+            wordStart = i;
+            continue;
+        }
+        if (apart(Text[i - 1]) || apart(Text[i]) || i - wordStart < 2)
+            continue;
+        const QChar before = Text[i - 2];
+        const QChar c = Text[i - 1];
+        const QChar after = Text[i];
+        const bool betweenItems =
+            platform::numberBreak(QStringView(Text).mid(wordStart), i - wordStart) == platform::NumberBreak::BetweenItems;
+        const bool letterSeparator =
+            QStringLiteral(",;/.:").contains(c) && !before.isDigit() && !apart(before) && after.isDigit();
+        const bool hyphen = c == u'-' && before.isLetter() && after.isLetter();
+        if (betweenItems || letterSeparator || hyphen)
+            ends.push_back(i);
+    }
+    return ends;
+}
+
+// A text of the sweep below, and whether the fixed-advance measurer's plain lines break it as the
+// machine's measurer does (that measurer breaks only at blanks and between a list's items, and
+// keeps a paragraph's leading blanks with its first word).
+struct SweepText
+{
+    QString Text;
+    bool FixedPlain = true;
+};
+
+// Texts users write: amounts, dates and numbers between blanks, prose, one-letter words,
+// hyphenated words, a list of weights whose items follow a letter ("kg;4,5"), blanks a paragraph
+// begins with (an indent typed with blanks, a value padded on the left) and tabs.
+std::vector<SweepText> sweepTexts()
+{
+    std::vector<SweepText> texts;
+    for (const QString& text : testsupport::numberTexts())
+        texts.push_back({text});
+    texts.push_back({QStringLiteral("Dear customer, thank you for your order. We will send the goods by the end of "
+                                    "the week.")});
+    texts.push_back({QStringLiteral("The goods were delivered on Monday and paid in full")});
+    texts.push_back({QStringLiteral("I saw a b c d e f and g, h i j k l m n o p q r s t u v w x y z.")});
+    texts.push_back({QStringLiteral("A well-known e-mail address for follow-up questions"), false});
+    texts.push_back({QStringLiteral("Weights 3,5 kg;4,5 kg;12,25 kg;0,75 kg"), false});
+    texts.push_back({QStringLiteral("     Indented by five blanks, then words of prose"), false});
+    texts.push_back({QStringLiteral("          kosaa"), false});
+    texts.push_back({QStringLiteral("Total due\n    Net 12,50 EUR\n       VAT 2,38 EUR"), false});
+    texts.push_back({QStringLiteral("Item\t12,50\tEUR\tTotal\t99,00")});
+    texts.push_back({QStringLiteral("Total:\t   12,50 EUR net\t2,38\tVAT")});
+    return texts;
+}
+
+// Text with each of its words in colour tags, which change no width: a closing tag before a tab,
+// blank or line feed, an opening one after blanks a paragraph begins with.
+QString withColouredWords(const QString& Text)
+{
+    static const QRegularExpression word(QStringLiteral("([^ \t\n]+)"));
+    QString tagged = Text;
+    tagged.replace(word, QStringLiteral("<font color=#C00000>\\1</font>"));
+    return tagged;
+}
+
+// The first character of each line of R, 0-based in its text with its tags ("<...>") left out: a
+// paragraph's first line starts where the paragraph does, any other at its 1-based index.
+std::vector<qsizetype> richLineStarts(const TAdvancedTextRenderer& R)
+{
+    // Each position of the text as one in the text without tags.
+    const QString& text = R.Text();
+    std::vector<qsizetype> untagged(static_cast<std::size_t>(text.size()) + 1);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype end = R.HtmlTags() && text[i] == u'<' ? text.indexOf(u'>', i) : -1;
+        for (const qsizetype next = end >= 0 ? end + 1 : i + 1; i < next; ++i)
+            untagged[static_cast<std::size_t>(i)] = kept;
+        kept += end >= 0 ? 0 : 1;
+    }
+    untagged.back() = kept;
+    std::vector<qsizetype> starts;
+    for (const auto& paragraph : R.Paragraphs()) {
+        const auto& lines = paragraph->Lines();
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            starts.push_back(untagged[static_cast<std::size_t>(k == 0 ? paragraph->OriginalCharIndex()
+                                                                      : lines[k]->OriginalCharIndex() - 1)]);
+    }
+    return starts;
+}
+
+// A text's line starts as "0 9 17", to compare.
+QString joinedStarts(const std::vector<qsizetype>& Starts)
+{
+    QStringList joined;
+    for (const qsizetype start : Starts)
+        joined << QString::number(start);
+    return joined.join(u' ');
+}
+
+// How far the glyphs of Word's last run reach past its advance (an "f").
+float rightOverhang(const TWord& Word)
+{
+    if (Word.Runs().empty())
+        return 0;
+    const TRun& run = *Word.Runs().back();
+    const QRectF ink = run.Ink();
+    return ink.isEmpty() ? 0 : std::max(0.0f, static_cast<float>(ink.right()) - run.Left() - run.Width());
+}
+
+// Whether a run draws only one grapheme (which alone may be wider than its line).
+bool oneGrapheme(const QString& Text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, Text);
+    return finder.toNextBoundary() == Text.size();
+}
+
+// One wrap for plain, justified and rich text. The texts of sweepTexts laid out left-aligned and
+// justified, without tags and with colour tags around their words and inside them, in the fixed
+// advances of the tests' measurer in every width from 20 to 400, and in each installed face of
+// DejaVu Sans, Liberation Serif, C059 and Nimbus Sans at 10 and 12 points in every ninth (DejaVu
+// Sans 10 every other): every character is shown once, in order, tagged or not, before and after
+// tabs, blanks and line feeds (a tagged word before a tab was dropped); justified and tagged
+// lines break where the plain left ones do; where every item fits the line (plainEnds; a face that
+// kerns a pair across one of the text's blanks and texts with tabs, which plain text draws as
+// blanks, left out), they break where the measurer's plain lines of the same width do (the rich
+// layout needed room for a blank after a line's last word, so they were the plain lines one blank
+// narrower; a word after blanks that begin a paragraph was cut where it fits a line of its own);
+// every justified line but a paragraph's last ends at the rectangle's right edge (it ended a
+// blank short of it) and no line of any ends right of it, unless it holds one grapheme; and in
+// the faces every line's ink stays inside the text object's box (the rectangle and its gaps, 2
+// pixels on the left, 1 on the right), so that no clip cuts it.
+TEST(RendererMetricsTest, PlainJustifiedAndRichTextWrapAlike)
+{
+    std::vector<std::unique_ptr<MeasuredFace>> faces;
+    faces.push_back(std::make_unique<MeasuredFace>(std::make_shared<testsupport::FixedTextMeasurer>()));
+    for (const char* family : {"DejaVu Sans", "Liberation Serif", "C059", "Nimbus Sans"})
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family)))
+            for (const float size : {10.0f, 12.0f})
+                faces.push_back(std::make_unique<MeasuredFace>(QString::fromLatin1(family), size));
+    int compared = 0;
+    int flush = 0;
+    for (std::size_t faceIndex = 0; faceIndex < faces.size(); ++faceIndex) {
+        MeasuredFace& face = *faces[faceIndex];
+        const bool fixed = faceIndex == 0;
+        const int step = fixed ? 1 : face.Font.Name() == QStringLiteral("DejaVu Sans") && face.Font.Size() == 10 ? 2 : 9;
+        for (const SweepText& sweep : sweepTexts()) {
+            const QString& text = sweep.Text;
+            const bool kernsAcrossABlank = face.KernsAcrossABlank(text);
+            std::vector<qsizetype> edges;
+            const QString middles = withColouredMiddles(text, edges);
+            const bool kernsAcrossATag = std::any_of(edges.begin(), edges.end(), [&](qsizetype E) {
+                return face.Width(text.mid(E - 1, 2)) != face.Width(text.mid(E - 1, 1)) + face.Width(text.mid(E, 1));
+            });
+            const QString words = withColouredWords(text);
+            QString shown = text;
+            shown.remove(u' ').remove(u'\t').remove(u'\n');
+            // The widest item, which a line must hold for plain text to break as rich text does.
+            const std::vector<qsizetype> ends = plainEnds(text);
+            double widestItem = 0;
+            for (std::size_t k = 0; k + 1 < ends.size(); ++k)
+                widestItem = std::max(widestItem, face.Width(text.mid(ends[k], ends[k + 1] - ends[k]).trimmed()));
+            widestItem = std::max(widestItem, face.Width(text.left(ends.front()).trimmed()));
+            for (int width = 20 + static_cast<int>(faceIndex) % step; width <= 400; width += step) {
+                const auto line = static_cast<float>(width);
+                std::vector<qsizetype> untagged;
+                for (const auto& mode : {std::pair{haLeft, &text}, std::pair{haBlock, &text},
+                                         std::pair{haBlock, &words}, std::pair{haLeft, &middles}}) {
+                    const TpgnHAlign align = mode.first;
+                    const QString* tagged = mode.second;
+                    if ((tagged == &middles && kernsAcrossATag) || (tagged == &words && kernsAcrossABlank))
+                        continue;
+                    const TAdvancedTextRenderer rich(face.Canvas, *tagged, face.Font, QRectF(0, 0, line, 10000),
+                                                     align, vaTop, 0, 0, true, false, tagged != &text, false);
+                    const auto what = [&] {
+                        return face.Name() + " in " + std::to_string(width) + " aligned " + std::to_string(align) +
+                               ": " + tagged->toStdString() + ": " + shownLines(rich).toStdString();
+                    };
+                    ASSERT_EQ(runTexts(rich).remove(u' '), shown) << what();
+                    for (const auto& paragraph : rich.Paragraphs()) {
+                        const auto& lines = paragraph->Lines();
+                        for (std::size_t k = 0; k < lines.size(); ++k) {
+                            const auto& w = lines[k]->Words();
+                            if (w.empty())
+                                continue;
+                            const float right = w.back()->Left() + w.back()->Width();
+                            const bool single = w.size() == 1 && w.front()->Runs().size() == 1 &&
+                                                oneGrapheme(w.front()->Runs().front()->Text());
+                            if (!single) {
+                                EXPECT_LE(right, line + 1e-3f) << what() << ": line " << k << " ends at " << right;
+                            }
+                            const QRectF ink = lines[k]->Ink();
+                            // Its advance ends there, or its last glyph's ink where that reaches past.
+                            if (align == haBlock && w.size() > 1 && k + 1 < lines.size()) {
+                                EXPECT_NEAR(std::max(right, static_cast<float>(ink.right())), line, 1e-3)
+                                    << what() << ": line " << k;
+                                ++flush;
+                            }
+                            if (fixed || single)
+                                continue;
+                            // As in plain text, a line that ends at the rectangle's edge may have its last
+                            // glyph reach past it (an "f"), in all but justified text.
+                            const float reach = align == haBlock ? 0 : rightOverhang(*w.back());
+                            EXPECT_TRUE(ink.isEmpty() ||
+                                        (ink.left() >= -2 && ink.right() <= std::max(line + 1, right + reach + 1e-3f)))
+                                << what() << ": line " << k << "'s ink from " << ink.left() << " to " << ink.right();
+                        }
+                    }
+                    const std::vector<qsizetype> starts = richLineStarts(rich);
+                    if (untagged.empty())
+                        untagged = starts;
+                    else
+                        EXPECT_EQ(joinedStarts(starts), joinedStarts(untagged)) << what();
+                }
+                if (text.contains(u'\t') || kernsAcrossABlank || widestItem > line || (fixed && !sweep.FixedPlain))
+                    continue;
+                std::vector<platform::TextLine> plain;
+                face.Canvas.Measurer().textLines(face.CanvasFont, text, line, true, plain);
+                std::vector<qsizetype> plainStarts;
+                for (const platform::TextLine& l : plain)
+                    plainStarts.push_back(l.Start);
+                EXPECT_EQ(joinedStarts(plainStarts), joinedStarts(untagged))
+                    << face.Name() << " in " << width << ": " << text.toStdString();
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 5000);
+    EXPECT_GT(flush, 5000);
 }
 
 // The same in the machine's faces: the lists of testsupport::listTexts and the words of

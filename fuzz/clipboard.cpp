@@ -2,7 +2,8 @@
 // and a text object, with that text selected.
 //
 // Oracle: a paste that raises changes nothing; one that succeeds leaves every object of the report
-// with a name of its own, and makes no page or report.
+// with a name of its own, and makes no report, and no page but the one each pasted subreport shows
+// (each new page is shown by exactly one subreport).
 
 #include "designer/controls/pgnDesgnCtrls.h"
 #include "fuzz/FuzzSupport.h"
@@ -17,6 +18,8 @@
 
 #include <QApplication>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -71,8 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return 0;
     }
     QSet<QString> names;
-    for (TpgnComponent* c : report.AllObjects()) {
-        fuzzsupport::check(!dynamic_cast<TpgnPage*>(c) || c == page, "a paste made a page", c->Name());
+    const std::vector<TpgnComponent*> after = report.AllObjects();
+    for (TpgnComponent* c : after) {
+        fuzzsupport::check(!dynamic_cast<TpgnReport*>(c), "a paste made a report", c->Name());
+        if (dynamic_cast<TpgnPage*>(c) && c != page) {
+            const auto shown = std::count_if(after.begin(), after.end(), [c](TpgnComponent* S) {
+                auto* sub = dynamic_cast<TpgnSubreport*>(S);
+                return sub && sub->Page() == c;
+            });
+            fuzzsupport::check(dynamic_cast<TpgnReportPage*>(c) && shown == 1,
+                               "a paste made a page no pasted subreport alone shows", c->Name());
+        }
         fuzzsupport::check(!c->Name().isEmpty() && !names.contains(c->Name().toUpper()),
                            "a paste left a name empty or used twice", c->Name());
         names.insert(c->Name().toUpper());

@@ -37,30 +37,10 @@ constexpr double kFitMargin = 1e-6;
 constexpr QChar kSoftHyphen(0x00AD);
 constexpr QLatin1Char kHyphen('-');
 
-// A hyphen a word may be broken after when it is too wide for a line of its own.
-bool breaksAfter(QChar C)
-{
-    return C == kHyphen || C == QChar(0x2010);
-}
-
-// What a piece of a word cut between characters never leaves to begin the next line: a
-// separator, or a hyphen, which there would read as a minus.
-bool cutLeavesAhead(QChar C)
-{
-    switch (C.unicode()) {
-    case u',':
-    case u';':
-    case u'/':
-    case u'.':
-    case u':': return true;
-    default: return breaksAfter(C);
-    }
-}
-
 // Whether a line may end after C, standing after Before, where a digit follows: a "," ";" or
 // "/" that may part the items of a list of numbers written without blanks (platform::numberBreak
-// tells), or any separator of cutLeavesAhead after something else than a digit ("kg;4,5"), where
-// Unicode's rules end a line. A "." or ":" after a digit joins the parts of a number.
+// tells), or any separator of platform::cutLeavesAhead after something else than a digit
+// ("kg;4,5"), where Unicode's rules end a line. A "." or ":" after a digit joins the parts of a number.
 bool breaksBeforeDigits(QChar C, QChar Before)
 {
     // Most characters are none of them: one comparison tells ("," to ";").
@@ -88,7 +68,7 @@ int platformBreak(QStringView Chars, qsizetype At)
         return -1;
     const QChar c = Chars[At - 1];
     const QChar after = Chars[At];
-    if (breaksAfter(c))
+    if (platform::wordHyphen(c))
         return after.isLetter() || (c != kHyphen && after.isDigit()) ? 2 : -1;
     const platform::NumberBreak between = platform::numberBreak(Chars, At);
     if (between != platform::NumberBreak::None)
@@ -859,7 +839,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
         while (first < ownChars && insideGrapheme(chars, first))
             ++first;
         int keep = ownChars - 1;
-        while (keep > first && (insideGrapheme(chars, keep) || cutLeavesAhead(at(keep))))
+        while (keep > first && (insideGrapheme(chars, keep) || platform::cutLeavesAhead(at(keep))))
             --keep;
         if (keep < first)
             return false;
@@ -947,7 +927,7 @@ TStyleDescriptor TParagraph::WrapLines(TStyleDescriptor Style, TWrapWatcher* Wat
             // A hyphen after the word's first character, before its last, where the word may
             // break (preference tells when); so may it after a separator before a digit (or a tag)
             // that joins no number's parts: a "," ";" or "/", or a "." or ":" that follows no digit.
-            const bool hardHyphen = wordWrap && breaksAfter(c) && !wordStart && !last;
+            const bool hardHyphen = wordWrap && platform::wordHyphen(c) && !wordStart && !last;
             const bool separator = breaksBeforeDigits(c, lastChar) && wordWrap && !wordStart && !last &&
                                    (text[pos + 1].isDigit() || (tags && text[pos + 1] == QLatin1Char('<') &&
                                                                 afterTags(pos + 1) < length &&

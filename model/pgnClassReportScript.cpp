@@ -26,6 +26,16 @@ public:
     explicit ECircularReference(const QString& message) : rtl::Exception(message) {}
 };
 
+// Where the point of a field reference Name."Field" stands in Expr (a name before it, a double
+// quote ending Expr); -1 for any other text.
+qsizetype dataFieldDot(QStringView Expr)
+{
+    if (Expr.isEmpty() || Expr.back() != QLatin1Char('"'))
+        return -1;
+    const qsizetype i = Expr.indexOf(QLatin1String(".\""));
+    return i > 0 ? i : -1;
+}
+
 const QString& zeroDivideText()
 {
     static const QString text = rtl::EZeroDivide().message();
@@ -184,9 +194,8 @@ bool TpgnReport::DoGetValue(const QString& Expr, rtl::Variant& Value)
             }
             return true;
         }
-        // Every other plain name passes here: its last character, looked at in place first, lets
-        // it by.
-        if (!ds && !Expr.isEmpty() && Expr.back() == QLatin1Char('"') && WentDuringBuild(Expr)) {
+        // Every other plain name passes here: its last character, looked at first, lets it by.
+        if (!ds && WentDuringBuild(Expr)) {
             Value = rtl::Variant::null();
             return true;
         }
@@ -321,10 +330,8 @@ void TpgnReport::GetDatasetAndField(const QString& ComplexName, TpgnDataSet*& Da
 
 bool TpgnReport::WentDuringBuild(const QString& ComplexName) const
 {
-    if (FBuildDataSetNames.isEmpty() || !ComplexName.endsWith(QLatin1Char('"')))
-        return false;
-    const qsizetype i = ComplexName.indexOf(QLatin1String(".\""));
-    if (i < 0 || i + 2 >= ComplexName.size() - 1)
+    const qsizetype i = dataFieldDot(ComplexName);
+    if (FBuildDataSetNames.isEmpty() || i < 0 || i + 2 >= ComplexName.size() - 1)
         return false;
     const QStringView name = QStringView(ComplexName).left(i);
     for (const QString& went : FBuildDataSetNames)
@@ -335,8 +342,8 @@ bool TpgnReport::WentDuringBuild(const QString& ComplexName) const
 
 QString TpgnReport::UnlistedDataSet(const QString& Expr)
 {
-    const qsizetype i = Expr.indexOf(QLatin1String(".\""));
-    if (i <= 0 || !Expr.endsWith(QLatin1Char('"')))
+    const qsizetype i = dataFieldDot(Expr);
+    if (i < 0)
         return QString();
     TpgnDataSet* ds = pgnFindDataSet(nullptr, Expr.left(i).trimmed(), this);
     return ds && !FDataSets->Find(ds) ? ds->UserName() : QString();
